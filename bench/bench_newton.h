@@ -13,7 +13,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/nobj_store.h"
 
 #if KORVA_PARALLEL

@@ -13,7 +13,6 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -78,7 +77,7 @@ inline void print_ratio(const char *what, double ours, double base, const char *
 
 inline void set_processors(int n)
 {
-    ksettings.processors = n;
+    par.processors = n;
     par_set_processors(n);
 }
 

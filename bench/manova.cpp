@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/estimation/manova/manova_fit_kernels.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/matrix/mat_store.h"

@@ -11,7 +11,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 
 namespace {
 

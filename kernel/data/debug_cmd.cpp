@@ -13,9 +13,9 @@
 #include "kernel/data/discard_neighbours.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -24,7 +24,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/interp/core/interp_state.h"

@@ -18,7 +18,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/result_cmds.h"
 #include "kernel/estimation/results/result_list.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/dialogs/dlg_find_object.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"

@@ -14,7 +14,7 @@
 #include "kernel/docs/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -27,7 +27,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/console_line.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -32,7 +32,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -116,8 +116,7 @@ int order_list(const void *model, column_fn column, int32_t n, bool show, int32_
 {
     if (show) disp_kmcl_at(1, "\n Order of columns in the design matrix\n");
     for (int32_t i = 1; i <= n; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         design_col d;
         column(model, i, &d);
         const std::string label = column_label(d, show);
@@ -136,8 +135,7 @@ int order_list(const void *model, column_fn column, int32_t n, bool show, int32_
         std::snprintf(line, sizeof line, " repeated for each of the %d dependent variables\n", (int)note_deps);
         disp_kmcl_at(1, line);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 std::string trimmed(const std::string &s)
@@ -150,8 +148,7 @@ std::string trimmed(const std::string &s)
 int columns_alt(const void *model, column_fn column, int32_t n)
 {
     for (int32_t i = 1; i <= n; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         design_col d;
         column(model, i, &d);
         std::string names, levels;
@@ -172,8 +169,7 @@ int columns_alt(const void *model, column_fn column, int32_t n)
         std::snprintf(key, sizeof key, "tl%d", (int)i);
         if (!levels.empty()) ret_set_macro(key, levels.c_str(), -1);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 // Column i (1-based) of each generation.

@@ -8,7 +8,7 @@
 
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
@@ -17,7 +17,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -94,8 +94,7 @@ int count_observations(int64_t first, int64_t last, bool allow_parallel, int64_t
         if (parallel && T > 1) {
             bool no_memory = false;
             const int64_t total = count_parallel(sc, cond, first, last, c, T, &no_memory);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             if (no_memory) return err_report(909);
             *count = total;
             return 0;
@@ -104,8 +103,7 @@ int count_observations(int64_t first, int64_t last, bool allow_parallel, int64_t
     }
     int64_t total = 0;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (!cond || expr_eval_obs(sc, cond, i) != 0.0) ++total;
     }
     *count = total;

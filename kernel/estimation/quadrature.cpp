@@ -11,7 +11,7 @@
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -194,8 +194,7 @@ int boxplot_quartiles_walk(const boxplot_source &src, int64_t first, int64_t las
     double f = 0;
     for (int64_t pos = first; pos <= last; ++pos) {
         f += wt(pos);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
     if (f == 0) return 1;
     for (int i = 0; i < 3; ++i) {

@@ -13,7 +13,7 @@
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/java/jvm.h"
@@ -73,8 +73,7 @@ jdouble JNICALL tk_caller_version(JNIEnv *, jclass) { return interp.version / 10
 jint JNICALL tk_pollstd(JNIEnv *, jclass)
 {
     if (!winpoll.suspended)
-        win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+        return interp_poll_break(winpoll.pollrate[0]);
 }
 
 jint JNICALL tk_pollnow(JNIEnv *, jclass)

@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -23,7 +23,7 @@
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -110,8 +110,7 @@ int new_temp(const char *stub, int *counter, storage_type type, std::string *nam
         *name = tmp;
     } else {
         for (;;) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             ++*counter;
             char buf[64];
             std::snprintf(buf, sizeof buf, "%s%d", stub, *counter);
@@ -348,8 +347,7 @@ int cmd_fvrevar(int)
         if (text.size() + add >= cap) return err_report(1000);
         if (!text.empty()) text += ' ';
         text += element;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
     ret_set_macro("varlist", text.c_str(), -1);
     return 0;

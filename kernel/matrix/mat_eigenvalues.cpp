@@ -19,7 +19,7 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ int matrix_eigenvalues()
     matrix_handle h;
     if (int rc = mat_parse_results_from(2, targets, &A, &h)) return rc;
     const std::string &re = targets[0], &im = targets[1];
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     const int32_t n = h.rows;
     if (n != h.cols || n == 0) return err_report(503);
     if (h.storage == MAT_SPARSE) {

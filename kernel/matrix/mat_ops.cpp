@@ -8,7 +8,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -17,7 +17,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const char MAT_SCRATCH_NAME[] = "1<>2";
 
@@ -81,8 +81,7 @@ int mat_parse_results_from(int count, std::string *names, std::string *A, matrix
         if (int rc = name_check_reserved(names[k].c_str())) return rc;
     }
     if (std::strcmp(tok_next(tk, TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     *A = tok_next(tk, TOK_SEP_COMMAND);
     matst.matrix_class = MAT_CLASS_GLOBAL;
     if (int rc = mat_find_checked(A->c_str(), h)) return rc;

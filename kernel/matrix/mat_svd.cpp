@@ -8,7 +8,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -20,7 +20,7 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -108,6 +108,5 @@ int mat_svd_cmd(double *work)
     if (int rc = mat_move(("m" + w).c_str(), m2.c_str(), 1)) return rc;
     if (int rc = mat_move(("m" + V).c_str(), m3.c_str(), 1)) return rc;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

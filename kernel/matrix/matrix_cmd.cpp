@@ -15,7 +15,7 @@
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -37,7 +37,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const char MAT_SCRATCH1[] = "<mat1>";
 const char MAT_SCRATCH2[] = "<mat2>";
@@ -380,15 +380,13 @@ int mat_drop_cmd()
 int mat_dir_cmd()
 {
     if (tok_next(tok(), TOK_SEP_COMMAND)[0] != '\0') return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     for (nobj_rec *r = nobj_tables.kind_heads[MAT_CLASS_GLOBAL]; r; r = r->kind_next) {
         const named_matrix *m = static_cast<const named_matrix *>(nobj_payload(r));
         char line[256];
         std::snprintf(line, sizeof line, "%9s[%d,%d]\n", r->name, m->rows, m->cols);
         disp_text_at(1, std::string("    ") + line);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/output/renderer_sources.h"
 #include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 static bool gated() { return interp.output_level < interp.quiet_level; }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_changes.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/output/commands.h"
 #include "kernel/output/log_translate.h"

@@ -4,7 +4,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 

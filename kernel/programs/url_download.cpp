@@ -18,7 +18,7 @@
 #include "kernel/programs/net/http_client.h"
 #include "kernel/programs/net/maker_sites.h"
 #include "kernel/programs/net/url_secure.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 bool is_url(const char *text)
 {
@@ -264,8 +264,7 @@ int file_copy_local(const char *source, const char *target, int flags)
             if (!(flags & FOPEN_QUIET)) file_error_rc(603, source);
             return 603;
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             file_close(in);
             file_close(out);
             file_unlink(out_name);

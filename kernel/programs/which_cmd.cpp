@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -26,7 +26,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/plugin/plugin_slots.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -264,8 +264,7 @@ int type_plain(const char *path, bool all, bool showtabs, int kind, int lines)
         if (n <= 0)
             break;
         for (int k = 0; k < n; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 file_close(fd);
                 return 1;
             }
@@ -307,8 +306,7 @@ int type_kmcl(const char *path)
             if (n <= 0)
                 break;
             kmcl_write_lines(&carry, interp.current_stream, block, n);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag || n < BLOCK)
+            if (interp_poll_break(winpoll.pollrate[0]) || n < BLOCK)
                 break;
         }
     }
@@ -330,8 +328,7 @@ int plugin_version_text(const char *path)
                 break;
             for (int k = 0; k < n; ++k)
                 scan.feed(block[k]);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag || n < BLOCK)
+            if (interp_poll_break(winpoll.pollrate[0]) || n < BLOCK)
                 break;
         }
     }

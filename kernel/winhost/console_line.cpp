@@ -12,7 +12,7 @@
 #include "kernel/dialogs/dlg_dotprompt.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"
@@ -25,7 +25,7 @@
 #include "kernel/winhost/batch_mode.h"
 #include "kernel/winhost/cmdwin_keys.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 
 line_input_state line_input;

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/term_editor.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 
 kbd_ring_state kbd_ring;

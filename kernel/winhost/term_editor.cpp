@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "kernel/winhost/cmdwin_keys.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/console.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"

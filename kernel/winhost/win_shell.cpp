@@ -20,7 +20,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -29,7 +29,7 @@
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/l10n_texts.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_prefs.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -350,8 +350,7 @@ int bcal_debug_dump(int32_t range_start, int32_t centre, int32_t range_end, cons
     line(std::string(buf) + "\n");
     int rc = 0;
     for (int32_t i = 0; i < omitted_count; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = 1;
             break;
         }

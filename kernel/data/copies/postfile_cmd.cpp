@@ -18,7 +18,7 @@
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -26,7 +26,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // ---- the handle's layout ------------------------------------------------------------
 
@@ -383,8 +383,7 @@ int cmd_postutil(int)
         char name[NOBJ_NAME_MAX + 1];
         for (void *p = nullptr; (p = nobj_iterate(p, name, NOBJ_POSTFILE, nullptr)) != nullptr;) {
             disp_text_at(1, std::string(name) + "\n");
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
         return 0;
     }

@@ -17,7 +17,7 @@
 #include "kernel/data/dta/dta_stream.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"

@@ -17,7 +17,7 @@
 #include "kernel/data/dta/dta_read.h"
 #include "kernel/data/dta/dta_stream.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/utf8_text.h"

@@ -19,7 +19,6 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -31,7 +30,7 @@
 #include "kernel/winhost/recent_files.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/program_lookup.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int32_t save_internal_marker = 0;
 uint8_t io_write_failed = 0;

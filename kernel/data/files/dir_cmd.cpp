@@ -26,7 +26,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -145,8 +145,7 @@ int dir_list(const char *folder, const char *pattern, bool wide)
             disp_text_at(LEVEL_TEXT, "\n");
             on_line = 0;
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     if (on_line != 0) disp_text_at(LEVEL_TEXT, "\n");
     if (items.empty()) err_print("file not found\n");
@@ -236,8 +235,7 @@ int cmd_datatimer(int)
     if (loop) {
         for (int r = 0; r < rep; ++r) {
             for (int64_t i = sc->first; i <= sc->last; ++i) dsa_put_number(s, v, (uint64_t)i, t, x);
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
         }
         return 0;
     }
@@ -245,8 +243,7 @@ int cmd_datatimer(int)
     for (int64_t k = 0; k < count; ++k) {
         dsa_put_number(s, v, (uint64_t)sc->first, t, x);
         if ((k & 0xFFFFF) == 0xFFFFF) {
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
         }
     }
     return 0;

@@ -31,7 +31,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -43,7 +43,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/program_store.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -461,8 +461,7 @@ int by_mark_groups(int make, by_group_set *set)
     const int marker = static_cast<int>(dsa_sys.mirror.K);
     int64_t g = 0;
     for (int64_t s = 1; s <= N;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             by_mark_groups(0, set);
             mem_free(set->bounds);
             set->bounds = nullptr;

@@ -7,7 +7,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -23,7 +23,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
         // A plain arithmetic program cannot fail: evaluate it a block at a time.
         std::vector<double> buf(BLOCK);
         for (int64_t lo = job.first; lo <= job.last; lo += BLOCK) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return;
+            if (interp_poll_break(winpoll.pollrate[0])) return;
             const int64_t hi = std::min<int64_t>(lo + BLOCK - 1, job.last);
             expr_eval_obs_range(job.sc, job.exp_e, lo, hi, buf.data(), 1);
             const int64_t m = dsa_put_number_run(s, job.var, lo, t, buf.data(), hi - lo + 1);
@@ -106,8 +105,7 @@ void fill_numeric_serial(fill_job &job, const uint8_t *mask)
         return;
     }
     for (int64_t i = job.first; i <= job.last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         int sel = mask[i - job.first];
         if (sel < 0) return;
         if (!sel) {
@@ -172,14 +170,12 @@ int fill_numeric(fill_job &job)
         genrep_fit_threads(n, &t2, &c2);
         nsel = gen_if_pass(job.if_e, job.sc, c2, t2, mask.data(), job.first, job.last, job.var, 1, &slots);
         take_first_kind(job.if_e, slots.if_kind, t2);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 0;
+        if (interp_poll_break(winpoll.pollrate[0])) return 0;
     } else {
         dsa_store *s = dsa_sys.cur;
         const storage_type t = s->typ[job.var - 1];
         for (int64_t i = job.first; i <= job.last; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 0;
+            if (interp_poll_break(winpoll.pollrate[0])) return 0;
             int sel = selected(job, i);
             if (sel < 0) break;
             mask[static_cast<size_t>(i - job.first)] = static_cast<uint8_t>(sel);
@@ -233,8 +229,7 @@ void fill_str_widening(fill_job &job)
     const int pool = job.exp_e->pool_id;
     expr_eval_window(nullptr, job.exp_e);
     for (int64_t i = job.first; i <= job.last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         const uint64_t r = static_cast<uint64_t>(i);
         int sel = selected(job, i);
         if (sel < 0) return;
@@ -342,8 +337,7 @@ void fill_strl(fill_job &job)
     dsa_store *s = dsa_sys.cur;
     int64_t remembered = 0;  // observation whose stored value is remembered
     for (int64_t i = job.first; i <= job.last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         const uint64_t r = static_cast<uint64_t>(i);
         int sel = selected(job, i);
         if (sel < 0) return;

@@ -16,7 +16,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

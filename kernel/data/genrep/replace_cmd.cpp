@@ -22,7 +22,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ void loop_integer(replace_run &job, int64_t first, int64_t last)
     dsa_store *s = dsa_sys.cur;
     bool check = true;  // read back to count truncated values
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         const int sel = takes_part(job, i);
         if (sel < 0) return;
         if (!sel) continue;
@@ -221,8 +220,7 @@ void loop_str(replace_run &job, int64_t first, int64_t last)
     dsa_store *s = dsa_sys.cur;
     const int pool = job.exp_e->pool_id;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         const int sel = takes_part(job, i);
         if (sel < 0) return;
         if (!sel) continue;
@@ -297,8 +295,7 @@ void loop_strl(replace_run &job, int64_t first, int64_t last)
     const int pool = job.exp_e->pool_id;
     int64_t remembered = 0;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         const int sel = takes_part(job, i);
         if (sel < 0) return;
         if (!sel) continue;

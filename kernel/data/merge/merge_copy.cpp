@@ -29,7 +29,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // ---- type rules ------------------------------------------------------------------------
 
@@ -504,8 +504,7 @@ void set_code(merge_ctx *job, char *mrec, int code)
 int merge_put_obs(merge_ctx *job, int64_t obs, int64_t obs2, int update_mode, int fill_mode, int code)
 {
     if (obs != obs2 || obs < 1) return 9211;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     const uint64_t r = (uint64_t)obs;
     if (job->update && update_mode == MERGE_UPDATE)
         if (int rc = merge_update_vars(job, r, &code)) return rc;

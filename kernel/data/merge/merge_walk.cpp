@@ -21,7 +21,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -208,8 +208,7 @@ void merge_not_unique_msg(merge_ctx *job, bool master_side)
 
 int merge_read_using_obs(merge_ctx *job)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     std::swap(job->slot_cur, job->slot_next);
     std::swap(job->rec_cur, job->rec_next);
     if (job->next_past_end) {

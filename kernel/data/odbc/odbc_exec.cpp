@@ -9,14 +9,14 @@
 #include "kernel/data/odbc/odbc_split.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ int list_result(odbc_conn *c, int n, bool sqlfile, int64_t *rows)
     while (odbc_ok(odbc_fetch(c->hstmt))) {
         odbc_show_table(table, rows, width, n);
         odbc_text("\n");
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) break;
+        if (interp_poll_break(winpoll.pollrate[0])) break;
     }
     odbc_sess.api.SQLFreeStmt(c->hstmt, SQL_UNBIND);
     return interp.break_flag;
@@ -187,8 +186,7 @@ int odbc_sqlfile(odbc_conn *c, char *work)
         std::vector<std::string> statements;
         split.feed(block.data(), static_cast<size_t>(got), &statements);
         for (const std::string &sql : statements) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 rc = interp.break_flag;
                 break;
             }

@@ -27,7 +27,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -532,8 +532,7 @@ int load_columns(odbc_conn *c, odbc_load_options *o, std::vector<odbc_record_ptr
     dsa_store *s = dsa_sys.cur;
     int64_t obs = 1;
     for (int64_t row = 1;; ++row) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         // Nothing past the in range is wanted.
         if (has_in && row > last) break;
         SQLRETURN f = odbc_fetch(c->hstmt);

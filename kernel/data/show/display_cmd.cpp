@@ -17,7 +17,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
@@ -28,7 +28,7 @@
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/winhost/console_line.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -495,8 +495,7 @@ int display_run(display_target *target, int dyndoc)
         disp_kmcl("\n");
     }
     if (shows()) disp_flush();
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int cmd_display(int arg)

@@ -39,7 +39,7 @@
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -702,8 +702,7 @@ int list_table(const list_job &job, const std::vector<int64_t> &rows, int summar
     if (int rc = table_header(job)) return rc;
     int64_t since_header = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (o.header_interval > 0 && since_header == o.header_interval) {
             rule_line(job, 2);
             if (int rc = table_header(job)) return rc;
@@ -800,8 +799,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
         }
         rows.push_back(i);
         if ((i & 1023) == 0) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
     }
     if (rows.empty()) return 0;
@@ -854,8 +852,7 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     for (uint8_t b : table.sum_bits) summary_lines |= b;
     if (summary_lines) {
         for (int64_t r : rows) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             for (size_t k = 0; k < table.var.size(); ++k) {
                 if (!table.sum_bits[k]) continue;
                 const double x = expr_cell_number(table.var[k], r);

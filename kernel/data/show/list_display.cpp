@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/show/list_cmd.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -342,8 +342,7 @@ int list_display_form(const list_job &job, const std::vector<int64_t> &rows, int
         if (int rc = list_display_block(job, header, -1, 0)) return rc;
     int64_t since = 0;
     for (int64_t r : rows) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (header_blocks && o.header_interval > 0 && since == o.header_interval) {
             out("\n", LEVEL_TEXT, false);
             if (int rc = list_display_block(job, header, -1, 0)) return rc;

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_support.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"

@@ -14,7 +14,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 void text_reader_init(text_reader *r, int fd)

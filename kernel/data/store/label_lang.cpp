@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,7 +22,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -315,8 +315,7 @@ int label_language_list()
         kmcl(LEVEL_TEXT, "    Available languages:\n");
         for (const std::string &n : names) {
             say(LEVEL_RESULT, "            " + n + "\n");
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         }
         kmcl(LEVEL_TEXT, "\n");
         kmcl(LEVEL_TEXT, "{col 5}Currently set is:{col 37}");

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 vlab_state vlab;
 
@@ -532,8 +532,7 @@ int vlab_write_do(int fd, const vlab_set *set)
             int len = static_cast<int>(p.size());
             if (fd_write_all(fd, p.data(), len) != len) return 691;
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
     return 0;
 }
@@ -623,8 +622,7 @@ int cmd_datatest(int)
         uint64_t nobs = dsa_nobs(s);
         for (uint64_t r = 1; r <= nobs; ++r) {
             for (uint32_t v = 1; v <= s->K; ++v) dsa_get_str(s, static_cast<int>(v), r, buffer);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         }
     }
     return interp.break_flag;

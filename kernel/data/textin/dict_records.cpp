@@ -17,7 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ int infile_dict_read(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
     input_read_ctx ictx{sc->varlist, sc->var_count};
     int32_t line = 1;
     for (const dict_entry &e : layout->entries) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             drop_last_obs();
             return 1;
         }
@@ -121,8 +120,7 @@ int dict_read_records(syntax_ctx *sc, dict_reader *r, dict_layout *layout)
         if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return r->failed;
     for (int64_t o = 1; o < sc->first; ++o) {
         for (int32_t k = 0; k < layout->lines; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             if (dict_record_read(r, layout->lrecl, layout->ebcdic)) return r->failed;
         }
     }

@@ -27,7 +27,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ void count_chunk(chunks_job *pj, chunk &p)
         p.resume = static_cast<size_t>(src.p - pj->data);
         ++n;
         if ((n & 4095) == 0) {
-            win_poll(1);   // nothing on a worker thread
-            if (interp.break_flag) break;
+            if (interp_poll_break(1)) break;   // nothing on a worker thread
         }
     }
     p.values = n;
@@ -211,8 +210,7 @@ void store_chunk(chunks_job *pj, chunk &p)
             record = nullptr;
         }
         if ((i & 4095) == 4095) {
-            win_poll(1);   // nothing on a worker thread
-            if (interp.break_flag) return;
+            if (interp_poll_break(1)) return;   // nothing on a worker thread
         }
     }
     p.complete = true;

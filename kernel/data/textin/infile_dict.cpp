@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -244,8 +244,7 @@ int infile_dict_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool 
     dict_place &ps = layout->place;
     t = dict_token_next(r, TOK_SEP_COMMAND);
     while (!is(t, "}")) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (static_cast<int32_t>(layout->entries.size()) >= layout->capacity) return 907;
         if (t[0] == '\0') return 612;
         if (t[0] == '*') {

@@ -24,7 +24,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -72,8 +72,7 @@ void close_reader(text_reader *rd)
 
 int read_one(infile_job *job, int64_t keep)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     const int c = free_value_start(job->src, job->st);
     if (c < 0) return -1;
     free_value_take(job->src, job->st, c, job->val, keep);

@@ -24,7 +24,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -225,8 +225,7 @@ int infix_layout_parse(syntax_ctx *sc, dict_reader *r, dict_layout *layout, bool
     int rc = 0;
     std::string t = next_token(r);
     while (t != end && !name_is_syntax_word(t.c_str())) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (static_cast<int32_t>(layout->entries.size()) >= layout->capacity) return err_report(907);
         if (t == "/") {
             if (ps.line >= DICT_LINE_LIMIT) return err_report(614);

@@ -20,7 +20,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
@@ -29,7 +29,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 struct insheet_job {
     // options
@@ -199,8 +199,7 @@ void store_chunk(store_job *sj, size_t k)
     int64_t obs = sj->base[k];
     for (int64_t n = 0;; ++n) {
         if ((n & 1023) == 0) {
-            win_poll(winpoll.pollrate[0]);   // nothing on a worker thread
-            if (interp.break_flag) break;
+            if (interp_poll_break(winpoll.pollrate[0])) break;   // nothing on a worker thread
         }
         if (insheet_line_fast(&r, job->delim, job->limit, &line)) {
             if (obs >= sj->cap) {
@@ -315,8 +314,7 @@ int make_names(insheet_job *job)
         if (name[0] == '_' && name[1] == '_') interp.temp_vars_made = 1;
         taken.insert(name);
         if (name != cand) var_label_set(static_cast<int>(dsa_sys.mirror.K), cand.c_str(), nullptr);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     return 0;
 }

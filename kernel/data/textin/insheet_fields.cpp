@@ -9,7 +9,7 @@
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void run_block_passed(insheet_reader *r, size_t from, size_t to)
 {
     if (to - from < RUN_BLOCK) return;
     if (r->in) textin_bytes_done(r->in, from, to);
-    win_poll(1);   // nothing on a worker thread
-    if (interp.break_flag) r->pos = r->end;
+    if (interp_poll_break(1)) r->pos = r->end;   // nothing on a worker thread
 }
 
 // The bytes a line's count of commas and tabs looks at.
@@ -448,8 +447,7 @@ int insheet_detect_delim(insheet_reader *r, int *delim)
         return 0;
     }
     for (;;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         int c, t;
         if (!count_line(r, &c, &t)) c = t = 0;
         if (c != c1) {
@@ -496,8 +494,7 @@ int insheet_scan_lines(insheet_reader *r, int delim, int limit, bool dbl, size_t
     bool on_first = first != nullptr;
     for (int64_t k = 0;; ++k) {
         if ((k & 1023) == 0) {
-            win_poll(winpoll.pollrate[0]);   // nothing on a worker thread
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;   // nothing on a worker thread
         }
         insheet_scan *into = on_first ? first : out;
         if (insheet_line_fast(r, delim, limit, &line)) {

@@ -22,7 +22,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
 

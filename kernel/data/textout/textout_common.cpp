@@ -19,7 +19,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -222,8 +222,7 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
                 format_piece(b[0], k, layout, fn, &b[0].text[static_cast<size_t>(k)], &b[0].rc[static_cast<size_t>(k)]);
             rc = batch_write(s, b[0]);
             if (s->failed) break;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) rc = 1;
+            if (interp_poll_break(winpoll.pollrate[0])) rc = 1;
         }
         return rc;
     }
@@ -247,8 +246,7 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
             omp_set_num_threads(par_processors());
             if (rc) return rc;
             for (size_t i = 0; i < v.size(); ++i) keep[static_cast<size_t>(lo - first) + i] = v[i] != 0;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
     }
     const int64_t pieces = (n + PIECE_OBS - 1) / PIECE_OBS;
@@ -286,8 +284,7 @@ int textout_write_rows(text_sink *s, syntax_ctx *sc, const void *layout, textout
                     if (s->failed) break;
                     written.store(++w, std::memory_order_release);
                     if (w % window == 0) {
-                        win_poll(winpoll.pollrate[0]);
-                        if (interp.break_flag) {
+                        if (interp_poll_break(winpoll.pollrate[0])) {
                             rc = 1;
                             break;
                         }

@@ -17,7 +17,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ int cmd_decode(int)
     std::vector<char> text((size_t)LABEL_MAX + 1);
     const vlab_set *set = vlab_find(set_name.c_str());
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         text[0] = '\0';
         if (!sc->has_if || expr_eval_obs(sc, sc->if_expr, i) != 0) {
             const double x = expr_cell_number(source, i);

@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -123,8 +123,7 @@ int cmd_expand(int)
         for (int64_t i = sc->first; i <= sc->last; ++i) {
             const int64_t k = (int64_t)dsa_get_double(s, counts, (uint64_t)i);
             for (int64_t c = 0; c < k; ++c, ++next) {
-                win_poll(winpoll.pollrate[0]);
-                if (interp.break_flag) {
+                if (interp_poll_break(winpoll.pollrate[0])) {
                     cut_back(s, old_n);
                     return interp.break_flag;
                 }

@@ -22,7 +22,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -158,8 +158,7 @@ int listing(parse_ctx *pc, syntax_ctx *ctx)
     rule_line(rule);
     int rc = 0;
     for (size_t i = 0; i < vars.size(); ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = interp.break_flag;
             break;
         }

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/label_lang.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
@@ -28,7 +28,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -255,8 +255,7 @@ int label_dir()
             block[used++] = ' ';
             block[used] = '\0';
         }
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag;
+        return interp_poll_break(winpoll.pollrate[0]);
     });
     if (rc == 0 && used > 0) {
         block[used - 1] = '\0';
@@ -274,8 +273,7 @@ int label_list_one(const vlab_set *set)
         char num[DISPLAY_BUFFER_SIZE];
         dfmt_number_to(num, "%12.0g", vlab_code_value(vlab_val(set)[i]));
         say(LEVEL_RESULT, std::string(num) + " " + vlab_entry_text(set, i) + "\n");
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
     return 0;
 }

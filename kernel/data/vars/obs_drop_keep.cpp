@@ -13,12 +13,12 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -132,8 +132,7 @@ int obs_drop_keep(int mode)
         if (outside) removed = (lo > 1 ? lo - 1 : 0) + (N > hi ? N - hi : 0);
     }
     for (int64_t r = lo; r <= hi; ++r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             run_end(s);
             return 1;
         }

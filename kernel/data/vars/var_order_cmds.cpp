@@ -9,11 +9,11 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/obs_drop_keep.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ int order_vars_front(syntax_ctx *ctx)
     std::vector<uint8_t> seen(s->K + 1, 0);
     int32_t w = 0;
     for (int32_t i = 0; i < ctx->var_count; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const int32_t v = ctx->varlist[i];
         if (seen[v]) continue;
         seen[v] = 1;
@@ -101,8 +100,7 @@ int order_vars_front(syntax_ctx *ctx)
     }
     ctx->var_count = w;
     for (int32_t j = 1; j <= w; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         dsa_move_var(ctx->varlist[j - 1], j, ctx, 1);
     }
     return 0;

@@ -21,7 +21,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ int copy_values(dsa_store *s, int from, int to, storage_type oldtype, storage_ty
 {
     for (int64_t i = 1; i <= nobs; ++i) {
         const uint64_t r = static_cast<uint64_t>(i);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (storage_type_is_numeric(newtype)) {
             dsa_put_number(s, to, r, newtype, expr_cell_number(from, i));
         } else if (storage_type_is_str(oldtype) && newtype == ST_STRL) {

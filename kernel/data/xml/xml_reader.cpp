@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ int reader_next(xml_reader *r)
     r->pos = 0;
     for (;;) {
         if (r->buf.size() > XML_MAX_PIECE) return 610;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 2;
+        if (interp_poll_break(winpoll.pollrate[0])) return 2;
         char chunk[READ_STEP];
         ssize_t got;
         if (r->mem) {
@@ -187,12 +186,10 @@ xml_handler *handler_for(xml_doc *doc, const xml_node *node)
 
 int parse_element(xml_reader *r, xml_doc *doc, int depth, xml_node *parent)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     if (depth > XML_MAX_DEPTH) return syntax_error();
     while (r->state == 1) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const size_t lt = r->buf.find('<', r->pos);
         const size_t gt = lt == std::string::npos ? std::string::npos : r->buf.find('>', lt);
         if (gt == std::string::npos) {

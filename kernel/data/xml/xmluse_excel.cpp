@@ -24,7 +24,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -358,8 +358,7 @@ int store_cells(xml_node *row, const range &r)
 
 int on_row(xml_doc *, xml_node *row)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     std::string sheet;
     if (int rc = sheet_of(row, &sheet)) return rc;
     if (xmluse_run.sheet.empty()) xmluse_run.sheet = sheet;

@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -150,8 +150,7 @@ int check_vars(save_job &j)
     for (int v : j.vars) {
         if (var_type(v) != ST_DOUBLE) continue;
         for (int64_t o = j.sc->first; o <= j.sc->last; ++o) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             if (!in_sample(j, o)) continue;
             const double x = dsa_get_double(dsa_sys.cur, v, static_cast<uint64_t>(o));
             if (!double_is_missing(x) && std::fabs(x) >= largest) {
@@ -374,8 +373,7 @@ int write_member(save_job &j, xpt_writer *w)
     int64_t last_written = 0;
     unsigned char num[8];
     for (int64_t o = j.sc->first; o <= j.sc->last; ++o) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (!in_sample(j, o)) continue;
         last_written = o;
         const char *rec = dsa_record(dsa_sys.cur, static_cast<uint64_t>(o));
@@ -427,8 +425,7 @@ int write_label_rows(const std::string &name, const std::string &tname, xpt_writ
     for (int i = 0; i < set->n; ++i) any_text = any_text || vlab_entry_text(set, i)[0] != '\0';
     if (!any_text) return 0;
     for (int i = 0; i < set->n; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         char start[32];
         std::snprintf(start, sizeof start, "%-12d", vlab_val(set)[i]);
         xpt_put_text(w, tname.c_str(), 8);
@@ -488,8 +485,7 @@ int write_program(save_job &j, text_sink *out, const std::string &xpt_path)
     p += "proc format library = work ;\n";
     text_sink_put(out, p);
     for (size_t i = 0; i < j.labels.size(); ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const vlab_set *set = vlab_find(j.labels[i].c_str());
         if (!set || set->n == 0) continue;
         bool any_text = false;

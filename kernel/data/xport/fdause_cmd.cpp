@@ -18,7 +18,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/data/xport/xpt_format.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -32,7 +32,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -198,8 +198,7 @@ int create_vars(const std::vector<xpt_var> &vars)
 {
     dsa_store *s = dsa_sys.cur;
     for (size_t i = 0; i < vars.size(); ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const xpt_var &v = vars[i];
         const storage_type t =
             v.kind == 0 ? static_cast<storage_type>(std::min<int>(v.length, STRING_MAX)) : static_cast<storage_type>(ST_DOUBLE);
@@ -229,8 +228,7 @@ int read_data(xpt_reader *r, const std::vector<xpt_var> &vars)
         const int got = xpt_read_obs(r, rec.data(), width);
         if (got == XPT_READ_END) return 0;
         if (got) return got;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (int rc = dsa_add_obs(s, 1, 1)) return rc;
         dsa_mirror_load(s);
         if (int rc = store_obs(vars, rec.data(), s->_No_ - 1)) {
@@ -315,8 +313,7 @@ int read_label_rows(xpt_reader *r, const std::string &path, const std::vector<xp
         const int got = xpt_read_obs(r, rec.data(), width);
         if (got == XPT_READ_END) break;
         if (got) return got;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const std::string fmt = lower(field(rec.data(), 0));
         const std::string start = field(rec.data(), 1);
         const std::string label = field(rec.data(), 2);
@@ -405,8 +402,7 @@ int count_obs(xpt_reader *r, int width, int64_t *n)
         const int got = xpt_read_obs(r, rec.data(), width);
         if (got == XPT_READ_END) return 0;
         if (got) return got;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         ++*n;
     }
 }

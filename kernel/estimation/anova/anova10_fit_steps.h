@@ -12,7 +12,7 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace anova10_steps {
 
@@ -45,8 +45,7 @@ inline double cell(int v, int64_t obs)
 
 inline bool broke()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }
 
 inline void mark_sample(int esv, int64_t obs, bool on)

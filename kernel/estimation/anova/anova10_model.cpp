@@ -10,15 +10,14 @@
 #include <new>
 
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ constexpr anova_image_form FORM = {"anova", "vn", ANOVA10_STORED_HEAD, ANOVA10_O
 
 bool poll_break()
 {
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[1]) != 0;
 }
 
 int32_t area_end(const anova10_model *m) { return anova_area_end(m->terms.data(), m->terms_cap, MIN_REC10); }
@@ -229,8 +227,7 @@ int anova10_term_load(const anova10_model *m, int32_t t, anova_terms *s)
         s->ops[(size_t)j] = anova10_term_op(m, t, j);   // for the term's label
     }
     anova_term_expand(s);
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 int32_t anova10_find_term(const anova10_model *m, const int32_t *pos, int n)

@@ -18,7 +18,7 @@
 #include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -27,7 +27,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -169,8 +169,7 @@ int show(const typename G::model *m, const reg_results &r, bool computed)
     row1<G>("Total", r.tss, MISSING, r.df_t, 0);
     if (nobj_find("repeated", 5, nullptr))
         if (int rc2 = anova10_repeated_display(m, w, computed ? 1 : 0)) return rc2;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 }  // namespace
@@ -195,8 +194,7 @@ int table(const typename G::model *m, int display)
         rc = show<G>(m, r, posted_partial != (m->sstype == 1));
     }
     if (rc) return rc;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ constexpr double MISSING = 0x1p1023;
 
 bool poll_break()
 {
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[1]) != 0;
 }
 
 void drop_matrix(const char *name)
@@ -247,8 +246,7 @@ int hyp_build(const char *basis, const char *result, int64_t ms, double *work, i
     }
     if (q > 0 && !mat_store(result, MAT_SPARSE, work, ms, 0, q - 1, 0, k - 1))
         return v10 ? anova10_hyp_work_drop() : interp.break_flag ? 1 : 950;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 
@@ -265,8 +263,7 @@ int ss_table_named(const char *hyp, double mse, double *ss, double *F, int32_t *
     mat_lookup(hyp, &hL);
     if (hb.cols > ms) return err_report(908);
     if (!hL.payload || hL.rows == 0) {
-        win_poll(winpoll.pollrate[1]);
-        return interp.break_flag ? 1 : 0;
+        return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
     }
     const int32_t q = hL.rows, k = hL.cols;
     mat_lookup("VCE", &hV);
@@ -313,8 +310,7 @@ int ss_table_named(const char *hyp, double mse, double *ss, double *F, int32_t *
         *df = rank;
         *F = mse > 0 ? v / (rank * mse) : MISSING;
     }
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 // The design columns of every term in walk order (column index = col -
@@ -400,8 +396,7 @@ int seq_ss_walk(int32_t nt, int32_t start, int32_t last, double mss, int64_t mdf
     *ss = 0;
     *df = 0;
     for (int32_t u = start + 1; u >= 0 && u < nt; ++u) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
         const int n = hyp(u);
         double ss_after = 0, F = 0;
         int32_t df_after = 0;
@@ -485,8 +480,7 @@ int anova_term_load(const anova_model *m, int32_t t, anova_terms *s)
         s->kinds[(size_t)j] = anova_term_kind(m, t, j);
     }
     anova_term_spec_prepare(s);
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 int anova_term_classify(const anova_model *m, int32_t t, const anova_terms *s)

@@ -8,15 +8,14 @@
 #include <cstring>
 
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -29,8 +28,7 @@ constexpr anova_image_form FORM = {"yanova", "vns", ANOVA_STORED_HEAD, ANOVA_OBJ
 
 bool poll_break()
 {
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[1]) != 0;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -136,8 +136,7 @@ int anova_matmul_par(double *P, int64_t stride, const double *A, int64_t a_cols,
         if (threads > 1) par_for_chunks(n, chunk, threads, product_piece, &job);
         else product_rows(job, 0, n, true);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 int anova_snap_integers(double *P, int64_t stride, int32_t m)
@@ -149,6 +148,5 @@ int anova_snap_integers(double *P, int64_t stride, int32_t m)
         if (threads > 1) par_for_chunks(m + 1, chunk, threads, snap_piece, &job);
         else snap_rows(job, 0, m + 1, true);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }

@@ -23,12 +23,12 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated_gen.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -37,7 +37,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ inline double cell(int v, int64_t obs)
 
 bool broke()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }
 
 // The dataset variable of variable j of the term at offset t.

@@ -15,7 +15,7 @@
 #include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -25,7 +25,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ int table(const typename G::model *m, int w, double hf, double gg, double box, c
     int k = 0;
     for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t), ++ti) {
         ++k;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const bool involves = contains(m, t, in.data(), (int)in.size(), out.data(), (int)out.size());
         const int32_t link = G::errterm(m, t);
         last_link = link;
@@ -189,8 +188,7 @@ int table(const typename G::model *m, int w, double hf, double gg, double box, c
     } else if (after_error) {
         anova_table_rule_bottom(w);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 }  // namespace
@@ -288,16 +286,14 @@ int display(const typename G::model *m, int w, int computed)
     if (computed)
         if (int rc = G::term_rows(m, &rows)) return rc;
     for (int M = 1; M <= p; ++M) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const double gg = ep[0][M - 1], hf = ep[1][M - 1], box = ep[2][M - 1];
         if (!(gg > 0 && hf > 0 && box > 0)) continue;
         std::vector<int32_t> in, out;
         for (int j = 0; j < n; ++j) (M >> j & 1 ? in : out).push_back(rep[j]);
         if (int rc = table<G>(m, w, hf, gg, box, in, out, computed != 0, rows)) return rc;
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/anova/anova_table_walk.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -20,7 +20,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -127,8 +127,7 @@ int show(const anova_model *m, const reg_results &r, bool computed)
     anova_table_row1("Total", r.tss, MISSING, r.df_t, 0);
     if (nobj_find("repeated", 5, nullptr))
         if (int rc2 = anova_repeated_display(m, w, computed ? 1 : 0)) return rc2;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 }  // namespace
@@ -222,6 +221,5 @@ int anova_table(const anova_model *m, int display)
         rc = show(m, r, posted_partial != (m->sstype == 1));
     }
     if (rc) return rc;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }

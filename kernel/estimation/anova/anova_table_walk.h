@@ -13,13 +13,13 @@
 #include <string>
 
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace anova_tab {
 
@@ -67,8 +67,7 @@ int term_results(const typename G::model *m, const reg_results &r, F each)
                 if (int rc = G::ss_table(mse, &ssh, &Fh, &dfh)) return rc;
                 if (dfh == 0) ssh = 0;
             } else {
-                win_poll(winpoll.pollrate[1]);
-                if (interp.break_flag) return 1;
+                if (interp_poll_break(winpoll.pollrate[1])) return 1;
             }
             const int64_t cdf = (int64_t)r.df_m - dfh;
             const double css = r.mss - ssh;
@@ -136,8 +135,7 @@ int post(const typename G::model *m, const reg_results &r)
         return 0;
     });
     if (rc) return rc;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }
 
 }  // namespace anova_tab

@@ -18,7 +18,7 @@
 #include "kernel/estimation/anova/anova_test_core.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/wald/test_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -31,7 +31,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -156,8 +156,7 @@ int parse_term_list(const typename G::model *m, anova_terms *s, const ms_stripe 
             parse_ctx_point(tok(), before);
             if (s->ngroups == 0) return err_report(198);
             if (int rc = G::resolve(m, s)) return rc;
-            win_poll(winpoll.pollrate[1]);
-            return interp.break_flag ? 1 : 0;
+            return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
         }
         if (int rc = parse_one_term<G>(m, s, vns, t)) return rc;
     }

@@ -14,13 +14,13 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // cols has matsize entries. 0, 301, 908, 909, 950, 1 or the Break code.
 template <class G>
@@ -63,8 +63,7 @@ int anova_term_test_with(const typename G::model *m, const anova_terms *term_req
     std::string lines[4], elines[4];
     int w = std::max(10, G::spec_label_lines(term_req, vns, lines));
     if (with_error) w = std::max(w, G::spec_label_lines(err, vns, elines));
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[1])) return 1;
     if (G::table_header(1, w + 1)) return 1;
     G::table_row(lines, df == 0 ? 0 : ss, F, df, ddf);
     if (with_error) G::table_row(elines, ddf == 0 ? 0 : dss, missing, ddf, 0);
@@ -73,6 +72,5 @@ int anova_term_test_with(const typename G::model *m, const anova_terms *term_req
     for (int i = 0; i < 5; ++i) legacy_result_set(2 + i, values[i]);
     const char *names[5] = {"ss", "df", "rss", "df_r", "F"};
     for (int i = 0; i < 5; ++i) ret_set_scalar(names[i], values[i], -1);
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[1]) ? 1 : 0;
 }

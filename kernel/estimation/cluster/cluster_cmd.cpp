@@ -19,7 +19,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ int cmd_cluster(int)
     syntax_ctx *sc = &interp.syntax;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     // Every method measures numbers: a string variable has none.
     for (int j = 0; j < sc->var_count; ++j)
         if (int rc = require_numeric(sc->varlist[j])) return rc;
@@ -132,8 +131,7 @@ int cmd_clustermat(int)
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     char name[129];
     const char *dm = opt_string_arg(pc, sc, "dmatrix", 4, name, sizeof name, 1);
     if (!dm || !*dm) return err_report(198);

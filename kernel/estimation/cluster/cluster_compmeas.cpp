@@ -12,7 +12,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -31,14 +31,12 @@ int cluster_computemeasures(int32_t result, int64_t compare, int32_t code, doubl
     if (posvar < 0) return -posvar;
     int64_t count = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!sc->has_if || expr_eval_obs(sc, sc->if_expr, obs) != 0.0) cl_set_row(posvar, ++count, double(obs));
     }
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     for (int64_t obs = 1; obs <= N; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         cl_store(result, obs, CL_MISSING);
     }
     if (propcompares) {
@@ -51,8 +49,7 @@ int cluster_computemeasures(int32_t result, int64_t compare, int32_t code, doubl
     }
     if (propvars) {
         for (int64_t k = 1; k <= count; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const int64_t obs = cl_row(posvar, k);
             for (int j = 0; j < sc->var_count; ++j) {
                 if (!proportion(cl_value(sc->varlist[j], obs))) {

@@ -20,7 +20,7 @@
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // The position of the pair (i, j), j < i, in D.
 inline int64_t cl_tri(int64_t i, int64_t j) { return (i - 1) * (i - 2) / 2 + j; }
@@ -302,8 +302,7 @@ int cl_dist_serial(double *D, int32_t rowmap, int32_t N, M m)
         m.row(i, cl_row_record(s, rowmap, i));
         double *Di = D + cl_tri(i, 0);
         for (int32_t j = 1; j < i; ++j) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             Di[j] = m.pair(j, cl_row_record(s, rowmap, j));
         }
     }

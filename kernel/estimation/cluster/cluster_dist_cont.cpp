@@ -65,8 +65,7 @@ int cluster_dist_correlation(double *D, int32_t rowmap, int32_t N, int32_t meanv
 {
     const cl_pair_ctx c = cl_pair_current();
     for (int32_t r = 1; r <= N; ++r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const char *rec = cl_row_record(c.s, rowmap, r);
         double s = 0.0;
         for (int k = 0; k < c.p; ++k) s += cl_read(c.s, rec, c.var[k]);

@@ -7,7 +7,7 @@
 
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // The varlist of the running command.
 struct cl_varlist {

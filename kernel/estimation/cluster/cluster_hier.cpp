@@ -31,8 +31,7 @@ constexpr int32_t CLUSTER_MAX_ROWS = 16384;
 
 bool hier_stop()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }
 
 // D from the strictly lower triangle of the first N rows of the global

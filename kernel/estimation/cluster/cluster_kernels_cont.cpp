@@ -194,8 +194,7 @@ int cluster_measure_gower(int32_t result, int64_t compare, int32_t posvar, int64
         const int64_t obs = cl_row(posvar, k);
         double B = 0, Q = 0;
         for (int j = 0; j < vl.p; ++j) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const double x = cl_value(vl.var[j], obs);
             if (binary[j]) {
                 if (x != 0.0 ? y[j] == 0.0 : y[j] == 1.0) B += 1;

@@ -4,7 +4,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -120,6 +120,5 @@ int cluster_measure_parse(int32_t *code, double *arg, bool required, bool check_
         if (required) return err_report(198);
         *code = MEASURE_L2;
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

@@ -156,8 +156,7 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
 
     auto label = [&](int32_t k) { return dsa_get_long(s, ordvar, static_cast<uint64_t>(obs[k])); };
     auto poll = [](int which) {
-        win_poll(winpoll.pollrate[which]);
-        return interp.break_flag != 0;
+        return interp_poll_break(winpoll.pollrate[which]) != 0;
     };
     double prev = -CL_MISSING;
     bool reversal = false;

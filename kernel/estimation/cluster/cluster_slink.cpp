@@ -27,7 +27,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ struct slink_run {
 
 inline bool slink_stop(int which)
 {
-    win_poll(winpoll.pollrate[which]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[which]) != 0;
 }
 
 // The Gower variable summary over the copied sample; 909 after its

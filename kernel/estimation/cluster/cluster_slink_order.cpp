@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct order_vars {
 // The poll before each step of the loops: true when Break is set.
 inline bool stop()
 {
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[1]) != 0;
 }
 
 }  // namespace
@@ -167,6 +166,5 @@ int cluster_slink_order(int32_t rowmap, int64_t n, int32_t pivar, int32_t lamvar
         V.set_ord(j, d);
         V.set_hgt(j, dsa_get_double(V.s, dist, static_cast<uint64_t>(d)));
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/settings_parallel.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -151,14 +151,12 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
     *repaired = false;
     dsa_store *s = dsa_sys.cur;
     for (int32_t i = 1; i <= A.k; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (stat[i].count != 0) continue;
         int32_t e = 0;
         double H = -CL_MISSING;
         for (int32_t j = 1; j <= A.k; ++j) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             if (stat[j].count < 2) continue;
             const double o = stat[j].far_dist;
             if (o > H && interp.syntax.var_count > 0) {
@@ -173,8 +171,7 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
         }
         const int64_t obs = cl_row(A.obs_list, e);
         for (int j = 0; j < interp.syntax.var_count; ++j) {
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
             const int v = interp.syntax.varlist[j];
             const double x = cl_value(v, obs);
             cl_store(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);

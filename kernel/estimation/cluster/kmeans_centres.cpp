@@ -20,7 +20,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/settings/settings_parallel.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -252,8 +252,7 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
     const int bad = binary_mode ? KMEANS_RC_BINARY_WALK : KMEANS_RC_WALK_COUNT;
     std::vector<int32_t> R(static_cast<size_t>(k) + 1, 0), run(static_cast<size_t>(k) + 1);
     for (int32_t i = 1; i <= n; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const int32_t g = group_of(assign, cl_row(obs_list, i));
         if (g < 1 || g > k) return bad;
         R[g] += 1;
@@ -264,8 +263,7 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
         // mode) or zeros first (binary mode).
         int64_t front = 0, back = 0;
         for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             if (sc->has_if && expr_eval_obs(sc, sc->if_expr, obs) == 0.0) continue;
             if (front + back >= n) return bad;
             if (!binary_mode || cl_value(v, obs) == 0.0) cl_set_row(tally, ++front, double(obs));
@@ -276,8 +274,7 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
             if (int rc = sort_index_by_var(sc, v, tally, 1, n)) return rc;
         std::fill(run.begin(), run.end(), 0);
         for (int32_t r = 1; r <= n; ++r) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const int64_t o = cl_row(tally, r);
             const int32_t g = group_of(assign, o);
             // An observation the assignment step did not place (the
@@ -290,8 +287,7 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
             else if (run[g] == h) cl_set_row(spread, g, cl_value(v, o));
         }
         for (int32_t c = 1; c <= k; ++c) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             if (R[c] == 0) return KMEANS_RC_EMPTY;
             const double L = dsa_get_double(dsa_sys.cur, spread, static_cast<uint64_t>(c));
             const double U = dsa_get_double(dsa_sys.cur, spread, static_cast<uint64_t>(k + c));

@@ -10,7 +10,7 @@
 #include "kernel/estimation/cluster/kmeans_distance.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 void kmeans_read_row(int64_t obs, double *out)
 {

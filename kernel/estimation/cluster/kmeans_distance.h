@@ -16,7 +16,7 @@
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 
 namespace kmeans_detail {

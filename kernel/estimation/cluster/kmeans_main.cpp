@@ -15,7 +15,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 kmeans_state kmeans;
 
@@ -114,8 +114,7 @@ int kmeans_main(int32_t k, int32_t code, double arg)
 
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     for (int64_t obs = std::max<int64_t>(N - k + 1, 1); obs <= N; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!sc->has_if || expr_eval_obs(sc, sc->if_expr, obs) != 0.0)
             return fail("the last k observations are used as cluster centers\nand may not be selected for clustering\n");
     }
@@ -130,22 +129,19 @@ int kmeans_main(int32_t k, int32_t code, double arg)
 
     int32_t n = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!sc->has_if || expr_eval_obs(sc, sc->if_expr, obs) != 0.0) cl_set_row(obs_list, ++n, double(obs));
     }
     for (int32_t c = 1; c <= k; ++c) cl_set_row(obs_list, int64_t(n) + c, double(N - k + c));
     if (n < k) return fail("k must be <= to the number of selected observations\n");
     for (int32_t c = 1; c <= k; ++c) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         for (int j = 0; j < sc->var_count; ++j)
             if (!(cl_value(sc->varlist[j], N - k + c) < CL_MISSING))
                 return fail("no missing values allowed in the k seed observations\n");
     }
     for (int64_t obs = 1; obs <= N; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         cl_store(assign, obs, CL_MISSING);
     }
     if (code == MEASURE_GOWER) gower_setup(obs_list, n);
@@ -153,8 +149,7 @@ int kmeans_main(int32_t k, int32_t code, double arg)
     const uint8_t binary = code >= MEASURE_KULCZYNSKI && code <= MEASURE_PEARSON;
     uint8_t changed = 1;
     for (int32_t iter = 1; iter <= limit && changed; ++iter) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         changed = 0;
         if (int rc = kmeans_assign(code, arg, binary, k, n, assign, obs_list, tally, spread, &changed)) return rc;
         int rc;

@@ -32,7 +32,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/compile/compiled_expr.h"
@@ -40,7 +40,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -59,7 +59,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -250,8 +250,7 @@ int cox_mark_sample(syntax_ctx *sc, mlk_context *ctx, cox_request *rq, cox_state
     std::vector<int> need = {rq->dead_var, rq->t0_var, rq->id_var};
     for (int v : rq->tvc) need.push_back(v);
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (expr_cell_number(emark, obs) == 0) continue;
         bool keep = true;
         for (int v : need)

@@ -9,8 +9,8 @@
 
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -133,8 +133,7 @@ int cox_lnf_state(cox_state *st, const double *b, double *f, double *g, double *
 
     int64_t pos = 1;
     while (pos <= nrec && !missing) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const cox_rec r = cox_rec_at(st, pos);
         if (cox_stratum_starts(st, pos)) {
             S.reset();

@@ -9,7 +9,7 @@
 
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ int walk(cox_state *st, const double *b, const std::vector<double> &r, riskset &
     int64_t sstart = 1;
     int64_t pos = 1;
     while (pos <= nrec) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const cox_rec rec = cox_rec_at(st, pos);
         if (cox_stratum_starts(st, pos)) {
             rs.reset(st);

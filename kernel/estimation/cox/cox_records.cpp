@@ -10,7 +10,7 @@
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 cox_state *cox_current = nullptr;
 
@@ -107,8 +107,7 @@ int cox_qsort(cox_state *st, int64_t lo, int64_t hi)
     std::vector<int64_t> &o = st->order;
     int64_t l = lo - 1, h = hi - 1;
     while (l < h) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         // The median of the first, middle and last records as the pivot,
         // moved to the end; then a three-way partition: [l, lt) smaller,
         // [lt, gt] equal, (gt, h] larger.

@@ -18,7 +18,7 @@
 #include "kernel/estimation/exact/exact_store.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"

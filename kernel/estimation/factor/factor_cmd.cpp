@@ -20,11 +20,11 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/matrix/mat_store.h"
@@ -32,7 +32,7 @@
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -366,8 +366,7 @@ int factor_fit(factor_results *st, mlk_context *ctx, fit_storage *fs, bool notab
         if (int rc = loading_tables(st)) return rc;
     if (factor_results_write(*st)) return store_failed();
     est.est_state = EST_STATE_FACTOR;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int factor_fit_alloc(factor_results *st, mlk_context *ctx, bool notable, bool *setup_ran)

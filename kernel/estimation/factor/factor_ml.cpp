@@ -10,18 +10,18 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -146,8 +146,7 @@ int factor_ml_step_guard(mlk_context *ctx, const double *psi, double *g, double 
     auto hand_back = [&]() {
         for (int j = 0; j < p; ++j)
             for (int k = 0; k < p; ++k) H[j * ms + k] = A[j * p + k];
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag;
+        return interp_poll_break(winpoll.pollrate[0]);
     };
     int pass = 1;
     for (;;) {

@@ -14,7 +14,7 @@
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -26,7 +26,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 rotate_state rotst;
 
@@ -304,8 +304,7 @@ int display_rotated(const factor_results &rec)
         if (last && uniq && !here)
             if (int rc = factor_display_loadings(&rec, 1, end, end, true)) return rc;
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -189,16 +189,14 @@ int cmd_score8(int)
         const int end = first + 6 < m ? first + 6 : m;
         if (int rc = factor_display_loadings(&rec, 2, first, end, false)) return rc;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
 
     if (rec.scorevars) {
         dsa_store *s = dsa_sys.cur;
         const int64_t N = static_cast<int64_t>(dsa_nobs(s));
         std::vector<double> z(static_cast<size_t>(p));
         for (int64_t obs = 1; obs <= N; ++obs) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             bool counts = obs >= sc->first && obs <= sc->last;
             if (counts && sc->has_if && expr_eval_obs(sc, sc->if_expr, obs) == 0) counts = false;
             for (int j = 0; counts && j < p; ++j) {

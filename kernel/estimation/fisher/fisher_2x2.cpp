@@ -6,12 +6,12 @@
 #include <string>
 
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ int fisher_exact_2x2(int32_t *t, double *work)
     const double L_cut = L_obs * (1 + 0x1p-47) * (1 + 7.105427357601002e-15);
     double P2 = 0, left = 0, right = 0;
     for (int k = fisher_next_table(t, true); k >= 0; k = fisher_next_table(t, false)) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const double L = fisher_lnnum(t, work);
         if (L > L_cut) continue;
         const double P = guarded_exp(L - D);

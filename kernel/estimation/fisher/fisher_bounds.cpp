@@ -14,7 +14,7 @@
 
 #include "kernel/estimation/fisher/fisher_network.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -198,8 +198,7 @@ void fisher_sp_search(sp_search_state &s, std::vector<int32_t> a, std::vector<in
         }
         return;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return;
+    if (interp_poll_break(winpoll.pollrate[0])) return;
     const bool swap = *std::max_element(a.begin(), a.end()) < *std::max_element(b.begin(), b.end());
     std::vector<int32_t> &P = swap ? b : a, &O = swap ? a : b;
     const size_t li = static_cast<size_t>(std::max_element(P.begin(), P.end()) - P.begin());

@@ -13,12 +13,12 @@
 
 #include "kernel/estimation/fisher/fisher_exact.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 fisher_state fisher_sys;
 
@@ -322,8 +322,7 @@ int fisher_visit_tree(const fisher_tnode *root, const fisher_visit &v)
     while (!stack.empty()) {
         const fisher_tnode *t = stack.back();
         stack.pop_back();
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
         const double m = v.f + t->value;
         if (f.obs > m + v.lp) {
             f.p.add(static_cast<double>(t->mult) * guarded_exp(m + v.g - f.D));
@@ -423,8 +422,7 @@ int fisher_network(const int32_t *table, int R, int C)
         e.rest = &rest;
         for (int s = st.lo; s <= st.hi && s < FISHER_SLOTS; ++s)
             for (const fisher_entry *en = st.slot[static_cast<size_t>(s)]; en; en = en->next) {
-                win_poll(winpoll.pollrate[0]);
-                if (interp.break_flag) return 1;
+                if (interp_poll_break(winpoll.pollrate[0])) return 1;
                 decode(en->key, R, f.base_decode, x.data());
                 e.r = x.data();
                 e.root = en->root;

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ constexpr double INV_SQRT_2PI = 0.39894228040143267794;
 // Break at a poll point: its code, else 0.
 int gee_poll()
 {
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[1]);
 }
 
 // exp() with the kernel's guard: "." above 709 (and for "."), 0 below -709.

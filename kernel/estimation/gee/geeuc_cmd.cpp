@@ -22,13 +22,13 @@
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ void geeuc_reset(geeuc_state *u)
 
 int geeuc_panel(geeuc_state *u, int64_t first, int64_t last)
 {
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
     const dsa_store *s = dsa_sys.cur;
     const int64_t ni = last - first + 1;
     const double w = geeuc_cell(s, u->w_var, first);

@@ -9,7 +9,6 @@
 #include "kernel/estimation/manova/manova_record_gen.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ int overall_constraints_as(const char *basis, const char *out, double *work, int
     // A failed store leaves no constraints: the hypothesis build then finds nothing
     // to test and the caller reports the failure.
     if (n > 0) mat_store(out, MAT_SPARSE, work, ms, 0, n - 1, 0, c - 1);
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/mat_store.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -89,8 +89,7 @@ int manova_whiten(double *A, int64_t lda, const matrix_handle *H, int32_t n, dou
             else
                 a(m, i) = s;
         }
-        win_poll(100);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(100)) return interp.break_flag;
     }
     for (int32_t i = 0; i < n; ++i) {
         a(i, i) = diag[i];

@@ -3,7 +3,7 @@
 
 #include "kernel/estimation/manova/manova_par.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int manova_coef_product(const double *G, int64_t ldg, int32_t k, const double *R, int64_t ldr, int32_t p, double *out,
                         int64_t ldo)
@@ -24,8 +24,7 @@ int manova_coef_product(const double *G, int64_t ldg, int32_t k, const double *R
             }
         }
     });
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 int manova_resid_sscp(const double *Sigma, int64_t lds, const double *xTy, int64_t ldx, const double *B, int64_t ldb,
@@ -40,8 +39,7 @@ int manova_resid_sscp(const double *Sigma, int64_t lds, const double *xTy, int64
             const double *b = B + (int64_t)l * ldb;
             for (int32_t c = 0; c < p; ++c) e[c] -= f * b[c];
         }
-        win_poll(100);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(100)) return interp.break_flag;
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -363,8 +363,7 @@ int hyp_build_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int
     const int32_t pos = leading_positive(eig, n);
     *count = independent < pos ? independent : pos;
     *nu_h = independent;
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 int hyp_build_errterm_as(const hyp_names &nm, double *eig, double *work, int32_t ms, int32_t *nu_h, int32_t *nu_e,
@@ -452,8 +451,7 @@ int hyp_build_errterm_as(const hyp_names &nm, double *eig, double *work, int32_t
     *count = independent < pos ? independent : pos;
     *nu_h = independent;
     *nu_e = ve;
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_stats.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -23,7 +23,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -213,8 +213,7 @@ int post_tests(const typename G::model *m, double *eig, double *work)
     int g = 0;
     for (int32_t t = G::next(m, -1); t >= 0; t = G::next(m, t)) {
         ++g;
-        win_poll(100);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(100)) return interp.break_flag;
         const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
         const std::string text = G::text(m, t, vns);
         if (!text.empty()) eret_set_macro(numbered("term", g).c_str(), text.c_str(), -1);
@@ -268,8 +267,7 @@ int post_tests(const typename G::model *m, double *eig, double *work)
         if (err != -2)
             if (int rc = post_eigvals(numbered("eigvals", g).c_str(), eig, count)) return rc;
     }
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int manova_stats_compute(double nu_h, const double *eig, int32_t count, double p, double nu_e, double stat[24],
                          double aux[3])
@@ -30,8 +30,7 @@ int manova_stats_compute(double nu_h, const double *eig, int32_t count, double p
     at(MANOVA_LAWLEY, MANOVA_STAT) = 0.0;
     at(MANOVA_ROY, MANOVA_STAT) = eig[0];
     for (int32_t j = 0; j < count; ++j) {
-        win_poll(100);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(100)) return interp.break_flag;
         const double l = eig[j];
         at(MANOVA_WILKS, MANOVA_STAT) *= 1.0 / (1.0 + l);
         at(MANOVA_PILLAI, MANOVA_STAT) += l / (1.0 + l);

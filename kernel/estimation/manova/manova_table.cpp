@@ -12,15 +12,15 @@
 #include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -201,8 +201,7 @@ int table(const layout &L, const M *m, const char *stripe, Next next, Err errter
     bool flag = false;
     int h = 1, pos = 0;
     for (int32_t t = next(a, -1); t >= 0; t = next(a, t), ++h, ++pos) {
-        win_poll(100);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(100)) return 1;
         std::string lines[4];
         label(m, t, vns, lines);
         const std::string dfn = "df_" + std::to_string(h), sn = "stat_" + std::to_string(h);
@@ -232,8 +231,7 @@ int table(const layout &L, const M *m, const char *stripe, Next next, Err errter
     rule_bottom(L, W);
     raw(blanks(L.indent));
     text("  e = exact, a = approximate, u = upper bound on F\n");
-    win_poll(100);
-    return interp.break_flag;
+    return interp_poll_break(100);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -46,7 +46,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -250,8 +250,7 @@ int parse_term(const typename G::model *m, anova_terms *s, const ms_stripe *vns,
         char *before;
         const std::string t = next(&before);
         if (t == G::interaction || t == "|") {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             s->ops[(size_t)at] = t == "|" ? 2 : 1;
             ++at;
             char *b2;
@@ -284,15 +283,13 @@ int parse_termlist(const typename G::model *m, anova_terms *s, const ms_stripe *
     G::prepare(s);
     int32_t from = 0;
     for (int32_t g = 0; g < s->ngroups; ++g) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
         const int32_t to = s->ends[(size_t)g];
         if (G::match(m, s, from, to) < 0) return err_report(147);
         from = to;
     }
     G::prepare(s);
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 // A coefficient of a listing row: " - ", " ", "2*" for the first one
@@ -324,8 +321,7 @@ int list_rows(const typename G::model *m, const double *work, int64_t ms, int32_
     const std::vector<std::string> deps = G::deps(m);
     const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
     for (int32_t i = 0; i < rows; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         char num[32];
         const int n = (int)i + 1;
         std::snprintf(num, sizeof num, "(%d){space %d}", n, n < 10 ? 3 : n < 100 ? 2 : 1);
@@ -511,8 +507,7 @@ int post_tail(const double *eig, int32_t s, int32_t d, double df_r)
     if (rc) return rc;
     ret_set_scalar("df", d, -1);
     ret_set_scalar("df_r", df_r, -1);
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 void footnote(int indent)
@@ -536,8 +531,7 @@ int matrix_run(const typename G::model *m, double *eig, double *work)
     if (d <= 0 || s <= 0 || p <= 0) return 506;
     if (int rc = post_error(m, n)) return rc;
     if (int rc = G::tests(d, eig, s, p, df_r)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     if (G::header(11)) return 1;
     std::string lines[4] = {"manovatest", "", "", ""};
     std::string resid[4] = {"Residual", "", "", ""};
@@ -604,8 +598,7 @@ int terms_run(const typename G::model *m, const anova_terms *B, const anova_term
     std::string bl[4], al[4];
     int w = std::max(10, G::termlist(B, vns, bl));
     if (with_error) w = std::max(w, G::termlist(A, vns, al));
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     if (G::header(w + 1)) return 1;
     G::row("stat", work, bl, d, true);
     G::rule_short();

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -127,8 +127,7 @@ int ml_bysum_serial(const ml_bysum_spec &spec, double *H, int64_t stride, bool *
     for (int64_t i = 1; i <= N; ++i) {
         if (dsa_get_byte(s, spec.sample_var, static_cast<uint64_t>(i)) != 0 && passes_if(spec.ctx, i)) {
             g.step(i);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
         const double next = i < N ? by_value(spec.by_var, i + 1) : 0.0;
         if (i == N || next != here) {
@@ -209,8 +208,7 @@ bool ml_bysum_par(const ml_bysum_spec &spec, double *H, int64_t stride, bool *mi
     try {
         int64_t first = 0;
         for (int64_t p = 0; p < n; ++p) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 *rc = 1;
                 return true;
             }
@@ -268,8 +266,7 @@ bool ml_bysum_par(const ml_bysum_spec &spec, double *H, int64_t stride, bool *mi
              blocks[static_cast<size_t>(t)].data(), bstride, &miss[static_cast<size_t>(t)],
              &failed[static_cast<size_t>(t)], t, &poll_counter);
     });
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         *rc = 1;
         return true;
     }

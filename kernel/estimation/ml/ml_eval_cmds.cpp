@@ -27,7 +27,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -35,7 +35,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 
 namespace {
@@ -85,8 +85,7 @@ int mleval_kernel(const predictor &p, int64_t N)
     dsa_store *s = dsa_sys.cur;
     for (int64_t i = 1; i <= N; ++i) {
         dsa_put_double(s, p.target, static_cast<uint64_t>(i), predictor_at(p, i));
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     return 0;
 }
@@ -115,8 +114,7 @@ int mleval_kernel_par(const predictor &p, int64_t N)
     }
     int32_t poll_counter = 0;
     ml_run_threads(T, [&](int t) { mleval_par_body(p, N, c, t, &poll_counter); });
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 int mleval_run(syntax_ctx *ctx, bool *created)

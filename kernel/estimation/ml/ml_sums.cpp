@@ -20,11 +20,10 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 
 namespace {
@@ -252,8 +251,7 @@ bool plan_allowed(const ml_sum_spec &s)
 // True when the split ended so and its sums must not be combined.
 bool threads_stopped(const std::vector<uint8_t> &failed, int T, int *rc)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         *rc = 1;
         return true;
     }

@@ -8,12 +8,12 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -222,8 +222,7 @@ int nr_iterate_any(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, d
     ctx->iterations = st.iteration;
     ctx->status = static_cast<uint8_t>(st.status);
     ctx->ll = f < MISS ? -f : MISS;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int nr_run(uint8_t gen_inverse, mlk_context *ctx, const evaluator &ev, double *b, double *g, double *H)

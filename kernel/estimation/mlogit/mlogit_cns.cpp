@@ -18,7 +18,7 @@
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"
 
 namespace {

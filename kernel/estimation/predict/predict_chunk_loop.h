@@ -8,7 +8,7 @@
 
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // step(obs) computes and stores the observation's value and answers
 // whether it is missing. Thread 0 polls; Break ends the loop with 1.

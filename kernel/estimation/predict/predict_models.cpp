@@ -35,7 +35,7 @@
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -284,8 +284,7 @@ int serial(predict_ctx *ctx, const pm_design &d)
     rs.row = ctx->row;
     int64_t miss = 0;
     for (int64_t obs = first; obs <= last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         double x = MISS;
         if (!(syn && syn->has_if && expr_eval_obs(ctx->syn, syn->if_expr, obs) == 0)) x = value(ctx, d, obs, &rs);
         if (is_missing(x)) ++miss;

@@ -19,11 +19,11 @@
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -111,8 +111,7 @@ int predict_loop_multi(predict_ctx *ctx, const int32_t *map, const predict_multi
     predict_in_range(ctx, &first, &last);
     int64_t miss = 0;
     for (int64_t obs = first; obs <= last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         predict_fill_row(ctx, obs, map);
         predict_row_state rs{ctx->row, ctx->offset_value, ctx->dep_value, ctx->skip};
         const double x = predict_multi_value(ctx, plan, obs, &rs);

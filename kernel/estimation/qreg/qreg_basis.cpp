@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 bool qreg_obs(const qreg_fit_state &f, int64_t obs, double *x, double *y, double *w)
 {
@@ -164,8 +164,7 @@ int qreg_basic_solution(qreg_fit_state &f)
     compensated_sum obj;
     for (int64_t o = f.syn->first; o <= f.syn->last; ++o) {
         if ((o & 4095) == 0) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         }
         double y, w;
         if (!qreg_obs(f, o, x.data(), &y, &w)) continue;

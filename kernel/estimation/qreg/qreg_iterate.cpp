@@ -19,7 +19,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -27,7 +27,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -249,8 +249,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
         const bool fused = !list_parallel(n, &chunk);
         if (!fused) {
             run_list(n, direction_body, &ld);
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 rc = interp.break_flag;
                 break;
             }
@@ -261,8 +260,7 @@ int qreg_lp_iterate(qreg_fit_state &f)
         qreg_tree_clear(tree);
         for (int64_t li = 0; li < n; ++li) {
             if ((li & 4095) == 0) {
-                win_poll(winpoll.pollrate[0]);
-                if (interp.break_flag) break;
+                if (interp_poll_break(winpoll.pollrate[0])) break;
             }
             const int64_t o = list[static_cast<size_t>(li)];
             char *rec = dsa_record(ds, static_cast<uint64_t>(o));

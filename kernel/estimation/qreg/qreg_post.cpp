@@ -15,7 +15,7 @@
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

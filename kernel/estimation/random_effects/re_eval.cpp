@@ -16,9 +16,9 @@
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -119,8 +119,7 @@ int re_eval_regress(int64_t first, int64_t last, const double *b, int deriv, dou
         for (int K = J; K < n; ++K) {
             double L = 0, Mk = 0;
             for (int64_t t = first; t <= last; ++t) {
-                win_poll(winpoll.pollrate[0]);
-                if (interp.break_flag) return interp.break_flag;
+                if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
                 const double xj = x(J, t), xk = x(K, t);
                 L += xj * xk;
                 Mk += xk;
@@ -189,8 +188,7 @@ int re_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, i
     st->n_cd = 0;
     const auto eval = reinterpret_cast<re_family_eval>(st->evaluator);
     for (int64_t first = sc->first; first <= sc->last;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double id = expr_cell_number(st->panel_var, first);
         int64_t last = first;
         while (last < sc->last && expr_cell_number(st->panel_var, last + 1) == id) ++last;

@@ -17,7 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ int re_rho_grid_lnl(int family, double r, double *v)
         const double w = expr_cell_number(st->pweight_var, b);
         double m = 0;
         for (int k = 1; k <= st->n_quad; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const double wk = expr_cell_number(st->weight_var, k), c = expr_cell_number(st->node_var, k) * s;
             double E = 0;
             for (int64_t t = b; t <= e; ++t) {

@@ -8,10 +8,10 @@
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 constexpr double MISSING_VALUE = 0x1p1023;

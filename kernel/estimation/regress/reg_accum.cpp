@@ -11,12 +11,12 @@
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/regress/reg_sweep.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -181,8 +181,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         const double N = A[0];
         neumaier_sum corner;
         for (int m = 2; m <= n; ++m) {
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[1])) return 1;
             neumaier_sum s;
             for (int j = 2; j <= n; ++j)
                 if (A[j * ms + j] != 0.0) s.add((A[j] / N) * A[m * ms + j]);
@@ -220,8 +219,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     // 5.
     if (!o->bmat) reg_vce_zero_dropped(A, 2, k + 1);
     // 6.
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     // 7, 8. Names, the stripe and the record.
     reg_results r{};
     if ((rc = reg_record_begin(ctx, o, A, ms, deviation, &r))) return rc;
@@ -250,8 +248,7 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
         // 10.
         if (!store_sym("VCE", A, 2, k + 1)) return store_failed();
         if ((rc = anova_lh_product(k, A))) return rc;
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag ? 1 : 0;
+        return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
     }
     // 11. "VCE" takes the inverse, A the uninverted products from index 0.
     if (eret_V_copy(A, k + 1, nullptr)) return 9613;
@@ -263,6 +260,5 @@ int reg_accum_xtx(syntax_ctx *ctx, reg_options *o, int cluster_var, double *A, d
     std::memcpy(X.data(), A, X.size() * sizeof(double));
     if ((rc = anova_lh_product(k, A))) return rc;
     std::memcpy(A, X.data(), X.size() * sizeof(double));
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }

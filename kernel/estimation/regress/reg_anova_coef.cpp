@@ -12,12 +12,12 @@
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/mathfn/dist_old.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ int reg_anova_coef_table(const anova10_view *model, int k, const double *V, cons
     const std::string op(r.depop, strnlen(r.depop, sizeof r.depop));
     est_table_colheads(1, eform ? title : "Coef.", r.depvar, op.c_str(), true);
     text("{hline 13}{char -}{hline 64}\n");
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[1])) return 1;
     const double level = perm_settings.cilevel / 100.0;
     est_row_stats st{};
     st.df = r.df_r > 0x7fffffff ? 0x7fffffff : (int32_t)r.df_r;
@@ -86,8 +85,7 @@ int reg_anova_coef_table(const anova10_view *model, int k, const double *V, cons
                    num("%5.3f", st.p) + "    " + num("%9.0g", st.lower) + "   " + num("%9.0g", st.upper));
         }
         text("\n");
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
     }
     text("{hline 78}\n");
     return interp.break_flag ? 1 : 0;

@@ -17,12 +17,12 @@
 #include "kernel/estimation/regress/reg_ols.h"
 #include "kernel/estimation/regress/reg_passes.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
@@ -32,7 +32,7 @@
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -207,8 +207,7 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     std::vector<double> P(static_cast<size_t>(k) * L);
     for (int i = 0; i < k; ++i)
         for (int j = 0; j < L; ++j) {
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return failure_exit();
+            if (interp_poll_break(winpoll.pollrate[1])) return failure_exit();
             double s = 0;
             for (int l = 0; l < L; ++l) s += xz[static_cast<size_t>(i) * L + l] * Z[static_cast<size_t>(l) * ms + j];
             P[static_cast<size_t>(i) * L + j] = s;
@@ -217,8 +216,7 @@ int reg_accum_iv(syntax_ctx *ctx, reg_options *o, vce_work *w, double *A)
     // 14. The second stage: X'Z (Z'Z)^-1 Z'y and X'Z (Z'Z)^-1 Z'X.
     std::vector<double> xty(static_cast<size_t>(k));
     for (int i = 0; i < k; ++i) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return failure_exit();
+        if (interp_poll_break(winpoll.pollrate[1])) return failure_exit();
         double s = 0;
         for (int l = 0; l < L; ++l) s += P[static_cast<size_t>(i) * L + l] * zy[static_cast<size_t>(l)];
         xty[static_cast<size_t>(i)] = s;
@@ -308,8 +306,7 @@ int reg_2sls_run(syntax_ctx *ctx, reg_options *o, vce_work *w)
         for (int j = 0; j < k - 1; ++j) c.add(-((wv[static_cast<size_t>(j)] / N) * b[static_cast<size_t>(j)]));
         b[static_cast<size_t>(k - 1)] = c.value();
         for (int i = 0; i < k - 1; ++i) {
-            win_poll(winpoll.pollrate[1]);
-            if (interp.break_flag) return failure_exit();
+            if (interp_poll_break(winpoll.pollrate[1])) return failure_exit();
             neumaier_sum s;
             for (int j = 0; j < k - 1; ++j)
                 if (Vat(j, j) != 0.0) s.add((wv[static_cast<size_t>(j)] / N) * Vat(i, j));

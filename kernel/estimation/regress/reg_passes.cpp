@@ -12,12 +12,12 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -409,8 +409,7 @@ int reg_hc_scores_par(const reg_pass &p, const reg_obs_list &list, const double 
     int ones = 0;
     for (uint8_t f : j.ones) ones += f;
     if (ones > 0) *lev_one = true;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 // ---- the position loops of absorbed fits -----------------------------------------------------

@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/utf8_text.h"

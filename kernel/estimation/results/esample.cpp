@@ -27,7 +27,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

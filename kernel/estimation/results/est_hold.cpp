@@ -17,7 +17,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -3,7 +3,7 @@
 #include "kernel/estimation/results/legacy_results.h"
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_vm.h"
 
 double legacy_result(int slot)

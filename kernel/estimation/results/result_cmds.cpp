@@ -6,7 +6,7 @@
 
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/result_list.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
@@ -16,7 +16,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ int return_add()
         for (const auto &m : move) nobj_move_kind(m[0], m[1]);
     }
     ret_clear();
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 mt64s_streams_t mt64s_streams;
 

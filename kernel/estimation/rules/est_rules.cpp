@@ -12,12 +12,12 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
@@ -36,7 +36,7 @@
 #include "kernel/matrix/xaccum_opts.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -250,8 +250,7 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
                 if (p.hi[from] > hi[at]) hi[at] = p.hi[from];
             }
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)

@@ -20,7 +20,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
@@ -32,7 +32,7 @@
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -242,8 +242,7 @@ int cmd_kalman1(int)
     bool started = false;
     for (int64_t j = sc->first; j <= sc->last; ++j) {
         // 1. and 2.
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (sc->has_if && expr_eval_obs(sc, sc->if_expr, j) == 0.0) continue;
         const double t = smooth_value(tvar, j);
         if (!(t < SMOOTH_MISSING)) return err_report(451);
@@ -262,8 +261,7 @@ int cmd_kalman1(int)
             kal_mul(F.a.data(), Pm.data(), FP.data(), m, m, m);
             kal_mul_bt(FP.data(), F.a.data(), Pm.data(), m, m, m);
             for (size_t i = 0; i < Pm.size(); ++i) Pm[i] += Q.a[i];
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             a = a + 1.0;
         }
         a = t;

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"
 #include "kernel/interp/core/err_msg.h"
@@ -17,7 +17,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ int ktau_compute(const int32_t vars[4], int64_t first, int64_t last, ktau_sums *
     ktau_add_ties(&s, smooth_value(vars[2], first), smooth_value(vars[3], first));
     int rc = 0;
     for (int64_t j = first + 1; j <= last; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = interp.break_flag;
             break;
         }

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int cmd_lowess(int)
 {
@@ -57,8 +57,7 @@ int cmd_lowess(int)
     // 5. and 6. Missing outside the sample.
     const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
     for (int64_t j = 1; j <= N; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (j < sc->first || j > sc->last || mark[static_cast<size_t>(j - sc->first)] == 0.0)
             smooth_store(out, j, SMOOTH_MISSING);
     }

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -165,6 +165,5 @@ int lowess_smooth(const lowess_data *d, int32_t out_var, int64_t k, bool weighte
         for (size_t i = 0; i < by_obs.size(); ++i)
             if (done[i]) smooth_store(out_var, lo_obs + static_cast<int64_t>(i), by_obs[i]);
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

@@ -12,7 +12,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/pctile.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/summarize_cmd.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/expr_eval.h"
@@ -29,7 +29,7 @@
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 summ_detail_state summ_detail{sort_index_by_var};
 
@@ -132,8 +132,7 @@ int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
     const int64_t first = ctx->first < 1 ? 1 : ctx->first;
     const int64_t last = ctx->last > N_obs ? N_obs : ctx->last;
     for (int64_t o = first; o <= last; ++o) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, o) == 0) continue;
         const double x = expr_cell_number(var, o);
         double w;
@@ -172,8 +171,7 @@ int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
     neumaier_sum SS;
     double S3 = 0, S4 = 0;
     for (int64_t k = 1; k <= n; ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const int64_t o = dsa_get_double_as_int(s, index, static_cast<uint64_t>(k));
         double w;
         const int use = weight_at(ctx, o, &w);

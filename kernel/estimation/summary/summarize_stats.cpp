@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
@@ -18,7 +18,7 @@
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -313,8 +313,7 @@ int summarize_sample_build(syntax_ctx *ctx, summ_sample *smp)
         if (!list) return err_report(909);
         int64_t n = 0;
         for (int64_t i = first; i <= last; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 mem_free(list);
                 return 1;
             }

@@ -19,7 +19,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -532,8 +532,7 @@ int body(const panel &p)
             }
         }
         for (int r = 0; r < rows.nlevels; ++r) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             c.li[TD_ROW] = r;
             if (t->concise) {
                 bool all_empty = true;

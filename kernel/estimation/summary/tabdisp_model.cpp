@@ -23,7 +23,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/wide_lines.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 tabdisp_state tabdisp_sys;
 
@@ -91,8 +91,7 @@ int build_levels(tabdisp_table *t)
         d->levels = t->pool + t->pool_used;
         d->nlevels = 0;
         for (int64_t i = 1; i <= t->n; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const int64_t obs = dsa_get_double_as_int(s, t->index_var, static_cast<uint64_t>(i));
             int32_t lo = 0, hi = d->nlevels;
             bool found = false;
@@ -368,8 +367,7 @@ int tabdisp_build(tabdisp_table *t)
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     const int64_t first = ctx->first < 1 ? 1 : ctx->first, last = ctx->last > N ? N : ctx->last;
     for (int64_t o = first; o <= last; ++o) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, o) == 0) continue;
         dsa_put_double(s, index, static_cast<uint64_t>(++t->n), static_cast<double>(o));
     }

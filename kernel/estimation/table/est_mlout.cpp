@@ -7,7 +7,7 @@
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/ml/ml_mlout.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/math_elem.h"

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_beta.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/estimation/fisher/fisher_exact.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/mathfn/dist_gamma.h"

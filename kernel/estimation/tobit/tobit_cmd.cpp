@@ -17,14 +17,14 @@
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/rules/est_rules.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/tobit/tobit.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -43,7 +43,7 @@
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -166,8 +166,7 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
     double S1 = 0, S2 = 0;
     lim->n_left = lim->n_unc = lim->n_right = 0;
     for (int64_t obs : m->sample) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         ++n;
         const double w = m->weight_var ? expr_cell_number(m->weight_var, obs) : 1;
         const double c = m->aweights ? 1 : w;

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ int fevdstd_run(const fevd_opts &o)
             if (int rc = var_scalar_quadform(&littled, &V2, &littled, &workb, &q2)) return rc;
             mat_put_el(&Oerr, j - 1, i - 1, q1 + q2);
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     return 0;
 }

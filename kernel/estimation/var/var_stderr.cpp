@@ -26,7 +26,7 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -122,8 +122,7 @@ int sfevdstd_run(const sfevd_opts &o)
                 for (int32_t b = 0; b < mid.rows; ++b) x += mat_el(&Zl, r, b) * mat_el(&mid, b, 0);
                 if (k - 1 < out.rows && j - 1 < out.cols) mat_put_el(&out, k - 1, j - 1, mat_el(&out, k - 1, j - 1) + x);
             }
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
         }
     return 0;
 }
@@ -171,8 +170,7 @@ int varfstd_run(syntax_ctx *sc, const varf_opts &o)
     // Every observation of the range whose marker is non-zero, the range's
     // last observation included.
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (expr_cell_number(o.touse, obs) == 0) continue;
         var_fill(&qt, 0);
         int32_t col = 0;

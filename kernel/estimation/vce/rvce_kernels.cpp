@@ -14,12 +14,11 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -163,8 +162,7 @@ int rvce_marker_kernel(rvce_design *d, double *M, double *s, double *srs)
     int64_t n = 0, n_sub = 0;
     double sum_w = 0, sum_wsub = 0;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (cell(ds, static_cast<int>(d->sample_var), i) == 0.0) continue;
         const double w = d->weight_var ? cell(ds, d->weight_var, i) : 1.0;
         ++n;
@@ -246,8 +244,7 @@ int rvce_index_kernel(rvce_design *d, double *M, double *s, double *srs)
     const dsa_store *ds = dsa_sys.cur;
     double F = -1.0;
     for (int64_t r = 1; r <= d->n_obs; ++r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const int64_t i = rvce_index_obs(d, r);
         if (d->fpc_var)
             if (int rc = svy_fpc_get(&F, static_cast<int>(d->fpc_var), i)) return rc;

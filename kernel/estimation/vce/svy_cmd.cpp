@@ -13,13 +13,13 @@
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/varname.h"
@@ -27,7 +27,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ int mark_sample(svy_work *w)
     int64_t rows = 0;
     double pop = 0;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         // 1. The if condition.
         if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, i) == 0.0) continue;
         // 2. The weight.

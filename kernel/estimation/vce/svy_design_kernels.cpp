@@ -9,9 +9,8 @@
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -100,8 +99,7 @@ int svy_psu_kernel(rvce_design *d, double *M, double *s, double *st, double *srs
     double *z = s2;
     zero(z, k);
     for (int64_t r = 1; r <= d->n_obs; ++r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const int64_t i = rvce_index_obs(d, r);
         if (r == 1) {
             svy_group_value(d->psu_var, -i, &g.a);
@@ -159,8 +157,7 @@ int svy_strata_psu_kernel(rvce_design *d, double *M, double *s, double *st, doub
         zero(st, k);
         double nh = 0, F = -1.0;
         for (int64_t q = r; q < e; ++q) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const int64_t i = rvce_index_obs(d, q);
             if (q == r || !svy_group_value(d->psu_var, i, &g.b)) {
                 if (q == r) svy_group_value(d->psu_var, -i, &g.b);
@@ -179,8 +176,7 @@ int svy_strata_psu_kernel(rvce_design *d, double *M, double *s, double *st, doub
         double *z = s2;
         zero(z, k);
         for (int64_t q = r; q < e; ++q) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const int64_t i = rvce_index_obs(d, q);
             if (q == r) {
                 svy_group_value(d->psu_var, -i, &g.c);
@@ -220,8 +216,7 @@ int svy_strata_obs_kernel(rvce_design *d, double *M, double *s, double *st, doub
         zero(st, k);
         double nh = 0, F = -1.0;
         for (int64_t q = r; q < e; ++q) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const int64_t i = rvce_index_obs(d, q);
             const double w = weight_of(d, i);
             nh += fw ? w : 1.0;
@@ -234,8 +229,7 @@ int svy_strata_obs_kernel(rvce_design *d, double *M, double *s, double *st, doub
         double mh = 0.0;
         if (int rc = stratum_multiplier(d, nh, F, "observation", &f, &fpc_kind, &mh)) return rc;
         for (int64_t q = r; q < e; ++q) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const int64_t i = rvce_index_obs(d, q);
             const double w = weight_of(d, i);
             if (!in_subpop(d, i)) {

@@ -17,12 +17,12 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -34,7 +34,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -127,8 +127,7 @@ int for_sample(syntax_ctx *ctx, const vce_work *w, F &&f)
 {
     if (w->index_count > 0) {
         for (int64_t r = 1; r <= w->index_count; ++r) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             f(dsa_get_double_as_int(dsa_sys.cur, static_cast<int>(w->sample_var), static_cast<uint64_t>(r)));
         }
         return 0;
@@ -136,8 +135,7 @@ int for_sample(syntax_ctx *ctx, const vce_work *w, F &&f)
     const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
     const int64_t first = std::max<int64_t>(ctx->first, 1), last = std::min<int64_t>(ctx->last, N);
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         if (cell(static_cast<int>(w->sample_var), i) != 0.0) f(i);
     }
     return 0;
@@ -192,8 +190,7 @@ int cluster_route(syntax_ctx *ctx, vce_work *w, const row_builder &rb, double *M
     svy_group_state g;
     double G = w->index_count > 0 ? 1.0 : 1.0;
     for (int64_t r = 1; r <= w->index_count; ++r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             svy_group_release(&g);
             return 1;
         }
@@ -444,8 +441,7 @@ int score_vars_place(std::vector<int> *made_vars)
     syntax_ctx *ctx = &interp.syntax;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
     for (int64_t i = 1; i <= N; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const bool in = i >= ctx->first && i <= ctx->last &&
                         (touse.touse_var == 0 || dsa_get_byte(s, touse.touse_var, static_cast<uint64_t>(i)) != 0);
         if (in) continue;

@@ -16,10 +16,10 @@
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
@@ -31,7 +31,7 @@
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -263,8 +263,7 @@ int cns_display(const double *work, int nrows, cns_request *req, char *text_buff
     int number = 0;
     char head[96];
     for (int i = skip; i < nrows; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double *row = work + (size_t)i * (size_t)stride;
         ++number;
         std::string line;

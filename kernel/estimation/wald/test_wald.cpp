@@ -10,20 +10,20 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ int rvr_rows(double *A, int thread, int64_t first, int64_t end, const matrix_han
                 for (int j = 0; j < k; ++j) {
                     if (keep[j]) s += v_lj(l, j) * Ri[j];
                     if (thread == 0) {
-                        win_poll(winpoll.pollrate[0]);
-                        if (interp.break_flag) return interp.break_flag;
+                        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
                     }
                 }
             w[l] = s;
@@ -170,8 +169,7 @@ int test_rvr(double *A, const matrix_handle *Rr, const matrix_handle *V, const u
             par_for_chunks(n, chunk, threads, rvr_piece, &job);
             for (int r : job.rc)
                 if (r) return r;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         } else {
             std::vector<double> w((size_t)k + 1, 0.0);
             rc = rows(A, 0, 0, n, Rr, V, w.data(), keep, m, k);

@@ -15,7 +15,7 @@
 #include "kernel/expr/date_display.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/text_trim.h"
@@ -23,7 +23,7 @@
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -159,8 +159,7 @@ int xpx_accum_run(syntax_ctx *ctx, xaccum_opts *opts, double *out, float *mins, 
     }
     if (!iw && (N < -0x1p63 || N > 0x1p63)) return err_report(1400);
     if ((opts->show_obs || opts->show_means) && interp.quiet_level < 3) print_obs_line(N, iw);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     if (opts->show_means && !iw && !(ctx->virtual_columns && ctx->fvlist))
         if (print_means_table(ctx, out, mins, maxs, k, opts->deviations, opts->use_formats)) return 1;
     return interp.break_flag ? 1 : 0;
@@ -222,6 +221,5 @@ int xpx_corr_matrix(double *out, bool show_means, bool use_formats, bool centre,
             }
         }
     }
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }

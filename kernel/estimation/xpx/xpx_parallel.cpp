@@ -16,11 +16,11 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -293,8 +293,7 @@ int list_par(int64_t *L, double *weights, double *W, int64_t first, int64_t last
         }
         counts[static_cast<size_t>(t)] = m - c * t;
     });
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     int64_t pos = 0;
     for (int t = 0; t < P; ++t) {
         const int64_t m = counts[static_cast<size_t>(t)];
@@ -628,8 +627,7 @@ int xpx_par_var(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         for (int j = lead_lo; j <= lead_hi; ++j) add(lead[u] + static_cast<int64_t>(j - lead_lo) * w, j);
         for (int j = trail_lo; j <= trail_hi; ++j) add(trail[u] + static_cast<int64_t>(j - trail_lo) * w, j);
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     if (count_out) *count_out = ctx->obs_count;
     return xpx_mirror(out, ms, k);
 }

@@ -5,17 +5,17 @@
 
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 xpx_state xpx;
 
@@ -152,8 +152,7 @@ int xpx_mirror(double *out, int64_t stride, int k)
 {
     for (int r = 0; r <= k; ++r) {
         for (int c = 0; c < r; ++c) out[c * stride + r] = out[r * stride + c];
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[1])) return 1;
     }
     return 0;
 }

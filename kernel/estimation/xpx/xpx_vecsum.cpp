@@ -4,7 +4,7 @@
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 void vecaccum_pass::start(syntax_ctx *c, int columns, bool with_cons, double *out)
 {

@@ -16,7 +16,7 @@
 #include "kernel/estimation/xtabond/xtabond_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -27,7 +27,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 xtabond_state *xtabond_cur = nullptr;
 
@@ -271,8 +271,7 @@ int xtabond_find_panel(uint64_t *start, int32_t ivar, int32_t d)
     int32_t v = xt_get_int_value(ivar, static_cast<int64_t>(*start));
     if (v > d && v != XTABOND_NO_ID) return xtabond_internal("initial observation is greater than starting id values");
     while (v < d || v == XTABOND_NO_ID) {
-        win_poll(winpoll.pollrate[1]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
         ++*start;
         if (*start > N) return xtabond_internal("idmax() is wrong");
         v = xt_get_int_value(ivar, static_cast<int64_t>(*start));
@@ -283,8 +282,7 @@ int xtabond_find_panel(uint64_t *start, int32_t ivar, int32_t d)
 int xtabond_next_panel(int32_t d)
 {
     xtabond_state *x = xtabond_cur;
-    win_poll(winpoll.pollrate[1]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
     x->panel_id = d;
     if (int rc = xtabond_find_panel(&x->panel_start, x->ivar, d)) return rc;
     return xtabond_build_zi();

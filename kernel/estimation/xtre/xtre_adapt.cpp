@@ -6,7 +6,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int xtre_find_panels(int64_t first, int64_t last, int32_t ivar, std::vector<xtre_span> *table)
 {
@@ -14,8 +14,7 @@ int xtre_find_panels(int64_t first, int64_t last, int32_t ivar, std::vector<xtre
     int64_t start = first;
     double id = first <= last ? expr_cell_number(ivar, first) : 0;
     for (int64_t obs = first; obs <= last; ++obs) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double v = expr_cell_number(ivar, obs);
         if (v != id) {
             table->push_back({start, obs - 1});

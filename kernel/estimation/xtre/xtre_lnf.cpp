@@ -25,7 +25,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
@@ -33,7 +33,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -258,8 +258,7 @@ int xtre_lnf(double *b, double *g, double *negH)
         int64_t l = f;
         const double id = expr_cell_number(st.panel_var, f);
         for (;;) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             if (l + 1 <= sc->last && expr_cell_number(st.panel_var, l + 1) == id) ++l;
             else break;
         }

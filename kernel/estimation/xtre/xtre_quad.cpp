@@ -12,7 +12,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ int xtre_hermite_root_newton(int64_t Q, double *z_io, double *w_out)
     const double r = xtre_gsqrt(2.0 * static_cast<double>(Q));
     double z = *z_io;
     for (int step = 1; step <= 20; ++step) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         // p[m + 1] holds p_m: p_-1 = 0, p_0 = pi^(-1/4).
         p[0] = 0;
         p[1] = bif_pow(PI, -0.25);
@@ -65,8 +64,7 @@ int xtre_gauss_hermite_vars()
     const int64_t half = (Q + 1) / 2;
     double z = 0;
     for (int64_t j = 1; j <= half; ++j) {
-        win_poll(10 * winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(10 * winpoll.pollrate[0])) return interp.break_flag;
         if (j == 1) z = xtre_gsqrt(2 * dq + 1) - 1.85575 * bif_pow(2 * dq + 1, 1.0 / -6);
         else if (j == 2) z = z - 1.14 * bif_pow(dq, 0.426) / z;
         else if (j == 3) z = 1.86 * z - 0.86 * a_at(1);

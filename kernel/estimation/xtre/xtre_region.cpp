@@ -19,11 +19,11 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 thread_local xtre_thread_io *xtre_tio = nullptr;
 
@@ -43,8 +43,7 @@ int xtre_panel_scan(int64_t first, int64_t last, int id_var, std::vector<xtre_sp
         int64_t d = a;
         const double id = expr_cell_number(id_var, a);
         for (;;) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const int64_t e = d + 1;
             if (e > last || expr_cell_number(id_var, e) != id) break;
             d = e;

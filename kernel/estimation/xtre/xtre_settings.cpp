@@ -7,7 +7,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 xtre_settings *xtre_current = nullptr;
 

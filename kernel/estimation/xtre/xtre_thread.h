@@ -15,7 +15,7 @@
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 struct xtre_thread_io {
     int32_t thread = 0;               // only thread 0 polls

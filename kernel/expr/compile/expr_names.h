@@ -6,7 +6,7 @@
 
 // Stored results and the standard estimation matrix names come from their
 // own stores.
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/mat_store.h"
 
 // c(name) comes from the c() values.

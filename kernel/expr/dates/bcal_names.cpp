@@ -11,7 +11,7 @@
 #endif
 
 #include "kernel/data/bcal/bcal.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/commands.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/utf8_text.h"

@@ -6,7 +6,7 @@
 #endif
 
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 bool sf_break_poll()
 {

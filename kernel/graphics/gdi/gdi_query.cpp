@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"

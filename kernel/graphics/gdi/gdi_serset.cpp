@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "kernel/data/show/display_cmd.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/dlist/dl_record.h"

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_valaxis.h"
 #include "kernel/graphics/legacy/graph7_cmd.h"
@@ -19,7 +19,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ int bar7_sum(bool means, int32_t var, int64_t first, int64_t last, double *out)
     double sum = 0, wsum = 0;
     const bool weighted = gr7_weighted();
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         double v = 0;
         if (gr7_value_at(&v, var, i, false)) continue;
@@ -194,8 +193,7 @@ int graph7_bar()
         int32_t x = gl + w / 4;
         double pos = base_v, neg = base_v;
         for (int k = 0; k < o.nvars; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 rc = interp.break_flag;
                 break;
             }

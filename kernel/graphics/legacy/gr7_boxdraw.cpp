@@ -9,7 +9,7 @@
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ bool gr7_box_summary(const gr7_box_scale *s, int32_t var, boxplot_summary *out)
     std::vector<std::pair<double, double>> vw;
     const bool weighted = gr7_weighted();
     for (int64_t i = s->first; i <= s->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return true;
+        if (interp_poll_break(winpoll.pollrate[0])) return true;
         if (!gr7_if_holds(i)) continue;
         double v = 0;
         if (gr7_value_at(&v, var, i, false)) continue;

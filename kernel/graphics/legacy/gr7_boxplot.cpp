@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
@@ -24,7 +24,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ int graph7_box()
     const int real_groups = total ? ng - 1 : ng;
     for (int g = 0; g < real_groups; ++g)
         for (int64_t i = starts[size_t(g)]; i <= ends[size_t(g)]; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return interp.break_flag;
+            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             double w = 1;
             if (!box7_counts_obs(i, &w)) continue;
             for (int j = 0; j < nv; ++j) {
@@ -223,8 +222,7 @@ int graph7_box()
         const int64_t first = o.accumulate ? sc->first : starts[size_t(g)];
         int32_t cursor = xg + L / 2;
         for (int j = 0; j < nv; ++j) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 rc = interp.break_flag;
                 break;
             }

@@ -25,7 +25,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -181,8 +181,7 @@ int gph_replay_v1(gph_replay_ctx *c)
         const int op = in.u8();
         if (op < 0) return GPH_BAD;
         if (op == 15) return interp.break_flag;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         int y = 0, x = 0, y2 = 0, x2 = 0;
         if (op == 0) {
             c->src_h = in.i16();
@@ -376,8 +375,7 @@ int gph_replay_dl(gph_replay_ctx *c)
             }
             return interp.break_flag;
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         std::string t;
         switch (op) {

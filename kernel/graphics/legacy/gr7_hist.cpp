@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -243,8 +243,7 @@ int hist7_bins(hist7_opts *o, const std::vector<uint8_t> &sample, int64_t first,
     double k = 0, sx = 0, sxx = 0;
     const int64_t base = interp.syntax.first;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!sample[size_t(i - base)]) continue;
         double x = 0, w = 1;
         hist7_in_sample(o, i, &x, &w);
@@ -378,8 +377,7 @@ int hist7_draw(const hist7_opts *o, const gr7_frame &f)
     auto Y = [&](double v) { return static_cast<int32_t>(std::trunc(ys * v + yi)); };
     gr_select_pen(o->pens[0]);
     for (int b = 0; b < o->bins; ++b) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!(o->heights[b] > 0)) continue;
         gr7_box(Y(o->heights[b]), X(o->origin + b * o->width), static_cast<int32_t>(yi),
                 X(o->origin + (b + 1) * o->width), o->shading[0]);
@@ -455,8 +453,7 @@ int graph7_histogram()
     o.xmax = -H_MISSING;
     bool any = false;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         double x = 0, w = 1;
         const bool in = i <= last && hist7_in_sample(&o, i, &x, &w);
         sample[size_t(i - sc->first)] = in;

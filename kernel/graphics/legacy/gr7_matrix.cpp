@@ -22,7 +22,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ int matrix_ranges(matrix_opts *o, int k)
     if (sc->first > sc->last) return 2000;
     bool any = false;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         for (int v = 0; v < k; ++v) {
             double x = 0;

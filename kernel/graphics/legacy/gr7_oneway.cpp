@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_boxdraw.h"
@@ -24,7 +24,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ int oneway_range(oneway_opts *o, int mode)
     const bool weighted = gr7_weighted();
     if (mode == 0 && !weighted) return 0;
     for (int64_t i = o->first; i <= o->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         double v = 0;
         if (gr7_value_at(&v, o->var, i, false)) continue;
@@ -171,8 +170,7 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
     const double H = static_cast<double>(o->last - o->first + 1) * o->jitter;
     gr_select_pen(pen);
     for (int64_t i = o->first; i <= o->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         double v = 0;
         if (gr7_value_at(&v, o->var, i, false)) continue;

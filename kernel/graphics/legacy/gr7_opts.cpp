@@ -19,7 +19,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -388,8 +388,7 @@ int gr7_by_groups(int32_t var, int64_t first, int64_t *last, int64_t *starts, in
     starts[0] = i;
     int64_t prev = i;
     for (int64_t j = i + 1; j <= *last; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return -interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return -interp.break_flag;
         if (!gr7_if_holds(j)) continue;
         const g7_key k = g7_by_value(var, j);
         if (k.missing && !k.is_str) {

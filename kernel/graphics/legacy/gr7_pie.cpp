@@ -17,7 +17,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ int pie7_shares(pie7_opts *o, int64_t first, int64_t last)
     double sum[PIE_MAXV] = {};
     const bool weighted = gr7_weighted();
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         double w = 1;
         if (weighted) {
@@ -120,8 +119,7 @@ int pie7_slices(const pie7_opts *o, const gr7_region &d)
     const int32_t radius = ((d.right - d.left) * 6 / 8 + 1) / 2;
     double start = 0;
     for (int k = 0; k < o->nvars; ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double end = k == o->nvars - 1 ? 32767.0 : start + std::trunc(o->share[k] * 32767);
         gr_select_pen(o->pens[k]);
         gr7_pie(cy, cx, radius, start, end, o->shading[k]);

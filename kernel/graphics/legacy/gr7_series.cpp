@@ -21,7 +21,7 @@
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ int g7_median_bands_of(const gr7_series *s, const std::vector<g7_point> &pts, gr
     std::vector<g7_point> run;
     int band = -1;
     for (const g7_point &p : pts) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         int b = static_cast<int>(std::min<double>(s->bands, std::trunc(h * p.x + g)));
         if (b <= 0) b = 1;
         if (b != band && !run.empty()) {
@@ -150,8 +149,7 @@ int g7_valid_points(const gr7_series *s, std::vector<g7_point> *pts)
 {
     pts->clear();
     for (int64_t k = s->first; k <= s->last; ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         g7_point p;
         p.obs = g7_obs_at(s, k);
         if (g7_point_valid(s, &p)) pts->push_back(p);
@@ -164,8 +162,7 @@ int g7_median_curve(gr7_series *s, gr7_medians *m)
     g7_line line(s->connect.pattern);
     auto put = [&](double x, double y) {
         line.to(g7_trunc(s->ax * x + s->bx), g7_trunc(s->ay * y + s->by));
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag;
+        return interp_poll_break(winpoll.pollrate[0]);
     };
     const int n = m->n;
     if (s->connect.style == GR7_CN_M || n < 2) {
@@ -279,8 +276,7 @@ int gr7_weight_range(gr7_series *s, int64_t first, int64_t last)
     s->wmin = G7_MISSING;
     s->wmax = -G7_MISSING;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!gr7_if_holds(i)) continue;
         const double w = gr7_weight_at(i);
         if (!(w > 0 && w < G7_MISSING)) continue;
@@ -334,8 +330,7 @@ int gr7_series_draw(gr7_series *s)
         if (int rc = g7_median_bands_of(s, pts, &med)) return rc;
     gr_device *dev = gr_current;
     for (g7_point &p : pts) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         p.px = g7_trunc(s->ax * p.x + s->bx);
         p.py = g7_trunc(s->ay * p.y + s->by);
         if (s->symbol.code == 255 && !s->symbol.is_text) continue;
@@ -363,8 +358,7 @@ int gr7_series_draw(gr7_series *s)
     }
     if (pts.empty()) return 0;
     auto poll = [] {
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag;
+        return interp_poll_break(winpoll.pollrate[0]);
     };
     switch (s->connect.style) {
     case GR7_CN_M:

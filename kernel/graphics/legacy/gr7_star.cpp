@@ -18,7 +18,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -88,8 +88,7 @@ int star7_ranges(star7_opts *o)
     o->count = 0;
     double v[ST_MAXV];
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!star7_obs_values(o, i, v)) continue;
         for (int k = 0; k < o->n; ++k) {
             o->min[k] = std::min(o->min[k], v[k]);
@@ -126,8 +125,7 @@ int star7_draw(const star7_opts *o, int32_t top, int32_t left, int32_t bottom, i
     vy[size_t(n)] = vy[0];
     gr_select_pen(o->pen);
     for (int i = 0; i < n; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         gdi_line_xy(x0, y0, vx[size_t(i)], vy[size_t(i)]);
         gdi_line_xy(vx[size_t(i)], vy[size_t(i)], vx[size_t(i + 1)], vy[size_t(i + 1)]);
     }

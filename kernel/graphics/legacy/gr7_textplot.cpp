@@ -26,7 +26,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -106,8 +106,7 @@ int gr7_data_ranges(syntax_ctx *sc, const int32_t *yvars, int ny, int32_t xvar, 
     *xlow = TP_MISSING;
     *xhigh = -TP_MISSING;
     for (int64_t i = first; i <= last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double x = tp_value(xvar, i);
         if (double_is_missing(x) || !gr7_obs_has_y(yvars, ny, i) || !tp_passes_if(sc, i)) continue;
         *xlow = std::min(*xlow, x);
@@ -189,8 +188,7 @@ int gr7_textplot(parse_ctx *tok, syntax_ctx *sc)
     std::vector<std::string> grid(static_cast<size_t>(w + 1), std::string(static_cast<size_t>(B + 1), ' '));
     const double xspan = xhigh - xlow;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         const double x = tp_value(xvar, i);
         if (double_is_missing(x) || !tp_passes_if(sc, i)) continue;
         // All plotted x equal: the points go to column 0.
@@ -232,8 +230,7 @@ int gr7_textplot(parse_ctx *tok, syntax_ctx *sc)
     }
     size_t label_next = 0;
     for (int r = w; r >= 0; --r) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (r == w || r == 0) {
             if (rescale)
                 disp_text_at(TP_TEXT, std::string(9, ' '));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/interp/core/err_msg.h"

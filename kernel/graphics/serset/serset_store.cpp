@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_number.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

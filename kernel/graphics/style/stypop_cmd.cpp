@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/graphics/style/style_catalogue.h"
 #include "kernel/interp/core/err_msg.h"

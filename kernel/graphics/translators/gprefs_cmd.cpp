@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/translator_cmd.h"
 #include "kernel/interp/core/err_msg.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/graphics/translators/tr_page_size.h"

@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 
 int cmd_abbrev_match(const char *typed, const char *name, int min)
 {

@@ -13,7 +13,8 @@
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -27,7 +28,7 @@
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/commands.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int run_entry(const cmd_entry *e)
     case EXTRA_DI_G:
         return ksettings.di_g ? e->handler(e->arg) : 0;
     case EXTRA_MARK:
-        if (ksettings.processors != 1 && e->alt)
+        if (par.processors != 1 && e->alt)
             return e->alt(e->arg);
         return e->handler(e->arg);
     case EXTRA_SYNTAX: {

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

@@ -20,7 +20,7 @@
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/winhost/console_line.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 // 1 once Break has been pressed, else 0: the return code of a command that
 // ends without a fault of its own.

@@ -1,6 +1,8 @@
 // Kernel start-up from the command line, by numbered stages, and the
 // shutdown that releases by the stage reached.
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/num_limits.h"
+#include "kernel/interp/settings/kernel_settings.h"
 
 #include "kernel/graphics/device/gr_devlist.h"
 
@@ -46,15 +48,13 @@
 #include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/help/about_cmd.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
-kernel_settings ksettings;
-num_limits_state num_limits;
 
 namespace {
 
@@ -244,7 +244,7 @@ int kernel_switch(const char *text, kernel_switches *sw)
     case 'p':
         if (!switch_number(text + 1, &n) || n < 1 || n > openmp_processor_limit())
             return 1;
-        ksettings.processors = (int32_t)n;
+        par.processors = (int32_t)n;
         return 0;
     case 'o':
         return switch_number(text + 1, &n) ? 0 : 1;
@@ -402,7 +402,7 @@ int kernel_init(int argc, char **argv)
     // Level 1: reset, proxy, signals, memory limits, switches.
     ksettings.kernel_progress = 1;
     ksettings.startup_note = 1;
-    ksettings.processors = 1;
+    par.processors = 1;
     par_set_processors(1);
     ksettings.batch_mode = 0;
     ksettings.batch_exit_when_done = 0;
@@ -437,8 +437,8 @@ int kernel_init(int argc, char **argv)
             batch_switch = a;
     }
     ksettings.banner = sw.banner;
-    if (ksettings.processors > 1)
-        par_set_processors(ksettings.processors);
+    if (par.processors > 1)
+        par_set_processors(par.processors);
 
     // Level 3: early permanent settings, the Results stream.
     ksettings.kernel_progress = 3;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "kernel/interp/core/kernel_startup.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -14,14 +13,14 @@ par_state par;
 int32_t par_processors()
 {
 #if KORVA_PARALLEL
-    return ksettings.processors < 1 ? 1 : ksettings.processors;
+    return par.processors < 1 ? 1 : par.processors;
 #else
     return 1;
 #endif
 }
 bool par_adaptive() { return par_processors() > 2; }
 
-void par_set_processors(int32_t n) { ksettings.processors = n < 1 ? 1 : n; }
+void par_set_processors(int32_t n) { par.processors = n < 1 ? 1 : n; }
 
 namespace {
 

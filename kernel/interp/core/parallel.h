@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct par_state {
+    int32_t processors = 1;  // the processors setting, as set (par_set_processors clamps it)
     int32_t threads = 1;  // threads in effect, written by every partitioning call
 };
 extern par_state par;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/programs/adopath.h"
 #include "platform/fs.h"

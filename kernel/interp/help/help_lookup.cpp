@@ -8,20 +8,20 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/help_pager.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -175,8 +175,7 @@ int print_file(help_reader *r, int depth)
     reader_rewind(r);
     std::string raw;
     for (;;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         // Enough bytes for 246 columns of the widest characters.
         if (!reader_line(r, &raw, 4 * HELP_LINE_COLUMNS + 8)) return 0;
         const std::string line = expand_and_cut(raw);

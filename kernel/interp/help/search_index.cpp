@@ -13,7 +13,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -245,8 +245,7 @@ int search_read_index(search_query *q, const char *path_in)
         state = FIELDS;
     };
     for (;;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = interp.break_flag;
             break;
         }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
@@ -24,7 +24,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -305,12 +305,10 @@ int macro_shift()
         if (n < 0 || !rest_is_blank(interp.parse))
             return err_report(198);
     }
-    win_poll(1);
-    if (interp.break_flag)
+    if (interp_poll_break(1))
         return 1;
     for (long i = 0; i < n; i++) {
-        win_poll(1);
-        if (interp.break_flag)
+        if (interp_poll_break(1))
             return 1;
         void *first = nobj_find_payload("_1", interp.local_kind);
         // With neither 1 nor 2 defined a shift changes nothing, and no

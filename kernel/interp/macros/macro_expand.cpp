@@ -16,7 +16,7 @@
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"

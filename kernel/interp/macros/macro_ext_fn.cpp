@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/compile/expr_names.h"
 #include "kernel/expr/strings/str_names.h"
@@ -50,7 +50,7 @@
 #include "kernel/programs/program_store.h"
 #include "kernel/programs/regex_engine.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const char MACFN_SEP_NOTILDE[] = " \\\"'`:;,<>/?!@|#$%^&*()-+=[]{}";
 const char MACFN_SEP_NUMBER[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";

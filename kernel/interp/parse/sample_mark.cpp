@@ -30,7 +30,6 @@
 #include "kernel/expr/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -43,7 +42,7 @@
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ bool plan_parallel(int64_t n, int64_t *chunk, int32_t *threads)
 {
     *chunk = n;
     *threads = 1;
-    if (ksettings.processors == 1 || n <= 0) return false;
+    if (par.processors == 1 || n <= 0) return false;
     bool parallel = false;
     par_partition(n, par_thresholds.MIN_MARK, chunk, &parallel);
     *threads = par.threads;
@@ -622,7 +621,7 @@ int cmd_marksample(int)
     if (zeroweight || noby) mark += std::string(", ") + (zeroweight ? "zeroweight" : "") + (noby ? " noby" : "");
     if (mark.size() + 1 >= cap) return err_report(198);
     std::memcpy(line.p, mark.c_str(), mark.size() + 1);
-    int rc = run_on_line(line.p, ksettings.processors != 1 ? mark_parallel : cmd_mark, 0);
+    int rc = run_on_line(line.p, par.processors != 1 ? mark_parallel : cmd_mark, 0);
     if (rc || novarlist) return rc;
 
     std::string markout = temp;

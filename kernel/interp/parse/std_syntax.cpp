@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const char SYNTAX_SEP_STD[] = " \\\"'`@~:;,<>/?!|#$%^&*()-+=[]{}";
 const char SYNTAX_SEP_NUM[] = " \\\"'`@~:;,<>/?!|#$%^&*()=[]{}";
@@ -181,8 +181,7 @@ int parse_weight(parse_ctx *pc, syntax_ctx *ctx)
     }
     if (int rc = syntax_weight_type(ctx, word.c_str())) return rc;
     if (std::strcmp(tok_next(pc, SYNTAX_SEP_STD), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     if (int rc = compile_into(pc, ctx->exp_expr, SYNTAX_EXP_NUMERIC, 1, 0, ctx, false)) return rc;
     ctx->has_weight = 1;
     if (std::strcmp(tok_next(pc, SYNTAX_SEP_STD), "]") != 0) return err_report(198);

@@ -18,10 +18,9 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
@@ -30,7 +29,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const char REVAR_RANGE_CHAR[] = "revar_obs";
 
@@ -139,8 +138,7 @@ int revar_mark(int v, const char *mark, const char *text, int64_t first, int64_t
 int syntax_tsop_to_temp_one(syntax_ctx *ctx, int i)
 {
     if (int rc = make_temp(ctx, i)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 int syntax_tsop_to_temp(syntax_ctx *ctx)
@@ -149,8 +147,7 @@ int syntax_tsop_to_temp(syntax_ctx *ctx)
     for (int i = 0; i < ctx->var_count; ++i) {
         if (!ctx->var_refs[i].op) continue;
         if (int rc = make_temp(ctx, i)) return rc;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) break;
+        if (interp_poll_break(winpoll.pollrate[0])) break;
     }
     return interp.break_flag ? 1 : 0;
 }
@@ -257,8 +254,7 @@ int cmd_tsrevar(int)
         if (text.size() + add >= cap) return tsrevar_unmark(err_report(1000));
         if (!text.empty()) text += ' ';
         text += name;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return tsrevar_unmark(1);
+        if (interp_poll_break(winpoll.pollrate[0])) return tsrevar_unmark(1);
     }
     if (!text.empty()) ret_set_macro("varlist", text.c_str(), -1);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);

@@ -14,7 +14,7 @@
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/estimation/rng/rng_sort.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/commands.h"
@@ -26,7 +26,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
@@ -42,7 +42,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/gui_init.h"
 #include "kernel/winhost/l10n_texts.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_shell.h"
 
 namespace {

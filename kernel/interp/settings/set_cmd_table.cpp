@@ -15,7 +15,6 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/set_cmd_display.h"
 #include "kernel/interp/settings/set_cmd_locale.h"

@@ -5,7 +5,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -13,7 +13,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/console_line.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 settings_bound_state settings_bound;
 

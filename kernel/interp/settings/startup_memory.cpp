@@ -14,7 +14,7 @@
 
 #include "kernel/data/discard_all.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -23,6 +23,7 @@
 #include "kernel/winhost/batch_mode.h"
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/disp.h"

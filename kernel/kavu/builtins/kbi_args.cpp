@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int kbi_size_arg(const KavuValue *v, int64_t *size)
 {
@@ -36,8 +36,7 @@ int kbi_missing_flag(int32_t n, int32_t k, bool *on)
 
 bool kbi_break_pending()
 {
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
+    if (!interp_poll_break(winpoll.pollrate[0])) return false;
     kv_vm.error_word = 1;
     return true;
 }

@@ -22,7 +22,7 @@
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_stream.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ int handle_arg(KavuValue *v)
 
 bool polled_break()
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return !fail(1);
+    if (interp_poll_break(winpoll.pollrate[0])) return !fail(1);
     return false;
 }
 

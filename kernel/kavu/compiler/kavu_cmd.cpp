@@ -22,7 +22,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/disp.h"
 #include "kernel/winhost/console_line.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 kavu_driver_state kavu_drv;
 

@@ -21,7 +21,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -520,8 +520,7 @@ void addsub(bool add)
         kv_pop2_keep(out);
         return;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         kv_vm.error_word = 1;
         return;
     }
@@ -812,8 +811,7 @@ void kv_op_compare(int32_t op)
     const bool scalars = L->eltype == KV_REAL && R->eltype == KV_REAL && L->rows == 1 && L->cols == 1 &&
                          R->rows == 1 && R->cols == 1;
     if (op == 14 || op == 19) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             kv_vm.error_word = 1;
             return;
         }
@@ -830,8 +828,7 @@ void kv_op_compare(int32_t op)
         set_result(pair_ok(op, elem(L, 0, 0), elem(R, 0, 0)), L, R, true);
         return;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         kv_vm.error_word = 1;
         return;
     }

@@ -32,7 +32,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -341,8 +341,7 @@ void op_call_builtin()
         } catch (const std::bad_alloc &) {
             kv_error_msg(3900, "insufficient memory");
         }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) kv_vm.error_word = 1;
+    if (interp_poll_break(winpoll.pollrate[0])) kv_vm.error_word = 1;
 }
 
 // A struct or class definition called, by name or through a pointer: the

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ int binary_measure(double *W, int obsmap, int64_t n, bool obsmode, bool proporti
         rc = dissim_pairs(&v, W, meas, 3, with_diag, !obsmode);
     }
     if (rc) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 double kulczynski(const table2 &t)

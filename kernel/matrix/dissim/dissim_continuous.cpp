@@ -10,11 +10,11 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -112,8 +112,7 @@ int sum_measure(double *W, int obsmap, int64_t n, bool obsmode, double diag, M &
     if (int rc = dissim_view_open(&v, obsmap, n, obsmode, true)) return rc;
     dissim_view_scope scope(&v);
     if (int rc = dissim_row_sums(&v, W, meas)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 }  // namespace
@@ -166,8 +165,7 @@ int dissim_correlation_kernel(double *W, int obsmap, int64_t n, bool obsmode, do
     if (dissim_poll(1)) return 1;
     product_measure meas{means, ss};
     if (int rc = dissim_row_sums(&v, W, meas)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int dissim_correlation(double *W, int obsmap, int64_t n, bool obsmode)
@@ -197,6 +195,5 @@ int dissim_angular(double *W, int obsmap, int64_t n, bool obsmode, double *S)
     if (dissim_poll(1)) return 1;
     product_measure meas{nullptr, S};
     if (int rc = dissim_row_sums(&v, W, meas)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

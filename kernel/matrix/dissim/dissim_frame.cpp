@@ -17,7 +17,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ int dissim_compute(double *W, int code, double arg, int obsmap, int64_t n, bool 
                 double &s = dissim_cell(W, i, j);
                 s = s + s - 1;
             }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     if (oneminus) {
         for (int64_t i = 1; i <= m; ++i) {
@@ -180,8 +179,7 @@ int dissim_store(int which, bool obsmode, int64_t n, int obsmap, int namesvar)
         const int rc = namesvar ? ms_append(ms, nullptr, 0, "", name.c_str())
                                 : ms_append_new_name(ms, nullptr, name.c_str());
         if (rc) return rc;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -113,8 +113,7 @@ int dissim_gower_kernel(double *W, int obsmap, int64_t n, bool obsmode, uint8_t 
     if (dissim_poll(1)) return 1;
     gower_measure g{obsmode, flags, ranges};
     if (int rc = dissim_pairs(&v, W, g, 4, false, true)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 int dissim_gower(double *W, int obsmap, int64_t n, bool obsmode)

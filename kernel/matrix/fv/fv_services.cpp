@@ -12,7 +12,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 int fv_delete_var_new(storage_type type) { return varname_error_pending(type, false); }
 
@@ -110,6 +110,5 @@ int fvlist_column_source(syntax_ctx *ctx, fvlist *fv, int j, int *var)
         dsa_put_number_run(s, v, lo, type, values.data(), hi - lo + 1);
     }
     *var = v;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }

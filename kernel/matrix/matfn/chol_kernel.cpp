@@ -6,7 +6,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 const chol_rule chol_rule_regress = {chol_sum::compensated, 1.176836507e-16, true, true};
 const chol_rule chol_rule_matexpr = {chol_sum::products_first, 1.176836407e-16, false, false};
@@ -17,8 +17,7 @@ namespace {
 bool break_polled(const chol_rule &r)
 {
     if (!r.poll) return false;
-    win_poll(winpoll.pollrate[1]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[1]) != 0;
 }
 
 // a - sum_{l = lo}^{hi - 1} prod(l), summed as S says.

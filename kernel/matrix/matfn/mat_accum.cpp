@@ -10,12 +10,12 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -30,7 +30,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ int accum_prologue(std::string *target, bool fv, bool weights)
     if (int rc = mat_name_check(target->c_str(), true)) return rc;
     if (int rc = name_check_reserved(target->c_str())) return rc;
     if (std::strcmp(tok_next(tok(), TOK_SEP_COMMAND), "=") != 0) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return 1;
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->varlist_existing = 1;
     ctx->fv_setting = fv ? 1 : SYNTAX_NOT_ALLOWED;
@@ -202,8 +201,7 @@ int accum_body(double *work)
     if (means)
         if (int rc = accum_publish(o.means, MAT_SCRATCH2)) return rc;
     if (o.absorb) ret_set_scalar("k_absorb", static_cast<double>(opts.k_absorb), RESULT_VISIBLE);
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 }  // namespace
@@ -311,8 +309,7 @@ int vecaccum_body(double *v)
     if (!cs) return 950;
     if ((rc = syn_stripe_names(ctx, cs, nullptr, 1, ncols, 0, cons ? 1 : 0))) return rc;
     if ((rc = accum_publish(target, MAT_SCRATCH1))) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_ctx.h"
@@ -21,7 +21,7 @@
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -48,8 +48,7 @@ int place(cat_area *w, const matrix_handle &h, bool transposed, int32_t r0, int3
     for (int32_t i = 0; i < e; ++i) {
         for (int32_t j = 0; j < f; ++j)
             w->buf[(r0 + i) * w->ms + c0 + j] = transposed ? mat_el(&h, j, i) : mat_el(&h, i, j);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     }
     return 0;
 }

@@ -10,11 +10,11 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varname.h"
@@ -24,7 +24,7 @@
 #include "kernel/matrix/matrix_cmd.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -225,8 +225,7 @@ int pair_pass(syntax_ctx *ctx, const pair_job &job, double *result, double *x_cu
     int64_t n = 0;
     dsa_store *store = dsa_sys.cur;
     for (int64_t j = ctx->first; j <= ctx->last; ++j) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         const char *rec = rd.record(j);
         if (!rd.in_sample(rec)) continue;
         ++n;
@@ -361,8 +360,7 @@ int glsaccum_run(double *result, double *x_cur, double *x_partner)
     if (int rc = gls_parse(ctx, &target, &job)) return rc;
     if (int rc = gls_finish(ctx, job, result, x_cur)) return rc;
     if (int rc = accum_publish(target, MAT_SCRATCH1)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 namespace {
@@ -421,8 +419,7 @@ int opaccum_run(double *result, double *x_cur, double *x_partner)
     legacy_result_set(1, static_cast<double>(n));
     ret_set_scalar("N", static_cast<double>(n), RESULT_VISIBLE);
     if (int rc = accum_publish(target, MAT_SCRATCH1)) return rc;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag ? 1 : 0;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
 }
 
 int mat_opaccum_cmd()

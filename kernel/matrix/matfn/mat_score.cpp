@@ -19,7 +19,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
@@ -34,7 +34,7 @@
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -155,8 +155,7 @@ int parse(score_state *st, syntax_ctx *ctx)
     const std::string newvar = word;
     if (int rc = name_check(newvar.c_str(), true)) return rc;
     if (tok_next(tok, TOK_SEP_COMMAND) != std::string("=")) return err_report(198);
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) return interp.break_flag;
+    if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
     const std::string bname = tok_next(tok, TOK_SEP_COMMAND);
     matst.matrix_class = MAT_CLASS_GLOBAL;
     matrix_handle h;
@@ -267,8 +266,7 @@ int compute(score_state *st, syntax_ctx *ctx)
         else score_piece(0, n, 0, &job);
     }
     data_changed_var(st->target);
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
 
 }  // namespace

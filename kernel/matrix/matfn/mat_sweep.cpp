@@ -8,14 +8,14 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>
@@ -268,8 +268,7 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
     if (sweep_cfg.trace) sweep_trace("input", A, stride, first, last);
     int rc = 0;
     for (int32_t k = 0; k < n; ++k) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = 1;
             break;
         }
@@ -319,14 +318,12 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
             pivot_with_row(B, stride, n, status, k, pk);
         }
         if (sweep_cfg.trace) trace_text("\n");
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) rc = 1;
+        if (interp_poll_break(winpoll.pollrate[0])) rc = 1;
     }
     if (rc == 0) {
         if (!team) copy_upper_to_lower(B, stride, 0, n);
         if (sweep_cfg.trace) sweep_trace("output", A, stride, first, last);
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) rc = 1;
+        if (interp_poll_break(winpoll.pollrate[0])) rc = 1;
     }
     mem_free(work);
     return rc;

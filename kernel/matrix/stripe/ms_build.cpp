@@ -19,7 +19,7 @@
 #include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -308,8 +308,7 @@ int ms_append_varlist(syntax_ctx *ctx, ms_stripe *ms, const char *eq, int first,
 {
     const dsa_mirror &m = dsa_sys.mirror;
     for (int pos = first; pos < last; ++pos) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         int var = ctx->varlist ? ctx->varlist[pos] : 0;
         std::string op;
         if (ctx->var_refs && ctx->var_refs[pos].op) {

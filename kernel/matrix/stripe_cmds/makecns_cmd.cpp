@@ -12,7 +12,7 @@
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/emat.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -22,7 +22,7 @@
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/xaccum/xaccum.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

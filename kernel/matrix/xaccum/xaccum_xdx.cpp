@@ -5,7 +5,7 @@
 // by dense, each with its kernel; per observation the level kernel touches
 // one element per pair of factor blocks, the cross kernel one per dense
 // column and block.
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/parse_ctx.h"

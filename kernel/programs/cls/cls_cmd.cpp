@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -30,7 +30,7 @@
 #include "kernel/programs/cls/cls_value.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/program_store.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -253,8 +253,7 @@ int sub_toplevel(const char *rest)
     bool truncated = false;
     for (int b = 0; b < CLS_BUCKETS && !truncated; ++b) {
         for (cls_item *it = cls.buckets[b]; it; it = it->next) {
-            win_poll(0);
-            if (interp.break_flag)
+            if (interp_poll_break(0))
                 return 1;
             if (!classtypes && cls_kind_of(it) == CLS_CLASSTYPE)
                 continue;
@@ -541,8 +540,7 @@ void cls_summary_dump(bool skip_unnamed, bool totals_only, int kind)
     };
     for (int b = 0; b < CLS_BUCKETS; ++b) {
         for (cls_item *it = cls.buckets[b]; it; it = it->next) {
-            win_poll(0);
-            if (interp.break_flag)
+            if (interp_poll_break(0))
                 return;
             if (kind && cls_kind_of(it) != kind)
                 continue;
@@ -553,8 +551,7 @@ void cls_summary_dump(bool skip_unnamed, bool totals_only, int kind)
     }
     if (!skip_unnamed && cls.unnamed_head) {
         for (cls_item *it = cls.unnamed_head->next; it; it = it->next) {
-            win_poll(0);
-            if (interp.break_flag)
+            if (interp_poll_break(0))
                 return;
             if (kind && cls_kind_of(it) != kind)
                 continue;

@@ -7,7 +7,7 @@
 
 #include "kernel/data/show/display_cmd.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
@@ -20,7 +20,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/graphics/serset/serset_stream.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -167,8 +167,7 @@ bool file_write_repeated(file_handle *h, const void *bytes, int64_t n, int64_t c
         if (filehandle_write(h, piece.data(), copies * n)) return true;
         left -= copies;
         if (left > 0) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return false;
+            if (interp_poll_break(winpoll.pollrate[0])) return false;
         }
     }
     return false;

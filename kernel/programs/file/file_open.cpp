@@ -19,7 +19,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 

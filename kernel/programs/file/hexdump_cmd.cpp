@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -21,7 +21,7 @@
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -353,8 +353,7 @@ int run(const hexdump_options &o, byte_source &src)
         l.start_line();
     }
     for (int64_t at = o.from; at < o.to; ++at) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return 1;
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
         int c = src.next();
         if (c < 0) break;
         if (o.analyze) a.add(static_cast<uint8_t>(c));

@@ -22,7 +22,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -99,8 +99,7 @@ int trk_list(textline_reader *r, const pkg_selector *sel, int *count, const std:
     *count = 0;
     pkg_desc pkg;
     for (int number = 1;; ++number) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         int rc = pkg_read(&pkg, r, PKG_MODE_TRACKING);
         if (rc > 0) return rc;
         const bool empty = rc < 0 && pkg.source < 0 && pkg.name < 0 && pkg.n_files == 0 && pkg.n_desc == 0;
@@ -331,8 +330,7 @@ int trk_find_one(pkg_desc *pkg, const pkg_selector *sel, const char *folder)
     bool found = false;
     pkg_desc cur;
     for (int number = 1;; ++number) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             textline_close(&r);
             return interp.break_flag;
         }

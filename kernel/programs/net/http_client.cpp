@@ -16,7 +16,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"
 
@@ -529,8 +529,7 @@ int http_read_reply(http_conn *conn)
             if (length > 0 && length - received < static_cast<int64_t>(want)) want = static_cast<size_t>(length - received);
             k = recv_some(conn, piece, want);
             if (k <= 0) break;
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 status_clear();
                 return sticky(NET_BREAK);
             }

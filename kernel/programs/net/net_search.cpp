@@ -23,7 +23,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ void write_rest(uint8_t *cr, int fd)
 {
     char block[BLOCK];
     for (;;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return;
+        if (interp_poll_break(winpoll.pollrate[0])) return;
         int n = fd_read_all(fd, block, BLOCK);
         if (n <= 0) return;
         net_write_lines(cr, block, n);
@@ -290,8 +289,7 @@ int help_file_find(const char *request)
     char block[BLOCK];
     char last = '\n';
     for (;;) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) break;
+        if (interp_poll_break(winpoll.pollrate[0])) break;
         int n = fd_read_all(fd, block, BLOCK);
         if (n <= 0) break;
         last = block[n - 1];

@@ -28,7 +28,7 @@
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {
@@ -121,8 +121,7 @@ int pkg_download(pkg_desc *pkg)
     for (int i = 0; i < pkg->n_files; ++i)
         if (!valid_base(base_of(pkg->text(pkg->files[i])))) return err_report(641);
     for (int i = 0; i < pkg->n_files; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         pkg->temp[i] = interp.tempfile_count;
         char tmp[PATH_BUF_SIZE];
         if (temp_file_next(tmp) != 0) return file_error_rc(603, tmp);
@@ -204,8 +203,7 @@ int pkg_conflicts(pkg_desc *pkg, bool replace, bool force)
     bool conflict = false;
     for (int i = 0; i < pkg->n_files; ++i) {
         if (pkg->temp[i] == -1) continue;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return interp.break_flag;
+        if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         char dest[PATH_BUF_SIZE], tmp[PATH_BUF_SIZE];
         pkg_dest_path(dest, netst.ado_dir.c_str(), netst.other_dir.c_str(), pkg->text(pkg->files[i]), pkg->kinds[i]);
         if (!plat_file_opens(dest)) continue;

@@ -23,7 +23,7 @@
 #include "kernel/programs/path_helpers.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {
@@ -184,8 +184,7 @@ int trk_copy_bump(const char *trk_path, const char *next_path, int *serial)
             return no_space();
         }
         want = 1024;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return fail(1);
+        if (interp_poll_break(winpoll.pollrate[0])) return fail(1);
     }
     file_close(in);
     if (close(out) != 0) {

@@ -10,7 +10,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/net/http_client.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_shell.h"
 
 namespace {

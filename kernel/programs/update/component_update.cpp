@@ -24,7 +24,7 @@
 #include "kernel/programs/update/update_files.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {

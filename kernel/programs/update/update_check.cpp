@@ -6,7 +6,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
@@ -16,7 +16,7 @@
 #include "kernel/programs/update/update_site.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/l10n_texts.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"

@@ -31,7 +31,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/programs/zip/zip_crypt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {
@@ -420,8 +420,7 @@ int extract_entry(unzFile uf, int archive_fd, const zip_job &job, const quiet_ga
             }
             break;
         }
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             rc = 1;
             break;
         }

@@ -28,7 +28,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/programs/zip/zip_crypt.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/store/char_store.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"

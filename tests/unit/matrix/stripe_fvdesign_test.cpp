@@ -10,8 +10,8 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/data/store/stored_results.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/mat_store.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/programs/dofile_reader.h"
 

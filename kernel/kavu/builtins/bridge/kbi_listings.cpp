@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/char_store.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"

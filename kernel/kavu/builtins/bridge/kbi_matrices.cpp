@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/estimation/results/est_hold.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varname.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"

@@ -19,7 +19,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -130,8 +130,7 @@ void kbi_yh(int32_t, int32_t)
 
 bool row_break()
 {
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
+    if (!interp_poll_break(winpoll.pollrate[0])) return false;
     kv_vm.error_word = 1;
     return true;
 }

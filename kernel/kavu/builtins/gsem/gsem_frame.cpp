@@ -15,7 +15,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

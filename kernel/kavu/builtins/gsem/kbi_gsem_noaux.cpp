@@ -19,7 +19,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -402,8 +402,7 @@ void kbi_gsem_eval_noaux_lap(int32_t n, int32_t)
     double *D3 = kv_real(d3), *D4 = kv_real(d4);
     for (int64_t t = 0; t < N; ++t) {
         D3[t] = D4[t] = gsem_missing;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) break;
+        if (interp_poll_break(winpoll.pollrate[0])) break;
         gsem_lap_out r{gsem_zero, gsem_zero};
         if (j.sel[t] != 0 && !gsem_lap_one(j, t, j.xb[t] + j.off[t], &r)) break;
         D3[t] = r.d3;

@@ -14,7 +14,7 @@
 #include "kernel/kavu/builtins/lapack/kla_sem.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ void kbi_sem_d2L_dth2(int32_t n, int32_t)
 
 bool sem_poll(int32_t which)
 {
-    win_poll(winpoll.pollrate[which]);
-    if (!interp.break_flag) return false;
+    if (!interp_poll_break(winpoll.pollrate[which])) return false;
     kv_vm.error_word = 1;
     return true;
 }

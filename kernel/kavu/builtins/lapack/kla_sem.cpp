@@ -3,15 +3,14 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/kbi_args.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
 // Polls for Break; true (error word 1) when it is pending.
 bool sem_break()
 {
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
+    if (!interp_poll_break(winpoll.pollrate[0])) return false;
     kv_vm.error_word = 1;
     return true;
 }

@@ -18,7 +18,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/mopt/mopt_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -139,8 +139,7 @@ bool run_all(apply_job &j, int64_t R)
         }
     }
     for (int64_t i = 0; i < R; ++i) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             kv_vm.error_word = 1;
             return false;
         }
@@ -326,8 +325,7 @@ bool kbi_poll_500(int32_t *count)
 {
     if (++*count < 500) return false;
     *count = 0;
-    win_poll(winpoll.pollrate[0]);
-    if (!interp.break_flag) return false;
+    if (!interp_poll_break(winpoll.pollrate[0])) return false;
     kv_vm.error_word = 1;
     return true;
 }
@@ -349,8 +347,7 @@ void kv_apply_math(const char *name, kbi_kernel1 realfn, kbi_complex_fn complexf
         kv_vm.error_word = 3251;
         return;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         kv_vm.error_word = 1;
         return;
     }

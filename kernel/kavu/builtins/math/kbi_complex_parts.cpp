@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -215,8 +215,7 @@ void relative_differences(int32_t n, bool whole)
 {
     if (count_fails(n, 2, 2)) return;
     if (whole) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag && fail(1)) return;
+        if (interp_poll_break(winpoll.pollrate[0]) && fail(1)) return;
     }
     KavuValue *X = kv_arg(2, 1), *Y = kv_arg(2, 2);
     for (KavuValue *v : {X, Y}) {
@@ -267,8 +266,7 @@ void kb_mreldifre(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "mreldifre()";
     if (count_fails(n, 1, 1)) return;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag && fail(1)) return;
+    if (interp_poll_break(winpoll.pollrate[0]) && fail(1)) return;
     KavuValue *z = *kv_vm.top;
     if (kbi_refuse_function(z)) return;
     if (z->eltype != KV_REAL && z->eltype != KV_COMPLEX && fail(3251)) return;
@@ -292,8 +290,7 @@ void kb_mreldifsym(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "mreldifsym()";
     if (count_fails(n, 1, 1)) return;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag && fail(1)) return;
+    if (interp_poll_break(winpoll.pollrate[0]) && fail(1)) return;
     KavuValue *X = *kv_vm.top;
     if (kbi_refuse_function(X) || refuse_view(X)) return;
     if (X->eltype != KV_REAL && X->eltype != KV_COMPLEX && fail(3251)) return;

@@ -14,7 +14,7 @@
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ void kb_arg(int32_t n, int32_t)
         kv_vm.error_word = 3252;
         return;
     }
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         kv_vm.error_word = 1;
         return;
     }

@@ -23,7 +23,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -312,8 +312,7 @@ bool uniform_count(const KavuValue *v, int64_t *count)
 
 void uniform_fill(int32_t n, int gen)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag && fail(1)) return;
+    if (interp_poll_break(winpoll.pollrate[0]) && fail(1)) return;
     int64_t r = 0, c = 0;
     if (!uniform_count(kv_arg(n, 1), &r) || !uniform_count(kv_arg(n, 2), &c)) return;
     KavuValue *out = kv_new_matrix(KV_REAL, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
@@ -356,8 +355,7 @@ KBI_VARIATE(runiformint, {
 
 void seed_or_state(int32_t n, int gen)
 {
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag && fail(1)) return;
+    if (interp_poll_break(winpoll.pollrate[0]) && fail(1)) return;
     if (!count_in(n, 0, 1)) return;
     const int code = rng_resolve(gen);
     if (n == 0) {

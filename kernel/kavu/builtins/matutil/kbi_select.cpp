@@ -9,7 +9,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -292,8 +292,7 @@ template <class Cmp>
 void order_sort(const Cmp &cmp, double *p, int64_t lo, int64_t hi)
 {
     while (true) {
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
             kv_vm.error_word = 1;
             return;
         }
@@ -396,8 +395,7 @@ void kbi_collate(int32_t n, int32_t)
     for (int64_t j = 0; j < r; ++j) {
         int64_t k = d[static_cast<size_t>(j)];
         if (k == j) continue;
-        win_poll(winpoll.pollrate[0]);
-        if (interp.break_flag) return kbi_fail(1);
+        if (interp_poll_break(winpoll.pollrate[0])) return kbi_fail(1);
         while (k < j) k = d[static_cast<size_t>(k)];
         for (int64_t q = 0; q < planes; ++q) {
             uint64_t *a = w + q * plane + j * c, *b = w + q * plane + k * c;

@@ -10,14 +10,13 @@
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
 bool poll_row()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }
 
 std::string string_cell(const KavuValue *v, int64_t i, int64_t j)
@@ -90,8 +89,7 @@ void symmetry_builtin(int32_t n, bool conjugate)
     if (!r) return;
     const bool yes = conjugate ? kv_issymmetric(x) : kv_issymmetriconly(x);
     kv_real(r)[0] = yes ? 1 : 0;
-    win_poll(winpoll.pollrate[0]);
-    if (interp.break_flag) {
+    if (interp_poll_break(winpoll.pollrate[0])) {
         kv_free_value(r);
         return kbi_fail(1);
     }

@@ -172,8 +172,7 @@ void kbi_em_haplotype_u(int32_t n, int32_t)
         std::memcpy(q, pv, static_cast<size_t>(H) * 8);
         std::fill(pv, pv + H, 0.0);
         for (int64_t k = 0; k < ni; ++k) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) {
+            if (interp_poll_break(winpoll.pollrate[0])) {
                 mem_free(work);
                 return kbi_fail(1);
             }

@@ -837,8 +837,7 @@ bool bysum_run(const bysum_job &j, double *H, double *lnf)
         int64_t start = 0;
         for (int64_t t = 1; t < j.N; ++t) {
             if (t % 1000 == 0) {
-                win_poll(winpoll.pollrate[1]);
-                if (interp.break_flag) {
+                if (interp_poll_break(winpoll.pollrate[1])) {
                     kv_vm.error_word = 1;
                     return false;
                 }

@@ -17,7 +17,7 @@
 #include "kernel/kavu/builtins/mvnormal/kbi_mvn_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -297,8 +297,7 @@ int ghk_simulate(ghk_sim &S, const ghk_opts &o, const double *Uu, int64_t Ucols,
         }
         double *row = S.table.data();
         for (int64_t j = 0; j < a; ++j, row += r - 1) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             for (int i = 0; i + 1 < r; ++i) row[i] = kiss32_uniform();
         }
     }
@@ -370,8 +369,7 @@ int ghk_cholesky_drop(int *rank, std::vector<double> &Vr, double *L, int n, std:
         for (int i = 0; i < n * n; ++i) L[i] = 0;
         bool restart = false;
         for (int i = 0; i < r && !restart; ++i) {
-            win_poll(winpoll.pollrate[0]);
-            if (interp.break_flag) return 1;
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             const double vii = Vr[static_cast<size_t>(i * r + i)];
             double p = vii;
             for (int k = 0; k < i; ++k) p -= L[i * n + k] * L[i * n + k];

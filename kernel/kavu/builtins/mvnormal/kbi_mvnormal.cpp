@@ -14,7 +14,7 @@
 #include "kernel/kavu/builtins/mvnormal/kbi_mvn_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 

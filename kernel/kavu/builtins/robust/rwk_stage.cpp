@@ -15,7 +15,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/rwk.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -89,8 +89,7 @@ void rwk_var_stage_kernel(rwk_ctx &c, int64_t s, bool with_strata, bool with_uni
     const std::vector<double> zero(static_cast<size_t>(k), 0.0);
     auto break_now = [&]() {
         if (!poll) return false;
-        win_poll(winpoll.pollrate[0]);
-        return interp.break_flag != 0;
+        return interp_poll_break(winpoll.pollrate[0]) != 0;
     };
     // The fraction a stratum's observations carry from the earlier
     // stages. Without FPC there are no fractions: the first stage holds the

@@ -10,7 +10,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/svy_common.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -118,6 +118,5 @@ void svy_outer_add(int64_t k, const double *z, const double *c, double f, double
 
 bool svy_poll_break()
 {
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }

@@ -14,7 +14,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/robust/svyk.h"
 #include "kernel/kavu/builtins/robust/svy_vec.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ struct svyk_stage_view {
 bool svyk_poll_break(bool poll)
 {
     if (!poll) return false;
-    win_poll(winpoll.pollrate[0]);
-    return interp.break_flag != 0;
+    return interp_poll_break(winpoll.pollrate[0]) != 0;
 }
 
 void svyk_clear_marker(svyk_ctx &c, int64_t a)

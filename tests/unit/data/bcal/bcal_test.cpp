@@ -20,7 +20,6 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
@@ -209,14 +208,14 @@ TEST(BusinessCalendar, GenerateWithEightProcessorsMatchesOneAndReadsTheFileOnce)
         interp.committed_vars = static_cast<int32_t>(s->K);
         return rc;
     };
-    const int32_t saved = ksettings.processors;
+    const int32_t saved = par.processors;
     const int64_t reads = bcal_sys.files_read;
     ASSERT_EQ(run("generate double d = 14611 + _n"), 0);
-    ksettings.processors = 1;
+    par.processors = 1;
     par_set_processors(1);
     ASSERT_EQ(run("generate double b1 = bofd(\"gencal\", d)"), 0);
     ASSERT_EQ(run("generate double d1 = dofb(b1, \"%tbgencal\")"), 0);
-    ksettings.processors = 8;
+    par.processors = 8;
     par_set_processors(8);
     ASSERT_EQ(run("generate double b8 = bofd(\"gencal\", d)"), 0);
     ASSERT_EQ(run("generate double d8 = dofb(b8, \"%tbgencal\")"), 0);
@@ -226,7 +225,7 @@ TEST(BusinessCalendar, GenerateWithEightProcessorsMatchesOneAndReadsTheFileOnce)
     cd.write("gencal2", "range 03jan2000 31dec2029\ncenterdate 03jan2000\n");
     ASSERT_EQ(run("generate double w8 = fmtwidth(\"%tbgencal2\") + fmtwidth(\"%tbgencal:DD\")"), 0);
     for (int64_t o = 1; o <= N; o += 97) ASSERT_EQ(expr_cell_number(6, o), 11);
-    ksettings.processors = saved;
+    par.processors = saved;
     par_set_processors(saved);
     int64_t business = 0;
     for (int64_t o = 1; o <= N; ++o) {

@@ -13,7 +13,6 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/strval.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/unit/data/test_dataset.h"
 
@@ -56,7 +55,7 @@ protected:
     void TearDown() override
     {
         par_set_processors(1);
-        ksettings.processors = 1;
+        par.processors = 1;
         dsa_destroy(s);
     }
     int add(storage_type t, const char *name)
@@ -73,7 +72,7 @@ TEST_F(ByBounds, EveryGroupEndsWhereTheComparisonSaysItDoes)
     };
     for (int procs : {1, 8}) {
         par_set_processors(procs);
-        ksettings.processors = procs;
+        par.processors = procs;
         for (const auto &k : keys) {
             by_bounds bounds;
             ASSERT_TRUE(by_bounds_start(&bounds, k.data(), static_cast<int32_t>(k.size())));

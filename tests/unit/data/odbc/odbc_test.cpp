@@ -19,7 +19,7 @@
 #include "kernel/data/odbc/odbc_split.h"
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/cls/cls_array.h"

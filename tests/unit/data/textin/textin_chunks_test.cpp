@@ -19,7 +19,6 @@
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/unit/data/test_dataset.h"
 

@@ -20,7 +20,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/fft/fft_transform.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/console.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

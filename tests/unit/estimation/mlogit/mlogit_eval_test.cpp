@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/mat_store.h"

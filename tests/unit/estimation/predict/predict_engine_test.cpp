@@ -18,7 +18,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varname.h"

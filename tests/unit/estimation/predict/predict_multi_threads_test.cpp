@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/estimation/predict/predict_multi.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_stream.h"

@@ -5,7 +5,7 @@
 
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"

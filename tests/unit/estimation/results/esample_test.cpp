@@ -17,7 +17,7 @@
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/console.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/manova10_terms.h"
 #include "kernel/estimation/results/legacy_results.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 
 namespace {
 

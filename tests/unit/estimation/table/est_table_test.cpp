@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"

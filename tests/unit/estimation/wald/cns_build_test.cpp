@@ -7,8 +7,8 @@
 
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/data/store/stored_results.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

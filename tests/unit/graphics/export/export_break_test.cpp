@@ -14,7 +14,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/winhost/win_poll.h"
+#include "kernel/interp/core/break_poll.h"
 #include "platform/console.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/graphics/graphics_test_util.h"

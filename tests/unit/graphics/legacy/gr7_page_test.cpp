@@ -22,7 +22,7 @@
 #include "kernel/graphics/legacy/gph_cmd.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -4,14 +4,13 @@
 
 #include <vector>
 
-#include "kernel/interp/core/kernel_startup.h"
 
 namespace {
 
 struct processors_scope {
-    int32_t saved = ksettings.processors;
+    int32_t saved = par.processors;
     explicit processors_scope(int32_t n) { par_set_processors(n); }
-    ~processors_scope() { ksettings.processors = saved; }
+    ~processors_scope() { par.processors = saved; }
 };
 
 #if KORVA_PARALLEL

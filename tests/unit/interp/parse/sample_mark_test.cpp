@@ -11,7 +11,6 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -340,14 +339,14 @@ TEST_F(SampleMark, ThreadCountDoesNotChangeResults)
     num("w", ST_DOUBLE, w);
     dsa_mirror_load(s);
     K = s->K;
-    const int32_t saved_proc = ksettings.processors;
+    const int32_t saved_proc = par.processors;
     const int32_t saved_par = par_processors();
     const int64_t saved_min = par_thresholds.MIN_MARK;
     par_thresholds.MIN_MARK = 10;
     std::vector<marks> results;
     std::vector<std::string> ranges;
     for (int threads : {1, 2, 3, 4}) {
-        ksettings.processors = threads;
+        par.processors = threads;
         par_set_processors(threads);
         std::string out;
         ASSERT_EQ(run("mark m if x > 3 [aw=w] in 5/2990", &out), 0) << out;
@@ -357,7 +356,7 @@ TEST_F(SampleMark, ThreadCountDoesNotChangeResults)
         ranges.push_back(local("in"));
         drop_new();
     }
-    ksettings.processors = saved_proc;
+    par.processors = saved_proc;
     par_set_processors(saved_par);
     par_thresholds.MIN_MARK = saved_min;
     for (size_t i = 1; i < results.size(); ++i) {

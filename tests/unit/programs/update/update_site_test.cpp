@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/programs/file/textline_reader.h"
 #include "kernel/programs/update/update_dates.h"

@@ -1,8 +1,10 @@
-// The polling layer: kernel loops call it so that Break is noticed while a
-// command computes. On the terminal host there is no window message queue:
-// draining the queue means taking a Break request (Ctrl-C) from the console
-// into the interpreter's Break words. The counters and timing rules are
-// those of the window layer, so loops behave the same on every host.
+// The Break poll: kernel loops call it so that Break is noticed while a
+// command computes. Draining the host's queue means taking a Break request
+// (Ctrl-C) from the console into the interpreter's Break words and running
+// what the host hooked in (its timers, its idle processing); with no hook
+// set the poll still takes the console's Break. The counters and timing
+// rules are those of the window layer, so loops behave the same on every
+// host.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +22,22 @@ struct poll_state {
 };
 
 extern poll_state winpoll;
+
+// What the host adds to a pump, set by the host at its start: taking a
+// termination signal into the Break request, running the line editor's
+// timers, and the application's idle processing (non-zero while it has
+// more to do). Each may be null.
+struct poll_host_hooks {
+    void (*take_signals)() = nullptr;
+    void (*run_timers)() = nullptr;
+    int (*idle)(int count) = nullptr;
+};
+
+extern poll_host_hooks poll_host;
+
+// Polls as win_poll(interval) does and answers the Break flag: the test
+// that kernel loops make after each poll.
+int interp_poll_break(int32_t interval);
 
 // Takes a Break request of the console (Ctrl-C) into the interpreter: the
 // Break flag with breaks enabled, else the pending Break. 1 when one was taken.

@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_ctx.h"

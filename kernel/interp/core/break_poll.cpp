@@ -1,8 +1,6 @@
 // Polling and pumping with the call counters, the poll interval and the
 // idle processing every 51st pump.
-#include "kernel/winhost/win_poll.h"
-
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/core/break_poll.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -11,10 +9,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "kernel/winhost/app_link.h"
-#include "kernel/winhost/console_line.h"
 
 poll_state winpoll;
+poll_host_hooks poll_host;
 
 namespace {
 
@@ -30,12 +27,15 @@ bool on_worker_thread()
 void drain_queue()
 {
     win_take_console_break();
-    line_input_run_timers();
+    if (poll_host.run_timers)
+        poll_host.run_timers();
 }
 
 void idle_processing()
 {
-    for (int count = 0; app_idle(count); ++count) {
+    if (!poll_host.idle)
+        return;
+    for (int count = 0; poll_host.idle(count); ++count) {
     }
 }
 
@@ -58,7 +58,8 @@ void pump_timed(int32_t *pump_counter)
 
 int win_take_console_break()
 {
-    signal_terminate_take();
+    if (poll_host.take_signals)
+        poll_host.take_signals();
     if (!console_take_break())
         return 0;
     if (interp.breaks_enabled)
@@ -100,6 +101,12 @@ int win_poll_counter(int32_t *counter, int32_t interval)
     *counter = 0;
     pump_timed(&winpoll.pumps_counter);
     return 0;
+}
+
+int interp_poll_break(int32_t interval)
+{
+    win_poll(interval);
+    return interp.break_flag;
 }
 
 bool win_break_now()

@@ -1,6 +1,6 @@
 // Stored results r(), e(), s() and the pending return(): setters, drops,
 // clears, lookups with their cursor, directories and the end of a level.
-#include "kernel/estimation/results/stored_results.h"
+#include "kernel/data/store/stored_results.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -11,7 +11,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"

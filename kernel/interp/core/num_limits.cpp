@@ -1,0 +1,3 @@
+#include "kernel/interp/core/num_limits.h"
+
+num_limits_state num_limits;
