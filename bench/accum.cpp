@@ -67,7 +67,7 @@ void group_pairs(const double *x, const double *m, int n, int k, double *acc)
 bool mark(const std::string &vars)
 {
     static std::string text;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (syntax_ctx_ensure(sc)) return false;
     syntax_ctx_reset(sc);
     text = vars;
@@ -88,7 +88,7 @@ double time_kernel(std::vector<double> *out)
             o.first_col_mode = 1;
             o.quiet_sumw = 1;
             const auto t0 = std::chrono::steady_clock::now();
-            if (xpx_accum_dispatch(&interp.syntax, &o, out->data(), mins.data(), maxs.data())) return -1.0;
+            if (xpx_accum_dispatch(&syntax_global, &o, out->data(), mins.data(), maxs.data())) return -1.0;
             best = std::min(best, seconds_since(t0));
         }
         return best;
@@ -173,7 +173,7 @@ int main()
         const double t_vec = best_time(3, [&] {
             int64_t n = 0;
             double W = 0;
-            vecaccum_sums(&interp.syntax, K + 1, true, out.data(), &n, &W);
+            vecaccum_sums(&syntax_global, K + 1, true, out.data(), &n, &W);
         });
         dsa_drop_vars_after(s, k0, 0);
         dsa_mirror_load(s);

@@ -23,7 +23,7 @@ namespace {
 double time_sandwich()
 {
     static std::string text = "s x1-x10";
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (syntax_ctx_ensure(sc)) return -1;
     syntax_ctx_reset(sc);
     parse_ctx pc{};

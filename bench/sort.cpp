@@ -50,10 +50,10 @@ void fill()
 
 double time_sort(std::vector<int> vars)
 {
-    interp.syntax.var_count = static_cast<int32_t>(vars.size());
-    for (size_t i = 0; i < vars.size(); ++i) interp.syntax.varlist[i] = vars[i];
-    interp.syntax.first = 1;
-    interp.syntax.last = N;
+    syntax_global.var_count = static_cast<int32_t>(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i) syntax_global.varlist[i] = vars[i];
+    syntax_global.first = 1;
+    syntax_global.last = N;
     auto t0 = std::chrono::steady_clock::now();
     int rc = sort_dataset(0, 0);
     double t = seconds_since(t0);
@@ -112,7 +112,7 @@ int main()
         dsa_add_var(s, 10, "s", "%10s"))
         return 1;
     if (dsa_add_obs(s, N, 1)) return 1;
-    if (syntax_ctx_ensure(&interp.syntax)) return 1;
+    if (syntax_ctx_ensure(&syntax_global)) return 1;
     sort_parallel_allowed = 1;
 
     struct job {

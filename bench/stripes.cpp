@@ -11,7 +11,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"

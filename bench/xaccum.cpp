@@ -24,7 +24,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -51,10 +51,10 @@ std::string g_line;
 // expands its columns, as the accumulation commands do.
 bool prepare(const std::string &vars, int absorb, uint32_t k0, dsa_store *s)
 {
-    fvlist_reset_slot(&interp.syntax, 0);
+    fvlist_reset_slot(&syntax_global, 0);
     dsa_drop_vars_after(s, k0, 0);
     dsa_mirror_load(s);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (syntax_ctx_ensure(sc)) return false;
     syntax_ctx_reset(sc);
     sc->varlist_setting = SYNTAX_ALLOWED;
@@ -87,7 +87,7 @@ double time_xx(int absorb, std::vector<double> *out)
 {
     return best_time(3, [&] {
         xaccum_opts o = opts_for(absorb);
-        if (syn_accum_xx(&interp.syntax, &o, out->data(), nullptr, nullptr)) std::printf("syn_accum_xx failed\n");
+        if (syn_accum_xx(&syntax_global, &o, out->data(), nullptr, nullptr)) std::printf("syn_accum_xx failed\n");
     });
 }
 
@@ -224,14 +224,14 @@ int main()
     if (!prepare("x1-x10", 0, k0, s)) return 1;
     xaccum_opts o = opts_for(0);
     xacc.value = syn_value;
-    fvcol_list *list = syn_column_list(&interp.syntax, 0);
+    fvcol_list *list = syn_column_list(&syntax_global, 0);
     xaccum_plan *plan = list ? xaccum_plan_create(&o, list, 0) : nullptr;
-    if (!plan || xaccum_obs_from_marker(&interp.syntax, &o, plan)) return 1;
+    if (!plan || xaccum_obs_from_marker(&syntax_global, &o, plan)) return 1;
     double tc[2];
     for (int comp = 0; comp < 2; ++comp)
         tc[comp] = best_time(3, [&] {
             for (int64_t i = 0; i < plan->m; ++i) plan->dense_sums[i] = 0;
-            xaccum_colsums(&interp.syntax, &o, list, plan, false, comp != 0);
+            xaccum_colsums(&syntax_global, &o, list, plan, false, comp != 0);
         });
     std::printf("\ncolumn sums of x1-x10, processors 1\n");
     print_ratio("compensated", tc[1], tc[0], "uncompensated");

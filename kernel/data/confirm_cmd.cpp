@@ -23,7 +23,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
@@ -266,7 +266,7 @@ int variable_options(bool *exact)
     if (!comma) return 0;
     pc()->position = comma;
     pc()->pushed_back = 0;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     int rc = syntax_parse_options(pc(), SYNTAX_NOT_ALLOWED);
     if (rc == 0) {
         parse_ctx tok{};

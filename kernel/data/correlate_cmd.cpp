@@ -352,7 +352,7 @@ int worker(syntax_ctx *ctx, double *A)
 
 int cmd_correlate(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->fv_setting = 3;

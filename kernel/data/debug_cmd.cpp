@@ -101,7 +101,7 @@ int retvals()
 
 int class_section()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
     const bool top = opt_switch(&tok, sc, "top", 3, 0) != 0;

@@ -41,7 +41,7 @@ void drop_esample_var()
     const int e = varname_find_last_e();
     const int cut = interp.committed_vars;
     if (e <= 0 || e > cut) return;
-    if (e != cut) dsa_move_var(e, cut, &interp.syntax, 1);
+    if (e != cut) dsa_move_var(e, cut, &syntax_global, 1);
     kv_views_drop_var(e);
     interp.committed_vars = cut - 1;
     dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
@@ -62,7 +62,7 @@ void discard_all()
     drop_esample_var();
 
     for (int kind : DISCARD_KINDS) nobj_free_kind(kind);
-    for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&interp.syntax, slot);
+    for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&syntax_global, slot);
     for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);
 
     drop_S_E_objects(GLOBAL_MACRO_KIND);

@@ -29,7 +29,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
@@ -169,8 +169,8 @@ int unhold_cmd()
     }
     if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx t{};
-    const bool keep = opt_find(&t, &interp.syntax, "not", 3, false) != 0;
-    if (int rc = opt_report_leftover(&t, &interp.syntax)) return rc;
+    const bool keep = opt_find(&t, &syntax_global, "not", 3, false) != 0;
+    if (int rc = opt_report_leftover(&t, &syntax_global)) return rc;
     if (!keep) {
         estimates_unhold(slot);
         return 0;
@@ -255,7 +255,7 @@ int estimates_hold(parse_ctx *t)
     if (int rc = name_ok(name)) return rc;
     for (const est_hold_slot &h : est_holds.slot)
         if (h.state != 0 && name == h.hold_name) return err_name_msg(3, name.c_str());
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(t, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx o{};
     const bool copy = opt_find(&o, sc, "copy", 1, false) != 0;
@@ -367,7 +367,7 @@ void estimates_unhold(int slot)
 
 int estimates_dir(parse_ctx *t)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(t, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx o{};
     const bool store_only = opt_find(&o, sc, "estimates", 9, false) != 0;

@@ -53,7 +53,7 @@ std::vector<missing_image> missing_images(dsa_store *s, const syntax_ctx *sc)
 int cmd_spctest(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const std::string word = tok_next(pc, TOK_SEP_COMMAND);
     spc_kind kind;
     if (word == "compexp") kind = SPC_COMPEXP;

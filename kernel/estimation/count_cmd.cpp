@@ -83,7 +83,7 @@ int64_t count_parallel(syntax_ctx *sc, compiled_expr *cond, int64_t first, int64
 
 int count_observations(int64_t first, int64_t last, bool allow_parallel, int64_t *count)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     compiled_expr *cond = sc->has_if ? sc->if_expr : nullptr;
     const int64_t n = last >= first ? last - first + 1 : 0;
     if (allow_parallel && n > 0 && (!cond || cond->parallel_safe) && par_processors() != 1) {
@@ -112,7 +112,7 @@ int count_observations(int64_t first, int64_t last, bool allow_parallel, int64_t
 
 int cmd_count(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(&interp.parse, sc)) return rc;

@@ -154,7 +154,7 @@ int pctile_values(const double *xs, const double *ws, int64_t n, int altdef, dou
 
 int pctile_run(int altdef, double D, int K, double *p)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int var = sc->varlist[0];
     result_clear_all();
     const int list_var = varname_error_pending(ST_DOUBLE, true);
@@ -187,7 +187,7 @@ int pctile_run(int altdef, double D, int K, double *p)
 int cmd_pctile(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->weight_setting = SYNTAX_ALLOWED;
     sc->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;

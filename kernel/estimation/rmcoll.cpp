@@ -132,7 +132,7 @@ int parse_line(syntax_ctx *sc, parse_ctx *tok, bool fv = false)
 // The form before version 11.
 int rmcoll_core()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     mac_store("S_1", nullptr);
     if (int rc = parse_line(sc, tok)) return rc;
@@ -166,7 +166,7 @@ int rmcoll_core()
 
 int rmcoll_current()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // 1.
     result_clear_all();
@@ -316,7 +316,7 @@ int rmcoll_current()
 
 int cmd_rmcoll(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     const int rc = interp.version >= 1100 ? rmcoll_current() : rmcoll_core();
     if (sc->fvlist) fvlist_reset_slot(sc, 0);

@@ -12,7 +12,7 @@
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/dates/date_names.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/output/disp.h"

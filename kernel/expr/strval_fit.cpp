@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/mem_block.h"
 
 namespace {

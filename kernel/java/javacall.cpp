@@ -10,7 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/java/jvm.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -209,7 +209,7 @@ int cmd_javacall(int)
     if (method[0] == '"')
         method.erase(0, 1);
     // 3. varlist, if and in, left in the global context for the natives.
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc))
         return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;

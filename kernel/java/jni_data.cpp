@@ -2,6 +2,7 @@
 // and in of the javacall that runs the Java code.
 #include <cstring>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
@@ -287,20 +288,20 @@ jobject JNICALL d_real_of_string(JNIEnv *env, jclass, jstring text)
     return jni_new_double(env, x);
 }
 
-jlong JNICALL d_in1(JNIEnv *, jclass) { return interp.syntax.first; }
-jlong JNICALL d_in2(JNIEnv *, jclass) { return interp.syntax.last; }
-jboolean JNICALL d_varlist_given(JNIEnv *, jclass) { return interp.syntax.has_varlist == 1; }
-jint JNICALL d_parsed_count(JNIEnv *, jclass) { return interp.syntax.var_count; }
+jlong JNICALL d_in1(JNIEnv *, jclass) { return syntax_global.first; }
+jlong JNICALL d_in2(JNIEnv *, jclass) { return syntax_global.last; }
+jboolean JNICALL d_varlist_given(JNIEnv *, jclass) { return syntax_global.has_varlist == 1; }
+jint JNICALL d_parsed_count(JNIEnv *, jclass) { return syntax_global.var_count; }
 jint JNICALL d_map_parsed(JNIEnv *, jclass, jint i)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     if (sc.has_varlist != 1)
         return i;
     return i >= 1 && i <= sc.var_count ? sc.varlist[i - 1] : 0;
 }
 jboolean JNICALL d_if_true(JNIEnv *, jclass, jlong obs)
 {
-    syntax_ctx &sc = interp.syntax;
+    syntax_ctx &sc = syntax_global;
     if (!sc.has_if || !sc.if_expr)
         return JNI_TRUE;
     return expr_eval_obs(&sc, sc.if_expr, obs) != 0.0;

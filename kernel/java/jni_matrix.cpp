@@ -10,7 +10,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/java/jni_globalbase.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"

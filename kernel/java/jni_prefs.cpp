@@ -10,7 +10,7 @@
 #include "kernel/java/jni_register.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/l10n_texts.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kernel/java/jni_register.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/folder_scans.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 JavaVM *jvm_handle = nullptr;
 

@@ -82,7 +82,7 @@ struct parse_opts {
 int terms_command(int kind)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     fv_settings(ctx);
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->fv_slash = 1;
@@ -150,7 +150,7 @@ int cmd_lvset(int)
 int cmd_lvlist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
@@ -181,7 +181,7 @@ int cmd_lvlist(int)
 int cmd_unopvarlist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     fv_settings(ctx);
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     list_release release{ctx};
@@ -209,7 +209,7 @@ int cmd_unopvarlist(int)
 int cmd_fv_check_depvar(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     fv_settings(ctx);
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->in_setting = SYNTAX_NOT_ALLOWED;
@@ -225,7 +225,7 @@ int cmd_fv_check_depvar(int)
 int cmd_fvexpand(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     fv_settings(ctx);
     list_release release{ctx};
     if (int rc = syntax_parse(pc, ctx)) return rc;

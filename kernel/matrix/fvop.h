@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 constexpr int FVOP_LEVELS_MAX = 11000;   // levels of one list
 constexpr int FVOP_TS_TEXT_MAX = 238;    // characters of the time-series text

@@ -123,11 +123,11 @@ int new_temp(const char *stub, int *counter, storage_type type, std::string *nam
     return varname_check_new(name->c_str(), type);
 }
 
-int64_t in_first() { return interp.syntax.first < 1 ? 1 : interp.syntax.first; }
+int64_t in_first() { return syntax_global.first < 1 ? 1 : syntax_global.first; }
 int64_t in_last()
 {
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    return interp.syntax.last > N ? N : interp.syntax.last;
+    return syntax_global.last > N ? N : syntax_global.last;
 }
 
 void commit_vars() { interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K); }
@@ -270,7 +270,7 @@ bool stub_is_name(const std::string &s)
 int cmd_fvrevar(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->fv_setting = 1;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->fv_base = 1;

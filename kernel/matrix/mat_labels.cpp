@@ -14,7 +14,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/nmat_helpers.h"
 #include "kernel/matrix/mat_ops.h"
@@ -244,7 +244,7 @@ int mat_rename_cmd()
     if (int rc = mat_parse_classname(tok(), oldref, 1)) return rc;
     if (int rc = mat_parse_classname(tok(), newref, 2)) return rc;
     if (int rc = name_check_reserved(newref + 1)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     const int replace = opt_switch(tok(), sc, "replace", 7, 0) == 1;
     if (int rc = opt_report_leftover(tok(), sc)) return rc;
@@ -293,7 +293,7 @@ int result_matrix_cmd(parse_ctx *tk, char letter, int32_t attribute)
     if (source == "=") source = tok_next(tk, TOK_SEP_COMMAND);
     if (source.empty()) return err_report(198);
     if (int rc = name_check(source.c_str(), true)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(tk, SYNTAX_NOT_ALLOWED)) return rc;
     const int copy = opt_switch(tk, sc, "copy", 4, 0) == 1;
     if (int rc = opt_report_leftover(tk, sc)) return rc;

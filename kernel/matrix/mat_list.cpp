@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
@@ -194,7 +194,7 @@ int mat_list_cmd()
 {
     char ref[300];
     if (int rc = mat_parse_classname(tok(), ref, 1)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     std::vector<char> title(5301);
     opt_string_arg(tok(), sc, "title", 1, title.data(), static_cast<int>(title.size()), 10000);
@@ -311,7 +311,7 @@ int eret_display_cmd()
 
 int mat_mlout_cmd()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(tok(), SYNTAX_NOT_ALLOWED)) return rc;
     char eform[16] = {};
     opt_string_arg(tok(), sc, "eform", 2, eform, 13, 1);

@@ -10,7 +10,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
@@ -87,7 +87,7 @@ std::string cns_piece(int mode, bool has_equations, bool quoted)
 int read_options(parse_ctx *pc, bool *quoted, bool *slash)
 {
     *quoted = *slash = false;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     *quoted = opt_switch(pc, sc, "quoted", 1, 0) == 1;
     *slash = opt_switch(pc, sc, "slash", 5, 0) == 1;

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/dissim/dissim.h"
@@ -94,7 +94,7 @@ int sub_accum(int vector)
     double *work = static_cast<double *>(mem_alloc(static_cast<size_t>(n) * sizeof(double)));
     const int rc = !work ? err_report(909) : vector ? mat_vecaccum_cmd(work) : mat_accum_cmd(work);
     mem_free(work);
-    fvlist_reset_slot(&interp.syntax, 0);
+    fvlist_reset_slot(&syntax_global, 0);
     return rc;
 }
 int sub_glsaccum(int) { return mat_glsaccum_cmd(); }
@@ -194,7 +194,7 @@ int index_value(compiled_expr *e, const std::string &text, int32_t *out)
     if (int rc = expr_compile(&local, e, EXPR_EXPECT_NUMERIC, 0, 0, nullptr, 0)) return rc;
     while (*local.position == ' ') ++local.position;
     if (*local.position) return err_report(198);
-    const double x = expr_eval_obs(&interp.syntax, e, 1);
+    const double x = expr_eval_obs(&syntax_global, e, 1);
     expr_free_values(e);
     if (double_is_missing(x)) return err_report(503);
     const double r = std::floor(x + 0.5);
@@ -286,8 +286,8 @@ int store_scalar(const char *name, double x)
 int cmd_matrix(int)
 {
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    interp.syntax.first = 1;
-    interp.syntax.last = static_cast<int64_t>(dsa_sys.mirror.N);
+    syntax_global.first = 1;
+    syntax_global.last = static_cast<int64_t>(dsa_sys.mirror.N);
     int rc = mat_subcmd_dispatch();
     if (rc) {
         for (const char *s : {MAT_SCRATCH1, MAT_SCRATCH2, MAT_SCRATCH3}) mat_drop_global(s);
@@ -322,8 +322,8 @@ int mat_define_cmd()
     if (int rc = mat_name_check(name.c_str(), true)) return rc;
     if (int rc = name_check_reserved(name.c_str())) return rc;
     const std::string t = tok_next(tok(), TOK_SEP_COMMAND);
-    if (int rc = syntax_ctx_ensure(&interp.syntax)) return rc;
-    compiled_expr *e = interp.syntax.exp_expr;
+    if (int rc = syntax_ctx_ensure(&syntax_global)) return rc;
+    compiled_expr *e = syntax_global.exp_expr;
     if (t == "[") return element_assignment(e, name);
     if (t != "=") return err_report(198);
     if (interp.version <= 500) {

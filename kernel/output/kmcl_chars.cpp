@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"

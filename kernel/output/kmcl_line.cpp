@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_log.h"

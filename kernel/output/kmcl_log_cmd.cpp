@@ -22,7 +22,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log.h"
@@ -256,14 +256,14 @@ int parse_using()
 
 int cmdlog_open(parse_ctx *tok, open_how how, bool retvals)
 {
-    if (int rc = opt_report_leftover(tok, &interp.syntax))
+    if (int rc = opt_report_leftover(tok, &syntax_global))
         return rc;
-    path_default_ext(&interp.syntax, "txt");
+    path_default_ext(&syntax_global, "txt");
     cmdlog_state &c = logs.cmdlog;
     if (c.fd != 0)
         return err_report(604);
     char path[LOG_FILENAME_SIZE];
-    std::snprintf(path, sizeof path, "%s", interp.syntax.using_name);
+    std::snprintf(path, sizeof path, "%s", syntax_global.using_name);
     int fd = open_file(path, how);
     if (fd < 0)
         return -fd;
@@ -283,7 +283,7 @@ int log_open(int cmdlog_flag)
     if (int rc = parse_using())
         return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     int retvals = opt_switch(&tok, sc, "retvals", 7, 1);
     if (retvals)
         ret_clear();

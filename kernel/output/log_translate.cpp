@@ -10,7 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -38,7 +38,7 @@ int parse_options(parse_ctx *pc, int kind, translate_options *o)
 {
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
     o->width = opt_int_arg(&tok, sc, "ll", 2, WIDTH_DEFAULT);
     o->book = opt_switch(&tok, sc, "book", 4, 0) == 1;

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/date_display.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/parse/fmt_parse.h"
 
 numfmt_state numfmt;

@@ -13,7 +13,7 @@
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/output/commands.h"
 #include "kernel/output/disp.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/help/search_cmd.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -36,12 +36,12 @@ void update_page(const std::string &text)
     parse_ctx saved;
     std::memcpy(&saved, &interp.parse, sizeof saved);
     parse_ctx_point(&interp.parse, line.data());
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     interp.output_level = LEVEL_RESULT;
     const int32_t temp_level = interp.tempfile_count;
     const int rc = update_run();
     std::memcpy(&interp.parse, &saved, sizeof saved);
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     interp.output_level = LEVEL_RESULT;
     temp_files_drop(temp_level);
     if (rc) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
@@ -18,7 +18,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -844,7 +844,7 @@ static void unquote_file_name(char *text)
 int program_define_options(const char *name_in)
 {
     const std::string name = name_in;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // The option texts point into this copy of the rest of the line.
     std::vector<char> rest(interp.parse.position, interp.parse.position + std::strlen(interp.parse.position) + 1);
     parse_ctx pc{};

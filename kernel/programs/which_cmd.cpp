@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -83,7 +83,7 @@ bool help_extension(const std::string &ext)
 // varlist, if, in or weights; options allowed.
 int parse_file_command()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc))
         return rc;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
@@ -409,7 +409,7 @@ int cmd_which(int)
 {
     if (int rc = parse_file_command())
         return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const bool all = opt_switch(&tok, sc, "all", 1, 0) == 1;
     const bool usesysdir = opt_switch(&tok, sc, "usesysdir", 9, 0) == 1;
@@ -478,7 +478,7 @@ int cmd_type(int)
     // 1.
     if (int rc = parse_file_command())
         return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const bool showtabs = opt_switch(&tok, sc, "showtabs", 1, 0) == 1;
     const bool asis = opt_switch(&tok, sc, "asis", 1, 0) == 1;

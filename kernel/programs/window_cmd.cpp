@@ -11,7 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/flow/line_directives.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/commands.h"
 #include "kernel/winhost/commands.h"

@@ -5,15 +5,11 @@
 
 #include <cstdlib>
 
-#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/app_link.h"
-#include "kernel/winhost/console_line.h"
 #include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "platform/paths.h"
 
@@ -33,11 +29,6 @@ template <class T> void flag(const char *name, T &target)
 
 int gui_init()
 {
-    // The host's part of the Break poll.
-    poll_host.take_signals = signal_terminate_take;
-    poll_host.run_timers = line_input_run_timers;
-    poll_host.idle = app_idle;
-
     if (tempfiles.dir.empty() && temp_dir_make() == 0)
         temp_dir_probe();
     char name[PATH_BUF_SIZE];

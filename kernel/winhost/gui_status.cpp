@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "platform/paths.h"
 
 bool main_frame_exists() { return false; }

@@ -18,9 +18,9 @@
 
 #include "kernel/interp/help/about_cmd.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/paths.h"
 
 l10n_state l10n;

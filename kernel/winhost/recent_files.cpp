@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
@@ -96,7 +96,7 @@ void recent_file_note(const char *path, int rlevel)
 int recent_files_cmd()
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::vector<char> path(PATH_BUF_SIZE);
     if (int rc = tok_next_string(pc, path.data())) return err_report(rc);
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;

@@ -10,7 +10,7 @@
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 
 namespace {

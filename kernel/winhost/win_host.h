@@ -3,7 +3,7 @@
 // program file.
 #pragma once
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 struct win_placement {
     int left, top, right, bottom;

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"

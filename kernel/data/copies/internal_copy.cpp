@@ -1,4 +1,5 @@
 // The internal save and reload of the copies of preserve and snapshots.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/copies/internal_copy.h"
 
 #include "kernel/data/store/dsa_vars.h"
@@ -32,13 +33,13 @@ int quietly(uint8_t threshold, F f)
 
 int internal_copy_save(const char *file)
 {
-    str_copy_n(interp.syntax.using_name, file, SYNTAX_USING_SIZE);
+    str_copy_n(syntax_global.using_name, file, SYNTAX_USING_SIZE);
     return quietly(3, [] { return save_data_to(1, 1, 1, 0, 1); });
 }
 
 int internal_copy_load(const char *file, const char *failed_kmcl)
 {
-    str_copy_n(interp.syntax.using_name, file, SYNTAX_USING_SIZE);
+    str_copy_n(syntax_global.using_name, file, SYNTAX_USING_SIZE);
     const uint8_t shown = interp.quiet_level;
     int rc = quietly(5, [] {
         dataset_clear(1);

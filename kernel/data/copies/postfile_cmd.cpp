@@ -192,7 +192,7 @@ int cmd_postfile(int)
     if (int rc = read_new_vars(pc, &vars)) return rc;
     if (vars.empty()) return err_report(198);
 
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
@@ -277,7 +277,7 @@ int cmd_post(int)
 {
     if (interp.by_phase != 0) return err_report(190);
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->first = 1;
     sc->last = (int64_t)dsa_sys.mirror.N;
     std::string name;

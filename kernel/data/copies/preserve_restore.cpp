@@ -89,8 +89,8 @@ int cmd_preserve(int)
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    const bool changed = opt_find(&tok, &interp.syntax, "changed", 2, false) != 0;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    const bool changed = opt_find(&tok, &syntax_global, "changed", 2, false) != 0;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     if (preserve_st.slot != -1) return err_report(621);
 
     const int32_t n = interp.tempfile_count;
@@ -122,9 +122,9 @@ int cmd_restore(int flags)
         if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
         parse_ctx tok{};
         flags = RESTORE_PLAIN;
-        if (opt_find(&tok, &interp.syntax, "not", 3, false)) flags |= RESTORE_NOT;
-        else if (opt_find(&tok, &interp.syntax, "preserve", 4, false)) flags |= RESTORE_KEEP;
-        if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+        if (opt_find(&tok, &syntax_global, "not", 3, false)) flags |= RESTORE_NOT;
+        else if (opt_find(&tok, &syntax_global, "preserve", 4, false)) flags |= RESTORE_KEEP;
+        if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     }
     const bool discard_only = flags & RESTORE_NOT;
     const bool keep_copy = !discard_only && (flags & RESTORE_KEEP);

@@ -114,7 +114,7 @@ int sortvar0(parse_ctx *pc)
     const int index = (int)s->K - 1, mock = (int)s->K;
     const int64_t N = (int64_t)dsa_nobs(s);
     for (int64_t i = 1; i <= N; ++i) dsa_put_double(s, mock, (uint64_t)i, (double)i);
-    if (int rc = sort_index_by_var(&interp.syntax, var, mock, 1, N)) return rc;
+    if (int rc = sort_index_by_var(&syntax_global, var, mock, 1, N)) return rc;
     for (int64_t i = 1; i <= N; ++i) {
         uint8_t field[8];
         postfile_store_number(field, s->typ[index - 1], std::trunc(dsa_get_double(s, mock, (uint64_t)i)));

@@ -125,8 +125,8 @@ int snap_save()
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
     char label[SNAPSHOT_LABEL_MAX + 1] = {};
-    opt_string_arg(&tok, &interp.syntax, "label", 5, label, sizeof label, 1);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    opt_string_arg(&tok, &syntax_global, "label", 5, label, sizeof label, 1);
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
 
     const int32_t n = snapshot_st.next;
     snapshot_header h{};

@@ -229,7 +229,7 @@ int datasignature_compute(datasignature_result *out, const int32_t *vars, int co
 int cmd_datasignature(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     parse_ctx tok{};

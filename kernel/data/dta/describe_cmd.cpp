@@ -20,13 +20,13 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/strings/str_names.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
@@ -221,7 +221,7 @@ int cmd_describe(int)
     if (char *u = find_using(&interp.parse)) return describe_using(u, macrolen);
 
     ret_set_scalar("changed", dsa_sys.data_changed > 0 ? 1 : 0, -1);
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     sx.varlist_setting = SYNTAX_ALLOWED;
     sx.if_setting = SYNTAX_NOT_ALLOWED;
     sx.in_setting = SYNTAX_NOT_ALLOWED;
@@ -352,7 +352,7 @@ int describe_using(char *using_at, uint64_t macrolen)
     }
     parse_ctx pc{};
     parse_ctx_point(&pc, using_at);
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     sx.varlist_setting = SYNTAX_NOT_ALLOWED;
     sx.if_setting = SYNTAX_NOT_ALLOWED;
     sx.in_setting = SYNTAX_NOT_ALLOWED;

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -258,10 +258,10 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     int K = s ? (int)s->K : 0;
     if (s && !all) K = esample_var_drop();
     save_target t;
-    t.name = path_typed_name(&interp.syntax);
+    t.name = path_typed_name(&syntax_global);
     // The absolute form names the dataset's file from now on, so that a
     // later save, replace finds it from any folder.
-    const std::string file = interp.syntax.using_name;
+    const std::string file = syntax_global.using_name;
     int rc = 0;
     dtaio *io = open_target(t, replace, &rc);
     if (!io) return rc;
@@ -317,7 +317,7 @@ int cmd_save(int)
     parse_ctx local{};
     parse_ctx_point(&local, line.data());
 
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     sx.varlist_setting = SYNTAX_NOT_ALLOWED;
     sx.if_setting = SYNTAX_NOT_ALLOWED;
     sx.in_setting = SYNTAX_NOT_ALLOWED;

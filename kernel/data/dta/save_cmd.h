@@ -12,7 +12,7 @@
 struct dtaio;
 struct dta_header;
 
-// Saves to the file named in interp.syntax.using_name; release 0 is the
+// Saves to the file named in syntax_global.using_name; release 0 is the
 // default (118, or 119 with more than 32,767 variables). 0 or a code.
 int save_data_to(int replace, int label, int orphans, int release, int all);
 

@@ -31,7 +31,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -57,7 +57,7 @@ void text_out(const std::string &s)
 
 bool is_word(const char *t, const char *w) { return std::strcmp(t, w) == 0; }
 
-// Parses text with the element settings of the loaders into interp.syntax.
+// Parses text with the element settings of the loaders into syntax_global.
 int parse_line(const std::string &text, int varlist, int compile_if)
 {
     // The options the parser records point into the text, so it lives on
@@ -67,7 +67,7 @@ int parse_line(const std::string &text, int varlist, int compile_if)
     line.push_back(0);
     parse_ctx local{};
     parse_ctx_point(&local, line.data());
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     syntax_ctx_reset(&sx);
     sx.varlist_setting = varlist ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
     sx.if_setting = compile_if ? SYNTAX_ALLOWED : SYNTAX_IF_NOT_COMPILED;
@@ -107,7 +107,7 @@ std::vector<int32_t> filepos_vars(const dsa_store *s)
 
 bool keep_record(use_job *job, int64_t b, uint64_t mem_obs)
 {
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     if (b < sx.first || b > sx.last) return false;
     if (!sx.has_if) return true;
     return expr_eval_obs(&sx, sx.if_expr, (int64_t)mem_obs) != 0;
@@ -206,9 +206,9 @@ int use_parse_ifin(use_job *job, int varlist_allowed)
     int rc = parse_line(job->line ? job->line : g_line, varlist_allowed, 1);
     dsa_sys.mirror.N = saved_n;
     interp.committed_vars = saved_committed;
-    if (rc == 0 && !interp.syntax.has_in) {
-        interp.syntax.first = 1;
-        interp.syntax.last = job->hdr.N;
+    if (rc == 0 && !syntax_global.has_in) {
+        syntax_global.first = 1;
+        syntax_global.last = job->hdr.N;
     }
     return rc;
 }
@@ -230,7 +230,7 @@ int use_load_data_ifin(use_job *job)
 {
     dsa_store *s = dsa_sys.cur;
     if (int rc = use_parse_ifin(job, 0)) return rc;
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     const int64_t N = job->hdr.N;
     if (int rc = dta_read_data_open(job->io, &job->hdr)) return rc;
     if (int rc = check_data_room(job)) return rc;
@@ -321,7 +321,7 @@ int use_load_data_strl(use_job *job, const int32_t *strl_vars, int n_strl)
 int use_load_data_range(use_job *job, dta_strl_reader *reader)
 {
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     if (int rc = dsa_add_obs(s, 1, 0)) return rc;
     uint64_t a = 1;
     for (int64_t b = sx.first; b <= sx.last; ++b) {
@@ -345,7 +345,7 @@ int use_load_data(use_job *job)
     if (strls.empty()) return job->ifin ? use_load_data_ifin(job) : use_load_data_all(job);
     if (!job->ifin) return use_load_data_strl(job, strls.data(), (int)strls.size());
     int rc = use_parse_ifin(job, 0);
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     if (!rc && !sx.has_if && sx.last >= sx.first) rc = dsa_reserve(s, 0, 0, sx.last - sx.first + 2);
     if (!rc) rc = check_data_room(job);
     if (rc) {
@@ -559,7 +559,7 @@ int cmd_use(int)
         interp.committed_vars = (int32_t)dsa_sys.mirror.K;
         return rc;
     }
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     parse_ctx opt{};
     int clear = opt_switch(&opt, &sx, "clear", 5, 0);
     if (!clear) clear = opt_switch(&opt, &sx, "replace", 7, 0);
@@ -592,7 +592,7 @@ int cmd_use(int)
         if (rc == 0) {
             char shown[PATH_BUF_SIZE];
             char given[PATH_BUF_SIZE];
-            str_copy_n(given, interp.syntax.using_name, sizeof given);
+            str_copy_n(given, syntax_global.using_name, sizeof given);
             path_display_form(shown, given);
             recent_file_note(shown, save_internal_marker);
         }
@@ -603,12 +603,12 @@ int cmd_use(int)
 
 int use_open_file(use_job *job)
 {
-    if (path_default_ext(&interp.syntax, "dta")) return err_report(198);
-    str_copy_n(job->path, interp.syntax.using_name, sizeof job->path);
+    if (path_default_ext(&syntax_global, "dta")) return err_report(198);
+    str_copy_n(job->path, syntax_global.using_name, sizeof job->path);
     // The stream opens the name as typed, so that its messages show it;
     // S_FN gets the absolute path.
     int rc = 0;
-    job->io = dtaio_open(path_typed_name(&interp.syntax), FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
+    job->io = dtaio_open(path_typed_name(&syntax_global), FOPEN_UNUSED400, DTAIO_DEFAULT_CAP, 1, &rc);
     if (!job->io) return rc;
     job->hdr = dta_header{};
     job->hdr.filetype = 1;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/dta/dta_format.h"
 #include "kernel/data/dta/dta_stream.h"
 
@@ -24,7 +25,7 @@ struct use_job {
 
 // Whether the current token of the parse context is "using", "if" or "in".
 bool use_is_using_syntax();
-// Loads the file named by interp.syntax's using element into a fresh
+// Loads the file named by syntax_global's using element into a fresh
 // current dataset; 0 or a code (a failure after the header leaves an empty
 // dataset, before it the data in memory untouched).
 int data_load_dta(int clear, int label, int ifin);

@@ -41,7 +41,7 @@ struct subset_work {
     int64_t chosen_width = 0;
 };
 
-// Reads the parse line into interp.syntax with the loaders' settings.
+// Reads the parse line into syntax_global with the loaders' settings.
 int parse_with(const char *line, int compile)
 {
     // The options the parser records point into the text, so it lives on
@@ -52,7 +52,7 @@ int parse_with(const char *line, int compile)
     copy.push_back(0);
     parse_ctx local{};
     parse_ctx_point(&local, copy.data());
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     syntax_ctx_reset(&sx);
     sx.varlist_setting = SYNTAX_ALLOWED;
     sx.if_setting = compile ? SYNTAX_ALLOWED : SYNTAX_IF_NOT_COMPILED;
@@ -111,7 +111,7 @@ int read_packed(use_job *job, subset_work &w, uint64_t obs)
 
 bool keep(int64_t i, uint64_t E)
 {
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     if (i < sx.first || i > sx.last) return false;
     if (!sx.has_if) return true;
     return expr_eval_obs(&sx, sx.if_expr, (int64_t)E) != 0;
@@ -148,12 +148,12 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
         dsa_sys.mirror.N = saved_n;
         interp.committed_vars = saved_c;
         if (rc) return rc;
-        if (!interp.syntax.has_in) {
-            interp.syntax.first = 1;
-            interp.syntax.last = h->N;
+        if (!syntax_global.has_in) {
+            syntax_global.first = 1;
+            syntax_global.last = h->N;
         }
     }
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
 
     if (int rc = dta_read_formats_open(io, h)) return rc;
     int rc = read_chosen(io, h, w, dta_format_width(rel), [&](int k, char *f) {
@@ -280,7 +280,7 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
 int subset_load(use_job *job, subset_work &w, dsa_store *target)
 {
     dta_header *h = &job->hdr;
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     const int64_t K = h->K;
 
     // The file's descriptors stand in for the current dataset while the

@@ -351,7 +351,7 @@ int checksum_file(const char *source, const char *local_copy)
 int cmd_checksum(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options_using_first(pc, SYNTAX_REQUIRED)) return rc;
     parse_ctx tok{};
     char saving[SYNTAX_USING_SIZE] = {};

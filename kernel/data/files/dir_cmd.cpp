@@ -155,7 +155,7 @@ int dir_list(const char *folder, const char *pattern, bool wide)
 int cmd_dir(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options_using_first(pc, SYNTAX_ALLOWED)) return rc;
     parse_ctx tok{};
     const bool wide = opt_find(&tok, sc, "wide", 1, false) != 0;
@@ -176,7 +176,7 @@ int cmd_dir(int)
 int cmd_erase(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options_using_first(pc, SYNTAX_REQUIRED, SYNTAX_NOT_ALLOWED)) return rc;
     const std::string typed = sc->using_name;
     if (path_is_url(typed.c_str())) return file_error_rc(608, typed.c_str());
@@ -194,7 +194,7 @@ int cmd_erase(int)
 int cmd_datatimer(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_ALLOWED;

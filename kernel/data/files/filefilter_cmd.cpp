@@ -268,7 +268,7 @@ int filefilter_translate(int in, int out, filefilter_conversion conversion, int6
 int cmd_filefilter(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const std::string old_name = file_word(pc);
     if (old_name.empty()) return err_report(7197);
     const std::string new_name = file_word(pc);

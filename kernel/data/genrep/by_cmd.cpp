@@ -36,7 +36,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -134,8 +134,8 @@ bool runs_without_headers(const char *full)
 
 void narrow_to_group(int64_t s, int64_t e)
 {
-    interp.syntax.first = s;
-    interp.syntax.last = e;
+    syntax_global.first = s;
+    syntax_global.last = e;
     syntax_module.lag_first = s;
     syntax_module.lag_last = e;
     interp.obs_base_first = s;
@@ -275,7 +275,7 @@ int by_group_header(int64_t obs)
 int by_parse(int sort_default, uint8_t *rc0_out)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     char *colon = std::strchr(pc->position, ':');
     if (!colon) return err_msg_arg(":", MSG_REQUIRED, 100);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/by_cmd.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
@@ -51,7 +52,7 @@ void start_command()
 {
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     interp.output_level = 0;
     interp.keep_var_count = -1;
     interp.by_phase = 1;

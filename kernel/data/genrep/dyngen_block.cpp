@@ -168,7 +168,7 @@ int parse_target()
 // matrix into the record's own condition; in is not allowed there.
 int parse_tail(compiled_expr *cond, bool *has_cond)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     compiled_expr *shared = sc->if_expr;
     sc->if_expr = cond;
     sc->options_setting = SYNTAX_ALLOWED;
@@ -183,7 +183,7 @@ int parse_tail(compiled_expr *cond, bool *has_cond)
 double missval_option(parse_ctx *tok)
 {
     double v[1];
-    return opt_number_args(tok, &interp.syntax, "missval", 1, v, 1, false) == 1 ? v[0] : missing_double(0);
+    return opt_number_args(tok, &syntax_global, "missval", 1, v, 1, false) == 1 ? v[0] : missing_double(0);
 }
 
 int parse_update()
@@ -203,7 +203,7 @@ int parse_update()
     }
     parse_ctx tok{};
     rec->missval = missval_option(&tok);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) {
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) {
         expr_free_values(&rec->expr);
         expr_free_values(&rec->cond);
         return rc;
@@ -235,7 +235,7 @@ int parse_score()
         return rc;
     }
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     rec->missval = missval_option(&tok);
     char eq[MATNAME_SIZE] = {}, missvec[MATNAME_SIZE] = {};
     opt_string_arg(&tok, sc, "equation", 1, eq, sizeof eq, 1);
@@ -308,7 +308,7 @@ int parse_subcommand()
         err_print("too many commands in a dyngen {...} group\n");
         return 198;
     }
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->has_if = 0;
     sc->has_weight = 0;
     return update ? parse_update() : parse_score();
@@ -334,13 +334,13 @@ int link_records()
 
 bool cond_rejects(compiled_expr *cond, bool has, int64_t i)
 {
-    return has && cond->code_last >= 0 && expr_eval_obs(&interp.syntax, cond, i) == 0;
+    return has && cond->code_last >= 0 && expr_eval_obs(&syntax_global, cond, i) == 0;
 }
 
 void apply_update(dyngen_update_rec &r, int64_t i)
 {
     if (cond_rejects(&r.cond, r.has_cond, i)) return;
-    double x = expr_eval_obs(&interp.syntax, &r.expr, i);
+    double x = expr_eval_obs(&syntax_global, &r.expr, i);
     if (double_is_missing(x)) x = r.missval;
     dsa_store *s = dsa_sys.cur;
     dsa_put_number(s, r.target, (uint64_t)i, s->typ[r.target - 1], x);
@@ -431,7 +431,7 @@ int dyngen_run()
         ended = block_end();
     }
 
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->options_setting = SYNTAX_NOT_ALLOWED;
     sc->stop_quietly = 1;
     int parse_rc = syntax_parse_ifin(pc(), sc);

@@ -503,7 +503,7 @@ struct by_unfilled_guard {
 int cmd_generate(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool later_group = interp.by_phase == 2;
     const bool under_by = interp.by_phase != 0;
     if (!later_group) {
@@ -682,7 +682,7 @@ int generate_parse(parse_ctx *pc, gen_job *job)
         return 0;
     }
     parse_ctx_restore(pc, &at);
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     syntax_settings(ctx);
     if (int rc = syntax_parse(pc, ctx)) return rc;
     if (ctx->var_count > 0) job->var = ctx->varlist[0];

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Group job of generate under by: generate_parse fills it, every thread of
 // the by path works on its own byte copy.

@@ -1,4 +1,5 @@
 // Thread bodies of the parallel regions of generate and replace.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/genrep_parallel.h"
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/strval.h"
 

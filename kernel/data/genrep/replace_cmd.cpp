@@ -408,7 +408,7 @@ void note_value_count(uint64_t n)
 int cmd_replace(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     syntax_settings(ctx);
     if (int rc = syntax_parse(pc, ctx)) return rc;
     if (interp.by_phase != 0)
@@ -492,7 +492,7 @@ int replace_parse(parse_ctx *pc, rep_job *job)
     job->eligible = 1;
     job->report = quiet() ? 0 : 1;
     job->has_if = 0;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     syntax_settings(ctx);
     if (int rc = syntax_parse(pc, ctx)) return rc;
     if (ctx->var_count > 1) return err_report(103);

@@ -124,8 +124,8 @@ int describe_run(const std::string &db, const std::vector<std::string> &names, b
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    const bool detail = opt_switch(&tok, &interp.syntax, "detail", 3, 0) == 1;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    const bool detail = opt_switch(&tok, &syntax_global, "detail", 3, 0) == 1;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
 
     const haver_binding_state &b = haver_binding;
     if (b.open_db(db.c_str()) != 0) {

@@ -19,7 +19,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -438,7 +438,7 @@ int use_options(use_request *q)
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     opt_switch(&tok, sx, "clear", 5, 0);
     q->fill = opt_switch(&tok, sx, "fill", 2, 0) == 1;
     q->exclusive = true;

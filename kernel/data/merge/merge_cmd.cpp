@@ -345,7 +345,7 @@ int cmd_merge(int)
     job.master = dsa_sys.cur;
     job.is_merge = 1;
     if (int rc = take_keep_block(&job)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     syntax_elements(sc, true);
     int rc = syntax_parse(&interp.parse, sc);
     if (rc) return end_job(&job, rc);
@@ -390,7 +390,7 @@ int cmd_append(int)
     merge_ctx job;
     job.master = dsa_sys.cur;
     if (int rc = take_keep_block(&job)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     syntax_elements(sc, false);
     int rc = syntax_parse(&interp.parse, sc);
     if (rc) return end_job(&job, rc);

@@ -9,7 +9,7 @@
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -157,7 +157,7 @@ int odbc_query(odbc_conn *c)
     p.connstr.clear();
 
     if (int rc = odbc_parse_options()) return rc;
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     parse_ctx tok{};
     const bool verbose = opt_switch(&tok, sx, "verbose", 4, 0) != 0;
     const bool useempty = opt_switch(&tok, sx, "useemptystr", 7, 0) != 0;
@@ -306,7 +306,7 @@ int odbc_describe(odbc_conn *c)
     }
 
     if (int rc = odbc_parse_options()) return rc;
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     parse_ctx tok{};
     bool gave_dsn = false, gave_conn = false;
     if (int rc = odbc_source_options(&tok, sx, &gave_dsn, &gave_conn)) return rc;

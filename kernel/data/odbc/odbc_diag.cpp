@@ -1,5 +1,6 @@
 // Driver diagnostics, the dialog option, the boxed row listing and the
 // output helpers of the odbc commands.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/odbc/odbc_diag.h"
 
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

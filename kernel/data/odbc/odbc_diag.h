@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/odbc/odbc_api.h"
 #include "kernel/data/odbc/odbc_columns.h"
 

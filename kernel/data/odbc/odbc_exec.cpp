@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/odbc/odbc_cmd.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_split.h"
@@ -42,7 +43,7 @@ bool bracketed_text(char *work, std::string *out)
 int exec_options(bool *loud)
 {
     if (int rc = odbc_parse_options()) return rc;
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     parse_ctx tok{};
     bool gave_dsn = false, gave_conn = false;
     if (int rc = odbc_source_options(&tok, sx, &gave_dsn, &gave_conn)) return rc;

@@ -471,7 +471,7 @@ int odbc_insert(odbc_conn *c, char *work)
         return 0;
     }
     if (dsa_sys.mirror.K == 0) return err_report(111);
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     sx->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(&interp.parse, sx)) return rc;
 

@@ -57,7 +57,7 @@ int parse_rest(const std::string &rest, bool compile_if)
     line.push_back('\0');
     parse_ctx local{};
     parse_ctx_point(&local, line.data());
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     syntax_ctx_reset(sx);
     sx->varlist_setting = SYNTAX_NOT_ALLOWED;
     sx->if_setting = compile_if ? SYNTAX_ALLOWED : SYNTAX_IF_NOT_COMPILED;
@@ -68,7 +68,7 @@ int parse_rest(const std::string &rest, bool compile_if)
 
 int load_options(odbc_load_options *o, char *work, std::string *table, std::string *sql, bool *multi)
 {
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     parse_ctx tok{};
     const bool clear = opt_switch(&tok, sx, "clear", 5, 0) != 0;
     const bool replace = !clear && opt_switch(&tok, sx, "replace", 7, 0) != 0;
@@ -116,7 +116,7 @@ int load_run(odbc_conn *c, char *work)
     odbc_load_options o;
     scan_extvarlist(&o);
     if (int rc = parse_rest(o.rest, false)) return rc;
-    o.has_if_in = interp.syntax.has_if || interp.syntax.has_in;
+    o.has_if_in = syntax_global.has_if || syntax_global.has_in;
     std::string table, sql;
     bool multi = false;
     if (int rc = load_options(&o, work, &table, &sql, &multi)) return rc;

@@ -21,10 +21,10 @@
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/break_poll.h"
@@ -506,7 +506,7 @@ int load_columns(odbc_conn *c, odbc_load_options *o, std::vector<odbc_record_ptr
 
     // 10. Rows: in resolves to row numbers of the result set, if compiles
     // against the new variables.
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     int64_t first = 1, last = SYNTAX_OBS_MAX;
     bool has_in = false, has_if = false;
     if (o->has_if_in) {

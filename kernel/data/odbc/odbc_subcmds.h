@@ -2,6 +2,7 @@
 // handles (environment and connection made, statement handle empty) and,
 // where it takes one, a work buffer of the interpreter's buffer stack.
 #pragma once
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/odbc/odbc_api.h"
 
 struct parse_ctx;

@@ -15,7 +15,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
@@ -286,7 +286,7 @@ int clist_obs(syntax_ctx *sc, int64_t obs, const std::vector<const vlab_set *> &
 int cmd_clist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     sc->tsops_setting = SYNTAX_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;

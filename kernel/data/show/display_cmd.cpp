@@ -13,7 +13,7 @@
 #include "kernel/expr/expr_record.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -248,7 +248,7 @@ int display_expression(parse_ctx *pc, display_run_state &st, compiled_expr *rec)
     if (int rc = expr_compile(pc, rec, 3, 0, 0, nullptr, 0)) return rc;
     int rc = 0;
     if (rec->result_kind == 0) {
-        double x = expr_eval_obs(&interp.syntax, rec, 1);
+        double x = expr_eval_obs(&syntax_global, rec, 1);
         fmt_spec fmt_rec{};
         bool numeric = !fmt_parse(st.format.c_str(), 1, &fmt_rec);
         std::string text = dfmt_number(numeric ? st.format.c_str() : DEFAULT_FORMAT, x, 0);
@@ -397,8 +397,8 @@ int run_items(parse_ctx *pc, display_run_state &st, compiled_expr *rec, bool *re
 void display_observation_base()
 {
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    interp.syntax.first = 1;
-    interp.syntax.last = N;
+    syntax_global.first = 1;
+    syntax_global.last = N;
     interp.obs_base_first = 1;
     interp.obs_base_last = N;
 }

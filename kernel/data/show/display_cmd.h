@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/interp/parse/fmt_parse.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Where one run writes: the console, or a buffer of `capacity` bytes.
 struct display_target {

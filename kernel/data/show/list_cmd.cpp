@@ -21,7 +21,7 @@
 #include "kernel/expr/compile/expr_names.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/fmt_parse.h"
@@ -892,8 +892,8 @@ int list(int is_flist)
 {
     areas_used = 0;
     const uint8_t saved_level = interp.output_level;
-    int rc = list_run(&interp.parse, &interp.syntax, is_flist != 0);
-    fvlist_reset_slot(&interp.syntax, 0);
+    int rc = list_run(&interp.parse, &syntax_global, is_flist != 0);
+    fvlist_reset_slot(&syntax_global, 0);
     areas_used = 0;
     if (rc == 0) interp.output_level = saved_level;
     return rc;

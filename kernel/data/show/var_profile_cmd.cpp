@@ -15,7 +15,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -87,7 +87,7 @@ std::string trimmed_g9(double x)
 
 int inspect_counts(int var, int scratch, inspect_summary *rec)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     dsa_store *s = dsa_sys.cur;
     const bool numeric = storage_type_is_numeric(s->typ[var - 1]);
     float seen[DISTINCT_MAX];
@@ -132,7 +132,7 @@ int inspect_counts(int var, int scratch, inspect_summary *rec)
 
 int inspect_histogram(int var, int scratch, inspect_summary *rec)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const dsa_store *s = dsa_sys.cur;
     const int k = rec->bins;
     const double w = (rec->maximum - rec->minimum) / k;
@@ -275,7 +275,7 @@ int inspect_output(int var, inspect_summary *rec)
 int cmd_inspect(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->by_setting = SYNTAX_ALLOWED;   // byable: runs once per group under by
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;

@@ -1,5 +1,5 @@
 // The sort command, sorting by an index variable and the sortpreserve
-// records. Keys and range go to the sort engine in interp.syntax.
+// records. Keys and range go to the sort engine in syntax_global.
 #include "kernel/data/sort/sort_cmd.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ int sort_by_varlist_if_needed(const char *index_name, int hold)
     int enabled_before = -1;
     if (hold == 0 && interp.breaks_enabled) enabled_before = break_enable(0);
 
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     dsa_store *s = dsa_sys.cur;
     int rc = 0;
     const int v = varname_find_exact(index_name);
@@ -102,7 +102,7 @@ int sort_by_varlist_if_needed(const char *index_name, int hold)
 int cmd_sort(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_REQUIRED;
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->in_setting = SYNTAX_ALLOWED;
@@ -166,7 +166,7 @@ int sortpreserve_end(const char *nesting, int restore)
     int rc = 0;
     if (restore) {
         if (!rec) return 9196;
-        syntax_ctx *ctx = &interp.syntax;
+        syntax_ctx *ctx = &syntax_global;
         rc = syntax_ctx_ensure(ctx);
         if (rc == 0 && c + 1 >= ctx->var_capacity) rc = err_report(196);
         std::vector<int32_t> keys;

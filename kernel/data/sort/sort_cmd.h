@@ -6,7 +6,7 @@
 // Named-object kind of a sortpreserve record.
 constexpr int NOBJ_SORTPRESERVE = 34;
 
-// Orders the data by the key variables in interp.syntax (varlist,
+// Orders the data by the key variables in syntax_global (varlist,
 // var_count) and then the index variable, unless they already are in that
 // order. hold 0 holds Break back while it works. 0 or a code.
 int sort_by_varlist_if_needed(const char *index_name, int hold);

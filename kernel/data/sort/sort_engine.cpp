@@ -174,7 +174,7 @@ sort_keyset g_keys;
 
 void load_syntax_keys()
 {
-    const syntax_ctx &sx = interp.syntax;
+    const syntax_ctx &sx = syntax_global;
     sort_keyset_load(&g_keys, sx.varlist, sx.var_count);
 }
 
@@ -616,7 +616,7 @@ int sort_obs_range(int64_t first, int64_t last, int method)
 int sort_if_needed(int stable, int method)
 {
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     const int64_t first = sx.first, last = sx.last;
     load_syntax_keys();
 
@@ -666,7 +666,7 @@ int sort_if_needed(int stable, int method)
 int sort_dataset(int stable, int method)
 {
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     if (sx.first == sx.last)
         stable = 0;
     uint32_t k0 = s->K;

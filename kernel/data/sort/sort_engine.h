@@ -3,7 +3,7 @@
 // true.
 //
 // Callers (the sort command, the by prefix, sort by index) put the keys and
-// the range into the global standard-syntax context, interp.syntax:
+// the range into the global standard-syntax context, syntax_global:
 //   varlist[0 .. var_count-1]  key variable numbers (1-based), in order of
 //                              precedence; var_capacity bounds the count
 //   first, last                the range (1-based, inclusive); 1.._N when
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

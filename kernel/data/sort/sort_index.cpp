@@ -188,7 +188,7 @@ int sort_index_by_vars(const int32_t *keys, int index_var, int64_t n, int check)
         if (sort_shuffle(1, n, (n - 1) / 2, [](int64_t a, int64_t b) { sort_swap_index_keys(a, b); }))
             return 1;
         if (parallel_worth(n)) {
-            if (int rc = sort_index_parallel(&interp.syntax, index_var, 1, n, SORT_MODE_VARS, count, keys))
+            if (int rc = sort_index_parallel(&syntax_global, index_var, 1, n, SORT_MODE_VARS, count, keys))
                 return rc;
         } else {
             sort_index_by_vars_serial(1, n);
@@ -201,7 +201,7 @@ int sort_index_by_vars(const int32_t *keys, int index_var, int64_t n, int check)
 int sort_by_var_with_index(int var, int index_var, int64_t from, int64_t to, int excl_var)
 {
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx *sx = &interp.syntax;
+    syntax_ctx *sx = &syntax_global;
     int64_t front = from, back = to;
     for (int64_t i = from; i <= to; ++i) {
         bool excluded = false;

@@ -465,7 +465,7 @@ int sort_dataset_parallel(int64_t first, int64_t last)
         // Keys that can be read as words are sorted as words: the same
         // comparisons, hence the same order, over contiguous memory.
         sort_keyset ks;
-        sort_keyset_load(&ks, interp.syntax.varlist, interp.syntax.var_count);
+        sort_keyset_load(&ks, syntax_global.varlist, syntax_global.var_count);
         if (int nw = sort_words_count(ks)) {
             int rc = dataset_words_dispatch(ks, first, last, nw);
             if (rc >= 0)
@@ -482,7 +482,7 @@ int sort_dataset_parallel(int64_t first, int64_t last)
         keys[a] = keys[b];
         keys[b] = t;
     });
-    int rc = stopped ? 1 : sort_sample_parallel(&interp.syntax, keys, n, SORT_MODE_SYNTAX, 0, nullptr);
+    int rc = stopped ? 1 : sort_sample_parallel(&syntax_global, keys, n, SORT_MODE_SYNTAX, 0, nullptr);
     if (rc == 0)
         sort_apply_perm(s, keys, first, last, true);
     mem_free(keys);

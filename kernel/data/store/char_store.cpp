@@ -9,7 +9,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
@@ -269,7 +269,7 @@ int char_list(parse_ctx *pc)
 
 int char_rename(parse_ctx *pc)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_REQUIRED;
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->in_setting = SYNTAX_NOT_ALLOWED;

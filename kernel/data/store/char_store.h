@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 constexpr int NOBJ_CHAR = 17;             // kind of a characteristic
 constexpr int NOBJ_CHAR_NOTES_STAGED = 41;  // notes of a file being merged or appended

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 static std::string llu(uint64_t v) { return dsa_fmt("%llu", (unsigned long long)v); }
 static std::string lld(int64_t v) { return dsa_fmt("%lld", (long long)v); }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 
 struct syntax_ctx;

@@ -13,13 +13,13 @@
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/core/break_poll.h"
@@ -419,7 +419,7 @@ int label_language()
     }
     if (!name.empty() && lang_name_check(name.c_str(), true) != 0) return 198;
     if (int rc = label_parse_options(false)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     bool is_rename = opt_find(&tok, sc, "rename", 3, false) > 0;
     bool is_new = opt_find(&tok, sc, "new", 3, false) > 0;

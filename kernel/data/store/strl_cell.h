@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strval.h"

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 struct syntax_ctx;
 struct vlab_set;

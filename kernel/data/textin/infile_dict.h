@@ -16,6 +16,7 @@
 // shown as it is read.
 #pragma once
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/textin/dict_reader.h"
 
 struct syntax_ctx;

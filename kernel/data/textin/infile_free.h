@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/free_value.h"
 

@@ -35,7 +35,7 @@ dsa_store *store() { return dsa_sys.cur; }
 // enter), with a range that gives the header its observation column.
 void list_of(int first, int last)
 {
-    syntax_ctx &sx = interp.syntax;
+    syntax_ctx &sx = syntax_global;
     sx.var_count = 0;
     for (int v = first; v <= last; ++v) {
         if (std::strcmp(dsa_slot(store()->nam, static_cast<uint32_t>(v - 1)), "(e)") == 0) continue;
@@ -76,7 +76,7 @@ int label_table(int first, int last, bool with_labels, std::vector<vlab_set *> *
 {
     list_of(first, last);
     std::vector<const vlab_set *> sets;
-    if (int rc = list_vlab_sets(&interp.syntax, with_labels, &sets)) return rc;
+    if (int rc = list_vlab_sets(&syntax_global, with_labels, &sets)) return rc;
     labels->assign(sets.size() + 1, nullptr);
     for (size_t k = 0; k < sets.size(); ++k) (*labels)[k] = const_cast<vlab_set *>(sets[k]);
     return 0;
@@ -108,7 +108,7 @@ int store_token(int var, int position, int64_t n, std::vector<vlab_set *> *label
     }
     std::string text = tok;
     double x;
-    const input_read_ctx ictx{interp.syntax.varlist, interp.syntax.var_count};
+    const input_read_ctx ictx{syntax_global.varlist, syntax_global.var_count};
     if (input_read_number(&ictx, text.data(), &x, labels->data(), position, automatic, 0) != 0) return 1;
     dsa_put_number(s, var, static_cast<uint64_t>(n), t, x);
     return 0;
@@ -119,7 +119,7 @@ int store_token(int var, int position, int64_t n, std::vector<vlab_set *> *label
 void input_header(int first, int last)
 {
     list_of(first, last);
-    list_header(&interp.syntax, true);
+    list_header(&syntax_global, true);
 }
 
 int input_obs_read(int first, int last, int64_t n, std::vector<vlab_set *> *labels, bool automatic)
@@ -164,7 +164,7 @@ int input_read(std::vector<vlab_set *> *labels)
 {
     const int64_t N0 = static_cast<int64_t>(dsa_sys.mirror.N);
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     opt_clear_precheck(pc);
     if (const int e = varname_find_exact("(e)"); e > 0) {
         const int K = static_cast<int>(dsa_sys.mirror.K);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/output/numfmt.h"

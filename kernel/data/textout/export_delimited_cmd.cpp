@@ -37,7 +37,7 @@ void data_format(const char *display, storage_type, char *out) { fmt_widen(out, 
 
 int cmd_export_delimited(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = textout_parse(false)) return rc;
 
     parse_ctx tok{};

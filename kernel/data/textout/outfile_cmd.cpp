@@ -272,7 +272,7 @@ void write_dictionary(out_layout *lay, std::string *out)
 
 int cmd_outfile(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = textout_parse(false)) return rc;
 
     parse_ctx tok{};

@@ -31,7 +31,7 @@ int textout_delimiter_option(parse_ctx *tok, syntax_ctx *sc)
 
 int cmd_outsheet(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = textout_parse(false)) return rc;
 
     parse_ctx tok{};

@@ -146,7 +146,7 @@ int text_sink_finish(text_sink *s, int rc)
 int textout_parse(bool using_rule)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->using_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (!using_rule) return syntax_parse(pc, sc);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/file/file_open.h"
 
 struct syntax_ctx;

@@ -225,7 +225,7 @@ int compress_strl(int v, uint64_t N, int do_coalesce, uint64_t *total)
 int cmd_compress(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_ALLOWED;
     ctx->if_setting = SYNTAX_NOT_ALLOWED;
     ctx->in_setting = SYNTAX_NOT_ALLOWED;

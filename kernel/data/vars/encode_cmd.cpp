@@ -68,7 +68,7 @@ int check_strl_lengths(syntax_ctx *sc, int source)
 
 int encode_run(int source, int target, const char *set_name, bool extend)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int scratch = varname_error_pending(ST_DOUBLE, true);
     if (scratch < 0) return -scratch;
     dsa_store *s = dsa_sys.cur;
@@ -145,7 +145,7 @@ int encode_run(int source, int target, const char *set_name, bool extend)
 int cmd_encode(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;

@@ -63,7 +63,7 @@ void cut_back(dsa_store *s, uint64_t old_n)
 int cmd_expand(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;

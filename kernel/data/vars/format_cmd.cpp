@@ -186,7 +186,7 @@ int listing(parse_ctx *pc, syntax_ctx *ctx)
 int cmd_format(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_save start;
     parse_ctx_save(pc, &start);
     bool has_format = false;

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/label_lang.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -95,7 +95,7 @@ size_t utf8_cut(const char *text, size_t len, size_t max)
 
 bool option_given(parse_ctx *tok, const char *name, int min)
 {
-    return opt_find(tok, &interp.syntax, name, min, false) > 0;
+    return opt_find(tok, &syntax_global, name, min, false) > 0;
 }
 
 // Walks the value-label sets in the store's order.
@@ -408,8 +408,8 @@ int define_with_block(char *block)
         add = option_given(&tok, "add", 1);
         modify = option_given(&tok, "modify", 6);
         replace = option_given(&tok, "replace", 7);
-        fix = opt_switch(&tok, &interp.syntax, "fix", 3, 1) != 0;
-        if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+        fix = opt_switch(&tok, &syntax_global, "fix", 3, 1) != 0;
+        if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
         if (modify) add = true;
         if (replace && add) {
             err_print("option replace may not be combined with option add or option modify\n");
@@ -506,7 +506,7 @@ int label_copy()
     parse_ctx tok{};
     bool replace = option_given(&tok, "replace", 7);
     bool eclass = option_given(&tok, "eclass", 6);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     if (vlab_find(from.c_str()) == nullptr) {
         err_print("label ");
         return err_not_found(from.c_str());
@@ -543,9 +543,9 @@ int label_save()
     if (int rc = label_parse_options(true)) return rc;
     parse_ctx tok{};
     bool replace = option_given(&tok, "replace", 7);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
-    path_default_ext(&interp.syntax, "do");
-    std::string path = path_typed_name(&interp.syntax);
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
+    path_default_ext(&syntax_global, "do");
+    std::string path = path_typed_name(&syntax_global);
     std::vector<char> open_name(path.begin(), path.end());
     open_name.push_back('\0');
     int fd = file_open(open_name.data(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));

@@ -4,6 +4,7 @@
 // last group) ends. The condition is evaluated for every observation before
 // anything is removed, so a failed evaluation ends the command with its code
 // and leaves the data as they were; a missing result counts as true.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/vars/obs_drop_keep.h"
 
 #include <string>
@@ -82,7 +83,7 @@ void obs_drop_report(int64_t dropped, int set_r)
 
 int obs_drop_keep(int mode)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     dsa_store *s = dsa_sys.cur;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
     const bool by = interp.by_phase != 0;

@@ -46,7 +46,7 @@ void varlist_only(syntax_ctx *ctx)
 int cmd_drop_keep(int keep)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
 
     parse_save start;
     parse_ctx_save(pc, &start);
@@ -108,7 +108,7 @@ int order_vars_front(syntax_ctx *ctx)
 
 int cmd_order(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     varlist_only(ctx);
     if (int rc = syntax_parse(&interp.parse, ctx)) return rc;
     return order_vars_front(ctx);
@@ -116,7 +116,7 @@ int cmd_order(int)
 
 int cmd_move(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     varlist_only(ctx);
     if (int rc = syntax_parse(&interp.parse, ctx)) return rc;
     if (ctx->var_count < 2) return err_report(102);

@@ -420,7 +420,7 @@ int cmd_xmlsave(int)
         limit_note_outdated("xmlsave");
         return 459;
     }
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = textout_parse(true)) return rc;
     for (int k = 0; k < sc->var_count; ++k)
         if (var_type(sc->varlist[k]) == ST_STRL) {

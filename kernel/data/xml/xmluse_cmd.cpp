@@ -25,7 +25,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/xml/xml_reader.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
@@ -568,7 +568,7 @@ int xmluse_load_bytes(const char *bytes, size_t n, bool excel)
 int cmd_xmluse(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->options_setting = SYNTAX_ALLOWED;
     sc->using_setting = SYNTAX_REQUIRED;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;

@@ -586,7 +586,7 @@ int save_all(save_job &j)
 
 int cmd_fdasave(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = textout_parse(true)) return rc;
     save_job j;
     j.sc = sc;

@@ -19,7 +19,7 @@
 #include "kernel/data/xport/xpt_format.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -463,7 +463,7 @@ int describe_member(xpt_reader *r, xpt_member *m, const std::string &file)
 int cmd_fdause(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = parse_file_line(pc, sc)) return rc;
     parse_ctx tok{};
     bool clear = opt_switch(&tok, sc, "clear", 5, 0) != 0;
@@ -506,7 +506,7 @@ int cmd_fdause(int)
 int cmd_fdadescribe(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = parse_file_line(pc, sc)) return rc;
     parse_ctx tok{};
     std::string member;

@@ -48,7 +48,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
@@ -620,7 +620,7 @@ namespace {
 
 int run()
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     char *start = tok()->position;
     char *before;

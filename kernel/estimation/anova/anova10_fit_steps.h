@@ -11,7 +11,7 @@
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace anova10_steps {

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/anova/anova_repeated.h"
 
 struct anova10_model;

@@ -111,7 +111,7 @@ int post_results(const anova_model *m)
 
 int run()
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->weight_setting = SYNTAX_ALLOWED;

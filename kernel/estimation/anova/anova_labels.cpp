@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"

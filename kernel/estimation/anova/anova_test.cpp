@@ -24,7 +24,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -175,7 +175,7 @@ int parse_test_term(const typename G::model *m, uint8_t flags[2], anova_terms *t
     while (!is_end_word(t = next(&before))) {
     }
     parse_ctx_point(tok(), before);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;

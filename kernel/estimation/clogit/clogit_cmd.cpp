@@ -93,7 +93,7 @@ int fit_options(parse_ctx *tok, syntax_ctx *sc, est_frame_run_state *run)
 // with 2000 before the rules check.
 int before_rules(est_frame_run_state *run)
 {
-    const int64_t n = interp.syntax.obs_count;
+    const int64_t n = syntax_global.obs_count;
     if (n == 0) {
         err_report(2000);
         return -1;
@@ -136,7 +136,7 @@ int fit_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H,
 int start_values(mlk_context *ctx, double *ll0, double *b, double *g, double *H)
 {
     const int K = ctx->k;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     for (int i = 0; i < K; ++i) b[i] = 0;
     double f = 0;
     if (ctx->offset_var) {
@@ -178,7 +178,7 @@ void drop_entry(syntax_ctx *sc, int j)
 int post(est_frame_run_state *run, const clogit_options *o, const double *b, const double *H)
 {
     mlk_context *ctx = &run->ctx;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
     const int k = ctx->k;
     const int saved = matst.matrix_class;
@@ -208,7 +208,7 @@ int fit_post(est_frame_run_state *run)
 {
     clogit_options *o = opts_of(run);
     mlk_context *ctx = &run->ctx;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     fit_model m;
     clogit_setup in;
     in.group_var = o->group_var;

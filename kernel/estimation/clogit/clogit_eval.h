@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/clogit/clogit_groups.h"
 
 struct syntax_ctx;

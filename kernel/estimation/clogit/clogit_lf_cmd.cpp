@@ -98,7 +98,7 @@ int store_outputs(const lf_request *r, int K, double lnf, const double *g, const
 // outputs. A negative result: too few observations (printed).
 int evaluate(lf_request *r, const matrix_handle *beta, int K)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const size_t ms = static_cast<size_t>(setting_matsize());
     std::vector<double> b, g, H;
     if (int rc = est_work_arrays(&b, &g, &H, 1)) return rc;
@@ -152,7 +152,7 @@ int evaluate(lf_request *r, const matrix_handle *beta, int K)
 
 int cmd_clogit_lf(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     lf_request r;
     // 1. Parse.
     if (int rc = syntax_ctx_ensure(sc)) return rc;

@@ -87,7 +87,7 @@ int cmd_cluster(int)
 {
     if (int rc = limit_note_2billion("cluster")) return rc;
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
@@ -127,7 +127,7 @@ int cmd_cluster(int)
 int cmd_clustermat(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;

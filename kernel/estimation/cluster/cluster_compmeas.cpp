@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_measures.h"
@@ -26,7 +27,7 @@ bool proportion(double v) { return v >= 0 && v <= 1; }
 int cluster_computemeasures(int32_t result, int64_t compare, int32_t code, double arg, uint8_t propcompares,
                             uint8_t propvars)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int posvar = scratch_var();
     if (posvar < 0) return -posvar;
     int64_t count = 0;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/expr/math_elem.h"
@@ -48,7 +49,7 @@ struct cl_pair_ctx {
     const int32_t *var;
     int p;
 };
-inline cl_pair_ctx cl_pair_current() { return {dsa_sys.cur, interp.syntax.varlist, interp.syntax.var_count}; }
+inline cl_pair_ctx cl_pair_current() { return {dsa_sys.cur, syntax_global.varlist, syntax_global.var_count}; }
 
 // The record of row r.
 inline const char *cl_row_record(const dsa_store *s, int32_t rowmap, int64_t r)

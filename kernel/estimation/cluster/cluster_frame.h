@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
@@ -14,7 +15,7 @@ struct cl_varlist {
     const int32_t *var;
     int p;
 };
-inline cl_varlist cl_current_varlist() { return {interp.syntax.varlist, interp.syntax.var_count}; }
+inline cl_varlist cl_current_varlist() { return {syntax_global.varlist, syntax_global.var_count}; }
 
 // The comparison observation's values in varlist order.
 inline std::vector<double> cl_compare_values(const cl_varlist &vl, int64_t compare)

@@ -8,6 +8,7 @@
 // the sample, and keeps the packed dissimilarity array in the named
 // object "ClusterMatrix" for the length of the command. Only a successful
 // run keeps its result variables.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_hier.h"
 
 #include "kernel/data/store/dsa_changes.h"
@@ -96,7 +97,7 @@ int cluster_hier_run(int32_t measure, double arg, int32_t linkage, int32_t ordva
         if (int rc = cluster_sim_heights(measure, hgtvar, rowmap, N)) return rc;
     }
     // The merge loop used idvar as scratch: the row numbers go in last.
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int64_t nobs = static_cast<int64_t>(dsa_sys.mirror.N);
     int32_t n = 0;
     for (int64_t o = 1; o <= nobs; ++o) {
@@ -124,13 +125,13 @@ int cluster_hier(int32_t code, double arg, int32_t linkage, const char *matrix)
     };
     char names[4][129];
     for (int k = 0; k < 4; ++k) {
-        const char *got = opt_string_arg(&interp.parse, &interp.syntax, opts[k].word, opts[k].min, names[k], 129, 1);
+        const char *got = opt_string_arg(&interp.parse, &syntax_global, opts[k].word, opts[k].min, names[k], 129, 1);
         if (!got || !*got) {
             err_print(opts[k].message);
             return 198;
         }
     }
-    if (int rc = opt_report_leftover(&interp.parse, &interp.syntax)) return rc;
+    if (int rc = opt_report_leftover(&interp.parse, &syntax_global)) return rc;
 
     // idvar, ordvar, phtvar, hgtvar in that order, then the work variables.
     const char *const order[4] = {names[0], names[1], names[3], names[2]};
@@ -148,7 +149,7 @@ int cluster_hier(int32_t code, double arg, int32_t linkage, const char *matrix)
     if (sizevar < 0) return -sizevar;
 
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t nobs = static_cast<int64_t>(dsa_sys.mirror.N);
     for (int64_t o = 1; o <= nobs; ++o) {
         if (hier_stop()) return interp.break_flag;

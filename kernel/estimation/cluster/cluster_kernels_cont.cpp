@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_frame.h"
 #include "kernel/estimation/cluster/cluster_measures.h"
 #include "kernel/expr/math_elem.h"
@@ -149,7 +150,7 @@ int cluster_measure_correlation(int32_t result, int64_t compare, int32_t posvar,
 
 int cluster_gower_run(int32_t result, int64_t compare, int32_t posvar, int64_t count)
 {
-    const size_t p = static_cast<size_t>(interp.syntax.var_count > 0 ? interp.syntax.var_count : 1);
+    const size_t p = static_cast<size_t>(syntax_global.var_count > 0 ? syntax_global.var_count : 1);
     auto *binary = static_cast<uint8_t *>(mem_alloc(p));
     if (!binary) return err_report(909);
     auto *range = static_cast<double *>(mem_alloc(p * sizeof(double)));

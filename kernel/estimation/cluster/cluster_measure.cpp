@@ -1,4 +1,5 @@
 // The dissimilarity measure parser: see the header.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
 
 #include "kernel/interp/core/err_msg.h"
@@ -72,7 +73,7 @@ bool group_present(const measure_group &g)
 int take(parse_state *st, const measure_group &g)
 {
     if (st->found) return err_report(198);
-    if (g.needs_two && st->check_vars && interp.syntax.var_count <= 1) {
+    if (g.needs_two && st->check_vars && syntax_global.var_count <= 1) {
         err_print(std::string(g.needs_two) + "\n");
         return 198;
     }
@@ -86,7 +87,7 @@ int take(parse_state *st, const measure_group &g)
 int take_power(parse_state *st, double *arg, bool lpower)
 {
     double v = 0;
-    if (opt_number_args(&interp.parse, &interp.syntax, lpower ? "Lpower" : "L", lpower ? 4 : 1, &v, 1, false) != 1)
+    if (opt_number_args(&interp.parse, &syntax_global, lpower ? "Lpower" : "L", lpower ? 4 : 1, &v, 1, false) != 1)
         return 0;
     if (st->found) return err_report(198);
     if (!(v > 0)) {

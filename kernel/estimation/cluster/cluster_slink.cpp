@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/cluster/cluster_data.h"
@@ -254,20 +255,20 @@ int slink_options(char names[5][129])
         {"lamvar", 6, "lamvar() option required\n"},
     };
     for (int k = 0; k < 5; ++k) {
-        const char *got = opt_string_arg(&interp.parse, &interp.syntax, opts[k].word, opts[k].min, names[k], 129, 1);
+        const char *got = opt_string_arg(&interp.parse, &syntax_global, opts[k].word, opts[k].min, names[k], 129, 1);
         if (!got || !*got) {
             err_print(opts[k].message);
             return 198;
         }
     }
-    return opt_report_leftover(&interp.parse, &interp.syntax);
+    return opt_report_leftover(&interp.parse, &syntax_global);
 }
 
 // The sample's values read once by storage type (missing codes as "."),
 // and the pointer representation of row 1 alone.
 int slink_copy(slink_run &R)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     R.p = sc.var_count;
     const size_t n = static_cast<size_t>(R.n), p = static_cast<size_t>(R.p);
     try {
@@ -307,7 +308,7 @@ int slink_setup(slink_run &R)
     if (R.rowmap < 0) return -R.rowmap;
     R.s = dsa_sys.cur;
 
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     for (int64_t o = 1; o <= N; ++o) {
         if (slink_stop(0)) return interp.break_flag;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/estimation/cluster/kmeans_distance.h"
@@ -62,8 +63,8 @@ bool same_values(int64_t a, int64_t b)
 {
     const dsa_store *s = dsa_sys.cur;
     const char *ra = dsa_record(s, static_cast<uint64_t>(a)), *rb = dsa_record(s, static_cast<uint64_t>(b));
-    for (int j = 0; j < interp.syntax.var_count; ++j) {
-        const int v = interp.syntax.varlist[j];
+    for (int j = 0; j < syntax_global.var_count; ++j) {
+        const int v = syntax_global.varlist[j];
         if (!(cl_read(s, ra, v) == cl_read(s, rb, v))) return false;
     }
     return true;
@@ -159,7 +160,7 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
             if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             if (stat[j].count < 2) continue;
             const double o = stat[j].far_dist;
-            if (o > H && interp.syntax.var_count > 0) {
+            if (o > H && syntax_global.var_count > 0) {
                 if (same_values(cl_row(A.obs_list, stat[j].far_row), A.centre[j])) continue;
                 e = stat[j].far_row;
                 H = o;
@@ -170,9 +171,9 @@ int repair(const pass_args &A, const kmeans_cluster_stat *stat, bool *repaired)
             return 198;
         }
         const int64_t obs = cl_row(A.obs_list, e);
-        for (int j = 0; j < interp.syntax.var_count; ++j) {
+        for (int j = 0; j < syntax_global.var_count; ++j) {
             if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
-            const int v = interp.syntax.varlist[j];
+            const int v = syntax_global.varlist[j];
             const double x = cl_value(v, obs);
             cl_store(v, A.centre[i], A.binary ? (x != 0.0 ? 1.0 : 0.0) : x);
         }
@@ -287,7 +288,7 @@ int kmeans_assign_serial(int32_t code, double arg, uint8_t binary, int32_t k, in
                          int32_t obs_list, int32_t tally, int32_t spread, uint8_t *changed)
 {
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), interp.syntax.var_count, nullptr};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = serial_pass(A, tally, spread, changed, &repaired)) return rc;
@@ -307,7 +308,7 @@ int kmeans_assign(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n
     if (!parallel || T <= 1)
         return kmeans_assign_serial(code, arg, binary, k, n, assign, obs_list, tally, spread, changed);
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), interp.syntax.var_count, nullptr};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = parallel_pass(A, T, chunk, tally, spread, changed, &repaired)) return rc;

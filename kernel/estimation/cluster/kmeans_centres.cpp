@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/kmeans.h"
@@ -101,8 +102,8 @@ template <class Acc, class Add>
 void rows_into(Acc *acc, const row_cache &rows, int32_t lo, int32_t hi, int32_t k, int32_t thread, Add &&add)
 {
     const dsa_store *s = dsa_sys.cur;
-    const int p = interp.syntax.var_count;
-    const int32_t *var = interp.syntax.varlist;
+    const int p = syntax_global.var_count;
+    const int32_t *var = syntax_global.varlist;
     const size_t per = static_cast<size_t>(k) + 1;
     int32_t counter = 0;
     for (int32_t i = lo; i <= hi; ++i) {
@@ -122,7 +123,7 @@ template <class Acc, class Add, class Centre>
 int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t T, int32_t chunk, Add &&add,
                       Centre &&centre, Acc empty)
 {
-    const int p = interp.syntax.var_count;
+    const int p = syntax_global.var_count;
     if (p == 0) return interp.break_flag;
     row_cache rows;
     if (int rc = rows.fill(assign, obs_list, n, T, T > 1 ? chunk : n)) return rc;
@@ -153,7 +154,7 @@ int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, in
     for (int32_t c = 1; c <= k && rc == 0; ++c)
         if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
     for (int j = 0; j < p && rc == 0; ++j) {
-        const int v = interp.syntax.varlist[j];
+        const int v = syntax_global.varlist[j];
         for (int32_t c = 1; c <= k; ++c) {
             win_poll(winpoll.pollrate[0]);
             if ((rc = interp.break_flag)) break;
@@ -248,7 +249,7 @@ int kmeans_update_props(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
 int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t tally,
                                int32_t spread, uint8_t binary_mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int bad = binary_mode ? KMEANS_RC_BINARY_WALK : KMEANS_RC_WALK_COUNT;
     std::vector<int32_t> R(static_cast<size_t>(k) + 1, 0), run(static_cast<size_t>(k) + 1);
     for (int32_t i = 1; i <= n; ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
@@ -16,14 +17,14 @@ void kmeans_read_row(int64_t obs, double *out)
 {
     const dsa_store *s = dsa_sys.cur;
     const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
-    for (int j = 0; j < interp.syntax.var_count; ++j) out[j] = cl_read(s, rec, interp.syntax.varlist[j]);
+    for (int j = 0; j < syntax_global.var_count; ++j) out[j] = cl_read(s, rec, syntax_global.varlist[j]);
 }
 
 int kmeans_distance_obs(double *out, int32_t code, double arg, int64_t obs, int64_t centre, uint8_t binary,
                         int poll, int32_t thread)
 {
     if (code < 1 || code > 24) return KMEANS_RC_BAD_CODE;
-    const int p = interp.syntax.var_count;
+    const int p = syntax_global.var_count;
     std::vector<double> x(static_cast<size_t>(p)), y(static_cast<size_t>(p));
     kmeans_read_row(obs, x.data());
     kmeans_read_row(centre, y.data());

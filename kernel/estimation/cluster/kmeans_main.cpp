@@ -4,6 +4,7 @@
 // iteration limit is reached. Nothing is printed on success.
 #include <cmath>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
@@ -39,8 +40,8 @@ int scratch_var(int32_t *v)
 // exactly 0 or 1 (range 1), else the range of the selected values.
 void gower_setup(int32_t obs_list, int32_t n)
 {
-    for (int j = 0; j < interp.syntax.var_count; ++j) {
-        const int v = interp.syntax.varlist[j];
+    for (int j = 0; j < syntax_global.var_count; ++j) {
+        const int v = syntax_global.varlist[j];
         kmeans.gower_binary[j] = 1;
         for (int32_t i = 1; i <= n; ++i) {
             const double x = cl_value(v, cl_row(obs_list, i));
@@ -69,7 +70,7 @@ int cluster_kmeans(int32_t k, int32_t code, double arg)
 {
     if (int rc = limit_note_2billion("cluster kmeans")) return rc;
     if (code == MEASURE_GOWER) {
-        const size_t p = static_cast<size_t>(interp.syntax.var_count > 0 ? interp.syntax.var_count : 1);
+        const size_t p = static_cast<size_t>(syntax_global.var_count > 0 ? syntax_global.var_count : 1);
         kmeans.gower_binary = static_cast<uint8_t *>(mem_alloc(p));
         kmeans.gower_range = kmeans.gower_binary ? static_cast<double *>(mem_alloc(p * sizeof(double))) : nullptr;
         if (!kmeans.gower_range) {
@@ -91,7 +92,7 @@ int cluster_kmeans(int32_t k, int32_t code, double arg)
 int kmeans_main(int32_t k, int32_t code, double arg)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     char name[129];
     const char *gen = opt_string_arg(pc, sc, "generate", 3, name, sizeof name, 1);
     if (!gen || !*gen) return fail("generate() option required\n");

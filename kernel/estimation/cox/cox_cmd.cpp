@@ -763,7 +763,7 @@ int cox_display_table(bool coef, bool hr, bool header)
 
 int cox_body()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     result_clear_all();
     sc->varlist_setting = SYNTAX_ALLOWED;
@@ -1003,7 +1003,7 @@ int cox_body()
 int cmd_cox(int arg)
 {
     (void)arg;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     return cox_body();
 }

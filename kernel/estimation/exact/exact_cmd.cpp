@@ -217,7 +217,7 @@ int exact_output(const exact_data &d, exact_ctx *ctx, const std::vector<std::str
 int exact_run(exact_ctx *ctx)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->weight_setting = SYNTAX_ALLOWED;
     sc->weights_allowed = WEIGHT_FW;

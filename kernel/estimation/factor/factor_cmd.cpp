@@ -93,7 +93,7 @@ struct fit_storage {
 // a store.
 int factor_prepare(factor_results *st, fit_storage *fs, bool *setup_ran)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t ms = ksettings.matsize;
     double *R = fs->R.data();
     const int rc0 = xpx_corr_matrix(R, st->means, st->format, st->constant, st->covariance);
@@ -225,7 +225,7 @@ int fit_principal(factor_results *st, fit_storage *fs)
 // The maximum-likelihood fit, its loadings and variances explained.
 int fit_ml(factor_results *st, mlk_context *ctx, fit_storage *fs, factor_ml_model *md)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t ms = ksettings.matsize;
     const int p = st->nvars;
     md->st = st;
@@ -410,7 +410,7 @@ int replay(parse_ctx *tok, syntax_ctx *sc)
 int cmd_factor8(int)
 {
     result_clear_all();
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     if (int rc = esample_ensure()) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;

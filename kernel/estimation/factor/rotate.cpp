@@ -17,7 +17,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
@@ -313,7 +313,7 @@ int cmd_rotate8(int)
 {
     result_clear_all();
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     if (est.est_state != EST_STATE_FACTOR) return err_report(301);
     factor_results rec;
@@ -358,7 +358,7 @@ int cmd_rotate_mat(int)
 {
     result_clear_all();
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     std::string names[3];
     for (std::string &n : names) n = tok_next(pc, TOK_SEP_COMMAND);
     // The input: an existing global matrix that fits matsize, no wider

@@ -68,7 +68,7 @@ int cmd_score8(int)
 {
     result_clear_all();
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_existing = 0;
     sc->varlist_setting = SYNTAX_ALLOWED;

@@ -56,7 +56,7 @@ int fft_parse_names(parse_ctx *pc, char name1[FFT_NAME_SIZE], char name2[FFT_NAM
 
 int fft_sample_range()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t last = sc->last;
     int64_t first = sc->first;
     while (first <= last) {
@@ -85,7 +85,7 @@ int fft_sample_range()
 
 int fft_check_sample(int time_var, int panel_var)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int64_t first = sc->first, last = sc->last;
     if (panel_var) {
         const double panel = fft_value(panel_var, first);
@@ -110,7 +110,7 @@ int fft_check_sample(int time_var, int panel_var)
 
 int fft_check_missing(int x, int y)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     for (int64_t i = sc->first; i <= sc->last; ++i) {
         if (interp_poll_break()) return interp_break_flag();
         if (double_is_missing(fft_value(x, i)) || (y && double_is_missing(fft_value(y, i)))) {
@@ -124,7 +124,7 @@ int fft_check_missing(int x, int y)
 int cmd_fft(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->options_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->by_setting = SYNTAX_NOT_ALLOWED;

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Longest generate() text, in bytes.
 constexpr int FFT_GENERATE_MAX = 258;

@@ -202,7 +202,7 @@ int gee_expand(syntax_ctx *sc)
 
 int gee_parse(gee_state *g)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->varlist_existing = 1;
@@ -281,7 +281,7 @@ int cmd_geebt(int)
     std::vector<double> block, rinv_full, small, cells, acc;
     std::vector<uint8_t> bytes;
     std::vector<int32_t> idx, cols;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     try {
         block.assign(static_cast<size_t>(ms * (ms + 4)), 0.0);
         cells.assign(static_cast<size_t>(4 * ms), 0.0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
@@ -243,7 +244,7 @@ int gee_fit(gee_state *g, int64_t first, int64_t last)
     if (int rc = gee_rinv_update(g, first, last)) return rc;
 
     dsa_store *ds = dsa_sys.cur;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t ms = g->stride;
     const int32_t k = g->k, p = g->p;
     double *X = g->work + 4 * ms;

@@ -45,7 +45,7 @@ bool geerc_a_reaches(int32_t code, const matrix_handle &A, int32_t n, int32_t b)
 
 int cmd_geerc(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;

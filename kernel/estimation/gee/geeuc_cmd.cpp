@@ -173,7 +173,7 @@ int geeuc_pass(geeuc_state *u)
 
 int cmd_geeuc(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;

@@ -58,7 +58,7 @@ bool replay_kind_ok(const est_frame_model *m)
 // code ends with 2000.
 int fit_steps(const est_frame_model *m, est_frame_run_state *run)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     mlk_context *ctx = &run->ctx;
     if (int rc = syntax_tsop_to_temp(sc)) return rc;
     if (run->robust && sc->has_weight && sc->weight_kind == WEIGHT_IW) return err_report(6106);
@@ -92,7 +92,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
 
 int est_frame_run(const est_frame_model *m, void *model_state)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     est_frame_run_state run;
     run.model = model_state;
@@ -190,7 +190,7 @@ void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 int est_frame_sample_list(std::vector<int64_t> *list)
 {
     list->clear();
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int64_t n = sc->last - sc->first + 1;
     const int marker = touse.touse_outcome_var;
     int64_t chunk = n;
@@ -275,7 +275,7 @@ int est_frame_robust(est_frame_run_state *run, double *H, double *g)
     if (!run->robust && !w->has_score) return 0;
     w->sample_var = static_cast<uint32_t>(touse.touse_outcome_var);
     w->weight_var = touse.touse_weight_var;
-    w->n_covariates = interp.syntax.var_count - 1;
+    w->n_covariates = syntax_global.var_count - 1;
     w->n_params = 1;
     w->n = static_cast<double>(ctx->N);
     w->constant = ctx->has_cons;
@@ -287,7 +287,7 @@ int est_frame_robust(est_frame_run_state *run, double *H, double *g)
     w->transform = w->regress_df = w->zero_factor = w->no_adjust = 0;
     w->transform_first = w->transform_end = 0;
     if (run->robust)
-        if (int rc = vce_robust_post(&interp.syntax, w, H, g)) return rc;
+        if (int rc = vce_robust_post(&syntax_global, w, H, g)) return rc;
     if (run->user_score) return vce_scores_unweight(w);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 

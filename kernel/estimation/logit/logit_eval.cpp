@@ -94,7 +94,7 @@ int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *
         return err_report(909);
     }
     mlk_zero_derivs(ctx, f, g, H, deriv);
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const bool weighted = ctx->weighted != 0;
     int64_t counts[LOGIT_PRIV_CELLS] = {};
     double wcounts[LOGIT_PRIV_CELLS] = {};
@@ -177,7 +177,7 @@ bool logit_fetch_obs_private(const mlk_context *ctx, const double *b, int64_t ob
     if (marker == 0) return false;
     const int out = static_cast<int>(marker) - 1;
     *y = out;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     double z = 0;
     for (int j = 0; j < ctx->k_x; ++j) {
         const double v = rec_cell(s, rec, sc->varlist[j + 1]);

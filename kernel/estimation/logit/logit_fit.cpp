@@ -38,7 +38,7 @@ constexpr double MISSING = 0x1p1023;
 // "colnames": the regressors and, with a constant, "_cons".
 int build_stripe(const mlk_context *ctx)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int saved = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
     ms_drop("colnames", STRIPE_KIND, 0);
@@ -53,7 +53,7 @@ int build_stripe(const mlk_context *ctx)
 double offset_mean(const mlk_context *ctx)
 {
     if (ctx->offset_var <= 0 || ctx->N <= 0) return 0;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     double s = 0;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs)
         if (expr_cell_number(touse.touse_outcome_var, obs) > 0) s += expr_cell_number(ctx->offset_var, obs);
@@ -107,7 +107,7 @@ int maximise(est_frame_run_state *run, bool logit, double *b, double *g, double 
 int post(est_frame_run_state *run, bool logit, double *b, double *H, double ll_0, double off_mean)
 {
     mlk_context *ctx = &run->ctx;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
     const int k = ctx->k;
     matst.matrix_class = MAT_CLASS_EST;

@@ -38,7 +38,7 @@ inline double exp_guarded(double a) { return a < -709 ? 0.0 : std::exp(a); }
 // The linear predictor of observation obs from b, without the cut-off.
 double obs_xb(const mlk_context *ctx, const dsa_store *s, const double *b, int64_t obs)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     double z = 0;
     for (int j = 0; j < ctx->k_x; ++j) z += cell(s, sc->varlist[j + 1], obs) * b[j];
     if (ctx->has_cons) z += b[ctx->k_x];
@@ -93,7 +93,7 @@ double logit_score(int y, double xb)
 
 int logit_scores(int score_var, const mlk_context *ctx, const double *b)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const bool probit = is_probit(ctx);
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;

@@ -41,7 +41,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
@@ -419,7 +419,7 @@ int post_macros(const manova10_model *m, syntax_ctx *ctx)
 int run()
 {
     result_clear_all();
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     char *start = tok()->position;
     char *before;

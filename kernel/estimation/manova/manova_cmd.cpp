@@ -31,7 +31,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
@@ -376,7 +376,7 @@ int manova_cmd(manova_model **slot, syntax_ctx *ctx)
 
 int cmd_manova(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     manova_model *slot = nullptr;
     const int rc = manova_cmd(&slot, ctx);

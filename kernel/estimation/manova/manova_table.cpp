@@ -13,7 +13,7 @@
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"

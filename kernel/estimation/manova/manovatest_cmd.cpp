@@ -38,7 +38,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
@@ -664,7 +664,7 @@ int matrix_cmd(typename G::model **out)
     *out = G::load(stored);
     if (!*out) return err_report(909);
     const typename G::model *m = *out;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     syntax_setup(sc);
     if (int rc = syntax_parse(tok(), sc)) return rc;
@@ -702,7 +702,7 @@ int parse_terms(const typename G::model *m, anova_terms *B, anova_terms *A)
     while (!(t = next(&before)).empty() && !syntax_word(t)) {
     }
     parse_ctx_point(tok(), before);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     syntax_setup(sc);
     if (int rc = syntax_parse(tok(), sc)) return rc;

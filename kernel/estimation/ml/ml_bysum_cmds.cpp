@@ -143,7 +143,7 @@ int body(syntax_ctx *ctx, const bysum_args &a)
 
 int run(bool options_form)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     bysum_args a;
     int rc = options_form ? parse__mlmatbysum(ctx, &a) : parse_mlmatbysum(ctx, &a);

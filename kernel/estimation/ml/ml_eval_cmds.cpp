@@ -408,7 +408,7 @@ int mlsum_run(syntax_ctx *ctx)
 
 int cmd_mleval(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     bool created = false;
     const int rc = mleval_run(ctx, &created);
@@ -419,7 +419,7 @@ int cmd_mleval(int)
 
 int cmd_mlsum(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     const int rc = mlsum_run(ctx);
     matst.matrix_class = MAT_CLASS_GLOBAL;

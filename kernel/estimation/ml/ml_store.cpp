@@ -1,4 +1,5 @@
 // Storing the evaluator sums; see ml_store.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/ml_store.h"
 
 #include "kernel/estimation/results/scalars.h"

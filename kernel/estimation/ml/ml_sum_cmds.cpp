@@ -214,7 +214,7 @@ int matsum_body(syntax_ctx *ctx, const sum_args &a)
 
 int run(bool matrix)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     sum_args a;
     int rc = parse_front(ctx, &a, matrix);

@@ -1,4 +1,5 @@
 // The iteration options of the kernel maximisers; see mlopt_parse.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 
 #include <climits>

@@ -177,7 +177,7 @@ int post(est_frame_run_state *run, mlogit_cns *cns, double *b, double *H, double
 // non-constant parameters.
 int robust(est_frame_run_state *run, const mlogit_model *m, int first_score, bool constrained)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const mlogit_outcomes *out = m->out;
     const int ms = setting_matsize();
     const int K = out->K, keq = out->k_eq, neq = out->k_out - 1;
@@ -235,7 +235,7 @@ int fit_post(est_frame_run_state *run)
     mlk_context *ctx = &run->ctx;
     mlogit_run *r = run_of(run);
     mlogit_outcomes *out = &r->out;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
     std::vector<double> b, g, H;
     try {

@@ -173,7 +173,7 @@ int mlogit_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *
         return err_report(909);
     }
     zero_sums(m->K, f, g, H, ms);
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const dsa_store *s = dsa_sys.cur;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;
@@ -281,7 +281,7 @@ void mlogit_obs_scores(const mlogit_model *m, const double *b, const double *x, 
 
 int mlogit_scores(const mlogit_model *m, int first_var, const double *b)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     dsa_store *ds = dsa_sys.cur;
     const int neq = m->out->k_out - 1;
     std::vector<int64_t> list;

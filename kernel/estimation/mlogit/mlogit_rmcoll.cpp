@@ -59,7 +59,7 @@ int grow(rmcoll_mlogit_work *w)
 
 int count_outcomes(rmcoll_mlogit_work *w, double base)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int depvar = sc->varlist[0];
     const bool weighted = sc->has_weight && touse.touse_weight_var > 0;
     const int64_t limit = setting_matsize();  // k_out - 1 may not reach it
@@ -145,7 +145,7 @@ int rmcoll_mlogit_base(double base, int constant)
     rmcoll_mlogit_work w;
     if (int rc = grow(&w)) return rc;
     if (int rc = count_outcomes(&w, base)) return rc;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     if (int rc = start_values(&w, xpx_column_count(sc) - 1, constant)) return rc;
     ret_set_scalar("k_out", w.k_out, RESULT_VISIBLE);
     ret_set_scalar("baseout", w.base, RESULT_VISIBLE);

@@ -59,7 +59,7 @@ int mlogit_outcome_index(const mlogit_outcomes *out, double y)
 
 int mlogit_setup(mlk_context *ctx, mlogit_outcomes *out, double *start)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     out->k_out = 0;
     out->base_index = 0;
     const int depvar = sc->varlist[0];
@@ -146,7 +146,7 @@ void mlogit_outcome_stripes(const mlogit_outcomes *out)
     matst.matrix_class = MAT_CLASS_EST;
     if (!mat_store("_bv", MAT_FULL, bv, n, 0, 0, 0, n - 1)) return;
     ms_drop("_bn", STRIPE_KIND, 0);
-    const int depvar = interp.syntax.varlist[0];
+    const int depvar = syntax_global.varlist[0];
     const char *set_name = dsa_sys.mirror.lbl + static_cast<size_t>(depvar - 1) * DSA_LBL_SLOT;
     const vlab_set *set = set_name[0] ? vlab_find(set_name) : nullptr;
     if (!set) return;
@@ -166,7 +166,7 @@ void mlogit_eq_name(int e, char *out) { bn_eqname(e, out); }
 
 int mlogit_colnames(const mlogit_outcomes *out, bool has_cons)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int saved = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
     ms_stripe *one = ms_find_stripe("colnames", STRIPE_KIND);

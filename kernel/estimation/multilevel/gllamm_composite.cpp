@@ -7,6 +7,7 @@
 // if condition. Serial.
 #include <string>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/expr/expr_eval.h"
@@ -36,7 +37,7 @@ int gllamm_composite(const gllamm_fl_args *a)
     if (ind < 0) return -ind;
     const int scratch = new_scratch();
     if (scratch < 0) return -scratch;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t first = sc->first, last = sc->last;
     if (last < first) return interp.break_flag;
     const gll_col mean = gll_column(a->mean), indc = gll_column(ind), out = gll_column(scratch);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/expr/expr_eval.h"
@@ -113,7 +114,7 @@ family_cols columns_of(const family_job &job)
 
 bool if_holds(int64_t obs)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     return !sc->has_if || expr_eval_obs(sc, sc->if_expr, obs) != 0;
 }
 
@@ -181,7 +182,7 @@ int gllamm_family(const gllamm_fl_args *a)
         if (v < 0) return -v;
         job.indicator = v;
     }
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int64_t first = sc->first, last = sc->last;
     // The observations the if condition keeps, evaluated once per call on
     // the calling thread for the parallel passes; without a condition they

@@ -41,7 +41,7 @@ void mark_bad(syntax_ctx *sc)
 int cmd_gllamm_fl(int arg)
 {
     (void)arg;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->options_setting = SYNTAX_ALLOWED;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/interp/core/err_msg.h"
@@ -87,7 +88,7 @@ void walk_back(const cluster_walk &cw, int64_t lo, int64_t hi, int64_t tail_obs,
 
 int gllamm_group_sum(gllamm_lnu_ctx *ctx)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     if (last < first) return interp.break_flag;
     const gll_col s = gll_column(ctx->lintprv), tg = gll_column(ctx->lprodlv);
     const gll_key key(ctx->sortlst, ctx->sortlst_n);
@@ -173,7 +174,7 @@ int gllamm_group_sum(gllamm_lnu_ctx *ctx)
 
 int gllamm_moments_scale(gllamm_lnu_ctx *ctx)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     if (last < first || ctx->moments.empty()) return interp.break_flag;
     const cluster_walk cw(ctx->prvsort, ctx->prvsort_n, last);
     const gll_col den = gll_column(ctx->lintprv);
@@ -205,7 +206,7 @@ int gllamm_moments_scale(gllamm_lnu_ctx *ctx)
 
 int gllamm_lzprobg(gllamm_lnu_ctx *ctx)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     const int L = ctx->levno;
     const int64_t lo = gllamm_mat_int(&ctx->nrfc, 1, static_cast<int64_t>(L) - 1);
     const int64_t hi = gllamm_mat_int(&ctx->nrfc, 1, L);
@@ -300,7 +301,7 @@ int gllamm_lzprobg(gllamm_lnu_ctx *ctx)
 
 int gllamm_accumulate(gllamm_lnu_ctx *ctx)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     if (last < first) return interp.break_flag;
     const gll_col Lc = gll_column(ctx->lprodlv), Zc = gll_column(ctx->scratch), Fc = gll_column(ctx->lfaclv),
                   Ic = gll_column(ctx->lintlv), Xc = gll_column(ctx->extra);
@@ -346,7 +347,7 @@ namespace {
 template <typename F>
 int cluster_end_pass(gllamm_lnu_ctx *ctx, F apply)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     if (last < first) return interp.break_flag;
     const cluster_walk cw(ctx->sortlst, ctx->sortlst_n, last);
     const gll_col Ec = gll_column(ctx->extra), Fc = gll_column(ctx->lfaclv), Pc = gll_column(ctx->lprodlv);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/estimation/results/scalars.h"
@@ -52,7 +53,7 @@ void fill_scratch(const gllamm_lnu_ctx *ctx, double w, bool poll)
 {
     const gll_col s = gll_column(ctx->scratch);
     gll_cursor cur;
-    for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
+    for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
         if (poll) win_poll(gll_poll_rate());
         gll_put(cur.rec(o), s, w);
     }
@@ -100,7 +101,7 @@ int gllamm_lzprobf(gllamm_lnu_ctx *ctx)
         const int v = gllamm_macro_var_n("HG_p", g, m, -1);
         if (v < 0) return -v;
         const gll_col s = gll_column(ctx->scratch), src = gll_column(v);
-        for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
+        for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
             win_poll(gll_poll_rate());
             char *rec = cur.rec(o);
             gll_put(rec, s, gll_get(rec, src));
@@ -131,7 +132,7 @@ int gllamm_lzprobm(gllamm_lnu_ctx *ctx)
         const int e = gllamm_macro_var_n("HG_E", static_cast<int>(j - 1), ctx->levno - 1, -1);
         if (e < 0) return -e;
         const gll_col sc = gll_column(ctx->scratch), sd = gll_column(s), ec = gll_column(e);
-        for (int64_t o = interp.syntax.first; o <= interp.syntax.last; ++o) {
+        for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
             win_poll(gll_poll_rate());
             char *rec = cur.rec(o);
             const double sv = gll_get(rec, sd);
@@ -166,7 +167,7 @@ int gllamm_moments_step(gllamm_lnu_ctx *ctx)
 int gllamm_levels_reset(gllamm_lnu_ctx *ctx)
 {
     gll_cursor cur;
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     if (ctx->what == 1)
         for (int32_t v : ctx->moments) {
             const gll_col c = gll_column(v);
@@ -188,7 +189,7 @@ int gllamm_levels_reset(gllamm_lnu_ctx *ctx)
 int gllamm_levels(gllamm_lnu_ctx *ctx)
 {
     gll_cursor cur;
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     const int L = ctx->levno;
     if (L > 2) {
         const gll_col p = gll_column(ctx->lintprv);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
 #include "kernel/expr/expr_storage.h"
@@ -117,7 +118,7 @@ void run_word(link_kind k, const link_job &job, const gllamm_plan *p, int64_t fi
 
 int gllamm_link(const gllamm_fl_args *a)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     gllamm_plan_scope plan(last - first + 1);
     const std::vector<std::string> words = gllamm_words(a->link);
     for (size_t i = 0; i < words.size(); ++i) {

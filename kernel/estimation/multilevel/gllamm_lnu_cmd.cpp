@@ -79,7 +79,7 @@ int lnu_scratch()
 int cmd_gllamm_lnu(int arg)
 {
     (void)arg;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;

@@ -100,7 +100,7 @@ double gllamm_ord_cdf(int32_t link, double x, int32_t st_var, int64_t obs)
 
 int gllamm_ord_kernel(const gllamm_ord_args *a)
 {
-    const int64_t first = interp.syntax.first, last = interp.syntax.last;
+    const int64_t first = syntax_global.first, last = syntax_global.last;
     int32_t v_last = 0;
     {
         gllamm_plan_scope plan(last - first + 1);
@@ -146,7 +146,7 @@ int gllamm_ord_kernel(const gllamm_ord_args *a)
 int cmd_gllamm_ord(int arg)
 {
     (void)arg;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;

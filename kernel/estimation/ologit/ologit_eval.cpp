@@ -254,7 +254,7 @@ int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *
         return err_report(909);
     }
     const dsa_store *s = dsa_sys.cur;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     cell_plan plan;
     if (int rc = plan_open(ctx, s, sc, &plan)) return rc;
     const int64_t hs = ksettings.matsize;
@@ -305,7 +305,7 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
     const ologit_cat_table *tab = ologit_table_of(ctx);
     const dsa_store *s = dsa_sys.cur;
     cell_plan plan;
-    if (int rc = plan_open(ctx, s, &interp.syntax, &plan)) return rc;
+    if (int rc = plan_open(ctx, s, &syntax_global, &plan)) return rc;
     auto body = [&](int t) {
         private_sums &p = sums[static_cast<size_t>(t)];
         double *x = p.work.data() + PRIV_PAD;

@@ -48,7 +48,7 @@ constexpr double MISS = 0x1p1023;
 // value turns up.
 bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_table *tab, double *total)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const dsa_store *s = dsa_sys.cur;
     auto cell = [s](const char *rec, int var) { return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]); };
     const int marker = touse.touse_outcome_var, y_var = sc->varlist[0], w_var = touse.touse_weight_var;
@@ -93,7 +93,7 @@ struct tab_job {
 // weighted frequencies are summed in one pass in observation order.
 int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
     const int64_t n = sc->last - sc->first + 1;
     int64_t chunk = n;
@@ -183,7 +183,7 @@ void start_values(bool probit, const ologit_cat_table *tab, double *kappa)
 // equation.
 int build_stripe(int k, int m)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int saved = matst.matrix_class;
     matst.matrix_class = MAT_CLASS_EST;
     ms_drop("colnames", STRIPE_KIND, 0);
@@ -257,7 +257,7 @@ int ologit_fit(est_frame_run_state *run)
 {
     mlk_context *ctx = &run->ctx;
     auto *o = static_cast<ologit_options *>(run->model);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool probit = !o->logit;
     // The constant took part in the rules check only.
     ctx->has_cons = 0;

@@ -168,7 +168,7 @@ int rmcoll_ologit_post(const rmcoll_ologit_work *w)
 
 int rmcoll_ologit_cuts(int probit)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     rmcoll_ologit_work w;
     try {
         w.values.reserve(GROW);

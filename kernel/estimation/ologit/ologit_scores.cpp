@@ -117,7 +117,7 @@ void ologit_scores_obs(int first, const mlk_context *ctx, int64_t obs, const dou
 {
     dsa_store *s = dsa_sys.cur;
     if (cell(s, touse.touse_outcome_var, obs) == 0) return;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const ologit_cat_table *tab = ologit_table_of(ctx);
     double xb = 0;
     for (int l = 0; l < ctx->k_x; ++l) xb += cell(s, sc->varlist[l + 1], obs) * b[l];
@@ -130,7 +130,7 @@ void ologit_scores_obs(int first, const mlk_context *ctx, int64_t obs, const dou
 
 int ologit_scores(int first, const mlk_context *ctx, const double *b)
 {
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;
         ologit_scores_obs(first, ctx, obs, b);
@@ -159,7 +159,7 @@ int ologit_scores_par(int first, const mlk_context *ctx, const double *b, int64_
 
 int ologit_robust(const mlk_context *ctx, int first, int cluster_var, double *b, double *H)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int k = ctx->k_x, n = ctx->k, m = n - k;
     // One equation for xb (when there are regressors) and one constant-only
     // equation per cut point, whose score is the cut point's variable.

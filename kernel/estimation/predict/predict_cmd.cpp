@@ -89,7 +89,7 @@ constexpr stat_opt STAT_HAT = {"hat", 1, PREDICT_HAT};
 // unconsumed for the leftover check. -1 when none is present.
 int32_t find_stat(std::initializer_list<stat_opt> list)
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     for (const stat_opt &o : list) {
         if (o.code == PREDICT_XB && opt_find(tok(), syn, "index", 1, false)) return PREDICT_XB;
         if (opt_find(tok(), syn, o.name, o.min, false)) return o.code;
@@ -158,13 +158,13 @@ int split_equations(predict_ctx *ctx, const std::string &text, const Resolve &re
 
 bool predict_opt_xb()
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     return opt_find(tok(), syn, "index", 1, false) || opt_find(tok(), syn, "xb", 2, false);
 }
 
 int predict_parse_equation(predict_ctx *ctx, bool chosen)
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     // 1.
     if (!chosen && opt_find(tok(), syn, "stddp", 4, false)) ctx->statistic = PREDICT_STDDP;
     // 2.
@@ -179,7 +179,7 @@ int predict_parse_equation(predict_ctx *ctx, bool chosen)
 
 int predict_parse_equation_bn(predict_ctx *ctx, bool chosen)
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     if (!chosen && opt_find(tok(), syn, "stddp", 4, false)) ctx->statistic = PREDICT_STDDP;
     char buf[79] = "";
     interp.opt_last_matched = 0;
@@ -220,7 +220,7 @@ int predict_offset_setup(predict_ctx *ctx)
     ctx->offset_var = 0;
     ctx->offset_log = 0;
     const int dflt = interp.version >= 600 ? 1 : 0;
-    if (opt_switch(tok(), &interp.syntax, "offset", 3, dflt) != 1) return 0;
+    if (opt_switch(tok(), &syntax_global, "offset", 3, dflt) != 1) return 0;
     char name[256];
     bool exposure = false;
     if (!est_offset_name(name, &exposure, ctx->eq1 < 0 ? -1 : ctx->eq1)) return 0;
@@ -248,7 +248,7 @@ int predict_check_newvar(int newvar, const ms_stripe *stripe)
 
 int predict_main(double *variance, double *row, double *coef, predict_rule *rules)
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     predict_ctx ctx;
     predict_ctx_init(&ctx);
     ctx.variance = variance;
@@ -385,7 +385,7 @@ int predict_main(double *variance, double *row, double *coef, predict_rule *rule
 
 int cmd_predict(int)
 {
-    syntax_ctx *syn = &interp.syntax;
+    syntax_ctx *syn = &syntax_global;
     // 1.
     fvlist_reset_slot(syn, 0);
     if (int rc = syntax_ctx_ensure(syn)) return rc;

@@ -11,6 +11,7 @@
 // The terms are copied once per call into plain arrays, so the loops
 // allocate nothing per observation; serial and parallel loops compute
 // every observation with the same formulas in the same order.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/predict/predict_models.h"
 
 #include <cmath>

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/xpx/xpx_fetch.h"
 

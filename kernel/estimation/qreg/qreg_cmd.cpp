@@ -42,7 +42,7 @@ int by_quiet(int rc)
 
 int body(mlk_context *mc, bool *fit)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx *tok = &interp.parse;
     *fit = false;
     // 1.
@@ -121,7 +121,7 @@ int qreg_fit(mlk_context *ctx)
 {
     qreg_fit_state f;
     f.ctx = ctx;
-    f.syn = &interp.syntax;
+    f.syn = &syntax_global;
     f.ms = setting_matsize();
     f.m = xpx_column_count(f.syn) - 1;
     f.cons = ctx->has_cons != 0;
@@ -160,7 +160,7 @@ int qreg_fit(mlk_context *ctx)
 
 int cmd_qreg(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     mlk_context mc{};
     bool fit = false;

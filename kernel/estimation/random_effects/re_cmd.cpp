@@ -97,7 +97,7 @@ const char *var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t>(v 
 // The fit and the posting, on the three work arrays.
 int post(xtre_settings *st, mlk_context *ctx, double *b, double *g, double *H)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int k = ctx->k, ms = setting_matsize();
     const bool intreg = st->family == 6;
     const int first_col = intreg ? 2 : 1;
@@ -253,7 +253,7 @@ int numeric_variables(const xtre_settings *st, const syntax_ctx *sc, int ncols)
 // Sample check, scratch variables, e(sample), the rule, the context.
 int setup(xtre_settings *st, mlk_context *ctx)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool intreg = st->family == 6, quad = st->family != 5;
     // 1, 2.
     const int ncols = xpx_column_count(sc);
@@ -312,7 +312,7 @@ int setup(xtre_settings *st, mlk_context *ctx)
 
 int xtrenorm(xtre_settings *st, mlk_context *ctx)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // 1.
     result_clear_all();
     if (int rc = esample_ensure()) return rc;
@@ -411,6 +411,6 @@ int cmd_xtrenorm(int)
     mlk_context ctx{};
     const int rc = xtrenorm(&st, &ctx);
     // 14.
-    fvlist_reset_slot(&interp.syntax, 0);
+    fvlist_reset_slot(&syntax_global, 0);
     return rc ? rc : interp.break_flag;
 }

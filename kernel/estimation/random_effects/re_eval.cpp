@@ -1,5 +1,6 @@
 // The frame, the quadrature families through the plain Gauss-Hermite
 // evaluators, and the closed-form linear family.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/random_effects/re_eval.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ int re_eval_intreg(int64_t first, int64_t last, const double *b, int deriv, doub
 int re_eval_regress(int64_t first, int64_t last, const double *b, int deriv, double *lnl, double *g, double *H)
 {
     const xtre_settings *st = xtre_current;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int n = st->lnsig_index;
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();
@@ -148,7 +149,7 @@ int re_eval_regress(int64_t first, int64_t last, const double *b, int deriv, dou
 void re_fill_xb(const double *b, bool signs)
 {
     const xtre_settings *st = xtre_current;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     dsa_store *ds = dsa_sys.cur;
     const int p = st->n_coef, first_col = st->family == 6 ? 2 : 1;
     const bool cons = st->has_constant != 0;
@@ -172,7 +173,7 @@ double re_clamp_lnsig2u(double theta)
 int re_lnf(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv)
 {
     xtre_settings *st = xtre_current;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int k = ctx->k;
     const int64_t ms = setting_matsize();
     const bool two_eq = st->family <= 4;

@@ -1,6 +1,7 @@
 // The grid search of the starting variance: one worker for the four
 // families (they differ only in the observation's log term) and the
 // search loop with its log lines.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/random_effects/re_rho.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ double log_term(int family, int32_t q, double y, double z)
 
 int64_t re_panel_end(int var, int64_t obs)
 {
-    const int64_t last = interp.syntax.last;
+    const int64_t last = syntax_global.last;
     if (obs >= last) return obs;
     const double id = expr_cell_number(var, obs);
     int64_t e = obs;
@@ -57,7 +58,7 @@ int64_t re_panel_end(int var, int64_t obs)
 int re_rho_grid_lnl(int family, double r, double *v)
 {
     const xtre_settings *st = xtre_current;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const double s = xtre_gsqrt((r + r) / (1 - r));
     if (sc->last < sc->first) {
         *v = 0;

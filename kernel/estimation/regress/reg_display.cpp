@@ -1,5 +1,6 @@
 // The ANOVA table and title block of the regression output; see
 // reg_display.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/regress/reg_display.h"
 
 #include <cmath>

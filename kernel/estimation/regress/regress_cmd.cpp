@@ -143,7 +143,7 @@ int reg_table_cmd(const reg_table_opts &o, int64_t limit, std::string *out)
 
 int cmd_regress(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     // 1.
     result_clear_all();
     if (int rc = syntax_ctx_ensure(ctx)) return rc;

@@ -17,7 +17,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
@@ -335,8 +335,8 @@ int mat_makecns_cmd()
 int mat_dispcns_cmd()
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
-    const bool r = opt_find(&interp.parse, &interp.syntax, "r", 1, false) != 0;
-    if (int rc = opt_report_leftover(&interp.parse, &interp.syntax)) return rc;
+    const bool r = opt_find(&interp.parse, &syntax_global, "r", 1, false) != 0;
+    if (int rc = opt_report_leftover(&interp.parse, &syntax_global)) return rc;
     if (est.est_state == 0) return err_report(301);
     const int eclass = _check_eclass();
     if (eclass != 6 && eclass != 7 && est.est_state != 10) return err_report(301);

@@ -15,7 +15,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
@@ -26,7 +26,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/varname.h"
@@ -514,7 +514,7 @@ void est_post_weight_info(syntax_ctx *sc)
 
 int eret_post(char *props, char *weight_text)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     matst.matrix_class = MAT_CLASS_GLOBAL;
     std::vector<posted> m(3);
     if (int rc = read_positional(m)) return rc;
@@ -700,7 +700,7 @@ int eret_repost_names(const char *bname, int V_given)
 int eret_repost(char *props, char *weight_text)
 {
     if (interp.class_word != 'e') return err_report(152);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     matst.matrix_class = MAT_CLASS_GLOBAL;
     posted b, V, C;
     for (;;) {

@@ -52,7 +52,7 @@ const char *est_var_name(int v) { return dsa_sys.mirror.nam + static_cast<size_t
 void est_post_ml_scalars(int wald, int64_t N, double ll_0, double ll, int df_m, int64_t df_r, double stat,
                          int offset_var, uint8_t status)
 {
-    est_post_weight_info(&interp.syntax);
+    est_post_weight_info(&syntax_global);
     const bool lr = !missing(ll_0) && !missing(ll);
     eret_set_scalar("N", static_cast<double>(N), RESULT_VISIBLE);
     if (!missing(ll_0)) eret_set_scalar("ll_0", ll_0, RESULT_VISIBLE);
@@ -100,7 +100,7 @@ void est_results_to_legacy()
 
 int est_parse_fit_line(bool *fit)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
     sc->by_setting = SYNTAX_ALLOWED;
@@ -226,7 +226,7 @@ int mlk_fetch_obs(mlk_context *c, const double *b, int64_t obs, double threshold
     if (marker == 0) return 0;
     const int y = static_cast<int>(marker) - 1;
     *outcome = y;
-    const syntax_ctx *ctx = &interp.syntax;
+    const syntax_ctx *ctx = &syntax_global;
     double s = 0;
     for (int j = 0; j < c->k_x; ++j) {
         const double x = cell(ctx->varlist[j + 1], obs);

@@ -28,7 +28,7 @@ int est_store_record(const char *name, const void *data, size_t size, int32_t at
 // Slots 1 N, 2 ll, 3 df_m, 5 df_r, 6 chi2 (or F), 7 r2_p of the legacy
 // result array from e().
 void est_results_to_legacy();
-// Parses an estimation command's line in interp.syntax (its varlist,
+// Parses an estimation command's line in syntax_global (its varlist,
 // factor-variable and weight settings already made; no =exp, options and by
 // allowed). *fit: a varlist was given, and then the hidden sample variable
 // is made; a replay under by is refused (190). The first code met.

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/break_poll.h"
@@ -74,7 +74,7 @@ bool result_word_is(const char *word, const char *full, int min)
 
 int result_exp_value(double *out)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;

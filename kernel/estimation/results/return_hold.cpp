@@ -13,7 +13,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
@@ -185,7 +185,7 @@ int cmd_return_hold(int arg)
     }
     if (cmd_abbrev_match(sub.c_str(), "restore", 3)) {
         std::string name = tok_next(pc, SYNTAX_SEP_STD);
-        syntax_ctx *ctx = &interp.syntax;
+        syntax_ctx *ctx = &syntax_global;
         if (int rc = syntax_ctx_ensure(ctx)) return rc;
         syntax_ctx_reset(ctx);
         ctx->varlist_setting = ctx->if_setting = ctx->in_setting = SYNTAX_NOT_ALLOWED;

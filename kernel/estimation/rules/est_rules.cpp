@@ -524,7 +524,7 @@ int est_rule_append(const rule_record &rule, const char *name)
 
 int est_check_rules(uint8_t post, mlk_context *ctx, const int32_t *order, uint8_t blank_line)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // 1. The model kind.
     const bool binary = ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT;
     if (ctx->model == 21) ctx->model = MODEL_PROBIT;

@@ -22,7 +22,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
@@ -177,7 +177,7 @@ double kal_reg_value(const kal_regs &r, int i, int64_t obs)
 int cmd_kalman1(int)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // 1.
     if (int rc = ts_load_tsset()) return rc;
     const int32_t tvar = tsset.tvar;

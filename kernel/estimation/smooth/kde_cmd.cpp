@@ -36,7 +36,7 @@ const kde_word kde_words[] = {
 
 int kde_run(bool squared)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // 1.
     sc->varlist_setting = SYNTAX_REQUIRED;

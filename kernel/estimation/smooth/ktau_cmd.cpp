@@ -71,7 +71,7 @@ int ktau_compute(const int32_t vars[4], int64_t first, int64_t last, ktau_sums *
 
 int cmd_ktau(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     sc->varlist_setting = SYNTAX_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;

@@ -20,7 +20,7 @@
 
 int cmd_lowess(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // 1. and 2.
     sc->varlist_setting = SYNTAX_REQUIRED;

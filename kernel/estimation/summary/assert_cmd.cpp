@@ -112,7 +112,7 @@ int assert_parallel(syntax_ctx *ctx, int64_t first, int64_t n, int64_t chunk, in
 int cmd_assert(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->exp_setting = SYNTAX_REQUIRED;
     ctx->weight_setting = SYNTAX_NOT_ALLOWED;

@@ -214,7 +214,7 @@ int summarize_moments(syntax_ctx *ctx, bool format, bool meanonly, int separator
 int cmd_summarize(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->fv_setting = 1;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->varlist_setting = SYNTAX_ALLOWED;

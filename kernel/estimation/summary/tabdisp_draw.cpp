@@ -14,7 +14,7 @@
 #include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/output/disp.h"

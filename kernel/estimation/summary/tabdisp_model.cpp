@@ -14,7 +14,7 @@
 #include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
@@ -293,7 +293,7 @@ int width_option(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min, int
 int tabdisp_build(tabdisp_table *t)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_REQUIRED;
     ctx->tsops_setting = SYNTAX_NOT_ALLOWED;
     ctx->weight_setting = SYNTAX_NOT_ALLOWED;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/text_trim.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"

@@ -42,7 +42,7 @@ bool string_empty(int var, int64_t obs, int *rc)
 // Reads one block (sumcell_read_obs for each observation). 0, a strL code.
 int read_block(const summary_cells &sc, obs_block *b, int64_t lo, int n)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int64_t hi = lo + n - 1;
     b->lo = lo;
     b->n = n;
@@ -95,7 +95,7 @@ int read_block(const summary_cells &sc, obs_block *b, int64_t lo, int n)
 template <typename F>
 int each_obs(const summary_cells &sc, F body)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
     obs_block b;
@@ -219,7 +219,7 @@ int sumcell_next_row(const summary_cells &sc, int i)
 
 int sumcell_collect(summary_cells *sc)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool fw_check = sc->weights && !sc->analytic;
     if (sc->weights) {
         neumaier_sum W;

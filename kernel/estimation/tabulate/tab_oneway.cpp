@@ -1,4 +1,5 @@
 // The one-way frequency table; see tab_oneway.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/tabulate/tab_oneway.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ std::string pct(double x) { return dfmt_number("%11.2f", x, 0); }
 
 int tabulate_one_way(uint8_t *clear, double *freq, int64_t *first, int32_t *order, bool markdown)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int var = ctx->varlist[0];
     const storage_type type = dsa_sys.mirror.typ[var - 1];
     const bool is_strl = type == ST_STRL, is_str = storage_type_is_str(type) || is_strl;

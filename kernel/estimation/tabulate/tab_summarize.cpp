@@ -26,7 +26,7 @@ uint8_t tri_switch(parse_ctx *tok, syntax_ctx *ctx, const char *name, int min)
 
 int tab_summarize_options(summary_options *o, bool oneway, bool one_row)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx tok{};
     if (one_row) {
         o->anova = opt_switch(&tok, ctx, "anova", 1, oneway ? 1 : 0) == 1;
@@ -86,7 +86,7 @@ summary_key key_of(int var)
 
 int tab_summarize_cmd(const char *name, uint8_t *clear, bool markdown)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     // The varlist is changed for the summary and put back on every path.
     struct restore {
         syntax_ctx *ctx;

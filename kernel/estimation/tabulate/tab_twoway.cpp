@@ -1,5 +1,6 @@
 // The two-way frequency table: options, data pass, key, orders and the
 // display in panels; see tab_twoway.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ int display(const view &v, const int64_t *row_first, const int64_t *col_first, c
 
 int tab2_options(tab2_opts *o, bool row_numeric, bool col_numeric)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx tok{};
     if (tab_weights_analytic(ctx)) {
         if (opt_switch(&tok, ctx, "chi2", 2, 0)) return not_with_aweights("chi2");
@@ -302,7 +303,7 @@ int tab2_options(tab2_opts *o, bool row_numeric, bool col_numeric)
 int tabulate_two_way(uint8_t *clear, double *cells, int64_t *row_first, int64_t *col_first, int32_t *row_order,
                      int32_t *col_order, bool markdown)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int rowvar = ctx->varlist[0], colvar = ctx->varlist[1];
     const storage_type rtype = dsa_sys.mirror.typ[rowvar - 1], ctype = dsa_sys.mirror.typ[colvar - 1];
     const bool rstr = is_string_type(rtype), cstr = is_string_type(ctype);

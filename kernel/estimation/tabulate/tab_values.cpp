@@ -15,7 +15,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

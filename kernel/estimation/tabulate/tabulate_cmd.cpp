@@ -23,7 +23,7 @@ constexpr int SUMMARIZE_ARG = 129;   // 128 bytes and the NUL
 int tabulate(int oneway, uint8_t *clear)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_REQUIRED;
     ctx->weight_setting = SYNTAX_ALLOWED;
     ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_IW;

@@ -102,7 +102,7 @@ void plan(syntax_ctx *sc, tobit_model *m)
 // matsize) hold the k fitted parameters in the order of m->cols.
 int post_design(const mlk_context *ctx, const tobit_model *m, const double *b, const double *H, int k)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int64_t ms = setting_matsize();
     const int pf = sc->fvlist->n_ivars - 1;
     const bool cons = ctx->has_cons != 0;
@@ -148,7 +148,7 @@ int post_design(const mlk_context *ctx, const tobit_model *m, const double *b, c
 // The fit: counts, the constant-only model, the full model, and e().
 int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
     const int p = static_cast<int>(m->cols.size());
     const bool cons = ctx->has_cons != 0;
@@ -257,7 +257,7 @@ int tobit_fit(mlk_context *ctx, tobit_model *m, tobit_limits *lim, int mode)
 // The e() results of a fit beside the matrices.
 int tobit_post(mlk_context *ctx, const tobit_limits *lim, int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     est.est_state = mode ? EST_STATE_TOBIT : EST_STATE_CNREG;
     est.est_fv_stripe_flag = 0;
     const bool design = sc->virtual_columns && sc->fvlist;
@@ -284,7 +284,7 @@ int tobit_post(mlk_context *ctx, const tobit_limits *lim, int mode)
 
 int fit_setup(mlk_context *ctx, tobit_limits *lim, int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // 1. The sample, with the censoring and offset variables.
     if (int rc = touse_mark(sc, 1, 3, lim->censor_var, 0, ctx->offset_var)) return rc < 0 ? 2000 : rc;
     // Factor variables, interactions and o. marks: the regressors are the
@@ -382,7 +382,7 @@ int tobit_display(bool show_coef)
 
 int body(int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // 1.
     result_clear_all();
@@ -450,7 +450,7 @@ int body(int mode)
 
 int cmd_tobit(int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     if (interp.by_phase <= 1) pending_430 = 0;
     const int rc = body(mode);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/var/var_matlib.h"
 #include "kernel/interp/core/err_msg.h"
@@ -154,7 +155,7 @@ int fevdstd_run(const fevd_opts &o)
 int cmd_fevdstd(int)
 {
     if (int rc = var_parse_line(false)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     fevd_opts o;
     o.zp2a = var_name_opt(&tok, sc, "zp2a", 4);

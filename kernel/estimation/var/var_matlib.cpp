@@ -1,4 +1,5 @@
 // Matrix routines of the vector-autoregression variance commands.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/var/var_matlib.h"
 
 #include <climits>

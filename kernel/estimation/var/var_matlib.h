@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/mat_store.h"
 
 struct parse_ctx;

@@ -195,7 +195,7 @@ int varfstd_run(syntax_ctx *sc, const varf_opts &o)
 // varlist) a varlist of regressors with if and in.
 int var_parse_line(bool varlist)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc)) return rc;
     sc->varlist_setting = varlist ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
@@ -213,7 +213,7 @@ int var_parse_line(bool varlist)
 int cmd_sfevdstd(int)
 {
     if (int rc = var_parse_line(false)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     sfevd_opts o;
     o.stdsfevdm = var_name_opt(&tok, sc, "stdsfevdm", 9);
@@ -252,7 +252,7 @@ int cmd_sfevdstd(int)
 int cmd_varfstd(int)
 {
     if (int rc = var_parse_line(true)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     varf_opts o;
     o.qt = var_name_opt(&tok, sc, "qt", 2);

@@ -147,7 +147,7 @@ int huber_display(const char *group_text, const char *eform, int64_t df_r)
 
 int huber_compute()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     matst.matrix_class = MAT_CLASS_EST;
     // 1. and 2.

@@ -62,7 +62,7 @@ int equation_count(const ms_stripe *cs)
 
 int body(rvce_design *d, std::vector<int32_t> *xvars, std::vector<ts_operator *> *xops)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // 1. The score variables, if, in, weights and options.
     ctx->varlist_setting = SYNTAX_REQUIRED;
@@ -207,7 +207,7 @@ int body(rvce_design *d, std::vector<int32_t> *xvars, std::vector<ts_operator *>
 
 int cmd_robust(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     // 1. The coefficient list of matsize + 1 entries.
     std::vector<int32_t> xvars;

@@ -221,7 +221,7 @@ int read_groups(svy_work *w, const std::vector<int> &starts, const char *type_te
 
 int body(svy_work *w)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx *tok = &interp.parse;
     w->ctx = ctx;
     // 1. The varlist with its "/" groups, and the options.
@@ -335,7 +335,7 @@ int64_t svy_row_obs(const svy_work *w, int64_t r) { return dsa_get_double_as_int
 
 int cmd_svy(int)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     svy_work w;
     const int rc = body(&w);

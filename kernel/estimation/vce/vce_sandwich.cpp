@@ -429,7 +429,7 @@ int score_vars_place(std::vector<int> *made_vars)
         const int v = *hidden;
         if (v <= 0) continue;
         const int K = static_cast<int>(dsa_sys.mirror.K);
-        dsa_move_var(v, K, &interp.syntax, 1);
+        dsa_move_var(v, K, &syntax_global, 1);
         for (int32_t *other : {&touse.touse_var, &touse.touse_weight_var, &touse.touse_outcome_var})
             if (*other > v) --*other;
         for (int &x : made)
@@ -438,7 +438,7 @@ int score_vars_place(std::vector<int> *made_vars)
     }
     // 4. Missing values outside the sample.
     dsa_store *s = dsa_sys.cur;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int64_t N = static_cast<int64_t>(dsa_nobs(s));
     for (int64_t i = 1; i <= N; ++i) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
@@ -556,7 +556,7 @@ int vce_robust_post(syntax_ctx *ctx, vce_work *w, double *V, double *X)
 
 int vce_scores_unweight(vce_work *w)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (!ctx->has_weight || !w->has_score) return 0;
     dsa_store *s = dsa_sys.cur;
     const int v = w->score_var;

@@ -11,14 +11,14 @@
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/wald/test_wald.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -81,7 +81,7 @@ int matvlc_check(const char *name)
 
 int test_run(int spec_kind, int eclass, int mode)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;

@@ -1,6 +1,7 @@
 // Cross-product accumulation: sample marking, the dispatcher, the
 // observation checks, the "(obs=" line, the means table and the
 // covariance and correlation matrix of the factor command; see xpx_accum.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 
 #include <cmath>
@@ -188,7 +189,7 @@ int xpx_accum_dispatch(syntax_ctx *ctx, xaccum_opts *opts, double *out, float *m
 
 int xpx_corr_matrix(double *out, bool show_means, bool use_formats, bool centre, bool cov_only)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     xaccum_opts opts{};
     opts.reuse_marker = 1;
     opts.show_obs = 1;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xpx/xpx_fetch.h"
 #include "kernel/interp/core/neumaier.h"
 

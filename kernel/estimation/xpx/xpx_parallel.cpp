@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
@@ -214,7 +215,7 @@ void for_positions(const sample_list &s, const xpx_reader &rd, int64_t lo, int64
 int64_t xpx_sample_list(int64_t *L, int64_t first, int64_t last)
 {
     xpx_reader rd;
-    rd.open(&interp.syntax, xpx.getter, 0, 1);
+    rd.open(&syntax_global, xpx.getter, 0, 1);
     int64_t n = 0;
     if (last >= first)
         rd.for_records(first, last, [&](const char *rec, int64_t i) {
@@ -226,7 +227,7 @@ int64_t xpx_sample_list(int64_t *L, int64_t first, int64_t last)
 int64_t xpx_sample_list_wgt(int64_t *L, double *weights, double *W, int64_t first, int64_t last)
 {
     xpx_reader rd;
-    rd.open(&interp.syntax, xpx.getter, 0, 1);
+    rd.open(&syntax_global, xpx.getter, 0, 1);
     int64_t n = 0;
     double total = 0.0;
     if (last >= first)
@@ -272,7 +273,7 @@ int list_par(int64_t *L, double *weights, double *W, int64_t first, int64_t last
         return 0;
     }
     xpx_reader rd;
-    rd.open(&interp.syntax, xpx.getter, 0, 1);
+    rd.open(&syntax_global, xpx.getter, 0, 1);
     std::vector<int64_t> counts(static_cast<size_t>(P), 0);
     int32_t poll_counter = 0;
     region(P, [&](int t) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/stored_results.h"

@@ -1,6 +1,7 @@
 // The plain sums of matrix vecaccum; see xpx_kernels.h.
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/syn_columns.h"

@@ -34,7 +34,7 @@ xtabond_state *xtabond_cur = nullptr;
 namespace {
 
 parse_ctx *tok() { return &interp.parse; }
-syntax_ctx *ctx() { return &interp.syntax; }
+syntax_ctx *ctx() { return &syntax_global; }
 
 int opt_len(const char *name) { return static_cast<int>(std::strlen(name)); }
 

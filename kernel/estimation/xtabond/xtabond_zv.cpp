@@ -62,7 +62,7 @@ int xtabond_periods(const xtabond_state *x, std::vector<double> *ev)
 
 int xtzv_work(xtabond_state *x)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = xtabond_parse_line()) return rc;
     if (int rc = xtabond_parse_macros()) return rc;
     opt_string_arg(&interp.parse, sc, "zvname", 6, x->zv_name, XTABOND_NAME_SIZE, 1);
@@ -87,7 +87,7 @@ int xtzv_work(xtabond_state *x)
 
 int xta2_work(xtabond_state *x)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = xtabond_parse_line()) return rc;
     if (int rc = xtabond_parse_macros()) return rc;
     opt_string_arg(&interp.parse, sc, "a2name", 6, x->a2_name, XTABOND_NAME_SIZE, 1);

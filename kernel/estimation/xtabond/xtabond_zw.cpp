@@ -35,7 +35,7 @@ inline double xt_val(int32_t var, int64_t o, bool in)
 
 int xtzw_work(xtabond_state *x)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     if (int rc = xtabond_parse_line()) return rc;
     opt_string_arg(tok, sc, "aname", 5, x->a_name, XTABOND_NAME_SIZE, 1);
@@ -121,7 +121,7 @@ int xtzw_work(xtabond_state *x)
 
 int xtwhw_work(xtabond_state *x)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     if (int rc = xtabond_parse_line()) return rc;
     opt_string_arg(tok, sc, "zhname", 6, x->zh_name, XTABOND_NAME_SIZE, 1);

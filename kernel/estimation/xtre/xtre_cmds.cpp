@@ -158,7 +158,7 @@ const char *QUAD_OBS_MSG = "number of quadrature points must be less than or equ
 
 int xtre_cvar(double *coef)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     // 1, 2.
     result_clear_all();
     if (int rc = parse_varlist_syntax(sc)) return rc;
@@ -261,7 +261,7 @@ int cmd_getadap(int)
 
 int cmd_getquad(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     xtre_settings st;
     settings_scope scope(&st);
     if (int rc = syntax_ctx_ensure(sc)) return rc;
@@ -293,7 +293,7 @@ namespace {
 
 int getrho_run(double *coef)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     xtre_settings st;
     // 1.
     result_clear_all();
@@ -462,7 +462,7 @@ int cmd_xtllcalc(int)
         return err_report(909);
     }
     const int rc = xtre_lnf(b, g, negH);
-    fvlist_reset_slot(&interp.syntax, 0);
+    fvlist_reset_slot(&syntax_global, 0);
     mem_free(negH);
     mem_free(g);
     mem_free(b);

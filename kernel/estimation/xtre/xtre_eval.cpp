@@ -2,6 +2,7 @@
 // the variance terms, the per-observation sums, the fixed-part gradient,
 // Hessian and cross terms) and per family the observation's log density
 // with its first derivative and minus its second derivative in eta.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
 
 #include <cmath>
@@ -147,7 +148,7 @@ int eval_panel(int64_t first, int64_t last, const double *b, int todo, double *l
     }
     // 2. Panel constants.
     const xtre_settings *st = xtre_current;
-    frame fr{st, dsa_sys.cur, &interp.syntax, st->lnsig_index, st->has_constant != 0};
+    frame fr{st, dsa_sys.cur, &syntax_global, st->lnsig_index, st->has_constant != 0};
     const int n = fr.n;
     const int64_t ms = setting_matsize();
     const double wp = expr_cell_number(st->pweight_var, first);

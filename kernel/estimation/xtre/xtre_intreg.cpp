@@ -7,6 +7,7 @@
 // b[K+1] carry their signs. A zero sigma_e (or, for the adaptive rule, a
 // zero sigma_u) and a likelihood that is not a positive number make lnf
 // missing and add no derivatives.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xtre/xtre_intreg.h"
 
 #include <climits>
@@ -100,7 +101,7 @@ bool check_break() { return xtre_poll_break(); }
 struct intreg_cells {
     const xtre_settings *st = xtre_current;
     dsa_store *ds = dsa_sys.cur;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     int K = 0;
     bool cons = false;
     int y2_var = 0;

@@ -90,7 +90,7 @@ int post_results(const char *b_name, const char *g_name, const char *h_name, dou
 
 int xtre_lnf(double *b, double *g, double *negH)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     xtre_settings st;
     // 1.
     if (int rc = xtre_parse_varlist(sc)) return rc;

@@ -3,6 +3,7 @@
 // cross and theta blocks of the derivatives, each sum formed in the order
 // of observations or nodes and divided by the panel's likelihood term by
 // term.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 
 #include <cmath>
@@ -91,7 +92,7 @@ template <typename Fam>
 int plain_panel(int64_t first, int64_t last, const double *b, int todo, double *lnf, double *g, double *negH)
 {
     const xtre_settings *st = xtre_current;
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     const int K = st->lnsig_index, Q = st->n_quad;
     const bool cons = st->has_constant != 0;
     const int64_t ms = setting_matsize();

@@ -181,7 +181,7 @@ int xtre_lnf_parallel(const xtre_region_args &a, double *g, double *negH, bool *
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    const syntax_ctx *sc = &interp.syntax;
+    const syntax_ctx *sc = &syntax_global;
     for (int64_t o = a.first; o <= a.last; ++o) {
         obs_xb[static_cast<size_t>(o - a.first)] = expr_cell_number(a.st->xb_var, o);
         obs_sign[static_cast<size_t>(o - a.first)] = syn_value(sc, 0, o) == 0 ? -1 : 1;

@@ -13,7 +13,7 @@
 #include "kernel/expr/expr_ops.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"

@@ -5,7 +5,7 @@
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/expr/coef_ref.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Estimation results are current while their state word is set.
 int eret_is_active() { return est.est_state != 0; }

@@ -7,7 +7,7 @@
 
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 namespace {
 

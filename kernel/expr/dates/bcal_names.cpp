@@ -14,11 +14,11 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/commands.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 

@@ -1,4 +1,5 @@
 // Graph2png and Graph2tif.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/bitmap_export.h"
 
 #include <cairo.h>
@@ -21,7 +22,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
         err_print("must specify output file\n");
         return 198;
     }
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const int32_t wopt = opt_int_arg(&tok, sc, "width", 3, -1);
     parse_ctx tok2{};

@@ -1,4 +1,5 @@
 // Metafile and printing front ends.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/gr_print_export.h"
 
 #include <sys/stat.h>
@@ -80,7 +81,7 @@ int gr_no_window()
 int metafile_export_options()
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     gr_wmf_settings w = gr_wmf_prefs;
     gr_option_pens p;
     std::string face;
@@ -105,7 +106,7 @@ int metafile_export_options()
 int print_export_options(scr_output_settings *out)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     if (int rc = tr_opt_onoff(&o, "logo", 4, &out->logo)) return rc;
     if (int rc = tr_opt_onoff(&o, "usegphsize", 6, &out->usegphsize)) return rc;
     bool given = false;

@@ -1,4 +1,5 @@
 // Graph2pdf and gph2pdf.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/pdf_export.h"
 
 #include <sys/stat.h>
@@ -154,7 +155,7 @@ int pdf_export_run(gr_device *dev, int fd, const char *source, const char *outpu
 int pdf_export_options()
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     pdf_device &d = pdf_dev;
     if (int rc = pdf_onoff(&o, "logo", 4, &d.prlogo)) return rc;
     if (int rc = pdf_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;

@@ -1,4 +1,5 @@
 // The added-font lists of the PDF translators.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ int pdf_addfonts_option(std::string *field)
 {
     std::string buf(PDF_ADDFONTS_MAX + 1, '\0');
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const char *r = opt_string_arg_raw(&tok, sc, "addfonts", 8, buf.data(), PDF_ADDFONTS_MAX + 1);
     const int idx = interp.opt_last_matched;
     if (!r || idx == 0 || !(sc->option_flags[idx - 1] & OPT_USED)) return 0;

@@ -1,4 +1,5 @@
 // The text PDF page writer and the text-to-PDF front ends.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/pdf_text_writer.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/graphics/export/pdf_export.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -408,7 +409,7 @@ int pdf_text_page_callback(void *user, const uint8_t *rec, int code)
 int pdf_text_options_parse(pdf_text_settings *c, int mode)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     ps_text_settings &pg = c->page;
     if (int rc = tr_opt_header(&o, &pg.cmdnumber, &pg.header, &pg.logo, pg.headertext, pg.projecttext, pg.user))
         return rc;

@@ -18,7 +18,7 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"

@@ -1,4 +1,5 @@
 // The PostScript and EPS front ends and their options.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/ps_export.h"
 
 #include <string>
@@ -54,7 +55,7 @@ gr_export_job ps_job(ps_device *record)
 int ps_export_options(ps_device *record)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     ps_device &d = *record;
     if (int rc = tr_opt_onoff(&o, "logo", 4, &d.prlogo)) return rc;
     if (int rc = tr_opt_onoff(&o, "cmyk", 4, &d.cmyk)) return rc;

@@ -1,11 +1,12 @@
 // The SVG front ends and their options.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/svg_export.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "kernel/expr/math_elem.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/svg_device.h"
@@ -63,7 +64,7 @@ int svg_prefix_option(tr_opt_ctx *o)
 int svg_size_option(const char *name, double *value)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     std::string arg;
     {
         std::string buf(246, '\0');
@@ -100,7 +101,7 @@ int svg_size_option(const char *name, double *value)
 int svg_export_options()
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     svg_device &d = svg_dev;
     if (int rc = svg_onoff(&o, "usegphsize", 6, &d.usegphsize)) return rc;
     gr_opt_fontfaces(&o, &d.fontface, &d.fontfacesans, &d.fontfaceserif, &d.fontfacemono,

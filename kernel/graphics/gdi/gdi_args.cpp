@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/kmcl_chars.h"
 
@@ -51,7 +51,7 @@ int gdi_end_of_line(parse_ctx *pc)
 
 int gdi_parse_nothing(parse_ctx *pc)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->tsops_setting = SYNTAX_NOT_ALLOWED;
@@ -63,7 +63,7 @@ int gdi_eq_exp(parse_ctx *pc, double *out)
 {
     if (tok_next(pc, TOK_SEP_COMMAND)[0] != '=') return 198;
     pc->pushed_back = 1;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->tsops_setting = SYNTAX_NOT_ALLOWED;

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -34,7 +34,7 @@ int gdi_init(int init2)
     if (gdi_number(pc, &xsize) || gdi_number(pc, &ysize)) return 198;
     if (gdi_int(pc, &red) || gdi_int(pc, &green) || gdi_int(pc, &blue)) return 198;
     if (init2 && gdi_int(pc, &opacity)) return 198;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->tsops_setting = SYNTAX_NOT_ALLOWED;

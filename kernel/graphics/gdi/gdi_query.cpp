@@ -14,7 +14,7 @@
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 

@@ -161,7 +161,7 @@ bool asis_list_bytes(gr_device *dev, std::vector<uint8_t> *out)
 int cmd_asis(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const std::string w = tok_next(pc, TOK_SEP_COMMAND);
     const bool save = w == "save";
     if (!save && w != "use" && w != "using") return err_msg_arg(w.c_str(), 25, 101);

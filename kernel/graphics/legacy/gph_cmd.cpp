@@ -156,7 +156,7 @@ int gph_font(parse_ctx *pc)
 // 4 vpoint.
 int gph_data(parse_ctx *pc, int kind, int code)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->tsops_setting = SYNTAX_NOT_ALLOWED;
@@ -240,7 +240,7 @@ int gph_data(parse_ctx *pc, int kind, int code)
 
 int gph_open(parse_ctx *pc)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     if (!interp.from_program) return err_report(198);
     char file[SYNTAX_USING_SIZE] = {};

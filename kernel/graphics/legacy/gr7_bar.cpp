@@ -43,7 +43,7 @@ struct bar7_opts {
 int bar7_parse_options(bar7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->nvars = sc->var_count;
     if (o->nvars > BAR_MAXV) return err_report(103);
     if (o->nvars < 1) return err_report(102);
@@ -127,7 +127,7 @@ int bar7_no_obs()
 
 int graph7_bar()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph, bar")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

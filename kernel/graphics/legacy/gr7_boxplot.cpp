@@ -48,7 +48,7 @@ struct box7_opts {
 int box7_parse_options(box7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->nvars = sc->var_count;
     if (o->nvars > BX_MAXV) return err_report(103);
     if (o->nvars < 1) return err_report(102);
@@ -116,7 +116,7 @@ void box7_outside_values(const box7_opts *o, const gr7_value_axis &ax, int32_t v
 
 int graph7_box()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph, box")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

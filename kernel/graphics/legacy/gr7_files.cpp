@@ -21,7 +21,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
@@ -581,7 +581,7 @@ int gph_replay(gph_replay_ctx *ctx)
 int graph7_using()
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     tok_next(tok, TOK_SEP_COMMAND);   // the word using
     char *files_start = tok->position;
     int n = 0;

@@ -68,7 +68,7 @@ int hist7_invalid_normal()
 int hist7_axis_options(char letter, gr7_value_axis *a, bool *used)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const std::string L(1, letter);
     double v[2] = {H_MISSING, H_MISSING};
     const int n = opt_number_list_arg(tok, sc, (L + "scale").c_str(), 2, v, 2, true);
@@ -97,7 +97,7 @@ int hist7_axis_options(char letter, gr7_value_axis *a, bool *used)
 int hist7_parse_options(hist7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (sc->var_count < 1) return err_report(102);
     if (sc->var_count > 1) return err_report(103);
     o->var = sc->varlist[0];
@@ -241,7 +241,7 @@ int hist7_bins(hist7_opts *o, const std::vector<uint8_t> &sample, int64_t first,
     const double m = o->bins / (o->hi - o->lo);
     std::fill(o->heights, o->heights + 50, 0.0);
     double k = 0, sx = 0, sxx = 0;
-    const int64_t base = interp.syntax.first;
+    const int64_t base = syntax_global.first;
     for (int64_t i = first; i <= last; ++i) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         if (!sample[size_t(i - base)]) continue;
@@ -428,7 +428,7 @@ void hist7_abandon(bool bbox)
 
 int graph7_histogram()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph7, histogram")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

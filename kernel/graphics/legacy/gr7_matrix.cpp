@@ -46,7 +46,7 @@ struct matrix_opts {
 int matrix_parse_options(matrix_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (sc->var_count > MX_MAXV) return err_report(103);
     if (sc->var_count < 2) return err_report(102);
     if (int rc = gr7_int_option(&o->ser.jitter, "jitter", 1, 0, 0, 30)) return rc;
@@ -71,7 +71,7 @@ int matrix_parse_options(matrix_opts *o)
 
 int matrix_ranges(matrix_opts *o, int k)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     for (int v = 0; v < k; ++v) {
         o->sc[v].min = MX_MISSING;
         o->sc[v].max = -MX_MISSING;
@@ -184,7 +184,7 @@ void matrix_diag_title(const gr7_region &c, int entry)
 
 int graph7_matrix()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph7, matrix")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

@@ -50,7 +50,7 @@ struct oneway_opts {
 int oneway_parse_options(oneway_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (sc->var_count > OW_MAXV) return err_report(103);
     if (sc->var_count < 1) return err_report(102);
     if (int rc = gr7_pen_option(1, sc->var_count, o->pens)) return rc;
@@ -208,7 +208,7 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
 
 int graph7_oneway()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph7, oneway")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

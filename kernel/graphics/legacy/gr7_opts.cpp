@@ -1,4 +1,5 @@
 // Shared option parsers, label texts and by-groups of the version-7 plots.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@
 namespace {
 
 parse_ctx *g7_tok() { return &interp.parse; }
-syntax_ctx *g7_sc() { return &interp.syntax; }
+syntax_ctx *g7_sc() { return &syntax_global; }
 
 std::string g7_trim(const std::string &s)
 {

@@ -2,6 +2,7 @@
 // first, column second; the transforms recorded at the page start put
 // column c at (c + 320) * x_extent / 32640 and row r at
 // (23063 - r) * y_extent / (1.01 * 23063), so row 0 is the top.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 
 #include <algorithm>

@@ -40,7 +40,7 @@ struct pie7_opts {
 int pie7_parse_options(pie7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->nvars = sc->var_count;
     if (o->nvars > PIE_MAXV) return err_report(103);
     if (o->nvars < 2) return err_report(102);
@@ -62,7 +62,7 @@ int pie7_parse_options(pie7_opts *o)
 
 int pie7_shares(pie7_opts *o, int64_t first, int64_t last)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     double sum[PIE_MAXV] = {};
     const bool weighted = gr7_weighted();
     for (int64_t i = first; i <= last; ++i) {
@@ -138,7 +138,7 @@ int pie7_no_obs()
 
 int graph7_pie()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph7, pie")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

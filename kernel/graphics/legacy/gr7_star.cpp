@@ -41,7 +41,7 @@ struct star7_opts {
 int star7_parse_options(star7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->n = sc->var_count;
     if (o->n > ST_MAXV) return err_report(103);
     if (o->n < 2) return err_report(102);
@@ -74,13 +74,13 @@ bool star7_obs_values(const star7_opts *o, int64_t i, double *v)
 {
     if (!gr7_if_holds(i)) return false;
     for (int k = 0; k < o->n; ++k)
-        if (gr7_value_at(&v[k], interp.syntax.varlist[k], i, false)) return false;
+        if (gr7_value_at(&v[k], syntax_global.varlist[k], i, false)) return false;
     return true;
 }
 
 int star7_ranges(star7_opts *o)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     for (int k = 0; k < o->n; ++k) {
         o->min[k] = ST_MISSING;
         o->max[k] = -ST_MISSING;
@@ -162,7 +162,7 @@ int32_t st_scaled(int32_t size, int num, int den) { return (num * size * 2 / den
 
 int graph7_star()
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = limit_note_outdated("graph7, star")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;

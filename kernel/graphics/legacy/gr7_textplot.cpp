@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -271,7 +271,7 @@ int gr7_textplot(parse_ctx *tok, syntax_ctx *sc)
 
 int cmd_plot(int)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx *tok = &interp.parse;
     // With the plot setting off the command draws its graph.
     if (!settings_bound.plot) return cmd_graph7(0);

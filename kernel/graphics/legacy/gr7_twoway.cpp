@@ -34,7 +34,7 @@ namespace {
 const double TW_MISSING = 0x1p1023;
 
 parse_ctx *tw_tok() { return &interp.parse; }
-syntax_ctx *tw_sc() { return &interp.syntax; }
+syntax_ctx *tw_sc() { return &syntax_global; }
 
 const vlab_set *tw_var_labels(int32_t v)
 {

@@ -1,5 +1,6 @@
 // The value axis and variable legend of the version-7 bar, box and
 // histogram plots.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/legacy/gr7_valaxis.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void va_extend(double *lo, double *hi, const double *v, int n)
 int value_axis_options(gr7_value_axis *a)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     double v[2] = {VA_MISSING, VA_MISSING};
     const int n = opt_number_list_arg(tok, sc, "yscale", 2, v, 2, true);
     if (n != 0 && n != 2) return err_report(198);

@@ -44,7 +44,7 @@ std::vector<char> g7_recall_line;
 int g7_dispatch()
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     static const struct {
         const char *name;
         int min;
@@ -62,7 +62,7 @@ int g7_dispatch()
 int cmd_graph7(int recall)
 {
     parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (recall && interp.by_phase < 2) {
         const char *p = tok->position ? tok->position : "";
         while (*p == ' ') ++p;

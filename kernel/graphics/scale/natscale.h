@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // One candidate scale: ticks lowest + k*step for k = 0 .. count-1.
 struct scale_candidate {

@@ -242,7 +242,7 @@ int cmd_tsnatscale(int)
     if (int rc = scale_read_number(pc, true, &a)) return rc;
     if (int rc = scale_read_number(pc, true, &b)) return rc;
     if (int rc = scale_read_number(pc, false, &n)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;

@@ -209,7 +209,7 @@ int fail_new(int rc)
 int serset_create()
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     ret_clear();
     sc->varlist_setting = SYNTAX_REQUIRED;
     sc->tsops_setting = SYNTAX_ALLOWED;
@@ -318,7 +318,7 @@ int serset_createkavu()
         serset_add_var(w, "%9.0g", ST_DOUBLE);
     }
     if (int rc = serset_new()) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
@@ -365,7 +365,7 @@ int serset_createkavu()
 int serset_use_cmd()
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     ret_clear();
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;

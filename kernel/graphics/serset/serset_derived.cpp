@@ -35,7 +35,7 @@ int read_vars_and_options(int min, int max, std::vector<int> *vars)
         vars->push_back(j);
     }
     if (static_cast<int>(vars->size()) < min) return err_report(102);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = sc->if_setting = sc->in_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = sc->weight_setting = sc->exp_setting = SYNTAX_NOT_ALLOWED;
     sc->options_setting = SYNTAX_ALLOWED;
@@ -117,7 +117,7 @@ int serset_create_xmedians()
     std::vector<int> vars;
     if (int rc = derived_start(2, 3, &vars)) return rc;
     serset_store &ss = serset_sys;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const bool logx = opt_find(&tok, sc, "logx", 4, false) != 0;
     const bool logy = opt_find(&tok, sc, "logy", 4, false) != 0;
@@ -199,7 +199,7 @@ int serset_create_cspline()
     std::vector<int> vars;
     if (int rc = derived_start(2, 2, &vars)) return rc;
     serset_store &ss = serset_sys;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const int n = opt_int_arg(&tok, sc, "n", 1, 5);
     if (int rc = opt_report_leftover(&tok, sc)) return rc;

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // The words after "serset" of an extended macro function, answered into
 // out. 0 or a return code after its message.

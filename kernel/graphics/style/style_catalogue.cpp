@@ -13,7 +13,7 @@
 
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_settings.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 gr_scheme gr_schemes[GR_SCHEMES];
 gr_screen_settings gr_screen_prefs;

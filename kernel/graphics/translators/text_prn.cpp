@@ -1,4 +1,5 @@
 // Printing text.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/translators/text_prn.h"
 
 #include <fcntl.h>
@@ -84,7 +85,7 @@ int prn_target_check(const char *target, int open_mode)
 int prn_options_parse(prn_settings *c)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
         return rc;
     int32_t fs = 0;

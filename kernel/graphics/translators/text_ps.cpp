@@ -1,4 +1,5 @@
 // PostScript pages of text.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/translators/text_ps.h"
 
 #include <climits>
@@ -58,7 +59,7 @@ int ps_fontsize_check(int fontsize)
 int ps_text_options_parse(ps_text_settings *c, int mode)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
         return rc;
     {

@@ -1,4 +1,5 @@
 // Plain text and logs from KMCL.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/translators/text_txt.h"
 
 #include <cstring>
@@ -58,7 +59,7 @@ int txt_abandon(file_out *out, int rc)
 int txt_options_parse(txt_settings *c)
 {
     tr_opt_ctx o;
-    o.sc = &interp.syntax;
+    o.sc = &syntax_global;
     if (int rc = tr_opt_header(&o, &c->cmdnumber, &c->header, &c->logo, c->headertext, c->projecttext, c->user))
         return rc;
     int32_t v = 0;

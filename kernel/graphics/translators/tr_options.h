@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 struct tr_opt_ctx {

@@ -11,7 +11,7 @@
 #include "kernel/graphics/translators/transmap.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/names.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 txt_settings tr_kmcl2txt, tr_kmcl2log, tr_viewer2txt, tr_results2txt;
 

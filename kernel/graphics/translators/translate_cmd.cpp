@@ -25,7 +25,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
@@ -151,7 +151,7 @@ int cmd_translate(int)
         }
     }
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     parse_ctx tok{};
     const bool replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
     char tname[TRANSLATE_NAME_MAX + 1];

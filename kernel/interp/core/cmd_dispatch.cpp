@@ -18,12 +18,12 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_cmd.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/program_lookup.h"
@@ -119,7 +119,7 @@ int cmd_dispatch_builtin()
     }
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;
     interp.use_clock = interp.use_clock >= 2147483646 ? 1 : interp.use_clock + 1;
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     // A refused creation of a "_delete" temporary (maxvar full, say) ends
     // with the command that met it.
     varname_error_pending(0, false);

@@ -26,9 +26,9 @@ int cmd_error(int arg)
     parse_ctx *ctx = &interp.parse;
     std::strcpy(ctx->token, "=");
     ctx->pushed_back = 1;
-    interp.syntax.exp_setting = SYNTAX_REQUIRED;
-    if (syntax_parse(ctx, &interp.syntax) != 0) return 197;
-    double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
+    syntax_global.exp_setting = SYNTAX_REQUIRED;
+    if (syntax_parse(ctx, &syntax_global) != 0) return 197;
+    double v = expr_eval_obs(&syntax_global, syntax_global.exp_expr, 1);
     return error_code_msg(v);
 }
 

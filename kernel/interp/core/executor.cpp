@@ -15,7 +15,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/program_lookup.h"

@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 struct kmcl_stream;
 struct textfile_reader;
@@ -78,7 +77,6 @@ struct interp_state {
 
     // --- executor (main loop, dispatcher, do-files) ---
     parse_ctx parse{};                // global parse context over the command-line buffer
-    syntax_ctx syntax{};              // global standard-syntax context
     char *cmdline = nullptr;          // command-line buffer, line_cap bytes, NUL-terminated
     char command_word[129] = {};      // first token of the current line, at most 128 bytes
     int32_t last_rc = 0;              // code of the last executed line

@@ -117,7 +117,7 @@ int java_startup_job(int force)
 int kernel_main(int argc, char **argv)
 {
     std::memset(static_cast<void *>(&interp.parse), 0, sizeof interp.parse);
-    std::memset(static_cast<void *>(&interp.syntax), 0, sizeof interp.syntax);
+    std::memset(static_cast<void *>(&syntax_global), 0, sizeof syntax_global);
 
     int r = kernel_init(argc, argv);
     if (r < 0) {

@@ -1,6 +1,7 @@
 // Kernel start-up from the command line, by numbered stages, and the
 // shutdown that releases by the stage reached.
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/num_limits.h"
 #include "kernel/interp/settings/kernel_settings.h"
 
@@ -49,7 +50,7 @@
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "kernel/interp/help/about_cmd.h"
 #include "platform/console.h"
@@ -399,6 +400,7 @@ int kernel_init(int argc, char **argv)
 {
     kernel_switches sw;
 
+    areas_register();
     // Level 1: reset, proxy, signals, memory limits, switches.
     ksettings.kernel_progress = 1;
     ksettings.startup_note = 1;

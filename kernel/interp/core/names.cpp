@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"

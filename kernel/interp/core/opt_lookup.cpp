@@ -121,7 +121,7 @@ int opt_switch(parse_ctx *tok, syntax_ctx *opts, const char *name, int min, int 
 
 int opt_find_global(parse_ctx *tok, const char *name, int min)
 {
-    return switch_lookup(tok, &interp.syntax, name, min, 0, true);
+    return switch_lookup(tok, &syntax_global, name, min, 0, true);
 }
 
 bool opt_scale_switch(parse_ctx *tok, syntax_ctx *opts, const char *ignored, int min)

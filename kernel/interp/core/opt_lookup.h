@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 // Flag bits of an option (syntax_ctx::option_flags).

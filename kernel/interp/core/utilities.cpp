@@ -219,7 +219,7 @@ typed_varlist *typed_varlist_of_list()
     typed_varlist *list = varlist_record();
     if (list == nullptr) return nullptr;
     dsa_store *s = dsa_sys.cur;
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     if (s == nullptr || sc.varlist == nullptr) return list;
     int n = std::min<int>(s->n_strl, sc.var_count);
     if (typed_varlist_alloc(list, n, false)) {

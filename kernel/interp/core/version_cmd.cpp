@@ -13,7 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -154,7 +154,7 @@ int cmd_version(int arg)
     // Options: the text after the first colon is hidden while they are read.
     char *colon = std::strchr(pc->position, ':');
     if (colon) *colon = '\0';
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     int rc = syntax_ctx_ensure(ctx);
     if (!rc) {
         syntax_ctx_reset(ctx);

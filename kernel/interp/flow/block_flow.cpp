@@ -21,7 +21,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -121,15 +121,15 @@ int skip_block_old()
 // expression.
 int parse_condition(const char **after)
 {
-    syntax_ctx_reset(&interp.syntax);
-    interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.options_setting = SYNTAX_NOT_ALLOWED;
-    interp.syntax.exp_setting = SYNTAX_REQUIRED;
-    interp.syntax.stop_quietly = 1;
+    syntax_ctx_reset(&syntax_global);
+    syntax_global.varlist_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.if_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.in_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.using_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.weight_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.options_setting = SYNTAX_NOT_ALLOWED;
+    syntax_global.exp_setting = SYNTAX_REQUIRED;
+    syntax_global.stop_quietly = 1;
     const char *p = skip_blanks(interp.parse.position);
     if (*p == '\0' || *p == '{')
         return err_report(198);
@@ -137,7 +137,7 @@ int parse_condition(const char **after)
         std::strcpy(interp.parse.token, "=");
         interp.parse.pushed_back = 1;
     }
-    if (int rc = syntax_parse(&interp.parse, &interp.syntax))
+    if (int rc = syntax_parse(&interp.parse, &syntax_global))
         return rc;
     *after = skip_blanks(interp.parse.pushed_back ? interp.parse.token_start : interp.parse.position);
     interp.parse.pushed_back = 0;
@@ -149,7 +149,7 @@ int parse_condition(const char **after)
 int condition_value(bool *truth)
 {
     double v = 0;
-    if (int rc = expr_eval_obs_rc(&interp.syntax, interp.syntax.exp_expr, 1, &v))
+    if (int rc = expr_eval_obs_rc(&syntax_global, syntax_global.exp_expr, 1, &v))
         return rc;
     *truth = v != 0.0;
     return 0;
@@ -759,19 +759,19 @@ int cmd_continue(int arg)
         return err_report(119);
     bool brk = false;
     if (*skip_blanks(interp.parse.position) != '\0') {
-        syntax_ctx_reset(&interp.syntax);
-        interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.exp_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.options_setting = SYNTAX_ALLOWED;
-        if (int rc = syntax_parse(&interp.parse, &interp.syntax))
+        syntax_ctx_reset(&syntax_global);
+        syntax_global.varlist_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.if_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.in_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.using_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.weight_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.exp_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.options_setting = SYNTAX_ALLOWED;
+        if (int rc = syntax_parse(&interp.parse, &syntax_global))
             return rc;
         parse_ctx tok{};
-        brk = opt_switch(&tok, &interp.syntax, "break", 2, 0) == 1;
-        if (int rc = opt_report_leftover(&tok, &interp.syntax))
+        brk = opt_switch(&tok, &syntax_global, "break", 2, 0) == 1;
+        if (int rc = opt_report_leftover(&tok, &syntax_global))
             return rc;
     }
     interp.exec_switch = 0;

@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 
 namespace {

@@ -136,7 +136,7 @@ int parse_options(char *text)
 int read_options(int mode, do_frame *f)
 {
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     f->stop = (uint8_t)opt_switch(&tok, sc, "stop", 1, 1);
     opt_switch(&tok, sc, "delay", 1, 0);
     if (mode == DO_MODE_DYNTEXT || mode == DO_MODE_DYNDO) {
@@ -165,7 +165,7 @@ char *last_comma(char *p)
 // has an extension; the name is in the syntax context's using buffer.
 void default_extension()
 {
-    path_default_ext(&interp.syntax, "do");
+    path_default_ext(&syntax_global, "do");
 }
 
 void close_reader(do_frame *f)
@@ -192,9 +192,9 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
             return rc;
         if (mode == DO_MODE_INCLUDE) {
             parse_ctx tok{};
-            system = opt_switch(&tok, &interp.syntax, "system", 3, 0) == 1;
-            adopath = opt_switch(&tok, &interp.syntax, "adopath", 3, 0) == 1;
-            if (int rc = opt_report_leftover(&tok, &interp.syntax))
+            system = opt_switch(&tok, &syntax_global, "system", 3, 0) == 1;
+            adopath = opt_switch(&tok, &syntax_global, "adopath", 3, 0) == 1;
+            if (int rc = opt_report_leftover(&tok, &syntax_global))
                 return rc;
         } else if (int rc = read_options(mode, f)) {
             return rc;
@@ -211,10 +211,10 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
     // The extension "do" is added first in every mode, so that an included
     // file is found along the ado-path under the same name as in the
     // current folder.
-    std::snprintf(interp.syntax.using_name, sizeof interp.syntax.using_name, "%s", name);
+    std::snprintf(syntax_global.using_name, sizeof syntax_global.using_name, "%s", name);
     default_extension();
     // The file is opened by its name as typed, which the messages show.
-    std::snprintf(name, sizeof name, "%s", path_typed_name(&interp.syntax));
+    std::snprintf(name, sizeof name, "%s", path_typed_name(&syntax_global));
     *include_search = system || adopath;
     char path[PATH_BUF_SIZE];
     if (*include_search) {
@@ -808,21 +808,21 @@ int exit_cmd(int arg)
         ++p;
     if (*p != '\0') {
         // The "=" of =exp may be left out: one is pushed back in front.
-        syntax_ctx_reset(&interp.syntax);
-        interp.syntax.varlist_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.if_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.in_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.using_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.weight_setting = SYNTAX_NOT_ALLOWED;
-        interp.syntax.exp_setting = SYNTAX_REQUIRED;
-        interp.syntax.options_setting = SYNTAX_ALLOWED;
+        syntax_ctx_reset(&syntax_global);
+        syntax_global.varlist_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.if_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.in_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.using_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.weight_setting = SYNTAX_NOT_ALLOWED;
+        syntax_global.exp_setting = SYNTAX_REQUIRED;
+        syntax_global.options_setting = SYNTAX_ALLOWED;
         if (*p != '=') {
             std::strcpy(interp.parse.token, "=");
             interp.parse.pushed_back = 1;
         }
-        if (int rc = syntax_parse(&interp.parse, &interp.syntax))
+        if (int rc = syntax_parse(&interp.parse, &syntax_global))
             return rc;
-        double v = expr_eval_obs(&interp.syntax, interp.syntax.exp_expr, 1);
+        double v = expr_eval_obs(&syntax_global, syntax_global.exp_expr, 1);
         int code = v >= 2147483647.0 ? 2147483647 : (int)v;
         bool by_count = interp.by_recall_running && (code == 2000 || code == 2001);
         if (code != 0 && !by_count)

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 constexpr int DO_DEPTH_MAX = 64;       // units that may run one inside the other
 constexpr int DO_BASEDIR_SIZE = 2056;  // base folder of a dynamic document

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 bool icu_dir_done = false;

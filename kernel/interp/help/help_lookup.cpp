@@ -9,14 +9,14 @@
 #include <string>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/help_pager.h"
 #include "kernel/output/kmcl_stream.h"

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -101,7 +101,7 @@ int cmd_search(int)
     pc->pushed_back = 0;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     search_query q;
     q.text = words;
     q.detail = opt_switch(&tok, sc, "detail", 1, 1) == 1;
@@ -177,7 +177,7 @@ int search_page(const char *text_in)
         parse_ctx_point(&pc, options.data());
         if (syntax_parse_options(&pc, SYNTAX_NOT_ALLOWED) != 0) return 0;
         parse_ctx tok{};
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         all = opt_switch(&tok, sc, "all", 3, 0) == 1;
         net = opt_switch(&tok, sc, "net", 3, 0) == 1;
         local = opt_switch(&tok, sc, "local", 5, 0) == 1;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/utf8_text.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/output/utf8_text.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/kbd_ring.h"

@@ -10,7 +10,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -20,7 +20,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -134,12 +134,12 @@ int expression_value(char *buffer)
     parse_ctx *ctx = &interp.parse;
     std::strcpy(ctx->token, "=");
     ctx->pushed_back = 1;
-    interp.syntax.exp_setting = SYNTAX_REQUIRED;
-    interp.syntax.exp_kind = SYNTAX_EXP_ANY;
-    int rc = syntax_parse(ctx, &interp.syntax);
+    syntax_global.exp_setting = SYNTAX_REQUIRED;
+    syntax_global.exp_kind = SYNTAX_EXP_ANY;
+    int rc = syntax_parse(ctx, &syntax_global);
     if (rc)
         return rc;
-    compiled_expr *e = interp.syntax.exp_expr;
+    compiled_expr *e = syntax_global.exp_expr;
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
     const int64_t cap = mac_capacity();
@@ -155,7 +155,7 @@ int expression_value(char *buffer)
         strval_free(e->pool_id, v);
     } else {
         double x = 0;
-        rc = expr_eval_obs_rc(&interp.syntax, e, 1, &x);
+        rc = expr_eval_obs_rc(&syntax_global, e, 1, &x);
         buffer[0] = '\0';
         if (rc == 0) {
             char num[64];

@@ -27,7 +27,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

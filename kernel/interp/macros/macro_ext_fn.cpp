@@ -20,7 +20,7 @@
 #include "kernel/estimation/summary/text_cursor.h"
 #include "kernel/expr/compile/expr_names.h"
 #include "kernel/expr/strings/str_names.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/err_msg.h"
@@ -108,10 +108,10 @@ const char *quoted_text(const char *tok) { return tok[0] == '"' ? tok + 1 : null
 // Sets the global syntax context to options only and parses the rest.
 int parse_options()
 {
-    if (int rc = syntax_ctx_ensure(&interp.syntax))
+    if (int rc = syntax_ctx_ensure(&syntax_global))
         return rc;
-    syntax_ctx_reset(&interp.syntax);
-    syntax_ctx &s = interp.syntax;
+    syntax_ctx_reset(&syntax_global);
+    syntax_ctx &s = syntax_global;
     s.varlist_setting = s.if_setting = s.in_setting = SYNTAX_NOT_ALLOWED;
     s.using_setting = s.weight_setting = s.exp_setting = SYNTAX_NOT_ALLOWED;
     s.options_setting = SYNTAX_ALLOWED;
@@ -318,12 +318,12 @@ int fn_label(parse_ctx *pc, char *out)
     if (int rc = parse_options())
         return rc;
     parse_ctx tok{};
-    int strict = opt_switch(&tok, &interp.syntax, "strict", 1, 0);
-    int byte = opt_switch(&tok, &interp.syntax, "byte", 1, 0);
-    int dcolumn = opt_switch(&tok, &interp.syntax, "dcolumn", 1, 0);
+    int strict = opt_switch(&tok, &syntax_global, "strict", 1, 0);
+    int byte = opt_switch(&tok, &syntax_global, "byte", 1, 0);
+    int dcolumn = opt_switch(&tok, &syntax_global, "dcolumn", 1, 0);
     if (byte && dcolumn)
         return err_report(198);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     double x;
     if (num_text_to_double_opt(value.c_str(), &x, true))
@@ -538,11 +538,11 @@ int fn_subinstr(parse_ctx *pc, char *out)
         return rc;
     parse_ctx tok{};
     char count_text[259] = "";
-    opt_string_arg_raw(&tok, &interp.syntax, "count", 1, count_text, sizeof count_text);
+    opt_string_arg_raw(&tok, &syntax_global, "count", 1, count_text, sizeof count_text);
     bool have_count = interp.opt_last_matched != 0 && count_text[0] != '\0';
-    int all = opt_switch(&tok, &interp.syntax, "all", 3, 0);
-    int word = opt_switch(&tok, &interp.syntax, "word", 1, 0);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int all = opt_switch(&tok, &syntax_global, "all", 3, 0);
+    int word = opt_switch(&tok, &syntax_global, "word", 1, 0);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     if (from.empty())
         return err_report(198);
@@ -638,9 +638,9 @@ int fn_piece(parse_ctx *pc, char *out)
     if (int rc = parse_options())
         return rc;
     parse_ctx tok{};
-    int brk = opt_switch(&tok, &interp.syntax, "break", 1, 1);
-    int byte = opt_switch(&tok, &interp.syntax, "byte", 4, 0);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int brk = opt_switch(&tok, &syntax_global, "break", 1, 1);
+    int byte = opt_switch(&tok, &syntax_global, "byte", 4, 0);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     if (byte) {
         text_wrap_words(out, piece, width, text.c_str(), brk);
@@ -690,9 +690,9 @@ int fn_dir(parse_ctx *pc, char *out)
     if (int rc = parse_options())
         return rc;
     parse_ctx tok{};
-    int fail = opt_switch(&tok, &interp.syntax, "fail", 2, 1);
-    int respectcase = opt_switch(&tok, &interp.syntax, "respectcase", 7, 0);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int fail = opt_switch(&tok, &syntax_global, "fail", 2, 1);
+    int respectcase = opt_switch(&tok, &syntax_global, "respectcase", 7, 0);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     dir_iter it;
     if (dir_iter_open(&it, folder.c_str(), respectcase != 0)) {
@@ -852,8 +852,8 @@ int fn_tsnorm(parse_ctx *pc, char *out)
     if (int rc = parse_options())
         return rc;
     parse_ctx tok{};
-    int varname = opt_switch(&tok, &interp.syntax, "varname", 1, 0);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int varname = opt_switch(&tok, &syntax_global, "varname", 1, 0);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     return ts_op_normalise(t.c_str(), varname, out, cap());
 }
@@ -880,8 +880,8 @@ int fn_permname(parse_ctx *pc, char *out)
     if (int rc = parse_options())
         return rc;
     parse_ctx tok{};
-    int length = opt_int_arg(&tok, &interp.syntax, "length", 1, 32);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int length = opt_int_arg(&tok, &syntax_global, "length", 1, 32);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     if (int rc = int_range_check("length()", length, 8, 32))
         return rc;

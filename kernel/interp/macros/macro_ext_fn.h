@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Separator sets of the arguments: the standard set without "~" (variable
 // names keep their "~" abbreviations), without "+" and "-" (signed

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // One element: its text, its quote kind (0 bare, 1 "x", 2 compound) and the
 // mark that matching sets when the element is consumed.

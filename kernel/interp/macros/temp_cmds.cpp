@@ -142,10 +142,10 @@ int cmd_gettoken(int)
     int quotes = 0, bind = 0, bindcurly = 0;
     if (t[0] == ',') {
         pc->pushed_back = 1;
-        if (int rc = syntax_ctx_ensure(&interp.syntax))
+        if (int rc = syntax_ctx_ensure(&syntax_global))
             return rc;
-        syntax_ctx_reset(&interp.syntax);
-        syntax_ctx &s = interp.syntax;
+        syntax_ctx_reset(&syntax_global);
+        syntax_ctx &s = syntax_global;
         s.varlist_setting = s.if_setting = s.in_setting = SYNTAX_NOT_ALLOWED;
         s.using_setting = s.weight_setting = s.exp_setting = SYNTAX_NOT_ALLOWED;
         s.options_setting = SYNTAX_ALLOWED;

@@ -313,7 +313,7 @@ int numlist_small_ints(parse_ctx *tok, const char *text, int *count, int32_t val
 int cmd_numlist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     scratch_text scratch;
     if (!scratch.p) return 9710;
     const uint64_t cap = mac_capacity();

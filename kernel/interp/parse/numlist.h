@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Flags of the readers (the integer reader knows 1, 2, 8, 0x10 and 0x20).
 constexpr int NUMLIST_ASCENDING = 0x1;     // strictly ascending

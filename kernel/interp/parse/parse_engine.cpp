@@ -270,7 +270,7 @@ int parse_varlist_text(syntax_ctx *ctx, int type, const char *option, const std:
 int parse_engine(char *out)
 {
     (void)out;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
 
     // 1. The leading name element of a syntax line.
     if (parse_eng.syntax_mode && parse_eng.name_elem.mode != 0)

@@ -15,7 +15,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 
@@ -728,7 +728,7 @@ int put(const std::string &stored, const std::string &text) { return mac_store(s
 // Options after the names: only options, read on the global syntax context.
 int read_options(syntax_ctx **out)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     syntax_ctx_reset(ctx);
     ctx->varlist_setting = ctx->if_setting = ctx->in_setting = SYNTAX_NOT_ALLOWED;

@@ -287,7 +287,7 @@ int numlist_option(const parse_opt_spec &o, const std::string &text, const std::
 int varlist_option(const parse_opt_spec &o, const std::string &text, const std::string &sortindex,
                    const std::string &byindex, std::string *value)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     parse_ctx pc{};
@@ -430,7 +430,7 @@ int parse_option_spec(std::vector<parse_opt_spec> *list)
 int parse_apply_options(const std::vector<parse_opt_spec> &list, const std::string &sortindex,
                         const std::string &byindex)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     parse_ctx tok{};
     bool rest = false;
     const uint64_t M = mac_capacity();

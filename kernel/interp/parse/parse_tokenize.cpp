@@ -11,7 +11,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/std_syntax.h"
 
@@ -42,7 +42,7 @@ int leading_string(std::string *text)
 // The rest of the line: options only, of which only parse() exists.
 int read_parse_option(std::string *chars, bool *given)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
     char buf[PARSE_CHARS_MAX + 1] = {};

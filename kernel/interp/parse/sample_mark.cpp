@@ -27,7 +27,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -211,7 +211,7 @@ int report_worker_rc(int rc)
 int mark_run(bool parallel_allowed)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const std::string name = tok_next(pc, TOK_SEP_COMMAND);
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->if_setting = SYNTAX_ALLOWED;
@@ -416,7 +416,7 @@ void markin_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 int markin_run(bool parallel_allowed)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->if_setting = SYNTAX_ALLOWED;
     ctx->in_setting = SYNTAX_ALLOWED;
@@ -525,7 +525,7 @@ int run_on_line(char *line, int (*handler)(int), int arg)
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);
     parse_ctx_point(&interp.parse, line);
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     const int rc = handler(arg);
     parse_ctx_restore(&interp.parse, &saved);
     return rc;
@@ -555,7 +555,7 @@ int mark_parallel(int) { return mark_run(true); }
 int cmd_markout(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_REQUIRED;
     ctx->fv_setting = 1;
     ctx->tsops_setting = SYNTAX_ALLOWED;
@@ -577,7 +577,7 @@ int cmd_markout(int)
 int cmd_marksample(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const std::string name = tok_next(pc, " ,");
     if (int rc = check_marksample_name(name)) return rc;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;

@@ -579,7 +579,7 @@ namespace {
 // The global context reset to options only and the using element given.
 syntax_ctx *options_only(uint8_t using_setting, uint8_t options_setting)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     syntax_ctx_reset(sc);
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     sc->if_setting = SYNTAX_NOT_ALLOWED;

@@ -1,5 +1,6 @@
 // The columns of a kernel command's standard-syntax context in plain and
 // virtual mode; see syn_columns.h.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/syn_columns.h"
 
 #include <cstring>

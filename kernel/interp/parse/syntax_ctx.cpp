@@ -1,6 +1,8 @@
 // Life of a standard-syntax context: defaults, buffers, release.
 #include "kernel/interp/parse/syntax_ctx.h"
 
+syntax_ctx syntax_global;
+
 #include <cstring>
 #include <new>
 

@@ -1,7 +1,7 @@
 // The standard-syntax context: what the standard-syntax parser leaves for a
 // kernel command (varlist with its time-series operators, if, in, using,
 // =exp or weight, and the options). The interpreter keeps one global context
-// (interp.syntax); the dispatcher resets its element settings before every
+// (syntax_global); the dispatcher resets its element settings before every
 // built-in command. Kernel routines that need a context of their own make
 // it with syntax_ctx_init and release it with syntax_ctx_free.
 #pragma once
@@ -155,6 +155,9 @@ struct syntax_ctx {
     // the weights by (left for the command that called them)
     double mean_weight;
 };
+
+// The global standard-syntax context: what the last syntax call parsed.
+extern syntax_ctx syntax_global;
 
 // Zeroes the context, sets the default settings and allocates its two
 // expression records and two variable arrays (maxvar + 1 entries). 0, or

@@ -13,7 +13,7 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -358,7 +358,7 @@ int ts_op_parse(ts_operator *op, const char *text)
 const char *ts_op_varname(const ts_operator *op, int var)
 {
     std::string s;
-    if (ts_op_is_active(op) && interp.syntax.tsop_count > 0) s = ts_op_text(op, true);
+    if (ts_op_is_active(op) && syntax_global.tsop_count > 0) s = ts_op_text(op, true);
     s += name_of(var);
     std::snprintf(varname_buf, sizeof varname_buf, "%s", s.c_str());
     return varname_buf;
@@ -535,7 +535,7 @@ double syntax_var_value(const syntax_ctx *ctx, int k, int64_t obs)
 
 const char *syntax_var_display_name(int k)
 {
-    const syntax_ctx &ctx = interp.syntax;
+    const syntax_ctx &ctx = syntax_global;
     std::string s;
     if (k >= 0 && k < ctx.var_count) {
         const syntax_var_ref &r = ctx.var_refs[k];

@@ -191,7 +191,7 @@ int tsrevar_unmark(int code)
 int cmd_tsrevar(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, ctx)) return rc;

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

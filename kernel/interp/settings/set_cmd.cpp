@@ -18,7 +18,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 
 set_shared_state set_shared;
@@ -43,7 +43,7 @@ int found_integer(const char *token)
 // Parses the rest of the line with the element settings given.
 int parse_rest(bool options)
 {
-    if (int rc = syntax_ctx_ensure(&interp.syntax))
+    if (int rc = syntax_ctx_ensure(&syntax_global))
         return rc;
     return syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, options ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED);
 }
@@ -75,13 +75,13 @@ int set_opt_perm_once(uint8_t *permanent, uint8_t *once)
     if (int rc = set_options_only())
         return rc;
     parse_ctx tok{};
-    int p = opt_switch(&tok, &interp.syntax, "permanently", 4, 0);
-    int o = opt_switch(&tok, &interp.syntax, "once", 4, 0);
+    int p = opt_switch(&tok, &syntax_global, "permanently", 4, 0);
+    int o = opt_switch(&tok, &syntax_global, "once", 4, 0);
     if (p && o) {
         err_print_kmcl("options {bf:permanent} and {bf:once} may not be combined\n");
         return 198;
     }
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     *permanent = (uint8_t)p;
     *once = (uint8_t)o;
@@ -93,8 +93,8 @@ int set_opt_perm(uint8_t *permanent)
     if (int rc = set_options_only())
         return rc;
     parse_ctx tok{};
-    int p = opt_switch(&tok, &interp.syntax, "permanently", 4, 0);
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    int p = opt_switch(&tok, &syntax_global, "permanently", 4, 0);
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     *permanent = (uint8_t)p;
     return 0;
@@ -316,8 +316,8 @@ int set_httpproxy()
         if (int rc = set_options_only())
             return rc;
         parse_ctx tok{};
-        int init = opt_switch(&tok, &interp.syntax, "init", 4, proxy_prefs.host.empty() ? 1 : 0);
-        if (int rc = opt_report_leftover(&tok, &interp.syntax))
+        int init = opt_switch(&tok, &syntax_global, "init", 4, proxy_prefs.host.empty() ? 1 : 0);
+        if (int rc = opt_report_leftover(&tok, &syntax_global))
             return rc;
         if (init) {
             // The operating system's proxy setting: on Linux the http_proxy

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // ---- the command ----
 

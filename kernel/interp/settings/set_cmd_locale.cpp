@@ -50,8 +50,8 @@ int read_perm(int dflt, uint8_t *perm)
     if (int rc = set_options_only())
         return rc;
     parse_ctx tok{};
-    *perm = (uint8_t)opt_switch(&tok, &interp.syntax, "permanently", 4, dflt);
-    return opt_report_leftover(&tok, &interp.syntax);
+    *perm = (uint8_t)opt_switch(&tok, &syntax_global, "permanently", 4, dflt);
+    return opt_report_leftover(&tok, &syntax_global);
 }
 
 }  // namespace

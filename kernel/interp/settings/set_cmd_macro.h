@@ -2,7 +2,7 @@
 // and the note of the removed : log function.
 #pragma once
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 // Reads the setting's name from pc and writes its value text into out;
 // 0 or a return code (198 for an unknown name or extra words).

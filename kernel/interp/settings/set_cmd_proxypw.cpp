@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/secret_store.h"
 

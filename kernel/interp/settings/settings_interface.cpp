@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -20,7 +20,7 @@
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 settings_interface_state settings_iface;
 

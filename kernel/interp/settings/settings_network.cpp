@@ -18,7 +18,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/path_helpers.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/secret_store.h"
 

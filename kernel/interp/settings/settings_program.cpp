@@ -1,4 +1,5 @@
 // Random-number, trace and program-level settings.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/settings_program.h"
 
 #include <cstdio>
@@ -160,8 +161,8 @@ int set_tracehilite()
     if (int rc = set_options_only())
         return rc;
     parse_ctx opt_tok{};
-    uint8_t word = (uint8_t)opt_switch(&opt_tok, &interp.syntax, "word", 4, 0);
-    if (int rc = opt_report_leftover(&opt_tok, &interp.syntax))
+    uint8_t word = (uint8_t)opt_switch(&opt_tok, &syntax_global, "word", 4, 0);
+    if (int rc = opt_report_leftover(&opt_tok, &syntax_global))
         return rc;
     setv.tracehilite = pattern;
     setv.tracehilite_word = word;

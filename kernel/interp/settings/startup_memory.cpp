@@ -29,7 +29,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 membuf_track_state membuf_track;
 

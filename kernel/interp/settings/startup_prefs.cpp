@@ -16,7 +16,7 @@
 #include "kernel/interp/settings/settings_interface.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/secret_store.h"
 
 perm_settings_state perm_settings;

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/kavu/compiler/kv_autoload.h"

@@ -17,7 +17,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/dissim/dissim.h"
 #include "kernel/matrix/dissim/dissim_view.h"
@@ -182,7 +182,7 @@ int check_values(syntax_ctx *sc, const dissim_settings &st, int mapvar, int64_t 
 int mat_dissimilarity_cmd(double *W)
 {
     parse_ctx *tk = &interp.parse;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const std::string target = tok_next(tk, TOK_SEP_COMMAND);
     if (int rc = mat_find_checked(target.c_str(), nullptr)) return rc;
     if (int rc = name_check_reserved(target.c_str())) return rc;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_measure.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-int64_t items(int64_t n, bool obsmode) { return obsmode ? n : interp.syntax.var_count; }
+int64_t items(int64_t n, bool obsmode) { return obsmode ? n : syntax_global.var_count; }
 
 // Polls for a row of m cells: once per cell comparing observations, once
 // per row comparing variables.
@@ -147,7 +148,7 @@ int dissim_compute(double *W, int code, double arg, int obsmap, int64_t n, bool 
 
 int dissim_store(int which, bool obsmode, int64_t n, int obsmap, int namesvar)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     const int64_t m = items(n, obsmode);
     ms_stripe *ms = ms_create_for_matrix(MAT_SCRATCH1, MAT_CLASS_GLOBAL, which, static_cast<int32_t>(m));
     if (!ms) return 950;

@@ -5,6 +5,7 @@
 // the two items share no position with both values present.
 #include <cmath>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
@@ -65,7 +66,7 @@ int dissim_gower_kernel(double *W, int obsmap, int64_t n, bool obsmode, uint8_t 
     dissim_view v;
     if (int rc = dissim_view_open(&v, obsmap, n, obsmode)) return rc;
     dissim_view_scope scope(&v);
-    const int K = interp.syntax.var_count;
+    const int K = syntax_global.var_count;
     // A variable is binary when every non-missing value over the mapped
     // observations is 0 or 1 (one with no value at all is binary).
     for (int vi = 0; vi < K; ++vi) {
@@ -119,7 +120,7 @@ int dissim_gower_kernel(double *W, int obsmap, int64_t n, bool obsmode, uint8_t 
 int dissim_gower(double *W, int obsmap, int64_t n, bool obsmode)
 {
     if (int rc = dissim_init_matrix(W, 0.0, n, obsmode)) return rc;
-    const int64_t K = interp.syntax.var_count;
+    const int64_t K = syntax_global.var_count;
     uint8_t *flags = static_cast<uint8_t *>(mem_alloc(static_cast<size_t>(K > 0 ? K : 1)));
     const int64_t nr = obsmode ? K : n + 1;
     double *ranges = flags ? static_cast<double *>(mem_alloc(static_cast<size_t>(nr > 0 ? nr : 1) * sizeof(double)))

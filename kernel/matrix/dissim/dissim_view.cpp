@@ -1,4 +1,5 @@
 // Blocks of measure values: see the header.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/dissim/dissim_view.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr int64_t BLOCK_BUDGET = int64_t{1} << 22;
 
 int dissim_view_open(dissim_view *v, int obsmap, int64_t n, bool obsmode, bool by_position)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     v->obsmode = obsmode;
     v->by_position = by_position;
     v->vars = sc.varlist;

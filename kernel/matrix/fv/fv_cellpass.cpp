@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_design.h"

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/matrix/fv/fvlist.h"
 

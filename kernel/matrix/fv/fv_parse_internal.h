@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/tsop_prefix.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"

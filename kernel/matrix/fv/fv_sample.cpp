@@ -13,6 +13,7 @@
 #include <omp.h>
 #endif
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"

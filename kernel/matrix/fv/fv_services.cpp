@@ -4,6 +4,7 @@
 // dataset variable holding the values of one design column.
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/interp/core/err_msg.h"

@@ -1,7 +1,7 @@
 // The factor-variable varlist parser and the copy of a list's simple
 // variables into the entries of a standard-syntax context.
 #pragma once
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
@@ -65,7 +65,7 @@ double accum_clean(double v) { return std::isfinite(v) && v < MISS ? v : MISS; }
 
 int accum_prologue(std::string *target, bool fv, bool weights)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     *target = tok_next(tok(), TOK_SEP_COMMAND);
     if (int rc = mat_name_check(target->c_str(), true)) return rc;
@@ -93,7 +93,7 @@ int accum_prologue(std::string *target, bool fv, bool weights)
 
 int accum_stripe(const char *scratch, int which, bool constant)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const int n = columns_of(ctx);
     ms_stripe *ms = ms_create_for_matrix(scratch, MAT_CLASS_GLOBAL, which, n + (constant ? 1 : 0));
     if (!ms) return 950;
@@ -139,7 +139,7 @@ int accum_options_read(syntax_ctx *ctx, accum_options *o)
 
 int accum_body(double *work)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string target;
     if (int rc = accum_prologue(&target, true, true)) return rc;
     accum_options o;
@@ -220,7 +220,7 @@ namespace {
 
 int vecaccum_body(double *v)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string target;
     if (int rc = accum_prologue(&target, true, true)) return rc;
     const bool noconstant = opt_switch(tok(), ctx, "noconstant", 3, 0) == 1;

@@ -16,7 +16,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

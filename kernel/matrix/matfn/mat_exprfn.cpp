@@ -8,7 +8,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_vm.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
@@ -354,7 +355,7 @@ int gls_finish(syntax_ctx *ctx, const pair_job &job, double *result, double *x_c
 int glsaccum_run(double *result, double *x_cur, double *x_partner)
 {
     (void)x_partner;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string target;
     pair_job job;
     if (int rc = gls_parse(ctx, &target, &job)) return rc;
@@ -391,7 +392,7 @@ int mat_glsaccum_cmd() { return with_work_areas(glsaccum_run); }
 int opaccum_run(double *result, double *x_cur, double *x_partner)
 {
     (void)x_partner;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string target;
     if (int rc = accum_prologue(&target, false, false)) return rc;
     if (ksettings.matsize < ctx->var_count + 1) return err_report(908);

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
@@ -273,7 +273,7 @@ int compute(score_state *st, syntax_ctx *ctx)
 
 int mat_score_cmd()
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_ctx_ensure(ctx)) return rc;
     score_state st;
     int rc;

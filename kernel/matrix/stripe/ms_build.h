@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 struct syntax_ctx;

@@ -1,4 +1,5 @@
 // Coefficient-table display options and row labels.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/stripe/ms_display.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 struct syntax_ctx;

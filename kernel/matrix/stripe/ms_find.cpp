@@ -900,7 +900,7 @@ int ms_var_lookup(const char *name, const char *prefix, int quiet, ts_operator *
     if (prefix && prefix[0]) {
         ts_operator rec;
         if (int rc = ts_op_parse(&rec, prefix)) return rc;
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         if (int rc = syntax_ctx_ensure(sc)) return rc;
         // The shared record is interned through entry 0, which is put back.
         const syntax_var_ref saved = sc->var_refs[0];

@@ -7,6 +7,7 @@
 // special factor _eqns stands for the equations.
 #pragma once
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_types.h"
 

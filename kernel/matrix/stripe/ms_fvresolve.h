@@ -10,6 +10,7 @@
 // interactions resolved, 2 the information applied (or nothing to do).
 #pragma once
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 struct syntax_ctx;

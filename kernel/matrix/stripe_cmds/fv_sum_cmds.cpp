@@ -118,7 +118,7 @@ double fvcol_mean(const fvlist *fv, int j)
 int cmd_fvsum(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::vector<double> means;
     try {
         means.assign(static_cast<size_t>(ksettings.matsize) + 1, 0.0);
@@ -435,7 +435,7 @@ int term_columns(const fv_term *t)
 int cmd_fv_term_info(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     settings(ctx);
     list_release release{ctx};
     if (int rc = syntax_parse(pc, ctx)) return rc;

@@ -19,7 +19,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_store.h"
@@ -121,7 +121,7 @@ void note(const std::string &kmcl)
 int cmd_makecns(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string list = ms_text_before_comma(pc);
     while (!list.empty() && list[0] == ' ') list.erase(0, 1);
     while (!list.empty() && list.back() == ' ') list.pop_back();

@@ -18,7 +18,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/numlist.h"
@@ -575,7 +575,7 @@ int cmd_ms_at_parse(int)
     if (!comma && depth != 0) return at_spec_error(depth);
     const std::string attext = comma ? std::string(line, comma) : std::string(line);
     at_state s;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     char matarg[134] = "";
     if (comma) {
         pc->position = comma;

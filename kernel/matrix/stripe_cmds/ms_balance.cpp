@@ -13,7 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -445,7 +445,7 @@ int balance_desc_parse(const ms_stripe *ms, const std::string &text, std::vector
 int cmd_ms_balance(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const std::string list = ms_text_before_comma(pc);
     ms_stripe *ms = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
     const int32_t saved_class = matst.matrix_class;

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
@@ -118,7 +118,7 @@ int select_token(dydx_state &s, const std::string &tok, ms_eldesc *desc)
 int cmd_ms_dydx_parse(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const std::string list = ms_text_before_comma(pc);
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool ey = opt_switch(pc, ctx, "ey", 2, 0) == 1;

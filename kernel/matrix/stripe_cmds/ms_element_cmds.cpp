@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/commands.h"
@@ -123,7 +123,7 @@ void ms_element_info_ret(const ms_elinfo *info, const ms_stripe *ms, int first, 
 int element_run(bool draw)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const int64_t element = opt_long_arg(pc, ctx, "element", 2, 0);
     if (element < INT32_MIN || element > INT32_MAX) return err_report(198);
@@ -275,7 +275,7 @@ int cmd_ms_display(int) { return element_run(true); }
 int cmd_ms_eq_display(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     eq_layout l;

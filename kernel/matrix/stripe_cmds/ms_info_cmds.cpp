@@ -9,7 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -69,7 +69,7 @@ int find_option_stripe(ms_stripe **out, int *kind)
 {
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     char arg[134] = "";
     opt_string_arg_raw(pc, ctx, "matrix", 3, arg, sizeof arg);
@@ -150,7 +150,7 @@ int cmd_ms_omit_info(int)
     if (int rc = read_first_word(&fw)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     const bool constant = opt_switch(pc, ctx, "constant", 1, 1) == 1;
     const bool code = opt_switch(pc, ctx, "code", 4, 0) == 1;
@@ -168,7 +168,7 @@ int cmd_ms_empty_info(int)
     if (int rc = read_first_word(&fw)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool row = opt_switch(pc, ctx, "row", 3, 0) == 1;
     if (int rc = opt_report_leftover(pc, ctx)) return rc;
     if (int rc = find_first_word(&fw, row)) return rc;
@@ -184,7 +184,7 @@ int cmd_ms_build_info(int)
     first_word fw;
     if (int rc = read_first_word(&fw)) return rc;
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->if_setting = SYNTAX_ALLOWED;
     ctx->in_setting = SYNTAX_ALLOWED;

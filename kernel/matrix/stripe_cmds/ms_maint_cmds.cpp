@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -113,8 +113,8 @@ int cmd_ms_omit_unset(int)
     if (int rc = ms_matdesc_parse(word.c_str(), &desc)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
-    if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
+    const bool row = opt_switch(pc, &syntax_global, "row", 3, 0) == 1;
+    if (int rc = opt_report_leftover(pc, &syntax_global)) return rc;
     ms_stripe *ms = ms_find_stripe(desc.name.c_str(), row ? desc.row_kind : desc.col_kind);
     if (!ms) return ms_report_matrix_not_found();
     for (int i = 0; i < ms->nel; ++i) ms->heap[i].h_el->omit = 0;
@@ -140,8 +140,8 @@ int cmd_ms_findomitted(int)
     if (int rc = ms_matarg_word(pc, &bword)) return rc;
     if (int rc = ms_matarg_word(pc, &vword)) return rc;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    const bool check = opt_switch(pc, &interp.syntax, "check", 4, 1) == 1;
-    if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
+    const bool check = opt_switch(pc, &syntax_global, "check", 4, 1) == 1;
+    if (int rc = opt_report_leftover(pc, &syntax_global)) return rc;
     ms_matdesc bs, vs;
     if (int rc = ms_matdesc_parse(bword.c_str(), &bs)) return rc;
     if (int rc = ms_matdesc_parse(vword.c_str(), &vs)) return rc;
@@ -194,8 +194,8 @@ int cmd_ms_setvalues(int)
     if (int rc = long_word(&word)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    const bool eclass = opt_switch(pc, &interp.syntax, "eclass", 1, 0) == 1;
-    if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
+    const bool eclass = opt_switch(pc, &syntax_global, "eclass", 1, 0) == 1;
+    if (int rc = opt_report_leftover(pc, &syntax_global)) return rc;
     ms_stripe *ms = nullptr;
     if (eclass && (word == "b" || word == "_b" || word == "V" || word == "VCE"))
         ms = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
@@ -251,7 +251,7 @@ int cmd_ms_build_fvinfo(int)
     std::string word;
     if (int rc = long_word(&word)) return rc;
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->varlist_setting = SYNTAX_NOT_ALLOWED;
     ctx->if_setting = SYNTAX_ALLOWED;
     ctx->in_setting = SYNTAX_NOT_ALLOWED;
@@ -279,9 +279,9 @@ int cmd_ms_modify(int)
     if (int rc = ms_matdesc_parse(word.c_str(), &desc)) return rc;
     parse_ctx *pc = &interp.parse;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    const bool row = opt_switch(pc, &interp.syntax, "row", 3, 0) == 1;
-    const int ignore = opt_int_arg(pc, &interp.syntax, "fvignore", 8, 0);
-    if (int rc = opt_report_leftover(pc, &interp.syntax)) return rc;
+    const bool row = opt_switch(pc, &syntax_global, "row", 3, 0) == 1;
+    const int ignore = opt_int_arg(pc, &syntax_global, "fvignore", 8, 0);
+    if (int rc = opt_report_leftover(pc, &syntax_global)) return rc;
     if (desc.estimation()) {
         err_print("matrix " + word + " not allowed\n");
         return 101;

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
@@ -59,7 +59,7 @@ bool keeps_levels(int32_t coding) { return coding == 0 || coding == FVC_a || cod
 int strip_contrast_run(names_from from)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::vector<char> names;
     int count = 0;
     if (from != NAMES_DATA)
@@ -148,7 +148,7 @@ int cmd_pred_strip_contrast(int) { return strip_contrast_run(NAMES_PREDICT); }
 int cmd_unab_stripe(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ret_clear();
     const uint64_t cap = mac_line_capacity();
     workbuf_scope work(cap);
@@ -226,7 +226,7 @@ int cmd_unab_stripe(int)
 int cmd_ms_dlg_list_test(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     const bool f = opt_switch(pc, ctx, "flist", 1, 0) == 1;
     const bool c = opt_switch(pc, ctx, "clist", 1, 0) == 1;

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
@@ -125,7 +125,7 @@ int ms_equation_range(const ms_stripe *ms, const char *eqspec, int *first, int *
 int cmd_ms_means(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string word;
     list_release release{ctx};
     if (int rc = sample_command_start(pc, ctx, true, &word)) return rc;
@@ -193,7 +193,7 @@ int cmd_ms_means(int)
 int cmd_ms_chainrule(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     std::string word;
     list_release release{ctx};
     if (int rc = sample_command_start(pc, ctx, false, &word)) return rc;
@@ -296,7 +296,7 @@ int cmd_ms_chainrule(int)
 int cmd_ms_dzb_dx(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->fv_setting = 3;
     ctx->tsops_setting = SYNTAX_ALLOWED;
     ctx->varlist_setting = SYNTAX_REQUIRED;

@@ -111,7 +111,7 @@ int cmd_msparse(int)
     pc->token_start = nullptr;
     pc->pushed_back = 0;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool eq = opt_switch(pc, ctx, "eq", 2, 0) == 1;
     const bool ivar = opt_switch(pc, ctx, "ivar", 2, 0) == 1;
     const bool full = opt_switch(pc, ctx, "full", 2, 0) == 1;

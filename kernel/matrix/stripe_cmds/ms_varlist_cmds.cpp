@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fvlist.h"
@@ -242,7 +242,7 @@ int extract_iterm(extract_state &s, const fv_term *t, ms_eldesc *desc, uint64_t 
 int cmd_ms_extract_varlist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     list_settings(ctx, true);
     list_release release{ctx};
     if (int rc = syntax_parse(pc, ctx)) return rc;
@@ -306,7 +306,7 @@ int cmd_ms_extract_varlist(int)
 int cmd_ms_check_varlist(int)
 {
     parse_ctx *pc = &interp.parse;
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const ms_stripe *ms = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
     if (!ms || ms->nel == 0) return err_report(301);
     list_settings(ctx, false);

@@ -33,6 +33,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum_opts.h"
 
 struct syntax_ctx;

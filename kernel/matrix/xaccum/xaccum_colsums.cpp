@@ -6,6 +6,7 @@
 // columns than vxvarpar, split by columns (each sum taken by one thread
 // over the whole sample, so the serial result exactly). Sums may carry a
 // compensation term.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"

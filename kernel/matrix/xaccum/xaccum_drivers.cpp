@@ -5,6 +5,7 @@
 // row split gives every thread its rows of the shared block over all
 // positions. Each falls back to one serial call when processors is 1 or
 // the problem is too small.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_rows.h"

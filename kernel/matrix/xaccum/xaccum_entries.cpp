@@ -5,6 +5,7 @@
 // list and weights.
 #include <cmath>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"

@@ -10,6 +10,7 @@
 // from its record without a call per value, a factor variable without an
 // operator gives its level from its cell; everything else goes through the
 // column-value routine. Both ways give the same values.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/matrix/fv/fvlist.h"

@@ -3,6 +3,7 @@
 // their levels (an indicator is 0 and 1, always 1 at a level present
 // everywhere, always 0 at an empty or omitted one), dense columns from a
 // pass over the sample. Weights play no part.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"

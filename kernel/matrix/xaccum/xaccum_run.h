@@ -3,6 +3,7 @@
 // added into the plan's block in thread order) and the row split (every
 // thread its rows of the shared block over all positions).
 #pragma once
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"

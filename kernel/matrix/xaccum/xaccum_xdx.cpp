@@ -5,6 +5,7 @@
 // by dense, each with its kernel; per observation the level kernel touches
 // one element per pair of factor blocks, the cross kernel one per dense
 // column and block.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"

@@ -5,6 +5,7 @@
 // by levels), each with its kernel touching only the active level of every
 // factor block, and each split over observations or over its larger
 // dimension.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_value.h"
 
 namespace {

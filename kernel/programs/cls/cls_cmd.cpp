@@ -16,7 +16,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -238,9 +238,9 @@ int sub_toplevel(const char *rest)
     if (int rc = syntax_parse_options(&pc, SYNTAX_NOT_ALLOWED))
         return rc;
     parse_ctx tok{};
-    const bool classtypes = opt_switch(&tok, &interp.syntax, "classtype", 6, 1) != 0;
-    const bool dots = opt_switch(&tok, &interp.syntax, "dots", 3, 0) != 0;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    const bool classtypes = opt_switch(&tok, &syntax_global, "classtype", 6, 1) != 0;
+    const bool dots = opt_switch(&tok, &syntax_global, "dots", 3, 0) != 0;
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     const uint64_t cap = mac_capacity();
     workbuf_scope area(cap);

@@ -13,7 +13,7 @@
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"
@@ -171,9 +171,9 @@ int parse_options(const std::string &after, std::string *inherit)
         return rc;
     parse_ctx tok{};
     std::vector<char> buf(PARSE_TOKEN_SIZE, '\0');
-    if (opt_string_arg_raw(&tok, &interp.syntax, "inherit", 7, buf.data(), (int)buf.size()))
+    if (opt_string_arg_raw(&tok, &syntax_global, "inherit", 7, buf.data(), (int)buf.size()))
         *inherit = buf.data();
-    return opt_report_leftover(&tok, &interp.syntax);
+    return opt_report_leftover(&tok, &syntax_global);
 }
 
 }  // namespace

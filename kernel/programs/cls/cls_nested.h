@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_item.h"
 
 class cls_line_guard {

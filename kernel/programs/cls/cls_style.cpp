@@ -15,7 +15,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -351,8 +351,8 @@ int style_prog_setstyle()
         return rc;
     parse_ctx tok{};
     std::vector<char> name(PARSE_TOKEN_SIZE, '\0');
-    opt_string_arg_raw(&tok, &interp.syntax, "style", 1, name.data(), (int)name.size());
-    if (int rc = opt_report_leftover(&tok, &interp.syntax))
+    opt_string_arg_raw(&tok, &syntax_global, "style", 1, name.data(), (int)name.size());
+    if (int rc = opt_report_leftover(&tok, &syntax_global))
         return rc;
     const std::string n = name.data();
     if (text_trim(n, TEXT_BLANKS_TABS).empty())

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"

@@ -17,7 +17,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -53,7 +53,7 @@ struct open_request {
 int open_options(open_request *rq)
 {
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool read = opt_switch(&tok, sc, "read", 1, 0) == 1;
     const bool write = opt_switch(&tok, sc, "write", 1, 0) == 1;
     if (!read && !write) {
@@ -122,7 +122,7 @@ int file_open_cmd()
     if (!h) return 950;
     // The file is opened now, so a later cd does not move the handle; the
     // name goes to the open routine as typed, which its messages show.
-    int fd = open_descriptor(interp.syntax.using_name, rq);
+    int fd = open_descriptor(syntax_global.using_name, rq);
     if (fd < 0) {
         nobj_free(h);
         return -fd;

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/path_dirs.h"
@@ -75,8 +75,8 @@ int cmd_mkdir(int)
     if (int rc = read_name(pc, &name)) return rc;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    const bool pub = opt_switch(&tok, &interp.syntax, "public", 3, 0) == 1;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    const bool pub = opt_switch(&tok, &syntax_global, "public", 3, 0) == 1;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     const std::string path = expanded(name);
     bool ok = path_make_dir(path.c_str(), 0) == 0;
     if (ok && pub) {
@@ -124,7 +124,7 @@ int cmd_copy(int)
     if (int rc = name_rule(target)) return rc;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
     const bool append = opt_switch(&tok, sc, "append", 6, 0) == 1;
     const bool pub = opt_switch(&tok, sc, "public", 3, 0) == 1;
@@ -152,7 +152,7 @@ int cmd_renamefile(int)
     if (int rc = name_rule(to)) return rc;
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     if (!plat_file_opens(from.c_str())) return file_error_rc(601, from.c_str());
     if (plat_file_opens(to.c_str())) return file_error_rc(602, to.c_str());
     // A target that appears after the test is not replaced either.

@@ -1,3 +1,4 @@
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/file/file_io_items.h"
 
 #include <algorithm>
@@ -11,11 +12,11 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -121,7 +122,7 @@ int file_eval_item(parse_ctx *pc, const file_item &item, compiled_expr *rec, boo
     out->flush_after = false;
     out->bytes.clear();
     if (!out->is_string) {
-        out->number = expr_eval_obs(&interp.syntax, rec, 1);
+        out->number = expr_eval_obs(&syntax_global, rec, 1);
     } else if (interp.version < 1300) {
         char buf[EXPR_STRING_BUF];
         int code = expr_eval_string(rec, 1, buf);

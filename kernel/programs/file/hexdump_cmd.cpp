@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -58,7 +58,7 @@ int offset_option(parse_ctx *tok, syntax_ctx *sc, const char *name, int min, int
 int read_options(hexdump_options *o)
 {
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->analyze = opt_switch(&tok, sc, "analyze", 1, 0) == 1;
     o->extended = opt_switch(&tok, sc, "extended", 1, 1) == 1;
     o->tabulate = opt_switch(&tok, sc, "tabulate", 3, 0) == 1;
@@ -385,7 +385,7 @@ int hexdump_body()
     parse_ctx pc{};
     parse_ctx_point(&pc, text.data());
     if (int rc = syntax_parse_options(&pc, SYNTAX_REQUIRED)) return rc;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     hexdump_options o;
     if (int rc = read_options(&o)) return rc;
 

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -81,7 +81,7 @@ int read_options(bool with_find, std::string *find, std::string *from)
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (with_find) {
         char f[PKG_NAME_MAX + 1];
         if (!opt_string_arg(&tok, sc, "find", 1, f, sizeof f, 1)) return 909;

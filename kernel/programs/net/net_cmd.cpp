@@ -10,7 +10,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -88,12 +88,12 @@ page_parse_scope::page_parse_scope(const char *page_text) : text(page_text ? pag
 {
     std::memcpy(saved, &interp.parse, sizeof(parse_ctx));
     parse_ctx_point(&interp.parse, text.data());
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
 }
 
 page_parse_scope::~page_parse_scope()
 {
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     std::memcpy(&interp.parse, saved, sizeof(parse_ctx));
     delete static_cast<parse_ctx *>(saved);
 }
@@ -247,10 +247,10 @@ int net_describe(parse_ctx *pc)
     parse_ctx tok{};
     if (site.empty()) {
         char from[NET_SITE_MAX + 1];
-        if (!opt_string_arg(&tok, &interp.syntax, "from", 2, from, sizeof from, 1)) return 909;
+        if (!opt_string_arg(&tok, &syntax_global, "from", 2, from, sizeof from, 1)) return 909;
         site = from;
     }
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     return describe_on(site.empty() ? netst.site : site, pkgname);
 }
 

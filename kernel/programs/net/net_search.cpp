@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -184,7 +184,7 @@ int net_search()
     std::string keywords = end && end >= start ? std::string(start, end) : std::string(start);
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool errnone = opt_switch(&tok, sc, "errnone", 7, 0) == 1;
     const bool everywhere = opt_switch(&tok, sc, "everywhere", 1, 0) == 1;
     const bool filenames = opt_switch(&tok, sc, "filenames", 1, 0) == 1;

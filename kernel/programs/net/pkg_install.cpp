@@ -373,7 +373,7 @@ int net_install(int install)
     pkg_name_default_ext(pkgname);
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     const bool all = opt_switch(&tok, sc, "all", 3, 0) == 1;
     bool replace = opt_switch(&tok, sc, "replace", 7, 0) == 1;
     const bool force = opt_switch(&tok, sc, "force", 5, 0) == 1;

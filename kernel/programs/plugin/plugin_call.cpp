@@ -10,7 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/plugin/plugin_load.h"
@@ -145,7 +145,7 @@ int plugin_arg_length(const char *text)
 
 int plugin_call_argv(int *argc, char **argv, char *buffer)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     const int n = sc.option_count;
     *argc = 0;
     argv[0] = nullptr;
@@ -188,7 +188,7 @@ int plugin_call_args()
     std::memcpy(&copy, found, sizeof copy);
 
     // 4. varlist, if, in and arguments.
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc))
         return rc;
     sc->varlist_setting = SYNTAX_ALLOWED;

@@ -2,6 +2,7 @@
 // and range, numeric cells by the read and write rules of each storage
 // type, and string and strL values. Cell addresses come from the store's
 // segment arithmetic; nothing is allocated per call.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/plugin/plugin_slots.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ inline bool obs_ok(int obs)
 // outside the list (limit: the list's length) or the entry is no variable.
 inline int list_var(int i, int32_t limit)
 {
-    const syntax_ctx &sc = interp.syntax;
+    const syntax_ctx &sc = syntax_global;
     if (!sc.varlist || i < 1 || i > limit || i > sc.var_count)
         return 0;
     const int v = sc.varlist[i - 1];
@@ -57,9 +58,9 @@ inline int list_var(int i, int32_t limit)
 
 // The checked slots accept the typed list only; the fast twins any entry
 // of the list the parse left (the whole dataset when none was typed).
-inline int32_t typed_count() { return interp.syntax.has_varlist ? interp.syntax.var_count : 0; }
+inline int32_t typed_count() { return syntax_global.has_varlist ? syntax_global.var_count : 0; }
 inline int list_var_checked(int i) { return list_var(i, typed_count()); }
-inline int list_var_any(int i) { return list_var(i, interp.syntax.var_count); }
+inline int list_var_any(int i) { return list_var(i, syntax_global.var_count); }
 
 // ---- the read and write rules ------------------------------------------------------------
 
@@ -119,12 +120,12 @@ void write_cell(int var, int obs, double x)
 int nobs() { return store() ? saturate((int64_t)dsa_nobs(store())) : 0; }
 int nvars_dataset() { return store() ? saturate(store()->K) : 0; }
 int nvars() { return typed_count(); }
-int in_first() { return saturate(interp.syntax.first); }
-int in_last() { return saturate(interp.syntax.last); }
+int in_first() { return saturate(syntax_global.first); }
+int in_last() { return saturate(syntax_global.last); }
 
 int if_true(int obs)
 {
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     if (!sc->has_if || !sc->if_expr)
         return 1;
     if (!obs_ok(obs))

@@ -440,7 +440,7 @@ int update_component_cmd(update_component c)
     bool given = false;
     if (int rc = update_site_from(&site, &given)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     char into[UPDATE_SITE_MAX + 2] = {};
     if (!opt_string_arg(&tok, sc, "into", 4, into, sizeof into, 1)) return 909;
     bool lettered = true;

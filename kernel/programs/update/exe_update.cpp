@@ -358,7 +358,7 @@ int update_executable_cmd()
     bool given = false;
     if (int rc = update_site_from(&site, &given)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     char into[UPDATE_SITE_MAX + 2] = {}, cls[12] = {}, name[12] = {};
     if (!opt_string_arg(&tok, sc, "into", 4, into, sizeof into, 1)) return 909;
     if (!opt_string_arg(&tok, sc, "class", 5, cls, sizeof cls, 1)) return 909;

@@ -29,7 +29,7 @@
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -72,7 +72,7 @@ int parse_options(update_all_options *o)
     if (int rc = update_site_from(&o->from, &given)) return rc;
     if (!given) o->from.clear();
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     o->force = opt_find(&tok, sc, "force", 5, false) != 0;
     o->detail = opt_find(&tok, sc, "detail", 6, false) != 0;
     o->nobincheck = opt_find(&tok, sc, "nobincheck", 10, false) != 0;

@@ -17,7 +17,7 @@
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
@@ -28,7 +28,7 @@
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/programs/url_download.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 
@@ -119,8 +119,8 @@ int status_cmd()
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    const bool with_class = opt_find(&tok, &interp.syntax, "class", 1, false) != 0;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    const bool with_class = opt_find(&tok, &syntax_global, "class", 1, false) != 0;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     const bool page = page_mode();
     if (page) heading("{hilite:update}");
     int rc = update_status(with_class);
@@ -135,8 +135,8 @@ int query_cmd()
     bool given = false;
     if (int rc = update_site_from(&site, &given)) return rc;
     parse_ctx tok{};
-    const bool with_class = opt_find(&tok, &interp.syntax, "class", 1, false) != 0;
-    if (int rc = opt_report_leftover(&tok, &interp.syntax)) return rc;
+    const bool with_class = opt_find(&tok, &syntax_global, "class", 1, false) != 0;
+    if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     const bool page = page_mode();
     if (page) heading("{hilite:update query}");
     int rc = update_site_contact(given ? site : update_state.site, false);

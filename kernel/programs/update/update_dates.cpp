@@ -18,7 +18,7 @@
 #include "kernel/programs/install_utils.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/update/update_site.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/fs.h"
 
 namespace {

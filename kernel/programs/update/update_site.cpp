@@ -1,3 +1,4 @@
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/update/update_site.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int update_site_from(std::string *site_out, bool *given)
 {
     parse_ctx tok{};
     char from[UPDATE_SITE_MAX + 2] = {};
-    if (!opt_string_arg(&tok, &interp.syntax, "from", 4, from, sizeof from, 1)) return 909;
+    if (!opt_string_arg(&tok, &syntax_global, "from", 4, from, sizeof from, 1)) return 909;
     *given = from[0] != '\0';
     if (!*given) {
         // A from() whose text was too long is left marked incorrectly

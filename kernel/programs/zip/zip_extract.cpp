@@ -23,7 +23,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
@@ -606,7 +606,7 @@ int cmd_unzipfile(int)
     }
     if (int rc = syntax_parse_options(pc, SYNTAX_NOT_ALLOWED)) return rc;
     parse_ctx tok{};
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     char password[ZIP_PASSWORD_MAX + 1];
     if (!opt_string_arg(&tok, sc, "password", 1, password, sizeof password, 1)) return 909;
     if (password[0])

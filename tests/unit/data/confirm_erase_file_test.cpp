@@ -16,7 +16,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/file/file_open.h"
 #include "tests/unit/interp/err_capture.h"
@@ -30,14 +30,14 @@ protected:
     {
         temp_tree::SetUp();
         ASSERT_EQ(mac_capacity_ensure(), 0);
-        ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
         interp.break_flag = 0;
     }
     int run(int (*handler)(int), const std::string &args, std::string *shown = nullptr)
     {
         static char line[8192];
         std::snprintf(line, sizeof line, "%s", args.c_str());
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         parse_ctx_point(&interp.parse, line);
         err_capture cap;
         int rc = handler(0);

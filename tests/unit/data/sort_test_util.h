@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
-        interp.syntax.var_count = 0;
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
+        syntax_global.var_count = 0;
         interp.break_flag = 0;
         sortrng = sortrng_state_t{};
         par_set_processors(1);
@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        interp.syntax.var_count = 0;
+        syntax_global.var_count = 0;
         interp.break_flag = 0;
         sortrng = saved_rng;
         par_set_processors(saved_processors);
@@ -40,10 +40,10 @@ protected:
     // Puts the keys and range into the global syntax context.
     void keys(std::vector<int> vars, int64_t first = 1, int64_t last = -1)
     {
-        interp.syntax.var_count = static_cast<int32_t>(vars.size());
-        for (size_t i = 0; i < vars.size(); ++i) interp.syntax.varlist[i] = vars[i];
-        interp.syntax.first = first;
-        interp.syntax.last = last < 0 ? static_cast<int64_t>(dsa_nobs(s)) : last;
+        syntax_global.var_count = static_cast<int32_t>(vars.size());
+        for (size_t i = 0; i < vars.size(); ++i) syntax_global.varlist[i] = vars[i];
+        syntax_global.first = first;
+        syntax_global.last = last < 0 ? static_cast<int64_t>(dsa_nobs(s)) : last;
     }
     int sort(std::vector<int> vars, int stable = 0, int method = 0, int64_t first = 1, int64_t last = -1)
     {

@@ -11,7 +11,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_compile.h"
 

@@ -31,7 +31,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
 #include "kernel/output/disp.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"

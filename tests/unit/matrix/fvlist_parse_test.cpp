@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -22,7 +22,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/kavu/vm/kv_vm.h"

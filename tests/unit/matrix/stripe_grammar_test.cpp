@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "tests/unit/data/test_dataset.h"

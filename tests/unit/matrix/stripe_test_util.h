@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_elements.h"

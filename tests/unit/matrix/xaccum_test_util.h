@@ -24,7 +24,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
@@ -62,7 +62,7 @@ public:
     }
     void TearDown() override
     {
-        fvlist_reset_slot(&interp.syntax, 0);
+        fvlist_reset_slot(&syntax_global, 0);
         par_set_processors(1);
         par_thresholds = saved_thresholds;
         setv.vxvarpar = saved_vxvarpar;
@@ -96,12 +96,12 @@ public:
         std::memset(cell, 0, s->typ[v - 1]);
         std::memcpy(cell, text.data(), std::min<size_t>(text.size(), s->typ[v - 1]));
     }
-    syntax_ctx *ctx() { return &interp.syntax; }
+    syntax_ctx *ctx() { return &syntax_global; }
 
     // The temporaries of the last accumulation go, and its list.
     void drop_temps()
     {
-        fvlist_reset_slot(&interp.syntax, 0);
+        fvlist_reset_slot(&syntax_global, 0);
         dsa_drop_vars_after(s, K0, 0);
         dsa_mirror_load(s);
         touse = touse_state{};

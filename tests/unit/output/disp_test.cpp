@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strval.h"
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_capture.h"

@@ -81,7 +81,7 @@ void drop_or_keep_vars(int32_t n, bool keep)
     if (vars->cols > ksettings.maxvar) return kbi_fail(3300);
     std::vector<int32_t> list;
     if (!var_numbers(vars, &list)) return kbi_fail(3300);
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (syntax_ctx_ensure(ctx)) return kbi_fail(3900);
     ctx->var_count = static_cast<int32_t>(list.size());
     for (size_t k = 0; k < list.size(); ++k) {

@@ -34,7 +34,7 @@
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
@@ -101,7 +101,7 @@ bool kbi_names::obs_kept(bool string_mode, int64_t obs) const
 
 bool kbi_names_resolve(const KavuValue *j, const KavuValue *sel, kbi_names_user user, kbi_names *out)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const bool view = user == KBI_NAMES_VIEW || user == KBI_NAMES_SVIEW;
     // The settings of the parse: the whole dataset, operators as the
     // built-in allows them, no condition.
@@ -161,9 +161,9 @@ bool kbi_names_resolve(const KavuValue *j, const KavuValue *sel, kbi_names_user 
 
 void kbi_names_release()
 {
-    fvlist_reset_slot(&interp.syntax, 0);
-    interp.syntax.virtual_columns = 0;
-    interp.syntax.has_if = 0;
+    fvlist_reset_slot(&syntax_global, 0);
+    syntax_global.virtual_columns = 0;
+    syntax_global.has_if = 0;
 }
 
 fvlist *kbi_names_take(kbi_names *out)
@@ -171,7 +171,7 @@ fvlist *kbi_names_take(kbi_names *out)
     fvlist *fv = out->fv;
     out->fv = nullptr;
     fvlist_move_to_slot(fv, KAVU_SLOT);
-    interp.syntax.fvlist = nullptr;
+    syntax_global.fvlist = nullptr;
     kbi_names_release();
     return fv;
 }

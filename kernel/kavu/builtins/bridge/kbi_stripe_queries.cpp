@@ -12,7 +12,7 @@
 
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/bridge/kbi_names.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/bridge/kbi_names.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
@@ -50,13 +50,13 @@ std::string c_text(const KavuValue *v, int64_t k)
 }
 
 // Frees the parsed list's objects and the context's pointer to it.
-void release_list() { fvlist_reset_slot(&interp.syntax, 0); }
+void release_list() { fvlist_reset_slot(&syntax_global, 0); }
 
 // Parses every text as a varlist into the global context (the first with
 // a reset of the list): 0 or the first return code, after its message.
 int parse_texts(const KavuValue *texts, bool fv_ok, bool ts_ok)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     ctx->first = 1;
     ctx->last = nobs();
     ctx->has_if = 0;
@@ -104,7 +104,7 @@ void kbi_ivarlist(int32_t n, int32_t)
     const KavuValue *texts = kv_arg(n, 1);
     if (texts->rows != 1) return kbi_fail(3202);
     if (int rc = kbi_need_string(texts)) return kbi_fail(rc);
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     if (parse_texts(texts, true, true)) return kbi_fail(3598);
     fvlist *fv = ctx->fvlist;
     std::vector<std::string> names;
@@ -164,7 +164,7 @@ int names_table(const KavuValue *names, std::vector<char> *table, int32_t *count
 // the first return code.
 int unab(const std::string &text, const char *table, int32_t count, std::vector<std::string> *terms)
 {
-    syntax_ctx *ctx = &interp.syntax;
+    syntax_ctx *ctx = &syntax_global;
     const char *saved_table = ctx->name_table;
     const int32_t saved_count = ctx->name_count;
     ctx->varlist_setting = SYNTAX_ALLOWED;

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/kavu/builtins/kbi_args.h"

@@ -10,7 +10,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/interp/parse/std_syntax.h"

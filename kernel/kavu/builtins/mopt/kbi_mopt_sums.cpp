@@ -369,9 +369,9 @@ bool engine_sum_xy(const KavuValue *X1, bool c1, const KavuValue *X2, bool c2, c
                    int64_t N, bool skip, double *result, double *lnf, bool *plain)
 {
     *plain = false;
-    fvlist_reset_slot(&interp.syntax, 0);
+    fvlist_reset_slot(&syntax_global, 0);
     struct workspace {
-        ~workspace() { fvlist_reset_slot(&interp.syntax, 0); }
+        ~workspace() { fvlist_reset_slot(&syntax_global, 0); }
     } clear_after;
     fvlist *fv1 = nullptr, *fv2 = nullptr;
     if (X1 && !(fv1 = kv_value_fvinfo(X1))) {

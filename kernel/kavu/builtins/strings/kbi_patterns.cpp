@@ -12,7 +12,7 @@
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

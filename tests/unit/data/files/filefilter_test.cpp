@@ -19,7 +19,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/fs_fixture.h"
@@ -182,8 +182,8 @@ protected:
     {
         temp_tree::SetUp();
         ASSERT_EQ(mac_capacity_ensure(), 0);
-        ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
-        syntax_ctx_reset(&interp.syntax);
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
+        syntax_ctx_reset(&syntax_global);
         interp.break_flag = 0;
     }
     int files_in_root()

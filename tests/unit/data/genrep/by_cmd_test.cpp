@@ -22,7 +22,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"
@@ -95,7 +95,7 @@ protected:
         buf.assign(text.begin(), text.end());
         buf.push_back('\0');
         parse_ctx_point(&interp.parse, buf.data());
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         uint8_t rc0 = 0;
         return by_parse(0, &rc0);
     }

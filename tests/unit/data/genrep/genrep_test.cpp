@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
@@ -221,7 +222,7 @@ protected:
     compiled_expr *exp_of(const std::string &line)
     {
         EXPECT_EQ(run(line), 0) << line;
-        return interp.syntax.exp_expr;
+        return syntax_global.exp_expr;
     }
 };
 
@@ -245,16 +246,16 @@ TEST_F(GenRepThreads, StoreAndIfPassesCoverEveryObservation)
     const int z = fresh("z");
     genrep_slots slots{};
     const int64_t chunk = (N + 64) / 65;
-    const int64_t missing = gen_store_pass(e, &interp.syntax, nullptr, 1, N, chunk, 65, z, 1, &slots);
+    const int64_t missing = gen_store_pass(e, &syntax_global, nullptr, 1, N, chunk, 65, z, 1, &slots);
     EXPECT_EQ(missing, 0);
     for (int64_t i = 1; i <= N; ++i) ASSERT_EQ(cell("z", i), cell("want", i)) << i;
 
     ASSERT_EQ(run("generate double w = x if g != 3"), 0);
-    compiled_expr *ife = interp.syntax.if_expr;
+    compiled_expr *ife = syntax_global.if_expr;
     const int m = fresh("m");
     std::vector<uint8_t> mask(N, 9);
     genrep_slots s2{};
-    const int64_t selected = gen_if_pass(ife, &interp.syntax, chunk, 65, mask.data(), 1, N, m, 1, &s2);
+    const int64_t selected = gen_if_pass(ife, &syntax_global, chunk, 65, mask.data(), 1, N, m, 1, &s2);
     EXPECT_EQ(selected, N - 7);
     for (int64_t i = 1; i <= N; ++i) {
         const bool in = (i - 1) / 7 != 3;
@@ -281,7 +282,7 @@ TEST_F(GenRepThreads, StringStoreCoversEveryObservation)
     };
     for (const row &r : rows) {
         compiled_expr *e = exp_of(r.line);
-        compiled_expr *ife = interp.syntax.has_if ? interp.syntax.if_expr : nullptr;
+        compiled_expr *ife = syntax_global.has_if ? syntax_global.if_expr : nullptr;
         ASSERT_EQ(dsa_add_var(s, 6, "z", "%6s"), 0);
         dsa_mirror_load(s);
         interp.committed_vars = static_cast<int32_t>(s->K);
@@ -312,13 +313,13 @@ TEST_F(GenRepThreads, ReplaceBodiesCountEveryChange)
     compiled_expr *e = exp_of("generate double dummy = x + 1");
     genrep_slots slots{};
     uint64_t changes = 0, to_missing = 0;
-    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
+    replace_double_body(nullptr, e, &syntax_global, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
                         &slots);
     EXPECT_EQ(changes, static_cast<uint64_t>(N));
     EXPECT_EQ(to_missing, 0u);
     for (int64_t i = 1; i <= N; ++i) ASSERT_EQ(cell("r", i), cell("x", i) + 1) << i;
     changes = 0;
-    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
+    replace_double_body(nullptr, e, &syntax_global, 1, N, (N + 64) / 65, 65, v, 1, &changes, &to_missing,
                         &slots);
     EXPECT_EQ(changes, 0u);
 }
@@ -382,9 +383,9 @@ TEST_F(GenRepThreads, BreakSkipsEverySlice)
     const int32_t saved = interp.break_flag;
     interp.break_flag = 1;
     genrep_slots slots{};
-    const int64_t missing = gen_store_pass(e, &interp.syntax, nullptr, 1, N, (N + 7) / 8, 8, z, 1, &slots);
+    const int64_t missing = gen_store_pass(e, &syntax_global, nullptr, 1, N, (N + 7) / 8, 8, z, 1, &slots);
     uint64_t changes = 0, to_missing = 0;
-    replace_double_body(nullptr, e, &interp.syntax, 1, N, (N + 7) / 8, 8, find("x"), 1, &changes, &to_missing,
+    replace_double_body(nullptr, e, &syntax_global, 1, N, (N + 7) / 8, 8, find("x"), 1, &changes, &to_missing,
                         &slots);
     interp.break_flag = saved;
     EXPECT_EQ(missing, 0);

@@ -1,6 +1,7 @@
 // Sorting by an index variable and the sortpreserve records: the order and
 // the recorded sort order come back, and a program that dropped a sort or
 // index variable loses the restore.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/sort_test_util.h"
 
 #include <cstring>
@@ -110,7 +111,7 @@ TEST_F(SortCmdTest, IndexSortCutsOrSortsByKeysThenIndex)
     ASSERT_EQ(sort_by_varlist_if_needed("n", 0), 0);
     EXPECT_EQ(column(y), (std::vector<double>{2, 5, 1, 4, 3, 6}));
     EXPECT_EQ(sortlist(), std::vector<int32_t>{x});
-    EXPECT_EQ(interp.syntax.var_count, 1);
+    EXPECT_EQ(syntax_global.var_count, 1);
     EXPECT_EQ(sort_by_varlist_if_needed("nosuch", 1), 111);
 }
 

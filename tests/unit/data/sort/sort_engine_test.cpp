@@ -1,5 +1,6 @@
 // The sort engine: order of values, ties, stability, the order check, the
 // three methods, ranges and the sort list.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/sort_test_util.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ TEST_F(SortTest, StableSortKeepsTheOrderOfTies)
     const uint32_t K = s->K;
     ASSERT_EQ(sort({k}, 1), 0);
     EXPECT_EQ(s->K, K);            // the temporary key is gone
-    EXPECT_EQ(interp.syntax.var_count, 1);
+    EXPECT_EQ(syntax_global.var_count, 1);
     for (int64_t r = 1; r < n; ++r) {
         ASSERT_LE(num(k, r), num(k, r + 1));
         if (num(k, r) == num(k, r + 1)) {
@@ -162,8 +163,8 @@ TEST_F(SortTest, StableSortWithFullKeyArrayFails)
     int k = add(ST_DOUBLE, "k");
     obs(3);
     keys({k});
-    interp.syntax.var_count = interp.syntax.var_capacity - 1;
-    for (int i = 0; i < interp.syntax.var_count; ++i) interp.syntax.varlist[i] = k;
+    syntax_global.var_count = syntax_global.var_capacity - 1;
+    for (int i = 0; i < syntax_global.var_count; ++i) syntax_global.varlist[i] = k;
     EXPECT_EQ(sort_dataset(1, 0), 103);
     EXPECT_EQ(s->K, 1u);
 }
@@ -300,7 +301,7 @@ TEST_F(SortTest, BreakStopsAndDropsTheTemporaryKey)
     interp.break_flag = 1;
     EXPECT_EQ(sort({k}, 1), 1);
     EXPECT_EQ(s->K, 1u);
-    EXPECT_EQ(interp.syntax.var_count, 1);
+    EXPECT_EQ(syntax_global.var_count, 1);
 }
 
 TEST_F(SortTest, ReorderByPermutationVariable)

@@ -1,4 +1,5 @@
 // Index-variable and integer sorts.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/sort_test_util.h"
 
 #include <algorithm>
@@ -24,18 +25,18 @@ protected:
 TEST_F(SortIndexTest, ByVarSortsOrdersAndReverses)
 {
     make({30, 10, missing_double(1), 20, missing_double(0)}, {1, 2, 3, 4, 5});
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, k, ix, 1, 5), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, k, ix, 1, 5), 0);
     EXPECT_EQ(column(ix), (std::vector<double>{2, 4, 1, 5, 3}));   // missing last, "." before ".a"
     EXPECT_EQ(column(k)[0], 30);                                   // the data stay put
 
     // Already in order: untouched and nothing drawn.
     int32_t x = sortrng.x32;
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, k, ix, 1, 5), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, k, ix, 1, 5), 0);
     EXPECT_EQ(sortrng.x32, x);
     // Exactly reversed: reversed.
     const double rev[] = {3, 5, 1, 4, 2};
     for (uint64_t r = 1; r <= 5; ++r) dsa_put_double(s, ix, r, rev[r - 1]);
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, k, ix, 1, 5), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, k, ix, 1, 5), 0);
     EXPECT_EQ(sortrng.x32, x);
     EXPECT_EQ(column(ix), (std::vector<double>{2, 4, 1, 5, 3}));
 }
@@ -45,7 +46,7 @@ TEST_F(SortIndexTest, ByVarTrustsTheSortList)
     make({3, 1, 2}, {1, 2, 3});
     s->srt[0] = k;
     s->srt[1] = 0;
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, k, ix, 1, 3), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, k, ix, 1, 3), 0);
     EXPECT_EQ(column(ix), (std::vector<double>{1, 2, 3}));
 }
 
@@ -62,10 +63,10 @@ TEST_F(SortIndexTest, ByStringVariables)
         ASSERT_EQ(dsa_put_strl_bytes(s, l, r, 130, static_cast<int64_t>(t.size()) + 1, t.c_str()), 0);
         dsa_put_double(s, ix, r, static_cast<double>(r));
     }
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, k, ix, 1, 4), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, k, ix, 1, 4), 0);
     EXPECT_EQ(column(ix), (std::vector<double>{2, 4, 3, 1}));
     for (uint64_t r = 1; r <= 4; ++r) dsa_put_double(s, ix, r, static_cast<double>(5 - r));
-    ASSERT_EQ(sort_index_by_var(&interp.syntax, l, ix, 1, 4), 0);
+    ASSERT_EQ(sort_index_by_var(&syntax_global, l, ix, 1, 4), 0);
     EXPECT_EQ(column(ix), (std::vector<double>{2, 4, 3, 1}));
 }
 
@@ -102,7 +103,7 @@ TEST_F(SortIndexTest, ExcludedObservationsGoToTheEnd)
     make({50, 40, 30, 20, 10}, {0, 0, 0, 0, 0});
     int e = add(ST_BYTE, "e");
     for (uint64_t r = 1; r <= 5; ++r) dsa_put_byte(s, e, r, r == 2 || r == 4 ? missing_byte(3) : 1);
-    interp.syntax.has_if = 0;
+    syntax_global.has_if = 0;
     ASSERT_EQ(sort_by_var_with_index(k, ix, 1, 5, e), 0);
     EXPECT_EQ(sort_kept_end, 3);
     EXPECT_EQ(column(ix), (std::vector<double>{5, 3, 1, 4, 2}));

@@ -1,6 +1,7 @@
 // The parallel sample sort: the same order as the serial sort under any
 // thread count (65 included, more than any fixed table of 64 could hold),
 // ties, skew, and its two entry points.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/sort_test_util.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ TEST_F(SortParallelTest, SampleSortOfKeysMatchesSerial)
     for (int32_t procs : {1, 3, 8, 65}) {
         std::vector<int64_t> a = base;
         par_set_processors(procs);
-        ASSERT_EQ(sort_sample_parallel(&interp.syntax, a.data(), n, SORT_MODE_ONE_VAR, 1, &k), 0);
+        ASSERT_EQ(sort_sample_parallel(&syntax_global, a.data(), n, SORT_MODE_ONE_VAR, 1, &k), 0);
         std::vector<int64_t> sorted_obs = a;
         std::sort(sorted_obs.begin(), sorted_obs.end());
         for (int64_t j = 0; j < n; ++j) ASSERT_EQ(sorted_obs[j], j + 1);
@@ -120,10 +121,10 @@ TEST_F(SortParallelTest, IndexVariableSortAndBreak)
     par_set_processors(8);
     // A Break leaves the index variable as it was.
     interp.break_flag = 1;
-    EXPECT_EQ(sort_index_parallel(&interp.syntax, ix, 1, n, SORT_MODE_ONE_VAR, 1, &k), 1);
+    EXPECT_EQ(sort_index_parallel(&syntax_global, ix, 1, n, SORT_MODE_ONE_VAR, 1, &k), 1);
     EXPECT_EQ(dsa_get_double(s, ix, 1), static_cast<double>(n));
     interp.break_flag = 0;
-    ASSERT_EQ(sort_index_parallel(&interp.syntax, ix, 1, n, SORT_MODE_ONE_VAR, 1, &k), 0);
+    ASSERT_EQ(sort_index_parallel(&syntax_global, ix, 1, n, SORT_MODE_ONE_VAR, 1, &k), 0);
     for (int64_t r = 1; r < n; ++r)
         ASSERT_LE(num(k, static_cast<int64_t>(dsa_get_double(s, ix, static_cast<uint64_t>(r)))),
                   num(k, static_cast<int64_t>(dsa_get_double(s, ix, static_cast<uint64_t>(r + 1)))));
@@ -171,7 +172,7 @@ TEST_F(SortParallelTest, WordKeysGiveTheOrderOfObservationKeys)
     for (int64_t j = 0; j < n; ++j) a[j] = j + 1;
     sortrng = sortrng_state_t{};
     sort_shuffle(0, n - 1, n, [&a](int64_t p, int64_t q) { std::swap(a[p], a[q]); });
-    ASSERT_EQ(sort_sample_parallel(&interp.syntax, a.data(), n, SORT_MODE_SYNTAX, 0, nullptr), 0);
+    ASSERT_EQ(sort_sample_parallel(&syntax_global, a.data(), n, SORT_MODE_SYNTAX, 0, nullptr), 0);
 
     sortrng = sortrng_state_t{};
     sort_parallel_allowed = 1;

@@ -5,7 +5,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 static int run(const char *args)
 {

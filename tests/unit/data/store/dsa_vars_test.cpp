@@ -1,4 +1,5 @@
 // Variables, observations and cells of the store.
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/dsa_test_util.h"
 
 #include <string>

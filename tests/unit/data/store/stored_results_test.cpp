@@ -14,7 +14,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"

@@ -18,7 +18,7 @@
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
@@ -421,7 +421,7 @@ TEST_F(Vlab, SaveReportsWriteFailuresAndBreak)
 TEST_F(Vlab, SavedLinesReproduceTheLabelsWhenRun)
 {
     ASSERT_EQ(mac_capacity_ensure(), 0);
-    ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+    ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
     mac_store("x", "GLOBAL-X");
     mac_store("_y", "LOCAL-Y");
     interp.local_kind = NOBJ_LOCAL_MACRO;
@@ -455,7 +455,7 @@ TEST_F(Vlab, SavedLinesReproduceTheLabelsWhenRun)
         ASSERT_EQ(mac_expand_buffer(line.data()), 0) << one;
         // The line after its command word, as the dispatcher hands it on.
         parse_ctx_point(&interp.parse, line.data() + 5);
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         EXPECT_EQ(cmd_label(0), 0) << "written as: " << one << "\n" << cap.text();
     }
     vlab_set *back = vlab_find("rt");
@@ -474,7 +474,7 @@ TEST_F(Vlab, SavedLinesReproduceTheLabelsWhenRun)
 TEST_F(Vlab, DefineJoinsQuotedTextsThatFollowEachOther)
 {
     ASSERT_EQ(mac_capacity_ensure(), 0);
-    ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+    ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
     struct { const char *line; const char *one, *two; } cases[] = {
         {"define j 1 \"a\" `\"\"\"' \"'b\" 2 two", "a\"'b", "two"},
         {"define j 1 `\"x\"' \"y\" \"\" 2 \"z\", modify", "xy", "z"},
@@ -485,7 +485,7 @@ TEST_F(Vlab, DefineJoinsQuotedTextsThatFollowEachOther)
         if (vlab_set *old = vlab_find("j")) nobj_free(old);
         std::string text = c.line;
         parse_ctx_point(&interp.parse, text.data());
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         ASSERT_EQ(cmd_label(0), 0) << c.line << "\n" << cap.text();
         const auto got = entries_of(vlab_find("j"));
         ASSERT_EQ(got.size(), 2u) << c.line;
@@ -495,7 +495,7 @@ TEST_F(Vlab, DefineJoinsQuotedTextsThatFollowEachOther)
     // A quoted value is still refused.
     std::string bad = "define j2 \"1\" \"a\"";
     parse_ctx_point(&interp.parse, bad.data());
-    syntax_ctx_reset(&interp.syntax);
+    syntax_ctx_reset(&syntax_global);
     EXPECT_EQ(cmd_label(0), 198);
     if (vlab_set *old = vlab_find("j")) nobj_free(old);
 }

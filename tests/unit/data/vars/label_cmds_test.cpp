@@ -21,7 +21,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(mac_capacity_ensure(), 0);
-        ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
         nobj_free_kind(VLAB_KIND);
         interp.break_flag = 0;
         char tmpl[] = "/tmp/korva_labsave_XXXXXX";

@@ -26,7 +26,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova10_test.h"
 #include "kernel/estimation/anova/anova_test.h"
@@ -17,7 +18,7 @@
 #include "kernel/estimation/regress/reg_display.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/estimation/anova/anova10_fit_fixture.h"
 #include "tests/unit/interp/err_capture.h"
@@ -92,7 +93,7 @@ TEST_F(Anova10Results, ReplayShowsTheLabelledCoefficientTable)
     std::string out;
     {
         err_capture cap;
-        ASSERT_EQ(reg_replay(&interp.syntax, false, true, "", nullptr), 0);
+        ASSERT_EQ(reg_replay(&syntax_global, false, true, "", nullptr), 0);
         out = cap.text();
     }
     // The sweep keeps the constant and the first levels: the constant is

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/results/est_state.h"
@@ -272,9 +273,9 @@ TEST_F(AnovaRepeated, DriverRefusesTheCountOfRepeatedVariables)
     model_ptr m(anova_model_new(nullptr), anova_model_free);
     anova_repeated_opts o;
     o.n = 0;
-    EXPECT_EQ(anova_repeated(m.get(), &o, &interp.syntax), 9126);
+    EXPECT_EQ(anova_repeated(m.get(), &o, &syntax_global), 9126);
     o.n = 5;
-    EXPECT_EQ(anova_repeated(m.get(), &o, &interp.syntax), 9128);
+    EXPECT_EQ(anova_repeated(m.get(), &o, &syntax_global), 9128);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ protected:
     std::vector<double> fill(const std::string &stem, int p, const std::string &option, int n)
     {
         text_ = stem + "1-" + stem + std::to_string(p) + ", " + option;
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         EXPECT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         sc->options_setting = SYNTAX_ALLOWED;

@@ -153,7 +153,7 @@ protected:
         rows.insert(rows.end(), centre.begin(), centre.end());
         cl_test_columns("k", p, rows.data(), 2);
         line_ = "k1-k" + std::to_string(p);
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         ASSERT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         parse_ctx_point(&interp.parse, line_.data());

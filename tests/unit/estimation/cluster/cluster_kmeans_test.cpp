@@ -141,7 +141,7 @@ protected:
         for (const char *v : {"list_", "tally_", "spread_"}) run(std::string("generate double ") + v + " = 0");
         for (int r = 1; r <= N; ++r) dsa_put_double(s, var("list_"), r, r);
         line_ = "a1-a" + std::to_string(p);
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         ASSERT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         parse_ctx_point(&interp.parse, line_.data());

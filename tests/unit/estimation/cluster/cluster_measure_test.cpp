@@ -41,7 +41,7 @@ protected:
     result parse(const std::string &line, bool required = false, bool check = true)
     {
         text_ = line;
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         EXPECT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         sc->options_setting = SYNTAX_ALLOWED;
@@ -111,7 +111,7 @@ TEST_F(MeasureParse, WordsThatAreNoMeasure)
     // A malformed L() is left for the caller, marked incorrectly specified.
     for (const char *opt : {"L(x)", "L(1,2)", "Lpower()"}) {
         text_ = std::string("x y, ") + opt;
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         syntax_ctx_reset(sc);
         sc->options_setting = SYNTAX_ALLOWED;
         parse_ctx_point(&interp.parse, text_.data());

@@ -23,7 +23,7 @@ protected:
     int engine(const std::string &line, int32_t code, double arg = 0.0)
     {
         text_ = line;
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         EXPECT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         sc->options_setting = SYNTAX_ALLOWED;

@@ -50,7 +50,7 @@ protected:
     {
         line.assign(varlist.begin(), varlist.end());
         line.push_back('\0');
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         syntax_ctx_ensure(sc);
         syntax_ctx_reset(sc);
         sc->options_setting = SYNTAX_ALLOWED;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/interp/core/interp_state.h"

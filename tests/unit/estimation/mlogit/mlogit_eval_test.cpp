@@ -163,7 +163,7 @@ TEST_F(MlogitData, SerialAndParallelEvaluators)
     t.m.depvar = 2;
     t.m.sample_var = 3;
     t.m.min_chunk = 10;
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->first = 1;
     sc->last = 400;
     std::vector<int64_t> list;

@@ -73,7 +73,7 @@ protected:
         st.n_quad = 8;
         xtre_current = &st;
         ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         ASSERT_EQ(syntax_ctx_ensure(sc), 0);
         sc->fvlist = nullptr;
         sc->virtual_columns = 0;
@@ -118,8 +118,8 @@ TEST_F(ReEval, OneObservationAtZeroIsAHalf)
 {
     // xb = 0: by the rule's symmetry lnL = ln .5 at every theta, and the
     // theta score vanishes.
-    interp.syntax.first = 4;
-    interp.syntax.last = 4;
+    syntax_global.first = 4;
+    syntax_global.last = 4;
     for (double theta : {-3.0, 0.4, 5.0}) {
         const double b[3] = {0.3, 0.0, theta};
         re_fill_xb(b, true);
@@ -191,8 +191,8 @@ TEST_F(ReEval, FrameWalksRunsAndPassesAMissingPanelOn)
 {
     // Identifiers 1 1 1 2 1 1: the third run is a panel of its own.
     ASSERT_EQ(test_run_line("replace id = 1 in 5/6"), 0);
-    interp.syntax.first = 1;
-    interp.syntax.last = 6;
+    syntax_global.first = 1;
+    syntax_global.last = 6;
     st.evaluator = reinterpret_cast<void *>(recording_eval);
     st.driver_flag = 1;
     mlk_context ctx{};

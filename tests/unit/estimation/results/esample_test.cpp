@@ -14,7 +14,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"

@@ -38,7 +38,7 @@ protected:
     {
         line.assign(varlist.begin(), varlist.end());
         line.push_back('\0');
-        syntax_ctx *ctx = &interp.syntax;
+        syntax_ctx *ctx = &syntax_global;
         syntax_ctx_ensure(ctx);
         syntax_ctx_reset(ctx);
         ctx->options_setting = SYNTAX_ALLOWED;
@@ -137,7 +137,7 @@ TEST_F(EstRules, CollinearityRulesAndTheirMatrix)
     EXPECT_EQ(out, "note: x2 omitted because of collinearity\n"
                    "note: x3 omitted because of collinearity\n");
     EXPECT_EQ(rules(), (std::vector<double>{4, 0, 0, 0, 4, 0, 0, 0}));
-    EXPECT_EQ(interp.syntax.var_count, 2);
+    EXPECT_EQ(syntax_global.var_count, 2);
     // The older wording.
     const int16_t v = interp.version;
     interp.version = 1000;
@@ -193,7 +193,7 @@ TEST_F(EstRules, FactorVariablePerfectPrediction)
                    "\n");
     EXPECT_EQ(n_used, 12);
     EXPECT_EQ(rules(), (std::vector<double>{1, 0, 1, 6}));
-    const fvlist *fv = interp.syntax.fvlist;
+    const fvlist *fv = syntax_global.fvlist;
     ASSERT_NE(fv, nullptr);
     ASSERT_EQ(fv->n_ivars, 5);
     EXPECT_EQ(fv->ivars[1]->omitted, 1);  // 1b.g

@@ -4,6 +4,7 @@
 // if the failing row had been described.
 #include <gtest/gtest.h>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"

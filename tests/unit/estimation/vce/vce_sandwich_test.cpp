@@ -42,7 +42,7 @@ protected:
     {
         line.assign(text.begin(), text.end());
         line.push_back('\0');
-        syntax_ctx *ctx = &interp.syntax;
+        syntax_ctx *ctx = &syntax_global;
         syntax_ctx_ensure(ctx);
         syntax_ctx_reset(ctx);
         ctx->weights_allowed = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
@@ -61,7 +61,7 @@ protected:
     {
         EXPECT_EQ(parse("y x " + weights), 0);
         vce_work w;
-        vce_work_init(&interp.syntax, &w);
+        vce_work_init(&syntax_global, &w);
         w.score_var = var("sc");
         w.weight_var = weights.empty() ? 0 : var("f");
         w.sample_var = static_cast<uint32_t>(var("idx"));
@@ -73,7 +73,7 @@ protected:
         const int64_t ms = ksettings.matsize;
         std::vector<double> V(static_cast<size_t>(ms * ms), 0.0), X(static_cast<size_t>(ms), 0.0);
         V[0] = V[ms + 1] = 1.0;
-        EXPECT_EQ(vce_robust_post(&interp.syntax, &w, V.data(), X.data()), 0);
+        EXPECT_EQ(vce_robust_post(&syntax_global, &w, V.data(), X.data()), 0);
         return {V[0], V[ms], V[ms + 1]};
     }
 };
@@ -185,7 +185,7 @@ TEST_F(Vce, PlainRouteSquaresTheScoresOfTheMarkedSample)
         par_thresholds.MIN_SUMM = 2;
         EXPECT_EQ(parse("y x"), 0);
         vce_work w;
-        vce_work_init(&interp.syntax, &w);
+        vce_work_init(&syntax_global, &w);
         w.score_var = var("sc");
         w.sample_var = static_cast<uint32_t>(var("mark"));
         w.n = 2251;
@@ -194,7 +194,7 @@ TEST_F(Vce, PlainRouteSquaresTheScoresOfTheMarkedSample)
         std::vector<double> V(static_cast<size_t>(ms * ms), 0.0), X(static_cast<size_t>(ms), 0.0);
         V[0] = V[ms + 1] = 1.0;
         err_capture cap;
-        *rc = vce_robust_post(&interp.syntax, &w, V.data(), X.data());
+        *rc = vce_robust_post(&syntax_global, &w, V.data(), X.data());
         par_set_processors(1);
         par_thresholds = saved;
         return std::vector<double>{V[0], V[ms], V[ms + 1]};
@@ -250,23 +250,23 @@ TEST_F(Vce, OptionsAndTheirRefusals)
         ASSERT_EQ(parse(r.text), 0);
         vce_work w;
         err_capture cap;
-        EXPECT_EQ(vce_opts_parse(&interp.syntax, &w, 2, nullptr), r.rc);
+        EXPECT_EQ(vce_opts_parse(&syntax_global, &w, 2, nullptr), r.rc);
         EXPECT_EQ(cap.text(), r.msg);
         if (r.rc) continue;
         EXPECT_EQ(w.robust, r.robust);
-        EXPECT_EQ(interp.syntax.weight_kind, r.kind_after);
+        EXPECT_EQ(syntax_global.weight_kind, r.kind_after);
     }
     // The score variable: a new double of missing values.
     ASSERT_EQ(parse("y x, sc(s1)"), 0);
     vce_work w;
-    EXPECT_EQ(vce_opts_parse(&interp.syntax, &w, 2, "score"), 0);
+    EXPECT_EQ(vce_opts_parse(&syntax_global, &w, 2, "score"), 0);
     ASSERT_EQ(w.score_var, var("s1"));
     EXPECT_EQ(w.has_score, 1);
     EXPECT_EQ(dsa_sys.mirror.typ[w.score_var - 1], ST_DOUBLE);
     EXPECT_FALSE(dsa_get_double(s, w.score_var, 2) < 0x1p1023);
     ASSERT_EQ(parse("y x, score(s1)"), 0);
     vce_work again;
-    EXPECT_EQ(vce_opts_parse(&interp.syntax, &again, 2, "score"), 110);
+    EXPECT_EQ(vce_opts_parse(&syntax_global, &again, 2, "score"), 110);
 }
 
 TEST_F(Vce, ScoreOptionOfSeveralEquations)

@@ -25,7 +25,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "tests/unit/data/test_dataset.h"
@@ -85,7 +85,7 @@ public:
     // Parses a varlist with if, in and weights into the global context.
     int parse(const std::string &text)
     {
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         EXPECT_EQ(syntax_ctx_ensure(sc), 0);
         syntax_ctx_reset(sc);
         sc->weight_setting = SYNTAX_ALLOWED;
@@ -108,7 +108,7 @@ public:
         if (int rc = parse(text)) return rc;
         out->assign(static_cast<size_t>((ksettings.matsize + 1) * (ksettings.matsize + 1)), -7.0);
         err_capture cap;
-        const int rc = xpx_accum(&interp.syntax, &o, out->data());
+        const int rc = xpx_accum(&syntax_global, &o, out->data());
         if (shown) *shown = cap.text();
         return rc;
     }
@@ -330,7 +330,7 @@ TEST_F(Xpx, MinimaAndMaximaAreTheNearestFloatsOnEveryThreadCount)
             std::vector<float> mins(400), maxs(400);
             {
                 err_capture cap;
-                ASSERT_EQ(xpx_accum_run(&interp.syntax, &o, out.data(), mins.data(), maxs.data()), 0);
+                ASSERT_EQ(xpx_accum_run(&syntax_global, &o, out.data(), mins.data(), maxs.data()), 0);
             }
             drop_temps();
             EXPECT_EQ(mins[1], 0.1f);
@@ -358,9 +358,9 @@ TEST_F(Xpx, EdgesOfTheSerialKernel)
     std::vector<double> out;
     // No columns: only N.
     ASSERT_EQ(parse("x"), 0);
-    interp.syntax.var_count = 0;
+    syntax_global.var_count = 0;
     out.assign(401 * 401, -7.0);
-    EXPECT_EQ(xpx_accum(&interp.syntax, &o, out.data()), 0);
+    EXPECT_EQ(xpx_accum(&syntax_global, &o, out.data()), 0);
     drop_temps();
     EXPECT_EQ(out[0], 6.0);
     // A column that is 0 everywhere: its row and column exactly 0.
@@ -527,7 +527,7 @@ TEST_F(Xpx, BreakInsideARegionReturnsOneAndFreesEverything)
     for (int split = 0; split < 2; ++split) {
         SCOPED_TRACE(split);
         ASSERT_EQ(parse("v0-v11"), 0);
-        ASSERT_EQ(touse_mark(&interp.syntax, 0, 3, 0, 0, 0), 0);
+        ASSERT_EQ(touse_mark(&syntax_global, 0, 3, 0, 0, 0), 0);
         par_set_processors(4);
         xpx.getter = breaking_getter;
         std::vector<double> out(401 * 401, 0.0);
@@ -535,7 +535,7 @@ TEST_F(Xpx, BreakInsideARegionReturnsOneAndFreesEverything)
         std::vector<double> xw(401), comp(401);
         auto *kernel = split ? xpx_par_var : xpx_par_obs;
         auto run = [&] {
-            return kernel(&interp.syntax, nullptr, out.data(), mins.data(), maxs.data(), false, 1, false, true,
+            return kernel(&syntax_global, nullptr, out.data(), mins.data(), maxs.data(), false, 1, false, true,
                           xw.data(), comp.data());
         };
         // Without Break: how many values the kernel reads.
@@ -568,7 +568,7 @@ TEST_F(Xpx, VecaccumSumsTakenWhileMarkingEqualASeparatePass)
             for (bool cons : {true, false}) {
                 SCOPED_TRACE(list + tail + (cons ? "" : ", noconstant"));
                 ASSERT_EQ(parse(list + tail), 0);
-                syntax_ctx *sc = &interp.syntax;
+                syntax_ctx *sc = &syntax_global;
                 const int nc = sc->var_count;
                 const int k = nc - 1 + (cons ? 1 : 0);
                 std::vector<double> fused(static_cast<size_t>(k) + 1, -1.0), second(fused);
@@ -613,8 +613,8 @@ TEST_F(Xpx, VecaccumSumsTakenWhileMarkingEqualASeparatePass)
     std::vector<double> v(4);
     vecaccum_pass pass;
     touse_run_sink sink{vecaccum_pass::take_run, &pass, 1};
-    pass.start(&interp.syntax, 3, true, v.data());
-    ASSERT_EQ(touse_mark_sink(&interp.syntax, 0, 3, 0, 0, 0, &sink), 0);
+    pass.start(&syntax_global, 3, true, v.data());
+    ASSERT_EQ(touse_mark_sink(&syntax_global, 0, 3, 0, 0, 0, &sink), 0);
     EXPECT_EQ(sink.covered, 0);
     EXPECT_EQ(pass.n, 0);
     drop_temps();
@@ -629,20 +629,20 @@ TEST_F(Xpx, DispatcherRefusesMoreColumnsThanTheMatrixHolds)
         for (int c = 0; c < 10; ++c) put(cols[static_cast<size_t>(c)], i, static_cast<double>(i + c));
     ksettings.matsize = 11;
     ASSERT_EQ(parse("v0-v9"), 0);
-    ASSERT_EQ(touse_mark(&interp.syntax, 0, 3, 0, 0, 0), 0);
+    ASSERT_EQ(touse_mark(&syntax_global, 0, 3, 0, 0, 0), 0);
     std::vector<double> out(12 * 12, 0.0);
     std::vector<float> mins(12), maxs(12);
     xaccum_opts o{};
     o.fv_getter = 1;
     o.first_col_mode = 1;
     // k = matsize - reserve_rows - 1 runs; one reserved row more is 908.
-    EXPECT_EQ(xpx_accum_dispatch(&interp.syntax, &o, out.data(), mins.data(), maxs.data()), 0);
+    EXPECT_EQ(xpx_accum_dispatch(&syntax_global, &o, out.data(), mins.data(), maxs.data()), 0);
     EXPECT_EQ(out[0], 5.0);
     o.reserve_rows = 1;
     std::string shown;
     {
         err_capture cap;
-        EXPECT_EQ(xpx_accum_dispatch(&interp.syntax, &o, out.data(), mins.data(), maxs.data()), 908);
+        EXPECT_EQ(xpx_accum_dispatch(&syntax_global, &o, out.data(), mins.data(), maxs.data()), 908);
         shown = cap.text();
     }
     EXPECT_EQ(shown.rfind("matsize too small", 0), 0u) << shown;

@@ -47,7 +47,7 @@ protected:
         st.n_quad = 30;
         xtre_current = &st;
         ASSERT_EQ(xtre_gauss_hermite_vars(), 0);
-        syntax_ctx *sc = &interp.syntax;
+        syntax_ctx *sc = &syntax_global;
         ASSERT_EQ(syntax_ctx_ensure(sc), 0);
         sc->fvlist = nullptr;
         sc->virtual_columns = 0;
@@ -295,7 +295,7 @@ TEST_F(XtreEvaluators, CloglogPointWithoutProbability)
 TEST_F(XtreEvaluators, ConstantOnlyModelReadsNoCovariate)
 {
     // n = 1: the constant alone; the varlist's column 1 holds no variable.
-    interp.syntax.varlist[1] = 0;
+    syntax_global.varlist[1] = 0;
     ASSERT_EQ(test_run_line("generate double xc = .2"), 0);
     st.xb_var = var("xc");
     st.lnsig_index = 1;

@@ -19,7 +19,7 @@
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_record.h"
 

@@ -17,7 +17,7 @@
 #include "kernel/expr/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "tests/unit/data/test_dataset.h"

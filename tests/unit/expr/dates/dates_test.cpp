@@ -22,7 +22,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_compile.h"
 #include "kernel/output/numfmt.h"

@@ -8,7 +8,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/cls_fixture.h"

@@ -10,7 +10,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/temp_names.h"
 #include "tests/unit/interp/err_capture.h"

@@ -24,7 +24,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/programs/temp_names.h"

@@ -12,7 +12,7 @@
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

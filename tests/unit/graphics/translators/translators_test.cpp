@@ -13,7 +13,7 @@
 #include "kernel/graphics/translators/translator_table.h"
 #include "kernel/graphics/translators/transmap.h"
 #include "kernel/output/translate_feed.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -125,12 +126,12 @@ TEST_F(OptLookup, GlobalLookupIgnoresCase)
     };
     const global_case cases[] = {{"LOG", 1}, {"NoLog", 0}, {"other", 0}};
     for (const auto &c : cases) {
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         std::string text = c.typed;
-        interp.syntax.options[0] = text.data();
-        interp.syntax.option_count = 1;
+        syntax_global.options[0] = text.data();
+        syntax_global.option_count = 1;
         EXPECT_EQ(opt_find_global(&tok, "log", 3), c.result) << c.typed;
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
     }
 }
 

@@ -241,13 +241,13 @@ TEST_F(TypedVarlist, VariablesOfOneTypeWithTheirCells)
 
     // The strL variables of the parsed variable list, in list order.
     int32_t list[] = {4, 1, 2, 5};
-    int32_t *saved = interp.syntax.varlist;
-    int32_t saved_count = interp.syntax.var_count;
-    interp.syntax.varlist = list;
-    interp.syntax.var_count = 4;
+    int32_t *saved = syntax_global.varlist;
+    int32_t saved_count = syntax_global.var_count;
+    syntax_global.varlist = list;
+    syntax_global.var_count = 4;
     typed_varlist *fl = typed_varlist_of_list();
-    interp.syntax.varlist = saved;
-    interp.syntax.var_count = saved_count;
+    syntax_global.varlist = saved;
+    syntax_global.var_count = saved_count;
     ASSERT_NE(fl, nullptr);
     EXPECT_EQ(std::vector<int>(fl->vars, fl->vars + fl->count), (std::vector<int>{4, 2}));
     typed_varlist_free(fl);

@@ -13,7 +13,7 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/numfmt.h"
 
 namespace {
@@ -61,8 +61,8 @@ protected:
         line_buf = line;
         parse_ctx_point(&interp.parse, line_buf.data());
         // As the dispatcher does before every command.
-        syntax_ctx_ensure(&interp.syntax);
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_ensure(&syntax_global);
+        syntax_ctx_reset(&syntax_global);
         std::string word = tok_next(&interp.parse, TOK_SEP_COMMAND);
         if (word == "local")
             return mac_cmd_define(1);

@@ -10,7 +10,7 @@
 #include "kernel/interp/macros/macro_ext_fn.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/output/kmcl_capture.h"
 

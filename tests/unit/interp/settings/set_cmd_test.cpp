@@ -17,7 +17,7 @@
 #include "kernel/interp/settings/set_cmd_machine.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/settings/set_cmd_proxypw.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/secret_store.h"
 #include "tests/unit/interp/err_capture.h"

@@ -27,7 +27,7 @@
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/win_curdir.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/secret_store.h"
 #include "tests/unit/data/dsa_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/data/dsa_test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/plugin/plugin_call.h"
 #include "kernel/programs/plugin/plugin_load.h"
@@ -25,7 +25,7 @@ int args_of(const std::string &line, std::vector<std::string> *out, std::string 
     text = line;
     parse_ctx pc{};
     parse_ctx_point(&pc, text.data());
-    if (int rc = syntax_ctx_ensure(&interp.syntax)) return rc;
+    if (int rc = syntax_ctx_ensure(&syntax_global)) return rc;
     if (int rc = syntax_parse_options(&pc, SYNTAX_NOT_ALLOWED)) return rc;
     int argc = -1;
     char *argv[PLUGIN_ARGS_MAX + 1];

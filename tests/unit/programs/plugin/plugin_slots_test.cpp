@@ -59,7 +59,7 @@ protected:
         s2045 = add(ST_STR_MAX, "s2045");
         sl = add(ST_STRL, "sl");
         dsa_mirror_load(s);
-        ASSERT_EQ(syntax_ctx_ensure(&interp.syntax), 0);
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
         list_all(true);
         pg_callbacks_fill(&v3, 3, 0);
         pg_callbacks_fill(&v2, 2, 1);
@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        syntax_ctx_reset(&interp.syntax);
+        syntax_ctx_reset(&syntax_global);
         nobj_free_kind(MAT_CLASS_GLOBAL);
         dsa_destroy(s);
     }
@@ -79,7 +79,7 @@ protected:
     // The call's list: every variable in dataset order, typed or not.
     void list_all(bool typed)
     {
-        syntax_ctx &sc = interp.syntax;
+        syntax_ctx &sc = syntax_global;
         sc.var_count = static_cast<int32_t>(s->K);
         for (uint32_t k = 0; k < s->K; ++k) sc.varlist[k] = static_cast<int32_t>(k + 1);
         sc.has_varlist = typed ? 1 : 0;
@@ -385,7 +385,7 @@ TEST_F(PluginSlots, SampleSlots)
     char line[] = "if 1/0 > 1";
     parse_ctx pc{};
     parse_ctx_point(&pc, line);
-    syntax_ctx *sc = &interp.syntax;
+    syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
     ASSERT_EQ(syntax_parse(&pc, sc), 0);
     ASSERT_TRUE(sc->has_if);
@@ -426,7 +426,7 @@ TEST_F(PluginSlots, SampleSlots)
 TEST_F(PluginSlots, OutOfRangeInEverySlot)
 {
     const int K = static_cast<int>(s->K);
-    interp.syntax.var_count = 3;   // a list shorter than the dataset
+    syntax_global.var_count = 3;   // a list shorter than the dataset
     const std::string before = image();
     const int bad_i[] = {0, -1, 4, K + 1, INT_MAX, INT_MIN};     // positions in the list of 3
     const int bad_var[] = {0, -1, K + 1, INT_MAX, INT_MIN};      // variable numbers

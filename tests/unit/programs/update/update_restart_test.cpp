@@ -10,7 +10,7 @@
 #include "kernel/programs/update/update_all.h"
 #include "kernel/programs/update/update_check.h"
 #include "kernel/programs/update/update_dates.h"
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/clock.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/update_fixture.h"

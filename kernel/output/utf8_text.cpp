@@ -7,7 +7,7 @@
 //    three of them, all present, not over-long, not a surrogate and not above
 //    U+10FFFF. An invalid sequence spans the lead byte and the continuation
 //    bytes directly after it (at most as many as announced).
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 
 #include <unicode/uchar.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/expr/utf8_text.h"
+#include "kernel/output/utf8_text.h"
 
 #include <gtest/gtest.h>
 

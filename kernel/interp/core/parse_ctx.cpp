@@ -1,6 +1,6 @@
 // Parse context and command-line tokenizer: the three token readers, the
 // saving of a context and the loop-line test run before macro expansion.
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 #include <cstring>
 

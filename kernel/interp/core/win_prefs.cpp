@@ -1,5 +1,5 @@
 // Window settings over the settings file.
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 #include <cstring>
 

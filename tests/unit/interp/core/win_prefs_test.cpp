@@ -1,4 +1,4 @@
-#include "kernel/winhost/win_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 namespace {
 

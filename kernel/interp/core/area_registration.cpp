@@ -1,0 +1,14 @@
+// The one place that reaches every area: through their registration
+// headers only.
+#include "kernel/interp/core/area_registration.h"
+
+#include "kernel/winhost/registration.h"
+
+void areas_register()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    winhost_register();
+}

@@ -1,0 +1,13 @@
+#include "kernel/winhost/registration.h"
+
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/winhost/app_link.h"
+#include "kernel/winhost/console_line.h"
+#include "kernel/winhost/win_shell.h"
+
+void winhost_register()
+{
+    poll_host.take_signals = signal_terminate_take;
+    poll_host.run_timers = line_input_run_timers;
+    poll_host.idle = app_idle;
+}

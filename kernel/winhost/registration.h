@@ -1,0 +1,5 @@
+// What the terminal host registers with the core at start-up.
+#pragma once
+
+// The host's part of the Break poll.
+void winhost_register();
