@@ -172,25 +172,7 @@ int anova10_model_store(const anova10_model *m) { return anova_model_store_as(m,
 
 // ---- the per-term work record ----------------------------------------------------------
 
-anova_terms *anova_terms_new(const anova10_model *m)
-{
-    anova_terms *s = new (std::nothrow) anova_terms;
-    if (!s) return nullptr;
-    const size_t n = (size_t)std::max(m->matsize, 1);
-    try {
-        s->ends.assign(n, 0);
-        s->vars.assign(n, 0);
-        s->sorted.assign(n, 0);
-        s->uni.assign(n, 0);
-        s->ops.assign(n, 0);
-    } catch (...) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
-
-void anova_terms_free(anova_terms *s) { delete s; }
+anova_terms *anova_terms_new(const anova10_model *m) { return anova_terms_sized(m->matsize, false); }
 
 // ---- term utilities --------------------------------------------------------------------
 

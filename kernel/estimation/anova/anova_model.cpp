@@ -238,20 +238,22 @@ bool anova_term_matches(const anova_model *m, int32_t t, int n, const int32_t *v
 
 int anova_model_store(const anova_model *m) { return anova_model_store_as(m, FORM); }
 
-anova_terms *anova_terms_new2(const anova_model *m)
+anova_terms *anova_terms_sized(int32_t matsize, bool with_kinds)
 {
     anova_terms *s = new (std::nothrow) anova_terms;
     if (!s) return nullptr;
-    const size_t n = (size_t)std::max(m->matsize, 1);
+    const size_t n = (size_t)std::max(matsize, 1);
     try {
         s->ends.assign(n, 0);
         s->vars.assign(n, 0);
         s->sorted.assign(n, 0);
         s->uni.assign(n, 0);
         s->ops.assign(n, 0);
-        s->kinds.assign(n, 0);
-        s->sorted_kinds.assign(n, 0);
-        s->uni_kinds.assign(n, 0);
+        if (with_kinds) {
+            s->kinds.assign(n, 0);
+            s->sorted_kinds.assign(n, 0);
+            s->uni_kinds.assign(n, 0);
+        }
     } catch (...) {
         delete s;
         return nullptr;
@@ -259,4 +261,6 @@ anova_terms *anova_terms_new2(const anova_model *m)
     return s;
 }
 
-void anova_terms_free2(anova_terms *s) { delete s; }
+anova_terms *anova_terms_new2(const anova_model *m) { return anova_terms_sized(m->matsize, true); }
+
+void anova_terms_free(anova_terms *s) { delete s; }
