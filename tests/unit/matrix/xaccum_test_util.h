@@ -33,63 +33,25 @@
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/matrix/xaccum_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
 constexpr double XT_MISS = 0x1p1023;
 using ld = long double;
 
-class XaccumTest : public ::testing::Test {
+class XaccumTest : public XaccumDataset {
 public:
-    dsa_store *s = nullptr;
-    std::string line, msg, exp_text;
-    uint32_t K0 = 0;
-    parallel_thresholds saved_thresholds;
-    int32_t saved_vxvarpar = 0, saved_matsize = 0;
+    XaccumTest() : XaccumDataset(120) {}
 
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        saved_thresholds = par_thresholds;
-        saved_vxvarpar = setv.vxvarpar;
-        saved_matsize = ksettings.matsize;
-        ksettings.matsize = 120;
-        par_set_processors(1);
-        touse = touse_state{};
-        ret_clear();
-    }
+    std::string line, msg, exp_text;
+
     void TearDown() override
     {
         fvlist_reset_slot(&interp.syntax, 0);
-        par_set_processors(1);
-        par_thresholds = saved_thresholds;
-        setv.vxvarpar = saved_vxvarpar;
-        ksettings.matsize = saved_matsize;
-        interp.break_flag = 0;
         touse = touse_state{};
-        dataset_clear(1);
-        dsa_destroy(s);
-    }
-    int add(storage_type t, const char *name)
-    {
-        EXPECT_EQ(dsa_add_var(s, t, name, "%9.0g"), 0);
-        dsa_mirror_load(s);
-        K0 = s->K;
-        return static_cast<int>(s->K);
-    }
-    void obs(int64_t n)
-    {
-        ASSERT_EQ(dsa_add_obs(s, n, 1), 0);
-        dsa_mirror_load(s);
+        XaccumDataset::TearDown();
     }
     int64_t nobs() const { return static_cast<int64_t>(dsa_sys.mirror.N); }
-    void put(int v, int64_t i, double x) { dsa_put_number(s, v, static_cast<uint64_t>(i), s->typ[v - 1], x); }
-    double get(int v, int64_t i) const
-    {
-        return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(i)));
-    }
     void put_str(int v, int64_t i, const std::string &text)
     {
         char *cell = dsa_cell_at(s, v, static_cast<uint64_t>(i));
