@@ -1,17 +1,22 @@
 // Steps of the version-10 fits that _anova10 and _manova10 share: the
 // term-language token reader, cell reads, the Break poll, the e(sample)
-// marks and the design column of an observation in one term.
+// marks, the design column of an observation in one term, the mean weight
+// and the walk over the sample.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/parse_ctx.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace anova10_steps {
@@ -93,6 +98,75 @@ int32_t obs_cell(const anova10_model *m, int32_t t, int64_t i, double *cont, boo
     }
     *added = true;
     return add(vals);
+}
+
+// The mean weight of the observations first..last that usable(i, &wt)
+// takes, their sum of weights shown: 0, 1 on Break, 2000 when the weights
+// sum to zero.
+template <class Usable>
+int mean_weight(int64_t first, int64_t last, Usable usable, double *mean_w)
+{
+    double total = 0, count = 0, wt;
+    for (int64_t i = first; i <= last; ++i) {
+        if (broke()) return 1;
+        if (usable(i, &wt)) {
+            total += wt;
+            count += 1;
+        }
+    }
+    print_sum_of_wgt(total);
+    if (total == 0) return 2000;
+    *mean_w = total / count;
+    return 0;
+}
+
+// The walk of a fit over the sample of a's terms: e(sample) off outside
+// first..last and for the observations that usable(i, &wt) refuses; for
+// the others on, and row(i, wt, cols, prods) with the design column and
+// the product of continuous values of the observation in each term, in
+// walk order. A level combination a term has no cell for yet is added by
+// add(t, vals) (the new column, or minus a code), then fresh(col) makes
+// room for it (0 or a code). 0, 1 on Break, or the code.
+template <class Usable, class Add, class Fresh, class Row>
+int walk_sample(const anova10_model *a, int64_t first, int64_t last, int64_t nobs, Usable usable, Add add,
+                Fresh fresh, Row row)
+{
+    const int esv = varname_find_last_e();
+    if (esv <= 0) return err_report(301);
+    for (int64_t i = 1; i < first; ++i) mark_sample(esv, i, false);
+    for (int64_t i = last + 1; i <= nobs; ++i) mark_sample(esv, i, false);
+    std::vector<int32_t> offs, cols((size_t)a->nterms);
+    std::vector<double> prods((size_t)a->nterms);
+    auto terms = [&]() {
+        offs.clear();
+        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) offs.push_back(t);
+    };
+    terms();
+    double wt;
+    for (int64_t i = first; i <= last; ++i) {
+        if (broke()) return 1;
+        if (!usable(i, &wt)) {
+            mark_sample(esv, i, false);
+            continue;
+        }
+        mark_sample(esv, i, true);
+        for (size_t k = 0; k < offs.size(); ++k) {
+            const int32_t t = offs[k];
+            double x = 1;
+            bool added = false;
+            const int32_t col = obs_cell(a, t, i, &x, &added, [&](const float *vals) { return add(t, vals); });
+            if (col < 0) return -col;
+            if (added) {
+                if (int rc = fresh(col)) return rc;
+                // A cell lengthens its term's record: the later terms move.
+                terms();
+            }
+            cols[k] = col;
+            prods[k] = x;
+        }
+        row(i, wt, offs.size(), cols.data(), prods.data());
+    }
+    return 0;
 }
 
 }  // namespace anova10_steps
