@@ -6,7 +6,9 @@
 // position plus one without a stripe. Lines are counted in display columns.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 struct anova_model;
 struct anova_terms;
@@ -46,3 +48,9 @@ int anova_spec_label_lines_with(const anova_terms *s, const ms_stripe *vns, cons
 // The full names of pos[0..nv) joined by their operators.
 std::string anova_join_names_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns,
                                   const char *interaction);
+// The three label lines of a design column from its term's name (on a line
+// of its own when the column is the term's first cell) and its cell's
+// level codes, none for a continuous variable's blank place; with no level
+// code at all only the first cell's name stays.
+void anova_column_label_lines(bool first_cell, const std::string &name,
+                              const std::vector<std::optional<int32_t>> &codes, std::string lines[3]);
