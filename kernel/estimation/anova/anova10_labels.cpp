@@ -80,24 +80,19 @@ std::string anova10_term_text(const anova10_model *m, int32_t t, const ms_stripe
 
 void anova10_column_label(const anova10_model *m, int32_t c, const ms_stripe *vn, std::string lines[3])
 {
-    for (int i = 0; i < 3; ++i) lines[i].clear();
-    if (m->constant && c == 0) {
-        lines[0] = "_cons";
-        return;
-    }
-    int32_t t, cell;
-    if (!find_cell(m, c, &t, &cell)) return;
-    std::string name;
-    if (cell == 0) {
-        std::string n[4];
-        anova10_term_name_lines(m, t, vn, 78, n);
-        name = n[0] + n[1] + n[2] + n[3];
-    }
-    // Code 0 marks a continuous variable.
-    std::vector<std::optional<int32_t>> codes((size_t)anova10_term_nv(m, t));
-    for (size_t j = 0; j < codes.size(); ++j)
-        if (const int32_t code = anova10_cell_code(m, t, cell, (int)j); code != 0) codes[j] = code;
-    anova_column_label_lines(cell == 0, name, codes, lines);
+    int32_t t = -1, cell = 0;
+    const bool constant = m->constant && c == 0;
+    const bool found = !constant && find_cell(m, c, &t, &cell);
+    anova_column_label_with(
+        constant, found, cell, found ? anova10_term_nv(m, t) : 0,
+        [&](std::string n[4]) { anova10_term_name_lines(m, t, vn, 78, n); },
+        [&](int j) -> std::optional<int32_t> {
+            // Code 0 marks a continuous variable.
+            const int32_t code = anova10_cell_code(m, t, cell, j);
+            if (code == 0) return std::nullopt;
+            return code;
+        },
+        lines);
 }
 
 std::string anova10_design_stripe(const anova10_model *m, int32_t c, const ms_stripe *vn)

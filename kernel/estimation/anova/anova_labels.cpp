@@ -162,56 +162,19 @@ std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vn
     return anova_join_names_with(nv, pos.data(), ops.data(), vns, "#");
 }
 
-void anova_column_label_lines(bool first_cell, const std::string &name,
-                              const std::vector<std::optional<int32_t>> &codes, std::string lines[3])
-{
-    int cur = 0;
-    if (first_cell) {
-        lines[0] = name;
-        cur = 1;
-    }
-    const int nv = (int)codes.size();
-    if (nv == 1) lines[cur] += std::string(10, ' ');
-    else if (nv == 2) lines[cur] += std::string(7, ' ');
-    bool any = false;
-    for (int j = 0; j < nv; ++j) {
-        if (!codes[(size_t)j]) {
-            lines[cur] += "  ";
-        } else {
-            char b[16];
-            std::snprintf(b, sizeof b, "%2d", *codes[(size_t)j]);
-            lines[cur] += b;
-            any = true;
-        }
-        if (j == 3 && j < nv - 1 && cur < 2) ++cur;
-        else if (j < nv - 1) lines[cur] += " ";
-    }
-    if (!any) {
-        lines[1].clear();
-        lines[2].clear();
-        if (!first_cell) lines[0].clear();
-    }
-}
-
 void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3])
 {
-    for (int i = 0; i < 3; ++i) lines[i].clear();
-    if (m->constant && c == m->ncols) {
-        lines[0] = "_cons";
-        return;
-    }
-    int32_t t, cell;
-    if (!find_cell(m, c, &t, &cell)) return;
-    std::string name;
-    if (cell == 0) {
-        std::string n[4];
-        anova_term_name_lines(m, t, vns, 78, n);
-        name = n[0] + n[1] + n[2] + n[3];
-    }
-    std::vector<std::optional<int32_t>> codes((size_t)anova_term_nv(m, t));
-    for (size_t j = 0; j < codes.size(); ++j)
-        if (anova_term_kind(m, t, (int)j) != 1) codes[j] = anova_cell_code(m, t, cell, (int)j);
-    anova_column_label_lines(cell == 0, name, codes, lines);
+    int32_t t = -1, cell = 0;
+    const bool constant = m->constant && c == m->ncols;
+    const bool found = !constant && find_cell(m, c, &t, &cell);
+    anova_column_label_with(
+        constant, found, cell, found ? anova_term_nv(m, t) : 0,
+        [&](std::string n[4]) { anova_term_name_lines(m, t, vns, 78, n); },
+        [&](int j) -> std::optional<int32_t> {
+            if (anova_term_kind(m, t, j) == 1) return std::nullopt;
+            return anova_cell_code(m, t, cell, j);
+        },
+        lines);
 }
 
 std::string anova_design_stripe(const anova_model *m, int32_t c, const ms_stripe *vns)
