@@ -71,15 +71,8 @@ int fv_pick(const char *word, const char *one, const char *zero, const char *msg
         err_print(msg);
         return 198;
     }
-    *field = (uint8_t)v;
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    if (perm) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    return 0;
+    *field = (uint8_t)v;  // stored before the options are tested
+    return set_keep_value(word, field, v);
 }
 
 int level_common(bool credible)
