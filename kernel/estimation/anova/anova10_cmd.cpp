@@ -347,39 +347,6 @@ int anova10_code_levels(anova10_model *m)
 
 namespace {
 
-// New column numbers from 2: terms in rank order, cells in their order;
-// the cross products follow.
-int renumber(anova10_model *m, fit_work *w)
-{
-    const int64_t n = m->ncols + 2;
-    std::vector<int32_t> newof((size_t)n);
-    newof[0] = 0;
-    newof[1] = 1;
-    int32_t next_col = 2;
-    for (int32_t r = 0; r < m->nterms; ++r)
-        for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
-            if (anova10_term_rank(m, t) != r) continue;
-            for (int32_t c = 0; c < anova10_term_ncells(m, t); ++c) {
-                const int32_t old = anova10_cell_col(m, t, c);
-                if (old < 2 || old >= n) return err_report(909);
-                newof[(size_t)old] = next_col;
-                anova_wr32(&m->terms[(size_t)anova10_cell_offset(m, t, c)], next_col);
-                ++next_col;
-            }
-        }
-    std::vector<double> B;
-    try {
-        B.assign((size_t)(n * n), 0.0);
-    } catch (...) {
-        return err_report(909);
-    }
-    for (int64_t a = 0; a < n; ++a)
-        for (int64_t b = 0; b < n; ++b) B[(size_t)(newof[(size_t)a] * n + newof[(size_t)b])] = w->at(a, b);
-    for (int64_t a = 0; a < n; ++a)
-        for (int64_t b = 0; b < n; ++b) w->at(a, b) = B[(size_t)(a * n + b)];
-    return 0;
-}
-
 double neumaier(const std::vector<double> &terms)
 {
     double s = 0, c = 0;
@@ -665,7 +632,7 @@ int run()
         if (rc) return rc;
         if ((rc = anova10_code_levels(m.get()))) return rc;
         if (detail && (rc = anova10_level_listing(m.get(), true, "vn"))) return rc;
-        if ((rc = renumber(m.get(), &w))) return rc;
+        if ((rc = renumber_columns(m.get(), 1, &w))) return rc;
         if ((rc = store_and_post(m.get(), ctx, &w))) return rc;
         if ((rc = post_rest(m.get(), m->constant + m->ncols))) return rc;
         if (ro.n > 0)

@@ -169,4 +169,39 @@ int walk_sample(const anova10_model *a, int64_t first, int64_t last, int64_t nob
     return 0;
 }
 
+// New numbers from 2 for a's design columns, terms in rank order and the
+// cells of a term in their order, written into the cells; the cross
+// products w follow (p responses at 0 .. p - 1, the constant at p, design
+// column c at c + p - 1). 0, or 909 for a column out of place.
+template <class Work>
+int renumber_columns(anova10_model *a, int p, Work *w)
+{
+    const int64_t n = p + 1 + a->ncols;
+    std::vector<int64_t> newof((size_t)n);
+    for (int64_t i = 0; i <= p; ++i) newof[(size_t)i] = i;
+    int32_t next_col = 2;
+    for (int32_t r = 0; r < a->nterms; ++r)
+        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) {
+            if (anova10_term_rank(a, t) != r) continue;
+            for (int32_t c = 0; c < anova10_term_ncells(a, t); ++c) {
+                const int64_t old = anova10_cell_col(a, t, c) + p - 1;
+                if (old <= p || old >= n) return err_report(909);
+                newof[(size_t)old] = next_col + p - 1;
+                anova_wr32(&a->terms[(size_t)anova10_cell_offset(a, t, c)], next_col);
+                ++next_col;
+            }
+        }
+    std::vector<double> B;
+    try {
+        B.assign((size_t)(n * n), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t c = 0; c < n; ++c) B[(size_t)(newof[(size_t)r] * n + newof[(size_t)c])] = w->at(r, c);
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t c = 0; c < n; ++c) w->at(r, c) = B[(size_t)(r * n + c)];
+    return 0;
+}
+
 }  // namespace anova10_steps

@@ -150,24 +150,13 @@ void anova_model_free(anova_model *m) { delete m; }
 
 int anova_add_term(anova_model *m, int n, const int32_t *vars, const uint8_t *ops, const uint8_t *kinds, bool slash)
 {
-    if (n < 1 || n > ANOVA_MAX_VARS) return err_report(145);
-    const int32_t b = anova_area_end(m->terms.data(), m->terms_cap, MIN_REC);
-    if (b < 0 || (int64_t)b + 14LL * n + 22 > (int64_t)m->terms_cap - 1) return err_report(146);
-    uint8_t *r = &m->terms[(size_t)b];
-    anova_wr32(r, ANOVA_REC_HEAD + 6 * n);
-    anova_wr32(r + ANOVA_REC_HEAD + 6 * n, 0);
-    anova_wr32(r + 8, m->nterms);
-    r[12] = (uint8_t)n;
-    anova_wr32(r + 13, 0);
-    r[17] = 0;
+    int32_t b;
+    int rc;
+    uint8_t *r = anova_term_open_as(m, n, 6, MIN_REC, &b, &rc);
+    if (!r) return rc;
     for (int i = 0; i < n; ++i) {
         if (poll_break()) return 1;
-        int32_t p = -1;
-        for (int32_t k = 0; k < m->nvars; ++k)
-            if (m->vars[(size_t)k] == vars[i]) {
-                p = k;
-                break;
-            }
+        int32_t p = anova_var_pos_as(m, vars[i]);
         if (kinds[i] > 1) return p < 0 ? 9137 : 9138;
         const uint8_t kind = kinds[i] == 1 ? 1 : 2;
         if (p < 0) {
@@ -182,12 +171,7 @@ int anova_add_term(anova_model *m, int n, const int32_t *vars, const uint8_t *op
         r[18 + 4 * n + i] = kinds[i];
         r[18 + 5 * n + i] = ops[i];
     }
-    ++m->nterms;
-    anova_wr32(r + 4, -1);
-    if (slash) {
-        anova_link_error_term(m, b);
-        anova_wr32(r + 4, -2);
-    }
+    anova_term_close_as(m, r, b, slash, MIN_REC);
     return 0;
 }
 

@@ -191,40 +191,6 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
     return 0;
 }
 
-// New columns 2, 3, ... by term rank and cell order; the cross products
-// follow (index col + p - 1).
-int order_columns(manova10_model *m, fit_work *w)
-{
-    anova10_model *a = &m->am;
-    const int p = m->ndeps;
-    const int64_t n = p + 1 + a->ncols;
-    std::vector<int64_t> newof((size_t)n);
-    for (int64_t i = 0; i <= p; ++i) newof[(size_t)i] = i;
-    int32_t next_col = 2;
-    for (int32_t r = 0; r < a->nterms; ++r)
-        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) {
-            if (anova10_term_rank(a, t) != r) continue;
-            for (int32_t c = 0; c < anova10_term_ncells(a, t); ++c) {
-                const int64_t old = anova10_cell_col(a, t, c) + p - 1;
-                if (old <= p || old >= n) return err_report(909);
-                newof[(size_t)old] = next_col + p - 1;
-                anova_wr32(&a->terms[(size_t)anova10_cell_offset(a, t, c)], next_col);
-                ++next_col;
-            }
-        }
-    std::vector<double> B;
-    try {
-        B.assign((size_t)(n * n), 0.0);
-    } catch (...) {
-        return err_report(909);
-    }
-    for (int64_t r = 0; r < n; ++r)
-        for (int64_t c = 0; c < n; ++c) B[(size_t)(newof[(size_t)r] * n + newof[(size_t)c])] = w->at(r, c);
-    for (int64_t r = 0; r < n; ++r)
-        for (int64_t c = 0; c < n; ++c) w->at(r, c) = B[(size_t)(r * n + c)];
-    return 0;
-}
-
 bool store(const char *name, uint32_t storage, const double *src, int64_t stride, int r0, int r1, int c0, int c1)
 {
     return mat_store(name, storage, src, stride, r0, r1, c0, c1) != nullptr;
@@ -476,7 +442,7 @@ int run()
         if (rc) return rc;
         if ((rc = anova10_code_levels(a))) return rc;
         if (detail && (rc = anova10_level_listing(a, true, "mvn"))) return rc;
-        if ((rc = order_columns(m.get(), &w))) return rc;
+        if ((rc = renumber_columns(&m->am, m->ndeps, &w))) return rc;
         if ((rc = fit_matrices(m.get(), &w))) return rc;
         std::fill(w.A.begin(), w.A.end(), 0.0);
         if ((rc = manova10_post_tests(m.get(), eig.data(), w.A.data()))) return fit_failed(rc);
