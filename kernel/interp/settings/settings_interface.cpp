@@ -321,15 +321,7 @@ int set_print_copy_color(const char *word, int32_t *value)
         disp_text(msg.c_str());
         return 198;
     }
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    if (permanent) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    *value = v;
-    return 0;
+    return set_keep_value(word, value, v);
 }
 
 int set_printcolor() { return set_print_copy_color("printcolor", &perm_settings.printcolor); }
