@@ -14,9 +14,9 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
 #include "kernel/winhost/win_poll.h"
 
 namespace anova10_steps {

@@ -15,9 +15,9 @@
 #include <new>
 
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/stored_results.h"
-#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -5,6 +5,7 @@
 #pragma once
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
+#include "kernel/matrix/xaccum/xaccum_rows.h"
 
 // What a driver hands its kernel: the full row ranges and the block.
 struct xaccum_job {

@@ -7,7 +7,6 @@
 // column and block.
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/xaccum/xaccum_rows.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 

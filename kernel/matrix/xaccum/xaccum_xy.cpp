@@ -5,7 +5,6 @@
 // by levels), each with its kernel touching only the active level of every
 // factor block, and each split over observations or over its larger
 // dimension.
-#include "kernel/matrix/xaccum/xaccum_rows.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 
 int xaccum_xy_dense(const xaccum_kargs &k)

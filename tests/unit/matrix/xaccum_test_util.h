@@ -48,6 +48,7 @@ public:
     void TearDown() override
     {
         fvlist_reset_slot(&interp.syntax, 0);
+        par_set_processors(1);
         touse = touse_state{};
         XaccumDataset::TearDown();
     }
