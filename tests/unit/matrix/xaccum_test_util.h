@@ -2,7 +2,8 @@
 // integer, factor, group and weight variables filled from a fixed
 // generator, a varlist parsed and expanded over its sample as the
 // accumulation commands do, and the reference sums of every entry taken by
-// a naive loop in long double over the design-column values.
+// a naive loop in long double over the design-column values. The dataset
+// part alone (XaccumDataset) serves the tests of the plain kernels too.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -33,11 +34,67 @@
 #include "kernel/matrix/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "tests/unit/data/test_dataset.h"
-#include "tests/unit/matrix/xaccum_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
 constexpr double XT_MISS = 0x1p1023;
 using ld = long double;
+
+// The dataset and settings of the cross-product tests: an empty dataset
+// started and mirrored, the parallel thresholds, vxvarpar and matsize (set
+// to the fixture's) saved and restored, one processor, and helpers to add
+// variables and observations and to put and read cells.
+class XaccumDataset : public ::testing::Test {
+public:
+    explicit XaccumDataset(int32_t matsize) : test_matsize(matsize) {}
+
+    dsa_store *s = nullptr;
+    uint32_t K0 = 0;
+    parallel_thresholds saved_thresholds;
+    int32_t saved_vxvarpar = 0, saved_matsize = 0;
+    const int32_t test_matsize;
+
+    void SetUp() override
+    {
+        s = test_dataset_start(0);
+        ASSERT_NE(s, nullptr);
+        dsa_mirror_load(s);
+        interp.committed_vars = 0;
+        saved_thresholds = par_thresholds;
+        saved_vxvarpar = setv.vxvarpar;
+        saved_matsize = ksettings.matsize;
+        ksettings.matsize = test_matsize;
+        par_set_processors(1);
+        touse = touse_state{};
+        ret_clear();
+    }
+    void TearDown() override
+    {
+        par_set_processors(1);
+        par_thresholds = saved_thresholds;
+        setv.vxvarpar = saved_vxvarpar;
+        ksettings.matsize = saved_matsize;
+        interp.break_flag = 0;
+        dataset_clear(1);
+        dsa_destroy(s);
+    }
+    int add(storage_type t, const char *name)
+    {
+        EXPECT_EQ(dsa_add_var(s, t, name, "%9.0g"), 0);
+        dsa_mirror_load(s);
+        K0 = s->K;
+        return static_cast<int>(s->K);
+    }
+    void obs(int64_t n)
+    {
+        ASSERT_EQ(dsa_add_obs(s, n, 1), 0);
+        dsa_mirror_load(s);
+    }
+    void put(int v, int64_t i, double x) { dsa_put_number(s, v, static_cast<uint64_t>(i), s->typ[v - 1], x); }
+    double get(int v, int64_t i) const
+    {
+        return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(i)));
+    }
+};
 
 class XaccumTest : public XaccumDataset {
 public:

@@ -30,7 +30,7 @@
 #include "kernel/matrix/syn_columns.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
-#include "tests/unit/matrix/xaccum_dataset.h"
+#include "tests/unit/matrix/xaccum_test_util.h"
 
 namespace {
 
