@@ -41,8 +41,9 @@ using ld = long double;
 
 // The dataset and settings of the cross-product tests: an empty dataset
 // started and mirrored, the parallel thresholds, vxvarpar and matsize (set
-// to the fixture's) saved and restored, one processor, and helpers to add
-// variables and observations and to put and read cells.
+// to the fixture's) saved and restored, one processor, the factor-variable
+// list and the sample cleared at the end, and helpers to add variables and
+// observations and to put and read cells.
 class XaccumDataset : public ::testing::Test {
 public:
     explicit XaccumDataset(int32_t matsize) : test_matsize(matsize) {}
@@ -69,11 +70,13 @@ public:
     }
     void TearDown() override
     {
+        fvlist_reset_slot(&interp.syntax, 0);
         par_set_processors(1);
         par_thresholds = saved_thresholds;
         setv.vxvarpar = saved_vxvarpar;
         ksettings.matsize = saved_matsize;
         interp.break_flag = 0;
+        touse = touse_state{};
         dataset_clear(1);
         dsa_destroy(s);
     }
@@ -102,13 +105,6 @@ public:
 
     std::string line, msg, exp_text;
 
-    void TearDown() override
-    {
-        fvlist_reset_slot(&interp.syntax, 0);
-        par_set_processors(1);
-        touse = touse_state{};
-        XaccumDataset::TearDown();
-    }
     int64_t nobs() const { return static_cast<int64_t>(dsa_sys.mirror.N); }
     void put_str(int v, int64_t i, const std::string &text)
     {
