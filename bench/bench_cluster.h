@@ -1,4 +1,4 @@
-// The pieces the linkage benchmarks share: their data (p doubles an
+// What the linkage benchmarks share: their data (p doubles an
 // observation, also written to a CSV file for scipy) and the comparison of
 // the sorted merge heights with those scipy wrote.
 #pragma once
