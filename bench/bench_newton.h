@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -149,15 +150,38 @@ double bench_newton(int64_t n, const double *b0, int steps, int T, S sum, double
     });
 }
 
-// y (variable 1) and x1..xkx (variables 2..kx+1), doubles; false on failure.
-inline bool bench_add_y_x(dsa_store *s, int kx)
+// Random-effects panel rows o = 1..n (y variable 1, x1..xk variables
+// 2..k+1, the panel number variable k+2, all present): uniform x on
+// [-1, 1), z = B[k] + sum of B[j-1] x_j, a panel effect re and y = 1 when
+// z + re plus noise is positive; panels of t rows. For the hand loops z in
+// *xb, the sign of y in *sg and, when X is given, the x column by column.
+// extra(o, z, re, u) then puts the row's further values, drawing on the
+// same generator u.
+template <typename Extra>
+void bench_re_rows(dsa_store *s, int64_t n, int64_t t, int k, const double *B, std::vector<double> *xb,
+                   std::vector<double> *sg, std::vector<double> *X, Extra extra)
 {
-    for (int j = 0; j <= kx; ++j) {
-        const std::string name = j == 0 ? "y" : "x" + std::to_string(j);
-        if (dsa_add_var(s, ST_DOUBLE, name.c_str(), "%10.0g")) return false;
+    xb->assign(static_cast<size_t>(n), 0.0);
+    sg->assign(static_cast<size_t>(n), 0.0);
+    if (X) X->assign(static_cast<size_t>(n * k), 0.0);
+    bench_uniform u;
+    for (int64_t o = 1; o <= n; ++o) {
+        const size_t i = static_cast<size_t>(o - 1);
+        double z = B[k];
+        for (int j = 1; j <= k; ++j) {
+            const double x = 2 * u();
+            dsa_put_double(s, j + 1, static_cast<uint64_t>(o), x);
+            if (X) (*X)[static_cast<size_t>(j - 1) * static_cast<size_t>(n) + i] = x;
+            z += B[j - 1] * x;
+        }
+        const double re = 0.8 * (u() + u());
+        const double y = z + re + 3 * u() > 0 ? 1 : 0;
+        dsa_put_double(s, 1, static_cast<uint64_t>(o), y);
+        dsa_put_long(s, k + 2, static_cast<uint64_t>(o), static_cast<int32_t>((o - 1) / t + 1));
+        extra(o, z, re, u);
+        (*xb)[i] = z;
+        (*sg)[i] = y == 0 ? -1 : 1;
     }
-    dsa_mirror_load(s);
-    return true;
 }
 
 // A numeric e() result, -1 when there is none.
@@ -177,4 +201,58 @@ inline int bench_last_iterations()
 inline void print_speedup(const char *what, double t1, double t8)
 {
     std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n", what, t1, "processors 8", t8, t1 / t8);
+}
+
+// One benchmark of a command fitted by Newton steps, at processors 1 and 8:
+// "quietly cmd args" against bench_newton from b0 (sum as for
+// bench_evaluate) for as many steps as the command took, then the
+// command's iterate(0) line (once_prefix: the prefix it runs under), its
+// robust fit and the sister command on the same arguments; last the
+// speed-up. 0, or 1 when the command fails.
+template <int NP, typename S>
+int bench_newton_rounds(const std::string &cmd, const std::string &sister, const std::string &once_prefix,
+                        const std::string &args, int64_t n, const double *b0, dsa_store *s, uint32_t k0, S sum)
+{
+    double t_cmd[2] = {};
+    const int counts[2] = {1, 8};
+    for (int c = 0; c < 2; ++c) {
+        const int T = counts[c];
+        set_processors(T);
+        const double ours = best_of("quietly " + cmd + " " + args, s, k0);
+        if (ours < 0) return 1;
+        t_cmd[c] = ours;
+        const int ic = bench_last_iterations();
+        const double ll = bench_e_scalar("ll");
+        double ll_hand = 0;
+        int taken = 0, evals = 0;
+        const double base = bench_newton<NP>(n, b0, ic, T, sum, &ll_hand, &taken, &evals);
+        std::printf("processors %d: %d iterations, ll %.10f; hand loop %d steps, %d evaluations, ll %.10f\n", T, ic,
+                    ll, taken, evals, ll_hand);
+        char what[64];
+        std::snprintf(what, sizeof what, "%s, processors %d", cmd.c_str(), T);
+        print_ratio(what, ours, base, "hand Newton loop");
+        const double once = best_of(once_prefix + " " + cmd + " " + args + ", iterate(0)", s, k0);
+        std::snprintf(what, sizeof what, "%s iterate(0), processors %d", cmd.c_str(), T);
+        std::printf("%-34s %8.3f s\n", what, once);
+        const double rob = best_of("quietly " + cmd + " " + args + ", robust", s, k0);
+        std::snprintf(what, sizeof what, "%s robust, processors %d", cmd.c_str(), T);
+        std::printf("%-34s %8.3f s\n", what, rob);
+        const double prob = best_of("quietly " + sister + " " + args, s, k0);
+        std::snprintf(what, sizeof what, "%s, processors %d", sister.c_str(), T);
+        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, bench_last_iterations());
+    }
+    print_speedup((cmd + ", processors 1 / 8").c_str(), t_cmd[0], t_cmd[1]);
+    set_processors(1);
+    return 0;
+}
+
+// y (variable 1) and x1..xkx (variables 2..kx+1), doubles; false on failure.
+inline bool bench_add_y_x(dsa_store *s, int kx)
+{
+    for (int j = 0; j <= kx; ++j) {
+        const std::string name = j == 0 ? "y" : "x" + std::to_string(j);
+        if (dsa_add_var(s, ST_DOUBLE, name.c_str(), "%10.0g")) return false;
+    }
+    dsa_mirror_load(s);
+    return true;
 }

@@ -75,6 +75,16 @@ inline void print_ratio(const char *what, double ours, double base, const char *
     std::printf("%-34s %8.3f s   %-22s %8.3f s   ratio %6.2f\n", what, ours, against, base, ours / base);
 }
 
+// The machine's load when a benchmark starts: speed-ups need idle cores.
+inline void bench_print_load()
+{
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        char buf[128] = {};
+        if (std::fgets(buf, sizeof buf, f)) std::printf("load average at the start: %s", buf);
+        std::fclose(f);
+    }
+}
+
 inline void set_processors(int n)
 {
     par.processors = n;

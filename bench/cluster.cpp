@@ -197,20 +197,9 @@ int measures_part()
 
 }  // namespace
 
-// The machine's load when the benchmark starts: the speed-ups need idle
-// cores.
-void print_load()
-{
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        char buf[128] = {};
-        if (std::fgets(buf, sizeof buf, f)) std::printf("load average at the start: %s", buf);
-        std::fclose(f);
-    }
-}
-
 int main()
 {
-    print_load();
+    bench_print_load();
     if (int rc = kmeans_part()) return rc;
     return measures_part();
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_util.h"
+#include "bench/bench_cluster.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
@@ -24,35 +24,15 @@ namespace {
 constexpr int64_t N = 2000;
 constexpr int P = 10;
 
-void print_load()
-{
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        char buf[128] = {};
-        if (std::fgets(buf, sizeof buf, f)) std::printf("load average at the start: %s", buf);
-        std::fclose(f);
-    }
-}
-
 }  // namespace
 
 int main()
 {
-    print_load();
+    bench_print_load();
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
     const std::string csv = "/tmp/korva_bench_average_" + std::to_string(getpid()) + ".csv";
-    FILE *f = std::fopen(csv.c_str(), "w");
-    if (!f) return 1;
-    for (int j = 0; j < P; ++j) dsa_add_var(s, ST_DOUBLE, ("x" + std::to_string(j + 1)).c_str(), "%9.0g");
-    bench_uniform u;
-    for (int64_t i = 1; i <= N; ++i)
-        for (int j = 0; j < P; ++j) {
-            const double v = u();
-            dsa_put_double(s, j + 1, static_cast<uint64_t>(i), v);
-            std::fprintf(f, "%.17g%c", v, j + 1 < P ? ',' : '\n');
-        }
-    std::fclose(f);
-    dsa_mirror_load(s);
+    if (!bench_cluster_data(s, N, P, csv)) return 1;
     const uint32_t base = static_cast<uint32_t>(s->K);
     interp.committed_vars = static_cast<int32_t>(base);
     const std::string line = "_cluster x1-x10, L2 average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)";
@@ -98,16 +78,7 @@ int main()
     pclose(py);
     std::vector<double> h(hgt[0].begin(), hgt[0].end() - 1);
     std::sort(h.begin(), h.end());
-    FILE *hf = std::fopen((csv + ".h").c_str(), "r");
-    double worst = 0;
-    for (int64_t i = 0; hf && i + 1 < N; ++i) {
-        double z = 0;
-        if (std::fscanf(hf, "%lf", &z) != 1) break;
-        worst = std::max(worst, std::fabs(z - h[static_cast<size_t>(i)]) / std::max(1.0, std::fabs(z)));
-    }
-    if (hf) std::fclose(hf);
-    std::remove(csv.c_str());
-    std::remove((csv + ".h").c_str());
+    const double worst = bench_cluster_height_gap(csv, h, N);
     print_ratio("  against scipy (processors 8)", t[1], st, "scipy linkage+pdist");
     std::printf("  largest relative height difference %.3g\n", worst);
     dsa_destroy(s);

@@ -112,25 +112,8 @@ void products_and_inverses(const double *xd)
     const double hand_neg = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k) out[k] = -xd[k];
     });
-    double s1 = 0, n1 = 0;
-    for (int p : {1, 8}) {
-        set_processors(p);
-        kavu_bench_statement("y = 2 * x");
-        const double sc = best_time(3, [] { kavu_bench_statement("y = 2 * x"); });
-        const double ng = best_time(3, [] { kavu_bench_statement("y = -x"); });
-        char what[80];
-        std::snprintf(what, sizeof what, "y = 2 * x, processors %d", p);
-        print_ratio(what, sc, hand_scale, "hand loop");
-        std::snprintf(what, sizeof what, "y = -x, processors %d", p);
-        print_ratio(what, ng, hand_neg, "hand loop");
-        if (p == 1) {
-            s1 = sc;
-            n1 = ng;
-        } else {
-            std::printf("speed-up with 8 processors: 2 * x %.2f, -x %.2f\n", s1 / sc, n1 / ng);
-        }
-    }
-    set_processors(1);
+    kavu_bench_pair({"y = 2 * x", "y = 2 * x", "2 * x", hand_scale, "hand loop"},
+                    {"y = -x", "y = -x", "-x", hand_neg, "hand loop"}, true);
 
     const int k = 500;
     std::vector<double> spd(static_cast<size_t>(k) * k), work(spd.size());
@@ -203,25 +186,8 @@ int main(int argc, char **argv)
     const double hand_mul = best_time(3, [&] {
         for (int64_t k = 0; k < N; ++k) out[k] = xd[k] * 2;
     });
-    double add1 = 0, mul1 = 0;
-    for (int p : {1, 8}) {
-        set_processors(p);
-        kavu_bench_statement("z = x :+ y");
-        const double add = best_time(3, [] { kavu_bench_statement("z = x :+ y"); });
-        const double mul = best_time(3, [] { kavu_bench_statement("z = x :* 2"); });
-        char what[80];
-        std::snprintf(what, sizeof what, "z = x :+ y, processors %d", p);
-        print_ratio(what, add, hand_add, "hand loop");
-        std::snprintf(what, sizeof what, "z = x :* 2, processors %d", p);
-        print_ratio(what, mul, hand_mul, "hand loop");
-        if (p == 1) {
-            add1 = add;
-            mul1 = mul;
-        } else {
-            std::printf("speed-up with 8 processors: :+ %.2f, :* %.2f\n", add1 / add, mul1 / mul);
-        }
-    }
-    set_processors(1);
+    kavu_bench_pair({"z = x :+ y", "z = x :+ y", ":+", hand_add, "hand loop"},
+                    {"z = x :* 2", "z = x :* 2", ":*", hand_mul, "hand loop"}, true);
 
     products_and_inverses(xd);
 

@@ -56,24 +56,8 @@ int main(int argc, char **argv)
         clock_parts p;
         for (int64_t k = 0; k < N; ++k) out[k] = time_clock_split(&p, cd[k], 'c') ? 0x1p1023 : p.date;
     });
-    double mdy1 = 0, dofc1 = 0;
-    for (int p : {1, 8}) {
-        set_processors(p);
-        const double t_mdy = best_time(3, [] { kavu_bench_statement("r = mdy(bm, bd, by)"); });
-        const double t_dofc = best_time(3, [] { kavu_bench_statement("r = dofc(bc)"); });
-        char what[80];
-        std::snprintf(what, sizeof what, "mdy(), 1e7, processors %d", p);
-        print_ratio(what, t_mdy, hand_mdy, "loop over date_mdy");
-        std::snprintf(what, sizeof what, "dofc(), 1e7, processors %d", p);
-        print_ratio(what, t_dofc, hand_dofc, "loop over time_clock_split");
-        if (p == 1) {
-            mdy1 = t_mdy;
-            dofc1 = t_dofc;
-        } else {
-            std::printf("speed-up with 8 processors: mdy() %.2f, dofc() %.2f\n", mdy1 / t_mdy, dofc1 / t_dofc);
-        }
-    }
-    set_processors(1);
+    kavu_bench_pair({"r = mdy(bm, bd, by)", "mdy(), 1e7", "mdy()", hand_mdy, "loop over date_mdy"},
+                    {"r = dofc(bc)", "dofc(), 1e7", "dofc()", hand_dofc, "loop over time_clock_split"}, false);
 
     // date() of texts: the Kavu string column against generate over a str variable.
     KavuValue *s = kv_new_named("bs", KV_STRING, static_cast<uint64_t>(T), 1);

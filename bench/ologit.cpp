@@ -130,38 +130,8 @@ int main()
     for (int j = 0; j < KC - 1; ++j) b0[KX + j] = std::log(cum[j] / (1 - cum[j]));
     std::printf("_ologit y x1-x10, 10,000,000 observations, values counted %.0f %.0f %.0f %.0f\n", count[0],
                 count[1], count[2], count[3]);
-    double t_cmd[2] = {};
-    const int counts[2] = {1, 8};
-    for (int k = 0; k < 2; ++k) {
-        const int T = counts[k];
-        set_processors(T);
-        const double ours = best_of("quietly _ologit y x1-x10", s, k0);
-        if (ours < 0) return 1;
-        t_cmd[k] = ours;
-        const int ic = bench_last_iterations();
-        const double ll = bench_e_scalar("ll");
-        double ll_hand = 0;
-        int taken = 0, evals = 0;
-        const double base = bench_newton<NP>(
-            N, b0, ic, T,
-            [&](const double *b, int64_t lo, int64_t hi, slot *out) { sum_rows(rows.data(), y.data(), lo, hi, b, out); },
-            &ll_hand, &taken, &evals);
-        std::printf("processors %d: %d iterations, ll %.10f; hand loop %d steps, %d evaluations, ll %.10f\n", T, ic,
-                    ll, taken, evals, ll_hand);
-        char what[64];
-        std::snprintf(what, sizeof what, "_ologit, processors %d", T);
-        print_ratio(what, ours, base, "hand Newton loop");
-        const double once = best_of("capture _ologit y x1-x10, iterate(0)", s, k0);
-        std::snprintf(what, sizeof what, "_ologit iterate(0), processors %d", T);
-        std::printf("%-34s %8.3f s\n", what, once);
-        const double rob = best_of("quietly _ologit y x1-x10, robust", s, k0);
-        std::snprintf(what, sizeof what, "_ologit robust, processors %d", T);
-        std::printf("%-34s %8.3f s\n", what, rob);
-        const double prob = best_of("quietly _oprobit y x1-x10", s, k0);
-        std::snprintf(what, sizeof what, "_oprobit, processors %d", T);
-        std::printf("%-34s %8.3f s   %d iterations\n", what, prob, bench_last_iterations());
-    }
-    print_speedup("_ologit, processors 1 / 8", t_cmd[0], t_cmd[1]);
-    set_processors(1);
-    return 0;
+    return bench_newton_rounds<NP>("_ologit", "_oprobit", "capture", "y x1-x10", N, b0, s, k0,
+                                   [&](const double *b, int64_t lo, int64_t hi, slot *out) {
+                                       sum_rows(rows.data(), y.data(), lo, hi, b, out);
+                                   });
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/output/numfmt.h"
+#include "bench/bench_util.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
@@ -65,11 +66,7 @@ double baseline(const std::vector<double> &x, const std::string &path)
 
 int main()
 {
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        char buf[128] = {};
-        if (std::fgets(buf, sizeof buf, f)) std::printf("load average at the start: %s", buf);
-        std::fclose(f);
-    }
+    bench_print_load();
     char dir[] = "/tmp/pdf_table_XXXXXX";
     if (!mkdtemp(dir)) return 1;
     const std::string mine = std::string(dir) + "/korva.pdf", base = std::string(dir) + "/base.pdf";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/data/xml/xml_reader.h"
+#include "bench/bench_util.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
@@ -118,11 +119,7 @@ double run(const char *stmt)
 
 int main()
 {
-    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
-        char buf[128] = {};
-        if (std::fgets(buf, sizeof buf, f)) std::printf("load average at the start: %s", buf);
-        std::fclose(f);
-    }
+    bench_print_load();
     char dir[] = "/tmp/xl_numcol_XXXXXX";
     if (!mkdtemp(dir)) return 1;
     const std::string korva_file = std::string(dir) + "/korva.xlsx", base_file = std::string(dir) + "/base.xlsx";

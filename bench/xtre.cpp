@@ -74,24 +74,7 @@ bool make_data(dsa_store *s, std::vector<double> *xb, std::vector<double> *sg)
     if (dsa_add_var(s, ST_LONG, "id", "%12.0g")) return false;
     if (dsa_add_var(s, ST_DOUBLE, "hh", "%10.0g") || dsa_add_var(s, ST_DOUBLE, "sh", "%10.0g")) return false;
     dsa_mirror_load(s);
-    xb->assign(static_cast<size_t>(N), 0.0);
-    sg->assign(static_cast<size_t>(N), 0.0);
-    bench_uniform u;
-    for (int64_t o = 1; o <= N; ++o) {
-        const int64_t panel = (o - 1) / T;
-        double z = B[KX];
-        for (int j = 1; j <= KX; ++j) {
-            const double x = 2 * u();
-            dsa_put_double(s, j + 1, static_cast<uint64_t>(o), x);
-            z += B[j - 1] * x;
-        }
-        const double re = 0.8 * (u() + u());
-        const double y = z + re + 3 * u() > 0 ? 1 : 0;
-        dsa_put_double(s, 1, static_cast<uint64_t>(o), y);
-        dsa_put_long(s, 7, static_cast<uint64_t>(o), static_cast<int32_t>(panel + 1));
-        (*xb)[static_cast<size_t>(o - 1)] = z;
-        (*sg)[static_cast<size_t>(o - 1)] = y == 0 ? -1 : 1;
-    }
+    bench_re_rows(s, N, T, KX, B, xb, sg, nullptr, [](int64_t, double, double, bench_uniform &) {});
     interp.committed_vars = static_cast<int32_t>(s->K);
     return true;
 }
@@ -341,21 +324,8 @@ int lnf_section(dsa_store *s, int64_t panels)
     auto vi = [](const char *n) { return varname_find_exact(n); };
     const int vxl = vi("xl"), vone = vi("one"), vyc = vi("yc"), vya = vi("ya"), vyz = vi("yz"), vcv = vi("cv"),
               vxi = vi("xi"), vhl = vi("hl"), vsl = vi("sl");
-    std::vector<double> xb(static_cast<size_t>(NL)), sg(static_cast<size_t>(NL)), X(static_cast<size_t>(NL * KX));
-    bench_uniform u;
-    for (int64_t o = 1; o <= NL; ++o) {
-        const size_t i = static_cast<size_t>(o - 1);
-        double z = B[KX];
-        for (int j = 1; j <= KX; ++j) {
-            const double x = 2 * u();
-            dsa_put_double(s, j + 1, static_cast<uint64_t>(o), x);
-            X[static_cast<size_t>(j - 1) * static_cast<size_t>(NL) + i] = x;
-            z += B[j - 1] * x;
-        }
-        const double re = 0.8 * (u() + u());
-        const double y = z + re + 3 * u() > 0 ? 1 : 0;
-        dsa_put_double(s, 1, static_cast<uint64_t>(o), y);
-        dsa_put_long(s, 7, static_cast<uint64_t>(o), static_cast<int32_t>((o - 1) / T + 1));
+    std::vector<double> xb, sg, X;
+    bench_re_rows(s, NL, T, KX, B, &xb, &sg, &X, [&](int64_t o, double z, double re, bench_uniform &u) {
         dsa_put_double(s, vxl, static_cast<uint64_t>(o), z);
         dsa_put_double(s, vone, static_cast<uint64_t>(o), 1);
         dsa_put_double(s, vyc, static_cast<uint64_t>(o), std::floor(std::exp(0.3 * z + re) * (u() + 1)));
@@ -366,9 +336,7 @@ int lnf_section(dsa_store *s, int64_t panels)
         dsa_put_double(s, vxi, static_cast<uint64_t>(o), z);
         dsa_put_double(s, vhl, static_cast<uint64_t>(o), 0);
         dsa_put_double(s, vsl, static_cast<uint64_t>(o), 1);
-        xb[i] = z;
-        sg[i] = y == 0 ? -1 : 1;
-    }
+    });
     interp.committed_vars = static_cast<int32_t>(s->K);
     std::string bm = "matrix bl = (";
     for (int j = 0; j < KX + 2; ++j) bm += (j ? ", " : "") + std::to_string(B[j]);

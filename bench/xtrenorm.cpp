@@ -151,25 +151,10 @@ int main()
         dsa_add_var(s, ST_DOUBLE, "gq", "%10.0g") || dsa_add_var(s, ST_DOUBLE, "gv", "%10.0g"))
         return 1;
     dsa_mirror_load(s);
-    std::vector<double> xb(static_cast<size_t>(N)), sg(static_cast<size_t>(N)), X(static_cast<size_t>(N * KX));
-    bench_uniform u;
-    for (int64_t o = 1; o <= N; ++o) {
-        const size_t i = static_cast<size_t>(o - 1);
-        double z = B[KX];
-        for (int j = 1; j <= KX; ++j) {
-            const double x = 2 * u();
-            dsa_put_double(s, j + 1, static_cast<uint64_t>(o), x);
-            X[static_cast<size_t>(j - 1) * static_cast<size_t>(N) + i] = x;
-            z += B[j - 1] * x;
-        }
-        const double re = 0.8 * (u() + u());
-        const double y = z + re + 3 * u() > 0 ? 1 : 0;
-        dsa_put_double(s, 1, static_cast<uint64_t>(o), y);
-        dsa_put_long(s, 7, static_cast<uint64_t>(o), static_cast<int32_t>((o - 1) / T + 1));
+    std::vector<double> xb, sg, X;
+    bench_re_rows(s, N, T, KX, B, &xb, &sg, &X, [s](int64_t o, double, double, bench_uniform &) {
         dsa_put_double(s, 8, static_cast<uint64_t>(o), 1);
-        xb[i] = z;
-        sg[i] = y == 0 ? -1 : 1;
-    }
+    });
     interp.committed_vars = static_cast<int32_t>(s->K);
     // The rule the command builds, for the hand loop.
     double gx[Q], gw[Q];

@@ -3,7 +3,8 @@
 # line, the end of input ending the session) and a pseudo-terminal (the
 # line editor, #review, Ctrl-C during a long command giving the Break
 # banner and r(1) while the session goes on).
-source "$(dirname "$0")/lib/common.sh" "$1"
+lib=$(cd "$(dirname "$0")/lib" && pwd)
+source "$lib/common.sh" "$1"
 
 # Piped input: each line shows after the prompt; the session ends with the
 # input, with status 0.
@@ -19,35 +20,18 @@ printf 'display 3\r\ndisplay 4\rdisplay 5\n' | "$korva" -q > crlf.out 2>&1
 check "CR LF and CR line ends" bash -c 'grep -qx 3 crlf.out && grep -qx 4 crlf.out && grep -qx 5 crlf.out'
 
 # A pseudo-terminal: typed lines through the line editor.
-cat > pty_session.py <<'PY'
-import os, pty, select, sys, time
+cat > pty_lines.py <<'PY'
+import os, sys, time
+from pty_session import Session
 
 korva = sys.argv[1]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(korva, [korva, "-q"])
-
-out = b""
+session = Session(korva)
 
 def read_until(marker, timeout=10.0):
-    global out
-    end = time.time() + timeout
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], 0.1)
-        if r:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            out += chunk
-            if marker in out:
-                return True
-    return False
+    return session.read_until(lambda out: marker in out, timeout)
 
 def send(text):
-    os.write(fd, text)
+    session.type(text)
 
 ok = read_until(b". ")
 send(b"display 6*7\r")
@@ -65,17 +49,17 @@ ok = ok and read_until(b"10")
 send(b"exit\r")
 end = time.time() + 10
 while time.time() < end:
-    done, status = os.waitpid(pid, os.WNOHANG)
+    done, status = os.waitpid(session.pid, os.WNOHANG)
     if done:
         break
     read_until(b"\x00", 0.2)
 else:
-    os.kill(pid, 9)
+    os.kill(session.pid, 9)
     status = -1
-sys.stdout.write(out.decode("utf-8", "replace"))
+sys.stdout.write(session.out.decode("utf-8", "replace"))
 sys.exit(0 if ok and status == 0 else 1)
 PY
-python3 pty_session.py "$korva" > pty.out 2>&1
+PYTHONPATH="$lib" python3 pty_lines.py "$korva" > pty.out 2>&1
 rc=$?
 # Styles and cursor moves of the terminal are left out of the comparison.
 sed -e 's/\x1b\[[0-9;]*[A-Za-z]//g' -e 's/\r//g' pty.out > pty.txt

@@ -210,28 +210,7 @@ def adaptive_lnf(fam, pid, beta, shat, hh, Q=30):
 
 def derivatives(fam, pid, shat, hh):
     beta0 = np.array(list(B_BIN) + [THETA])
-    f = lambda bb: adaptive_lnf(fam, pid, bb, shat, hh)
-    n = len(beta0)
-    g = np.zeros(n)
-    h = 1e-5
-    for j in range(n):
-        e = np.zeros(n)
-        e[j] = h
-        g[j] = (f(beta0 + e) - f(beta0 - e)) / (2 * h)
-    H = np.zeros((n, n))
-    h = 1e-4
-    f0 = f(beta0)
-    for j in range(n):
-        for l in range(j, n):
-            ej = np.zeros(n)
-            el = np.zeros(n)
-            ej[j] = h
-            el[l] = h
-            if j == l:
-                H[j, j] = (f(beta0 + ej) - 2 * f0 + f(beta0 - ej)) / (h * h)
-            else:
-                H[j, l] = (f(beta0 + ej + el) - f(beta0 + ej - el) - f(beta0 - ej + el) + f(beta0 - ej - el)) / (4 * h * h)
-    return g, [-H[j, l] for j in range(n) for l in range(j, n)]
+    return fd_derivatives(lambda bb: adaptive_lnf(fam, pid, bb, shat, hh), beta0)
 
 
 def plain_lnf(fam, pid, beta, Q=12):

@@ -245,19 +245,8 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
     };
     *mean_w = 1;
     double wt;
-    if (weighted && m->aw_norm) {
-        double total = 0, count = 0;
-        for (int64_t i = first; i <= last; ++i) {
-            if (broke()) return 1;
-            if (usable(i, &wt)) {
-                total += wt;
-                count += 1;
-            }
-        }
-        print_sum_of_wgt(total);
-        if (total == 0) return 2000;
-        *mean_w = total / count;
-    }
+    if (weighted && m->aw_norm)
+        if (int rc = mean_weight(first, last, usable, mean_w)) return rc;
     auto weights = [&](double x, double *t, double *s) {
         if (!weighted) *t = *s = 1;
         else if (m->aw_norm) *t = x / *mean_w, *s = 1;
@@ -278,54 +267,26 @@ int accumulate(anova10_model *m, syntax_ctx *ctx, fit_work *w, double *mean_w)
     } else {
         m->centre = 0;
     }
-    const int esv = varname_find_last_e();
-    if (esv <= 0) return err_report(301);
-    for (int64_t i = 1; i < first; ++i) mark_sample(esv, i, false);
-    for (int64_t i = last + 1; i <= nobs; ++i) mark_sample(esv, i, false);
-    std::vector<int32_t> offs, cols((size_t)m->nterms);
-    std::vector<double> prod((size_t)m->nterms);
-    auto walk = [&]() {
-        offs.clear();
-        for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) offs.push_back(t);
-    };
-    walk();
-    for (int64_t i = first; i <= last; ++i) {
-        if (broke()) return 1;
-        if (!usable(i, &wt)) {
-            mark_sample(esv, i, false);
-            continue;
-        }
-        mark_sample(esv, i, true);
-        for (size_t k = 0; k < offs.size(); ++k) {
-            const int32_t t = offs[k];
-            double p = 1;
-            bool added = false;
-            const int32_t col =
-                obs_cell(m, t, i, &p, &added, [&](const float *vals) { return anova10_add_cell(m, t, vals); });
-            if (col < 0) return -col;
-            if (added) {
-                if (col >= w->ms) return err_report(146);
-                walk();
-            }
-            cols[k] = col;
-            prod[k] = p;
-        }
+    auto add = [m](int32_t t, const float *vals) { return anova10_add_cell(m, t, vals); };
+    auto fresh = [w](int32_t col) { return col >= w->ms ? err_report(146) : 0; };
+    auto row = [&](int64_t i, double wt, size_t nt, const int32_t *cols, const double *prod) {
         double t, s;
         weights(wt, &t, &s);
         const double y = cell(m->depvar, i) - m->ybar;
         w->at(1, 1) += s;
         w->at(0, 1) += t * y;
         w->at(0, 0) += t * y * y;
-        for (size_t j = 0; j < offs.size(); ++j) {
+        for (size_t j = 0; j < nt; ++j) {
             const int32_t cj = cols[j];
             w->at(1, cj) += t * prod[j];
             w->at(0, cj) += t * prod[j] * y;
-            for (size_t k = j; k < offs.size(); ++k) {
+            for (size_t k = j; k < nt; ++k) {
                 const int32_t ck = cols[k];
                 w->at(std::min(cj, ck), std::max(cj, ck)) += t * prod[j] * prod[k];
             }
         }
-    }
+    };
+    if (int rc = walk_sample(m, first, last, nobs, usable, add, fresh, row)) return rc;
     const int64_t n = m->ncols + 2;
     for (int64_t a = 0; a < n; ++a)
         for (int64_t b = a + 1; b < n; ++b) w->at(b, a) = w->at(a, b);
@@ -385,39 +346,6 @@ int anova10_code_levels(anova10_model *m)
 }
 
 namespace {
-
-// New column numbers from 2: terms in rank order, cells in their order;
-// the cross products follow.
-int renumber(anova10_model *m, fit_work *w)
-{
-    const int64_t n = m->ncols + 2;
-    std::vector<int32_t> newof((size_t)n);
-    newof[0] = 0;
-    newof[1] = 1;
-    int32_t next_col = 2;
-    for (int32_t r = 0; r < m->nterms; ++r)
-        for (int32_t t = anova10_model_term_next(m, -1); t >= 0; t = anova10_model_term_next(m, t)) {
-            if (anova10_term_rank(m, t) != r) continue;
-            for (int32_t c = 0; c < anova10_term_ncells(m, t); ++c) {
-                const int32_t old = anova10_cell_col(m, t, c);
-                if (old < 2 || old >= n) return err_report(909);
-                newof[(size_t)old] = next_col;
-                anova_wr32(&m->terms[(size_t)anova10_cell_offset(m, t, c)], next_col);
-                ++next_col;
-            }
-        }
-    std::vector<double> B;
-    try {
-        B.assign((size_t)(n * n), 0.0);
-    } catch (...) {
-        return err_report(909);
-    }
-    for (int64_t a = 0; a < n; ++a)
-        for (int64_t b = 0; b < n; ++b) B[(size_t)(newof[(size_t)a] * n + newof[(size_t)b])] = w->at(a, b);
-    for (int64_t a = 0; a < n; ++a)
-        for (int64_t b = 0; b < n; ++b) w->at(a, b) = B[(size_t)(a * n + b)];
-    return 0;
-}
 
 double neumaier(const std::vector<double> &terms)
 {
@@ -704,7 +632,7 @@ int run()
         if (rc) return rc;
         if ((rc = anova10_code_levels(m.get()))) return rc;
         if (detail && (rc = anova10_level_listing(m.get(), true, "vn"))) return rc;
-        if ((rc = renumber(m.get(), &w))) return rc;
+        if ((rc = renumber_columns(m.get(), 1, &w))) return rc;
         if ((rc = store_and_post(m.get(), ctx, &w))) return rc;
         if ((rc = post_rest(m.get(), m->constant + m->ncols))) return rc;
         if (ro.n > 0)

@@ -1,15 +1,20 @@
 // Steps of the version-10 fits that _anova10 and _manova10 share: the
 // term-language token reader, cell reads, the Break poll, the e(sample)
-// marks and the design column of an observation in one term.
+// marks, the design column of an observation in one term, the mean weight
+// and the walk over the sample.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/parse/varname.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/break_poll.h"
@@ -92,6 +97,110 @@ int32_t obs_cell(const anova10_model *m, int32_t t, int64_t i, double *cont, boo
     }
     *added = true;
     return add(vals);
+}
+
+// The mean weight of the observations first..last that usable(i, &wt)
+// takes, their sum of weights shown: 0, 1 on Break, 2000 when the weights
+// sum to zero.
+template <class Usable>
+int mean_weight(int64_t first, int64_t last, Usable usable, double *mean_w)
+{
+    double total = 0, count = 0, wt;
+    for (int64_t i = first; i <= last; ++i) {
+        if (broke()) return 1;
+        if (usable(i, &wt)) {
+            total += wt;
+            count += 1;
+        }
+    }
+    print_sum_of_wgt(total);
+    if (total == 0) return 2000;
+    *mean_w = total / count;
+    return 0;
+}
+
+// The walk of a fit over the sample of a's terms: e(sample) off outside
+// first..last and for the observations that usable(i, &wt) refuses; for
+// the others on, and row(i, wt, cols, prods) with the design column and
+// the product of continuous values of the observation in each term, in
+// walk order. A level combination a term has no cell for yet is added by
+// add(t, vals) (the new column, or minus a code), then fresh(col) makes
+// room for it (0 or a code). 0, 1 on Break, or the code.
+template <class Usable, class Add, class Fresh, class Row>
+int walk_sample(const anova10_model *a, int64_t first, int64_t last, int64_t nobs, Usable usable, Add add,
+                Fresh fresh, Row row)
+{
+    const int esv = varname_find_last_e();
+    if (esv <= 0) return err_report(301);
+    for (int64_t i = 1; i < first; ++i) mark_sample(esv, i, false);
+    for (int64_t i = last + 1; i <= nobs; ++i) mark_sample(esv, i, false);
+    std::vector<int32_t> offs, cols((size_t)a->nterms);
+    std::vector<double> prods((size_t)a->nterms);
+    auto terms = [&]() {
+        offs.clear();
+        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) offs.push_back(t);
+    };
+    terms();
+    double wt;
+    for (int64_t i = first; i <= last; ++i) {
+        if (broke()) return 1;
+        if (!usable(i, &wt)) {
+            mark_sample(esv, i, false);
+            continue;
+        }
+        mark_sample(esv, i, true);
+        for (size_t k = 0; k < offs.size(); ++k) {
+            const int32_t t = offs[k];
+            double x = 1;
+            bool added = false;
+            const int32_t col = obs_cell(a, t, i, &x, &added, [&](const float *vals) { return add(t, vals); });
+            if (col < 0) return -col;
+            if (added) {
+                if (int rc = fresh(col)) return rc;
+                // A cell lengthens its term's record: the later terms move.
+                terms();
+            }
+            cols[k] = col;
+            prods[k] = x;
+        }
+        row(i, wt, offs.size(), cols.data(), prods.data());
+    }
+    return 0;
+}
+
+// New numbers from 2 for a's design columns, terms in rank order and the
+// cells of a term in their order, written into the cells; the cross
+// products w follow (p responses at 0 .. p - 1, the constant at p, design
+// column c at c + p - 1). 0, or 909 for a column out of place.
+template <class Work>
+int renumber_columns(anova10_model *a, int p, Work *w)
+{
+    const int64_t n = p + 1 + a->ncols;
+    std::vector<int64_t> newof((size_t)n);
+    for (int64_t i = 0; i <= p; ++i) newof[(size_t)i] = i;
+    int32_t next_col = 2;
+    for (int32_t r = 0; r < a->nterms; ++r)
+        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) {
+            if (anova10_term_rank(a, t) != r) continue;
+            for (int32_t c = 0; c < anova10_term_ncells(a, t); ++c) {
+                const int64_t old = anova10_cell_col(a, t, c) + p - 1;
+                if (old <= p || old >= n) return err_report(909);
+                newof[(size_t)old] = next_col + p - 1;
+                anova_wr32(&a->terms[(size_t)anova10_cell_offset(a, t, c)], next_col);
+                ++next_col;
+            }
+        }
+    std::vector<double> B;
+    try {
+        B.assign((size_t)(n * n), 0.0);
+    } catch (...) {
+        return err_report(909);
+    }
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t c = 0; c < n; ++c) B[(size_t)(newof[(size_t)r] * n + newof[(size_t)c])] = w->at(r, c);
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t c = 0; c < n; ++c) w->at(r, c) = B[(size_t)(r * n + c)];
+    return 0;
 }
 
 }  // namespace anova10_steps

@@ -80,42 +80,19 @@ std::string anova10_term_text(const anova10_model *m, int32_t t, const ms_stripe
 
 void anova10_column_label(const anova10_model *m, int32_t c, const ms_stripe *vn, std::string lines[3])
 {
-    for (int i = 0; i < 3; ++i) lines[i].clear();
-    if (m->constant && c == 0) {
-        lines[0] = "_cons";
-        return;
-    }
-    int32_t t, cell;
-    if (!find_cell(m, c, &t, &cell)) return;
-    int cur = 0;
-    if (cell == 0) {
-        std::string name[4];
-        anova10_term_name_lines(m, t, vn, 78, name);
-        lines[0] = name[0] + name[1] + name[2] + name[3];
-        cur = 1;
-    }
-    const int nv = anova10_term_nv(m, t);
-    if (nv == 1) lines[cur] += std::string(10, ' ');
-    else if (nv == 2) lines[cur] += std::string(7, ' ');
-    bool any = false;
-    for (int j = 0; j < nv; ++j) {
-        const int32_t code = anova10_cell_code(m, t, cell, j);
-        if (code == 0) {
-            lines[cur] += "  ";
-        } else {
-            char b[16];
-            std::snprintf(b, sizeof b, "%2d", code);
-            lines[cur] += b;
-            any = true;
-        }
-        if (j == 3 && j < nv - 1 && cur < 2) ++cur;
-        else if (j < nv - 1) lines[cur] += " ";
-    }
-    if (!any) {
-        lines[1].clear();
-        lines[2].clear();
-        if (cell != 0) lines[0].clear();
-    }
+    int32_t t = -1, cell = 0;
+    const bool constant = m->constant && c == 0;
+    const bool found = !constant && find_cell(m, c, &t, &cell);
+    anova_column_label_with(
+        constant, found, cell, found ? anova10_term_nv(m, t) : 0,
+        [&](std::string n[4]) { anova10_term_name_lines(m, t, vn, 78, n); },
+        [&](int j) -> std::optional<int32_t> {
+            // Code 0 marks a continuous variable.
+            const int32_t code = anova10_cell_code(m, t, cell, j);
+            if (code == 0) return std::nullopt;
+            return code;
+        },
+        lines);
 }
 
 std::string anova10_design_stripe(const anova10_model *m, int32_t c, const ms_stripe *vn)

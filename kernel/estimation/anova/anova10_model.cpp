@@ -103,24 +103,13 @@ void anova10_model_free(anova10_model *m) { delete m; }
 
 int anova10_add_term(anova10_model *m, int n, const int32_t *vars, const uint8_t *ops, bool slash)
 {
-    if (n < 1 || n > ANOVA_MAX_VARS) return err_report(145);
-    const int32_t b = area_end(m);
-    if (b < 0 || (int64_t)b + 13LL * n + 22 > (int64_t)m->terms_cap - 1) return err_report(146);
-    uint8_t *r = &m->terms[(size_t)b];
-    anova_wr32(r, ANOVA_REC_HEAD + 5 * n);
-    anova_wr32(r + ANOVA_REC_HEAD + 5 * n, 0);
-    anova_wr32(r + 8, m->nterms);
-    r[12] = (uint8_t)n;
-    anova_wr32(r + 13, 0);
-    r[17] = 0;
+    int32_t b;
+    int rc;
+    uint8_t *r = anova_term_open_as(m, n, 5, MIN_REC10, &b, &rc);
+    if (!r) return rc;
     for (int i = 0; i < n; ++i) {
         if (poll_break()) return 1;
-        int32_t p = -1;
-        for (int32_t k = 0; k < m->nvars; ++k)
-            if (m->vars[(size_t)k] == vars[i]) {
-                p = k;
-                break;
-            }
+        int32_t p = anova_var_pos_as(m, vars[i]);
         if (p < 0) {
             if (m->nvars >= m->cap) return err_report(146);
             p = m->nvars++;
@@ -130,12 +119,7 @@ int anova10_add_term(anova10_model *m, int n, const int32_t *vars, const uint8_t
         anova_wr32(r + 18 + 4 * i, p);
         r[18 + 4 * n + i] = i == n - 1 ? 0 : ops[i];
     }
-    ++m->nterms;
-    anova_wr32(r + 4, -1);
-    if (slash) {
-        anova10_link_error_term(m, b);
-        anova_wr32(r + 4, -2);
-    }
+    anova_term_close_as(m, r, b, slash, MIN_REC10);
     return 0;
 }
 
@@ -170,25 +154,7 @@ int anova10_model_store(const anova10_model *m) { return anova_model_store_as(m,
 
 // ---- the per-term work record ----------------------------------------------------------
 
-anova_terms *anova_terms_new(const anova10_model *m)
-{
-    anova_terms *s = new (std::nothrow) anova_terms;
-    if (!s) return nullptr;
-    const size_t n = (size_t)std::max(m->matsize, 1);
-    try {
-        s->ends.assign(n, 0);
-        s->vars.assign(n, 0);
-        s->sorted.assign(n, 0);
-        s->uni.assign(n, 0);
-        s->ops.assign(n, 0);
-    } catch (...) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
-
-void anova_terms_free(anova_terms *s) { delete s; }
+anova_terms *anova_terms_new(const anova10_model *m) { return anova_terms_sized(m->matsize, false); }
 
 // ---- term utilities --------------------------------------------------------------------
 

@@ -83,8 +83,8 @@ void anova10_link_error_term(anova10_model *m, int32_t t);
 int anova10_model_store(const anova10_model *m);
 
 // ---- the per-term work record (positions, and operators for labels) -----------------
+// The record for a version-10 model (no kind lists).
 anova_terms *anova_terms_new(const anova10_model *m);
-void anova_terms_free(anova_terms *s);
 
 // ---- term utilities ------------------------------------------------------------------
 // Sorts ints ascending by exchange.

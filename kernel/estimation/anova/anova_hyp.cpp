@@ -719,7 +719,7 @@ int partial_ss_with(const M *m, int32_t t, double mse, double *ss, double *F, in
 
 int anova_term_partial_ss(const anova_model *m, int32_t t, double mse, double *ss, double *F, int32_t *df)
 {
-    return partial_ss_with(m, t, mse, ss, F, df, anova_terms_new2, anova_terms_free2, anova_term_load,
+    return partial_ss_with(m, t, mse, ss, F, df, anova_terms_new2, anova_terms_free, anova_term_load,
                            anova_term_test_matrices, anova_ss_table);
 }
 

@@ -6,6 +6,8 @@
 // position plus one without a stripe. Lines are counted in display columns.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 struct anova_model;
@@ -46,3 +48,48 @@ int anova_spec_label_lines_with(const anova_terms *s, const ms_stripe *vns, cons
 // The full names of pos[0..nv) joined by their operators.
 std::string anova_join_names_with(int nv, const int32_t *pos, const uint8_t *ops, const ms_stripe *vns,
                                   const char *interaction);
+// The three label lines of a design column of either model form: "_cons"
+// for the constant; else, for a column found in a term (its cell, and nv
+// the term's variables), the term's name from names(n[4]) on a line of its
+// own when the column is the term's first cell, then the cell's level
+// codes, code(j) none for a continuous variable's blank place; with no
+// level code at all only the first cell's name stays.
+template <class Names, class Code>
+void anova_column_label_with(bool constant, bool found, int32_t cell, int nv, Names names, Code code,
+                             std::string lines[3])
+{
+    for (int i = 0; i < 3; ++i) lines[i].clear();
+    if (constant) {
+        lines[0] = "_cons";
+        return;
+    }
+    if (!found) return;
+    int cur = 0;
+    if (cell == 0) {
+        std::string n[4];
+        names(n);
+        lines[0] = n[0] + n[1] + n[2] + n[3];
+        cur = 1;
+    }
+    if (nv == 1) lines[cur] += std::string(10, ' ');
+    else if (nv == 2) lines[cur] += std::string(7, ' ');
+    bool any = false;
+    for (int j = 0; j < nv; ++j) {
+        const std::optional<int32_t> v = code(j);
+        if (!v) {
+            lines[cur] += "  ";
+        } else {
+            char b[16];
+            std::snprintf(b, sizeof b, "%2d", *v);
+            lines[cur] += b;
+            any = true;
+        }
+        if (j == 3 && j < nv - 1 && cur < 2) ++cur;
+        else if (j < nv - 1) lines[cur] += " ";
+    }
+    if (!any) {
+        lines[1].clear();
+        lines[2].clear();
+        if (cell != 0) lines[0].clear();
+    }
+}

@@ -148,24 +148,13 @@ void anova_model_free(anova_model *m) { delete m; }
 
 int anova_add_term(anova_model *m, int n, const int32_t *vars, const uint8_t *ops, const uint8_t *kinds, bool slash)
 {
-    if (n < 1 || n > ANOVA_MAX_VARS) return err_report(145);
-    const int32_t b = anova_area_end(m->terms.data(), m->terms_cap, MIN_REC);
-    if (b < 0 || (int64_t)b + 14LL * n + 22 > (int64_t)m->terms_cap - 1) return err_report(146);
-    uint8_t *r = &m->terms[(size_t)b];
-    anova_wr32(r, ANOVA_REC_HEAD + 6 * n);
-    anova_wr32(r + ANOVA_REC_HEAD + 6 * n, 0);
-    anova_wr32(r + 8, m->nterms);
-    r[12] = (uint8_t)n;
-    anova_wr32(r + 13, 0);
-    r[17] = 0;
+    int32_t b;
+    int rc;
+    uint8_t *r = anova_term_open_as(m, n, 6, MIN_REC, &b, &rc);
+    if (!r) return rc;
     for (int i = 0; i < n; ++i) {
         if (poll_break()) return 1;
-        int32_t p = -1;
-        for (int32_t k = 0; k < m->nvars; ++k)
-            if (m->vars[(size_t)k] == vars[i]) {
-                p = k;
-                break;
-            }
+        int32_t p = anova_var_pos_as(m, vars[i]);
         if (kinds[i] > 1) return p < 0 ? 9137 : 9138;
         const uint8_t kind = kinds[i] == 1 ? 1 : 2;
         if (p < 0) {
@@ -180,12 +169,7 @@ int anova_add_term(anova_model *m, int n, const int32_t *vars, const uint8_t *op
         r[18 + 4 * n + i] = kinds[i];
         r[18 + 5 * n + i] = ops[i];
     }
-    ++m->nterms;
-    anova_wr32(r + 4, -1);
-    if (slash) {
-        anova_link_error_term(m, b);
-        anova_wr32(r + 4, -2);
-    }
+    anova_term_close_as(m, r, b, slash, MIN_REC);
     return 0;
 }
 
@@ -236,20 +220,22 @@ bool anova_term_matches(const anova_model *m, int32_t t, int n, const int32_t *v
 
 int anova_model_store(const anova_model *m) { return anova_model_store_as(m, FORM); }
 
-anova_terms *anova_terms_new2(const anova_model *m)
+anova_terms *anova_terms_sized(int32_t matsize, bool with_kinds)
 {
     anova_terms *s = new (std::nothrow) anova_terms;
     if (!s) return nullptr;
-    const size_t n = (size_t)std::max(m->matsize, 1);
+    const size_t n = (size_t)std::max(matsize, 1);
     try {
         s->ends.assign(n, 0);
         s->vars.assign(n, 0);
         s->sorted.assign(n, 0);
         s->uni.assign(n, 0);
         s->ops.assign(n, 0);
-        s->kinds.assign(n, 0);
-        s->sorted_kinds.assign(n, 0);
-        s->uni_kinds.assign(n, 0);
+        if (with_kinds) {
+            s->kinds.assign(n, 0);
+            s->sorted_kinds.assign(n, 0);
+            s->uni_kinds.assign(n, 0);
+        }
     } catch (...) {
         delete s;
         return nullptr;
@@ -257,4 +243,6 @@ anova_terms *anova_terms_new2(const anova_model *m)
     return s;
 }
 
-void anova_terms_free2(anova_terms *s) { delete s; }
+anova_terms *anova_terms_new2(const anova_model *m) { return anova_terms_sized(m->matsize, true); }
+
+void anova_terms_free(anova_terms *s) { delete s; }

@@ -120,8 +120,12 @@ int32_t anova_term_at(const anova_model *m, int32_t k);
 int anova_model_store(const anova_model *m);
 
 // ---- the per-term work record -------------------------------------------------------
+// A work record of matsize entries a list (at least one); the kind lists
+// only with with_kinds. Null when memory runs out.
+anova_terms *anova_terms_sized(int32_t matsize, bool with_kinds);
+// The record for a model of the current form (with the kind lists).
 anova_terms *anova_terms_new2(const anova_model *m);
-void anova_terms_free2(anova_terms *s);
+void anova_terms_free(anova_terms *s);
 
 // The single-precision missing value of the cells of continuous variables.
 float anova_missing_f32();

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "kernel/estimation/anova/anova_model.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
@@ -225,4 +226,55 @@ void anova_link_error_term_as(M *m, int32_t t, int32_t min_rec)
         prev = u;
     }
     if (prev >= 0 && anova_rd32(&m->terms[(size_t)prev + 4]) == -2) anova_wr32(&m->terms[(size_t)prev + 4], k);
+}
+
+// ---- adding a term --------------------------------------------------------------------
+// The head of a new term of n variables at the end word of m's area (its
+// offset in *b): the record's length, 18 + per_var n bytes, the end word
+// after it, its number, n, and rank and continuous byte 0. The record, or
+// null with *rc 145 (n out of range) or 146 (no room for the term and its
+// first cell).
+template <class M>
+uint8_t *anova_term_open_as(M *m, int n, int per_var, int32_t min_rec, int32_t *b, int *rc)
+{
+    if (n < 1 || n > ANOVA_MAX_VARS) {
+        *rc = err_report(145);
+        return nullptr;
+    }
+    *b = anova_area_end(m->terms.data(), m->terms_cap, min_rec);
+    if (*b < 0 || (int64_t)*b + (per_var + 8LL) * n + 22 > (int64_t)m->terms_cap - 1) {
+        *rc = err_report(146);
+        return nullptr;
+    }
+    uint8_t *r = &m->terms[(size_t)*b];
+    anova_wr32(r, ANOVA_REC_HEAD + per_var * n);
+    anova_wr32(r + ANOVA_REC_HEAD + per_var * n, 0);
+    anova_wr32(r + 8, m->nterms);
+    r[12] = (uint8_t)n;
+    anova_wr32(r + 13, 0);
+    r[17] = 0;
+    *rc = 0;
+    return r;
+}
+
+// The position of dataset variable v in m's variable list, or -1.
+template <class M>
+int32_t anova_var_pos_as(const M *m, int32_t v)
+{
+    for (int32_t k = 0; k < m->nvars; ++k)
+        if (m->vars[(size_t)k] == v) return k;
+    return -1;
+}
+
+// The end of adding the term at offset b (record r): counted, with no
+// error term, or after a slash the error term of the terms before it.
+template <class M>
+void anova_term_close_as(M *m, uint8_t *r, int32_t b, bool slash, int32_t min_rec)
+{
+    ++m->nterms;
+    anova_wr32(r + 4, -1);
+    if (slash) {
+        anova_link_error_term_as(m, b, min_rec);
+        anova_wr32(r + 4, -2);
+    }
 }

@@ -458,8 +458,8 @@ int test_terms(int eclass, Load load, Free free_model, NewTerms new_terms, Parse
 {
     std::unique_ptr<M, Free> m(load(nullptr), free_model);
     if (!m) return err_report(909);
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(new_terms(m.get()), anova_terms_free2);
-    std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(new_terms(m.get()), anova_terms_free2);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> term_req(new_terms(m.get()), anova_terms_free);
+    std::unique_ptr<anova_terms, void (*)(anova_terms *)> err(new_terms(m.get()), anova_terms_free);
     if (!term_req || !err) return err_report(909);
     result_clear_all();
     uint8_t flags[2];

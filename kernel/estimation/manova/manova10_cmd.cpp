@@ -129,19 +129,8 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
         return true;
     };
     double mean_w = 1, wt;
-    if (weighted && a->aw_norm) {
-        double total = 0, count = 0;
-        for (int64_t i = first; i <= last; ++i) {
-            if (broke()) return 1;
-            if (usable(i, &wt)) {
-                total += wt;
-                count += 1;
-            }
-        }
-        print_sum_of_wgt(total);
-        if (total == 0) return 2000;
-        mean_w = total / count;
-    }
+    if (weighted && a->aw_norm)
+        if (int rc = mean_weight(first, last, usable, &mean_w)) return rc;
     auto weights = [&](double x, double *om, double *mu) {
         if (!weighted) *om = *mu = 1;
         else if (a->aw_norm) *om = x / mean_w, *mu = 1;
@@ -164,40 +153,16 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
     }
     for (int64_t i = 0; i <= p; ++i)
         for (int64_t j = 0; j <= p; ++j) w->at(i, j) = 0;
-    const int esv = varname_find_last_e();
-    if (esv <= 0) return err_report(301);
-    for (int64_t i = 1; i < first; ++i) mark_sample(esv, i, false);
-    for (int64_t i = last + 1; i <= nobs; ++i) mark_sample(esv, i, false);
-    std::vector<int32_t> offs, idx((size_t)a->nterms);
-    std::vector<double> prod((size_t)a->nterms), y((size_t)p);
-    auto walk = [&]() {
-        offs.clear();
-        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) offs.push_back(t);
+    std::vector<double> y((size_t)p);
+    auto add = [m](int32_t t, const float *vals) { return manova10_add_cell(m, t, vals); };
+    auto fresh = [w, p](int32_t col) {
+        const int64_t c = col + p - 1;
+        if (c >= w->ms) return err_report(146);
+        for (int64_t r = 0; r <= c; ++r) w->at(r, c) = w->at(c, r) = 0;
+        return 0;
     };
-    walk();
-    for (int64_t i = first; i <= last; ++i) {
-        if (broke()) return 1;
-        if (!usable(i, &wt)) {
-            mark_sample(esv, i, false);
-            continue;
-        }
-        mark_sample(esv, i, true);
-        for (size_t k = 0; k < offs.size(); ++k) {
-            const int32_t t = offs[k];
-            double x = 1;
-            bool added = false;
-            const int32_t col =
-                obs_cell(a, t, i, &x, &added, [&](const float *vals) { return manova10_add_cell(m, t, vals); });
-            if (col < 0) return -col;
-            if (added) {
-                const int64_t c = col + p - 1;
-                if (c >= w->ms) return err_report(146);
-                for (int64_t r = 0; r <= c; ++r) w->at(r, c) = w->at(c, r) = 0;
-                walk();
-            }
-            idx[k] = col + p - 1;
-            prod[k] = x;
-        }
+    // Design column col sits at index col + p - 1.
+    auto row = [&](int64_t i, double wt, size_t nt, const int32_t *cols, const double *prod) {
         double om, mu;
         weights(wt, &om, &mu);
         for (int j = 0; j < p; ++j) y[(size_t)j] = cell(m->depvars[(size_t)j], i) - m->ybar[(size_t)j];
@@ -206,56 +171,23 @@ int accumulate(manova10_model *m, syntax_ctx *ctx, fit_work *w)
             for (int c = r; c < p; ++c) w->at(r, c) += om * y[(size_t)r] * y[(size_t)c];
             w->at(r, p) += om * y[(size_t)r];
         }
-        for (size_t j = 0; j < offs.size(); ++j) {
-            const int64_t cj = idx[j];
+        for (size_t j = 0; j < nt; ++j) {
+            const int64_t cj = cols[j] + p - 1;
             w->at(p, cj) += om * prod[j];
             for (int r = 0; r < p; ++r) w->at(r, cj) += om * prod[j] * y[(size_t)r];
-            for (size_t k = j; k < offs.size(); ++k) {
-                const int64_t ck = idx[k];
+            for (size_t k = j; k < nt; ++k) {
+                const int64_t ck = cols[k] + p - 1;
                 w->at(std::min(cj, ck), std::max(cj, ck)) += om * prod[j] * prod[k];
             }
         }
-    }
+    };
+    if (int rc = walk_sample(a, first, last, nobs, usable, add, fresh, row)) return rc;
     const int64_t n = p + 1 + a->ncols;
     for (int64_t r = 0; r < n; ++r)
         for (int64_t c = r + 1; c < n; ++c) w->at(c, r) = w->at(r, c);
     m->nobs = w->at(p, p);
     if (m->nobs == 0) return 2000;
     if (m->nobs == 1) return 2001;
-    return 0;
-}
-
-// New columns 2, 3, ... by term rank and cell order; the cross products
-// follow (index col + p - 1).
-int order_columns(manova10_model *m, fit_work *w)
-{
-    anova10_model *a = &m->am;
-    const int p = m->ndeps;
-    const int64_t n = p + 1 + a->ncols;
-    std::vector<int64_t> newof((size_t)n);
-    for (int64_t i = 0; i <= p; ++i) newof[(size_t)i] = i;
-    int32_t next_col = 2;
-    for (int32_t r = 0; r < a->nterms; ++r)
-        for (int32_t t = anova10_model_term_next(a, -1); t >= 0; t = anova10_model_term_next(a, t)) {
-            if (anova10_term_rank(a, t) != r) continue;
-            for (int32_t c = 0; c < anova10_term_ncells(a, t); ++c) {
-                const int64_t old = anova10_cell_col(a, t, c) + p - 1;
-                if (old <= p || old >= n) return err_report(909);
-                newof[(size_t)old] = next_col + p - 1;
-                anova_wr32(&a->terms[(size_t)anova10_cell_offset(a, t, c)], next_col);
-                ++next_col;
-            }
-        }
-    std::vector<double> B;
-    try {
-        B.assign((size_t)(n * n), 0.0);
-    } catch (...) {
-        return err_report(909);
-    }
-    for (int64_t r = 0; r < n; ++r)
-        for (int64_t c = 0; c < n; ++c) B[(size_t)(newof[(size_t)r] * n + newof[(size_t)c])] = w->at(r, c);
-    for (int64_t r = 0; r < n; ++r)
-        for (int64_t c = 0; c < n; ++c) w->at(r, c) = B[(size_t)(r * n + c)];
     return 0;
 }
 
@@ -510,7 +442,7 @@ int run()
         if (rc) return rc;
         if ((rc = anova10_code_levels(a))) return rc;
         if (detail && (rc = anova10_level_listing(a, true, "mvn"))) return rc;
-        if ((rc = order_columns(m.get(), &w))) return rc;
+        if ((rc = renumber_columns(&m->am, m->ndeps, &w))) return rc;
         if ((rc = fit_matrices(m.get(), &w))) return rc;
         std::fill(w.A.begin(), w.A.end(), 0.0);
         if ((rc = manova10_post_tests(m.get(), eig.data(), w.A.data()))) return fit_failed(rc);

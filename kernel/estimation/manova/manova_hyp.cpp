@@ -141,46 +141,45 @@ void manova_lxl_product(const matrix_handle *Z, const double *L, int64_t lda, co
     });
 }
 
-void manova_rzr_product(const matrix_handle *H, const matrix_handle *R, const double *S, int64_t lda, int32_t p,
-                        int32_t r, double *w)
+namespace {
+
+// out (n x n, lower triangle) = C S C' where row i of C is row i of M, or
+// column i of M when by_columns; S has q columns used, row stride lda.
+template <bool by_columns>
+void sandwich_product(const matrix_handle *out, const matrix_handle *M, const double *S, int64_t lda, int32_t n,
+                      int32_t q, double *w)
 {
-    work_rows rows(w, r);
-    manova_par_rows(p, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
+    auto c = [M](int32_t i, int32_t m) { return by_columns ? mat_el(M, m, i) : mat_el(M, i, m); };
+    work_rows rows(w, q);
+    manova_par_rows(n, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
         double *wr = rows.at(slot);
         for (int32_t i = lo; i < hi; ++i) {
-            for (int32_t j = 0; j < r; ++j) {
+            for (int32_t j = 0; j < q; ++j) {
                 double s = 0.0;
-                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, i) * S[(int64_t)m * lda + j];
+                for (int32_t m = 0; m < q; ++m) s += c(i, m) * S[(int64_t)m * lda + j];
                 wr[j] = s;
             }
             for (int32_t j = 0; j <= i; ++j) {
                 double s = 0.0;
-                for (int32_t m = 0; m < r; ++m) s += mat_el(R, m, j) * wr[m];
-                mat_put_el(H, i, j, s);
+                for (int32_t m = 0; m < q; ++m) s += c(j, m) * wr[m];
+                mat_put_el(out, i, j, s);
             }
         }
     });
 }
 
+}  // namespace
+
+void manova_rzr_product(const matrix_handle *H, const matrix_handle *R, const double *S, int64_t lda, int32_t p,
+                        int32_t r, double *w)
+{
+    sandwich_product<true>(H, R, S, lda, p, r, w);
+}
+
 void manova_axa_product(const matrix_handle *out, const matrix_handle *A, const double *S, int64_t lda, int32_t g,
                         int32_t p, double *w)
 {
-    work_rows rows(w, p);
-    manova_par_rows(g, extra_threshold(rows), true, [&](int32_t lo, int32_t hi, int32_t slot) {
-        double *wr = rows.at(slot);
-        for (int32_t i = lo; i < hi; ++i) {
-            for (int32_t j = 0; j < p; ++j) {
-                double s = 0.0;
-                for (int32_t m = 0; m < p; ++m) s += mat_el(A, i, m) * S[(int64_t)m * lda + j];
-                wr[j] = s;
-            }
-            for (int32_t j = 0; j <= i; ++j) {
-                double s = 0.0;
-                for (int32_t m = 0; m < p; ++m) s += mat_el(A, j, m) * wr[m];
-                mat_put_el(out, i, j, s);
-            }
-        }
-    });
+    sandwich_product<false>(out, A, S, lda, g, p, w);
 }
 
 int manova_sym_transform(const matrix_handle *out, const matrix_handle *A, const matrix_handle *S, int32_t g,

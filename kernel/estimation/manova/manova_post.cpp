@@ -64,7 +64,7 @@ int term_constraints(const manova_model *m, int32_t t, double *work, int32_t *n)
     } catch (...) {
         return err_report(909);
     }
-    terms_ptr list(anova_terms_new2(&m->am), anova_terms_free2);
+    terms_ptr list(anova_terms_new2(&m->am), anova_terms_free);
     if (!list) return err_report(909);
     if (int rc = anova_term_load(&m->am, t, list.get())) return rc;
     return anova_term_test_matrices(&m->am, list.get(), n, cols.data(), work);

@@ -94,7 +94,7 @@ struct gen_cur {
     static model *load(const void *p) { return manova_model_load(p); }
     static void free(model *m) { manova_model_free(m); }
     static anova_terms *terms_new(const model *m) { return anova_terms_new2(&m->am); }
-    static void terms_free(anova_terms *s) { anova_terms_free2(s); }
+    static void terms_free(anova_terms *s) { anova_terms_free(s); }
     static void prepare(anova_terms *s) { anova_term_spec_prepare(s); }
     static std::vector<std::string> deps(const model *m) { return manova_dep_names(m); }
     // The model term of group [from, to) or -1; its fields copied over.

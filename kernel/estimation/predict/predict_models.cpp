@@ -336,29 +336,33 @@ int predict_anova10(int newvar, const void *record, predict_ctx *ctx)
     return run(ctx, d);
 }
 
-int predict_manova(int newvar, const void *record, predict_ctx *ctx)
+namespace {
+
+// The prediction of a manova fit of either form (m: its model, stripe the
+// name of its variable stripe): the design of one equation (design fills
+// it from the model's cells), its variables, and for the statistics that
+// need it the equation's dependent variable, by its name in "_bn".
+template <class Model, class Design>
+int predict_manova_fit(int newvar, const Model &m, const char *stripe, predict_ctx *ctx, Design design)
 {
-    std::unique_ptr<manova_model, void (*)(manova_model *)> m(manova_model_load(record), manova_model_free);
-    if (!m) return err_report(909);
     int32_t cols = 0;
     const ms_stripe *vn = nullptr;
-    if (int rc = setup(newvar, "mvns", ctx, &cols, &vn)) return rc;
+    if (int rc = setup(newvar, stripe, ctx, &cols, &vn)) return rc;
     const ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND);
     if (!bn) return err_report(301);
-    const int32_t k = m->am.ncols + (m->am.constant ? 1 : 0);
-    if (k < 1 || m->ndeps < 1 || (int64_t)k * m->ndeps != cols) return err_report(503);
+    const int32_t k = m.am.ncols + (m.am.constant ? 1 : 0);
+    if (k < 1 || m.ndeps < 1 || (int64_t)k * m.ndeps != cols) return err_report(503);
     pm_design d;
     d.manova = true;
     d.columns = k;
-    d.eq = ctx->eq1 >= 0 && ctx->eq1 < m->ndeps ? ctx->eq1 : 0;
-    d.eq2 = ctx->statistic == PREDICT_STDDP && ctx->eq2 >= 0 && ctx->eq2 < m->ndeps ? ctx->eq2 : -1;
+    d.eq = ctx->eq1 >= 0 && ctx->eq1 < m.ndeps ? ctx->eq1 : 0;
+    d.eq2 = ctx->statistic == PREDICT_STDDP && ctx->eq2 >= 0 && ctx->eq2 < m.ndeps ? ctx->eq2 : -1;
     try {
-        if (int rc = design_manova(m.get(), &d)) return rc;
-        if (int rc = map_variables(vn, m->am.nvars, &d)) return rc;
+        if (int rc = design(&d)) return rc;
+        if (int rc = map_variables(vn, m.am.nvars, &d)) return rc;
     } catch (...) {
         return err_report(909);
     }
-    // The dependent variable of the equation, by its name in "_bn".
     if (ctx->needs_dep) {
         const ms_element *el = d.eq < bn->nel && bn->heap ? bn->heap[d.eq].h_el : nullptr;
         const std::string name = el && el->eq ? el->eq->eq : "";
@@ -371,38 +375,20 @@ int predict_manova(int newvar, const void *record, predict_ctx *ctx)
     return run(ctx, d);
 }
 
+}  // namespace
+
+int predict_manova(int newvar, const void *record, predict_ctx *ctx)
+{
+    std::unique_ptr<manova_model, void (*)(manova_model *)> m(manova_model_load(record), manova_model_free);
+    if (!m) return err_report(909);
+    return predict_manova_fit(newvar, *m, "mvns", ctx, [&](pm_design *d) { return design_manova(m.get(), d); });
+}
+
 int predict_manova10(int newvar, const void *record, predict_ctx *ctx)
 {
     std::unique_ptr<manova10_model, void (*)(manova10_model *)> m(manova10_model_load(record), manova10_model_free);
     if (!m) return err_report(909);
-    int32_t cols = 0;
-    const ms_stripe *vn = nullptr;
-    if (int rc = setup(newvar, "mvn", ctx, &cols, &vn)) return rc;
-    const ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND);
-    if (!bn) return err_report(301);
-    const int32_t k = m->am.ncols + (m->am.constant ? 1 : 0);
-    if (k < 1 || m->ndeps < 1 || (int64_t)k * m->ndeps != cols) return err_report(503);
-    pm_design d;
-    d.manova = true;
-    d.columns = k;
-    d.eq = ctx->eq1 >= 0 && ctx->eq1 < m->ndeps ? ctx->eq1 : 0;
-    d.eq2 = ctx->statistic == PREDICT_STDDP && ctx->eq2 >= 0 && ctx->eq2 < m->ndeps ? ctx->eq2 : -1;
-    try {
-        // The record's cells count as a version-10 anova's (in memory 2 + j,
-        // the constant first), so that design serves.
-        if (int rc = design_anova10(&m->am, &d)) return rc;
-        if (int rc = map_variables(vn, m->am.nvars, &d)) return rc;
-    } catch (...) {
-        return err_report(909);
-    }
-    if (ctx->needs_dep) {
-        const ms_element *el = d.eq < bn->nel && bn->heap ? bn->heap[d.eq].h_el : nullptr;
-        const std::string name = el && el->eq ? el->eq->eq : "";
-        const int v = predict_var_lookup(name.c_str());
-        if (v < 0) return -v;
-        ctx->depvar = v;
-        ctx->depop = nullptr;
-    }
-    ctx->columns = ctx->design_columns = k;
-    return run(ctx, d);
+    // The record's cells count as a version-10 anova's (in memory 2 + j, the
+    // constant first), so that design serves.
+    return predict_manova_fit(newvar, *m, "mvn", ctx, [&](pm_design *d) { return design_anova10(&m->am, d); });
 }

@@ -280,26 +280,42 @@ int run_loop(const std::string &macro, bool old, Next next)
     return rc;
 }
 
-int forvalues_common(bool old)
+// The opening of a forvalues or foreach line: outside a program the line
+// runs as one; while lines are passed over, so is the loop's block. True
+// when the loop is to run, with *rest the rest of the line and *brace its
+// opening brace; else false with *rc the code the command returns.
+bool loop_open(bool old, char **rest, const char **brace, int *rc)
 {
-    if (!interp.from_program)
-        return loop_program_run(1);
-    char *rest = line_rest();
+    *rc = 0;
+    if (!interp.from_program) {
+        *rc = loop_program_run(1);
+        return false;
+    }
+    *rest = line_rest();
     if (!interp.exec_switch) {
         if (old)
-            return skip_block_old();
-        return last_nonblank(rest) == '{' ? skip_block() : 0;
+            *rc = skip_block_old();
+        else if (last_nonblank(*rest) == '{')
+            *rc = skip_block();
+        return false;
     }
-    const char *brace = nullptr;
     if (old) {
-        brace = block_find_brace(rest, 1);
-        if (!brace)
-            return 100;
+        *brace = block_find_brace(*rest, 1);
+        if (!*brace)
+            *rc = 100;
     } else {
-        if (int rc = block_brace_rule(rest))
-            return rc;
-        brace = std::strrchr(rest, '{');
+        if ((*rc = block_brace_rule(*rest)) == 0)
+            *brace = std::strrchr(*rest, '{');
     }
+    return *rc == 0;
+}
+
+int forvalues_common(bool old)
+{
+    char *rest = nullptr;
+    const char *brace = nullptr;
+    if (int rc = 0; !loop_open(old, &rest, &brace, &rc))
+        return rc;
     std::string head(static_cast<const char *>(rest), brace);
     head += '{';
     forvalues_range r;
@@ -322,24 +338,10 @@ int forvalues_common(bool old)
 
 int foreach_common(bool old)
 {
-    if (!interp.from_program)
-        return loop_program_run(1);
-    char *rest = line_rest();
-    if (!interp.exec_switch) {
-        if (old)
-            return skip_block_old();
-        return last_nonblank(rest) == '{' ? skip_block() : 0;
-    }
+    char *rest = nullptr;
     const char *brace = nullptr;
-    if (old) {
-        brace = block_find_brace(rest, 1);
-        if (!brace)
-            return 100;
-    } else {
-        if (int rc = block_brace_rule(rest))
-            return rc;
-        brace = std::strrchr(rest, '{');
-    }
+    if (int rc = 0; !loop_open(old, &rest, &brace, &rc))
+        return rc;
     if (interp.foreach_list_depth >= FOREACH_LISTS_MAX)
         return err_report(198);
     char list_name[32];

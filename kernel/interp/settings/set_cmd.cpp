@@ -186,17 +186,10 @@ int set_on_off(parse_ctx *ctx, uint8_t *flag, uint8_t only)
 
 int set_flag_permanent(const char *word, uint8_t *flag)
 {
-    uint8_t v = 0, perm = 0;
+    uint8_t v = 0;
     if (int rc = read_on_off(&interp.parse, &v))
         return rc;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    *flag = v;
-    if (perm) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    return 0;
+    return set_keep_value(word, flag, v);
 }
 
 int set_flag_recorded(const char *word, uint8_t *flag)
@@ -273,15 +266,7 @@ int set_kavufavor()
         v = 1;
     else
         return err_report(198);
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    perm_settings.kavufavor = v;
-    if (perm) {
-        set_record_int("kavufavor", v);
-        set_pref_recorded_msg("kavufavor");
-    }
-    return 0;
+    return set_keep_value("kavufavor", &perm_settings.kavufavor, v);
 }
 
 int set_output()

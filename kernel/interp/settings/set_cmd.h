@@ -33,6 +33,22 @@ int setting_frozen_msg(const char *word);
 void set_record(const char *section, const char *name, const char *text);
 // Records "%d" of value under "set_w"/word.
 void set_record_int(const char *word, int value);
+// The end of a setting whose value v is chosen: the options read
+// (permanently only), then *dst = v and, with permanently, v recorded
+// under word and said so. 0, or the options' code with *dst untouched.
+template <class T>
+int set_keep_value(const char *word, T *dst, int v)
+{
+    uint8_t perm = 0;
+    if (int rc = set_opt_perm(&perm))
+        return rc;
+    *dst = static_cast<T>(v);
+    if (perm) {
+        set_record_int(word, v);
+        set_pref_recorded_msg(word);
+    }
+    return 0;
+}
 // Parses the rest of the line with every element refused (options too);
 // its code.
 int set_rest_empty();

@@ -71,15 +71,8 @@ int fv_pick(const char *word, const char *one, const char *zero, const char *msg
         err_print(msg);
         return 198;
     }
-    *field = (uint8_t)v;
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    if (perm) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    return 0;
+    *field = (uint8_t)v;  // stored before the options are tested
+    return set_keep_value(word, field, v);
 }
 
 int level_common(bool credible)
@@ -125,16 +118,10 @@ int set_dp()
         v = 1;
     else
         return err_report(198);
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
     // The decimal point has one home, the number formatter's flag; start-up
     // reads the recorded value back into it.
-    numfmt.dp_comma = v;
-    if (perm) {
-        set_record_int("dp", v);
-        set_pref_recorded_msg("dp");
-    }
+    if (int rc = set_keep_value("dp", &numfmt.dp_comma, v))
+        return rc;
     set_shared.display_changes++;
     return 0;
 }
@@ -152,15 +139,7 @@ int set_logtype()
         disp_kmcl("{wh:text} and {wh:kmcl}\n");
         return 198;
     }
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    perm_settings.logtype = v;
-    if (perm) {
-        set_record_int("logtype", v);
-        set_pref_recorded_msg("logtype");
-    }
-    return 0;
+    return set_keep_value("logtype", &perm_settings.logtype, v);
 }
 
 int set_fv(int word_is_current)

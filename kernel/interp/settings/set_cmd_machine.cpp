@@ -284,12 +284,5 @@ int set_graph_renderer()
         return 198;
     }
     set_shared.graph_renderer = choice;  // stored before the options are tested
-    uint8_t perm = 0;
-    if (int rc = set_opt_perm(&perm))
-        return rc;
-    if (perm) {
-        set_record_int("graph_renderer", choice);
-        set_pref_recorded_msg("graph_renderer");
-    }
-    return 0;
+    return set_keep_value("graph_renderer", &set_shared.graph_renderer, choice);
 }

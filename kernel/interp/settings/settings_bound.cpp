@@ -95,15 +95,7 @@ int set_result_refresh_rate()
         return rc;
     if (int rc = int_range_check("result_refresh_rate", n, 1, 120))
         return rc;
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    perm_settings.result_refresh_rate = n;
-    if (permanent) {
-        set_record_int("result_refresh_rate", n);
-        set_pref_recorded_msg("result_refresh_rate");
-    }
-    return 0;
+    return set_keep_value("result_refresh_rate", &perm_settings.result_refresh_rate, n);
 }
 
 int set_seed0()

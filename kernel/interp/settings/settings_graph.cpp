@@ -50,14 +50,8 @@ int set_copyresultsasemf()
     if (std::strcmp(tok, "on") == 0) v = 1;
     else if (std::strcmp(tok, "off") == 0) v = 0;
     if (v < 0) return err_msg_arg("on or off", 26, 100);
-    gui_prefs.copyresultsasemf = v;
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent)) return rc;
-    if (permanent) {
-        set_record_int("copyresultsasemf", v);
-        set_pref_recorded_msg("copyresultsasemf");
-    }
-    return 0;
+    gui_prefs.copyresultsasemf = v;  // stored before the options are tested
+    return set_keep_value("copyresultsasemf", &gui_prefs.copyresultsasemf, v);
 }
 
 int set_emftype()
@@ -71,14 +65,8 @@ int set_emftype()
         disp_text_at(LEVEL_ERROR, "default, dual, emf, or emfplus required\n");
         return 198;
     }
-    perm_settings.emftype = v;
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent)) return rc;
-    if (permanent) {
-        set_record_int("emftype", v);
-        set_pref_recorded_msg("emftype");
-    }
-    return 0;
+    perm_settings.emftype = v;  // stored before the options are tested
+    return set_keep_value("emftype", &perm_settings.emftype, v);
 }
 
 int set_dd_graph_type()

@@ -61,15 +61,7 @@ int set_flag_family(const char *word, uint8_t *field, bool store_early)
         return on_or_off_required();
     if (store_early)
         *field = (uint8_t)v;
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    *field = (uint8_t)v;
-    if (permanent) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    return 0;
+    return set_keep_value(word, field, v);
 }
 
 // floatwindows and floatresults: always recorded and acknowledged; the
@@ -201,15 +193,8 @@ int set_linestyleend()
         v = 0;
     else
         return err_found_where_expected(tok, true, "'flat' or 'round'", false);
-    perm_settings.linestyleend = (uint8_t)v;
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    if (permanent) {
-        set_record_int("linestyleend", v);
-        set_pref_recorded_msg("linestyleend");
-    }
-    return 0;
+    perm_settings.linestyleend = (uint8_t)v;  // stored before the options are tested
+    return set_keep_value("linestyleend", &perm_settings.linestyleend, v);
 }
 
 int set_consolefontlength()
@@ -336,15 +321,7 @@ int set_print_copy_color(const char *word, int32_t *value)
         disp_text(msg.c_str());
         return 198;
     }
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    if (permanent) {
-        set_record_int(word, v);
-        set_pref_recorded_msg(word);
-    }
-    *value = v;
-    return 0;
+    return set_keep_value(word, value, v);
 }
 
 int set_printcolor() { return set_print_copy_color("printcolor", &perm_settings.printcolor); }

@@ -150,13 +150,5 @@ int set_smalldlg()
         flag = 0;
     else
         return err_found_where_expected(tok, true, "on or off", false);
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    perm_settings.smalldlg = flag;
-    if (permanent) {
-        set_record_int("smalldlg", flag);
-        set_pref_recorded_msg("smalldlg");
-    }
-    return 0;
+    return set_keep_value("smalldlg", &perm_settings.smalldlg, flag);
 }

@@ -125,15 +125,7 @@ int set_searchdefault()
         v = 3;
     else
         return err_found_where_expected(tok, true, "{cmd:local}, {cmd:net}, or {cmd:all}", false);
-    uint8_t permanent = 0;
-    if (int rc = set_opt_perm(&permanent))
-        return rc;
-    perm_settings.searchdefault = v;
-    if (permanent) {
-        set_record_int("searchdefault", v);
-        set_pref_recorded_msg("searchdefault");
-    }
-    return 0;
+    return set_keep_value("searchdefault", &perm_settings.searchdefault, v);
 }
 
 int set_timeout1() { return set_timeout("timeout1", &perm_settings.timeout1); }

@@ -6,6 +6,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
+#include "kernel/matrix/xaccum/xaccum_rows.h"
 
 // What a driver hands its kernel: the full row ranges and the block.
 struct xaccum_job {
@@ -139,3 +140,36 @@ int xaccum_run_rows(const xaccum_job &j, int32_t T, K kernel, R ranges)
     if (int rc = th.settle(j.opts)) return rc;
     return xaccum_break();
 }
+
+// body(d) for each observation of the kernel's range that is in the sample
+// (d its weight) and whose values fetch(obs) reads without a missing one
+// (fetch true on a missing value). A missing value passes the observation
+// over in skip mode, else raises the missing flag and ends the walk. 0, or
+// the Break code.
+template <class Fetch, class Body>
+int xaccum_each_used_obs(const xaccum_kargs &k, Fetch fetch, Body body)
+{
+    xaccum_poll poll(xaccum_obs_interval());
+    for (int64_t p = k.first; p < k.end; ++p) {
+        double d;
+        int brk;
+        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
+            if (brk) return brk;
+            continue;
+        }
+        if (fetch(k.sample[p - 1])) {
+            if (k.skip) continue;
+            *k.missing = 1;
+            return 0;
+        }
+        body(d);
+    }
+    return 0;
+}
+
+// The rectangle of D dense columns (their numbers dense) by B factor
+// blocks (first, cont and levels as in the column list; L levels in all):
+// row j of the block holds dense column j's products with every level, the
+// rows k.a0..k.a1 and the blocks k.b0..k.b1 of this kernel's share.
+int xaccum_dense_levels_rect(const xaccum_kargs &k, int32_t D, const int32_t *dense, int32_t B, const int32_t *first,
+                             const int32_t *cont, const int32_t *levels, int64_t L);

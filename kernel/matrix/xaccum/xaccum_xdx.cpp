@@ -11,24 +11,11 @@
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
-namespace {
-
-std::vector<int64_t> offsets(const int32_t *levels, int32_t n)
-{
-    std::vector<int64_t> o(static_cast<size_t>(n) + 1, 0);
-    for (int32_t b = 0; b < n; ++b) o[static_cast<size_t>(b) + 1] = o[static_cast<size_t>(b)] + levels[b];
-    return o;
-}
-
-inline int64_t tri(int64_t r) { return r * (r + 1) / 2; }
-
-}  // namespace
-
 int xaccum_xdx_levels(const xaccum_kargs &k)
 {
     const fvcol_list *cols = k.cols;
     const int32_t B = cols->n_blocks;
-    const std::vector<int64_t> o = offsets(cols->block_levels, B);
+    const std::vector<int64_t> o = xaccum_offsets(cols->block_levels, B);
     const int32_t rows = (k.a1 - k.a0) + (k.b1 - k.b0);
     // The diagonal elements are summed apart, in a vector that stays in the
     // cache however many levels there are, and added into the block (where
@@ -42,70 +29,62 @@ int xaccum_xdx_levels(const xaccum_kargs &k)
         const double f = v[i] * d;
         if (f == 0) return;
         const int64_t r = o[static_cast<size_t>(i)] + h[i];
-        double *e = k.block + tri(r);
+        double *e = k.block + xaccum_tri(r);
         for (int32_t kk = 0; kk < i; ++kk)
             if (h[kk] >= 0) e[o[static_cast<size_t>(kk)] + h[kk]] += f * v[kk];
         diag[static_cast<size_t>(r)] += f * v[i];
     };
-    for (int64_t p = k.first; p < k.end; ++p) {
-        double d;
-        int brk;
-        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
-            if (brk) return brk;
-            continue;
-        }
-        if (xaccum_fetch_levels(k.ctx, k.sample[p - 1], false, B, cols->block_first, cols->block_cont, h, v)) {
-            if (k.skip) continue;
-            *k.missing = 1;
-            return 0;
-        }
-        if (k.thread == 0) rpoll.tick(rows);
-        for (int32_t i = k.a0; i < k.a1; ++i) row(i, d);
-        for (int32_t i = k.b0; i < k.b1; ++i) row(i, d);
-    }
+    // A missing value that ends the walk leaves the diagonal unsettled.
+    bool ended = false;
+    const int rc = xaccum_each_used_obs(
+        k,
+        [&](int64_t obs) {
+            const bool missing = xaccum_fetch_levels(k.ctx, obs, false, B, cols->block_first, cols->block_cont, h, v);
+            ended = missing && !k.skip;
+            return missing;
+        },
+        [&](double d) {
+            if (k.thread == 0) rpoll.tick(rows);
+            for (int32_t i = k.a0; i < k.a1; ++i) row(i, d);
+            for (int32_t i = k.b0; i < k.b1; ++i) row(i, d);
+        });
+    if (rc || ended) return rc;
     auto settle = [&](int32_t lo, int32_t hi) {
         for (int64_t r = o[static_cast<size_t>(lo)]; r < o[static_cast<size_t>(hi)]; ++r)
-            k.block[tri(r) + r] += diag[static_cast<size_t>(r)];
+            k.block[xaccum_tri(r) + r] += diag[static_cast<size_t>(r)];
     };
     settle(k.a0, k.a1);
     settle(k.b0, k.b1);
     return 0;
 }
 
-int xaccum_xdx_cross(const xaccum_kargs &k)
+int xaccum_dense_levels_rect(const xaccum_kargs &k, int32_t D, const int32_t *dense, int32_t B, const int32_t *first,
+                             const int32_t *cont, const int32_t *levels, int64_t L)
 {
-    const fvcol_list *cols = k.cols;
-    const int32_t D = cols->n_dense, B = cols->n_blocks;
-    const int64_t L = cols->n_levels;
-    const std::vector<int64_t> o = offsets(cols->block_levels, B);
-    const xaccum_dense_reader rd_fast(k.ctx, k.opts, cols->dense, D);
-    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
+    const std::vector<int64_t> o = xaccum_offsets(levels, B);
+    const xaccum_dense_reader rd_fast(k.ctx, k.opts, dense, D);
     double *x = k.values, *v = k.values + D;
     int32_t *h = k.level_idx;
-    for (int64_t p = k.first; p < k.end; ++p) {
-        double d;
-        int brk;
-        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
-            if (brk) return brk;
-            continue;
-        }
-        const int64_t obs = k.sample[p - 1];
-        if (rd_fast(obs, x) ||
-            xaccum_fetch_levels(k.ctx, obs, false, B, cols->block_first, cols->block_cont, h, v)) {
-            if (k.skip) continue;
-            *k.missing = 1;
-            return 0;
-        }
-        for (int32_t j = k.a0; j < k.a1; ++j) {
-            if (k.thread == 0) rpoll.tick();
-            const double f = x[j] * d;
-            if (f == 0) continue;
-            double *e = k.block + static_cast<int64_t>(j) * L;
-            for (int32_t b = k.b0; b < k.b1; ++b)
-                if (h[b] >= 0) e[o[static_cast<size_t>(b)] + h[b]] += f * v[b];
-        }
-    }
-    return 0;
+    xaccum_poll rpoll(xaccum_row_interval());
+    return xaccum_each_used_obs(
+        k, [&](int64_t obs) { return rd_fast(obs, x) || xaccum_fetch_levels(k.ctx, obs, false, B, first, cont, h, v); },
+        [&](double d) {
+            for (int32_t j = k.a0; j < k.a1; ++j) {
+                if (k.thread == 0) rpoll.tick();
+                const double f = x[j] * d;
+                if (f == 0) continue;
+                double *e = k.block + static_cast<int64_t>(j) * L;
+                for (int32_t b = k.b0; b < k.b1; ++b)
+                    if (h[b] >= 0) e[o[static_cast<size_t>(b)] + h[b]] += f * v[b];
+            }
+        });
+}
+
+int xaccum_xdx_cross(const xaccum_kargs &k)
+{
+    const fvcol_list *c = k.cols;
+    return xaccum_dense_levels_rect(k, c->n_dense, c->dense, c->n_blocks, c->block_first, c->block_cont,
+                                    c->block_levels, c->n_levels);
 }
 
 int xaccum_xdx_dense(const xaccum_kargs &k)
@@ -174,7 +153,7 @@ xaccum_job job_of(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_p
     switch (which) {
     case 0:   // levels
         j.block = plan->block_d;
-        j.block_size = tri(cols->n_levels);
+        j.block_size = xaccum_tri(cols->n_levels);
         j.nvalues = B;
         j.nidx = B;
         j.a1 = 0;
@@ -190,7 +169,7 @@ xaccum_job job_of(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *cols, xaccum_p
         break;
     default:  // dense
         j.block = plan->block_a;
-        j.block_size = tri(D);
+        j.block_size = xaccum_tri(D);
         j.nvalues = D;
         j.a1 = 0;
         j.b1 = D;

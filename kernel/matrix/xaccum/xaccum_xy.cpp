@@ -8,62 +8,25 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 
-namespace {
-
-std::vector<int64_t> offsets(const int32_t *levels, int32_t n)
-{
-    std::vector<int64_t> o(static_cast<size_t>(n) + 1, 0);
-    for (int32_t b = 0; b < n; ++b) o[static_cast<size_t>(b) + 1] = o[static_cast<size_t>(b)] + levels[b];
-    return o;
-}
-
-// The fetch of one observation: true to use it; a missing value passes
-// it over in skip mode, else raises the missing flag and sets *stop.
-template <class Fetch>
-bool fetched(const xaccum_kargs &k, int64_t p, Fetch fetch, bool *stop)
-{
-    *stop = false;
-    if (!fetch(k.sample[p - 1])) return true;
-    if (!k.skip) {
-        *k.missing = 1;
-        *stop = true;
-    }
-    return false;
-}
-
-}  // namespace
-
 int xaccum_xy_dense(const xaccum_kargs &k)
 {
     const fvcol_list *c = k.cols;
     const int32_t D1 = c->n_dense1, D2 = c->n_dense2;
     const xaccum_dense_reader rd_fast1(k.ctx, k.opts, c->dense, D1), rd_fast2(k.ctx, k.opts, c->dense2, D2);
     double *x1 = k.values, *x2 = k.values + D1;
-    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
-    for (int64_t p = k.first; p < k.end; ++p) {
-        double d;
-        int brk;
-        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
-            if (brk) return brk;
-            continue;
-        }
-        bool stop;
-        const bool use = fetched(k, p, [&](int64_t obs) {
-            return rd_fast1(obs, x1) ||
-                   rd_fast2(obs, x2);
-        }, &stop);
-        if (stop) return 0;
-        if (!use) continue;
-        for (int32_t i = k.a0; i < k.a1; ++i) {
-            if (k.thread == 0) rpoll.tick();
-            double f = x1[i];
-            if (f == 0) continue;
-            f *= d;
-            double *e = k.block + static_cast<int64_t>(i) * D2;
-            for (int32_t j = k.b0; j < k.b1; ++j) e[j] += f * x2[j];
-        }
-    }
-    return 0;
+    xaccum_poll rpoll(xaccum_row_interval());
+    return xaccum_each_used_obs(
+        k, [&](int64_t obs) { return rd_fast1(obs, x1) || rd_fast2(obs, x2); },
+        [&](double d) {
+            for (int32_t i = k.a0; i < k.a1; ++i) {
+                if (k.thread == 0) rpoll.tick();
+                double f = x1[i];
+                if (f == 0) continue;
+                f *= d;
+                double *e = k.block + static_cast<int64_t>(i) * D2;
+                for (int32_t j = k.b0; j < k.b1; ++j) e[j] += f * x2[j];
+            }
+        });
 }
 
 int xaccum_xy_levels(const xaccum_kargs &k)
@@ -71,35 +34,27 @@ int xaccum_xy_levels(const xaccum_kargs &k)
     const fvcol_list *c = k.cols;
     const int32_t B1 = c->n_blocks1, B2 = c->n_blocks2;
     const int64_t L2 = c->n_levels2;
-    const std::vector<int64_t> o1 = offsets(c->block_levels, B1), o2 = offsets(c->block_levels2, B2);
+    const std::vector<int64_t> o1 = xaccum_offsets(c->block_levels, B1), o2 = xaccum_offsets(c->block_levels2, B2);
     int32_t *h1 = k.level_idx, *h2 = k.level_idx + B1;
     double *v1 = k.values, *v2 = k.values + B1;
-    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
-    for (int64_t p = k.first; p < k.end; ++p) {
-        double d;
-        int brk;
-        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
-            if (brk) return brk;
-            continue;
-        }
-        bool stop;
-        const bool use = fetched(k, p, [&](int64_t obs) {
+    xaccum_poll rpoll(xaccum_row_interval());
+    return xaccum_each_used_obs(
+        k,
+        [&](int64_t obs) {
             return xaccum_fetch_levels(k.ctx, obs, false, B1, c->block_first, c->block_cont, h1, v1) ||
                    xaccum_fetch_levels(k.ctx, obs, false, B2, c->block_first2, c->block_cont2, h2, v2);
-        }, &stop);
-        if (stop) return 0;
-        if (!use) continue;
-        for (int32_t i = k.a0; i < k.a1; ++i) {
-            if (k.thread == 0) rpoll.tick();
-            if (h1[i] < 0) continue;
-            const double f = v1[i] * d;
-            if (f == 0) continue;
-            double *e = k.block + (o1[static_cast<size_t>(i)] + h1[i]) * L2;
-            for (int32_t kk = k.b0; kk < k.b1; ++kk)
-                if (h2[kk] >= 0) e[o2[static_cast<size_t>(kk)] + h2[kk]] += f * v2[kk];
-        }
-    }
-    return 0;
+        },
+        [&](double d) {
+            for (int32_t i = k.a0; i < k.a1; ++i) {
+                if (k.thread == 0) rpoll.tick();
+                if (h1[i] < 0) continue;
+                const double f = v1[i] * d;
+                if (f == 0) continue;
+                double *e = k.block + (o1[static_cast<size_t>(i)] + h1[i]) * L2;
+                for (int32_t kk = k.b0; kk < k.b1; ++kk)
+                    if (h2[kk] >= 0) e[o2[static_cast<size_t>(kk)] + h2[kk]] += f * v2[kk];
+            }
+        });
 }
 
 int xaccum_xy_cross(const xaccum_kargs &k, int side)
@@ -114,35 +69,7 @@ int xaccum_xy_cross(const xaccum_kargs &k, int side)
     const int32_t *cont = side ? c->block_cont : c->block_cont2;
     const int32_t *levels = side ? c->block_levels : c->block_levels2;
     const int64_t L = side ? c->n_levels1 : c->n_levels2;
-    const std::vector<int64_t> o = offsets(levels, B);
-    const xaccum_dense_reader rd_fast(k.ctx, k.opts, dense, D);
-    double *x = k.values, *v = k.values + D;
-    int32_t *h = k.level_idx;
-    xaccum_poll poll(xaccum_obs_interval()), rpoll(xaccum_row_interval());
-    for (int64_t p = k.first; p < k.end; ++p) {
-        double d;
-        int brk;
-        if (!xaccum_obs_begin(k.thread, poll, k.weights, p, &d, &brk)) {
-            if (brk) return brk;
-            continue;
-        }
-        bool stop;
-        const bool use = fetched(k, p, [&](int64_t obs) {
-            return rd_fast(obs, x) ||
-                   xaccum_fetch_levels(k.ctx, obs, false, B, first, cont, h, v);
-        }, &stop);
-        if (stop) return 0;
-        if (!use) continue;
-        for (int32_t j = k.a0; j < k.a1; ++j) {
-            if (k.thread == 0) rpoll.tick();
-            const double f = x[j] * d;
-            if (f == 0) continue;
-            double *e = k.block + static_cast<int64_t>(j) * L;
-            for (int32_t b = k.b0; b < k.b1; ++b)
-                if (h[b] >= 0) e[o[static_cast<size_t>(b)] + h[b]] += f * v[b];
-        }
-    }
-    return 0;
+    return xaccum_dense_levels_rect(k, D, dense, B, first, cont, levels, L);
 }
 
 // ---- drivers ---------------------------------------------------------------------------------

@@ -9,30 +9,17 @@ for when empty). At the end "exit, clear" is typed. Everything korva wrote
 goes to standard output; the exit status is 0 when every awaited text came
 and the session ended by itself with status 0.
 """
-import os, pty, select, sys, time
+import os, sys, time
+
+from pty_session import Session
 
 korva, script = sys.argv[1], sys.argv[2]
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(korva, [korva, "-q"])
-out = b""
+session = Session(korva)
+
 
 def read_until(marker, timeout=10.0):
-    global out
-    end = time.time() + timeout
-    while time.time() < end:
-        r, _, _ = select.select([fd], [], [], 0.05)
-        if r:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            out += chunk
-            if marker in out:
-                return True
-    return False
+    return session.read_until(lambda out: marker in out, timeout)
+
 
 ok = read_until(b". ")
 # Each step: text to send, then the text to wait for (in what came after).
@@ -42,27 +29,27 @@ for line in open(script, encoding="utf-8"):
         continue
     send, _, wait = line.partition("\t")
     send = send.encode().decode("unicode_escape").encode("latin-1")
-    mark = len(out)
-    os.write(fd, send)
+    mark = len(session.out)
+    session.type(send)
     if wait:
         end = time.time() + 10
         found = False
         while time.time() < end and not found:
             read_until(b"\x00", 0.1)
-            found = wait.encode() in out[mark:]
+            found = wait.encode() in session.out[mark:]
         ok = ok and found
         if not found:
             sys.stderr.write("no %r after sending %r\n" % (wait, send))
-os.write(fd, b"exit, clear\r")
+session.type(b"exit, clear\r")
 end = time.time() + 10
 status = -1
 while time.time() < end:
-    done, st = os.waitpid(pid, os.WNOHANG)
+    done, st = os.waitpid(session.pid, os.WNOHANG)
     if done:
         status = st
         break
     read_until(b"\x00", 0.1)
 else:
-    os.kill(pid, 9)
-sys.stdout.write(out.decode("utf-8", "replace"))
+    os.kill(session.pid, 9)
+sys.stdout.write(session.out.decode("utf-8", "replace"))
 sys.exit(0 if ok and status == 0 else 1)

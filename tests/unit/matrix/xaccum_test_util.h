@@ -2,7 +2,8 @@
 // integer, factor, group and weight variables filled from a fixed
 // generator, a varlist parsed and expanded over its sample as the
 // accumulation commands do, and the reference sums of every entry taken by
-// a naive loop in long double over the design-column values.
+// a naive loop in long double over the design-column values. The dataset
+// part alone (XaccumDataset) serves the tests of the plain kernels too.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -38,13 +39,20 @@
 constexpr double XT_MISS = 0x1p1023;
 using ld = long double;
 
-class XaccumTest : public ::testing::Test {
+// The dataset and settings of the cross-product tests: an empty dataset
+// started and mirrored, the parallel thresholds, vxvarpar and matsize (set
+// to the fixture's) saved and restored, one processor, the factor-variable
+// list and the sample cleared at the end, and helpers to add variables and
+// observations and to put and read cells.
+class XaccumDataset : public ::testing::Test {
 public:
+    explicit XaccumDataset(int32_t matsize) : test_matsize(matsize) {}
+
     dsa_store *s = nullptr;
-    std::string line, msg, exp_text;
     uint32_t K0 = 0;
     parallel_thresholds saved_thresholds;
     int32_t saved_vxvarpar = 0, saved_matsize = 0;
+    const int32_t test_matsize;
 
     void SetUp() override
     {
@@ -55,7 +63,7 @@ public:
         saved_thresholds = par_thresholds;
         saved_vxvarpar = setv.vxvarpar;
         saved_matsize = ksettings.matsize;
-        ksettings.matsize = 120;
+        ksettings.matsize = test_matsize;
         par_set_processors(1);
         touse = touse_state{};
         ret_clear();
@@ -84,12 +92,20 @@ public:
         ASSERT_EQ(dsa_add_obs(s, n, 1), 0);
         dsa_mirror_load(s);
     }
-    int64_t nobs() const { return static_cast<int64_t>(dsa_sys.mirror.N); }
     void put(int v, int64_t i, double x) { dsa_put_number(s, v, static_cast<uint64_t>(i), s->typ[v - 1], x); }
     double get(int v, int64_t i) const
     {
         return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(i)));
     }
+};
+
+class XaccumTest : public XaccumDataset {
+public:
+    XaccumTest() : XaccumDataset(120) {}
+
+    std::string line, msg, exp_text;
+
+    int64_t nobs() const { return static_cast<int64_t>(dsa_sys.mirror.N); }
     void put_str(int v, int64_t i, const std::string &text)
     {
         char *cell = dsa_cell_at(s, v, static_cast<uint64_t>(i));

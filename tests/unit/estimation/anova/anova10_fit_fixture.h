@@ -38,7 +38,7 @@ struct term_spec {
 
 }  // namespace anova10_fit
 
-class Anova10Fit : public EstDataset {
+class Anova10Fit : public EstFitDataset {
 protected:
     using model_ptr = anova10_fit::model_ptr;
     using term_spec = anova10_fit::term_spec;
@@ -68,23 +68,6 @@ protected:
             for (size_t i = 1; i < rows.size(); ++i)
                 run("quietly replace " + rows[0][j] + " = " + rows[i][j - 1] + " in " + std::to_string(i));
         }
-    }
-    static int var(const char *name) { return varname_find_checked(name, false); }
-    static double value(int v, int64_t obs)
-    {
-        const dsa_store *d = dsa_sys.cur;
-        return dsa_cell_number(d->typ[v - 1], dsa_cell_at(d, v, (uint64_t)obs));
-    }
-    static double scalar(const char *name)
-    {
-        return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0;
-    }
-    static std::string macro(const char *name)
-    {
-        if (eret_lookup(name) != RESULT_STRING) return "<none>";
-        char b[256];
-        result_found_text(b, sizeof b);
-        return b;
     }
     // The version-10 model of the terms on the data in memory, its cells
     // the level combinations present (codes: the rank of each level), and

@@ -625,7 +625,7 @@ TEST_F(Anova10Model, TwinsAgreeWithTheCurrentGeneration)
 }  // namespace
 
 // The stored form names the model's variables from the dataset.
-class Anova10Store : public EstDataset {
+class Anova10Store : public EstFitDataset {
 protected:
     // The one-factor fit of OneFactorSumsOfSquaresByHand with its fit
     // record: model SS 16 on 1 df, residual 4 on 2, total 20 on 3.
@@ -740,9 +740,6 @@ TEST_F(Anova10Store, TablePostsAndShowsTheHandFit)
     }
     model_ptr m = hand_fit();
     ASSERT_EQ(anova10_table(m.get(), 0), 0);
-    auto scalar = [](const char *name) {
-        return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0;
-    };
     EXPECT_DOUBLE_EQ(scalar("ss_1"), 16.0);
     EXPECT_DOUBLE_EQ(scalar("df_1"), 1.0);
     EXPECT_DOUBLE_EQ(scalar("F_1"), 8.0);

@@ -274,7 +274,7 @@ TEST_F(AnovaModel, Classification)
     term(m.get(), {2}, {0});
     term(m.get(), {1, 2}, {0, 0});
     term(m.get(), {1, 2, 3}, {0, 0, 1});
-    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free2);
+    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free);
     auto classes = [&](int32_t k) {
         anova_term_load(m.get(), anova_term_at(m.get(), k), s.get());
         std::string out;
@@ -449,7 +449,7 @@ TEST_F(AnovaModel, LabelLinesCountColumnsAndNeverBreakFromAnEmptyLine)
             EXPECT_LE(anova_text_width(lines[i]), 23) << base << " line " << i;
         }
         // The term test's label: a row never loses its label.
-        terms_ptr s(anova_terms_new2(m.get()), anova_terms_free2);
+        terms_ptr s(anova_terms_new2(m.get()), anova_terms_free);
         anova_term_load(m.get(), 0, s.get());
         const int w = anova_spec_label_lines(s.get(), vns, lines);
         EXPECT_GT(w, 0);
@@ -514,7 +514,7 @@ TEST_F(AnovaModel, SumOfSquaresOfATermAndASweepWithoutMemory)
     cell(m.get(), 0, {1.f});
     cell(m.get(), 0, {2.f});
     one_factor_fit(m.get());
-    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free2);
+    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free);
     anova_term_load(m.get(), 0, s.get());
     std::vector<int32_t> cols((size_t)m->matsize);
     std::vector<double> work((size_t)m->matsize * m->matsize);
@@ -552,7 +552,7 @@ TEST_F(AnovaModel, HypothesisSweepWithoutMemoryFails)
     for (int i = 0; i < k; ++i) H[(size_t)i * k + i] = i == 0 || i == 2 || i == 4 ? 0 : 1;
     H[1 * k + 0] = -1;
     matrix("H", H, k, k);
-    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free2);
+    terms_ptr s(anova_terms_new2(m.get()), anova_terms_free);
     anova_term_load(m.get(), 0, s.get());
     std::vector<int32_t> cols((size_t)m->matsize);
     std::vector<double> work((size_t)m->matsize * m->matsize);

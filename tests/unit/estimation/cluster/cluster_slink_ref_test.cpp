@@ -5,9 +5,6 @@
 // are the clusters fcluster gives.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -50,30 +47,7 @@ TEST_F(SlinkRef, HeightsAndPartitionsAgreeWithScipy)
             }
         }
         EXPECT_EQ(row[c.n - 1], c.n) << what;
-        EXPECT_GE(cl_test_value("hgt", c.n), CL_TEST_DOT) << what;
-        std::vector<int> seen(row);
-        std::sort(seen.begin(), seen.end());
-        for (int j = 0; j < c.n; ++j) ASSERT_EQ(seen[j], j + 1) << what << ": not a permutation";
-        std::vector<double> sorted(d);
-        std::sort(sorted.begin(), sorted.end());
-        for (int k = 0; k + 1 < c.n; ++k)
-            EXPECT_LE(std::fabs(sorted[k] - c.heights[k]), 1e-12 * std::max(1.0, std::fabs(c.heights[k])))
-                << what << " height " << k;
-        for (int t = 0; t < c.cuts; ++t) {
-            // Runs of positions joined at or below the cut, against the
-            // labels: the same cluster exactly when the same label.
-            const int *lab = c.labels + static_cast<size_t>(t) * c.n;
-            std::map<int, int> run_of_label, label_of_run;
-            int run = 0;
-            for (int j = 0; j < c.n; ++j) {
-                if (j > 0 && d[j - 1] > c.cut[t]) ++run;
-                const int g = lab[row[j] - 1];
-                auto a = run_of_label.emplace(g, run).first;
-                auto b = label_of_run.emplace(run, g).first;
-                ASSERT_EQ(a->second, run) << what << " cut " << c.cut[t] << " position " << j + 1;
-                ASSERT_EQ(b->second, g) << what << " cut " << c.cut[t] << " position " << j + 1;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(cl_test_dendrogram_matches(c, row, d, what));
     }
 }
 

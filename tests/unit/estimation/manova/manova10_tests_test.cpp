@@ -49,7 +49,7 @@ const char *const TWO_BY_THREE[] = {
     "2 1 4.4 6.1", "2 1 5.9 5.2", "2 2 8.1 4.4", "2 2 7.0 5.6", "2 3 9.9 7.7",
 };
 
-class Manova10Tests : public EstDataset {
+class Manova10Tests : public EstFitDataset {
 protected:
     std::vector<double> eig, work;
     int32_t MS = 0;
@@ -83,23 +83,6 @@ protected:
                 run(std::string("quietly replace ") + names[j] + " = " + w + " in " + std::to_string(i + 1));
             }
         }
-    }
-    static int var(const char *name) { return varname_find_checked(name, false); }
-    static double value(int v, int64_t obs)
-    {
-        const dsa_store *d = dsa_sys.cur;
-        return dsa_cell_number(d->typ[v - 1], dsa_cell_at(d, v, (uint64_t)obs));
-    }
-    static double scalar(const char *name)
-    {
-        return eret_lookup(name) == RESULT_NUMERIC ? result_found_value() : -12345.0;
-    }
-    static std::string macro(const char *name)
-    {
-        if (eret_lookup(name) != RESULT_STRING) return "<none>";
-        char b[256];
-        result_found_text(b, sizeof b);
-        return b;
     }
     // All elements of a matrix of class cls, row-major; empty when absent.
     static std::vector<double> matrix(const char *name, int cls)

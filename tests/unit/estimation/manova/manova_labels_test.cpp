@@ -125,7 +125,7 @@ TEST_F(ManovaLabels, TermListLabel)
     EXPECT_EQ(lines[0], "aaaaaaaaaaa");
     EXPECT_EQ(lines[1], "bbbbbbbbbbb#c");
     EXPECT_EQ(lines[2], "");
-    anova_terms_free2(list);
+    anova_terms_free(list);
 }
 
 TEST_F(ManovaLabels, DesignColumnsAndColumnNames)

@@ -30,57 +30,17 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/matrix/xaccum_test_util.h"
 
 namespace {
 
 constexpr double MISS = 0x1p1023;
 
-class Xpx : public ::testing::Test {
+class Xpx : public XaccumDataset {
 public:
-    dsa_store *s = nullptr;
-    std::string line;
-    uint32_t K0 = 0;
-    parallel_thresholds saved_thresholds;
-    int32_t saved_vxvarpar = 0, saved_matsize = 0;
+    Xpx() : XaccumDataset(400) {}
 
-    void SetUp() override
-    {
-        s = test_dataset_start(0);
-        ASSERT_NE(s, nullptr);
-        dsa_mirror_load(s);
-        interp.committed_vars = 0;
-        saved_thresholds = par_thresholds;
-        saved_vxvarpar = setv.vxvarpar;
-        saved_matsize = ksettings.matsize;
-        ksettings.matsize = 400;
-        par_set_processors(1);
-        touse = touse_state{};
-        ret_clear();
-    }
-    void TearDown() override
-    {
-        par_set_processors(1);
-        par_thresholds = saved_thresholds;
-        setv.vxvarpar = saved_vxvarpar;
-        ksettings.matsize = saved_matsize;
-        interp.break_flag = 0;
-        dataset_clear(1);
-        dsa_destroy(s);
-    }
-    int add(storage_type t, const char *name)
-    {
-        EXPECT_EQ(dsa_add_var(s, t, name, "%9.0g"), 0);
-        dsa_mirror_load(s);
-        K0 = s->K;
-        return static_cast<int>(s->K);
-    }
-    void obs(int64_t n)
-    {
-        ASSERT_EQ(dsa_add_obs(s, n, 1), 0);
-        dsa_mirror_load(s);
-    }
-    void put(int v, int64_t i, double x) { dsa_put_number(s, v, static_cast<uint64_t>(i), s->typ[v - 1], x); }
-    double get(int v, int64_t i) { return dsa_cell_number(s->typ[v - 1], dsa_cell_at(s, v, static_cast<uint64_t>(i))); }
+    std::string line;
 
     // Parses a varlist with if, in and weights into the global context.
     int parse(const std::string &text)

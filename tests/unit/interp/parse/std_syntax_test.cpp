@@ -13,50 +13,21 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/interp/parse/syntax_parse_fixture.h"
 
 namespace {
 
-class SyntaxParse : public StoreTest {
+class SyntaxParse : public SyntaxParseTest<syntax_parse> {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        ASSERT_EQ(mac_capacity_ensure(), 0);
+        SyntaxParseTest::SetUp();
         add(ST_DOUBLE, "price");
         add(ST_DOUBLE, "mpg");
         add(ST_DOUBLE, "weight");
         add(ST_DOUBLE, "x1");
-        ASSERT_EQ(dsa_add_obs(s, 10, 1), 0);
-        dsa_mirror_load(s);
-        ASSERT_EQ(syntax_ctx_init(&ctx), 0);
+        start(10);
     }
-    void TearDown() override
-    {
-        syntax_ctx_free(&ctx);
-        StoreTest::TearDown();
-    }
-    // Parses line with the settings applied by setup; the code and the
-    // message printed.
-    template <class F>
-    std::pair<int, std::string> parse(const char *line, F setup)
-    {
-        text = line;
-        syntax_ctx_reset(&ctx);
-        setup(ctx);
-        parse_ctx_point(&pc, text.data());
-        err_capture cap;
-        int rc = syntax_parse(&pc, &ctx);
-        return {rc, cap.text()};
-    }
-    std::pair<int, std::string> parse(const char *line)
-    {
-        return parse(line, [](syntax_ctx &) {});
-    }
-    std::vector<int> vars() const { return std::vector<int>(ctx.varlist, ctx.varlist + ctx.var_count); }
-
-    syntax_ctx ctx{};
-    parse_ctx pc{};
-    std::string text;
 };
 
 TEST_F(SyntaxParse, VarlistsAndRanges)

@@ -18,55 +18,28 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"
+#include "tests/unit/interp/parse/syntax_parse_fixture.h"
 
 namespace {
 
-class Varlists : public StoreTest {
+class Varlists : public SyntaxParseTest<varlist_parse> {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        ASSERT_EQ(mac_capacity_ensure(), 0);
+        SyntaxParseTest::SetUp();
         // 1 price, 2 mpg, 3 weight, 4..8 x1..x5, 9 (e), 10 length, 11 make
         for (const char *n : {"price", "mpg", "weight", "x1", "x2", "x3", "x4", "x5"}) add(ST_DOUBLE, n);
         add(ST_BYTE, "(e)");
         add(ST_DOUBLE, "length");
         add(static_cast<storage_type>(10), "make");
-        ASSERT_EQ(dsa_add_obs(s, 3, 1), 0);
-        dsa_mirror_load(s);
-        ASSERT_EQ(syntax_ctx_init(&ctx), 0);
+        start(3);
     }
-    void TearDown() override
-    {
-        syntax_ctx_free(&ctx);
-        StoreTest::TearDown();
-    }
-    template <class F>
-    std::pair<int, std::string> parse(const char *line, F setup)
-    {
-        text = line;
-        syntax_ctx_reset(&ctx);
-        setup(ctx);
-        parse_ctx_point(&pc, text.data());
-        err_capture cap;
-        int rc = varlist_parse(&pc, &ctx);
-        return {rc, cap.text()};
-    }
-    std::pair<int, std::string> parse(const char *line)
-    {
-        return parse(line, [](syntax_ctx &) {});
-    }
-    std::vector<int> vars() const { return std::vector<int>(ctx.varlist, ctx.varlist + ctx.var_count); }
     std::string names() const
     {
         std::string out;
         for (int v : vars()) out += (out.empty() ? "" : " ") + std::string(dsa_slot(s->nam, v - 1));
         return out;
     }
-
-    syntax_ctx ctx{};
-    parse_ctx pc{};
-    std::string text;
 };
 
 TEST_F(Varlists, ExistingVariableWords)
