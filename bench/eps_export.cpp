@@ -37,7 +37,7 @@ void record(gr_device *dev, bool markers)
     dev->st.force_attrs = 1;
     gr_write_header(dev, 0, 6, 4, 255, 255, 255, 100, 0, 1, 0);
     dev->st.force_attrs = 0;
-    gr_set_u8_attr(dev, 1, 1);   // circles
+    gr_set_u8_attr(dev, GR_ATTR_SYMBOL, 1);   // circles
     if (markers) {
         for (int i = 0; i < MARKERS; ++i) gr_point(dev, px(i), py(i));
     } else {

@@ -59,7 +59,7 @@ void record_scatter(gr_device *dev)
     dev->st.force_attrs = 1;
     gr_write_header(dev, 0, 6, 4, 255, 255, 255, 100, 0, 1, 0);
     dev->st.force_attrs = 0;
-    gr_set_u8_attr(dev, 1, 1);   // circles
+    gr_set_u8_attr(dev, GR_ATTR_SYMBOL, 1);   // circles
     for (int i = 0; i < MARKERS; ++i) gr_point(dev, (i * 7) % 32000, (i * 13) % 21333);
     gr_op_close(dev);
     dl_flush(&dev->dl);

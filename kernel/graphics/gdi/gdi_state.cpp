@@ -140,7 +140,7 @@ int gdi_symbolsize(parse_ctx *pc, bool gm)
     double scaled = 0;
     if (gm) scaled = v * 0.5 * dev->st.gbeta;
     else scaled = gr_scale_x(dev, v);
-    gr_set_i16_attr(dev, 2, gdi_round(scaled));
+    gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, gdi_round(scaled));
     return 0;
 }
 
@@ -149,7 +149,7 @@ int gdi_shadeopacity(parse_ctx *pc)
     double v = 0;
     if (int rc = gdi_eq_exp(pc, &v)) return rc;
     if (int rc = range_check_double("opacity", v, 0, 100)) return rc;
-    gr_set_u8_attr(gr_current, 44, static_cast<int>(std::trunc(v)));
+    gr_set_u8_attr(gr_current, GR_ATTR_SHADEOPACITY, static_cast<int>(std::trunc(v)));
     return 0;
 }
 
@@ -164,7 +164,7 @@ int gdi_pen()
         // Recorded directly: the unchanged test is the one just made.
         const uint8_t saved = dev->st.force_attrs;
         dev->st.force_attrs = 1;
-        gr_set_u8_attr(dev, 3, v);
+        gr_set_u8_attr(dev, GR_ATTR_PEN, v);
         dev->st.force_attrs = saved;
     }
     return 0;
@@ -194,7 +194,7 @@ int gdi_gm_textsize(parse_ctx *pc)
     if (int rc = gdi_eq_exp(pc, &v)) return rc;
     gr_device *dev = gr_current;
     if (!dev) return 0;
-    gr_set_double_attr(dev, 11, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
     return 0;
 }
 
@@ -272,7 +272,7 @@ int gdi_textorient(parse_ctx *pc)
     else if (w == "simpl" || w == "simple") code = 0;
     if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
     if (int rc = gdi_end_of_line(pc)) return rc;
-    gr_set_u8_attr(gr_current, 43, code);
+    gr_set_u8_attr(gr_current, GR_ATTR_TEXTORIENT, code);
     return 0;
 }
 
@@ -318,7 +318,7 @@ int gdi_symbol(parse_ctx *pc)
     }
     if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
     if (int rc = gdi_end_of_line(pc)) return rc;
-    gr_set_u8_attr(gr_current, 1, code);
+    gr_set_u8_attr(gr_current, GR_ATTR_SYMBOL, code);
     return 0;
 }
 

@@ -102,10 +102,10 @@ void box7_outside_values(const box7_opts *o, const gr7_value_axis &ax, int32_t v
         if (!o->symbol.is_text) {
             gr7_marker(y, x, 166, o->symbol.code);
         } else if (dev) {
-            gr_set_u8_attr(dev, 14, 2);
-            gr_set_u8_attr(dev, 13, 1);
-            gr_set_i16_attr(dev, 12, 0);
-            gr_set_double_attr(dev, 11, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, 1);
+            gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+            gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
             gr_text_change(dev);
             gr_text_at(x, y, gr7_point_label(o->symbol, i, o->trim), false);
         }

@@ -226,10 +226,10 @@ void gr7_axis_label_text(const gr7_region &band, int32_t position, int mode, con
             halign = 2;
         }
     }
-    gr_set_u8_attr(dev, 14, 2);
-    if (halign >= 0) gr_set_u8_attr(dev, 13, halign);
-    gr_set_i16_attr(dev, 12, 0);
-    gr_set_double_attr(dev, 11, band.text_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+    if (halign >= 0) gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, halign);
+    gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, band.text_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
     gr_text_change(dev);
     gr_text_at(x, y, text, false);
 }
