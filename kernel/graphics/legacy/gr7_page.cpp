@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/results/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
@@ -20,7 +21,9 @@
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/matrix/numlist.h"
 #include "kernel/programs/file/file_open.h"
@@ -273,4 +276,24 @@ void gr7_store_box(const gr7_box_rec &b, const char *ret_name, const char *globa
 }  // namespace
 
 void gr7_store_gbox(const gr7_box_rec &b) { gr7_store_box(b, "gbox", "S_G1"); }
+
+int gr7_command_open(const char *name, gr7_box_rec *gbox, gr7_box_rec *dbox, bool *bbox)
+{
+    if (int rc = limit_note_outdated(name)) return rc;
+    *bbox = false;
+    return gr7_bbox_option(&interp.parse, &interp.syntax, gbox, dbox, bbox);
+}
+
+int gr7_command_close(int rc, bool already, const gr7_box_rec &gbox)
+{
+    if (rc) {
+        if (!already) gph_save_finish(true);
+        return rc;
+    }
+    if (!already)
+        if (int frc = gph_save_finish(false)) return frc;
+    result_clear_all();
+    gr7_store_gbox(gbox);
+    return 0;
+}
 void gr7_store_dbox(const gr7_box_rec &b) { gr7_store_box(b, "dbox", "S_G2"); }
