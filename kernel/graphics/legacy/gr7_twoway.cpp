@@ -542,10 +542,9 @@ void twoway_titles_axes(gr7_twoway_opts *o, gr7_frame *f, int kind)
 int graph7_twoway()
 {
     syntax_ctx *sc = tw_sc();
-    if (int rc = limit_note_outdated("graph7, twoway")) return rc;
     gr7_box_rec gbox{}, dbox2{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(tw_tok(), sc, &gbox, &dbox2, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, twoway", &gbox, &dbox2, &bbox)) return rc;
     auto opts = std::make_unique<gr7_twoway_opts>();
     gr7_twoway_opts *o = opts.get();
     if (int rc = twoway_parse_options(o)) return rc;
@@ -681,14 +680,7 @@ int graph7_twoway()
         }
     }
     // A page that an enclosing drawing opened stays open for it.
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     gr7_store_dbox(gr7_box_rec{databox.top, databox.left, databox.bottom, databox.right, databox.text_h,
                                databox.text_w, databox.orient});
     const struct {
