@@ -65,13 +65,24 @@ bool gr_object_begin(gr_device *dev, int id1, int id2, int id3);
 bool gr_object_end(gr_device *dev);
 bool gr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4]);
 
-// Attribute recorders (GR_OP_ATTR; sub is a gr_attr_code). An unchanged value is not recorded
-// unless force_attrs is set; the commits only while their block is dirty.
-void gr_set_u8_attr(gr_device *dev, int sub, int v);        // 1 3 8 13 14 21 22 29 30 32 33 43 44 45 46 192 194
-void gr_set_i16_attr(gr_device *dev, int sub, int v);       // 2 12 36 40 41 42 195
-void gr_set_double_attr(gr_device *dev, int sub, double v); // 7 11 16-19 23-26 37-39
-void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b);  // 4 6 10
-void gr_set_bounds(gr_device *dev, int sub, double lo, double hi);  // 27 28
+// Attribute recorders (GR_OP_ATTR; sub is a gr_attr_code). An unchanged
+// value is not recorded unless force_attrs is set; the commits only while
+// their block is dirty.
+
+// One-byte attributes: symbol, pen, shade pattern, text alignments,
+// connect type and missing, transforms, naturally white, use pens, text
+// orientation, the opacities, antialias and stroke alignment.
+void gr_set_u8_attr(gr_device *dev, int sub, int v);
+// Two-byte attributes: symbol size and angle, text angle and tangent, the
+// arrow's fill, curve and line.
+void gr_set_i16_attr(gr_device *dev, int sub, int v);
+// Real attributes: shade level, text size, the x and y scales, line
+// width, the size factor, jitter and its seed, the arrow's sizes.
+void gr_set_double_attr(gr_device *dev, int sub, double v);
+// The line, shade and text colours.
+void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b);
+// GR_ATTR_XBOUNDS or GR_ATTR_YBOUNDS.
+void gr_set_bounds(gr_device *dev, int sub, double lo, double hi);
 // n is the index of the last entry; entries[0..n].
 void gr_set_linedash(gr_device *dev, int n, const int32_t *entries);
 void gr_set_textfont(gr_device *dev, const char *face);
