@@ -1,5 +1,6 @@
 // Replay of display lists: the protocol every repaint, export and object
-// redraw follows.
+// redraw follows, and the one dispatch of each executed command to a
+// device's table of drawing callbacks.
 #include "kernel/graphics/dlist/dl_replay.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 // Replaying a recorded display list: a device's own list onto its default
-// entry, a graph file onto another entry, or one object of a list again.
+// entry, a graph file onto another entry, or one object of a list again;
+// and the devices' tables of drawing callbacks that the entries call.
 #include <cstdint>
 
 #include "kernel/graphics/device/gr_device.h"
