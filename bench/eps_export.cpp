@@ -3,50 +3,17 @@
 // written to a file, against a hand loop that formats the same body lines
 // with snprintf into a 64 KiB buffer and writes it out; and the time of one
 // font_file_find over the system font folders.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "bench/bench_util.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/dlist/dl_buffer.h"
-#include "kernel/graphics/dlist/dl_record.h"
-#include "kernel/graphics/dlist/dl_replay.h"
+#include "bench/bench_graph_export.h"
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/programs/temp_names.h"
 #include "platform/fonts.h"
 
 namespace {
-
-constexpr int MARKERS = 1000000;
-constexpr int POINTS = 100000;
-
-inline int px(int i) { return (i * 7) % 32000; }
-inline int py(int i) { return (i * 13) % 21333; }
-
-bool ignore(void *, gr_device *, int code) { return code == 15; }
-
-void record(gr_device *dev, bool markers)
-{
-    dev->st.force_attrs = 1;
-    gr_write_header(dev, 0, 6, 4, 255, 255, 255, 100, 0, 1, 0);
-    dev->st.force_attrs = 0;
-    gr_set_u8_attr(dev, 1, 1);   // circles
-    if (markers) {
-        for (int i = 0; i < MARKERS; ++i) gr_point(dev, px(i), py(i));
-    } else {
-        gr_moveto(dev, 0, 0);
-        for (int i = 0; i < POINTS; ++i) gr_lineto(dev, px(i), py(i));
-    }
-    gr_op_close(dev);
-    dl_flush(&dev->dl);
-}
 
 double export_eps(gr_device *dev, const std::string &path, long *bytes)
 {
@@ -66,36 +33,22 @@ double export_eps(gr_device *dev, const std::string &path, long *bytes)
 // The body lines the device writes: per marker the fill and the outline
 // of an inside-aligned circle; per point a move to the current point and
 // a line.
-double hand_loop(const std::string &path, bool markers)
+void hand_loop(const std::string &path, bool markers)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    std::vector<char> buf(65536);
-    size_t used = 0;
-    auto put = [&](int n) {
-        used += static_cast<size_t>(n);
-        if (used > buf.size() - 512) {
-            if (::write(fd, buf.data(), used) < 0) return;
-            used = 0;
-        }
-    };
+    gx_line_buffer out(path);
     if (markers) {
-        for (int i = 0; i < MARKERS; ++i) {
-            put(std::snprintf(buf.data() + used, 512, "%d %d %d %d %d Scc \r\n", px(i), py(i), 189, 0, 1));
-            put(std::snprintf(buf.data() + used, 512, "%d %d %d %d %d Scc \r\n", px(i), py(i), 189, 1, 0));
+        for (int i = 0; i < GX_MARKERS; ++i) {
+            out.put("%d %d %d %d %d Scc \r\n", gx_px(i), gx_py(i), 189, 0, 1);
+            out.put("%d %d %d %d %d Scc \r\n", gx_px(i), gx_py(i), 189, 1, 0);
         }
     } else {
         int cx = 0, cy = 0;
-        for (int i = 0; i < POINTS; ++i) {
-            put(std::snprintf(buf.data() + used, 512, "%d %d Sm\r\n%d %d Sl\r\n", cx, cy, px(i), py(i)));
-            cx = px(i);
-            cy = py(i);
+        for (int i = 0; i < GX_POINTS; ++i) {
+            out.put("%d %d Sm\r\n%d %d Sl\r\n", cx, cy, gx_px(i), gx_py(i));
+            cx = gx_px(i);
+            cy = gx_py(i);
         }
     }
-    if (used && ::write(fd, buf.data(), used) < 0) used = 0;
-    ::close(fd);
-    return seconds_since(t0);
 }
 
 }  // namespace
@@ -105,21 +58,7 @@ int main()
     if (tempfiles.dir.empty() && temp_dir_make()) return 1;
     gr_prefs_defaults();
     const std::string out = tempfiles.dir + "/bench_eps.eps", hand = tempfiles.dir + "/bench_eps_hand.eps";
-    for (bool markers : {true, false}) {
-        std::unique_ptr<gr_device> dev(new gr_device());
-        gr_device_init(dev.get());
-        dev->scr_window_number = 1;
-        dev->default_cb = ignore;
-        dev->live_cb = ignore;
-        record(dev.get(), markers);
-        long bytes = 0;
-        const double t = best_time(3, [&] { export_eps(dev.get(), out, &bytes); });
-        const double base = best_time(3, [&] { hand_loop(hand, markers); });
-        std::printf("%ld bytes, %.1f MB/s\n", bytes, bytes / t / 1e6);
-        print_ratio(markers ? "EPS of 1,000,000 markers" : "EPS of a 100,000-point polyline", t, base,
-                    "snprintf lines into 64 KiB and write");
-        dl_free(&dev->dl);
-    }
+    gx_compare("EPS", false, out, hand, export_eps, hand_loop);
     std::string path;
     int32_t kind = 0, face = 0;
     const int calls = 20;

@@ -50,17 +50,17 @@ int make_points()
 
 void style(gr_device *dev)
 {
-    gr_set_double_attr(dev, 17, 32000);   // xbeta: [0, 1) across the page
-    gr_set_double_attr(dev, 19, 21333);   // ybeta
-    gr_set_rgb(dev, 4, 0, 0, 128);
-    gr_set_double_attr(dev, 23, 32000.0 / 575);   // one pixel
+    gr_set_double_attr(dev, GR_ATTR_XBETA, 32000);   // xbeta: [0, 1) across the page
+    gr_set_double_attr(dev, GR_ATTR_YBETA, 21333);   // ybeta
+    gr_set_rgb(dev, GR_ATTR_LINERGB, 0, 0, 128);
+    gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, 32000.0 / 575);   // one pixel
     gr_line_commit(dev);
-    gr_set_rgb(dev, 6, 255, 200, 0);
-    gr_set_u8_attr(dev, 8, 9);
-    gr_set_double_attr(dev, 7, 100);
+    gr_set_rgb(dev, GR_ATTR_SHADERGB, 255, 200, 0);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEPATTERN, 9);
+    gr_set_double_attr(dev, GR_ATTR_SHADELEVEL, 100);
     gr_shade_commit(dev);
-    gr_set_u8_attr(dev, 1, 1);   // circle
-    gr_set_i16_attr(dev, 2, SIZE);
+    gr_set_u8_attr(dev, GR_ATTR_SYMBOL, 1);   // circle
+    gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, SIZE);
 }
 
 // The live drawing: the graph opened, the scatter drawn and ended, the

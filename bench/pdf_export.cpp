@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_graph_export.h"
 #include "bench/bench_util.h"
 #include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/graphics/device/gr_device.h"
@@ -35,8 +36,6 @@
 namespace {
 
 constexpr int PNG_W = 4000, PNG_H = 3000, MARKERS = 100000;
-
-bool ignore(void *, gr_device *, int code) { return code == 15; }
 
 // A picture like a rendered graph: a white page with a gradient band,
 // grid lines and scattered dots.
@@ -54,17 +53,6 @@ std::vector<uint32_t> picture()
     return px;
 }
 
-void record_scatter(gr_device *dev)
-{
-    dev->st.force_attrs = 1;
-    gr_write_header(dev, 0, 6, 4, 255, 255, 255, 100, 0, 1, 0);
-    dev->st.force_attrs = 0;
-    gr_set_u8_attr(dev, 1, 1);   // circles
-    for (int i = 0; i < MARKERS; ++i) gr_point(dev, (i * 7) % 32000, (i * 13) % 21333);
-    gr_op_close(dev);
-    dl_flush(&dev->dl);
-}
-
 double export_pdf(gr_device *dev, const std::string &path)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -76,20 +64,6 @@ double export_pdf(gr_device *dev, const std::string &path)
     pdf_dev.doc = nullptr;
     pdf_export_save(doc.hdoc, path);
     HPDF_Free(doc.hdoc);
-    return seconds_since(t0);
-}
-
-double export_svg(gr_device *dev, const std::string &path)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    svg_settings_copy();
-    svg_dev.output = fd;
-    svg_dev.write_failed = false;
-    gr_replay_list_into(dev, svg_device_entry, &svg_dev);
-    svg_flush(&svg_dev);
-    ::close(fd);
     return seconds_since(t0);
 }
 
@@ -139,14 +113,10 @@ int main(int argc, char **argv)
 
     // Graph2pdf against Graph2svg of the same scatter.
     {
-        std::unique_ptr<gr_device> dev(new gr_device());
-        gr_device_init(dev.get());
-        dev->scr_window_number = 1;
-        dev->default_cb = ignore;
-        dev->live_cb = ignore;
-        record_scatter(dev.get());
+        std::unique_ptr<gr_device> dev = gx_device();
+        gx_record(dev.get(), MARKERS, false);
         const double t_pdf = best_time(3, [&] { export_pdf(dev.get(), d + "/s.pdf"); });
-        const double t_svg = best_time(3, [&] { export_svg(dev.get(), d + "/s.svg"); });
+        const double t_svg = best_time(3, [&] { gx_export_svg(dev.get(), d + "/s.svg", nullptr); });
         print_ratio("Graph2pdf of 100,000 markers", t_pdf, t_svg, "Graph2svg of the same graph");
         dl_free(&dev->dl);
     }

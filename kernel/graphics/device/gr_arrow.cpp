@@ -58,7 +58,7 @@ void gr_arrowhead(int tx, int ty, int c1x, int c1y, int nx, int ny, int c2x, int
     const bool fill = dev->st.arrowfill != 0;
     const double width = dev->st.line.linewidth;
     if (fill) {
-        gr_set_double_attr(dev, 23, 0.000001);
+        gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, 0.000001);
         gr_line_commit(dev);
         gr_poly_begin(dev);
     }
@@ -68,7 +68,7 @@ void gr_arrowhead(int tx, int ty, int c1x, int c1y, int nx, int ny, int c2x, int
     gr_lineto(dev, c2x, c2y);
     if (fill) {
         gr_poly_end(dev);
-        gr_set_double_attr(dev, 23, width);
+        gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, width);
         gr_line_commit(dev);
     } else {
         gr_lineto(dev, tx, ty);

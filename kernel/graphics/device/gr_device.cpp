@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kernel/graphics/dlist/dl_opcodes.h"
 #include "kernel/graphics/screen/scr_device.h"
 
 namespace {
@@ -39,60 +40,60 @@ void gr_shade_defaults(gr_shade_attrs *s)
 void gr_exec_attr(gr_state &st, const gr_pending &p)
 {
     switch (p.attr) {
-    case 1: st.symbol = p.symbol; break;
-    case 2: st.symbolsize = p.symbolsize; break;
-    case 195: st.symbolangle = p.symbolangle; break;
-    case 3: st.pen = p.pen; st.line.pen_dirty = 1; break;
-    case 4: gr_rgb(st.line.linergb, p.red, p.green, p.blue); st.line.pen_dirty = 1; break;
-    case 23: st.line.linewidth = p.linewidth; st.line.pen_dirty = 1; break;
-    case 45: st.line.lineopacity = p.lineopacity; st.line.pen_dirty = 1; break;
-    case 194: st.line.alignstroke = p.alignstroke; st.line.pen_dirty = 1; break;
-    case 20:
+    case GR_ATTR_SYMBOL: st.symbol = p.symbol; break;
+    case GR_ATTR_SYMBOLSIZE: st.symbolsize = p.symbolsize; break;
+    case GR_ATTR_SYMBOLANGLE: st.symbolangle = p.symbolangle; break;
+    case GR_ATTR_PEN: st.pen = p.pen; st.line.pen_dirty = 1; break;
+    case GR_ATTR_LINERGB: gr_rgb(st.line.linergb, p.red, p.green, p.blue); st.line.pen_dirty = 1; break;
+    case GR_ATTR_LINEWIDTH: st.line.linewidth = p.linewidth; st.line.pen_dirty = 1; break;
+    case GR_ATTR_LINEOPACITY: st.line.lineopacity = p.lineopacity; st.line.pen_dirty = 1; break;
+    case GR_ATTR_ALIGNSTROKE: st.line.alignstroke = p.alignstroke; st.line.pen_dirty = 1; break;
+    case GR_ATTR_LINEDASH:
         std::memcpy(st.line.linedash, p.linedash, sizeof st.line.linedash);
         st.line.pen_dirty = 1;
         break;
-    case 5: st.line.pen_dirty = 0; break;
-    case 6: gr_rgb(st.shade.shadergb, p.red, p.green, p.blue); st.shade.shade_dirty = 1; break;
-    case 7: st.shade.shadelevel = p.shadelevel; st.shade.shade_dirty = 1; break;
-    case 8: st.shade.shadepattern = p.shadepattern; st.shade.shade_dirty = 1; break;
-    case 44: st.shade.shadeopacity = p.shadeopacity; st.shade.shade_dirty = 1; break;
-    case 9: st.shade.shade_dirty = 0; break;
-    case 10: gr_rgb(st.text.textrgb, p.red, p.green, p.blue); st.text.text_dirty = 1; break;
-    case 11: st.text.textsize = p.textsize; st.text.text_dirty = 1; break;
-    case 12: st.text.textangle = p.textangle; st.text.text_dirty = 1; break;
-    case 13: st.text.texthalign = p.texthalign; st.text.text_dirty = 1; break;
-    case 14: st.text.textvalign = p.textvalign; st.text.text_dirty = 1; break;
-    case 31:
+    case GR_ATTR_PEN_COMMIT: st.line.pen_dirty = 0; break;
+    case GR_ATTR_SHADERGB: gr_rgb(st.shade.shadergb, p.red, p.green, p.blue); st.shade.shade_dirty = 1; break;
+    case GR_ATTR_SHADELEVEL: st.shade.shadelevel = p.shadelevel; st.shade.shade_dirty = 1; break;
+    case GR_ATTR_SHADEPATTERN: st.shade.shadepattern = p.shadepattern; st.shade.shade_dirty = 1; break;
+    case GR_ATTR_SHADEOPACITY: st.shade.shadeopacity = p.shadeopacity; st.shade.shade_dirty = 1; break;
+    case GR_ATTR_SHADE_COMMIT: st.shade.shade_dirty = 0; break;
+    case GR_ATTR_TEXTRGB: gr_rgb(st.text.textrgb, p.red, p.green, p.blue); st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXTSIZE: st.text.textsize = p.textsize; st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXTANGLE: st.text.textangle = p.textangle; st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXTHALIGN: st.text.texthalign = p.texthalign; st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXTVALIGN: st.text.textvalign = p.textvalign; st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXTFONT:
         std::memcpy(st.text.textfont, p.textfont, sizeof st.text.textfont);
         st.text.textfont[GR_FONT_SLOT - 1] = '\0';
         st.text.text_dirty = 1;
         break;
-    case 46: st.text.textopacity = p.textopacity; st.text.text_dirty = 1; break;
-    case 15: st.text.text_dirty = 0; break;
-    case 16: st.xalpha = p.xalpha; break;
-    case 17: st.xbeta = p.xbeta; break;
-    case 18: st.yalpha = p.yalpha; break;
-    case 19: st.ybeta = p.ybeta; break;
-    case 24: st.gbeta = p.gbeta; break;
-    case 21: st.scatterline_connect_type = p.scatterline_connect_type; break;
-    case 22: st.scatterline_connect_missing = p.scatterline_connect_missing; break;
-    case 25: st.jitter = p.jitter; break;
-    case 26: st.jitterseed = p.jitterseed; break;
-    case 27: st.xbounds[0] = p.xbounds[0]; st.xbounds[1] = p.xbounds[1]; break;
-    case 28: st.ybounds[0] = p.ybounds[0]; st.ybounds[1] = p.ybounds[1]; break;
-    case 29: st.xtransform = p.xtransform; break;
-    case 30: st.ytransform = p.ytransform; break;
-    case 32: st.naturally_white = p.naturally_white; break;
-    case 33: st.usepens = p.usepens; break;
-    case 36: st.texttangent = p.texttangent; break;
-    case 37: st.arrowlength = p.arrowlength; break;
-    case 38: st.arrowblength = p.arrowblength; break;
-    case 39: st.arrowwidth = p.arrowwidth; break;
-    case 40: st.arrowfill = p.arrowfill; break;
-    case 41: st.arrowcurve = p.arrowcurve; break;
-    case 42: st.arrowline = p.arrowline; break;
-    case 43: st.textorient = p.textorient; break;
-    case 192: st.antialias = p.antialias; break;
+    case GR_ATTR_TEXTOPACITY: st.text.textopacity = p.textopacity; st.text.text_dirty = 1; break;
+    case GR_ATTR_TEXT_COMMIT: st.text.text_dirty = 0; break;
+    case GR_ATTR_XALPHA: st.xalpha = p.xalpha; break;
+    case GR_ATTR_XBETA: st.xbeta = p.xbeta; break;
+    case GR_ATTR_YALPHA: st.yalpha = p.yalpha; break;
+    case GR_ATTR_YBETA: st.ybeta = p.ybeta; break;
+    case GR_ATTR_GBETA: st.gbeta = p.gbeta; break;
+    case GR_ATTR_CONNECT_TYPE: st.scatterline_connect_type = p.scatterline_connect_type; break;
+    case GR_ATTR_CONNECT_MISSING: st.scatterline_connect_missing = p.scatterline_connect_missing; break;
+    case GR_ATTR_JITTER: st.jitter = p.jitter; break;
+    case GR_ATTR_JITTERSEED: st.jitterseed = p.jitterseed; break;
+    case GR_ATTR_XBOUNDS: st.xbounds[0] = p.xbounds[0]; st.xbounds[1] = p.xbounds[1]; break;
+    case GR_ATTR_YBOUNDS: st.ybounds[0] = p.ybounds[0]; st.ybounds[1] = p.ybounds[1]; break;
+    case GR_ATTR_XTRANSFORM: st.xtransform = p.xtransform; break;
+    case GR_ATTR_YTRANSFORM: st.ytransform = p.ytransform; break;
+    case GR_ATTR_NATURALLY_WHITE: st.naturally_white = p.naturally_white; break;
+    case GR_ATTR_USEPENS: st.usepens = p.usepens; break;
+    case GR_ATTR_TEXTTANGENT: st.texttangent = p.texttangent; break;
+    case GR_ATTR_ARROWLENGTH: st.arrowlength = p.arrowlength; break;
+    case GR_ATTR_ARROWBLENGTH: st.arrowblength = p.arrowblength; break;
+    case GR_ATTR_ARROWWIDTH: st.arrowwidth = p.arrowwidth; break;
+    case GR_ATTR_ARROWFILL: st.arrowfill = p.arrowfill; break;
+    case GR_ATTR_ARROWCURVE: st.arrowcurve = p.arrowcurve; break;
+    case GR_ATTR_ARROWLINE: st.arrowline = p.arrowline; break;
+    case GR_ATTR_TEXTORIENT: st.textorient = p.textorient; break;
+    case GR_ATTR_ANTIALIAS: st.antialias = p.antialias; break;
     default: break;
     }
 }
@@ -181,7 +182,7 @@ bool gr_exec_op_state(gr_device *dev)
 {
     gr_state &st = dev->st;
     const gr_pending &p = dev->pend;
-    if (p.op == 0 || p.op == 160) {
+    if (p.op == GR_OP_PAGE || p.op == GR_OP_PAGE_OPACITY) {
         gr_page_reset(dev);
         st.x_extent = p.x_extent;
         st.y_extent = p.y_extent;
@@ -190,8 +191,8 @@ bool gr_exec_op_state(gr_device *dev)
         st.bg_red = p.red;
         st.bg_green = p.green;
         st.bg_blue = p.blue;
-        if (p.op == 160) st.bg_opacity = p.bg_opacity;
-    } else if (p.op == 148) {
+        if (p.op == GR_OP_PAGE_OPACITY) st.bg_opacity = p.bg_opacity;
+    } else if (p.op == GR_OP_ATTR) {
         gr_exec_attr(st, p);
     }
     if (st.maybe_draw && dev->live_cb) return dev->live_cb(dev->live_ctx, dev, p.op);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_opcodes.h"
 
 constexpr int GR_DASH_SLOTS = 20;
 constexpr int GR_CONTOUR_LEVELS = 500;
@@ -178,7 +179,7 @@ bool gr_exec_op_state(gr_device *dev);
 inline bool gr_exec_op(gr_device *dev)
 {
     const int op = dev->pend.op;
-    if (op == 0 || op == 160 || op == 148) return gr_exec_op_state(dev);
+    if (op == GR_OP_PAGE || op == GR_OP_PAGE_OPACITY || op == GR_OP_ATTR) return gr_exec_op_state(dev);
     if (dev->st.maybe_draw && dev->live_cb) return dev->live_cb(dev->live_ctx, dev, op);
     return false;
 }

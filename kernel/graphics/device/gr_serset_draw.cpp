@@ -116,7 +116,7 @@ int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const c
         std::string text;
         if (numeric) text = gr_trim(dfmt_number_to(buf, fmt, serset_value(zv, i)));
         else text = gr_format_string_value(fmt, serset_string(zv, i));
-        gr_text_op(dev, ext ? 155 : 150, static_cast<int>(px), static_cast<int>(py), text.c_str());
+        gr_text_op(dev, ext ? GR_OP_KMCL_TEXT : GR_OP_TEXT, static_cast<int>(px), static_cast<int>(py), text.c_str());
     }
     return 0;
 }
@@ -152,7 +152,7 @@ int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cl
         if (kind != CLS_STRING) continue;
         const char *s = cls_get_string(it);
         if (!s || !*s) continue;
-        gr_text_op(dev, ext ? 155 : 150, static_cast<int>(px), static_cast<int>(py), s);
+        gr_text_op(dev, ext ? GR_OP_KMCL_TEXT : GR_OP_TEXT, static_cast<int>(px), static_cast<int>(py), s);
     }
     return 0;
 }
@@ -168,11 +168,11 @@ int gr_serset_weighted(gr_device *dev, int serset, int xv, int yv, int wv, doubl
         if (missing(w) || w < 0) continue;
         gr_jitter(dev, &px, &py);
         const int size = gdi_round(dev->st.symbolsize * std::sqrt(w) * scale);
-        gr_put_u8(dev, 61);
+        gr_put_u8(dev, GR_OP_POINT_SIZED);
         gr_put_i16(dev, static_cast<int>(px));
         gr_put_i16(dev, static_cast<int>(py));
         gr_put_i16(dev, size);
-        dev->pend.op = 61;
+        dev->pend.op = GR_OP_POINT_SIZED;
         dev->pend.x1 = static_cast<int>(px);
         dev->pend.y1 = static_cast<int>(py);
         dev->pend.size = size;
@@ -189,7 +189,7 @@ int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv)
     const bool across = dev->st.scatterline_connect_missing != 0;
     const int64_t n = serset_sys.hdr.N;
     const bool path = n > 1;
-    if (path) gr_simple_op(dev, 144);
+    if (path) gr_simple_op(dev, GR_OP_PATH_BEGIN);
     bool in_run = false;
     int lx = 0, ly = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -203,8 +203,8 @@ int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv)
             gr_moveto(dev, x, y);
             in_run = true;
         } else if (c == 4 && x < lx) {
-            gr_simple_op(dev, 145);
-            gr_simple_op(dev, 144);
+            gr_simple_op(dev, GR_OP_PATH_END);
+            gr_simple_op(dev, GR_OP_PATH_BEGIN);
             gr_moveto(dev, x, y);
         } else if (c == 2) {
             gr_lineto(dev, x, ly);
@@ -218,7 +218,7 @@ int gr_serset_line_draw(gr_device *dev, int serset, int xv, int yv)
         lx = x;
         ly = y;
     }
-    if (path) gr_simple_op(dev, 145);
+    if (path) gr_simple_op(dev, GR_OP_PATH_END);
     return 0;
 }
 
@@ -239,18 +239,18 @@ int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv)
         if (!open || lev != level) {
             if (open) {
                 gr_poly_end(dev);
-                gr_set_u8_attr(dev, 192, antialias);
+                gr_set_u8_attr(dev, GR_ATTR_ANTIALIAS, antialias);
             }
             level = lev;
             if (lev >= 0 && lev < GR_CONTOUR_LEVELS) {
                 const int32_t *rgb = st.contour_shades[lev].shadergb;
                 const int r = rgb[0], g = rgb[1], b = rgb[2];
-                gr_set_rgb(dev, 4, r, g, b);
-                gr_set_rgb(dev, 6, r, g, b);
+                gr_set_rgb(dev, GR_ATTR_LINERGB, r, g, b);
+                gr_set_rgb(dev, GR_ATTR_SHADERGB, r, g, b);
                 gr_line_commit(dev);
                 gr_shade_commit(dev);
             }
-            gr_set_u8_attr(dev, 192, 0);
+            gr_set_u8_attr(dev, GR_ATTR_ANTIALIAS, 0);
             gr_poly_begin(dev);
             open = true;
             double px, py;
@@ -260,10 +260,10 @@ int gr_filled_contour(gr_device *dev, int serset, int xv, int yv, int lv)
         if (gr_obs_point(dev, xv, yv, i, &px, &py)) gr_lineto(dev, static_cast<int>(px), static_cast<int>(py));
     }
     if (open) gr_poly_end(dev);
-    if (st.antialias != antialias || st.force_attrs) gr_set_u8_attr(dev, 192, antialias);
-    gr_set_rgb(dev, 4, line[0], line[1], line[2]);
+    if (st.antialias != antialias || st.force_attrs) gr_set_u8_attr(dev, GR_ATTR_ANTIALIAS, antialias);
+    gr_set_rgb(dev, GR_ATTR_LINERGB, line[0], line[1], line[2]);
     gr_line_commit(dev);
-    gr_set_rgb(dev, 6, shade[0], shade[1], shade[2]);
+    gr_set_rgb(dev, GR_ATTR_SHADERGB, shade[0], shade[1], shade[2]);
     gr_shade_commit(dev);
     return 0;
 }
@@ -288,10 +288,10 @@ int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool col
             level = lev;
             if (lev >= 0 && lev < GR_CONTOUR_LEVELS) {
                 const gr_line_attrs &pen = st.contour_pens[lev];
-                gr_set_double_attr(dev, 23, pen.linewidth < 0 ? width : pen.linewidth);
+                gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, pen.linewidth < 0 ? width : pen.linewidth);
                 if (colours) {
-                    if (pen.linergb[0] == -1) gr_set_rgb(dev, 4, line[0], line[1], line[2]);
-                    else gr_set_rgb(dev, 4, pen.linergb[0], pen.linergb[1], pen.linergb[2]);
+                    if (pen.linergb[0] == -1) gr_set_rgb(dev, GR_ATTR_LINERGB, line[0], line[1], line[2]);
+                    else gr_set_rgb(dev, GR_ATTR_LINERGB, pen.linergb[0], pen.linergb[1], pen.linergb[2]);
                 }
                 gr_line_commit(dev);
             }
@@ -300,8 +300,8 @@ int gr_line_contour(gr_device *dev, int serset, int xv, int yv, int lv, bool col
         }
         if (ok) gr_lineto(dev, static_cast<int>(px), static_cast<int>(py));
     }
-    gr_set_double_attr(dev, 23, width);
-    if (colours) gr_set_rgb(dev, 4, line[0], line[1], line[2]);
+    gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, width);
+    if (colours) gr_set_rgb(dev, GR_ATTR_LINERGB, line[0], line[1], line[2]);
     gr_line_commit(dev);
     return 0;
 }

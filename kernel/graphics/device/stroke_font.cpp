@@ -225,15 +225,15 @@ void gr_text_aligned(gr_device *dev, int32_t x, int32_t y, int length, const cha
             px += ox + ax;
             py += oy + ay;
             if (q.move) {
-                p.op = 50;
+                p.op = GR_OP_MOVETO;
                 p.x1 = px;
                 p.y1 = py;
-                entry(ctx, dev, 50);
+                entry(ctx, dev, GR_OP_MOVETO);
             } else {
-                p.op = 49;
+                p.op = GR_OP_LINETO;
                 p.x2 = px;
                 p.y2 = py;
-                entry(ctx, dev, 49);
+                entry(ctx, dev, GR_OP_LINETO);
             }
         }
         a += adv;

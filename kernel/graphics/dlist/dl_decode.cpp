@@ -28,25 +28,25 @@ bool gr_read_text(dl_buffer *in, char *slot, int size, int32_t *text_len)
 bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
 {
     switch (sub) {
-    case 1: p.symbol = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 2: p.symbolsize = dl_read_i16(in); break;
-    case 3: p.pen = dl_read_u8(in); break;
-    case 4: case 6: case 10:
+    case GR_ATTR_SYMBOL: p.symbol = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_SYMBOLSIZE: p.symbolsize = dl_read_i16(in); break;
+    case GR_ATTR_PEN: p.pen = dl_read_u8(in); break;
+    case GR_ATTR_LINERGB: case GR_ATTR_SHADERGB: case GR_ATTR_TEXTRGB:
         p.red = dl_read_u8(in);
         p.green = dl_read_u8(in);
         p.blue = dl_read_u8(in);
         break;
-    case 7: p.shadelevel = dl_read_double(in); break;
-    case 8: p.shadepattern = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 11: p.textsize = dl_read_double(in); break;
-    case 12: p.textangle = dl_read_i16(in); break;
-    case 13: p.texthalign = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 14: p.textvalign = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 16: p.xalpha = dl_read_double(in); break;
-    case 17: p.xbeta = dl_read_double(in); break;
-    case 18: p.yalpha = dl_read_double(in); break;
-    case 19: p.ybeta = dl_read_double(in); break;
-    case 20: {
+    case GR_ATTR_SHADELEVEL: p.shadelevel = dl_read_double(in); break;
+    case GR_ATTR_SHADEPATTERN: p.shadepattern = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_TEXTSIZE: p.textsize = dl_read_double(in); break;
+    case GR_ATTR_TEXTANGLE: p.textangle = dl_read_i16(in); break;
+    case GR_ATTR_TEXTHALIGN: p.texthalign = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_TEXTVALIGN: p.textvalign = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_XALPHA: p.xalpha = dl_read_double(in); break;
+    case GR_ATTR_XBETA: p.xbeta = dl_read_double(in); break;
+    case GR_ATTR_YALPHA: p.yalpha = dl_read_double(in); break;
+    case GR_ATTR_YBETA: p.ybeta = dl_read_double(in); break;
+    case GR_ATTR_LINEDASH: {
         const int n = dl_read_i16(in);
         if (in->status != DL_STATUS_GOOD) break;
         if (n > GR_DASH_SLOTS - 1) return false;
@@ -54,33 +54,33 @@ bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
         for (int i = 0; i <= n; ++i) p.linedash[1 + i] = dl_read_i32(in);
         break;
     }
-    case 21: p.scatterline_connect_type = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 22: p.scatterline_connect_missing = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 23: p.linewidth = dl_read_double(in); break;
-    case 24: p.gbeta = dl_read_double(in); break;
-    case 25: p.jitter = dl_read_double(in); break;
-    case 26: p.jitterseed = dl_read_double(in); break;
-    case 27: p.xbounds[0] = dl_read_double(in); p.xbounds[1] = dl_read_double(in); break;
-    case 28: p.ybounds[0] = dl_read_double(in); p.ybounds[1] = dl_read_double(in); break;
-    case 29: p.xtransform = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 30: p.ytransform = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 31: return gr_read_text(in, p.textfont, GR_FONT_SLOT, nullptr);
-    case 32: p.naturally_white = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 33: p.usepens = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 36: p.texttangent = static_cast<uint8_t>(dl_read_i16(in)); break;
-    case 37: p.arrowlength = dl_read_double(in); break;
-    case 38: p.arrowblength = dl_read_double(in); break;
-    case 39: p.arrowwidth = dl_read_double(in); break;
-    case 40: p.arrowfill = static_cast<uint8_t>(dl_read_i16(in)); break;
-    case 41: p.arrowcurve = dl_read_i16(in); break;
-    case 42: p.arrowline = dl_read_i16(in); break;
-    case 43: p.textorient = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 44: p.shadeopacity = dl_read_u8(in); break;
-    case 45: p.lineopacity = dl_read_u8(in); break;
-    case 46: p.textopacity = dl_read_u8(in); break;
-    case 192: p.antialias = static_cast<uint8_t>(dl_read_u8(in)); break;
-    case 194: p.alignstroke = dl_read_u8(in); break;
-    case 195: p.symbolangle = dl_read_i16(in); break;
+    case GR_ATTR_CONNECT_TYPE: p.scatterline_connect_type = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_CONNECT_MISSING: p.scatterline_connect_missing = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_LINEWIDTH: p.linewidth = dl_read_double(in); break;
+    case GR_ATTR_GBETA: p.gbeta = dl_read_double(in); break;
+    case GR_ATTR_JITTER: p.jitter = dl_read_double(in); break;
+    case GR_ATTR_JITTERSEED: p.jitterseed = dl_read_double(in); break;
+    case GR_ATTR_XBOUNDS: p.xbounds[0] = dl_read_double(in); p.xbounds[1] = dl_read_double(in); break;
+    case GR_ATTR_YBOUNDS: p.ybounds[0] = dl_read_double(in); p.ybounds[1] = dl_read_double(in); break;
+    case GR_ATTR_XTRANSFORM: p.xtransform = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_YTRANSFORM: p.ytransform = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_TEXTFONT: return gr_read_text(in, p.textfont, GR_FONT_SLOT, nullptr);
+    case GR_ATTR_NATURALLY_WHITE: p.naturally_white = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_USEPENS: p.usepens = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_TEXTTANGENT: p.texttangent = static_cast<uint8_t>(dl_read_i16(in)); break;
+    case GR_ATTR_ARROWLENGTH: p.arrowlength = dl_read_double(in); break;
+    case GR_ATTR_ARROWBLENGTH: p.arrowblength = dl_read_double(in); break;
+    case GR_ATTR_ARROWWIDTH: p.arrowwidth = dl_read_double(in); break;
+    case GR_ATTR_ARROWFILL: p.arrowfill = static_cast<uint8_t>(dl_read_i16(in)); break;
+    case GR_ATTR_ARROWCURVE: p.arrowcurve = dl_read_i16(in); break;
+    case GR_ATTR_ARROWLINE: p.arrowline = dl_read_i16(in); break;
+    case GR_ATTR_TEXTORIENT: p.textorient = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_SHADEOPACITY: p.shadeopacity = dl_read_u8(in); break;
+    case GR_ATTR_LINEOPACITY: p.lineopacity = dl_read_u8(in); break;
+    case GR_ATTR_TEXTOPACITY: p.textopacity = dl_read_u8(in); break;
+    case GR_ATTR_ANTIALIAS: p.antialias = static_cast<uint8_t>(dl_read_u8(in)); break;
+    case GR_ATTR_ALIGNSTROKE: p.alignstroke = dl_read_u8(in); break;
+    case GR_ATTR_SYMBOLANGLE: p.symbolangle = dl_read_i16(in); break;
     default: break;   // no operand
     }
     return true;
@@ -112,10 +112,10 @@ bool gr_angle_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_ANGLE
 bool gr_operands_ok(const gr_pending &p, int op)
 {
     switch (op) {
-    case 0: case 160:
+    case GR_OP_PAGE: case GR_OP_PAGE_OPACITY:
         return gr_page_ok(p.xsize) && gr_page_ok(p.ysize) && p.x_extent >= 0 &&
                p.y_extent >= 0;
-    case 66: case 67: case 68: {
+    case GR_OP_BEZIER: case GR_OP_CURVETO: case GR_OP_RCURVETO: {
         // The 32-bit points of curves lie within 2^24 of the page (the
         // 16-bit commands' whole range is far inside it).
         const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
@@ -123,27 +123,27 @@ bool gr_operands_ok(const gr_pending &p, int op)
             if (v < -GR_CURVE_MAX || v > GR_CURVE_MAX) return false;
         return true;
     }
-    case 151: return gr_angle_ok(p.angle1) && gr_angle_ok(p.angle2);
-    case 154: return gr_finite(p.scale);
-    case 148: break;
+    case GR_OP_PIE: return gr_angle_ok(p.angle1) && gr_angle_ok(p.angle2);
+    case GR_OP_SERSET_WEIGHTED: return gr_finite(p.scale);
+    case GR_OP_ATTR: break;
     default: return true;
     }
     switch (p.attr) {
-    case 7: return gr_finite(p.shadelevel);
-    case 11: return gr_width_ok(p.textsize);
-    case 16: return gr_finite(p.xalpha);
-    case 17: return gr_finite(p.xbeta);
-    case 18: return gr_finite(p.yalpha);
-    case 19: return gr_finite(p.ybeta);
-    case 23: return gr_width_ok(p.linewidth);
-    case 24: return gr_finite(p.gbeta);
-    case 25: return gr_finite(p.jitter);
-    case 26: return gr_finite(p.jitterseed);
-    case 27: return gr_finite(p.xbounds[0]) && gr_finite(p.xbounds[1]);
-    case 28: return gr_finite(p.ybounds[0]) && gr_finite(p.ybounds[1]);
-    case 37: return gr_width_ok(p.arrowlength);
-    case 38: return gr_width_ok(p.arrowblength);
-    case 39: return gr_width_ok(p.arrowwidth);
+    case GR_ATTR_SHADELEVEL: return gr_finite(p.shadelevel);
+    case GR_ATTR_TEXTSIZE: return gr_width_ok(p.textsize);
+    case GR_ATTR_XALPHA: return gr_finite(p.xalpha);
+    case GR_ATTR_XBETA: return gr_finite(p.xbeta);
+    case GR_ATTR_YALPHA: return gr_finite(p.yalpha);
+    case GR_ATTR_YBETA: return gr_finite(p.ybeta);
+    case GR_ATTR_LINEWIDTH: return gr_width_ok(p.linewidth);
+    case GR_ATTR_GBETA: return gr_finite(p.gbeta);
+    case GR_ATTR_JITTER: return gr_finite(p.jitter);
+    case GR_ATTR_JITTERSEED: return gr_finite(p.jitterseed);
+    case GR_ATTR_XBOUNDS: return gr_finite(p.xbounds[0]) && gr_finite(p.xbounds[1]);
+    case GR_ATTR_YBOUNDS: return gr_finite(p.ybounds[0]) && gr_finite(p.ybounds[1]);
+    case GR_ATTR_ARROWLENGTH: return gr_width_ok(p.arrowlength);
+    case GR_ATTR_ARROWBLENGTH: return gr_width_ok(p.arrowblength);
+    case GR_ATTR_ARROWWIDTH: return gr_width_ok(p.arrowwidth);
     default: return true;
     }
 }
@@ -158,9 +158,10 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
     if (gr_decode_fast(dev, in, op, &fast)) return fast;
     bool ok = true;
     switch (op) {
-    case -1: case 15: case 54: case 55: case 59: case 60: case 70: case 144: case 145:
+    case GR_OP_NO_DATA: case GR_OP_CLOSE: case GR_OP_UPDATE: case GR_OP_POINT_HERE: case GR_OP_POLY_BEGIN:
+    case GR_OP_POLY_END: case GR_OP_OBJECT_END: case GR_OP_PATH_BEGIN: case GR_OP_PATH_END:
         break;
-    case 0: case 160:
+    case GR_OP_PAGE: case GR_OP_PAGE_OPACITY:
         p.x_extent = dl_read_i16(in);
         p.y_extent = dl_read_i16(in);
         p.xsize = dl_read_double(in);
@@ -168,42 +169,42 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
         p.red = dl_read_u8(in);
         p.green = dl_read_u8(in);
         p.blue = dl_read_u8(in);
-        if (op == 160) p.bg_opacity = dl_read_u8(in);
+        if (op == GR_OP_PAGE_OPACITY) p.bg_opacity = dl_read_u8(in);
         break;
-    case 48: case 51: case 62:
+    case GR_OP_LINE: case GR_OP_RECT: case GR_OP_OVAL:
         p.x1 = dl_read_coord(in);
         p.y1 = dl_read_coord(in);
         p.x2 = dl_read_coord(in);
         p.y2 = dl_read_coord(in);
         break;
-    case 49:
+    case GR_OP_LINETO:
         p.x2 = dl_read_coord(in);
         p.y2 = dl_read_coord(in);
         break;
-    case 50: case 52:
+    case GR_OP_MOVETO: case GR_OP_POINT:
         p.x1 = dl_read_coord(in);
         p.y1 = dl_read_coord(in);
         break;
-    case 53: p.sleep_ms = dl_read_i32(in); break;
-    case 56: case 156: ok = gr_read_text(in, p.text, GR_TEXT_SLOT, &p.text_len); break;
-    case 57:
+    case GR_OP_SLEEP: p.sleep_ms = dl_read_i32(in); break;
+    case GR_OP_TEXT_HERE: case GR_OP_KMCL_TEXT_HERE: ok = gr_read_text(in, p.text, GR_TEXT_SLOT, &p.text_len); break;
+    case GR_OP_RLINETO:
         p.x2 = dl_read_i16(in);
         p.y2 = dl_read_i16(in);
         break;
-    case 58:
+    case GR_OP_RMOVETO:
         p.x1 = dl_read_i16(in);
         p.y1 = dl_read_i16(in);
         break;
-    case 61:
+    case GR_OP_POINT_SIZED:
         p.x1 = dl_read_coord(in);
         p.y1 = dl_read_coord(in);
         p.size = dl_read_i16(in);
         break;
-    case 66:
+    case GR_OP_BEZIER:
         p.x1 = dl_read_i32(in);
         p.y1 = dl_read_i32(in);
         [[fallthrough]];
-    case 67: case 68:
+    case GR_OP_CURVETO: case GR_OP_RCURVETO:
         p.x2 = dl_read_i32(in);
         p.y2 = dl_read_i32(in);
         p.x3 = dl_read_i32(in);
@@ -211,14 +212,14 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
         p.x4 = dl_read_i32(in);
         p.y4 = dl_read_i32(in);
         break;
-    case 69:
+    case GR_OP_OBJECT_BEGIN:
         p.x1 = dl_read_i16(in);
         p.y1 = dl_read_i16(in);
         p.x2 = dl_read_i16(in);
         break;
-    case 129: {
+    case GR_OP_HEADER: {
         const int magic = dl_read_u8(in);
-        if (in->status == DL_STATUS_GOOD && magic != 132) return GR_READ_BAD_FORMAT;
+        if (in->status == DL_STATUS_GOOD && magic != GR_STREAM_MAGIC) return GR_READ_BAD_FORMAT;
         const int v = dl_read_u8(in);
         if (in->status == DL_STATUS_GOOD) {
             if ((v >= 1 && v <= 7) || (v >= 9 && v <= 32)) return GR_READ_OLD;
@@ -232,48 +233,48 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
         if (in->status == DL_STATUS_GOOD) in->byte_order = static_cast<uint8_t>(order);
         break;
     }
-    case 146:
+    case GR_OP_POINTCLOUD:
         p.serset = dl_read_i16(in);
         p.xvar = dl_read_i16(in);
         p.yvar = dl_read_i16(in);
         for (int i = 0; i < 4; ++i) p.box[i] = dl_read_i32(in);
         break;
-    case 147: case 149:
+    case GR_OP_SERSET_SCATTER: case GR_OP_SERSET_LINE:
         p.serset = dl_read_i16(in);
         p.xvar = dl_read_i16(in);
         p.yvar = dl_read_i16(in);
         break;
-    case 148:
+    case GR_OP_ATTR:
         p.attr = dl_read_u8(in);
         if (in->status == DL_STATUS_GOOD) ok = gr_read_attr(p, in, p.attr);
         break;
-    case 150: case 155:
+    case GR_OP_TEXT: case GR_OP_KMCL_TEXT:
         p.x1 = dl_read_coord(in);
         p.y1 = dl_read_coord(in);
         ok = gr_read_text(in, p.text, GR_TEXT_SLOT, &p.text_len);
         break;
-    case 151:
+    case GR_OP_PIE:
         p.x1 = dl_read_coord(in);
         p.y1 = dl_read_coord(in);
         p.size = dl_read_i16(in);
         p.angle1 = dl_read_double(in);
         p.angle2 = dl_read_double(in);
         break;
-    case 152: case 157:
+    case GR_OP_SERSET_VALUES: case GR_OP_SERSET_KMCL_VALUES:
         p.serset = dl_read_i16(in);
         p.xvar = dl_read_i16(in);
         p.yvar = dl_read_i16(in);
         p.zvar = dl_read_i16(in);
         ok = gr_read_text(in, p.fmt, GR_FMT_SLOT, nullptr);
         break;
-    case 153: case 158:
+    case GR_OP_SERSET_LABELS: case GR_OP_SERSET_KMCL_LABELS:
         p.serset = dl_read_i16(in);
         p.xvar = dl_read_i16(in);
         p.yvar = dl_read_i16(in);
         p.zvar = dl_read_i16(in);
         p.handle = dl_read_i64(in);
         break;
-    case 154:
+    case GR_OP_SERSET_WEIGHTED:
         p.serset = dl_read_i16(in);
         p.xvar = dl_read_i16(in);
         p.yvar = dl_read_i16(in);
@@ -283,7 +284,7 @@ int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
     default:
         return GR_READ_BAD_FORMAT;
     }
-    if (!ok || in->status != DL_STATUS_GOOD || op == -1) return GR_READ_FAILED;
+    if (!ok || in->status != DL_STATUS_GOOD || op == GR_OP_NO_DATA) return GR_READ_FAILED;
     if (!gr_operands_ok(p, op)) return GR_READ_BAD_FORMAT;
     return gr_exec_op(dev) ? GR_READ_END : 0;
 }

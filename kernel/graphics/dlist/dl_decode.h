@@ -5,6 +5,7 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/graphics/dlist/dl_opcodes.h"
 
 constexpr int GR_READ_END = 1;          // the device entry answered true
 constexpr int GR_READ_BAD_FORMAT = 6000;
@@ -38,7 +39,7 @@ inline int gr_coord_le(const uint8_t *b)
 // general decoder must run.
 inline bool gr_decode_fast(gr_device *dev, dl_buffer *in, int op, int *rc)
 {
-    if ((op != 49 && op != 50) || in->status != DL_STATUS_GOOD || in->mode != DL_MODE_READ ||
+    if ((op != GR_OP_LINETO && op != GR_OP_MOVETO) || in->status != DL_STATUS_GOOD || in->mode != DL_MODE_READ ||
         in->byte_order != 2 || in->len - in->pos < 4)
         return false;
     gr_pending &p = dev->pend;
@@ -46,7 +47,7 @@ inline bool gr_decode_fast(gr_device *dev, dl_buffer *in, int op, int *rc)
     const uint8_t *b = in->block + in->pos;
     in->pos += 4;
     in->total += 4;
-    if (op == 49) {
+    if (op == GR_OP_LINETO) {
         p.x2 = gr_coord_le(b);
         p.y2 = gr_coord_le(b + 2);
     } else {

@@ -52,8 +52,8 @@ bool gr_op4(gr_device *dev, int op, int x1, int y1, int x2, int y2)
     return gr_exec_op(dev);
 }
 
-// Opcodes with one point: 49 lineto and 57 rlineto fill (x2, y2), the
-// others (x1, y1).
+// Commands with one point: lineto and rlineto fill (x2, y2), the others
+// (x1, y1).
 bool gr_op2(gr_device *dev, int op, int x, int y)
 {
     if (!dev) return false;
@@ -76,7 +76,7 @@ bool gr_op2(gr_device *dev, int op, int x, int y)
     }
     gr_pending &p = dev->pend;
     p.op = op;
-    if (op == 49 || op == 57) {
+    if (op == GR_OP_LINETO || op == GR_OP_RLINETO) {
         p.x2 = x;
         p.y2 = y;
     } else {
@@ -88,32 +88,32 @@ bool gr_op2(gr_device *dev, int op, int x, int y)
 
 void gr_attr_head(gr_device *dev, int sub)
 {
-    gr_put_u8(dev, 148);
+    gr_put_u8(dev, GR_OP_ATTR);
     gr_put_u8(dev, sub);
-    dev->pend.op = 148;
+    dev->pend.op = GR_OP_ATTR;
     dev->pend.attr = sub;
 }
 
 int gr_state_u8(const gr_state &st, int sub)
 {
     switch (sub) {
-    case 1: return st.symbol;
-    case 3: return st.pen & 0xff;
-    case 8: return st.shade.shadepattern;
-    case 13: return st.text.texthalign;
-    case 14: return st.text.textvalign;
-    case 21: return st.scatterline_connect_type;
-    case 22: return st.scatterline_connect_missing;
-    case 29: return st.xtransform;
-    case 30: return st.ytransform;
-    case 32: return st.naturally_white;
-    case 33: return st.usepens;
-    case 43: return st.textorient;
-    case 44: return st.shade.shadeopacity & 0xff;
-    case 45: return st.line.lineopacity & 0xff;
-    case 46: return st.text.textopacity & 0xff;
-    case 192: return st.antialias;
-    case 194: return st.line.alignstroke & 0xff;
+    case GR_ATTR_SYMBOL: return st.symbol;
+    case GR_ATTR_PEN: return st.pen & 0xff;
+    case GR_ATTR_SHADEPATTERN: return st.shade.shadepattern;
+    case GR_ATTR_TEXTHALIGN: return st.text.texthalign;
+    case GR_ATTR_TEXTVALIGN: return st.text.textvalign;
+    case GR_ATTR_CONNECT_TYPE: return st.scatterline_connect_type;
+    case GR_ATTR_CONNECT_MISSING: return st.scatterline_connect_missing;
+    case GR_ATTR_XTRANSFORM: return st.xtransform;
+    case GR_ATTR_YTRANSFORM: return st.ytransform;
+    case GR_ATTR_NATURALLY_WHITE: return st.naturally_white;
+    case GR_ATTR_USEPENS: return st.usepens;
+    case GR_ATTR_TEXTORIENT: return st.textorient;
+    case GR_ATTR_SHADEOPACITY: return st.shade.shadeopacity & 0xff;
+    case GR_ATTR_LINEOPACITY: return st.line.lineopacity & 0xff;
+    case GR_ATTR_TEXTOPACITY: return st.text.textopacity & 0xff;
+    case GR_ATTR_ANTIALIAS: return st.antialias;
+    case GR_ATTR_ALIGNSTROKE: return st.line.alignstroke & 0xff;
     default: return -1;
     }
 }
@@ -121,23 +121,23 @@ int gr_state_u8(const gr_state &st, int sub)
 void gr_pend_u8(gr_pending &p, int sub, uint8_t v)
 {
     switch (sub) {
-    case 1: p.symbol = v; break;
-    case 3: p.pen = v; break;
-    case 8: p.shadepattern = v; break;
-    case 13: p.texthalign = v; break;
-    case 14: p.textvalign = v; break;
-    case 21: p.scatterline_connect_type = v; break;
-    case 22: p.scatterline_connect_missing = v; break;
-    case 29: p.xtransform = v; break;
-    case 30: p.ytransform = v; break;
-    case 32: p.naturally_white = v; break;
-    case 33: p.usepens = v; break;
-    case 43: p.textorient = v; break;
-    case 44: p.shadeopacity = v; break;
-    case 45: p.lineopacity = v; break;
-    case 46: p.textopacity = v; break;
-    case 192: p.antialias = v; break;
-    case 194: p.alignstroke = v; break;
+    case GR_ATTR_SYMBOL: p.symbol = v; break;
+    case GR_ATTR_PEN: p.pen = v; break;
+    case GR_ATTR_SHADEPATTERN: p.shadepattern = v; break;
+    case GR_ATTR_TEXTHALIGN: p.texthalign = v; break;
+    case GR_ATTR_TEXTVALIGN: p.textvalign = v; break;
+    case GR_ATTR_CONNECT_TYPE: p.scatterline_connect_type = v; break;
+    case GR_ATTR_CONNECT_MISSING: p.scatterline_connect_missing = v; break;
+    case GR_ATTR_XTRANSFORM: p.xtransform = v; break;
+    case GR_ATTR_YTRANSFORM: p.ytransform = v; break;
+    case GR_ATTR_NATURALLY_WHITE: p.naturally_white = v; break;
+    case GR_ATTR_USEPENS: p.usepens = v; break;
+    case GR_ATTR_TEXTORIENT: p.textorient = v; break;
+    case GR_ATTR_SHADEOPACITY: p.shadeopacity = v; break;
+    case GR_ATTR_LINEOPACITY: p.lineopacity = v; break;
+    case GR_ATTR_TEXTOPACITY: p.textopacity = v; break;
+    case GR_ATTR_ANTIALIAS: p.antialias = v; break;
+    case GR_ATTR_ALIGNSTROKE: p.alignstroke = v; break;
     default: break;
     }
 }
@@ -145,13 +145,13 @@ void gr_pend_u8(gr_pending &p, int sub, uint8_t v)
 int gr_state_i16(const gr_state &st, int sub)
 {
     switch (sub) {
-    case 2: return st.symbolsize;
-    case 12: return st.text.textangle;
-    case 36: return st.texttangent;
-    case 40: return st.arrowfill;
-    case 41: return st.arrowcurve;
-    case 42: return st.arrowline;
-    case 195: return st.symbolangle;
+    case GR_ATTR_SYMBOLSIZE: return st.symbolsize;
+    case GR_ATTR_TEXTANGLE: return st.text.textangle;
+    case GR_ATTR_TEXTTANGENT: return st.texttangent;
+    case GR_ATTR_ARROWFILL: return st.arrowfill;
+    case GR_ATTR_ARROWCURVE: return st.arrowcurve;
+    case GR_ATTR_ARROWLINE: return st.arrowline;
+    case GR_ATTR_SYMBOLANGLE: return st.symbolangle;
     default: return -1;
     }
 }
@@ -159,13 +159,13 @@ int gr_state_i16(const gr_state &st, int sub)
 void gr_pend_i16(gr_pending &p, int sub, int v)
 {
     switch (sub) {
-    case 2: p.symbolsize = v; break;
-    case 12: p.textangle = v; break;
-    case 36: p.texttangent = static_cast<uint8_t>(v); break;
-    case 40: p.arrowfill = static_cast<uint8_t>(v); break;
-    case 41: p.arrowcurve = v; break;
-    case 42: p.arrowline = v; break;
-    case 195: p.symbolangle = v; break;
+    case GR_ATTR_SYMBOLSIZE: p.symbolsize = v; break;
+    case GR_ATTR_TEXTANGLE: p.textangle = v; break;
+    case GR_ATTR_TEXTTANGENT: p.texttangent = static_cast<uint8_t>(v); break;
+    case GR_ATTR_ARROWFILL: p.arrowfill = static_cast<uint8_t>(v); break;
+    case GR_ATTR_ARROWCURVE: p.arrowcurve = v; break;
+    case GR_ATTR_ARROWLINE: p.arrowline = v; break;
+    case GR_ATTR_SYMBOLANGLE: p.symbolangle = v; break;
     default: break;
     }
 }
@@ -173,19 +173,19 @@ void gr_pend_i16(gr_pending &p, int sub, int v)
 double *gr_state_double(gr_state &st, int sub)
 {
     switch (sub) {
-    case 7: return &st.shade.shadelevel;
-    case 11: return &st.text.textsize;
-    case 16: return &st.xalpha;
-    case 17: return &st.xbeta;
-    case 18: return &st.yalpha;
-    case 19: return &st.ybeta;
-    case 23: return &st.line.linewidth;
-    case 24: return &st.gbeta;
-    case 25: return &st.jitter;
-    case 26: return &st.jitterseed;
-    case 37: return &st.arrowlength;
-    case 38: return &st.arrowblength;
-    case 39: return &st.arrowwidth;
+    case GR_ATTR_SHADELEVEL: return &st.shade.shadelevel;
+    case GR_ATTR_TEXTSIZE: return &st.text.textsize;
+    case GR_ATTR_XALPHA: return &st.xalpha;
+    case GR_ATTR_XBETA: return &st.xbeta;
+    case GR_ATTR_YALPHA: return &st.yalpha;
+    case GR_ATTR_YBETA: return &st.ybeta;
+    case GR_ATTR_LINEWIDTH: return &st.line.linewidth;
+    case GR_ATTR_GBETA: return &st.gbeta;
+    case GR_ATTR_JITTER: return &st.jitter;
+    case GR_ATTR_JITTERSEED: return &st.jitterseed;
+    case GR_ATTR_ARROWLENGTH: return &st.arrowlength;
+    case GR_ATTR_ARROWBLENGTH: return &st.arrowblength;
+    case GR_ATTR_ARROWWIDTH: return &st.arrowwidth;
     default: return nullptr;
     }
 }
@@ -193,19 +193,19 @@ double *gr_state_double(gr_state &st, int sub)
 double *gr_pend_double(gr_pending &p, int sub)
 {
     switch (sub) {
-    case 7: return &p.shadelevel;
-    case 11: return &p.textsize;
-    case 16: return &p.xalpha;
-    case 17: return &p.xbeta;
-    case 18: return &p.yalpha;
-    case 19: return &p.ybeta;
-    case 23: return &p.linewidth;
-    case 24: return &p.gbeta;
-    case 25: return &p.jitter;
-    case 26: return &p.jitterseed;
-    case 37: return &p.arrowlength;
-    case 38: return &p.arrowblength;
-    case 39: return &p.arrowwidth;
+    case GR_ATTR_SHADELEVEL: return &p.shadelevel;
+    case GR_ATTR_TEXTSIZE: return &p.textsize;
+    case GR_ATTR_XALPHA: return &p.xalpha;
+    case GR_ATTR_XBETA: return &p.xbeta;
+    case GR_ATTR_YALPHA: return &p.yalpha;
+    case GR_ATTR_YBETA: return &p.ybeta;
+    case GR_ATTR_LINEWIDTH: return &p.linewidth;
+    case GR_ATTR_GBETA: return &p.gbeta;
+    case GR_ATTR_JITTER: return &p.jitter;
+    case GR_ATTR_JITTERSEED: return &p.jitterseed;
+    case GR_ATTR_ARROWLENGTH: return &p.arrowlength;
+    case GR_ATTR_ARROWBLENGTH: return &p.arrowblength;
+    case GR_ATTR_ARROWWIDTH: return &p.arrowwidth;
     default: return nullptr;
     }
 }
@@ -213,9 +213,9 @@ double *gr_pend_double(gr_pending &p, int sub)
 const int32_t *gr_state_rgb(const gr_state &st, int sub)
 {
     switch (sub) {
-    case 4: return st.line.linergb;
-    case 6: return st.shade.shadergb;
-    case 10: return st.text.textrgb;
+    case GR_ATTR_LINERGB: return st.line.linergb;
+    case GR_ATTR_SHADERGB: return st.shade.shadergb;
+    case GR_ATTR_TEXTRGB: return st.text.textrgb;
     default: return nullptr;
     }
 }
@@ -247,13 +247,13 @@ int gr_write_header(gr_device *dev, int with_opacity, double xsize, double ysize
     const int rc = dl_begin_record(&dev->dl, number);
     int32_t xe, ye;
     gr_page_extents(xsize, ysize, &xe, &ye);
-    gr_put_u8(dev, 129);
-    gr_put_u8(dev, 132);
+    gr_put_u8(dev, GR_OP_HEADER);
+    gr_put_u8(dev, GR_STREAM_MAGIC);
     gr_put_u8(dev, kind == 0 ? 8 : 36);
     gr_put_u8(dev, 2);
-    gr_set_u8_attr(dev, 32, kind == 2 ? naturally_white : 0);
-    gr_set_u8_attr(dev, 33, usepens);
-    const int op = with_opacity ? 160 : 0;
+    gr_set_u8_attr(dev, GR_ATTR_NATURALLY_WHITE, kind == 2 ? naturally_white : 0);
+    gr_set_u8_attr(dev, GR_ATTR_USEPENS, usepens);
+    const int op = with_opacity ? GR_OP_PAGE_OPACITY : GR_OP_PAGE;
     gr_put_u8(dev, op);
     gr_put_i16(dev, xe);
     gr_put_i16(dev, ye);
@@ -283,30 +283,30 @@ int gr_write_header(gr_device *dev, int with_opacity, double xsize, double ysize
 bool gr_op_close(gr_device *dev)
 {
     if (!dev) return false;
-    gr_put_u8(dev, 15);
+    gr_put_u8(dev, GR_OP_CLOSE);
     if (gr_mirror.active) {
         gr_mirror_write_out();
         gr_mirror.active = 0;
     }
-    dev->pend.op = 15;
+    dev->pend.op = GR_OP_CLOSE;
     return gr_exec_op(dev);
 }
 
-bool gr_line(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, 48, x1, y1, x2, y2); }
-bool gr_rectangle(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, 51, x1, y1, x2, y2); }
-bool gr_oval(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, 62, x1, y1, x2, y2); }
-bool gr_lineto(gr_device *dev, int x, int y) { return gr_op2(dev, 49, x, y); }
-bool gr_moveto(gr_device *dev, int x, int y) { return gr_op2(dev, 50, x, y); }
-bool gr_rlineto(gr_device *dev, int dx, int dy) { return gr_op2(dev, 57, dx, dy); }
-bool gr_rmoveto(gr_device *dev, int dx, int dy) { return gr_op2(dev, 58, dx, dy); }
-bool gr_point(gr_device *dev, int x, int y) { return gr_op2(dev, 52, x, y); }
+bool gr_line(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, GR_OP_LINE, x1, y1, x2, y2); }
+bool gr_rectangle(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, GR_OP_RECT, x1, y1, x2, y2); }
+bool gr_oval(gr_device *dev, int x1, int y1, int x2, int y2) { return gr_op4(dev, GR_OP_OVAL, x1, y1, x2, y2); }
+bool gr_lineto(gr_device *dev, int x, int y) { return gr_op2(dev, GR_OP_LINETO, x, y); }
+bool gr_moveto(gr_device *dev, int x, int y) { return gr_op2(dev, GR_OP_MOVETO, x, y); }
+bool gr_rlineto(gr_device *dev, int dx, int dy) { return gr_op2(dev, GR_OP_RLINETO, dx, dy); }
+bool gr_rmoveto(gr_device *dev, int dx, int dy) { return gr_op2(dev, GR_OP_RMOVETO, dx, dy); }
+bool gr_point(gr_device *dev, int x, int y) { return gr_op2(dev, GR_OP_POINT, x, y); }
 
 bool gr_sleep(gr_device *dev, int ms)
 {
     if (!dev) return false;
-    gr_put_u8(dev, 53);
+    gr_put_u8(dev, GR_OP_SLEEP);
     gr_put_i32(dev, ms);
-    dev->pend.op = 53;
+    dev->pend.op = GR_OP_SLEEP;
     dev->pend.sleep_ms = ms;
     return gr_exec_op(dev);
 }
@@ -338,10 +338,10 @@ bool gr_curveto(gr_device *dev, int op, const int32_t pts[6])
 bool gr_bezier(gr_device *dev, const int32_t pts[8])
 {
     if (!dev) return false;
-    gr_put_u8(dev, 66);
+    gr_put_u8(dev, GR_OP_BEZIER);
     for (int i = 0; i < 8; ++i) gr_put_i32(dev, pts[i]);
     gr_pending &p = dev->pend;
-    p.op = 66;
+    p.op = GR_OP_BEZIER;
     p.x1 = pts[0];
     p.y1 = pts[1];
     p.x2 = pts[2];
@@ -361,7 +361,7 @@ bool gr_text_op(gr_device *dev, int op, int x, int y, const char *text)
     // is cut so that what is recorded is what is executed.
     if (n > GR_TEXT_SLOT - 1) n = GR_TEXT_SLOT - 1;
     gr_put_u8(dev, op);
-    const bool at_point = op == 150 || op == 155;
+    const bool at_point = op == GR_OP_TEXT || op == GR_OP_KMCL_TEXT;
     if (at_point) {
         gr_put_i16(dev, x);
         gr_put_i16(dev, y);
@@ -384,14 +384,14 @@ bool gr_text_op(gr_device *dev, int op, int x, int y, const char *text)
 bool gr_pieslice(gr_device *dev, int x, int y, int radius, double a1, double a2)
 {
     if (!dev) return false;
-    gr_put_u8(dev, 151);
+    gr_put_u8(dev, GR_OP_PIE);
     gr_put_i16(dev, x);
     gr_put_i16(dev, y);
     gr_put_i16(dev, radius);
     gr_put_double(dev, a1);
     gr_put_double(dev, a2);
     gr_pending &p = dev->pend;
-    p.op = 151;
+    p.op = GR_OP_PIE;
     p.x1 = x;
     p.y1 = y;
     p.size = radius;
@@ -404,20 +404,20 @@ bool gr_poly_begin(gr_device *dev)
 {
     if (!dev || dev->poly_open) return false;
     dev->poly_open = 1;
-    return gr_simple_op(dev, 59);
+    return gr_simple_op(dev, GR_OP_POLY_BEGIN);
 }
 
 bool gr_poly_end(gr_device *dev)
 {
     if (!dev || !dev->poly_open) return false;
     dev->poly_open = 0;
-    return gr_simple_op(dev, 60);
+    return gr_simple_op(dev, GR_OP_POLY_END);
 }
 
 bool gr_object_begin(gr_device *dev, int id1, int id2, int id3)
 {
     if (!dev || dev->object_open) return false;
-    gr_put_u8(dev, 69);
+    gr_put_u8(dev, GR_OP_OBJECT_BEGIN);
     gr_put_i16(dev, id1);
     gr_put_i16(dev, id2);
     gr_put_i16(dev, id3);
@@ -426,7 +426,7 @@ bool gr_object_begin(gr_device *dev, int id1, int id2, int id3)
     dev->object_ids[1] = id2;
     dev->object_ids[2] = id3;
     gr_pending &p = dev->pend;
-    p.op = 69;
+    p.op = GR_OP_OBJECT_BEGIN;
     p.x1 = id1;
     p.y1 = id2;
     p.x2 = id3;
@@ -438,19 +438,19 @@ bool gr_object_end(gr_device *dev)
     if (!dev || !dev->object_open) return false;
     dev->object_open = 0;
     dev->object_ids[0] = 0;
-    return gr_simple_op(dev, 70);
+    return gr_simple_op(dev, GR_OP_OBJECT_END);
 }
 
 bool gr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4])
 {
     if (!dev) return false;
-    gr_put_u8(dev, 146);
+    gr_put_u8(dev, GR_OP_POINTCLOUD);
     gr_put_i16(dev, serset);
     gr_put_i16(dev, xvar);
     gr_put_i16(dev, yvar);
     for (int i = 0; i < 4; ++i) gr_put_i32(dev, box[i]);
     gr_pending &p = dev->pend;
-    p.op = 146;
+    p.op = GR_OP_POINTCLOUD;
     p.serset = serset;
     p.xvar = xvar;
     p.yvar = yvar;
@@ -474,8 +474,9 @@ void gr_set_i16_attr(gr_device *dev, int sub, int v)
     if (!dev) return;
     const int16_t w = static_cast<int16_t>(v);
     int kept = w;
-    // 36 and 40 keep only the low byte of the operand.
-    if (sub == 36 || sub == 40) kept = static_cast<uint8_t>(w);
+    // The text tangent and the arrow fill keep only the low byte of the
+    // operand.
+    if (sub == GR_ATTR_TEXTTANGENT || sub == GR_ATTR_ARROWFILL) kept = static_cast<uint8_t>(w);
     if (!dev->st.force_attrs && gr_state_i16(dev->st, sub) == kept) return;
     gr_attr_head(dev, sub);
     gr_put_i16(dev, w);
@@ -517,9 +518,9 @@ void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b)
 
 void gr_set_bounds(gr_device *dev, int sub, double lo, double hi)
 {
-    if (!dev || (sub != 27 && sub != 28)) return;
-    double *cur = sub == 27 ? dev->st.xbounds : dev->st.ybounds;
-    double *slot = sub == 27 ? dev->pend.xbounds : dev->pend.ybounds;
+    if (!dev || (sub != GR_ATTR_XBOUNDS && sub != GR_ATTR_YBOUNDS)) return;
+    double *cur = sub == GR_ATTR_XBOUNDS ? dev->st.xbounds : dev->st.ybounds;
+    double *slot = sub == GR_ATTR_XBOUNDS ? dev->pend.xbounds : dev->pend.ybounds;
     if (!dev->st.force_attrs && cur[0] == lo && cur[1] == hi) return;
     gr_attr_head(dev, sub);
     gr_put_double(dev, lo);
@@ -534,7 +535,7 @@ void gr_set_linedash(gr_device *dev, int n, const int32_t *entries)
     if (!dev) return;
     if (n < 0) n = 0;
     if (n > GR_DASH_SLOTS - 1) n = GR_DASH_SLOTS - 1;
-    gr_attr_head(dev, 20);
+    gr_attr_head(dev, GR_ATTR_LINEDASH);
     gr_put_i16(dev, n);
     gr_pending &p = dev->pend;
     p.linedash[0] = n;
@@ -553,7 +554,7 @@ void gr_set_textfont(gr_device *dev, const char *face)
     if (!dev->st.force_attrs && std::strlen(dev->st.text.textfont) == n &&
         std::memcmp(dev->st.text.textfont, face, n) == 0)
         return;
-    gr_attr_head(dev, 31);
+    gr_attr_head(dev, GR_ATTR_TEXTFONT);
     gr_put_i16(dev, static_cast<int>(n + 1));
     for (size_t i = 0; i < n; ++i) gr_put_u8(dev, static_cast<unsigned char>(face[i]));
     gr_put_u8(dev, 0);
@@ -573,6 +574,6 @@ void gr_commit(gr_device *dev, int sub, uint8_t dirty)
 
 }  // namespace
 
-void gr_line_commit(gr_device *dev) { if (dev) gr_commit(dev, 5, dev->st.line.pen_dirty); }
-void gr_shade_commit(gr_device *dev) { if (dev) gr_commit(dev, 9, dev->st.shade.shade_dirty); }
-void gr_text_change(gr_device *dev) { if (dev) gr_commit(dev, 15, dev->st.text.text_dirty); }
+void gr_line_commit(gr_device *dev) { if (dev) gr_commit(dev, GR_ATTR_PEN_COMMIT, dev->st.line.pen_dirty); }
+void gr_shade_commit(gr_device *dev) { if (dev) gr_commit(dev, GR_ATTR_SHADE_COMMIT, dev->st.shade.shade_dirty); }
+void gr_text_change(gr_device *dev) { if (dev) gr_commit(dev, GR_ATTR_TEXT_COMMIT, dev->st.text.text_dirty); }

@@ -4,6 +4,8 @@
 // the pending command and executes it at once through the device.
 #include <cstdint>
 
+#include "kernel/graphics/dlist/dl_opcodes.h"
+
 struct gr_device;
 
 // The device into which graph commands record; null while no graph is
@@ -30,7 +32,8 @@ void gr_put_i32(gr_device *dev, int32_t v);
 void gr_put_i64(gr_device *dev, int64_t v);
 void gr_put_double(gr_device *dev, double v);
 
-// The header, attributes 32 and 33 and the page begin of a new graph.
+// The header, the naturally-white and use-pens attributes and the page
+// begin of a new graph.
 // kind: 0 legacy engine (version 8), else version 36. Returns 0, or 3 when
 // the spill file cannot be created (nothing is then recorded, the page
 // begin still executes).
@@ -47,10 +50,13 @@ bool gr_rlineto(gr_device *dev, int dx, int dy);
 bool gr_rmoveto(gr_device *dev, int dx, int dy);
 bool gr_point(gr_device *dev, int x, int y);
 bool gr_sleep(gr_device *dev, int ms);
-bool gr_simple_op(gr_device *dev, int op);   // opcodes without operands: 54, 55, 144, 145
-bool gr_curveto(gr_device *dev, int op, const int32_t pts[6]);   // op 67 or 68
+// Commands without operands: GR_OP_UPDATE, GR_OP_POINT_HERE,
+// GR_OP_PATH_BEGIN, GR_OP_PATH_END.
+bool gr_simple_op(gr_device *dev, int op);
+bool gr_curveto(gr_device *dev, int op, const int32_t pts[6]);   // GR_OP_CURVETO or GR_OP_RCURVETO
 bool gr_bezier(gr_device *dev, const int32_t pts[8]);
-// Text at a point (opcodes 150, 155) or at the current point (56, 156).
+// Text at a point (GR_OP_TEXT, GR_OP_KMCL_TEXT) or at the current point
+// (GR_OP_TEXT_HERE, GR_OP_KMCL_TEXT_HERE).
 bool gr_text_op(gr_device *dev, int op, int x, int y, const char *text);
 bool gr_pieslice(gr_device *dev, int x, int y, int radius, double a1, double a2);
 bool gr_poly_begin(gr_device *dev);
@@ -59,13 +65,24 @@ bool gr_object_begin(gr_device *dev, int id1, int id2, int id3);
 bool gr_object_end(gr_device *dev);
 bool gr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4]);
 
-// Attribute recorders (opcode 148). An unchanged value is not recorded
-// unless force_attrs is set; the commits only while their block is dirty.
-void gr_set_u8_attr(gr_device *dev, int sub, int v);        // 1 3 8 13 14 21 22 29 30 32 33 43 44 45 46 192 194
-void gr_set_i16_attr(gr_device *dev, int sub, int v);       // 2 12 36 40 41 42 195
-void gr_set_double_attr(gr_device *dev, int sub, double v); // 7 11 16-19 23-26 37-39
-void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b);  // 4 6 10
-void gr_set_bounds(gr_device *dev, int sub, double lo, double hi);  // 27 28
+// Attribute recorders (GR_OP_ATTR; sub is a gr_attr_code). An unchanged
+// value is not recorded unless force_attrs is set; the commits only while
+// their block is dirty.
+
+// One-byte attributes: symbol, pen, shade pattern, text alignments,
+// connect type and missing, transforms, naturally white, use pens, text
+// orientation, the opacities, antialias and stroke alignment.
+void gr_set_u8_attr(gr_device *dev, int sub, int v);
+// Two-byte attributes: symbol size and angle, text angle and tangent, the
+// arrow's fill, curve and line.
+void gr_set_i16_attr(gr_device *dev, int sub, int v);
+// Real attributes: shade level, text size, the x and y scales, line
+// width, the size factor, jitter and its seed, the arrow's sizes.
+void gr_set_double_attr(gr_device *dev, int sub, double v);
+// The line, shade and text colours.
+void gr_set_rgb(gr_device *dev, int sub, int r, int g, int b);
+// GR_ATTR_XBOUNDS or GR_ATTR_YBOUNDS.
+void gr_set_bounds(gr_device *dev, int sub, double lo, double hi);
 // n is the index of the last entry; entries[0..n].
 void gr_set_linedash(gr_device *dev, int n, const int32_t *entries);
 void gr_set_textfont(gr_device *dev, const char *face);

@@ -8,17 +8,6 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
-gr_serset_keeper::gr_serset_keeper() : noted(serset_sys.current) {}
-
-gr_serset_keeper::~gr_serset_keeper()
-{
-    if (noted < 0) {
-        if (serset_sys.current >= 0) serset_release();
-    } else if (serset_sys.current != noted) {
-        serset_select(noted);
-    }
-}
-
 void gr_serset_jitter(gr_device *dev, double *X, double *Y)
 {
     gr_state &st = dev->st;

@@ -1,8 +1,8 @@
 // The serset kinds of the export devices (SVG, PostScript, PDF): walks over
 // the points of a serset that hand each drawable point, in serset order, to
 // the device's own primitive. Each walk makes the serset current first and
-// draws nothing when it cannot; the caller keeps a gr_serset_keeper so that
-// the serset current before the command is put back.
+// draws nothing when it cannot; the replay (gr_device_call) puts back the
+// serset current before the command.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -14,16 +14,6 @@
 #include "kernel/graphics/serset/serset_store.h"
 
 struct cls_item;
-
-// Puts back the serset that was current when it was made (releasing the
-// current one when there was none).
-struct gr_serset_keeper {
-    int32_t noted;
-    gr_serset_keeper();
-    ~gr_serset_keeper();
-    gr_serset_keeper(const gr_serset_keeper &) = delete;
-    gr_serset_keeper &operator=(const gr_serset_keeper &) = delete;
-};
 
 inline bool gr_serset_missing(double v) { return !(v < MATH_MISSING); }
 // Makes serset n current: false when it cannot be.

@@ -16,6 +16,7 @@
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/export/gr_serset_walk.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/export/pdf_pattern.h"
 #include "kernel/graphics/screen/scr_device.h"
@@ -1245,93 +1246,79 @@ void pdf_page_unwind(HPDF_Doc doc, HPDF_Page page)
     HPDF_ResetError(doc);
 }
 
-bool pdf_device_entry(void *ctx, gr_device *dev, int code)
-{
-    pdf_device *d = static_cast<pdf_device *>(ctx);
-    if (!d || !dev || !d->doc) return false;
-    d->device = dev;
-    const gr_pending &p = dev->pend;
-    switch (code) {
-    case GR_CODE_BEGIN: d->finished = 0; break;
-    case 0: case 160: pdf_page_begin(d, dev); break;
-    case 15:
-        pdf_drawing_end(d);
+namespace {
+
+pdf_device *pdf_of(void *ctx) { return static_cast<pdf_device *>(ctx); }
+
+// The PDF device's drawing: a page's content stream is split into a new
+// one when it grows long (after every command but the close).
+const gr_device_ops pdf_ops = {
+    .ready = [](void *c, gr_device *dev) {
+        if (!c || !pdf_of(c)->doc) return false;
+        pdf_of(c)->device = dev;
         return true;
-    case GR_CODE_END:
-        if (!d->finished) pdf_drawing_end(d);
-        break;
-    case 148:
-        if (p.attr == 5) pdf_line_style(d, dev);
-        else if (p.attr == 9) pdf_fill_style(d, dev);
-        else if (p.attr == 15) pdf_text_style(d, dev);
-        break;
-    case 48: pdf_line(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 49: pdf_lineto(d, p.x2, p.y2); break;
-    case 57: pdf_lineto(d, p.cur_x + p.x2, p.cur_y + p.y2); break;
-    case 50: pdf_moveto(d, p.x1, p.y1); break;
-    case 58: pdf_moveto(d, p.cur_x + p.x1, p.cur_y + p.y1); break;
-    case 51: pdf_rect(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 62: pdf_oval(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 52: pdf_marker(d, p.x1, p.y1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 55: pdf_marker(d, p.cur_x, p.cur_y, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 61: pdf_marker(d, p.x1, p.y1, p.size, dev->st.symbolangle, dev->st.symbol); break;
-    case 150: pdf_plain_text(d, dev, p.x1, p.y1, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
-    case 56: pdf_plain_text(d, dev, p.cur_x, p.cur_y, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
-    case 155: pdf_kmcl_text(d, dev, p.x1, p.y1, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 156: pdf_kmcl_text(d, dev, p.cur_x, p.cur_y, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 59: pdf_poly_begin(d); break;
-    case 60: pdf_poly_end(d); break;
-    case 144: pdf_polyline_begin(d); break;
-    case 145: pdf_polyline_end(d); break;
-    case 66: {
-        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
-        pdf_curve(d, pts, false);
-        break;
-    }
-    case 67: {
-        const int32_t pts[8] = {p.cur_x, p.cur_y, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
-        pdf_curve(d, pts, true);
-        break;
-    }
-    case 68: {
-        const int32_t cx = p.cur_x, cy = p.cur_y;
-        const int32_t pts[8] = {cx, cy, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4};
-        pdf_curve(d, pts, true);
-        break;
-    }
-    case 151: pdf_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
-    case 146: {
-        gr_serset_keeper keep;
-        pdf_pointcloud(d, dev, p.serset, p.xvar, p.yvar, p.box);
-        break;
-    }
-    case 147: {
-        gr_serset_keeper keep;
-        pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, -1, 0);
-        break;
-    }
-    case 154: {
-        gr_serset_keeper keep;
-        pdf_scatter(d, dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale);
-        break;
-    }
-    case 149: {
-        gr_serset_keeper keep;
-        pdf_scatter_line(d, dev, p.serset, p.xvar, p.yvar);
-        break;
-    }
-    case 152: case 157: {
-        gr_serset_keeper keep;
-        pdf_serset_values(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
-        break;
-    }
-    case 153: case 158: {
-        gr_serset_keeper keep;
-        pdf_serset_labels(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
-        break;
-    }
-    default: break;
-    }
-    pdf_content_split(d);
-    return false;
-}
+    },
+    .begin = [](void *c, gr_device *) { pdf_of(c)->finished = 0; },
+    .end = [](void *c, gr_device *) {
+        if (!pdf_of(c)->finished) pdf_drawing_end(pdf_of(c));
+    },
+    .page = [](void *c, gr_device *dev, int) { pdf_page_begin(pdf_of(c), dev); },
+    .close = [](void *c, gr_device *) { pdf_drawing_end(pdf_of(c)); },
+    .pen = [](void *c, gr_device *dev) { pdf_line_style(pdf_of(c), dev); },
+    .fill = [](void *c, gr_device *dev) { pdf_fill_style(pdf_of(c), dev); },
+    .font = [](void *c, gr_device *dev) { pdf_text_style(pdf_of(c), dev); },
+    .antialias = nullptr,
+    .line = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        pdf_line(pdf_of(c), x1, y1, x2, y2);
+    },
+    .lineto = [](void *c, gr_device *, int32_t x, int32_t y) { pdf_lineto(pdf_of(c), x, y); },
+    .moveto = [](void *c, gr_device *, int32_t x, int32_t y) { pdf_moveto(pdf_of(c), x, y); },
+    .rect = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        pdf_rect(pdf_of(c), x1, y1, x2, y2);
+    },
+    .oval = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        pdf_oval(pdf_of(c), x1, y1, x2, y2);
+    },
+    .marker = [](void *c, gr_device *, int32_t x, int32_t y, int32_t size, int32_t angle, int symbol) {
+        pdf_marker(pdf_of(c), x, y, size, angle, symbol);
+    },
+    .text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        pdf_plain_text(pdf_of(c), dev, x, y, std::string(text, static_cast<size_t>(len)));
+    },
+    .kmcl_text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        pdf_kmcl_text(pdf_of(c), dev, x, y, text, len);
+    },
+    .pie = [](void *c, gr_device *, int32_t x, int32_t y, int32_t r, double a1, double a2) {
+        pdf_pie(pdf_of(c), x, y, r, a1, a2);
+    },
+    .poly_begin = [](void *c, gr_device *) { pdf_poly_begin(pdf_of(c)); },
+    .poly_end = [](void *c, gr_device *) { pdf_poly_end(pdf_of(c)); },
+    .path_begin = [](void *c, gr_device *) { pdf_polyline_begin(pdf_of(c)); },
+    .path_end = [](void *c, gr_device *) { pdf_polyline_end(pdf_of(c)); },
+    .bezier = [](void *c, gr_device *, const int32_t pts[8]) { pdf_curve(pdf_of(c), pts, false); },
+    .curveto = [](void *c, gr_device *, const int32_t pts[8]) { pdf_curve(pdf_of(c), pts, true); },
+    .sleep = nullptr,
+    .update = nullptr,
+    .object_begin = nullptr,
+    .object_end = nullptr,
+    .pointcloud = [](void *c, gr_device *dev, int s, int xv, int yv, const int32_t box[4]) {
+        pdf_pointcloud(pdf_of(c), dev, s, xv, yv, box);
+    },
+    .scatter = [](void *c, gr_device *dev, int s, int xv, int yv) { pdf_scatter(pdf_of(c), dev, s, xv, yv, -1, 0); },
+    .scatter_weighted = [](void *c, gr_device *dev, int s, int xv, int yv, int wv, double scale) {
+        pdf_scatter(pdf_of(c), dev, s, xv, yv, wv, scale);
+    },
+    .scatter_line = [](void *c, gr_device *dev, int s, int xv, int yv) { pdf_scatter_line(pdf_of(c), dev, s, xv, yv); },
+    .values = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, const char *fmt, bool kmcl) {
+        pdf_serset_values(pdf_of(c), dev, s, xv, yv, zv, fmt, kmcl);
+    },
+    .labels = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, int64_t handle, bool kmcl) {
+        pdf_serset_labels(pdf_of(c), dev, s, xv, yv, zv, handle, kmcl);
+    },
+    .after = [](void *c, gr_device *) { pdf_content_split(pdf_of(c)); },
+    .lines_keep_serset = true,
+};
+
+}  // namespace
+
+bool pdf_device_entry(void *ctx, gr_device *dev, int code) { return gr_device_call(pdf_ops, ctx, dev, code); }

@@ -24,6 +24,7 @@
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/export/gr_serset_walk.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
@@ -1230,100 +1231,109 @@ void ps_device_setup(ps_device *d)
     d->usepens = s.usepens;
 }
 
-bool ps_device_entry(void *ctx, gr_device *dev, int code)
+namespace {
+
+ps_device *ps_of(void *ctx) { return static_cast<ps_device *>(ctx); }
+
+// Opens the fill path at the current point.
+void ps_poly_begin(ps_device *d)
 {
-    ps_device *d = static_cast<ps_device *>(ctx);
-    if (!d || !dev) return false;
-    d->device = dev;
-    const gr_pending &p = dev->pend;
-    const auto text_of = [&p] { return std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); };
-    switch (code) {
-    case GR_CODE_BEGIN: d->finished = false; break;
-    case 0: case 160: ps_graph_prolog(d, dev); break;
-    case 15:
-        ps_trailer(d);
-        d->finished = true;
+    d->in_polygon = true;
+    ps_line_out(d, "Sbp");
+    ps_line_out(d, ps_fmt("%d %d Sm", ps_iround(d->cur_xf), ps_iround(d->cur_yf)));
+}
+
+void ps_poly_end(ps_device *d)
+{
+    ps_line_out(d, ps_fmt("%d %d Sep", d->align_stroke, d->sfill));
+    d->in_polygon = false;
+}
+
+void ps_bezier(ps_device *d, const int32_t p[8])
+{
+    ps_line_out(d, ps_fmt("%d %d Sm", p[0], p[1]));
+    ps_line_out(d, ps_fmt("%d %d %d %d %d %d Scrv", p[2], p[3], p[4], p[5], p[6], p[7]));
+    ps_set_current(d, p[6], p[7]);
+}
+
+// The PostScript device's drawing: the open paths of lines are drawn line
+// by line, so their begin and end draw nothing.
+const gr_device_ops ps_ops = {
+    .ready = [](void *c, gr_device *dev) {
+        if (!c) return false;
+        ps_of(c)->device = dev;
         return true;
-    case GR_CODE_END:
+    },
+    .begin = [](void *c, gr_device *) { ps_of(c)->finished = false; },
+    .end = [](void *c, gr_device *) {
+        ps_device *d = ps_of(c);
         if (!d->finished) {
             d->finished = true;
             ps_trailer(d);
         }
-        break;
-    case 148:
-        if (p.attr == 5) ps_pen_commit(d, dev);
-        else if (p.attr == 9) ps_fill_commit(d, dev);
-        else if (p.attr == 15) ps_text_commit(d, dev);
-        break;
-    case 48: ps_line(d, p.x1, p.y1, p.x2, p.y2, true); break;
-    case 49: ps_lineto(d, p.x2, p.y2, true); break;
-    case 57: ps_lineto(d, p.cur_x + p.x2, p.cur_y + p.y2, true); break;
-    case 50: ps_moveto(d, p.x1, p.y1, true); break;
-    case 58: ps_moveto(d, p.cur_x + p.x1, p.cur_y + p.y1, true); break;
-    case 51: ps_rect(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 62: ps_ellipse(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 52: ps_marker(d, p.x1, p.y1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 55: ps_marker(d, p.cur_x, p.cur_y, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 61: ps_marker(d, p.x1, p.y1, p.size, dev->st.symbolangle, dev->st.symbol); break;
-    case 150: ps_text(d, dev, p.x1, p.y1, text_of()); break;
-    case 56: ps_text(d, dev, p.cur_x, p.cur_y, text_of()); break;
-    case 155: ps_kmcl_text(d, dev, p.x1, p.y1, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 156: ps_kmcl_text(d, dev, p.cur_x, p.cur_y, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 59:
-        d->in_polygon = true;
-        ps_line_out(d, "Sbp");
-        ps_line_out(d, ps_fmt("%d %d Sm", ps_iround(d->cur_xf), ps_iround(d->cur_yf)));
-        break;
-    case 60:
-        ps_line_out(d, ps_fmt("%d %d Sep", d->align_stroke, d->sfill));
-        d->in_polygon = false;
-        break;
-    case 66:
-        ps_line_out(d, ps_fmt("%d %d Sm", p.x1, p.y1));
-        ps_line_out(d, ps_fmt("%d %d %d %d %d %d Scrv", p.x2, p.y2, p.x3, p.y3, p.x4, p.y4));
-        ps_set_current(d, p.x4, p.y4);
-        break;
-    case 67: ps_curveto(d, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4); break;
-    case 68: {
-        // Relative points, added in 64 bits: a chain of them may walk
-        // past the 32-bit range.
-        const auto at = [](int32_t c, int32_t v) { return ps_iround(static_cast<double>(c) + v); };
-        const int32_t cx = p.cur_x, cy = p.cur_y;
-        ps_curveto(d, at(cx, p.x2), at(cy, p.y2), at(cx, p.x3), at(cy, p.y3), at(cx, p.x4), at(cy, p.y4));
-        break;
-    }
-    case 151: ps_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
-    case 146: {
-        gr_serset_keeper keep;
-        ps_pointcloud(d, dev, p.serset, p.xvar, p.yvar, p.box);
-        break;
-    }
-    case 147: {
-        gr_serset_keeper keep;
-        ps_scatter(d, dev, p.serset, p.xvar, p.yvar, -1, 0);
-        break;
-    }
-    case 154: {
-        gr_serset_keeper keep;
-        ps_scatter(d, dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale);
-        break;
-    }
-    case 149: {
-        gr_serset_keeper keep;
-        ps_scatter_line(d, dev, p.serset, p.xvar, p.yvar);
-        break;
-    }
-    case 152: case 157: {
-        gr_serset_keeper keep;
-        ps_serset_values(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
-        break;
-    }
-    case 153: case 158: {
-        gr_serset_keeper keep;
-        ps_serset_labels(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
-        break;
-    }
-    default: break;
-    }
-    return false;
-}
+    },
+    .page = [](void *c, gr_device *dev, int) { ps_graph_prolog(ps_of(c), dev); },
+    .close = [](void *c, gr_device *) {
+        ps_trailer(ps_of(c));
+        ps_of(c)->finished = true;
+    },
+    .pen = [](void *c, gr_device *dev) { ps_pen_commit(ps_of(c), dev); },
+    .fill = [](void *c, gr_device *dev) { ps_fill_commit(ps_of(c), dev); },
+    .font = [](void *c, gr_device *dev) { ps_text_commit(ps_of(c), dev); },
+    .antialias = nullptr,
+    .line = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        ps_line(ps_of(c), x1, y1, x2, y2, true);
+    },
+    .lineto = [](void *c, gr_device *, int32_t x, int32_t y) { ps_lineto(ps_of(c), x, y, true); },
+    .moveto = [](void *c, gr_device *, int32_t x, int32_t y) { ps_moveto(ps_of(c), x, y, true); },
+    .rect = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        ps_rect(ps_of(c), x1, y1, x2, y2);
+    },
+    .oval = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        ps_ellipse(ps_of(c), x1, y1, x2, y2);
+    },
+    .marker = [](void *c, gr_device *, int32_t x, int32_t y, int32_t size, int32_t angle, int symbol) {
+        ps_marker(ps_of(c), x, y, size, angle, symbol);
+    },
+    .text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        ps_text(ps_of(c), dev, x, y, std::string(text, static_cast<size_t>(len)));
+    },
+    .kmcl_text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        ps_kmcl_text(ps_of(c), dev, x, y, text, len);
+    },
+    .pie = [](void *c, gr_device *, int32_t x, int32_t y, int32_t r, double a1, double a2) {
+        ps_pie(ps_of(c), x, y, r, a1, a2);
+    },
+    .poly_begin = [](void *c, gr_device *) { ps_poly_begin(ps_of(c)); },
+    .poly_end = [](void *c, gr_device *) { ps_poly_end(ps_of(c)); },
+    .path_begin = nullptr,
+    .path_end = nullptr,
+    .bezier = [](void *c, gr_device *, const int32_t pts[8]) { ps_bezier(ps_of(c), pts); },
+    .curveto = [](void *c, gr_device *, const int32_t p[8]) {
+        ps_curveto(ps_of(c), p[2], p[3], p[4], p[5], p[6], p[7]);
+    },
+    .sleep = nullptr,
+    .update = nullptr,
+    .object_begin = nullptr,
+    .object_end = nullptr,
+    .pointcloud = [](void *c, gr_device *dev, int s, int xv, int yv, const int32_t box[4]) {
+        ps_pointcloud(ps_of(c), dev, s, xv, yv, box);
+    },
+    .scatter = [](void *c, gr_device *dev, int s, int xv, int yv) { ps_scatter(ps_of(c), dev, s, xv, yv, -1, 0); },
+    .scatter_weighted = [](void *c, gr_device *dev, int s, int xv, int yv, int wv, double scale) {
+        ps_scatter(ps_of(c), dev, s, xv, yv, wv, scale);
+    },
+    .scatter_line = [](void *c, gr_device *dev, int s, int xv, int yv) { ps_scatter_line(ps_of(c), dev, s, xv, yv); },
+    .values = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, const char *fmt, bool kmcl) {
+        ps_serset_values(ps_of(c), dev, s, xv, yv, zv, fmt, kmcl);
+    },
+    .labels = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, int64_t handle, bool kmcl) {
+        ps_serset_labels(ps_of(c), dev, s, xv, yv, zv, handle, kmcl);
+    },
+    .after = nullptr,
+    .lines_keep_serset = true,
+};
+
+}  // namespace
+
+bool ps_device_entry(void *ctx, gr_device *dev, int code) { return gr_device_call(ps_ops, ctx, dev, code); }

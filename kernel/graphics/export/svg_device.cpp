@@ -18,6 +18,7 @@
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/export/gr_serset_walk.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
@@ -1249,96 +1250,84 @@ void svg_settings_copy()
     d.pathprefix.clear();
 }
 
-bool svg_device_entry(void *ctx, gr_device *dev, int code)
-{
-    svg_device *d = static_cast<svg_device *>(ctx);
-    if (!d || !dev) return false;
-    d->device = dev;
-    const gr_pending &p = dev->pend;
-    switch (code) {
-    case GR_CODE_BEGIN: d->finished = 0; break;
-    case 0: case 160: svg_header(d, dev); break;
-    case 15:
-        svg_tail(d);
-        d->finished = 1;
+namespace {
+
+svg_device *svg_of(void *ctx) { return static_cast<svg_device *>(ctx); }
+
+const gr_device_ops svg_ops = {
+    .ready = [](void *c, gr_device *dev) {
+        if (!c) return false;
+        svg_of(c)->device = dev;
         return true;
-    case GR_CODE_END:
+    },
+    .begin = [](void *c, gr_device *) { svg_of(c)->finished = 0; },
+    .end = [](void *c, gr_device *) {
+        svg_device *d = svg_of(c);
         if (!d->finished) {
             d->finished = 1;
             svg_tail(d);
         }
-        break;
-    case 148:
-        if (p.attr == 5) svg_line_commit(d, dev);
-        else if (p.attr == 9) svg_fill_commit(d, dev);
-        else if (p.attr == 15) svg_text_commit(d, dev);
-        break;
-    case 48: svg_line(d, p.x1, p.y1, p.x2, p.y2); break;
-    case 49: svg_lineto(d, p.x2, p.y2); break;
-    case 57: svg_lineto(d, p.cur_x + p.x2, p.cur_y + p.y2); break;
-    case 50: svg_moveto(d, p.x1, p.y1); break;
-    case 58: svg_moveto(d, p.cur_x + p.x1, p.cur_y + p.y1); break;
-    case 51: svg_box(d, p.x1, p.y1, p.x2, p.y2, false); break;
-    case 62: svg_box(d, p.x1, p.y1, p.x2, p.y2, true); break;
-    case 52: svg_marker(d, p.x1, p.y1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol, false); break;
-    case 55: svg_marker(d, p.cur_x, p.cur_y, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol, false); break;
-    case 61: svg_marker(d, p.x1, p.y1, p.size, dev->st.symbolangle, dev->st.symbol, false); break;
-    case 150: svg_text(d, dev, p.x1, p.y1, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
-    case 56: svg_text(d, dev, p.cur_x, p.cur_y, std::string(p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1))); break;
-    case 155: svg_kmcl_text(d, dev, p.x1, p.y1, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 156: svg_kmcl_text(d, dev, p.cur_x, p.cur_y, p.text, std::clamp(p.text_len, 0, GR_TEXT_SLOT - 1)); break;
-    case 59: svg_poly_begin(d); break;
-    case 60: svg_poly_end(d); break;
-    case 144: svg_polyline_begin(d); break;
-    case 145: svg_polyline_end(d); break;
-    case 66: {
-        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
-        svg_curve(d, pts, false);
-        break;
-    }
-    case 67: {
-        const int32_t pts[8] = {p.cur_x, p.cur_y, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
-        svg_curve(d, pts, true);
-        break;
-    }
-    case 68: {
-        const int32_t cx = p.cur_x, cy = p.cur_y;
-        const int32_t pts[8] = {cx, cy, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4};
-        svg_curve(d, pts, true);
-        break;
-    }
-    case 151: svg_pie(d, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
-    case 146: {
-        gr_serset_keeper keep;
-        svg_pointcloud(d, dev, p.serset, p.xvar, p.yvar, p.box);
-        break;
-    }
-    case 147: {
-        gr_serset_keeper keep;
-        svg_scatter(d, dev, p.serset, p.xvar, p.yvar, -1, 0);
-        break;
-    }
-    case 154: {
-        gr_serset_keeper keep;
-        svg_scatter(d, dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale);
-        break;
-    }
-    case 149: {
-        gr_serset_keeper keep;
-        svg_scatter_line(d, dev, p.serset, p.xvar, p.yvar);
-        break;
-    }
-    case 152: case 157: {
-        gr_serset_keeper keep;
-        svg_serset_values(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
-        break;
-    }
-    case 153: case 158: {
-        gr_serset_keeper keep;
-        svg_serset_labels(d, dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
-        break;
-    }
-    default: break;
-    }
-    return false;
-}
+    },
+    .page = [](void *c, gr_device *dev, int) { svg_header(svg_of(c), dev); },
+    .close = [](void *c, gr_device *) {
+        svg_tail(svg_of(c));
+        svg_of(c)->finished = 1;
+    },
+    .pen = [](void *c, gr_device *dev) { svg_line_commit(svg_of(c), dev); },
+    .fill = [](void *c, gr_device *dev) { svg_fill_commit(svg_of(c), dev); },
+    .font = [](void *c, gr_device *dev) { svg_text_commit(svg_of(c), dev); },
+    .antialias = nullptr,
+    .line = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        svg_line(svg_of(c), x1, y1, x2, y2);
+    },
+    .lineto = [](void *c, gr_device *, int32_t x, int32_t y) { svg_lineto(svg_of(c), x, y); },
+    .moveto = [](void *c, gr_device *, int32_t x, int32_t y) { svg_moveto(svg_of(c), x, y); },
+    .rect = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        svg_box(svg_of(c), x1, y1, x2, y2, false);
+    },
+    .oval = [](void *c, gr_device *, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        svg_box(svg_of(c), x1, y1, x2, y2, true);
+    },
+    .marker = [](void *c, gr_device *, int32_t x, int32_t y, int32_t size, int32_t angle, int symbol) {
+        svg_marker(svg_of(c), x, y, size, angle, symbol, false);
+    },
+    .text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        svg_text(svg_of(c), dev, x, y, std::string(text, static_cast<size_t>(len)));
+    },
+    .kmcl_text = [](void *c, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        svg_kmcl_text(svg_of(c), dev, x, y, text, len);
+    },
+    .pie = [](void *c, gr_device *, int32_t x, int32_t y, int32_t r, double a1, double a2) {
+        svg_pie(svg_of(c), x, y, r, a1, a2);
+    },
+    .poly_begin = [](void *c, gr_device *) { svg_poly_begin(svg_of(c)); },
+    .poly_end = [](void *c, gr_device *) { svg_poly_end(svg_of(c)); },
+    .path_begin = [](void *c, gr_device *) { svg_polyline_begin(svg_of(c)); },
+    .path_end = [](void *c, gr_device *) { svg_polyline_end(svg_of(c)); },
+    .bezier = [](void *c, gr_device *, const int32_t pts[8]) { svg_curve(svg_of(c), pts, false); },
+    .curveto = [](void *c, gr_device *, const int32_t pts[8]) { svg_curve(svg_of(c), pts, true); },
+    .sleep = nullptr,
+    .update = nullptr,
+    .object_begin = nullptr,
+    .object_end = nullptr,
+    .pointcloud = [](void *c, gr_device *dev, int s, int xv, int yv, const int32_t box[4]) {
+        svg_pointcloud(svg_of(c), dev, s, xv, yv, box);
+    },
+    .scatter = [](void *c, gr_device *dev, int s, int xv, int yv) { svg_scatter(svg_of(c), dev, s, xv, yv, -1, 0); },
+    .scatter_weighted = [](void *c, gr_device *dev, int s, int xv, int yv, int wv, double scale) {
+        svg_scatter(svg_of(c), dev, s, xv, yv, wv, scale);
+    },
+    .scatter_line = [](void *c, gr_device *dev, int s, int xv, int yv) { svg_scatter_line(svg_of(c), dev, s, xv, yv); },
+    .values = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, const char *fmt, bool kmcl) {
+        svg_serset_values(svg_of(c), dev, s, xv, yv, zv, fmt, kmcl);
+    },
+    .labels = [](void *c, gr_device *dev, int s, int xv, int yv, int zv, int64_t handle, bool kmcl) {
+        svg_serset_labels(svg_of(c), dev, s, xv, yv, zv, handle, kmcl);
+    },
+    .after = nullptr,
+    .lines_keep_serset = true,
+};
+
+}  // namespace
+
+bool svg_device_entry(void *ctx, gr_device *dev, int code) { return gr_device_call(svg_ops, ctx, dev, code); }

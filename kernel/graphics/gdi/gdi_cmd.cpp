@@ -67,7 +67,7 @@ int gdi_resetregs()
 int gdi_update()
 {
     if (int rc = gdi_end_of_line(&interp.parse)) return rc;
-    if (gr_current) gr_simple_op(gr_current, 54);
+    if (gr_current) gr_simple_op(gr_current, GR_OP_UPDATE);
     return 0;
 }
 
@@ -152,40 +152,40 @@ void gr_reset_registers()
 {
     gr_device *dev = gr_current;
     if (!dev) return;
-    gr_set_double_attr(dev, 16, 0);
-    gr_set_double_attr(dev, 17, 1);
-    gr_set_double_attr(dev, 18, 0);
-    gr_set_double_attr(dev, 19, 1);
-    gr_set_double_attr(dev, 24, 1);
-    gr_set_u8_attr(dev, 29, 1);
-    gr_set_u8_attr(dev, 30, 1);
-    gr_set_double_attr(dev, 25, 0 * dev->st.gbeta);
-    gr_set_double_attr(dev, 26, 0);
-    gr_set_u8_attr(dev, 192, 1);
-    gr_set_bounds(dev, 27, 0, 1);
-    gr_set_bounds(dev, 28, 0, 1);
-    gr_set_u8_attr(dev, 1, 255);
-    gr_set_i16_attr(dev, 2, static_cast<int>(std::floor(500.0 / 3.0 * dev->st.xbeta + 0.5)));
-    if (dev->st.force_attrs || dev->st.pen != 1) gr_set_u8_attr(dev, 3, 1);
-    gr_set_rgb(dev, 4, 255, 255, 255);
-    gr_set_double_attr(dev, 23, dev->st.gbeta);
-    gr_set_u8_attr(dev, 194, 0);
+    gr_set_double_attr(dev, GR_ATTR_XALPHA, 0);
+    gr_set_double_attr(dev, GR_ATTR_XBETA, 1);
+    gr_set_double_attr(dev, GR_ATTR_YALPHA, 0);
+    gr_set_double_attr(dev, GR_ATTR_YBETA, 1);
+    gr_set_double_attr(dev, GR_ATTR_GBETA, 1);
+    gr_set_u8_attr(dev, GR_ATTR_XTRANSFORM, 1);
+    gr_set_u8_attr(dev, GR_ATTR_YTRANSFORM, 1);
+    gr_set_double_attr(dev, GR_ATTR_JITTER, 0 * dev->st.gbeta);
+    gr_set_double_attr(dev, GR_ATTR_JITTERSEED, 0);
+    gr_set_u8_attr(dev, GR_ATTR_ANTIALIAS, 1);
+    gr_set_bounds(dev, GR_ATTR_XBOUNDS, 0, 1);
+    gr_set_bounds(dev, GR_ATTR_YBOUNDS, 0, 1);
+    gr_set_u8_attr(dev, GR_ATTR_SYMBOL, 255);
+    gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, static_cast<int>(std::floor(500.0 / 3.0 * dev->st.xbeta + 0.5)));
+    if (dev->st.force_attrs || dev->st.pen != 1) gr_set_u8_attr(dev, GR_ATTR_PEN, 1);
+    gr_set_rgb(dev, GR_ATTR_LINERGB, 255, 255, 255);
+    gr_set_double_attr(dev, GR_ATTR_LINEWIDTH, dev->st.gbeta);
+    gr_set_u8_attr(dev, GR_ATTR_ALIGNSTROKE, 0);
     gr_line_commit(dev);
-    gr_set_u8_attr(dev, 21, 1);
-    gr_set_u8_attr(dev, 22, 0);
-    gr_set_rgb(dev, 10, 255, 255, 255);
-    gr_set_double_attr(dev, 11, 12);
-    gr_set_i16_attr(dev, 12, 0);
-    gr_set_u8_attr(dev, 13, 0);
-    gr_set_u8_attr(dev, 14, 0);
+    gr_set_u8_attr(dev, GR_ATTR_CONNECT_TYPE, 1);
+    gr_set_u8_attr(dev, GR_ATTR_CONNECT_MISSING, 0);
+    gr_set_rgb(dev, GR_ATTR_TEXTRGB, 255, 255, 255);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, 12);
+    gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, 0);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 0);
     gr_set_textfont(dev, "default");
     gr_text_change(dev);
-    gr_set_rgb(dev, 6, 255, 255, 255);
-    gr_set_double_attr(dev, 7, 100);
-    gr_set_u8_attr(dev, 44, 100);
-    gr_set_u8_attr(dev, 8, 99);
+    gr_set_rgb(dev, GR_ATTR_SHADERGB, 255, 255, 255);
+    gr_set_double_attr(dev, GR_ATTR_SHADELEVEL, 100);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEOPACITY, 100);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEPATTERN, 99);
     gr_shade_commit(dev);
-    gr_set_u8_attr(dev, 45, 100);
+    gr_set_u8_attr(dev, GR_ATTR_LINEOPACITY, 100);
     dev->st.force_attrs = 0;
 }
 
@@ -195,7 +195,7 @@ void gr_close_current()
     if (!dev) return;
     dev->st.no_record = 0;
     dev->st.maybe_draw = 1;
-    gr_simple_op(dev, 54);
+    gr_simple_op(dev, GR_OP_UPDATE);
     gr_op_close(dev);
     if (dev->live_cb) dev->live_cb(dev->live_ctx, dev, GR_CODE_END);
     gr_current = nullptr;

@@ -297,7 +297,7 @@ int gdi_ctext_cmd(parse_ctx *pc, bool ext)
 {
     const std::string text = gdi_text_rest(pc);
     if (!gr_current || text.empty()) return 0;
-    gr_text_op(gr_current, ext ? 156 : 56, 0, 0, text.c_str());
+    gr_text_op(gr_current, ext ? GR_OP_KMCL_TEXT_HERE : GR_OP_TEXT_HERE, 0, 0, text.c_str());
     return 0;
 }
 
@@ -322,13 +322,13 @@ void gdi_place_text(bool curve, double ax, double ay, double theta, double d, co
         if (!theta_ok) return;
         const double px = ax + d * std::cos(theta + GDI_PI / 2), py = ay + d * std::sin(theta + GDI_PI / 2);
         if (!tau) {
-            gr_text_op(dev, 155, mx(px), my(py), text.c_str());
+            gr_text_op(dev, GR_OP_KMCL_TEXT, mx(px), my(py), text.c_str());
             return;
         }
-        gr_set_i16_attr(dev, 12, tangent_angle);
+        gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, tangent_angle);
         gr_text_change(dev);
-        gr_text_op(dev, 155, mx(px), my(py), text.c_str());
-        gr_set_i16_attr(dev, 12, saved_angle);
+        gr_text_op(dev, GR_OP_KMCL_TEXT, mx(px), my(py), text.c_str());
+        gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, saved_angle);
         gr_text_change(dev);
         return;
     }
@@ -373,14 +373,14 @@ void gdi_place_text(bool curve, double ax, double ay, double theta, double d, co
         else if (o13) { px = ax - d; H = 2; V = 1; }
     }
     if (tau) H = 1;
-    gr_set_u8_attr(dev, 14, V);
-    gr_set_u8_attr(dev, 13, H);
-    if (tau) gr_set_i16_attr(dev, 12, tangent_angle);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, V);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, H);
+    if (tau) gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, tangent_angle);
     gr_text_change(dev);
-    gr_text_op(dev, 155, mx(px), my(py), text.c_str());
-    if (tau) gr_set_i16_attr(dev, 12, saved_angle);
-    gr_set_u8_attr(dev, 14, saved_v);
-    gr_set_u8_attr(dev, 13, saved_h);
+    gr_text_op(dev, GR_OP_KMCL_TEXT, mx(px), my(py), text.c_str());
+    if (tau) gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, saved_angle);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, saved_v);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, saved_h);
     gr_text_change(dev);
 }
 
@@ -453,7 +453,7 @@ void gdi_pieslice_xy(double cx, double cy, double r, double a1, double a2)
 
 void gr_text_at(double x, double y, const std::string &text, bool ext)
 {
-    if (gr_current) gr_text_op(gr_current, ext ? 155 : 150, mx(x), my(y), text.c_str());
+    if (gr_current) gr_text_op(gr_current, ext ? GR_OP_KMCL_TEXT : GR_OP_TEXT, mx(x), my(y), text.c_str());
 }
 
 void geo_ray_intersect(double x0, double y0, double x3, double y3, double l1, double a1, double l2,
@@ -508,13 +508,13 @@ int gdi_draw_cmd(const std::string &w, bool *handled)
     if (w == "gm_rmoveto") return gdi_moveline(pc, 4);
     if (w == "gm_rlineto") return gdi_moveline(pc, 5);
     if (w == "line") return gdi_four(pc, 0);
-    if (w == "curveto") return gdi_curveto(pc, 67);
-    if (w == "rcurveto") return gdi_curveto(pc, 68);
+    if (w == "curveto") return gdi_curveto(pc, GR_OP_CURVETO);
+    if (w == "rcurveto") return gdi_curveto(pc, GR_OP_RCURVETO);
     if (w == "curve") return gdi_curve_family(pc, 0);
     if (w == "rectangle" || w == "area") return gdi_four(pc, 1);
     if (w == "oval") return gdi_four(pc, 2);
     if (w == "point") return gdi_point_cmd(pc);
-    if (w == "cpoint") return gdi_simple(pc, 55);
+    if (w == "cpoint") return gdi_simple(pc, GR_OP_POINT_HERE);
     if (w == "sleep") return gdi_sleep(pc);
     if (w == "text") return gdi_text_cmd(pc, false);
     if (w == "ctext") return gdi_ctext_cmd(pc, false);

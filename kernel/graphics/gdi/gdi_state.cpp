@@ -140,7 +140,7 @@ int gdi_symbolsize(parse_ctx *pc, bool gm)
     double scaled = 0;
     if (gm) scaled = v * 0.5 * dev->st.gbeta;
     else scaled = gr_scale_x(dev, v);
-    gr_set_i16_attr(dev, 2, gdi_round(scaled));
+    gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, gdi_round(scaled));
     return 0;
 }
 
@@ -149,7 +149,7 @@ int gdi_shadeopacity(parse_ctx *pc)
     double v = 0;
     if (int rc = gdi_eq_exp(pc, &v)) return rc;
     if (int rc = range_check_double("opacity", v, 0, 100)) return rc;
-    gr_set_u8_attr(gr_current, 44, static_cast<int>(std::trunc(v)));
+    gr_set_u8_attr(gr_current, GR_ATTR_SHADEOPACITY, static_cast<int>(std::trunc(v)));
     return 0;
 }
 
@@ -164,7 +164,7 @@ int gdi_pen()
         // Recorded directly: the unchanged test is the one just made.
         const uint8_t saved = dev->st.force_attrs;
         dev->st.force_attrs = 1;
-        gr_set_u8_attr(dev, 3, v);
+        gr_set_u8_attr(dev, GR_ATTR_PEN, v);
         dev->st.force_attrs = saved;
     }
     return 0;
@@ -194,7 +194,7 @@ int gdi_gm_textsize(parse_ctx *pc)
     if (int rc = gdi_eq_exp(pc, &v)) return rc;
     gr_device *dev = gr_current;
     if (!dev) return 0;
-    gr_set_double_attr(dev, 11, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, v * dev->st.gbeta * 72 * dev->st.ysize / dev->st.y_extent);
     return 0;
 }
 
@@ -254,7 +254,7 @@ int gdi_number_attr(parse_ctx *pc, int sub, bool end_test)
     if (end_test)
         if (int rc = gdi_end_of_line(pc)) return rc;
     if (!gr_current || v >= MATH_MISSING) return 0;
-    if (sub == 36) v = v != 0 ? 1 : 0;
+    if (sub == GR_ATTR_TEXTTANGENT) v = v != 0 ? 1 : 0;
     gr_set_i16_attr(gr_current, sub, static_cast<int>(v));
     return 0;
 }
@@ -272,7 +272,7 @@ int gdi_textorient(parse_ctx *pc)
     else if (w == "simpl" || w == "simple") code = 0;
     if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
     if (int rc = gdi_end_of_line(pc)) return rc;
-    gr_set_u8_attr(gr_current, 43, code);
+    gr_set_u8_attr(gr_current, GR_ATTR_TEXTORIENT, code);
     return 0;
 }
 
@@ -318,7 +318,7 @@ int gdi_symbol(parse_ctx *pc)
     }
     if (code < 0) return err_msg_arg(w.c_str(), 25, 101);
     if (int rc = gdi_end_of_line(pc)) return rc;
-    gr_set_u8_attr(gr_current, 1, code);
+    gr_set_u8_attr(gr_current, GR_ATTR_SYMBOL, code);
     return 0;
 }
 
@@ -390,54 +390,54 @@ int gdi_state_cmd(const std::string &w, bool *handled)
     parse_ctx *pc = &interp.parse;
     *handled = true;
     if (w == "pen") return gdi_pen();
-    if (w == "linergb") return gdi_rgb_attr(pc, 4);
-    if (w == "lineopacity") return gdi_opacity_attr(pc, 45);
-    if (w == "alignstroke") return gdi_word_attr(pc, GDI_WORDS(GDI_ALIGN), true, 194);
+    if (w == "linergb") return gdi_rgb_attr(pc, GR_ATTR_LINERGB);
+    if (w == "lineopacity") return gdi_opacity_attr(pc, GR_ATTR_LINEOPACITY);
+    if (w == "alignstroke") return gdi_word_attr(pc, GDI_WORDS(GDI_ALIGN), true, GR_ATTR_ALIGNSTROKE);
     if (w == "penchange") return gdi_commit(gr_line_commit);
-    if (w == "scatterline_connect_type") return gdi_word_attr(pc, GDI_WORDS(GDI_CONNECT), true, 21);
-    if (w == "scatterline_connect_missing") return gdi_word_attr(pc, GDI_WORDS(GDI_YESNO), true, 22);
+    if (w == "scatterline_connect_type") return gdi_word_attr(pc, GDI_WORDS(GDI_CONNECT), true, GR_ATTR_CONNECT_TYPE);
+    if (w == "scatterline_connect_missing") return gdi_word_attr(pc, GDI_WORDS(GDI_YESNO), true, GR_ATTR_CONNECT_MISSING);
     if (w == "record") return gdi_mode(true);
     if (w == "maybedraw") return gdi_mode(false);
-    if (w == "shadergb") return gdi_rgb_attr(pc, 6);
-    if (w == "shadepattern") return gdi_word_attr(pc, GDI_WORDS(GDI_PATTERN), false, 8);
+    if (w == "shadergb") return gdi_rgb_attr(pc, GR_ATTR_SHADERGB);
+    if (w == "shadepattern") return gdi_word_attr(pc, GDI_WORDS(GDI_PATTERN), false, GR_ATTR_SHADEPATTERN);
     if (w == "shadechange") return gdi_commit(gr_shade_commit);
-    if (w == "textrgb") return gdi_rgb_attr(pc, 10);
-    if (w == "textopacity") return gdi_opacity_attr(pc, 46);
-    if (w == "texthalign") return gdi_word_attr(pc, GDI_WORDS(GDI_HALIGN), false, 13);
-    if (w == "textvalign") return gdi_word_attr(pc, GDI_WORDS(GDI_VALIGN), false, 14);
+    if (w == "textrgb") return gdi_rgb_attr(pc, GR_ATTR_TEXTRGB);
+    if (w == "textopacity") return gdi_opacity_attr(pc, GR_ATTR_TEXTOPACITY);
+    if (w == "texthalign") return gdi_word_attr(pc, GDI_WORDS(GDI_HALIGN), false, GR_ATTR_TEXTHALIGN);
+    if (w == "textvalign") return gdi_word_attr(pc, GDI_WORDS(GDI_VALIGN), false, GR_ATTR_TEXTVALIGN);
     if (w == "textchange") return gdi_commit(gr_text_change);
-    if (w == "xtransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, 29);
-    if (w == "ytransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, 30);
-    if (w == "gm_linewidth") return gdi_exp_attr(pc, 23, "gm_linewidth", 0, 10000, true);
-    if (w == "shadelevel") return gdi_exp_attr(pc, 7, "level", 0, 100, false);
+    if (w == "xtransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, GR_ATTR_XTRANSFORM);
+    if (w == "ytransform") return gdi_word_attr(pc, GDI_WORDS(GDI_TRANSFORM), true, GR_ATTR_YTRANSFORM);
+    if (w == "gm_linewidth") return gdi_exp_attr(pc, GR_ATTR_LINEWIDTH, "gm_linewidth", 0, 10000, true);
+    if (w == "shadelevel") return gdi_exp_attr(pc, GR_ATTR_SHADELEVEL, "level", 0, 100, false);
     if (w == "shadeopacity") return gdi_shadeopacity(pc);
-    if (w == "textsize") return gdi_exp_attr(pc, 11, nullptr, 0, 0, false);
-    if (w == "textangle") return gdi_angle_attr(pc, 12, "textangle");
-    if (w == "xalpha") return gdi_exp_attr(pc, 16, nullptr, 0, 0, false);
-    if (w == "xbeta") return gdi_exp_attr(pc, 17, nullptr, 0, 0, false);
-    if (w == "yalpha") return gdi_exp_attr(pc, 18, nullptr, 0, 0, false);
-    if (w == "ybeta") return gdi_exp_attr(pc, 19, nullptr, 0, 0, false);
-    if (w == "gbeta") return gdi_exp_attr(pc, 24, nullptr, 0, 0, false);
-    if (w == "gm_jitter") return gdi_exp_attr(pc, 25, nullptr, 0, 0, true);
-    if (w == "jitterseed") return gdi_exp_attr(pc, 26, nullptr, 0, 0, false);
+    if (w == "textsize") return gdi_exp_attr(pc, GR_ATTR_TEXTSIZE, nullptr, 0, 0, false);
+    if (w == "textangle") return gdi_angle_attr(pc, GR_ATTR_TEXTANGLE, "textangle");
+    if (w == "xalpha") return gdi_exp_attr(pc, GR_ATTR_XALPHA, nullptr, 0, 0, false);
+    if (w == "xbeta") return gdi_exp_attr(pc, GR_ATTR_XBETA, nullptr, 0, 0, false);
+    if (w == "yalpha") return gdi_exp_attr(pc, GR_ATTR_YALPHA, nullptr, 0, 0, false);
+    if (w == "ybeta") return gdi_exp_attr(pc, GR_ATTR_YBETA, nullptr, 0, 0, false);
+    if (w == "gbeta") return gdi_exp_attr(pc, GR_ATTR_GBETA, nullptr, 0, 0, false);
+    if (w == "gm_jitter") return gdi_exp_attr(pc, GR_ATTR_JITTER, nullptr, 0, 0, true);
+    if (w == "jitterseed") return gdi_exp_attr(pc, GR_ATTR_JITTERSEED, nullptr, 0, 0, false);
     if (w == "symbolsize") return gdi_symbolsize(pc, false);
     if (w == "gm_symbolsize") return gdi_symbolsize(pc, true);
-    if (w == "symbolangle") return gdi_angle_attr(pc, 195, "symbolangle");
-    if (w == "arrowlength") return gdi_exp_attr(pc, 37, "arrowlength", 0, 30000, true);
-    if (w == "arrowblength") return gdi_exp_attr(pc, 38, "arrowblength", 0, 30000, true);
-    if (w == "arrowwidth") return gdi_exp_attr(pc, 39, "arrowwidth", 0, 30000, true);
-    if (w == "antialias") return gdi_word_attr(pc, GDI_WORDS(GDI_ONOFF), true, 192);
+    if (w == "symbolangle") return gdi_angle_attr(pc, GR_ATTR_SYMBOLANGLE, "symbolangle");
+    if (w == "arrowlength") return gdi_exp_attr(pc, GR_ATTR_ARROWLENGTH, "arrowlength", 0, 30000, true);
+    if (w == "arrowblength") return gdi_exp_attr(pc, GR_ATTR_ARROWBLENGTH, "arrowblength", 0, 30000, true);
+    if (w == "arrowwidth") return gdi_exp_attr(pc, GR_ATTR_ARROWWIDTH, "arrowwidth", 0, 30000, true);
+    if (w == "antialias") return gdi_word_attr(pc, GDI_WORDS(GDI_ONOFF), true, GR_ATTR_ANTIALIAS);
     if (w == "gm_textsize") return gdi_gm_textsize(pc);
     if (w == "linedash") return gdi_linedash(pc);
     if (w == "textfont") return gdi_textfont(pc);
-    if (w == "texttangent") return gdi_number_attr(pc, 36, false);
+    if (w == "texttangent") return gdi_number_attr(pc, GR_ATTR_TEXTTANGENT, false);
     if (w == "textorient") return gdi_textorient(pc);
-    if (w == "xbounds") return gdi_bounds(pc, 27);
-    if (w == "ybounds") return gdi_bounds(pc, 28);
+    if (w == "xbounds") return gdi_bounds(pc, GR_ATTR_XBOUNDS);
+    if (w == "ybounds") return gdi_bounds(pc, GR_ATTR_YBOUNDS);
     if (w == "symbol") return gdi_symbol(pc);
-    if (w == "arrowfill") return gdi_number_attr(pc, 40, true);
-    if (w == "arrowcurve") return gdi_number_attr(pc, 41, true);
-    if (w == "arrowline") return gdi_number_attr(pc, 42, true);
+    if (w == "arrowfill") return gdi_number_attr(pc, GR_ATTR_ARROWFILL, true);
+    if (w == "arrowcurve") return gdi_number_attr(pc, GR_ATTR_ARROWCURVE, true);
+    if (w == "arrowline") return gdi_number_attr(pc, GR_ATTR_ARROWLINE, true);
     if (w == "cshadeclear") return gdi_contour_clear(pc, true);
     if (w == "cshadeset") return gdi_contour_set(pc, true);
     if (w == "clinepenclear") return gdi_contour_clear(pc, false);

@@ -190,10 +190,10 @@ int gph_data(parse_ctx *pc, int kind, int code)
             int64_t len = 0;
             bool binary = false;
             const char *bytes = dsa_str_cell_bytes(dsa_sys.cur, vars[2], static_cast<uint64_t>(i), &len, &binary);
-            gr_set_u8_attr(dev, 14, 2);
-            gr_set_u8_attr(dev, 13, 1);
-            gr_set_i16_attr(dev, 12, 0);
-            gr_set_double_attr(dev, 11, gr7_legacy.font_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, 1);
+            gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+            gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, gr7_legacy.font_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
             gr_text_change(dev);
             gr_text_at(static_cast<double>(c), static_cast<double>(r), std::string(bytes, static_cast<size_t>(len)),
                        false);

@@ -44,16 +44,7 @@ int bar7_parse_options(bar7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
     syntax_ctx *sc = &syntax_global;
-    o->nvars = sc->var_count;
-    if (o->nvars > BAR_MAXV) return err_report(103);
-    if (o->nvars < 1) return err_report(102);
-    const int by = gr7_by_option();
-    if (by < 0) return -by;
-    o->byvar = by;
-    if (by) {
-        o->accumulate = opt_switch(tok, sc, "accumulate", 2, 0) == 1;
-        o->totals = opt_switch(tok, sc, "totals", 1, 0) == 1;
-    }
+    if (int rc = gr7_grouped_plot_options(1, BAR_MAXV, &o->nvars, &o->byvar, &o->accumulate, &o->totals)) return rc;
     o->axis = opt_switch(tok, sc, "axis", 2, 1) != 0;
     o->means = opt_switch(tok, sc, "means", 1, 0) == 1;
     if (!o->means && o->nvars >= 2) o->stack = opt_switch(tok, sc, "stack", 2, 0) == 1;
@@ -117,30 +108,20 @@ void bar7_group_label(const bar7_opts *o, const gr7_frame &f, int g, int ngroups
         gr7_text(text, band.top / 2 + band.bottom / 2, right - (h * 430 / 1000 + 1) / 2, 1, 0);
 }
 
-int bar7_no_obs()
-{
-    disp_text_at(1, "no observations\n");
-    return 0;
-}
-
 }  // namespace
 
 int graph7_bar()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph, bar")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph, bar", &gbox, &unused, &bbox)) return rc;
     bar7_opts o;
     if (int rc = bar7_parse_options(&o)) return rc;
-    std::vector<int64_t> starts(BAR_GROUPS + 1), ends(BAR_GROUPS + 1);
-    int64_t last = sc->last;
-    int ng = gr7_by_groups(o.byvar, sc->first, &last, starts.data(), ends.data(), BAR_GROUPS);
-    if (ng < 0) return -ng;
-    if (ng == 0) return bar7_no_obs();
-    bool total = false;
-    if (int rc = gr7_add_total_group(o.totals && ng > 1, sc->first, last, BAR_GROUPS, &starts, &ends, &ng, &total)) return rc;
+    gr7_groups groups;
+    if (int rc = gr7_plot_groups(o.byvar, o.totals, BAR_GROUPS, &groups)) return rc;
+    if (groups.n == 0) return 0;
+    auto &[starts, ends, last, ng, total] = groups;
     if (ng * o.nvars > BAR_VALUES) return err_report(134);
     if (o.alt < 0) o.alt = ng > 7 ? 1 : 0;
     std::vector<double> vals(size_t(ng * o.nvars));
@@ -213,14 +194,7 @@ int graph7_bar()
             if (!o.stack) x += w;
         }
     }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     const gr7_region &d = f.data;
     gr7_store_dbox(gr7_box_rec{d.top, d.left, d.bottom, d.right, d.text_h, d.text_w, d.orient});
     const double ay = (d.top - d.bottom) / (ax.max - ax.min);

@@ -49,16 +49,7 @@ int box7_parse_options(box7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
     syntax_ctx *sc = &syntax_global;
-    o->nvars = sc->var_count;
-    if (o->nvars > BX_MAXV) return err_report(103);
-    if (o->nvars < 1) return err_report(102);
-    const int by = gr7_by_option();
-    if (by < 0) return -by;
-    o->byvar = by;
-    if (by) {
-        o->accumulate = opt_switch(tok, sc, "accumulate", 2, 0) == 1;
-        o->totals = opt_switch(tok, sc, "totals", 1, 0) == 1;
-    }
+    if (int rc = gr7_grouped_plot_options(1, BX_MAXV, &o->nvars, &o->byvar, &o->accumulate, &o->totals)) return rc;
     o->axis = opt_switch(tok, sc, "axis", 2, 1) != 0;
     o->vwidth = opt_switch(tok, sc, "vwidth", 1, 0) == 1;
     if (o->vwidth) o->root = opt_switch(tok, sc, "root", 1, 0) == 1;
@@ -102,10 +93,10 @@ void box7_outside_values(const box7_opts *o, const gr7_value_axis &ax, int32_t v
         if (!o->symbol.is_text) {
             gr7_marker(y, x, 166, o->symbol.code);
         } else if (dev) {
-            gr_set_u8_attr(dev, 14, 2);
-            gr_set_u8_attr(dev, 13, 1);
-            gr_set_i16_attr(dev, 12, 0);
-            gr_set_double_attr(dev, 11, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+            gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, 1);
+            gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+            gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
             gr_text_change(dev);
             gr_text_at(x, y, gr7_point_label(o->symbol, i, o->trim), false);
         }
@@ -117,22 +108,15 @@ void box7_outside_values(const box7_opts *o, const gr7_value_axis &ax, int32_t v
 int graph7_box()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph, box")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph, box", &gbox, &unused, &bbox)) return rc;
     box7_opts o;
     if (int rc = box7_parse_options(&o)) return rc;
-    std::vector<int64_t> starts(BX_GROUPS + 1), ends(BX_GROUPS + 1);
-    int64_t last = sc->last;
-    int ng = gr7_by_groups(o.byvar, sc->first, &last, starts.data(), ends.data(), BX_GROUPS);
-    if (ng < 0) return -ng;
-    if (ng == 0) {
-        disp_text_at(1, "no observations\n");
-        return 0;
-    }
-    bool total = false;
-    if (int rc = gr7_add_total_group(o.totals && ng > 1, sc->first, last, BX_GROUPS, &starts, &ends, &ng, &total)) return rc;
+    gr7_groups groups;
+    if (int rc = gr7_plot_groups(o.byvar, o.totals, BX_GROUPS, &groups)) return rc;
+    if (groups.n == 0) return 0;
+    auto &[starts, ends, last, ng, total] = groups;
     const int nv = o.nvars;
     if (ng * nv > BX_BOXES) return err_report(134);
     if (o.alt < 0) o.alt = ng > 7 ? 1 : 0;
@@ -251,14 +235,7 @@ int graph7_box()
         }
         xg = xend;
     }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     const struct {
         const char *name;
         double v;

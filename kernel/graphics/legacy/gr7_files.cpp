@@ -238,76 +238,80 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
     const int sub = in.u8();
     if (sub < 0) return false;
     switch (sub) {
-    case 32: case 33: {
+    case GR_ATTR_NATURALLY_WHITE: case GR_ATTR_USEPENS: {
         // As-is, the device the header opens records its own settings.
         const int v = in.u8();
         if (in.bad) break;
         if (!c->asis) {
             if (dev) gr_set_u8_attr(dev, sub, v);
-        } else if (sub == 32) {
+        } else if (sub == GR_ATTR_NATURALLY_WHITE) {
             c->file_attr32 = v;
         } else {
             c->file_attr33 = v;
         }
         break;
     }
-    case 1: case 8: case 13: case 14: case 21: case 22: case 29: case 30: case 43: case 44:
-    case 45: case 46: case 192: case 194: {
+    case GR_ATTR_SYMBOL: case GR_ATTR_SHADEPATTERN: case GR_ATTR_TEXTHALIGN: case GR_ATTR_TEXTVALIGN:
+    case GR_ATTR_CONNECT_TYPE: case GR_ATTR_CONNECT_MISSING: case GR_ATTR_XTRANSFORM: case GR_ATTR_YTRANSFORM:
+    case GR_ATTR_TEXTORIENT: case GR_ATTR_SHADEOPACITY: case GR_ATTR_LINEOPACITY: case GR_ATTR_TEXTOPACITY:
+    case GR_ATTR_ANTIALIAS: case GR_ATTR_ALIGNSTROKE: {
         const int v = in.u8();
         if (!in.bad && dev) gr_set_u8_attr(dev, sub, v);
         break;
     }
-    case 3: {
+    case GR_ATTR_PEN: {
         // As-is files carry their colours: the pen number is recorded as
         // it stands and the legacy pen (with its colours) is not selected.
         const int v = in.u8();
         if (in.bad) break;
         if (!c->asis) gr_select_pen(v);
-        else if (dev) gr_set_u8_attr(dev, 3, v);
+        else if (dev) gr_set_u8_attr(dev, GR_ATTR_PEN, v);
         break;
     }
-    case 2: {
+    case GR_ATTR_SYMBOLSIZE: {
         const int v = in.i16();
-        if (!in.bad && dev) gr_set_i16_attr(dev, 2, gph_length(c, v));
+        if (!in.bad && dev) gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, gph_length(c, v));
         break;
     }
-    case 12: case 36: case 40: case 41: case 42: case 195: {
+    case GR_ATTR_TEXTANGLE: case GR_ATTR_TEXTTANGENT: case GR_ATTR_ARROWFILL: case GR_ATTR_ARROWCURVE:
+    case GR_ATTR_ARROWLINE: case GR_ATTR_SYMBOLANGLE: {
         const int v = in.i16();
         if (!in.bad && dev) gr_set_i16_attr(dev, sub, v);
         break;
     }
-    case 4: case 6: case 10: {
+    case GR_ATTR_LINERGB: case GR_ATTR_SHADERGB: case GR_ATTR_TEXTRGB: {
         const int r = in.u8(), g = in.u8(), b = in.u8();
         if (!in.bad && dev) gr_set_rgb(dev, sub, r, g, b);
         break;
     }
-    case 5: case 9: {
+    case GR_ATTR_PEN_COMMIT: case GR_ATTR_SHADE_COMMIT: {
         gph_cmd cmd;
-        cmd.u8(148);
+        cmd.u8(GR_OP_ATTR);
         cmd.u8(sub);
         cmd.emit(dev);
         break;
     }
-    case 15:
+    case GR_ATTR_TEXT_COMMIT:
         if (dev) gr_text_change(dev);
         break;
-    case 7: case 25: case 26: case 37: case 38: case 39: {
+    case GR_ATTR_SHADELEVEL: case GR_ATTR_JITTER: case GR_ATTR_JITTERSEED: case GR_ATTR_ARROWLENGTH:
+    case GR_ATTR_ARROWBLENGTH: case GR_ATTR_ARROWWIDTH: {
         const double v = in.dbl();
         if (!in.bad && dev) gr_set_double_attr(dev, sub, v);
         break;
     }
-    case 11: case 23: {
+    case GR_ATTR_TEXTSIZE: case GR_ATTR_LINEWIDTH: {
         const double v = in.dbl();
         if (!in.bad && dev) gr_set_double_attr(dev, sub, gph_scaled(c, v));
         break;
     }
-    case 16: case 17: case 18: case 19: case 24: {
+    case GR_ATTR_XALPHA: case GR_ATTR_XBETA: case GR_ATTR_YALPHA: case GR_ATTR_YBETA: case GR_ATTR_GBETA: {
         // The source's own mapping carries over only to an as-is replay.
         const double v = in.dbl();
         if (!in.bad && dev && c->asis) gr_set_double_attr(dev, sub, v);
         break;
     }
-    case 20: {
+    case GR_ATTR_LINEDASH: {
         const int k = in.i16();
         if (k < 0 || k > 19) return false;
         int32_t e[20];
@@ -315,12 +319,12 @@ bool gph_attr(gph_replay_ctx *c, gph_in &in, gr_device *dev)
         if (!in.bad && dev) gr_set_linedash(dev, k, e);
         break;
     }
-    case 27: case 28: {
+    case GR_ATTR_XBOUNDS: case GR_ATTR_YBOUNDS: {
         const double lo = in.dbl(), hi = in.dbl();
         if (!in.bad && dev) gr_set_bounds(dev, sub, lo, hi);
         break;
     }
-    case 31: {
+    case GR_ATTR_TEXTFONT: {
         std::string t;
         if (!in.text(in.i16(), &t)) return false;
         if (dev) gr_set_textfont(dev, t.c_str());
@@ -366,7 +370,7 @@ int gph_replay_dl(gph_replay_ctx *c)
     for (;;) {
         const int op = in.u8();
         if (op < 0) return GPH_BAD;
-        if (op == 15) {
+        if (op == GR_OP_CLOSE) {
             if (!interp.break_flag && c->asis && dev) {
                 // The graph ends as drawn and the device is detached.
                 gr_op_close(dev);
@@ -379,87 +383,89 @@ int gph_replay_dl(gph_replay_ctx *c)
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         std::string t;
         switch (op) {
-        case 0:
-        case 160: {
+        case GR_OP_PAGE:
+        case GR_OP_PAGE_OPACITY: {
             c->src_w = in.i16();
             c->src_h = in.i16();
             const double xs = in.dbl(), ys = in.dbl();
             int set[4] = {0, 0, 0, 100};
-            for (int k = 0; k < (op == 0 ? 3 : 4); ++k) set[k] = in.u8();
+            for (int k = 0; k < (op == GR_OP_PAGE ? 3 : 4); ++k) set[k] = in.u8();
             if (in.bad) break;
             if (c->src_w <= 0 || c->src_h <= 0) return GPH_BAD;
             if (c->asis) {
-                dev = gr_open_device(op == 160, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33, 2, nullptr);
-                if (dev && dev->st.naturally_white != c->file_attr32) gr_set_u8_attr(dev, 32, c->file_attr32);
+                dev = gr_open_device(op == GR_OP_PAGE_OPACITY, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33,
+                                     2, nullptr);
+                if (dev && dev->st.naturally_white != c->file_attr32)
+                    gr_set_u8_attr(dev, GR_ATTR_NATURALLY_WHITE, c->file_attr32);
                 if (dev) gph_skip_opening(c, dev);
             }
             break;
         }
-        case 48: case 51: case 62:
+        case GR_OP_LINE: case GR_OP_RECT: case GR_OP_OVAL:
             pt(&x1, &y1);
             pt(&x2, &y2);
             if (in.bad || !dev) break;
-            if (op == 48) gr_line(dev, x1, y1, x2, y2);
-            else if (op == 51) gr_rectangle(dev, x1, y1, x2, y2);
+            if (op == GR_OP_LINE) gr_line(dev, x1, y1, x2, y2);
+            else if (op == GR_OP_RECT) gr_rectangle(dev, x1, y1, x2, y2);
             else gr_oval(dev, x1, y1, x2, y2);
             break;
-        case 49: case 50: case 52: case 57: case 58:
+        case GR_OP_LINETO: case GR_OP_MOVETO: case GR_OP_POINT: case GR_OP_RLINETO: case GR_OP_RMOVETO:
             pt(&x1, &y1);
             if (in.bad || !dev) break;
-            if (op == 49) gr_lineto(dev, x1, y1);
-            else if (op == 50) gr_moveto(dev, x1, y1);
-            else if (op == 52) gr_point(dev, x1, y1);
-            else if (op == 57) gr_rlineto(dev, x1, y1);
+            if (op == GR_OP_LINETO) gr_lineto(dev, x1, y1);
+            else if (op == GR_OP_MOVETO) gr_moveto(dev, x1, y1);
+            else if (op == GR_OP_POINT) gr_point(dev, x1, y1);
+            else if (op == GR_OP_RLINETO) gr_rlineto(dev, x1, y1);
             else gr_rmoveto(dev, x1, y1);
             break;
-        case 53: {
+        case GR_OP_SLEEP: {
             const int32_t v = in.i32();
             if (!in.bad && dev) gr_sleep(dev, v);
             break;
         }
-        case 54: case 55: case 144: case 145:
+        case GR_OP_UPDATE: case GR_OP_POINT_HERE: case GR_OP_PATH_BEGIN: case GR_OP_PATH_END:
             if (dev) gr_simple_op(dev, op);
             break;
-        case 56: case 156:
+        case GR_OP_TEXT_HERE: case GR_OP_KMCL_TEXT_HERE:
             if (!in.text(in.i16(), &t)) break;
             if (dev) gr_text_op(dev, op, 0, 0, t.c_str());
             break;
-        case 59:
+        case GR_OP_POLY_BEGIN:
             if (dev) gr_poly_begin(dev);
             break;
-        case 60:
+        case GR_OP_POLY_END:
             if (dev) gr_poly_end(dev);
             break;
-        case 61: {
+        case GR_OP_POINT_SIZED: {
             pt(&x1, &y1);
             const int l = in.i16();
             if (in.bad) break;
             gph_cmd cmd;
-            cmd.u8(61);
+            cmd.u8(GR_OP_POINT_SIZED);
             cmd.i16(x1);
             cmd.i16(y1);
             cmd.i16(gph_length(c, l));
             cmd.emit(dev);
             break;
         }
-        case 66: case 67: case 68: {
+        case GR_OP_BEZIER: case GR_OP_CURVETO: case GR_OP_RCURVETO: {
             int32_t p[8];
-            const int n = op == 66 ? 4 : 3;
+            const int n = op == GR_OP_BEZIER ? 4 : 3;
             for (int k = 0; k < n; ++k) pt32(&p[2 * k], &p[2 * k + 1]);
             if (in.bad || !dev) break;
-            if (op == 66) gr_bezier(dev, p);
+            if (op == GR_OP_BEZIER) gr_bezier(dev, p);
             else gr_curveto(dev, op, p);
             break;
         }
-        case 69: {
+        case GR_OP_OBJECT_BEGIN: {
             const int a = in.i16(), b = in.i16(), d = in.i16();
             if (!in.bad && dev) gr_object_begin(dev, a, b, d);
             break;
         }
-        case 70:
+        case GR_OP_OBJECT_END:
             if (dev) gr_object_end(dev);
             break;
-        case 146: {
+        case GR_OP_POINTCLOUD: {
             const int a = in.i16(), b = in.i16(), d = in.i16();
             int32_t box[4];
             pt32(&box[0], &box[1]);
@@ -467,19 +473,20 @@ int gph_replay_dl(gph_replay_ctx *c)
             if (!in.bad && dev) gr_pointcloud(dev, a, b, d, box);
             break;
         }
-        case 147: case 149: case 152: case 153: case 154: case 157: case 158: {
+        case GR_OP_SERSET_SCATTER: case GR_OP_SERSET_LINE: case GR_OP_SERSET_VALUES: case GR_OP_SERSET_LABELS:
+        case GR_OP_SERSET_WEIGHTED: case GR_OP_SERSET_KMCL_VALUES: case GR_OP_SERSET_KMCL_LABELS: {
             gph_cmd cmd;
             cmd.u8(op);
-            const int n16 = op == 147 || op == 149 ? 3 : 4;
+            const int n16 = op == GR_OP_SERSET_SCATTER || op == GR_OP_SERSET_LINE ? 3 : 4;
             for (int k = 0; k < n16; ++k) cmd.i16(in.i16());
-            if (op == 152 || op == 157) {
+            if (op == GR_OP_SERSET_VALUES || op == GR_OP_SERSET_KMCL_VALUES) {
                 const int n = in.i16();
                 if (!in.text(n, &t)) break;
                 cmd.i16(n);
                 for (int k = 0; k < n; ++k) cmd.u8(k < int(t.size()) ? static_cast<uint8_t>(t[size_t(k)]) : 0);
-            } else if (op == 153 || op == 158) {
+            } else if (op == GR_OP_SERSET_LABELS || op == GR_OP_SERSET_KMCL_LABELS) {
                 cmd.i64(in.i64());
-            } else if (op == 154) {
+            } else if (op == GR_OP_SERSET_WEIGHTED) {
                 cmd.dbl(in.dbl());
             }
             if (in.bad) break;
@@ -487,18 +494,18 @@ int gph_replay_dl(gph_replay_ctx *c)
             // current before stays so.
             const bool had_serset = serset_sys.in_use;
             cmd.emit(dev);
-            if ((op == 152 || op == 157) && !had_serset) serset_release();
+            if ((op == GR_OP_SERSET_VALUES || op == GR_OP_SERSET_KMCL_VALUES) && !had_serset) serset_release();
             break;
         }
-        case 148:
+        case GR_OP_ATTR:
             if (!gph_attr(c, in, dev)) in.bad = true;
             break;
-        case 150: case 155:
+        case GR_OP_TEXT: case GR_OP_KMCL_TEXT:
             pt(&x1, &y1);
             if (!in.text(in.i16(), &t)) break;
             if (dev) gr_text_op(dev, op, x1, y1, t.c_str());
             break;
-        case 151: {
+        case GR_OP_PIE: {
             pt(&x1, &y1);
             const int r = in.i16();
             const double a1 = in.dbl(), a2 = in.dbl();
@@ -539,7 +546,7 @@ int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
     file_close(fd);
     const int version = bytes.size() >= 4 ? bytes[2] : 0;
     const std::string who = kmcl_escape(path);
-    if (bytes.size() < 4 || bytes[0] != 129 || bytes[1] != 132 || version == 0 || (version >= 5 && version <= 7)) {
+    if (bytes.size() < 4 || bytes[0] != GR_OP_HEADER || bytes[1] != GR_STREAM_MAGIC || version == 0 || (version >= 5 && version <= 7)) {
         file_error_msg(path.c_str(), "not Korva format");
         return 610;
     }

@@ -226,10 +226,10 @@ void gr7_axis_label_text(const gr7_region &band, int32_t position, int mode, con
             halign = 2;
         }
     }
-    gr_set_u8_attr(dev, 14, 2);
-    if (halign >= 0) gr_set_u8_attr(dev, 13, halign);
-    gr_set_i16_attr(dev, 12, 0);
-    gr_set_double_attr(dev, 11, band.text_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+    if (halign >= 0) gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, halign);
+    gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, band.text_h * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
     gr_text_change(dev);
     gr_text_at(x, y, text, false);
 }
@@ -259,6 +259,41 @@ void gr7_frame_draw_titles(const gr7_frame &f, const std::string *slot)
         for (int b = 0; b < 2; ++b)
             if (!slot[2 * s + b].empty())
                 gr7_band_text(f.band[sides[s]][b], slot[2 * s + b], sides[s] == GR7_TOP ? -1 : 0);
+}
+
+void gr7_legend_layout(const gr7_region &page, const std::string *title_slots, gr7_frame *f, gr7_region *area,
+                       gr7_region *legend)
+{
+    gr7_frame_reset(f);
+    gr7_frame_titles(f, title_slots);
+    gr7_frame_layout(page, f);
+    gr7_region data = f->data;
+    data.left = f->inner.left;
+    data.right = f->inner.right;
+    const int32_t W = data.right - data.left;
+    const int32_t r1 = data.right - (W * 66 / 100 + 1) / 2;
+    *area = data;
+    *legend = data;
+    area->right = r1 - (r1 - data.left) / 25;
+    legend->left = r1;
+    legend->text_h = (f->inner.text_h * 140 / 100 + 1) / 2;
+    legend->text_w = (f->inner.text_w * 140 / 100 + 1) / 2;
+}
+
+gr7_region gr7_titled_cell(const gr7_region &cell, int32_t band_size, const std::string &title)
+{
+    gr7_frame cf;
+    gr7_frame_reset(&cf);
+    cf.label_width = 8;
+    cf.present[GR7_TOP][1] = 1;
+    cf.band_size[GR7_TOP][1] = band_size;
+    gr7_frame_layout(cell, &cf);
+    gr_select_pen(1);
+    const gr7_region &tb = cf.band[GR7_TOP][1];
+    gr7_legacy.font_h = tb.text_h;
+    gr7_legacy.font_w = tb.text_w;
+    gr7_text(title, tb.bottom - (tb.text_h * 430 / 1000 + 1) / 2, tb.left, 0, -1);
+    return cf.data;
 }
 
 int gr7_add_total_group(bool want, int64_t first, int64_t last, int cap, std::vector<int64_t> *starts,

@@ -61,6 +61,16 @@ void gr7_frame_titles(gr7_frame *f, const std::string *slot);
 // Draws the non-empty title slots into their bands (top titles centred
 // above, the others as gr7_band_text places them).
 void gr7_frame_draw_titles(const gr7_frame &f, const std::string *slot);
+// The page of a plot with its legend on the right: *f laid out on page
+// with the title slots; *area the data region widened to the inner box,
+// less its right third and a gap; *legend that right third, its text at
+// 70% of the inner box's.
+void gr7_legend_layout(const gr7_region &page, const std::string *title_slots, gr7_frame *f, gr7_region *area,
+                       gr7_region *legend);
+// A cell of a plot grid with its title in a top band of band_size: the
+// title drawn with pen 1 at the band's left; the region left for the
+// cell's drawing.
+gr7_region gr7_titled_cell(const gr7_region &cell, int32_t band_size, const std::string &title);
 // When want is set, appends the total group (observations first .. last)
 // after the ng by-groups, raising ng and setting *total; 134 when the cap
 // of groups is full.

@@ -67,31 +67,7 @@ int hist7_invalid_normal()
 
 int hist7_axis_options(char letter, gr7_value_axis *a, bool *used)
 {
-    parse_ctx *tok = &interp.parse;
-    syntax_ctx *sc = &syntax_global;
-    const std::string L(1, letter);
-    double v[2] = {H_MISSING, H_MISSING};
-    const int n = opt_number_list_arg(tok, sc, (L + "scale").c_str(), 2, v, 2, true);
-    if (n != 0 && n != 2) return err_report(198);
-    a->scale_count = n;
-    a->scale_v[0] = v[0];
-    a->scale_v[1] = v[1];
-    struct {
-        const char *word;
-        int min;
-        uint8_t *sw;
-        int32_t *count;
-        double *vals;
-    } lists[] = {{"tick", 2, &a->tick_sw, &a->tick_n, a->ticks},
-                 {"line", 3, &a->line_sw, &a->line_n, a->lines},
-                 {"label", 3, &a->label_sw, &a->label_n, a->labels}};
-    for (auto &l : lists) {
-        const std::string name = L + l.word;
-        *l.count = opt_number_list_arg(tok, sc, name.c_str(), l.min, l.vals, VA_VALUES, true);
-        *l.sw = opt_switch(tok, sc, name.c_str(), l.min, 0) == 1;
-    }
-    *used = n || a->tick_sw || a->tick_n || a->line_sw || a->line_n || a->label_sw || a->label_n;
-    return 0;
+    return gr7_axis_value_options(letter, gr7_axis_slots_of(a), used);
 }
 
 int hist7_parse_options(hist7_opts *o)
@@ -429,10 +405,9 @@ void hist7_abandon(bool bbox)
 int graph7_histogram()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph7, histogram")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, histogram", &gbox, &unused, &bbox)) return rc;
     auto holder = std::make_unique<hist7_opts>();
     hist7_opts &o = *holder;
     if (int rc = hist7_parse_options(&o)) return rc;

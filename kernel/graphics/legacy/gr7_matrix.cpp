@@ -185,10 +185,9 @@ void matrix_diag_title(const gr7_region &c, int entry)
 int graph7_matrix()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph7, matrix")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, matrix", &gbox, &unused, &bbox)) return rc;
     auto holder = std::make_unique<matrix_opts>();
     matrix_opts &o = *holder;
     if (int rc = matrix_parse_options(&o)) return rc;
@@ -285,13 +284,6 @@ int graph7_matrix()
             rc = gr7_series_draw(&s);
         }
     }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     return interp.break_flag;
 }

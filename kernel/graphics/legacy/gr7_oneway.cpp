@@ -209,23 +209,15 @@ int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last
 int graph7_oneway()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph7, oneway")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, oneway", &gbox, &unused, &bbox)) return rc;
     oneway_opts o;
     if (int rc = oneway_parse_options(&o)) return rc;
-    std::vector<int64_t> starts(OW_GROUPS + 1), ends(OW_GROUPS + 1);
-    int64_t last = sc->last;
-    int ng = gr7_by_groups(o.byvar, sc->first, &last, starts.data(), ends.data(), OW_GROUPS);
-    if (ng < 0) return -ng;
-    if (ng == 0) {
-        disp_text_at(1, "no observations\n");
-        return 0;
-    }
-    bool total = false;
-    if (int rc = gr7_add_total_group(ng > 1 && o.totals, sc->first, last, OW_GROUPS, &starts, &ends, &ng, &total))
-        return rc;
+    gr7_groups groups;
+    if (int rc = gr7_plot_groups(o.byvar, o.totals, OW_GROUPS, &groups)) return rc;
+    if (groups.n == 0) return 0;
+    auto &[starts, ends, last, ng, total] = groups;
     if (!total) o.totals = 0;
     const int nv = sc->var_count;
     o.strips = ng * nv;
@@ -274,14 +266,7 @@ int graph7_oneway()
             }
             rc = oneway_cell_draw(&o, starts[size_t(k)], o.pens[j], k == ng - 1);
         }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     ret_set_scalar("xmin", o.min, RESULT_VISIBLE);
     ret_set_scalar("xmax", o.max, RESULT_VISIBLE);
     legacy_result_set(1, o.min);

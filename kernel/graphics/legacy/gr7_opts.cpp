@@ -19,6 +19,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/tsop.h"
+#include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -287,6 +288,38 @@ int gr7_by_option()
     if (!buf[0]) return 0;
     const int v = varname_lookup_wild(buf);
     return v;   // negative: the negated code
+}
+
+int gr7_grouped_plot_options(int min_vars, int max_vars, int32_t *nvars, int32_t *byvar, uint8_t *accumulate,
+                             uint8_t *totals)
+{
+    *nvars = g7_sc()->var_count;
+    if (*nvars > max_vars) return err_report(103);
+    if (*nvars < min_vars) return err_report(102);
+    const int by = gr7_by_option();
+    if (by < 0) return -by;
+    *byvar = by;
+    if (by) {
+        *accumulate = opt_switch(g7_tok(), g7_sc(), "accumulate", 2, 0) == 1;
+        *totals = opt_switch(g7_tok(), g7_sc(), "totals", 1, 0) == 1;
+    }
+    return 0;
+}
+
+int gr7_plot_groups(int32_t byvar, bool totals, int cap, gr7_groups *g)
+{
+    const syntax_ctx *sc = g7_sc();
+    g->starts.assign(size_t(cap) + 1, 0);
+    g->ends.assign(size_t(cap) + 1, 0);
+    g->last = sc->last;
+    g->total = false;
+    g->n = gr7_by_groups(byvar, sc->first, &g->last, g->starts.data(), g->ends.data(), cap);
+    if (g->n < 0) return -g->n;
+    if (g->n == 0) {
+        disp_text_at(1, "no observations\n");
+        return 0;
+    }
+    return gr7_add_total_group(totals && g->n > 1, sc->first, g->last, cap, &g->starts, &g->ends, &g->n, &g->total);
 }
 
 std::string gr7_var_title(int32_t var, size_t length)

@@ -6,6 +6,7 @@
 // context and mark what they take as used.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct vlab_set;
 
@@ -56,6 +57,26 @@ std::string gr7_group_label(int32_t var, int64_t obs, bool bare);
 // of groups, 0 when no observation has a value, or a negative code.
 // *last is moved before a missing tail.
 int gr7_by_groups(int32_t var, int64_t first, int64_t *last, int64_t *starts, int64_t *ends, int capacity);
+
+// The options that open a plot of several variables in by() groups: the
+// variable count, min_vars to max_vars (102 below, 103 above), then by()
+// and, with it, accumulate (two letters at least) and totals. 0 or the
+// code.
+int gr7_grouped_plot_options(int min_vars, int max_vars, int32_t *nvars, int32_t *byvar, uint8_t *accumulate,
+                             uint8_t *totals);
+
+// The observation groups of a plot: the by() groups of the in-range
+// observations, with the total group after them.
+struct gr7_groups {
+    std::vector<int64_t> starts, ends;
+    int64_t last = 0;   // the in-range end, moved before a missing tail
+    int n = 0;
+    bool total = false;
+};
+// The by-groups of byvar over the command's observations (at most cap),
+// and the total group when totals and there are two or more. With no
+// observations "no observations" is shown and g->n is 0. 0 or the code.
+int gr7_plot_groups(int32_t byvar, bool totals, int cap, gr7_groups *g);
 
 // The value of a numeric variable: true when missing (with log, also when
 // at or below 0; the value is then its natural logarithm).

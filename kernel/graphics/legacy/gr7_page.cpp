@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
@@ -21,7 +22,9 @@
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/programs/file/file_open.h"
@@ -41,7 +44,7 @@ const gr_pen &gr7_pen_colour(int n)
 void gr7_shade_pattern(gr_device *dev, int shading)
 {
     static const int patterns[] = {0, 1, 2, 8, 9};
-    if (shading >= 0 && shading <= 4) gr_set_u8_attr(dev, 8, patterns[shading]);
+    if (shading >= 0 && shading <= 4) gr_set_u8_attr(dev, GR_ATTR_SHADEPATTERN, patterns[shading]);
 }
 
 void gr7_shade_commit(gr_device *dev)
@@ -69,13 +72,13 @@ void gr7_begin(bool *already, double xsize, double ysize)
     gr_device *dev = gr_open_device(0, xsize, ysize, bg.red, bg.green, bg.blue, 100, 1, 0, nullptr);
     const double xbeta = dev->st.x_extent / (1.02 * GR7_COLS);
     const double ybeta = -dev->st.y_extent / (1.01 * GR7_ROWS);
-    gr_set_double_attr(dev, 17, xbeta);
-    gr_set_double_attr(dev, 16, 0.01 * GR7_COLS * xbeta);
-    gr_set_double_attr(dev, 19, ybeta);
-    gr_set_double_attr(dev, 18, -GR7_ROWS * ybeta);
-    gr_set_double_attr(dev, 7, 100);
-    gr_set_u8_attr(dev, 44, 100);
-    gr_set_u8_attr(dev, 45, 100);
+    gr_set_double_attr(dev, GR_ATTR_XBETA, xbeta);
+    gr_set_double_attr(dev, GR_ATTR_XALPHA, 0.01 * GR7_COLS * xbeta);
+    gr_set_double_attr(dev, GR_ATTR_YBETA, ybeta);
+    gr_set_double_attr(dev, GR_ATTR_YALPHA, -GR7_ROWS * ybeta);
+    gr_set_double_attr(dev, GR_ATTR_SHADELEVEL, 100);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEOPACITY, 100);
+    gr_set_u8_attr(dev, GR_ATTR_LINEOPACITY, 100);
     gr7_shade_commit(dev);
     gr7_legacy.open = 1;
 }
@@ -136,13 +139,13 @@ void gr_select_pen(int n)
     gr7_legacy.pen = n;
     gr_device *dev = gr_current;
     if (!dev) return;
-    if (dev->st.pen != n || dev->st.force_attrs) gr_set_u8_attr(dev, 3, n);
+    if (dev->st.pen != n || dev->st.force_attrs) gr_set_u8_attr(dev, GR_ATTR_PEN, n);
     const gr_pen &p = gr7_pen_colour(n);
-    gr_set_rgb(dev, 4, p.red, p.green, p.blue);
+    gr_set_rgb(dev, GR_ATTR_LINERGB, p.red, p.green, p.blue);
     if (dev->st.line.pen_dirty) gr_line_commit(dev);
-    gr_set_rgb(dev, 6, p.red, p.green, p.blue);
+    gr_set_rgb(dev, GR_ATTR_SHADERGB, p.red, p.green, p.blue);
     gr7_shade_commit(dev);
-    gr_set_rgb(dev, 10, p.red, p.green, p.blue);
+    gr_set_rgb(dev, GR_ATTR_TEXTRGB, p.red, p.green, p.blue);
     gr_text_change(dev);
 }
 
@@ -150,7 +153,7 @@ void gr7_plain_box(int r1, int c1, int r2, int c2)
 {
     gr_device *dev = gr_current;
     if (!dev) return;
-    gr_set_u8_attr(dev, 8, 100);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEPATTERN, 100);
     gr7_shade_commit(dev);
     const int pen = gr7_legacy.pen;
     gr_select_pen(0);
@@ -171,10 +174,10 @@ void gr7_marker(int r, int c, int size, int symbol)
 {
     gr_device *dev = gr_current;
     if (!dev) return;
-    gr_set_u8_attr(dev, 8, 99);
+    gr_set_u8_attr(dev, GR_ATTR_SHADEPATTERN, 99);
     gr7_shade_commit(dev);
-    gr_set_u8_attr(dev, 1, symbol);
-    gr_set_i16_attr(dev, 2, gdi_round(gr_scale_x(dev, size)));
+    gr_set_u8_attr(dev, GR_ATTR_SYMBOL, symbol);
+    gr_set_i16_attr(dev, GR_ATTR_SYMBOLSIZE, gdi_round(gr_scale_x(dev, size)));
     gdi_point_xy(c, r);
 }
 
@@ -191,15 +194,15 @@ void gr7_text(const std::string &text, int r, int c, int orientation, int alignm
 {
     gr_device *dev = gr_current;
     if (!dev) return;
-    gr_set_u8_attr(dev, 14, 2);
-    if (alignment >= -1 && alignment <= 1) gr_set_u8_attr(dev, 13, alignment + 1);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+    if (alignment >= -1 && alignment <= 1) gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, alignment + 1);
     const double points = 1.2 * dev->st.ysize * 72 / GR7_ROWS;
     if (orientation == 0) {
-        gr_set_i16_attr(dev, 12, 0);
-        gr_set_double_attr(dev, 11, gr7_legacy.font_h * points);
+        gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+        gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, gr7_legacy.font_h * points);
     } else if (orientation == 1) {
-        gr_set_i16_attr(dev, 12, 900);
-        gr_set_double_attr(dev, 11, gr7_legacy.font_w * points);
+        gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 900);
+        gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, gr7_legacy.font_w * points);
     }
     gr_text_change(dev);
     gr_text_at(c, r, text, false);
@@ -274,4 +277,24 @@ void gr7_store_box(const gr7_box_rec &b, const char *ret_name, const char *globa
 }  // namespace
 
 void gr7_store_gbox(const gr7_box_rec &b) { gr7_store_box(b, "gbox", "S_G1"); }
+
+int gr7_command_open(const char *name, gr7_box_rec *gbox, gr7_box_rec *dbox, bool *bbox)
+{
+    if (int rc = limit_note_outdated(name)) return rc;
+    *bbox = false;
+    return gr7_bbox_option(&interp.parse, &syntax_global, gbox, dbox, bbox);
+}
+
+int gr7_command_close(int rc, bool already, const gr7_box_rec &gbox)
+{
+    if (rc) {
+        if (!already) gph_save_finish(true);
+        return rc;
+    }
+    if (!already)
+        if (int frc = gph_save_finish(false)) return frc;
+    result_clear_all();
+    gr7_store_gbox(gbox);
+    return 0;
+}
 void gr7_store_dbox(const gr7_box_rec &b) { gr7_store_box(b, "dbox", "S_G2"); }

@@ -64,6 +64,15 @@ int gr7_mag_option(parse_ctx *tok, syntax_ctx *opts, const char *name, double *v
 // valid numbers, which fill first and second (split at the row s) and set
 // *given.
 int gr7_bbox_option(parse_ctx *tok, syntax_ctx *opts, gr7_box_rec *first, gr7_box_rec *second, bool *given);
+// The opening of a version-7 plot command: the note that the command is
+// outdated, then the bbox() option into *gbox and *dbox (*bbox set when
+// given). 0 or the code.
+int gr7_command_open(const char *name, gr7_box_rec *gbox, gr7_box_rec *dbox, bool *bbox);
+// The close of a plot command whose drawing ended with rc: the page is
+// ended and the save file finished unless an enclosing drawing opened the
+// page (already); with rc 0 the r() results are cleared and the graph box
+// stored. rc, else the finisher's code.
+int gr7_command_close(int rc, bool already, const gr7_box_rec &gbox);
 // The box as r(gbox) and $S_G1, or r(dbox) and $S_G2.
 void gr7_store_gbox(const gr7_box_rec &b);
 void gr7_store_dbox(const gr7_box_rec &b);

@@ -41,17 +41,9 @@ int pie7_parse_options(pie7_opts *o)
 {
     parse_ctx *tok = &interp.parse;
     syntax_ctx *sc = &syntax_global;
-    o->nvars = sc->var_count;
-    if (o->nvars > PIE_MAXV) return err_report(103);
-    if (o->nvars < 2) return err_report(102);
-    const int by = gr7_by_option();
-    if (by < 0) return -by;
-    o->byvar = by;
-    if (by) {
-        o->accumulate = opt_switch(tok, sc, "accumulate", 2, 0) == 1;
-        o->totals = opt_switch(tok, sc, "totals", 1, 0) == 1;
+    if (int rc = gr7_grouped_plot_options(2, PIE_MAXV, &o->nvars, &o->byvar, &o->accumulate, &o->totals)) return rc;
+    if (o->byvar)
         if (int rc = gr7_size_option(&o->bsize, 'b', 1, 90)) return rc;
-    }
     gr7_title_options(&o->titles);
     if (int rc = gr7_pen_option(1, o->nvars, o->pens)) return rc;
     static const int32_t shades[4] = {2, 0, 3, 1};
@@ -139,34 +131,19 @@ int pie7_no_obs()
 int graph7_pie()
 {
     syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph7, pie")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, pie", &gbox, &unused, &bbox)) return rc;
     pie7_opts o;
     if (int rc = pie7_parse_options(&o)) return rc;
-    std::vector<int64_t> starts(PIE_GROUPS + 1), ends(PIE_GROUPS + 1);
-    int64_t last = sc->last;
-    int ng = gr7_by_groups(o.byvar, sc->first, &last, starts.data(), ends.data(), PIE_GROUPS);
-    if (ng < 0) return -ng;
-    if (ng == 0) return pie7_no_obs();
-    bool total = false;
-    if (int rc = gr7_add_total_group(o.totals && ng > 1, sc->first, last, PIE_GROUPS, &starts, &ends, &ng, &total)) return rc;
+    gr7_groups groups;
+    if (int rc = gr7_plot_groups(o.byvar, o.totals, PIE_GROUPS, &groups)) return rc;
+    if (groups.n == 0) return 0;
+    auto &[starts, ends, last, ng, total] = groups;
     gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
-    gr7_frame_reset(&f);
-    gr7_frame_titles(&f, o.titles.slot);
-    gr7_frame_layout(page, &f);
-    gr7_region data = f.data;
-    data.left = f.inner.left;
-    data.right = f.inner.right;
-    const int32_t W = data.right - data.left;
-    int32_t r1 = data.right - (W * 66 / 100 + 1) / 2;
-    gr7_region pie_area = data, legend = data;
-    pie_area.right = r1 - (r1 - data.left) / 25;
-    legend.left = r1;
-    legend.text_h = (f.inner.text_h * 140 / 100 + 1) / 2;
-    legend.text_w = (f.inner.text_w * 140 / 100 + 1) / 2;
+    gr7_region pie_area, legend;
+    gr7_legend_layout(page, o.titles.slot, &f, &pie_area, &legend);
     if (int rc = pie7_shares(&o, sc->first, last)) return rc;
     if (!o.defined) return pie7_no_obs();
     bool already = false;
@@ -180,31 +157,13 @@ int graph7_pie()
             gr7_region cell;
             bool outer[4];
             gr7_by_cell(g + 1, ng, total, pie_area, &cell, outer);
-            gr7_frame cf;
-            gr7_frame_reset(&cf);
-            cf.label_width = 8;
-            cf.present[GR7_TOP][1] = 1;
-            cf.band_size[GR7_TOP][1] = o.bsize;
-            gr7_frame_layout(cell, &cf);
             const std::string label = total && g == ng - 1 ? "Total"
                                                            : gr7_group_label(o.byvar, starts[size_t(g)], false);
-            gr_select_pen(1);
-            const gr7_region &tb = cf.band[GR7_TOP][1];
-            gr7_legacy.font_h = tb.text_h;
-            gr7_legacy.font_w = tb.text_w;
-            gr7_text(label, tb.bottom - (tb.text_h * 430 / 1000 + 1) / 2, tb.left, 0, -1);
-            d = cf.data;
+            d = gr7_titled_cell(cell, o.bsize, label);
         }
         if ((rc = pie7_shares(&o, first, ends[size_t(g)]))) break;
         if (o.defined) rc = pie7_slices(&o, d);
     }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     return 0;
 }

@@ -61,10 +61,10 @@ double g7_log_end(double v, bool log)
 
 void g7_label_at(gr_device *dev, const std::string &text, int32_t x, int32_t y, int32_t th)
 {
-    gr_set_u8_attr(dev, 14, 2);
-    gr_set_u8_attr(dev, 13, 1);
-    gr_set_i16_attr(dev, 12, 0);
-    gr_set_double_attr(dev, 11, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTVALIGN, 2);
+    gr_set_u8_attr(dev, GR_ATTR_TEXTHALIGN, 1);
+    gr_set_i16_attr(dev, GR_ATTR_TEXTANGLE, 0);
+    gr_set_double_attr(dev, GR_ATTR_TEXTSIZE, th * 1.2 * dev->st.ysize * 72 / GR7_ROWS);
     gr_text_change(dev);
     gr_text_at(x, y, text, false);
 }

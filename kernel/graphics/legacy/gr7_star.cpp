@@ -162,11 +162,9 @@ int32_t st_scaled(int32_t size, int num, int den) { return (num * size * 2 / den
 
 int graph7_star()
 {
-    syntax_ctx *sc = &syntax_global;
-    if (int rc = limit_note_outdated("graph7, star")) return rc;
     gr7_box_rec gbox{}, unused{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(&interp.parse, sc, &gbox, &unused, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, star", &gbox, &unused, &bbox)) return rc;
     star7_opts o;
     if (int rc = star7_parse_options(&o)) return rc;
     if (int rc = star7_ranges(&o)) return rc;
@@ -182,19 +180,8 @@ int graph7_star()
     }
     gr7_region page = gr7_plot_page(bbox, &gbox);
     gr7_frame f;
-    gr7_frame_reset(&f);
-    gr7_frame_titles(&f, o.titles.slot);
-    gr7_frame_layout(page, &f);
-    gr7_region data = f.data;
-    data.left = f.inner.left;
-    data.right = f.inner.right;
-    const int32_t W = data.right - data.left;
-    const int32_t r1 = data.right - (W * 66 / 100 + 1) / 2;
-    gr7_region area = data, legend = data;
-    area.right = r1 - (r1 - data.left) / 25;
-    legend.left = r1;
-    legend.text_h = (f.inner.text_h * 140 / 100 + 1) / 2;
-    legend.text_w = (f.inner.text_w * 140 / 100 + 1) / 2;
+    gr7_region area, legend;
+    gr7_legend_layout(page, o.titles.slot, &f, &area, &legend);
     bool already = false;
     gr7_begin(&already, graph7_state.xsize, graph7_state.ysize);
     int rc = star7_legend(&o, legend, f);
@@ -218,30 +205,12 @@ int graph7_star()
             const int num = j == 1 ? 1 : j == 2 ? 3 : 2, den = j == 1 ? 1 : j == 2 ? 4 : static_cast<int>(j);
             cell.text_h = st_scaled(f.inner.text_h, num, den);
             cell.text_w = st_scaled(f.inner.text_w, num, den);
-            gr7_frame cf;
-            gr7_frame_reset(&cf);
-            cf.label_width = 8;
-            cf.present[GR7_TOP][1] = 1;
-            cf.band_size[GR7_TOP][1] = o.bsize;
-            gr7_frame_layout(cell, &cf);
             const std::string title = o.label ? gr7_group_label(o.label, i, false) : std::to_string(i);
-            gr_select_pen(1);
-            const gr7_region &tb = cf.band[GR7_TOP][1];
-            gr7_legacy.font_h = tb.text_h;
-            gr7_legacy.font_w = tb.text_w;
-            gr7_text(title, tb.bottom - (tb.text_h * 430 / 1000 + 1) / 2, tb.left, 0, -1);
-            box = cf.data;
+            box = gr7_titled_cell(cell, o.bsize, title);
         }
         for (int k = 0; k < o.n; ++k) o.r[k] = v[k] * o.scale[k] + o.offset[k];
         rc = star7_draw(&o, box.top, box.left, box.bottom, box.right, false);
     }
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     return 0;
 }

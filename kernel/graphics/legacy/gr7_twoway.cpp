@@ -20,6 +20,7 @@
 #include "kernel/graphics/legacy/gr7_boxdraw.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_textplot.h"
+#include "kernel/graphics/legacy/gr7_valaxis.h"
 #include "kernel/graphics/legacy/graph7_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/interp/core/err_msg.h"
@@ -58,27 +59,9 @@ int tw_axis_options(char letter, gr7_twoway_opts *o, twoway_axis *a)
         a->shown = 0;
         return 0;
     }
-    double v[2] = {TW_MISSING, TW_MISSING};
-    const int n = opt_number_list_arg(tok, sc, (L + "scale").c_str(), 2, v, 2, true);
-    if (n != 0 && n != 2) return err_report(198);
-    a->scale_count = n;
-    a->scale_v[0] = v[0];
-    a->scale_v[1] = v[1];
-    struct {
-        const char *word;
-        int min;
-        uint8_t *sw;
-        int32_t *count;
-        double *vals;
-    } lists[] = {{"tick", 2, &a->tick_sw, &a->tick_n, a->ticks},
-                 {"line", 3, &a->line_sw, &a->line_n, a->lines},
-                 {"label", 3, &a->label_sw, &a->label_n, a->labels}};
-    for (auto &l : lists) {
-        const std::string name = L + l.word;
-        *l.count = opt_number_list_arg(tok, sc, name.c_str(), l.min, l.vals, TW_VALUES, true);
-        *l.sw = opt_switch(tok, sc, name.c_str(), l.min, 0) == 1;
-    }
-    a->shown = a->scale_count || a->tick_sw || a->tick_n || a->line_sw || a->line_n || a->label_sw || a->label_n;
+    bool shown = false;
+    if (int rc = gr7_axis_value_options(letter, gr7_axis_slots_of(a), &shown)) return rc;
+    a->shown = shown;
     return 0;
 }
 
@@ -559,10 +542,9 @@ void twoway_titles_axes(gr7_twoway_opts *o, gr7_frame *f, int kind)
 int graph7_twoway()
 {
     syntax_ctx *sc = tw_sc();
-    if (int rc = limit_note_outdated("graph7, twoway")) return rc;
     gr7_box_rec gbox{}, dbox2{};
     bool bbox = false;
-    if (int rc = gr7_bbox_option(tw_tok(), sc, &gbox, &dbox2, &bbox)) return rc;
+    if (int rc = gr7_command_open("graph7, twoway", &gbox, &dbox2, &bbox)) return rc;
     auto opts = std::make_unique<gr7_twoway_opts>();
     gr7_twoway_opts *o = opts.get();
     if (int rc = twoway_parse_options(o)) return rc;
@@ -698,14 +680,7 @@ int graph7_twoway()
         }
     }
     // A page that an enclosing drawing opened stays open for it.
-    if (rc) {
-        if (!already) gph_save_finish(true);
-        return rc;
-    }
-    if (!already)
-        if (int frc = gph_save_finish(false)) return frc;
-    result_clear_all();
-    gr7_store_gbox(gbox);
+    if (int frc = gr7_command_close(rc, already, gbox)) return frc;
     gr7_store_dbox(gr7_box_rec{databox.top, databox.left, databox.bottom, databox.right, databox.text_h,
                                databox.text_w, databox.orient});
     const struct {

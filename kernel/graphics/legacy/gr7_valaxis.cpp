@@ -31,30 +31,39 @@ void va_extend(double *lo, double *hi, const double *v, int n)
 
 }  // namespace
 
-int value_axis_options(gr7_value_axis *a)
+int gr7_axis_value_options(char letter, const gr7_axis_slots &s, bool *given)
 {
     parse_ctx *tok = &interp.parse;
     syntax_ctx *sc = &syntax_global;
+    const std::string L(1, letter);
     double v[2] = {VA_MISSING, VA_MISSING};
-    const int n = opt_number_list_arg(tok, sc, "yscale", 2, v, 2, true);
+    const int n = opt_number_list_arg(tok, sc, (L + "scale").c_str(), 2, v, 2, true);
     if (n != 0 && n != 2) return err_report(198);
-    a->scale_count = n;
-    a->scale_v[0] = v[0];
-    a->scale_v[1] = v[1];
+    *s.scale_count = n;
+    s.scale_v[0] = v[0];
+    s.scale_v[1] = v[1];
     struct {
-        const char *name;
+        const char *word;
         int min;
         uint8_t *sw;
         int32_t *count;
         double *vals;
-    } lists[] = {{"ytick", 2, &a->tick_sw, &a->tick_n, a->ticks},
-                 {"yline", 3, &a->line_sw, &a->line_n, a->lines},
-                 {"ylabel", 3, &a->label_sw, &a->label_n, a->labels}};
+    } lists[] = {{"tick", 2, s.tick_sw, s.tick_n, s.ticks},
+                 {"line", 3, s.line_sw, s.line_n, s.lines},
+                 {"label", 3, s.label_sw, s.label_n, s.labels}};
     for (auto &l : lists) {
-        *l.count = opt_number_list_arg(tok, sc, l.name, l.min, l.vals, VA_VALUES, true);
-        *l.sw = opt_switch(tok, sc, l.name, l.min, 0) == 1;
+        const std::string name = L + l.word;
+        *l.count = opt_number_list_arg(tok, sc, name.c_str(), l.min, l.vals, s.capacity, true);
+        *l.sw = opt_switch(tok, sc, name.c_str(), l.min, 0) == 1;
     }
+    *given = n || *s.tick_sw || *s.tick_n || *s.line_sw || *s.line_n || *s.label_sw || *s.label_n;
     return 0;
+}
+
+int value_axis_options(gr7_value_axis *a)
+{
+    bool given = false;
+    return gr7_axis_value_options('y', gr7_axis_slots_of(a), &given);
 }
 
 void value_axis_extend(gr7_value_axis *a)

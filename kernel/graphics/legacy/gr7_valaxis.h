@@ -19,6 +19,27 @@ struct gr7_value_axis {
     double slope = 0, intercept = 0;
 };
 
+// Where an axis keeps the values of its scale(), tick(), line() and
+// label() options; each list holds capacity values.
+struct gr7_axis_slots {
+    int32_t *scale_count;
+    double *scale_v;
+    uint8_t *tick_sw, *line_sw, *label_sw;
+    int32_t *tick_n, *line_n, *label_n;
+    double *ticks, *lines, *labels;
+    int capacity;
+};
+// The slots of an axis record with the fields named as above.
+template <class Axis>
+gr7_axis_slots gr7_axis_slots_of(Axis *a)
+{
+    return {&a->scale_count, a->scale_v, &a->tick_sw, &a->line_sw, &a->label_sw, &a->tick_n, &a->line_n,
+            &a->label_n, a->ticks, a->lines, a->labels, static_cast<int>(sizeof a->ticks / sizeof a->ticks[0])};
+}
+// The options of axis letter L: Lscale() (none or two numbers), Ltick(),
+// Lline() and Llabel() (lists or plain switches); *given tells whether any
+// was given. 0 or 198.
+int gr7_axis_value_options(char letter, const gr7_axis_slots &s, bool *given);
 // yscale(), ytick(), yline() and ylabel(); 0 or 198.
 int value_axis_options(gr7_value_axis *a);
 // Extends [min, max] by the given values and chooses the labels and

@@ -1,6 +1,5 @@
-// The screen device's entry: pages, the dispatch of every opcode, the
-// serset restore around serset drawings, and the SEM-builder object
-// records.
+// The screen device's entry: pages, its table of drawing callbacks and
+// the SEM-builder object records.
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -12,6 +11,7 @@
 
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/device/stroke_font.h"
+#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/serset/serset_store.h"
@@ -23,20 +23,6 @@ namespace {
 
 const char *const SCR_DEFAULT_FACES[SCR_FACES] = {"DejaVu Sans", "DejaVu Sans", "DejaVu Serif",
                                                   "DejaVu Sans Mono", "DejaVu Sans"};
-
-// Makes the command's serset current and puts back, afterwards, the one
-// that was current before (releasing when none was).
-struct scr_serset_keeper {
-    int32_t noted = serset_sys.current;
-    ~scr_serset_keeper()
-    {
-        if (noted < 0) {
-            if (serset_sys.current >= 0) serset_release();
-        } else if (serset_sys.current != noted) {
-            serset_select(noted);
-        }
-    }
-};
 
 void scr_object_begin(gr_device *dev)
 {
@@ -354,7 +340,7 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     const int32_t *dr = dev->scr_draw_rect;
     // The page background: opaque for a page begin, at the recorded
     // opacity over an empty page for a page begin with opacity.
-    const float opacity = dev->pend.op == 160 && bg_opacity < 100 ? bg_opacity / 100.0f : 1.0f;
+    const float opacity = dev->pend.op == GR_OP_PAGE_OPACITY && bg_opacity < 100 ? bg_opacity / 100.0f : 1.0f;
     if (s->printing) {
         // The printed page is bound whole, since the pixel mapping already
         // places the graph at the margins; the margins stay paper.
@@ -426,106 +412,116 @@ void scr_print_logo(gr_device *dev)
     d2d_set_brush_rgba(s->line_brush, s->line.r, s->line.g, s->line.b, s->line.opacity / 100.0f);
 }
 
-bool scr_device_entry(void *, gr_device *dev, int code)
-{
-    if (!dev) return false;
-    gr_pending &p = dev->pend;
-    scr_device *s = scr_get(dev);
-    if (!set_shared.graphics) {
-        // Only the page bookkeeping: the page size was taken by the state.
-        if (code == 0 || code == 160) {
-            gr_window_page_start(dev);
-            s->paint_done = 0;
-        } else if (code == 15) {
-            dev->page_done = 1;
-            s->paint_done = 1;
-            return true;
-        } else if (code == GR_CODE_END && !s->paint_done) {
-            s->paint_done = 1;
-            dev->page_done = 1;
-        }
-        return false;
-    }
-    switch (code) {
-    case 0: scr_page_begin(dev, 100); break;
-    case 160: scr_page_begin(dev, p.bg_opacity); break;
-    case 15:
-        scr_page_end(dev);
-        s->paint_done = 1;
+namespace {
+
+// Drawing on the screen. The serset line and the weighted markers leave
+// current the serset they drew from.
+const gr_device_ops scr_ops = {
+    .ready = [](void *, gr_device *dev) {
+        scr_get(dev);
         return true;
-    case 48: scr_line(dev, p.x1, p.y1, p.x2, p.y2, true); break;
-    case 49: scr_lineto(dev, p.x2, p.y2, true); break;
-    case 50: scr_moveto(dev, p.x1, p.y1, true); break;
-    case 57: scr_lineto(dev, p.cur_x + p.x2, p.cur_y + p.y2, true); break;
-    case 58: scr_moveto(dev, p.cur_x + p.x1, p.cur_y + p.y1, true); break;
-    case 66: {
-        const int32_t pts[8] = {p.x1, p.y1, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4};
-        scr_bezier(dev, pts);
-        break;
-    }
-    case 67: scr_curveto(dev, p.x2, p.y2, p.x3, p.y3, p.x4, p.y4); break;
-    case 68: {
-        const int32_t cx = p.cur_x, cy = p.cur_y;
-        scr_curveto(dev, cx + p.x2, cy + p.y2, cx + p.x3, cy + p.y3, cx + p.x4, cy + p.y4);
-        break;
-    }
-    case 51: scr_rectangle(dev, p.x1, p.y1, p.x2, p.y2); break;
-    case 62: scr_oval(dev, p.x1, p.y1, p.x2, p.y2); break;
-    case 52: scr_marker(dev, p.y1, p.x1, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 55: scr_marker(dev, p.cur_y, p.cur_x, dev->st.symbolsize, dev->st.symbolangle, dev->st.symbol); break;
-    case 61: scr_marker(dev, p.y1, p.x1, p.size, dev->st.symbolangle, dev->st.symbol); break;
-    case 53:
-        // The terminal host has no messages to pump: the wait alone.
-        if (p.sleep_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(p.sleep_ms));
-        break;
-    case 54: break;   // no window to copy the drawing to
-    case 150: scr_text_simple(dev, p.x1, p.y1, p.text_len, p.text); break;
-    case 56: scr_text_simple(dev, p.cur_x, p.cur_y, p.text_len, p.text); break;
-    case 155: scr_text(dev, p.x1, p.y1, p.text_len, p.text); break;
-    case 156: scr_text(dev, p.cur_x, p.cur_y, p.text_len, p.text); break;
-    case 151: scr_pie(dev, p.x1, p.y1, p.size, p.angle1, p.angle2); break;
-    case 59: scr_poly_begin(dev); break;
-    case 60: scr_fill_path(dev); break;
-    case 144: scr_path_begin(dev); break;
-    case 145: scr_path_end(dev); break;
-    case 146: {
-        scr_serset_keeper keep;
-        scr_pointcloud(dev, p.serset, p.xvar, p.yvar, p.box);
-        break;
-    }
-    case 147: {
-        scr_serset_keeper keep;
-        scr_serset_scatter(dev, p.serset, p.xvar, p.yvar);
-        break;
-    }
-    case 149: scr_serset_line(dev, p.serset, p.xvar, p.yvar); break;
-    case 152: case 157: {
-        scr_serset_keeper keep;
-        scr_serset_values(dev, p.serset, p.xvar, p.yvar, p.zvar, p.fmt, code == 157);
-        break;
-    }
-    case 153: case 158: {
-        scr_serset_keeper keep;
-        scr_serset_labels(dev, p.serset, p.xvar, p.yvar, p.zvar, p.handle, code == 158);
-        break;
-    }
-    case 154: scr_serset_weighted(dev, p.serset, p.xvar, p.yvar, p.wvar, p.scale); break;
-    case 148:
-        if (p.attr == 5) scr_apply_pen(dev);
-        else if (p.attr == 9) scr_apply_brush(dev);
-        else if (p.attr == 15) scr_apply_font(dev);
-        else if (p.attr == 192) d2d_set_antialias_mode(s->target, dev->st.antialias ? 0 : 1);
-        break;
-    case 69: scr_object_begin(dev); break;
-    case 70: scr_object_end(dev); break;
-    case GR_CODE_BEGIN: s->paint_done = 0; break;
-    case GR_CODE_END:
+    },
+    .begin = [](void *, gr_device *dev) { scr_get(dev)->paint_done = 0; },
+    .end = [](void *, gr_device *dev) {
+        scr_device *s = scr_get(dev);
         if (!s->paint_done) {
             s->paint_done = 1;
             scr_page_end(dev);
         }
-        break;
-    default: break;
-    }
-    return false;
+    },
+    .page = [](void *, gr_device *dev, int bg_opacity) { scr_page_begin(dev, bg_opacity); },
+    .close = [](void *, gr_device *dev) {
+        scr_page_end(dev);
+        scr_get(dev)->paint_done = 1;
+    },
+    .pen = [](void *, gr_device *dev) { scr_apply_pen(dev); },
+    .fill = [](void *, gr_device *dev) { scr_apply_brush(dev); },
+    .font = [](void *, gr_device *dev) { scr_apply_font(dev); },
+    .antialias = [](void *, gr_device *dev) {
+        d2d_set_antialias_mode(scr_get(dev)->target, dev->st.antialias ? 0 : 1);
+    },
+    .line = [](void *, gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        scr_line(dev, x1, y1, x2, y2, true);
+    },
+    .lineto = [](void *, gr_device *dev, int32_t x, int32_t y) { scr_lineto(dev, x, y, true); },
+    .moveto = [](void *, gr_device *dev, int32_t x, int32_t y) { scr_moveto(dev, x, y, true); },
+    .rect = [](void *, gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        scr_rectangle(dev, x1, y1, x2, y2);
+    },
+    .oval = [](void *, gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        scr_oval(dev, x1, y1, x2, y2);
+    },
+    .marker = [](void *, gr_device *dev, int32_t x, int32_t y, int32_t size, int32_t angle, int symbol) {
+        scr_marker(dev, y, x, size, angle, symbol);
+    },
+    .text = [](void *, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        scr_text_simple(dev, x, y, len, text);
+    },
+    .kmcl_text = [](void *, gr_device *dev, int32_t x, int32_t y, const char *text, int len) {
+        scr_text(dev, x, y, len, text);
+    },
+    .pie = [](void *, gr_device *dev, int32_t x, int32_t y, int32_t r, double a1, double a2) {
+        scr_pie(dev, x, y, r, a1, a2);
+    },
+    .poly_begin = [](void *, gr_device *dev) { scr_poly_begin(dev); },
+    .poly_end = [](void *, gr_device *dev) { scr_fill_path(dev); },
+    .path_begin = [](void *, gr_device *dev) { scr_path_begin(dev); },
+    .path_end = [](void *, gr_device *dev) { scr_path_end(dev); },
+    .bezier = [](void *, gr_device *dev, const int32_t pts[8]) { scr_bezier(dev, pts); },
+    .curveto = [](void *, gr_device *dev, const int32_t p[8]) { scr_curveto(dev, p[2], p[3], p[4], p[5], p[6], p[7]); },
+    .sleep = [](void *, gr_device *, int32_t ms) {
+        // The terminal host has no messages to pump: the wait alone.
+        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    },
+    .update = nullptr,   // no window to copy the drawing to
+    .object_begin = [](void *, gr_device *dev) { scr_object_begin(dev); },
+    .object_end = [](void *, gr_device *dev) { scr_object_end(dev); },
+    .pointcloud = [](void *, gr_device *dev, int s, int xv, int yv, const int32_t box[4]) {
+        scr_pointcloud(dev, s, xv, yv, box);
+    },
+    .scatter = [](void *, gr_device *dev, int s, int xv, int yv) { scr_serset_scatter(dev, s, xv, yv); },
+    .scatter_weighted = [](void *, gr_device *dev, int s, int xv, int yv, int wv, double scale) {
+        scr_serset_weighted(dev, s, xv, yv, wv, scale);
+    },
+    .scatter_line = [](void *, gr_device *dev, int s, int xv, int yv) { scr_serset_line(dev, s, xv, yv); },
+    .values = [](void *, gr_device *dev, int s, int xv, int yv, int zv, const char *fmt, bool kmcl) {
+        scr_serset_values(dev, s, xv, yv, zv, fmt, kmcl);
+    },
+    .labels = [](void *, gr_device *dev, int s, int xv, int yv, int zv, int64_t handle, bool kmcl) {
+        scr_serset_labels(dev, s, xv, yv, zv, handle, kmcl);
+    },
+    .after = nullptr,
+    .lines_keep_serset = false,
+};
+
+// With graphics off: only the page bookkeeping (the page size was taken
+// by the state).
+const gr_device_ops scr_pages_ops = {
+    .ready = [](void *, gr_device *dev) {
+        scr_get(dev);
+        return true;
+    },
+    .begin = nullptr,
+    .end = [](void *, gr_device *dev) {
+        scr_device *s = scr_get(dev);
+        if (!s->paint_done) {
+            s->paint_done = 1;
+            dev->page_done = 1;
+        }
+    },
+    .page = [](void *, gr_device *dev, int) {
+        gr_window_page_start(dev);
+        scr_get(dev)->paint_done = 0;
+    },
+    .close = [](void *, gr_device *dev) {
+        dev->page_done = 1;
+        scr_get(dev)->paint_done = 1;
+    },
+};
+
+}  // namespace
+
+bool scr_device_entry(void *ctx, gr_device *dev, int code)
+{
+    return gr_device_call(set_shared.graphics ? scr_ops : scr_pages_ops, ctx, dev, code);
 }

@@ -1,8 +1,11 @@
 // Helpers of the graph export and printing tests: the output of a shell
 // command (poppler's tools read the written pages), a file's bytes, whether
 // a file exists, the print jobs' temporary files in a folder, and the bytes
-// of a device's recorded drawing.
+// of a device's recorded drawing; and the fixture of tests that draw on
+// the static device and export what it recorded.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,7 +16,10 @@
 #include <string>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "tests/unit/data/test_dataset.h"
 
 inline std::string run_out(const std::string &cmd)
 {
@@ -62,3 +68,30 @@ inline std::string recorded_graph(gr_device *dev)
     for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<char>(c));
     return bytes;
 }
+
+// A dataset and a folder with rendering off, so that the static device only
+// records; the device is freed afterwards.
+class GraphRecordTest : public DatasetFolderTest {
+protected:
+    void SetUp() override
+    {
+        DatasetFolderTest::SetUp();
+        saved_graphics = set_shared.graphics;
+        set_shared.graphics = 0;
+    }
+    void TearDown() override
+    {
+        gr_device_free(gr_static_device());
+        set_shared.graphics = saved_graphics;
+        DatasetFolderTest::TearDown();
+    }
+    // The static device's recorded drawing written as the graph file name
+    // in the folder; its path.
+    std::string save_graph(const char *name)
+    {
+        const std::string bytes = recorded_graph(gr_static_device());
+        EXPECT_FALSE(bytes.empty());
+        return write(name, bytes);
+    }
+    decltype(set_shared.graphics) saved_graphics{};
+};

@@ -91,13 +91,11 @@ constexpr rgb WHITE{255, 255, 255}, BLACK{0, 0, 0};
 // around (432, 240) and a square of pen 3 around (144, 240).
 constexpr int LINE_X = 144, LINE_Y = 60;
 
-class GraphPrinting : public DatasetFolderTest {
+class GraphPrinting : public GraphRecordTest {
 protected:
     void SetUp() override
     {
-        DatasetFolderTest::SetUp();
-        saved_graphics = set_shared.graphics;
-        set_shared.graphics = 0;
+        GraphRecordTest::SetUp();
         saved_prefs = gr_print_prefs;
         gr_print_prefs = gr_page_settings{};
         for (int i = 0; i < GR_SCHEMES; ++i) {
@@ -125,21 +123,13 @@ protected:
     }
     void TearDown() override
     {
-        gr_device_free(gr_static_device());
         if (had_tmpdir)
             setenv("TMPDIR", saved_tmpdir.c_str(), 1);
         else
             unsetenv("TMPDIR");
         for (int i = 0; i < GR_SCHEMES; ++i) gr_schemes[i] = saved_schemes[i];
         gr_print_prefs = saved_prefs;
-        set_shared.graphics = saved_graphics;
-        DatasetFolderTest::TearDown();
-    }
-    std::string save_graph(const char *name)
-    {
-        const std::string bytes = recorded_graph(gr_static_device());
-        EXPECT_FALSE(bytes.empty());
-        return write(name, bytes);
+        GraphRecordTest::TearDown();
     }
     // Prints the graph file into NAME.prn with the options; the return code.
     int print(const std::string &name, const std::string &options, std::string *msg = nullptr)
@@ -187,7 +177,6 @@ protected:
         return w;
     }
     std::string gph, spool, out;
-    decltype(set_shared.graphics) saved_graphics{};
     gr_page_settings saved_prefs;
     gr_scheme saved_schemes[GR_SCHEMES];
     bool had_tmpdir = false;

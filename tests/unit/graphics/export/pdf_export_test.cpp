@@ -295,32 +295,17 @@ TEST(PdfGraphDevice, UnwindRestoresTheStatesAFailedDrawingLeftSaved)
     }
 }
 
-class GraphFileExports : public DatasetFolderTest {
+class GraphFileExports : public GraphRecordTest {
 protected:
     void SetUp() override
     {
-        DatasetFolderTest::SetUp();
-        saved = set_shared.graphics;
-        set_shared.graphics = 0;
+        GraphRecordTest::SetUp();
         for (const char *line : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
                                  "gdi line 0 0 16000 10000", "gdi text 2000 8000 Title", "gdi end"})
             ASSERT_EQ(test_run_line(line), 0) << line;
         gph = save_graph("g.gph");
     }
-    void TearDown() override
-    {
-        gr_device_free(gr_static_device());
-        set_shared.graphics = saved;
-        DatasetFolderTest::TearDown();
-    }
-    std::string save_graph(const char *name)
-    {
-        const std::string bytes = recorded_graph(gr_static_device());
-        EXPECT_FALSE(bytes.empty());
-        return write(name, bytes);
-    }
     std::string gph;
-    decltype(set_shared.graphics) saved{};
 };
 
 TEST_F(GraphFileExports, Gph2pdfWritesTheGraphAndACutFileKeepsTheTarget)

@@ -18,16 +18,9 @@
 #include "kernel/graphics/export/ps_type42.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/graphics/graphics_test_util.h"
 
 namespace {
-
-std::string ps_read(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(PsDevice, FontNames)
 {
@@ -147,7 +140,7 @@ TEST(PsDevice, Type42Programs)
     EXPECT_EQ(ps_type42_font(dir + "/x.ttf", -1, &name, &program, "\n"), 1);
     EXPECT_EQ(ps_type42_font(dir + "/none.ttf", -1, &name, &program, "\n"), 1);
     // A face whose licence restricts embedding is refused.
-    std::string face = ps_read(sans);
+    std::string face = read_file(sans);
     const size_t n = (static_cast<unsigned char>(face[4]) << 8) | static_cast<unsigned char>(face[5]);
     for (size_t i = 0; i < n; ++i) {
         const size_t e = 12 + 16 * i;
@@ -161,33 +154,7 @@ TEST(PsDevice, Type42Programs)
     EXPECT_EQ(ps_type42_font(dir + "/r.ttf", -1, &name, &program, "\n"), 1);
 }
 
-class PsExport : public DatasetFolderTest {
-protected:
-    void SetUp() override
-    {
-        DatasetFolderTest::SetUp();
-        saved = set_shared.graphics;
-        set_shared.graphics = 0;
-    }
-    void TearDown() override
-    {
-        gr_device_free(gr_static_device());
-        set_shared.graphics = saved;
-        DatasetFolderTest::TearDown();
-    }
-    std::string save_graph(const char *name)
-    {
-        gr_device *dev = gr_static_device();
-        EXPECT_FALSE(dl_reopen(&dev->dl));
-        std::vector<uint8_t> bytes;
-        for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<uint8_t>(c));
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    decltype(set_shared.graphics) saved{};
-};
+class PsExport : public GraphRecordTest {};
 
 TEST_F(PsExport, GraphFileGivesTheDocumentOfTheKeptGraph)
 {
@@ -205,7 +172,7 @@ TEST_F(PsExport, GraphFileGivesTheDocumentOfTheKeptGraph)
         ASSERT_EQ(test_run_line("translate @Graph " + a + ", cmyk(on)", &out), 0) << out;
         ASSERT_EQ(test_run_line("translate " + gph + " " + b + ", cmyk(on)", &out), 0) << out;
         EXPECT_EQ(out, "(file " + b + " written in " + k.kind + " format)\n");
-        const std::string da = ps_read(a), db = ps_read(b);
+        const std::string da = read_file(a), db = read_file(b);
         EXPECT_FALSE(da.empty());
         EXPECT_EQ(da, db);
         EXPECT_NE(db.find("0 0 16000 10000 Sln\r\n"), std::string::npos);
@@ -221,7 +188,7 @@ TEST_F(PsExport, CutGraphFileLeavesNoOutput)
     for (const char *line : {"gdi init 6 4 255 255 255", "gdi line 0 0 16000 10000", "gdi end"})
         ASSERT_EQ(test_run_line(line), 0);
     const std::string gph = save_graph("g.gph");
-    std::string bytes = ps_read(gph);
+    std::string bytes = read_file(gph);
     ASSERT_GT(bytes.size(), 3u);
     std::ofstream(gph, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 2);
     for (const char *ext : {"ps", "eps"}) {

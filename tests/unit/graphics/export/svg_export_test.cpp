@@ -20,45 +20,11 @@
 #include "kernel/graphics/export/svg_device.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/unit/data/test_dataset.h"
+#include "tests/unit/graphics/graphics_test_util.h"
 
 namespace {
 
-std::string svg_read(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class SvgExport : public DatasetFolderTest {
-protected:
-    void SetUp() override
-    {
-        DatasetFolderTest::SetUp();
-        saved = set_shared.graphics;
-        set_shared.graphics = 0;
-    }
-    void TearDown() override
-    {
-        gr_device_free(gr_static_device());
-        set_shared.graphics = saved;
-        DatasetFolderTest::TearDown();
-    }
-    // The recorded stream of the static device, written as a graph file.
-    std::string save_graph(const char *name)
-    {
-        gr_device *dev = gr_static_device();
-        EXPECT_FALSE(dl_reopen(&dev->dl));
-        std::vector<uint8_t> bytes;
-        for (int c = dl_read_u8(&dev->dl); c >= 0; c = dl_read_u8(&dev->dl)) bytes.push_back(static_cast<uint8_t>(c));
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    decltype(set_shared.graphics) saved{};
-};
+class SvgExport : public GraphRecordTest {};
 
 TEST_F(SvgExport, GraphFileGivesTheDocumentOfTheKeptGraph)
 {
@@ -71,7 +37,7 @@ TEST_F(SvgExport, GraphFileGivesTheDocumentOfTheKeptGraph)
     ASSERT_EQ(test_run_line("translate @Graph " + dir + "/a.svg, pathprefix(p)", &out), 0) << out;
     ASSERT_EQ(test_run_line("translate " + gph + " " + dir + "/b.svg, pathprefix(p)", &out), 0) << out;
     EXPECT_EQ(out, "(file " + dir + "/b.svg written in SVG format)\n");
-    const std::string a = svg_read(dir + "/a.svg"), b = svg_read(dir + "/b.svg");
+    const std::string a = read_file(dir + "/a.svg"), b = read_file(dir + "/b.svg");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_NE(b.find("<line x1=\"0.00\" y1=\"2880.00\" x2=\"2160.00\" y2=\"1529.98\" style=\"stroke:#FF0000;"),
@@ -87,7 +53,7 @@ TEST_F(SvgExport, CutGraphFileLeavesNoOutput)
         ASSERT_EQ(test_run_line(line), 0);
     const std::string gph = save_graph("g.gph");
     // Drop the end command and the last byte of the line before it.
-    std::string bytes = svg_read(gph);
+    std::string bytes = read_file(gph);
     ASSERT_GT(bytes.size(), 3u);
     std::ofstream(gph, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 2);
     std::string out;
