@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -32,19 +33,11 @@ namespace {
 constexpr const char *kDefaultFormat = "%12.0g";
 constexpr size_t kCellTextMax = 2047;
 
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 std::string number_text(const std::string &fmt, double x)
 {
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, fmt.c_str(), x);
-    return trimmed(buf);
+    return text_trim(buf);
 }
 
 // "1 + 2i", "1 - 2i", "2i", "3", "0".
@@ -155,7 +148,7 @@ void add_matrix(int32_t n, int32_t)
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, side) != 0) continue;
         const int64_t count = side ? C : R;
         for (int64_t k = 0; k < count && k < static_cast<int64_t>(names.size()); ++k) {
-            std::string text = trimmed(names[static_cast<size_t>(k)]);
+            std::string text = text_trim(names[static_cast<size_t>(k)]);
             docx_cut_utf8(text, kCellTextMax);
             const int rc = side ? mod_cell(id, t, 1, k + 1 + c, text) : mod_cell(id, t, k + 1 + h, 1, text);
             if (rc != 0) return soft_return(n, -16511);
@@ -236,7 +229,7 @@ std::string data_text(int v, uint64_t obs, bool *skip)
     if (const char *lab = var_vlab(v); lab && *lab) {
         if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
             char buf[2048];
-            if (vlab_text(set, x, buf, 2047, sizeof buf) >= 0) return trimmed(buf);
+            if (vlab_text(set, x, buf, 2047, sizeof buf) >= 0) return text_trim(buf);
         }
     }
     return number_text(var_format(v), x);
@@ -282,7 +275,7 @@ void add_data(int32_t n, int32_t)
         if (!made) return;
         for (int64_t k = 0; k < vars->cols; ++k) {
             const void *e = static_cast<void *const *>(vars->data)[k];
-            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+            const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
             const int num = varname_find_checked(name.c_str(), false);
             if (num <= 0) {
                 kv_free_value(made);

@@ -11,6 +11,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/docs/pdf/pdf_table.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
@@ -22,19 +23,11 @@
 
 namespace {
 
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 std::string number_text(const char *fmt, double x)
 {
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, fmt, x);
-    return trimmed(buf);
+    return text_trim(buf);
 }
 
 std::string complex_text(const char *fmt, double re, double im)
@@ -114,7 +107,7 @@ void set_matrix(int32_t n, int32_t)
     if (h) {
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, 1) == 0)
             for (int64_t j = 0; j < C && j < static_cast<int64_t>(names.size()); ++j)
-                if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(j + 1 + v), trimmed(names[j]), false, 0))
+                if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(j + 1 + v), text_trim(names[j]), false, 0))
                     return kbi_pdf_return(n, -6048);
     }
     if (v) {
@@ -122,7 +115,7 @@ void set_matrix(int32_t n, int32_t)
         buffer.clear();
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, 0) == 0)
             for (int64_t i = 0; i < R && i < static_cast<int64_t>(names.size()); ++i)
-                if (pdfd_table_set_cell_string(t, static_cast<int32_t>(i + 1 + h), 1, trimmed(names[i]), false, 0))
+                if (pdfd_table_set_cell_string(t, static_cast<int32_t>(i + 1 + h), 1, text_trim(names[i]), false, 0))
                     return kbi_pdf_return(n, -6048);
     }
     std::vector<double> values;
@@ -172,7 +165,7 @@ std::string data_text(int v, uint64_t obs, bool *skip)
     if (const char *lab = var_vlab(v); lab && *lab) {
         if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
             char buf[2048];
-            if (vlab_text(set, x, buf, -1, sizeof buf) >= 0) return trimmed(buf);
+            if (vlab_text(set, x, buf, -1, sizeof buf) >= 0) return text_trim(buf);
         }
     }
     return number_text(var_format(v), x);
@@ -204,7 +197,7 @@ void set_data(int32_t n, int32_t)
         if (!made) return;
         for (int64_t k = 0; k < vars->cols; ++k) {
             const void *e = static_cast<void *const *>(vars->data)[k];
-            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+            const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
             const int num = varname_find_checked(name.c_str(), false);
             if (num <= 0) {
                 kv_free_value(made);
@@ -237,7 +230,7 @@ void set_data(int32_t n, int32_t)
     if (sel && sel->eltype == KV_STRING) {
         // A name is looked up quietly: the built-in prints nothing.
         const void *e = static_cast<void *const *>(sel->data)[0];
-        const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+        const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
         if (!name.empty()) {
             code = varname_find_checked(name.c_str(), false);
             if (code <= 0) return kbi_pdf_return(n, -3001);
