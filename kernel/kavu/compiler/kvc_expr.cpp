@@ -594,18 +594,29 @@ void compile_name(int a)
     kvc_emit(i);
 }
 
-void compile_subscripts(int a, int b)
+// The subscripted value of tokens a .. b - 1, which end in a subscript
+// (its opening token found): compiled, and the opening token's position
+// returned; -1 after a failure, with too_short when the tokens cannot
+// hold a value and a subscript, lost when the opening token is missing.
+int compile_subscripted(int a, int b, const char *too_short, const char *lost)
 {
     const int open = matching_open(a, b - 1);
     if (b - a < 3 || open < 0) {
-        kvc_fail(b - a < 3 ? "invalid []" : "find_matching_ob: How did this happen?");
-        return;
+        kvc_fail(b - a < 3 ? too_short : lost);
+        return -1;
     }
     if (open == a) {
         kvc_fail("expression invalid");
-        return;
+        return -1;
     }
     compile_range(a, open);
+    return open;
+}
+
+void compile_subscripts(int a, int b)
+{
+    const int open = compile_subscripted(a, b, "invalid []", "find_matching_ob: How did this happen?");
+    if (open < 0) return;
     const int n = compile_args(open, b);
     if (failed()) return;
     if (n != 1 && n != 2) {
@@ -625,16 +636,8 @@ void compile_subscripts(int a, int b)
 
 void compile_range_subscript(int a, int b)
 {
-    const int open = matching_open(a, b - 1);
-    if (b - a < 3 || open < 0) {
-        kvc_fail(b - a < 3 ? "invalid [||]" : "find_matching_orb: How did this happen?");
-        return;
-    }
-    if (open == a) {
-        kvc_fail("expression invalid");
-        return;
-    }
-    compile_range(a, open);
+    const int open = compile_subscripted(a, b, "invalid [||]", "find_matching_orb: How did this happen?");
+    if (open < 0) return;
     compile_sub(open + 1, b - 1, true);
     if (failed()) return;
     const int st = pop_type();
