@@ -771,7 +771,12 @@ bool kv_values_equal(KavuValue *L, KavuValue *R)
     return false;
 }
 
-bool kv_struct_equal(KavuValue *x, KavuValue *y)
+namespace {
+
+// Instances x and y member by member: both absent or equal values. A class
+// instance's definition slots hold function records: the same record is
+// equal, records are otherwise unequal (never compared as values).
+bool instances_equal(KavuValue *x, KavuValue *y, bool is_class)
 {
     if (x == y) return true;
     if (!x || !y) return false;
@@ -781,29 +786,19 @@ bool kv_struct_equal(KavuValue *x, KavuValue *y)
     KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
     for (int64_t k = 0; k < n; ++k) {
         if (!mx[k] && !my[k]) continue;
-        if (!mx[k] || !my[k] || !kv_values_equal(mx[k], my[k])) return false;
-    }
-    return true;
-}
-
-bool kv_class_equal(KavuValue *x, KavuValue *y)
-{
-    // The struct rule, except that a class instance's definition slots hold
-    // function records: the same record is equal, records are otherwise
-    // unequal (never compared as values).
-    if (x == y) return true;
-    if (!x || !y) return false;
-    const int64_t n = x->rows * x->cols;
-    if (n != y->rows * y->cols) return false;
-    KavuValue *const *mx = static_cast<KavuValue *const *>(x->data);
-    KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
-    for (int64_t k = 0; k < n; ++k) {
-        if (mx[k] == my[k]) continue;
-        if (!mx[k] || !my[k] || kv_is_function(mx[k]) || kv_is_function(my[k])) return false;
+        if (is_class && mx[k] == my[k]) continue;
+        if (!mx[k] || !my[k]) return false;
+        if (is_class && (kv_is_function(mx[k]) || kv_is_function(my[k]))) return false;
         if (!kv_values_equal(mx[k], my[k])) return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool kv_struct_equal(KavuValue *x, KavuValue *y) { return instances_equal(x, y, false); }
+
+bool kv_class_equal(KavuValue *x, KavuValue *y) { return instances_equal(x, y, true); }
 
 void kv_op_compare(int32_t op)
 {
