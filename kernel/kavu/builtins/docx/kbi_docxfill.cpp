@@ -6,6 +6,7 @@
 // the arguments are sound. _docx_table_fillmatrix() hands its texts and
 // name lists to the writer's tableAddMatrix in one call.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,37 +269,12 @@ void add_data(int32_t n, int32_t)
     if (int rc = kbi_need_array(obs)) return kbi_fail(rc);
     if (obs->rows > lim || obs->cols > lim || obs->rows * obs->cols > lim) return kbi_fail(3300);
     // Names become variable numbers first (exact names only).
-    KavuValue *numbers = vars;
-    KavuValue *made = nullptr;
-    if (vars->eltype == KV_STRING) {
-        made = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
-        if (!made) return;
-        for (int64_t k = 0; k < vars->cols; ++k) {
-            const void *e = static_cast<void *const *>(vars->data)[k];
-            const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
-            const int num = varname_find_checked(name.c_str(), false);
-            if (num <= 0) {
-                kv_free_value(made);
-                return soft_return(n, -3001);
-            }
-            kv_real(made)[k] = num;
-        }
-        numbers = made;
-    }
-    struct release {
-        KavuValue *v;
-        ~release()
-        {
-            if (v) kv_free_value(v);
-        }
-    } keep{made};
-    if (obs->cols != 1 && obs->cols != 2) return kbi_fail(3203);
-    if (sel) {
-        if (int rc = kbi_need_value(sel)) return kbi_fail(rc);
-        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return kbi_fail(3255);
-        if (int rc = kbi_need_scalar(sel)) return kbi_fail(rc);
-        if (int rc = kbi_need_array(sel)) return kbi_fail(rc);
-    }
+    KavuValue *numbers, *made;
+    const int chosen = kbi_fill_selection(vars, obs, sel, &numbers, &made);
+    const std::unique_ptr<KavuValue, void (*)(KavuValue *)> keep(made, kv_free_value);
+    if (chosen == -1) return;
+    if (chosen == -3001) return soft_return(n, -3001);
+    if (chosen) return kbi_fail(chosen);
     const int32_t g = a.table_flag(6);
     if (a.rc) return kbi_fail(a.rc);
 
