@@ -423,22 +423,8 @@ KavuValue *kv_new_class_matrix(const char *name, int64_t rows, int64_t cols, int
 
 void kv_construct_class(KavuValue *def, int32_t n)
 {
-    if (n < 0 || n > 2) {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
-        kv_error_msg(3001, buf);
-        return;
-    }
-    int64_t r = 1, c = 1;
-    if (n == 1) {
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    } else if (n == 2) {
-        r = kv_get_count_arg(*(kv_vm.top - 1));
-        if (r < 0) return;
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    }
+    int64_t r, c;
+    if (!kv_construct_dims(n, &r, &c)) return;
     if (kv_prepare_class(def)) return;
     int32_t counter = 0;
     KavuValue *m = kv_make_class_matrix(def, r, c, &counter);

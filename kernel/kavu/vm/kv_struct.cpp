@@ -164,22 +164,8 @@ KavuValue *kv_make_struct_instance(KavuValue *def, int32_t *counter)
 
 void kv_construct_struct(KavuValue *def, int32_t n)
 {
-    if (n < 0 || n > 2) {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
-        kv_error_msg(3001, buf);
-        return;
-    }
-    int64_t r = 1, c = 1;
-    if (n == 1) {
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    } else if (n == 2) {
-        r = kv_get_count_arg(*(kv_vm.top - 1));
-        if (r < 0) return;
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    }
+    int64_t r, c;
+    if (!kv_construct_dims(n, &r, &c)) return;
     KavuValue *m = kv_new_matrix(KV_STRUCT, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
     if (!m) return;
     ++m->refcount;  // held while the instances are made
@@ -438,4 +424,25 @@ bool kv_value_fits(int32_t el, int32_t org, const KavuValue *v, bool class_value
     case 7: return class_values && v->eltype == KV_CLASS;
     default: return false;
     }
+}
+
+bool kv_construct_dims(int32_t n, int64_t *r, int64_t *c)
+{
+    if (n < 0 || n > 2) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
+        kv_error_msg(3001, buf);
+        return false;
+    }
+    *r = *c = 1;
+    if (n == 1) {
+        *c = kv_get_count_arg(*kv_vm.top);
+        if (*c < 0) return false;
+    } else if (n == 2) {
+        *r = kv_get_count_arg(*(kv_vm.top - 1));
+        if (*r < 0) return false;
+        *c = kv_get_count_arg(*kv_vm.top);
+        if (*c < 0) return false;
+    }
+    return true;
 }
