@@ -7,6 +7,7 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/docs/dd_tags.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_graph.h"
 #include "kernel/java/java_bridge.h"
@@ -56,7 +57,7 @@ std::string dd_file_extension(const std::string &path)
     if (dot == std::string::npos) return {};
     std::string ext = path.substr(dot + 1);
     if (ext.find_first_of("/\\") != std::string::npos) return {};
-    dd_rtrim(ext);
+    text_trim_right_unless_all(ext);
     return ext;
 }
 

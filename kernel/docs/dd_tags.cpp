@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "kernel/interp/core/text_trim.h"
+
 namespace {
 
 const std::string kOpen = "<<";
@@ -72,34 +74,20 @@ bool closing_name(const std::string &line, std::string *name)
     std::string body = dd_tag_body(line);
     if (body.empty() || body[0] != '/') return false;
     *name = body.substr(1);
-    dd_trim(*name);
+    text_trim_unless_all(*name);
     return true;
 }
 
 }  // namespace
 
-void dd_rtrim(std::string &s)
-{
-    const size_t last = s.find_last_not_of(' ');
-    if (last != std::string::npos) s.resize(last + 1);
-}
-
-void dd_trim(std::string &s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return;
-    s.erase(0, first);
-    dd_rtrim(s);
-}
-
 std::string dd_tag_body(std::string line)
 {
-    dd_trim(line);
+    text_trim_unless_all(line);
     if (line.size() <= kOpen.size() + kClose.size() || line.compare(0, kOpen.size(), kOpen) != 0) return {};
     const size_t close = line.find(kClose);
     if (close == std::string::npos || close < kOpen.size()) return {};
     std::string body = line.substr(kOpen.size(), close - kOpen.size());
-    dd_trim(body);
+    text_trim_unless_all(body);
     return body;
 }
 
@@ -110,15 +98,15 @@ bool dd_abbrev_match(const std::string &word, const std::string &keyword, size_t
 
 bool dd_match_word(std::string keyword, std::string word, size_t minimum)
 {
-    dd_trim(keyword);
-    dd_trim(word);
+    text_trim_unless_all(keyword);
+    text_trim_unless_all(word);
     return dd_abbrev_match(word, keyword, minimum);
 }
 
 bool dd_match_switch(std::string keyword, std::string word, size_t minimum, bool *negated)
 {
-    dd_trim(keyword);
-    dd_trim(word);
+    text_trim_unless_all(keyword);
+    text_trim_unless_all(word);
     *negated = word.size() >= 2 && word.compare(0, 2, "no") == 0;
     if (*negated) word.erase(0, 2);
     return dd_abbrev_match(word, keyword, minimum);
@@ -126,8 +114,8 @@ bool dd_match_switch(std::string keyword, std::string word, size_t minimum, bool
 
 std::string dd_split_tag(std::string body, std::string name, size_t minimum, bool *matched)
 {
-    dd_trim(body);
-    dd_trim(name);
+    text_trim_unless_all(body);
+    text_trim_unless_all(name);
     *matched = false;
     const size_t colon = body.find(':');
     if (colon == std::string::npos) {
@@ -135,7 +123,7 @@ std::string dd_split_tag(std::string body, std::string name, size_t minimum, boo
         return {};
     }
     std::string head = body.substr(0, colon);
-    dd_trim(head);
+    text_trim_unless_all(head);
     if (!dd_abbrev_match(head, name, minimum)) return {};
     *matched = true;
     return body.substr(colon + 1);
@@ -218,7 +206,7 @@ int dd_parse_dd_do(const std::string &line, dd_state *st)
     bool matched = false;
     std::string arg = dd_split_tag(body, "dd_do", 5, &matched);
     if (!matched) return -1;
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     if (arg.empty()) return 0;
     std::vector<std::string> words;
     if (!dd_split_words(arg, &words)) {
@@ -226,7 +214,7 @@ int dd_parse_dd_do(const std::string &line, dd_state *st)
         return 0;
     }
     for (std::string w : words) {
-        dd_trim(w);
+        text_trim_unless_all(w);
         if (!dd_do_attribute(w, st)) {
             dd_attribute_error(st, w, "dd_do");
             return 0;
@@ -250,7 +238,7 @@ std::string dd_ignore_argument(const std::string &body, int *status)
         return {};
     }
     *status = 0;
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     return arg;
 }
 
@@ -280,7 +268,7 @@ int dd_parse_dd_version(const std::string &line, dd_state *st)
     bool matched = false;
     std::string arg = dd_split_tag(body, "dd_version", 6, &matched);
     if (!matched) return -1;
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     if (arg.empty()) {
         dd_set_error(st, 9, "{err}{bf:dd_version} requires a positive integer", 91);
         return 0;
@@ -307,7 +295,7 @@ int dd_parse_dd_include(const std::string &line, dd_state *st, std::string *file
     bool matched = false;
     std::string arg = dd_split_tag(body, "dd_include", 6, &matched);
     if (!matched) return -1;
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     if (arg.empty() || arg.size() >= DD_INCLUDE_MAX) {
         dd_set_error(st, 198, "{err}tag {bf:dd_include} requires a file", 91);
         return 0;
@@ -322,7 +310,7 @@ int dd_is_skip_if(const std::string &line)
     if (body.empty()) return -1;
     bool matched = false;
     std::string arg = dd_split_tag(body, "dd_skip_if", 10, &matched);
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     return matched && !arg.empty() ? 0 : -1;
 }
 
@@ -437,8 +425,8 @@ bool dd_graph_attribute(const std::string &word, dd_state *st)
         dd_attribute_error(st, word, "dd_graph");
         return false;
     }
-    dd_trim(name);
-    dd_trim(value);
+    text_trim_unless_all(name);
+    text_trim_unless_all(value);
     if (dd_match_word("height", name, 6) || dd_match_word("width", name, 5)) {
         const bool height = dd_match_word("height", name, 6);
         if (!image_size(value, height ? &st->height : &st->width)) {
@@ -477,7 +465,7 @@ bool dd_graph_attribute(const std::string &word, dd_state *st)
         value = a == std::string::npos ? std::string() : value.substr(a);
         const size_t b = value.find_last_not_of('"');
         value = b == std::string::npos ? std::string() : value.substr(0, b + 1);
-        dd_trim(value);
+        text_trim_unless_all(value);
         st->saving = value;
         return true;
     }
@@ -501,7 +489,7 @@ int dd_parse_dd_graph(const std::string &text, dd_state *st)
     bool matched = false;
     std::string arg = dd_split_tag(body, "dd_graph", 5, &matched);
     if (!matched) return -1;
-    dd_trim(arg);
+    text_trim_unless_all(arg);
     if (arg.empty()) return 0;
     std::vector<std::string> words;
     if (!dd_split_words(arg, &words)) {
@@ -509,7 +497,7 @@ int dd_parse_dd_graph(const std::string &text, dd_state *st)
         return 0;
     }
     for (std::string w : words) {
-        dd_trim(w);
+        text_trim_unless_all(w);
         if (!dd_graph_attribute(w, st)) return 0;
     }
     return 0;

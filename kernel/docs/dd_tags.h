@@ -48,10 +48,6 @@ struct dd_state {
 // The driver's blocks.
 enum : int32_t { DD_BLOCK_TEXT = 0, DD_BLOCK_DO = 1, DD_BLOCK_IGNORE = 2, DD_BLOCK_SKIP = 4 };
 
-// Trims blanks (spaces only) at the end, or at both ends, in place; a text
-// of blanks alone is left as it is.
-void dd_rtrim(std::string &s);
-void dd_trim(std::string &s);
 // The trimmed body between the "<<" that begins the trimmed line and the
 // first ">>"; empty when the line does not begin with a tag.
 std::string dd_tag_body(std::string line);

@@ -26,6 +26,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -50,10 +51,7 @@ struct design_col {
 // A level value by "%9.0g" without blanks.
 std::string level_text(float v)
 {
-    std::string s = dfmt_number("%9.0g", (double)v, 0);
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+    return text_trim(dfmt_number("%9.0g", (double)v, 0));
 }
 
 // The current generation's term area (anova and manova share it): the
@@ -138,13 +136,6 @@ int order_list(const void *model, column_fn column, int32_t n, bool show, int32_
     return interp_poll_break(winpoll.pollrate[0]);
 }
 
-std::string trimmed(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 int columns_alt(const void *model, column_fn column, int32_t n)
 {
     for (int32_t i = 1; i <= n; ++i) {
@@ -161,8 +152,8 @@ int columns_alt(const void *model, column_fn column, int32_t n)
                 levels += (d.continuous[j] ? std::string("c") : level_text(d.values[j])) + " ";
             }
         }
-        names = trimmed(names);
-        levels = trimmed(levels);
+        names = text_trim(names);
+        levels = text_trim(levels);
         char key[32];
         std::snprintf(key, sizeof key, "tn%d", (int)i);
         if (!names.empty()) ret_set_macro(key, names.c_str(), -1);

@@ -6,30 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/data/store/dsa_number_put.h"
+
 namespace {
 
 constexpr uint64_t DBL_MISSING = 0x7FE0000000000000ull;  // 2^1023
-constexpr uint32_t FLT_MISSING = 0x7F000000u;             // 2^127
 
 inline unsigned biased_exp(uint64_t b) { return static_cast<unsigned>((b >> 52) & 0x7FF); }
-
-// One rule for the three integer widths: E is the biased exponent from
-// which the magnitude no longer fits, top the largest non-missing value,
-// dot the type's ".".
-template <typename T>
-inline T narrow(double x, unsigned E, int64_t top, int64_t dot)
-{
-    const uint64_t b = std::bit_cast<uint64_t>(x);
-    const unsigned e = biased_exp(b);
-    if (e == 0x7FE) {
-        const unsigned k = static_cast<unsigned>((b >> 40) & 0xFF);
-        return static_cast<T>(k > 26 ? dot : dot + k);
-    }
-    if (e >= E) return static_cast<T>(dot);
-    const int64_t t = static_cast<int64_t>(x);  // truncates towards zero
-    if (t > top) return static_cast<T>(dot);
-    return static_cast<T>(t);
-}
 
 inline double widen(int64_t v, int64_t dot)
 {
@@ -39,31 +22,10 @@ inline double widen(int64_t v, int64_t dot)
 
 }  // namespace
 
-int8_t dbl_to_byte(double x) { return narrow<int8_t>(x, 0x406, 100, 101); }
-int16_t dbl_to_int(double x) { return narrow<int16_t>(x, 0x40E, 32740, 32741); }
-int32_t dbl_to_long(double x) { return narrow<int32_t>(x, 0x41E, 2147483620, 2147483621); }
-
-int dbl_to_float(double x, float *out)
-{
-    const uint64_t b = std::bit_cast<uint64_t>(x);
-    const unsigned e = biased_exp(b);
-    if (e >= 0x47E) {
-        if (e == 0x7FE) {
-            // Same mantissa (so the same code) at exponent 2^127.
-            const uint64_t m = (b & 0x000FFFFFFFFFFFFFull) | (0x47Eull << 52);
-            *out = static_cast<float>(std::bit_cast<double>(m));
-        } else {
-            *out = std::bit_cast<float>(FLT_MISSING);
-        }
-        return 1;
-    }
-    if (e < 0x380) {
-        *out = 0.0f;
-        return 0;
-    }
-    *out = static_cast<float>(x);
-    return 0;
-}
+int8_t dbl_to_byte(double x) { return dsa_number_to_byte(x); }
+int16_t dbl_to_int(double x) { return dsa_number_to_int(x); }
+int32_t dbl_to_long(double x) { return dsa_number_to_long(x); }
+int dbl_to_float(double x, float *out) { return dsa_number_to_float(x, out); }
 
 double byte_to_dbl(int8_t v) { return widen(v, 101); }
 double int_to_dbl(int16_t v) { return widen(v, 32741); }

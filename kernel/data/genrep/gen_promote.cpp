@@ -46,51 +46,6 @@ int promote_var_for_value(double x, int var, storage_type *out_type)
     return 0;
 }
 
-void dsa_put_number_at(char *cell, storage_type t, double x)
-{
-    auto put = [cell](auto y) { std::memcpy(cell, &y, sizeof y); };
-    switch (t) {
-    case ST_DOUBLE: put(x); break;
-    case ST_FLOAT: {
-        float f;
-        dbl_to_float(x, &f);
-        put(f);
-        break;
-    }
-    case ST_LONG: put(dbl_to_long(x)); break;
-    case ST_INT: put(dbl_to_int(x)); break;
-    case ST_BYTE: put(dbl_to_byte(x)); break;
-    case ST_OLD_DOUBLE: put(double_is_missing(x) ? 0x1p1023 : x); break;
-    case ST_OLD_FLOAT: {
-        float f;
-        if (dbl_to_float(x, &f)) f = 0x1p127f;
-        put(f);
-        break;
-    }
-    case ST_OLD_LONG: {
-        const int32_t n = dbl_to_long(x);
-        put(long_is_missing(n) ? int32_t{2147483647} : n);
-        break;
-    }
-    case ST_OLD_INT: {
-        const int16_t n = dbl_to_int(x);
-        put(int_is_missing(n) ? int16_t{32767} : n);
-        break;
-    }
-    case ST_OLD_BYTE: {
-        const int8_t n = dbl_to_byte(x);
-        put(byte_is_missing(n) ? int8_t{127} : n);
-        break;
-    }
-    default: break;
-    }
-}
-
-void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x)
-{
-    if (storage_type_is_numeric(t)) dsa_put_number_at(dsa_cell_at(s, v, r), t, x);
-}
-
 namespace {
 
 template <typename T, typename F>
@@ -108,7 +63,7 @@ int64_t store_each(dsa_store *s, int v, int64_t first, const double *x, int64_t 
 float to_float(double d)
 {
     float f;
-    dbl_to_float(d, &f);
+    dsa_number_to_float(d, &f);
     return f;
 }
 
@@ -119,9 +74,9 @@ int64_t dsa_put_number_run(dsa_store *s, int v, int64_t first, storage_type t, c
     switch (t) {
     case ST_DOUBLE: return store_each<double>(s, v, first, x, n, [](double d) { return d; });
     case ST_FLOAT: return store_each<float>(s, v, first, x, n, to_float);
-    case ST_LONG: return store_each<int32_t>(s, v, first, x, n, dbl_to_long);
-    case ST_INT: return store_each<int16_t>(s, v, first, x, n, dbl_to_int);
-    case ST_BYTE: return store_each<int8_t>(s, v, first, x, n, dbl_to_byte);
+    case ST_LONG: return store_each<int32_t>(s, v, first, x, n, dsa_number_to_long);
+    case ST_INT: return store_each<int16_t>(s, v, first, x, n, dsa_number_to_int);
+    case ST_BYTE: return store_each<int8_t>(s, v, first, x, n, dsa_number_to_byte);
     default: {
         int64_t missing = 0;
         for (int64_t k = 0; k < n; ++k) {

@@ -7,6 +7,7 @@
 #include "kernel/data/store/dsa_types.h"
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
 
 // The storage type a numeric variable of type `type` needs to hold x; never
@@ -20,14 +21,6 @@ storage_type type_promote_for_value(storage_type type, double x);
 // and the recast's code is returned (nothing is printed here).
 int promote_var_for_value(double x, int var, storage_type *out_type);
 
-// Stores x into numeric cell (v, r) of s with the conversion of type t:
-// missing values keep their letter, values outside the type's range become
-// ".", fractions are truncated toward zero in the integer types; the old
-// one-missing-value types store their single missing value for any missing
-// result.
-void dsa_put_number(dsa_store *s, int v, uint64_t r, storage_type t, double x);
-// The same conversion into a cell whose address the caller has.
-void dsa_put_number_at(char *cell, storage_type t, double x);
 
 // Stores x[0..n-1] into the cells of observations first..first+n-1 of v
 // with the conversion of type t (the type is looked at once); returns how

@@ -15,20 +15,13 @@
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/output/numfmt.h"
 
 namespace {
 
 std::string table_word(const char *const *t, int32_t n, int32_t k) { return k >= 0 && k < n ? t[k] : ""; }
-
-std::string trimmed(const char *p)
-{
-    std::string s = p;
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // A daily display format: "%", an optional "-", then "td" or the old "d".
 bool daily_format(const std::string &f)
@@ -158,10 +151,10 @@ std::string xlb_cell_text(const xl_book *b, const xl_cell *c, const std::string 
             dfmt_datetime(buf.data(), &f, v);
         else
             dfmt_value(buf.data(), "%9.0g", v);
-        return trimmed(buf.data());
+        return text_trim(buf.data());
     }
     dfmt_number_to(buf.data(), numfmt.size() >= 3 ? numfmt.c_str() : "%18.0g", c->num);
-    return trimmed(buf.data());
+    return text_trim(buf.data());
 }
 
 double xlb_cell_value(const xl_book *b, const xl_cell *c, const std::string &fmt)

@@ -1,5 +1,5 @@
-// Compensated Cholesky factor, triangular inverse and whitening of the
-// multivariate hypothesis tests.
+// The Cholesky factor (the shared kernel under the multivariate tests'
+// rule), triangular inverse and whitening of those tests.
 #include "kernel/estimation/manova/manova_factor.h"
 
 #include <cmath>
@@ -9,49 +9,14 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/matfn/chol_kernel.h"
 #include "kernel/interp/core/break_poll.h"
-
-namespace {
-
-// The rounding error of a + b = t, exactly, ordering the operands by size.
-inline double two_sum_err(double a, double b, double t)
-{
-    return std::fabs(a) >= std::fabs(b) ? (a - t) + b : (b - t) + a;
-}
-
-constexpr double PIVOT_TOL = 1.176836507e-16;
-
-} // namespace
 
 int manova_cholesky(double *A, int64_t lda, int32_t first, int32_t last)
 {
-    auto a = [A, lda](int32_t i, int32_t j) -> double & { return A[(int64_t)i * lda + j]; };
-    for (int32_t i = first; i <= last; ++i) {
-        const double dii = a(i, i);
-        if (dii == 0.0) continue;
-        for (int32_t j = i; j <= last; ++j) {
-            if (a(j, j) == 0.0) continue;
-            double sum = 0.0, err = 0.0;
-            for (int32_t k = first; k < i; ++k) {
-                win_poll(1000);
-                const double prod = a(i, k) * a(j, k);
-                const double t = sum + prod;
-                err += two_sum_err(sum, prod, t);
-                sum = t;
-            }
-            if (interp.break_flag) return interp.break_flag;
-            const double t = a(j, i) - sum;
-            const double s = t + (two_sum_err(a(j, i), -sum, t) - err);
-            if (j == i) {
-                if (!(s > (double)(i - first + 1) * dii * PIVOT_TOL)) return err_report(506);
-                a(i, i) = std::sqrt(s);
-            } else {
-                a(j, i) = s / a(i, i);
-            }
-        }
-        for (int32_t j = i + 1; j <= last; ++j) a(i, j) = 0.0;
-    }
-    return interp.break_flag;
+    const int rc = chol_factor(A + (int64_t)first * lda + first, lda, last - first + 1, chol_rule_manova);
+    if (rc == 506) return err_report(506);
+    return rc ? interp.break_flag : 0;
 }
 
 int manova_tri_inverse(double *C, int64_t lda, int32_t n)

@@ -8,9 +8,10 @@
 struct matrix_handle;
 
 // In place over rows and columns first..last: the lower factor C with
-// E = C C' (entries right of the diagonal set to 0). A zero diagonal leaves
-// its column as it is. 0, 506 (reported) when a pivot fails the relative
-// size test, or the Break code.
+// E = C C' (entries right of the diagonal set to 0), by the Cholesky
+// kernel's rule chol_rule_manova. A zero diagonal leaves its column as it
+// is. 0, 506 (reported) when a pivot fails the relative size test, or the
+// Break code.
 int manova_cholesky(double *A, int64_t lda, int32_t first, int32_t last);
 // In place: the inverse of the n x n lower triangle. 0, 506 (reported) for
 // a zero diagonal, or the Break code.

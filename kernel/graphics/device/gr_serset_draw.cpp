@@ -10,6 +10,7 @@
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
@@ -36,14 +37,6 @@ void gr_jitter(gr_device *dev, double *px, double *py)
     jitter_point(px, py, &seed, gr_map_x(dev, st.xbounds[0]), gr_map_x(dev, st.xbounds[1]),
                  gr_map_y(dev, st.ybounds[0]), gr_map_y(dev, st.ybounds[1]), st.jitter);
     st.jitterseed = static_cast<double>(seed);
-}
-
-std::string gr_trim(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
 bool gr_is_numeric(storage_type t) { return t >= ST_DOUBLE && t <= ST_BYTE; }
@@ -114,7 +107,7 @@ int gr_serset_values(gr_device *dev, int serset, int xv, int yv, int zv, const c
         double px, py;
         if (!gr_obs_point(dev, xv, yv, i, &px, &py)) continue;
         std::string text;
-        if (numeric) text = gr_trim(dfmt_number_to(buf, fmt, serset_value(zv, i)));
+        if (numeric) text = text_trim(dfmt_number_to(buf, fmt, serset_value(zv, i)));
         else text = gr_format_string_value(fmt, serset_string(zv, i));
         gr_text_op(dev, ext ? GR_OP_KMCL_TEXT : GR_OP_TEXT, static_cast<int>(px), static_cast<int>(py), text.c_str());
     }
@@ -126,7 +119,7 @@ std::string gr_label_member(double v)
     char member[64];
     if (missing(v)) {
         char buf[DISPLAY_BUFFER_SIZE];
-        std::snprintf(member, sizeof member, "__D_M%s", gr_trim(dfmt_number_to(buf, "%2.0g", v)).c_str());
+        std::snprintf(member, sizeof member, "__D_M%s", text_trim(dfmt_number_to(buf, "%2.0g", v)).c_str());
     } else if (v >= 0) {
         std::snprintf(member, sizeof member, "__D_%d", static_cast<int>(v));
     } else {

@@ -10,16 +10,10 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "platform/fonts.h"
 
 namespace {
-
-std::string pdf_trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::vector<std::string> pdf_split(const std::string &list)
 {
@@ -102,7 +96,7 @@ std::string font_list_normalize(const std::string &text)
     std::string out;
     bool first = true;
     for (const std::string &piece : pdf_split(text)) {
-        const std::string name = pdf_trim(piece);
+        const std::string name = text_trim(piece);
         if (first) {
             out = name;
             first = false;
@@ -118,7 +112,7 @@ bool font_list_lacks(const std::string &list, const std::string &name, bool fami
     if (list.empty()) return false;
     const std::string key = family_only ? name.substr(0, name.find('-')) : name;
     for (const std::string &e : pdf_split(list)) {
-        std::string entry = e.substr(std::min(e.find_first_not_of(' '), e.size()));
+        std::string entry = std::string(text_trim_left_view(e));
         if (family_only) entry = entry.substr(0, entry.find('-'));
         if (entry == key) return false;
     }
@@ -130,7 +124,7 @@ int font_list_check(const char *list)
     const std::string norm = font_list_normalize(list ? list : "");
     int count = 0;
     for (const std::string &piece : pdf_split(norm)) {
-        const std::string name = pdf_trim(piece);
+        const std::string name = text_trim(piece);
         if (name.empty() || name[0] == '"') return 0;
         pdf_found_font f;
         if (!pdf_find_font(name, &f)) {
@@ -185,7 +179,7 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
     if (list.empty()) return 0;
     std::vector<std::string> names;
     for (const std::string &piece : pdf_split(list)) {
-        const std::string name = pdf_trim(piece);
+        const std::string name = text_trim(piece);
         if (!name.empty() && name[0] == '"') return 0;
         if (!name.empty()) names.push_back(name);
     }
@@ -210,7 +204,7 @@ int pdf_fonts_load(PdfDocument *doc, const std::string &addfonts, bool autofont,
         } else {
             std::string path = f.path;
             if (f.kind == FONT_FILE_TYPE1) {
-                path = path.substr(std::min(path.find_first_not_of(' '), path.size()));
+                path = std::string(text_trim_left_view(path));
                 if (path.empty()) return 198;
             }
             const int32_t layer_kind = f.kind == FONT_FILE_TTF ? 1 : f.kind == FONT_FILE_TTC ? 2 : 3;
@@ -263,7 +257,7 @@ HPDF_Font pdf_font_load_face(PdfDocument *doc, const std::string &face_in, int f
     };
     if (!found(face) && !found("Arial")) return nullptr;
     if (kind == FONT_FILE_TYPE1) {
-        path = path.substr(std::min(path.find_first_not_of(' '), path.size()));
+        path = std::string(text_trim_left_view(path));
         if (path.empty()) return nullptr;
     }
     const int32_t layer_kind = kind == FONT_FILE_TTF ? 1 : kind == FONT_FILE_TTC ? 2 : 3;

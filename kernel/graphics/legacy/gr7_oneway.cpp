@@ -20,6 +20,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
@@ -127,13 +128,6 @@ void oneway_cell_layout(oneway_opts *o)
     o->label_band = band(th, true);
 }
 
-std::string ow_trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 void oneway_cell_labels(oneway_opts *o, int64_t group_first, bool last_group)
 {
     gr_select_pen(1);
@@ -141,7 +135,7 @@ void oneway_cell_labels(oneway_opts *o, int64_t group_first, bool last_group)
     std::string title = gr7_axis_title(o->entry, 40);
     if (o->byvar) {
         std::string g = o->totals && last_group ? "Total" : gr7_group_label(o->byvar, group_first, false);
-        if (!ow_trim(title).empty()) g += ", " + title;
+        if (!text_trim(title).empty()) g += ", " + title;
         title = g;
     }
     gr7_band_text(b, title, 0);
@@ -149,8 +143,8 @@ void oneway_cell_labels(oneway_opts *o, int64_t group_first, bool last_group)
     const char *fmt = storage_type_is_numeric(t) ? dsa_sys.mirror.fmt + static_cast<size_t>(o->var - 1) * DSA_FMT_SLOT
                                                  : "%8.0g";
     char out[DISPLAY_BUFFER_SIZE];
-    gr7_band_text(b, ow_trim(dfmt_number_to(out, fmt, o->min)), -1);
-    gr7_band_text(b, ow_trim(dfmt_number_to(out, fmt, o->max)), 1);
+    gr7_band_text(b, text_trim(dfmt_number_to(out, fmt, o->min)), -1);
+    gr7_band_text(b, text_trim(dfmt_number_to(out, fmt, o->max)), 1);
 }
 
 int oneway_cell_draw(oneway_opts *o, int64_t group_first, int32_t pen, bool last_group)

@@ -24,6 +24,20 @@ std::string text_trim(std::string_view s, const char *set) { return std::string(
 
 std::string text_trim_right(std::string_view s, const char *set) { return std::string(text_trim_right_view(s, set)); }
 
+void text_trim_right_unless_all(std::string &s, const char *set)
+{
+    const size_t b = s.find_last_not_of(set);
+    if (b != std::string::npos) s.resize(b + 1);
+}
+
+void text_trim_unless_all(std::string &s, const char *set)
+{
+    const size_t a = s.find_first_not_of(set);
+    if (a == std::string::npos) return;
+    s.erase(0, a);
+    text_trim_right_unless_all(s, set);
+}
+
 // Leading blanks are passed first, so that a text of blanks alone is not
 // written to at all.
 char *text_trim_blanks(char *text)

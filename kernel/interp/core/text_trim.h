@@ -18,6 +18,12 @@ std::string_view text_trim_view(std::string_view s, const char *set = TEXT_BLANK
 std::string text_trim(std::string_view s, const char *set = TEXT_BLANKS);
 std::string text_trim_right(std::string_view s, const char *set = TEXT_BLANKS);
 
+// In place: the characters of set stripped at the end, or at both ends,
+// unless the text holds nothing else; then it is left as it is (for
+// parsers where an argument of blanks alone differs from none).
+void text_trim_right_unless_all(std::string &s, const char *set = TEXT_BLANKS);
+void text_trim_unless_all(std::string &s, const char *set = TEXT_BLANKS);
+
 // A NUL-terminated text in place: trailing blanks replaced by NULs; the
 // result points past the leading blanks (the text itself does not move).
 char *text_trim_blanks(char *text);

@@ -1,4 +1,5 @@
 // The Kavu library and object-file commands: see the header.
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 
 #include <fcntl.h>
@@ -40,14 +41,6 @@ void text(const std::string &s) { disp_text_at(LEVEL_TEXT, s); }
 void error(const std::string &s) { disp_text_at(LEVEL_ERROR, s); }
 
 std::string args_text() { return interp.parse.position ? interp.parse.position : ""; }
-
-std::string trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 
 std::string pad_left(const std::string &s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
 std::string pad_right(const std::string &s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
@@ -101,7 +94,7 @@ int split_line(const std::string &args, command_line *out)
                 disp_kmcl_at(LEVEL_ERROR, "option {bf:" + name + "()} incorrectly specified\n");
                 return 198;
             }
-            value = trim(opts.substr(e + 1, close - e - 1));
+            value = text_trim(opts.substr(e + 1, close - e - 1), TEXT_BLANKS_TABS);
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
             has = true;
             e = close + 1;
@@ -387,10 +380,10 @@ int klib_check_name(const std::string &name)
 
 int kavu_klib_cmd(int)
 {
-    const std::string args = trim(args_text());
+    const std::string args = text_trim(args_text(), TEXT_BLANKS_TABS);
     const size_t e = args.find_first_of(" \t,");
     const std::string word = args.substr(0, e);
-    const std::string rest = e == std::string::npos ? "" : trim(args.substr(e));
+    const std::string rest = e == std::string::npos ? "" : text_trim(args.substr(e), TEXT_BLANKS_TABS);
     if (word.empty()) {
         error("nothing found where subcommand expected\n");
         return 198;
@@ -477,14 +470,14 @@ int kavu_describe_using(const std::string &args)
     // The file name runs to the first of these separators, so paths with
     // "/", "\", ":" and "." are one word.
     const char *const SEPS = " \t\"'`;,<>()=[]{}|";
-    const std::string a = trim(args);
+    const std::string a = text_trim(args, TEXT_BLANKS_TABS);
     const size_t end = a.find_first_of(SEPS);
     const std::string name = a.substr(0, end);
     if (name.empty()) {
         error("nothing found where filename expected\n");
         return 198;
     }
-    const std::string after = end == std::string::npos ? "" : trim(a.substr(end));
+    const std::string after = end == std::string::npos ? "" : text_trim(a.substr(end), TEXT_BLANKS_TABS);
     if (!after.empty()) {
         error("'" + after.substr(0, after.find_first_of(" \t")) + "' found where nothing expected\n");
         return 198;

@@ -12,6 +12,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
@@ -28,14 +29,6 @@ namespace {
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 
 std::string args_text() { return interp.parse.position ? interp.parse.position : ""; }
-
-std::string trim(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
 
 // The Kavu name rule: a letter or underscore, then letters, digits and
 // underscores, at most 32 characters.
@@ -326,9 +319,9 @@ std::string kavu_with_commas(uint64_t x) { return with_commas(x); }
 int kavu_describe_cmd(int)
 {
     const std::string args = args_text();
-    const std::string first = trim(args).substr(0, 5);
-    if (first == "using" && (trim(args).size() == 5 || trim(args)[5] == ' ' || trim(args)[5] == '\t'))
-        return kavu_describe_using(trim(args).substr(5));
+    const std::string t = text_trim(args, TEXT_BLANKS_TABS);
+    if (t.substr(0, 5) == "using" && (t.size() == 5 || t[5] == ' ' || t[5] == '\t'))
+        return kavu_describe_using(t.substr(5));
     namelist l;
     if (int rc = namelist_parse(&l, args, {"all", "detail", "linkcount"})) return rc;
     const bool linkcount = has_option(l, "linkcount");
@@ -383,7 +376,7 @@ kv_memory_figures kv_memory_totals()
 
 int kavu_memory_cmd(int)
 {
-    if (!trim(args_text()).empty()) return err_report(198);
+    if (!text_trim(args_text(), TEXT_BLANKS_TABS).empty()) return err_report(198);
     ret_clear();
     const kv_memory_figures t = kv_memory_totals();
     const uint64_t n_al = t.n_al, n_ado = t.n_ado, n_def = t.n_def, n_m = t.n_m, m_al = t.m_al, m_ado = t.m_ado,
@@ -475,8 +468,8 @@ int kavu_rename_cmd(int)
         error("'(' found where nothing expected\n");
         return 198;
     }
-    if (!trim(s.substr(i)).empty()) {
-        error("'" + trim(s.substr(i)) + "' found where nothing expected\n");
+    if (!text_trim(s.substr(i), TEXT_BLANKS_TABS).empty()) {
+        error("'" + text_trim(s.substr(i), TEXT_BLANKS_TABS) + "' found where nothing expected\n");
         return 198;
     }
     const char *suffix = fn ? "()" : "";
@@ -532,7 +525,7 @@ int kavu_drop_cmd(int)
 
 int kavu_clear_cmd(int)
 {
-    if (!trim(args_text()).empty()) return err_report(198);
+    if (!text_trim(args_text(), TEXT_BLANKS_TABS).empty()) return err_report(198);
     kv_clear_all();
     return 0;
 }
@@ -548,7 +541,7 @@ int kavu_which_cmd(int)
         i += 2;
         if (!read_name(s, &i, &member, &parens) || !kavu_name_ok(member)) return err_report(198);
     }
-    if (!trim(s.substr(i)).empty()) return err_report(198);
+    if (!text_trim(s.substr(i), TEXT_BLANKS_TABS).empty()) return err_report(198);
     if (member.empty() && kvc_find_builtin(name.c_str(), interp.version) >= 0) {
         text("  " + name + "():  built-in\n");
         return 0;

@@ -594,54 +594,74 @@ void compile_name(int a)
     kvc_emit(i);
 }
 
-void compile_subscripts(int a, int b)
+// The subscripts of a [ ] list, tokens open .. b - 1 (open the "["):
+// compiled, one or two real expressions. Their count; -1 after a failure.
+int compile_list_subscripts(int open, int b)
 {
-    const int open = matching_open(a, b - 1);
-    if (b - a < 3 || open < 0) {
-        kvc_fail(b - a < 3 ? "invalid []" : "find_matching_ob: How did this happen?");
-        return;
-    }
-    if (open == a) {
-        kvc_fail("expression invalid");
-        return;
-    }
-    compile_range(a, open);
     const int n = compile_args(open, b);
-    if (failed()) return;
+    if (failed()) return -1;
     if (n != 1 && n != 2) {
         kvc_fail("invalid [ ] list subscript");
-        return;
+        return -1;
     }
     for (int i = 0; i < n; ++i) {
         const int st = pop_type();
         if (!real_like(st)) {
             mismatch_expected("[] (subscripts)", st, "real");
-            return;
+            return -1;
         }
     }
+    return n;
+}
+
+// The subscript of a [| |] range, tokens a .. b - 1 inside it: compiled, a
+// real expression; false after a failure.
+bool compile_range_subscripts(int a, int b)
+{
+    compile_sub(a, b, true);
+    if (failed()) return false;
+    const int st = pop_type();
+    if (!real_like(st)) {
+        mismatch_expected("[| |] (subscripts)", st, "real");
+        return false;
+    }
+    return true;
+}
+
+// The subscripted value of tokens a .. b - 1, which end in a subscript
+// (its opening token found): compiled, and the opening token's position
+// returned; -1 after a failure, with too_short when the tokens cannot
+// hold a value and a subscript, lost when the opening token is missing.
+int compile_subscripted(int a, int b, const char *too_short, const char *lost)
+{
+    const int open = matching_open(a, b - 1);
+    if (b - a < 3 || open < 0) {
+        kvc_fail(b - a < 3 ? too_short : lost);
+        return -1;
+    }
+    if (open == a) {
+        kvc_fail("expression invalid");
+        return -1;
+    }
+    compile_range(a, open);
+    return open;
+}
+
+void compile_subscripts(int a, int b)
+{
+    const int open = compile_subscripted(a, b, "invalid []", "find_matching_ob: How did this happen?");
+    if (open < 0) return;
+    const int n = compile_list_subscripts(open, b);
+    if (n < 0) return;
     kvc_emit(n == 1 ? OP_SUB1 : OP_SUB2);
     kvc_ex.no_display = false;
 }
 
 void compile_range_subscript(int a, int b)
 {
-    const int open = matching_open(a, b - 1);
-    if (b - a < 3 || open < 0) {
-        kvc_fail(b - a < 3 ? "invalid [||]" : "find_matching_orb: How did this happen?");
-        return;
-    }
-    if (open == a) {
-        kvc_fail("expression invalid");
-        return;
-    }
-    compile_range(a, open);
-    compile_sub(open + 1, b - 1, true);
-    if (failed()) return;
-    const int st = pop_type();
-    if (!real_like(st)) {
-        mismatch_expected("[| |] (subscripts)", st, "real");
-        return;
-    }
+    const int open = compile_subscripted(a, b, "invalid [||]", "find_matching_orb: How did this happen?");
+    if (open < 0) return;
+    if (!compile_range_subscripts(open + 1, b - 1)) return;
     kvc_emit(OP_RANGE_SUB);
     kvc_ex.no_display = false;
 }
@@ -1048,31 +1068,14 @@ void compile_subscripted_store(int a, int b, int32_t value_end)
     if (failed()) return;
     const int target = pop_type();
     if (range) {
-        compile_sub(open + 1, b - 1, true);
-        if (failed()) return;
-        const int st = pop_type();
-        if (!real_like(st)) {
-            mismatch_expected("[| |] (subscripts)", st, "real");
-            return;
-        }
+        if (!compile_range_subscripts(open + 1, b - 1)) return;
         assign_check(target, pop_type(), value_end);
         push_type(target);
         kvc_emit(OP_STORE_RANGE_AT);
         return;
     }
-    const int n = compile_args(open, b);
-    if (failed()) return;
-    if (n != 1 && n != 2) {
-        kvc_fail("invalid [ ] list subscript");
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        const int st = pop_type();
-        if (!real_like(st)) {
-            mismatch_expected("[] (subscripts)", st, "real");
-            return;
-        }
-    }
+    const int n = compile_list_subscripts(open, b);
+    if (n < 0) return;
     assign_check(target, pop_type(), value_end);
     push_type(target);
     kvc_emit(n == 1 ? OP_STORE_SUB1_AT : OP_STORE_SUB2_AT);
@@ -1172,19 +1175,8 @@ void compile_assign(int a, int b)
     if (last == ']' && b - a >= 4 && code_at(a + 1) == '[' && matching_close(a + 1, b) == b - 1 &&
         !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
-        const int n = compile_args(a + 1, b);
-        if (failed()) return;
-        if (n != 1 && n != 2) {
-            kvc_fail("invalid [ ] list subscript");
-            return;
-        }
-        for (int i = 0; i < n; ++i) {
-            const int st = pop_type();
-            if (!real_like(st)) {
-                mismatch_expected("[] (subscripts)", st, "real");
-                return;
-            }
-        }
+        const int n = compile_list_subscripts(a + 1, b);
+        if (n < 0) return;
         const int target = kvc_tab.symbols[static_cast<size_t>(slot)].type;
         assign_check(target, pop_type(), value_end);
         push_type(target);
@@ -1195,13 +1187,7 @@ void compile_assign(int a, int b)
     if (last == KT_RRANGE && b - a >= 4 && code_at(a + 1) == KT_LRANGE && matching_close(a + 1, b) == b - 1 &&
         !is_member_variable(nm)) {
         const int slot = kvc_symbol_mark(nm, KS_VARIABLE, 2);
-        compile_sub(a + 2, b - 1, true);
-        if (failed()) return;
-        const int st = pop_type();
-        if (!real_like(st)) {
-            mismatch_expected("[| |] (subscripts)", st, "real");
-            return;
-        }
+        if (!compile_range_subscripts(a + 2, b - 1)) return;
         const int target = kvc_tab.symbols[static_cast<size_t>(slot)].type;
         assign_check(target, pop_type(), value_end);
         push_type(target);

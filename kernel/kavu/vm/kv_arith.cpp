@@ -535,6 +535,37 @@ void kv_op_mul()
     if (kv_vm.error_word == 0) kv_vm.running_builtin = nullptr;
 }
 
+namespace {
+
+// The operator's scalar result for scalars L and R: real(x, y) when both
+// are real, else complex(a, b, c, d, re, im) on their parts; Break polled
+// before the operands are replaced by the result.
+template <typename Real>
+void scalar_result(const KavuValue *L, const KavuValue *R, Real real,
+                   void (*complex)(double, double, double, double, double *, double *))
+{
+    KavuValue *out;
+    if (L->eltype == KV_REAL && R->eltype == KV_REAL) {
+        out = kv_new_real(real(real_el(L, 0), real_el(R, 0)));
+    } else {
+        double a, b, c, d;
+        cpart(L, 0, &a, &b);
+        cpart(R, 0, &c, &d);
+        out = kv_new_matrix(KV_COMPLEX, 1, 1);
+        if (out) complex(a, b, c, d, kv_real(out), kv_real(out) + 1);
+    }
+    if (!out) return;
+    if (interp_poll_break()) {
+        kv_free_value(out);
+        fail(1);
+        return;
+    }
+    kv_pop2_push(out);
+    kv_vm.running_builtin = nullptr;
+}
+
+}  // namespace
+
 void kv_op_div()
 {
     kv_vm.running_builtin = "/";
@@ -553,25 +584,8 @@ void kv_op_div()
         kv_op_colon(63);
         return;
     }
-    KavuValue *out;
-    if (L->eltype == KV_REAL && R->eltype == KV_REAL) {
-        const double x = real_el(L, 0), y = real_el(R, 0);
-        out = kv_new_real(miss(x) || miss(y) || y == 0 ? M : finite_or_missing(x / y));
-    } else {
-        double a, b, c, d;
-        cpart(L, 0, &a, &b);
-        cpart(R, 0, &c, &d);
-        out = kv_new_matrix(KV_COMPLEX, 1, 1);
-        if (out) kv_complex_div(a, b, c, d, kv_real(out), kv_real(out) + 1);
-    }
-    if (!out) return;
-    if (interp_poll_break()) {
-        kv_free_value(out);
-        fail(1);
-        return;
-    }
-    kv_pop2_push(out);
-    kv_vm.running_builtin = nullptr;
+    scalar_result(L, R, [](double x, double y) { return miss(x) || miss(y) || y == 0 ? M : finite_or_missing(x / y); },
+                  kv_complex_div);
 }
 
 void kv_op_pow()
@@ -587,25 +601,8 @@ void kv_op_pow()
         fail(3251);
         return;
     }
-    KavuValue *out;
-    if (L->eltype == KV_REAL && R->eltype == KV_REAL) {
-        const double x = real_el(L, 0), y = real_el(R, 0);
-        out = kv_new_real(miss(x) || miss(y) ? M : finite_or_missing(bif_pow(x, y)));
-    } else {
-        double a, b, c, d;
-        cpart(L, 0, &a, &b);
-        cpart(R, 0, &c, &d);
-        out = kv_new_matrix(KV_COMPLEX, 1, 1);
-        if (out) kv_complex_pow(a, b, c, d, kv_real(out), kv_real(out) + 1);
-    }
-    if (!out) return;
-    if (interp_poll_break()) {
-        kv_free_value(out);
-        fail(1);
-        return;
-    }
-    kv_pop2_push(out);
-    kv_vm.running_builtin = nullptr;
+    scalar_result(L, R, [](double x, double y) { return miss(x) || miss(y) ? M : finite_or_missing(bif_pow(x, y)); },
+                  kv_complex_pow);
 }
 
 void kv_op_kron()

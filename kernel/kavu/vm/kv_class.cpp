@@ -56,29 +56,6 @@ void set_cached_ptr(KavuValue *def, int32_t at, KavuValue *p)
     if (inside(def, at, 2)) std::memcpy(code(def) + at, &p, sizeof p);
 }
 
-int16_t eltype_of(int32_t el)
-{
-    switch (el) {
-    case 2: return KV_STRING;
-    case 3: return KV_COMPLEX;
-    case 5: return KV_POINTER;
-    case 6: return KV_STRUCT;
-    case 7: return KV_CLASS;
-    default: return KV_REAL;
-    }
-}
-
-void size_of(int32_t org, int64_t *r, int64_t *c)
-{
-    switch (org) {
-    case 1: *r = *c = 1; break;
-    case 2:
-    case 3: *r = 1; *c = 0; break;
-    case 4: *r = 0; *c = 1; break;
-    default: *r = *c = 0; break;
-    }
-}
-
 // The default value of a slot or static variable whose type record is at
 // position d; null for a classdef slot (filled by the caller) and on
 // failure (error word set).
@@ -94,30 +71,7 @@ KavuValue *default_member(const KavuValue *def, int32_t d, int32_t *counter)
         kv_vm.error_word = 3999;
         return nullptr;
     }
-    int64_t r, c;
-    size_of(org, &r, &c);
-    if (el == 7) {
-        KavuValue *m = kv_new_class_matrix(text_at(def, code(def)[d + 5]), r, c, counter);
-        if (!m && kv_vm.error_word == 0) kv_vm.error_word = 3900;
-        return m;
-    }
-    KavuValue *v = kv_new_matrix(eltype_of(el), static_cast<uint64_t>(r), static_cast<uint64_t>(c));
-    if (!v) return nullptr;
-    if (r == 1 && c == 1) {
-        if (el == 0 || el == 1 || el == 4) kv_real(v)[0] = MATH_MISSING;
-        if (el == 3) kv_real(v)[0] = kv_real(v)[1] = MATH_MISSING;
-        if (el == 6) {
-            KavuValue *sd = kv_find_structdef(text_at(def, code(def)[d + 5]));
-            KavuValue *inst = sd ? kv_make_struct_instance(sd, counter) : nullptr;
-            if (!inst) {
-                kv_free_value(v);
-                if (kv_vm.error_word == 0) kv_vm.error_word = 3900;
-                return nullptr;
-            }
-            kv_set_ptr(static_cast<KavuValue **>(v->data), 0, inst);
-        }
-    }
-    return v;
+    return kv_default_value(el, org, text_at(def, code(def)[d + 5]), counter, true);
 }
 
 // Puts the definition and its ancestors' into their slots of inst.
@@ -469,22 +423,8 @@ KavuValue *kv_new_class_matrix(const char *name, int64_t rows, int64_t cols, int
 
 void kv_construct_class(KavuValue *def, int32_t n)
 {
-    if (n < 0 || n > 2) {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
-        kv_error_msg(3001, buf);
-        return;
-    }
-    int64_t r = 1, c = 1;
-    if (n == 1) {
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    } else if (n == 2) {
-        r = kv_get_count_arg(*(kv_vm.top - 1));
-        if (r < 0) return;
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    }
+    int64_t r, c;
+    if (!kv_construct_dims(n, &r, &c)) return;
     if (kv_prepare_class(def)) return;
     int32_t counter = 0;
     KavuValue *m = kv_make_class_matrix(def, r, c, &counter);
@@ -573,27 +513,43 @@ void kv_op_class_static()
     kv_release(v);
 }
 
+namespace {
+
+// The prepared definition in slot c of the instance a member call with n
+// arguments is made on, its hash checked against the compiled stamp; null
+// with the error word set (3260 slot out of range, 3250 not a class
+// definition, 3021 compiled against another version) or after a failed
+// preparation.
+KavuValue *called_class(int32_t n, int32_t c, int32_t stamp)
+{
+    KavuValue *inst = call_instance(n);
+    if (!inst) return nullptr;
+    if (c < 0 || c >= inst->rows * inst->cols) {
+        kv_vm.error_word = 3260;
+        return nullptr;
+    }
+    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
+    if (!kv_is_classdef(def)) {
+        kv_vm.error_word = 3250;
+        return nullptr;
+    }
+    if (word(def, W_HASH) != stamp) {
+        kv_vm.error_word = 3021;
+        return nullptr;
+    }
+    if (kv_prepare_class(def)) return nullptr;
+    return def;
+}
+
+}  // namespace
+
 void kv_op_call_member()
 {
     kv_vm.code_ptr += 3;
     const int32_t c = *++kv_vm.code_ptr, d = *++kv_vm.code_ptr, e = *++kv_vm.code_ptr, n = *++kv_vm.code_ptr,
                   stamp = *++kv_vm.code_ptr;
-    KavuValue *inst = call_instance(n);
-    if (!inst) return;
-    if (c < 0 || c >= inst->rows * inst->cols) {
-        kv_vm.error_word = 3260;
-        return;
-    }
-    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
-    if (!kv_is_classdef(def)) {
-        kv_vm.error_word = 3250;
-        return;
-    }
-    if (word(def, W_HASH) != stamp) {
-        kv_vm.error_word = 3021;
-        return;
-    }
-    if (kv_prepare_class(def)) return;
+    KavuValue *def = called_class(n, c, stamp);
+    if (!def) return;
     for (int32_t k = 0; k < (d < 0 ? -d : d) && def; ++k) def = cached_ptr(def, W_PARENT_PTR);
     KavuValue *f = def ? resolve_entry(def, e) : nullptr;
     if (!f) {
@@ -732,22 +688,8 @@ void kv_op_class_local(int32_t op)
 void kv_op_call_virtual()
 {
     const int32_t c = *++kv_vm.code_ptr, e = *++kv_vm.code_ptr, n = *++kv_vm.code_ptr, stamp = *++kv_vm.code_ptr;
-    KavuValue *inst = call_instance(n);
-    if (!inst) return;
-    if (c < 0 || c >= inst->rows * inst->cols) {
-        kv_vm.error_word = 3260;
-        return;
-    }
-    KavuValue *def = static_cast<KavuValue **>(inst->data)[c];
-    if (!kv_is_classdef(def)) {
-        kv_vm.error_word = 3250;
-        return;
-    }
-    if (word(def, W_HASH) != stamp) {
-        kv_vm.error_word = 3021;
-        return;
-    }
-    if (kv_prepare_class(def)) return;
+    KavuValue *def = called_class(n, c, stamp);
+    if (!def) return;
     const char *fname = inside(def, e, 9) && code(def)[e] == 3 ? text_at(def, code(def)[e + 5]) : "";
     KavuValue *f = inside(def, e, 9) && code(def)[e + 6] ? cached_ptr(def, e + 7) : nullptr;
     if (!f && fname[0]) f = virtual_lookup(def, fname);
@@ -874,35 +816,6 @@ bool kv_classdef_slot(const KavuValue *def, int32_t i, std::string *name, int32_
     return true;
 }
 
-namespace {
-
-// The saved value fits a slot of that element and organisation code.
-bool slot_fits(int32_t el, int32_t org, const KavuValue *v)
-{
-    if (!v || kv_is_function(v)) return false;
-    switch (org) {
-    case 0: break;
-    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
-    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
-    case 3: if (v->rows != 1) return false; break;
-    case 4: if (v->cols != 1) return false; break;
-    default: return false;
-    }
-    switch (el) {
-    case 0: return true;
-    case 1:
-    case 4: return v->eltype == KV_REAL;
-    case 2: return v->eltype == KV_STRING;
-    case 3: return v->eltype == KV_COMPLEX;
-    case 5: return v->eltype == KV_POINTER;
-    case 6: return v->eltype == KV_STRUCT;
-    case 7: return v->eltype == KV_CLASS;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 KavuValue *kv_new_class_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
                                  const std::vector<std::string> &names, bool trusted)
 {
@@ -942,7 +855,7 @@ KavuValue *kv_new_class_instance(KavuValue *def, int32_t *counter, KavuValue *sa
         }
         // A saved value that fits is taken itself (the reader made it for
         // this instance); otherwise the slot gets its default.
-        KavuValue *m = from && slot_fits(el, org, from) ? from : nullptr;
+        KavuValue *m = from && kv_value_fits(el, org, from, true) ? from : nullptr;
         if (!m) {
             const int64_t r = static_cast<int64_t>(word(def, W_SLOT_TABLE)) + 5 * static_cast<int64_t>(i);
             m = default_member(def, code(def)[r + 3], counter);

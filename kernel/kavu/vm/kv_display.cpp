@@ -6,6 +6,7 @@
 
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
@@ -21,16 +22,7 @@ namespace {
 constexpr uint8_t LEVEL_RESULT = 0, LEVEL_TEXT = 1, LEVEL_ERROR = 3;
 constexpr int WIDTH_CAP = 1000;
 
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    const size_t b = t.find_last_not_of(' ');
-    return t.substr(a, b - a + 1);
-}
-
-std::string number_text(const char *fmt, double x) { return trimmed(dfmt_number(fmt, x, 0)); }
+std::string number_text(const char *fmt, double x) { return text_trim(dfmt_number(fmt, x, 0)); }
 
 // The text of element (i, j) of a value that is not a string.
 std::string element_text(const KavuValue *v, int64_t i, int64_t j)

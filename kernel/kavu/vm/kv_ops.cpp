@@ -319,7 +319,12 @@ constexpr int64_t STRING_MAX = KV_STR_MAX;
 // text must be fetched to be measured.
 int64_t str_size(const KavuValue *v, int64_t k) { return v->view ? -1 : kv_str_len(str_el(v, k)); }
 
-void string_concat(KavuValue *L, KavuValue *R, const conform &cf)
+// The string matrix of the conformed shape whose element k is make(k,
+// &text), which returns 0 or an error word (3492 for too long a text)
+// that stops with nothing pushed; a failed allocation is 3900. Break is
+// polled at each element; the result replaces the two operands.
+template <typename Make>
+void string_result(const conform &cf, Make make)
 {
     const int64_t n = cf.r * cf.c;
     KavuValue *out = kv_new_matrix(KV_STRING, static_cast<uint64_t>(cf.r), static_cast<uint64_t>(cf.c));
@@ -330,76 +335,16 @@ void string_concat(KavuValue *L, KavuValue *R, const conform &cf)
             kv_vm.error_word = 1;
             return;
         }
-        const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
-        // Too long a result is refused before anything is copied.
-        const int64_t la = str_size(L, li), lb = str_size(R, ri);
-        if (la >= 0 && lb >= 0 && la + lb > STRING_MAX) {
-            kv_free_value(out);
-            kv_vm.error_word = 3492;
-            return;
-        }
-        std::string s;
-        try {
-            const std::string a = str_text(L, li);
-            const std::string b = str_text(R, ri);
-            if (static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) > STRING_MAX) {
-                kv_free_value(out);
-                kv_vm.error_word = 3492;
-                return;
-            }
-            s = a + b;
-        } catch (const std::bad_alloc &) {
-            kv_free_value(out);
-            kv_vm.error_word = 3900;
-            return;
-        }
-        if (kv_str_set(static_cast<void **>(out->data), k, s.data(), static_cast<int32_t>(s.size()))) {
-            kv_free_value(out);
-            return;
-        }
-    }
-    kv_pop2_push(out);
-}
-
-// Each string repeated by the count (a count that is not whole is
-// truncated; negative or missing counts give the empty string).
-void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
-{
-    const bool left_string = L->eltype == KV_STRING;
-    const int64_t n = cf.r * cf.c;
-    KavuValue *out = kv_new_matrix(KV_STRING, static_cast<uint64_t>(cf.r), static_cast<uint64_t>(cf.c));
-    if (!out) return;
-    for (int64_t k = 0; k < n; ++k) {
-        if (interp_poll_break()) {
-            kv_free_value(out);
-            kv_vm.error_word = 1;
-            return;
-        }
-        const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
-        const KavuValue *S = left_string ? L : R, *C = left_string ? R : L;
-        const int64_t si = left_string ? li : ri, ci = left_string ? ri : li;
-        double count = elem(C, ci / C->cols, ci % C->cols);
-        if (miss(count) || count < 0) count = 0;
-        count = std::trunc(count);
         std::string t;
+        int rc;
         try {
-            const std::string s = str_text(S, si);
-            const double total = count * static_cast<double>(s.size());
-            if (total > static_cast<double>(STRING_MAX)) {
-                kv_free_value(out);
-                kv_vm.error_word = 3492;
-                return;
-            }
-            // An empty text stays empty however large the count: the count
-            // is used only when the result's length bounds it.
-            if (!s.empty()) {
-                const int64_t times = static_cast<int64_t>(count);
-                t.reserve(static_cast<size_t>(total));
-                for (int64_t i = 0; i < times; ++i) t += s;
-            }
+            rc = make(k, &t);
         } catch (const std::bad_alloc &) {
+            rc = 3900;
+        }
+        if (rc) {
             kv_free_value(out);
-            kv_vm.error_word = 3900;
+            kv_vm.error_word = rc;
             return;
         }
         if (kv_str_set(static_cast<void **>(out->data), k, t.data(), static_cast<int32_t>(t.size()))) {
@@ -408,6 +353,47 @@ void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
         }
     }
     kv_pop2_push(out);
+}
+
+void string_concat(KavuValue *L, KavuValue *R, const conform &cf)
+{
+    string_result(cf, [&](int64_t k, std::string *s) {
+        const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
+        // Too long a result is refused before anything is copied.
+        const int64_t la = str_size(L, li), lb = str_size(R, ri);
+        if (la >= 0 && lb >= 0 && la + lb > STRING_MAX) return 3492;
+        const std::string a = str_text(L, li);
+        const std::string b = str_text(R, ri);
+        if (static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) > STRING_MAX) return 3492;
+        *s = a + b;
+        return 0;
+    });
+}
+
+// Each string repeated by the count (a count that is not whole is
+// truncated; negative or missing counts give the empty string).
+void string_repeat(KavuValue *L, KavuValue *R, const conform &cf)
+{
+    const bool left_string = L->eltype == KV_STRING;
+    string_result(cf, [&](int64_t k, std::string *t) {
+        const int64_t li = left_index(cf.pattern, k, cf.c), ri = right_index(cf.pattern, k, cf.c);
+        const KavuValue *S = left_string ? L : R, *C = left_string ? R : L;
+        const int64_t si = left_string ? li : ri, ci = left_string ? ri : li;
+        double count = elem(C, ci / C->cols, ci % C->cols);
+        if (miss(count) || count < 0) count = 0;
+        count = std::trunc(count);
+        const std::string s = str_text(S, si);
+        const double total = count * static_cast<double>(s.size());
+        if (total > static_cast<double>(STRING_MAX)) return 3492;
+        // An empty text stays empty however large the count: the count
+        // is used only when the result's length bounds it.
+        if (!s.empty()) {
+            const int64_t times = static_cast<int64_t>(count);
+            t->reserve(static_cast<size_t>(total));
+            for (int64_t i = 0; i < times; ++i) *t += s;
+        }
+        return 0;
+    });
 }
 
 int sign(int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
@@ -770,7 +756,12 @@ bool kv_values_equal(KavuValue *L, KavuValue *R)
     return false;
 }
 
-bool kv_struct_equal(KavuValue *x, KavuValue *y)
+namespace {
+
+// Instances x and y member by member: both absent or equal values. A class
+// instance's definition slots hold function records: the same record is
+// equal, records are otherwise unequal (never compared as values).
+bool instances_equal(KavuValue *x, KavuValue *y, bool is_class)
 {
     if (x == y) return true;
     if (!x || !y) return false;
@@ -780,29 +771,19 @@ bool kv_struct_equal(KavuValue *x, KavuValue *y)
     KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
     for (int64_t k = 0; k < n; ++k) {
         if (!mx[k] && !my[k]) continue;
-        if (!mx[k] || !my[k] || !kv_values_equal(mx[k], my[k])) return false;
-    }
-    return true;
-}
-
-bool kv_class_equal(KavuValue *x, KavuValue *y)
-{
-    // The struct rule, except that a class instance's definition slots hold
-    // function records: the same record is equal, records are otherwise
-    // unequal (never compared as values).
-    if (x == y) return true;
-    if (!x || !y) return false;
-    const int64_t n = x->rows * x->cols;
-    if (n != y->rows * y->cols) return false;
-    KavuValue *const *mx = static_cast<KavuValue *const *>(x->data);
-    KavuValue *const *my = static_cast<KavuValue *const *>(y->data);
-    for (int64_t k = 0; k < n; ++k) {
-        if (mx[k] == my[k]) continue;
-        if (!mx[k] || !my[k] || kv_is_function(mx[k]) || kv_is_function(my[k])) return false;
+        if (is_class && mx[k] == my[k]) continue;
+        if (!mx[k] || !my[k]) return false;
+        if (is_class && (kv_is_function(mx[k]) || kv_is_function(my[k]))) return false;
         if (!kv_values_equal(mx[k], my[k])) return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool kv_struct_equal(KavuValue *x, KavuValue *y) { return instances_equal(x, y, false); }
+
+bool kv_class_equal(KavuValue *x, KavuValue *y) { return instances_equal(x, y, true); }
 
 void kv_op_compare(int32_t op)
 {

@@ -38,29 +38,6 @@ int32_t descriptor(const KavuValue *def, int32_t j)
     return inside(def, d, 6) ? d : -1;
 }
 
-int16_t eltype_of(int32_t el)
-{
-    switch (el) {
-    case 2: return KV_STRING;
-    case 3: return KV_COMPLEX;
-    case 5: return KV_POINTER;
-    case 6: return KV_STRUCT;
-    case 7: return KV_CLASS;
-    default: return KV_REAL;
-    }
-}
-
-void size_of(int32_t org, uint64_t *r, uint64_t *c)
-{
-    switch (org) {
-    case 1: *r = *c = 1; break;
-    case 2:
-    case 3: *r = 1; *c = 0; break;
-    case 4: *r = 0; *c = 1; break;
-    default: *r = *c = 0; break;
-    }
-}
-
 KavuValue *member_default(const KavuValue *def, int32_t j, int32_t *counter)
 {
     const int32_t d = descriptor(def, j);
@@ -73,31 +50,7 @@ KavuValue *member_default(const KavuValue *def, int32_t j, int32_t *counter)
         kv_vm.error_word = 3999;
         return nullptr;
     }
-    uint64_t r, c;
-    size_of(org, &r, &c);
-    if (el == 7) {
-        // A class member: a class matrix of constructed instances.
-        KavuValue *m = kv_new_class_matrix(text_at(def, code(def)[d + 4]), static_cast<int64_t>(r),
-                                           static_cast<int64_t>(c), counter);
-        if (!m && kv_vm.error_word == 0) kv_vm.error_word = 3900;
-        return m;
-    }
-    KavuValue *v = kv_new_matrix(eltype_of(el), r, c);
-    if (!v) return nullptr;
-    if (r == 1 && c == 1) {
-        if (el == 0 || el == 1 || el == 4) kv_real(v)[0] = MATH_MISSING;
-        if (el == 3) kv_real(v)[0] = kv_real(v)[1] = MATH_MISSING;
-        if (el == 6) {
-            KavuValue *sd = kv_find_structdef(text_at(def, code(def)[d + 4]));
-            KavuValue *inst = sd ? kv_make_struct_instance(sd, counter) : nullptr;
-            if (!inst) {
-                kv_free_value(v);
-                return nullptr;
-            }
-            kv_set_ptr(static_cast<KavuValue **>(v->data), 0, inst);
-        }
-    }
-    return v;
+    return kv_default_value(el, org, text_at(def, code(def)[d + 4]), counter, false);
 }
 
 // A struct value (struct matrix) to be given instances: the local of
@@ -211,22 +164,8 @@ KavuValue *kv_make_struct_instance(KavuValue *def, int32_t *counter)
 
 void kv_construct_struct(KavuValue *def, int32_t n)
 {
-    if (n < 0 || n > 2) {
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
-        kv_error_msg(3001, buf);
-        return;
-    }
-    int64_t r = 1, c = 1;
-    if (n == 1) {
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    } else if (n == 2) {
-        r = kv_get_count_arg(*(kv_vm.top - 1));
-        if (r < 0) return;
-        c = kv_get_count_arg(*kv_vm.top);
-        if (c < 0) return;
-    }
+    int64_t r, c;
+    if (!kv_construct_dims(n, &r, &c)) return;
     KavuValue *m = kv_new_matrix(KV_STRUCT, static_cast<uint64_t>(r), static_cast<uint64_t>(c));
     if (!m) return;
     ++m->refcount;  // held while the instances are made
@@ -345,34 +284,6 @@ const char *kv_orgtype_word(int32_t org)
     return org >= 0 && org <= 5 ? words[org] : "";
 }
 
-namespace {
-
-// The saved value fits the member's shape and element type.
-bool member_fits(int32_t el, int32_t org, const KavuValue *v)
-{
-    if (kv_is_function(v)) return false;
-    switch (org) {
-    case 0: break;
-    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
-    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
-    case 3: if (v->rows != 1) return false; break;
-    case 4: if (v->cols != 1) return false; break;
-    default: return false;
-    }
-    switch (el) {
-    case 0: return true;
-    case 1:
-    case 4: return v->eltype == KV_REAL;
-    case 2: return v->eltype == KV_STRING;
-    case 3: return v->eltype == KV_COMPLEX;
-    case 5: return v->eltype == KV_POINTER;
-    case 6: return v->eltype == KV_STRUCT;
-    default: return false;
-    }
-}
-
-}  // namespace
-
 KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *saved,
                                   const std::vector<std::string> &names, const std::vector<std::string> &els,
                                   const std::vector<std::string> &orgs, bool trusted)
@@ -421,7 +332,7 @@ KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *s
         // A saved value that fits is taken itself (it was made for this
         // instance by the reader); otherwise the member gets its default.
         KavuValue *m = nullptr;
-        if (from && (trusted || member_fits(el, org, from))) m = from;
+        if (from && (trusted || kv_value_fits(el, org, from, false))) m = from;
         if (!m && kv_vm.error_word == 0) m = member_default(def, j, counter);
         if (!m || kv_vm.error_word != 0) {
             if (m && m != from) kv_free_value(m);
@@ -433,4 +344,105 @@ KavuValue *kv_new_struct_instance(KavuValue *def, int32_t *counter, KavuValue *s
     }
     std::snprintf(inst->name->subname, sizeof inst->name->subname, "%s", def->name ? def->name->name : "");
     return inst;
+}
+
+namespace {
+
+int16_t eltype_of(int32_t el)
+{
+    switch (el) {
+    case 2: return KV_STRING;
+    case 3: return KV_COMPLEX;
+    case 5: return KV_POINTER;
+    case 6: return KV_STRUCT;
+    case 7: return KV_CLASS;
+    default: return KV_REAL;
+    }
+}
+
+void size_of(int32_t org, uint64_t *r, uint64_t *c)
+{
+    switch (org) {
+    case 1: *r = *c = 1; break;
+    case 2:
+    case 3: *r = 1; *c = 0; break;
+    case 4: *r = 0; *c = 1; break;
+    default: *r = *c = 0; break;
+    }
+}
+
+}  // namespace
+
+KavuValue *kv_default_value(int32_t el, int32_t org, const char *type_name, int32_t *counter, bool struct_fail_3900)
+{
+    uint64_t r, c;
+    size_of(org, &r, &c);
+    if (el == 7) {
+        // A class member: a class matrix of constructed instances.
+        KavuValue *m = kv_new_class_matrix(type_name, static_cast<int64_t>(r), static_cast<int64_t>(c), counter);
+        if (!m && kv_vm.error_word == 0) kv_vm.error_word = 3900;
+        return m;
+    }
+    KavuValue *v = kv_new_matrix(eltype_of(el), r, c);
+    if (!v) return nullptr;
+    if (r == 1 && c == 1) {
+        if (el == 0 || el == 1 || el == 4) kv_real(v)[0] = MATH_MISSING;
+        if (el == 3) kv_real(v)[0] = kv_real(v)[1] = MATH_MISSING;
+        if (el == 6) {
+            KavuValue *sd = kv_find_structdef(type_name);
+            KavuValue *inst = sd ? kv_make_struct_instance(sd, counter) : nullptr;
+            if (!inst) {
+                kv_free_value(v);
+                if (struct_fail_3900 && kv_vm.error_word == 0) kv_vm.error_word = 3900;
+                return nullptr;
+            }
+            kv_set_ptr(static_cast<KavuValue **>(v->data), 0, inst);
+        }
+    }
+    return v;
+}
+
+bool kv_value_fits(int32_t el, int32_t org, const KavuValue *v, bool class_values)
+{
+    if (!v || kv_is_function(v)) return false;
+    switch (org) {
+    case 0: break;
+    case 1: if (v->rows != 1 || v->cols != 1) return false; break;
+    case 2: if (v->rows != 1 && v->cols != 1) return false; break;
+    case 3: if (v->rows != 1) return false; break;
+    case 4: if (v->cols != 1) return false; break;
+    default: return false;
+    }
+    switch (el) {
+    case 0: return true;
+    case 1:
+    case 4: return v->eltype == KV_REAL;
+    case 2: return v->eltype == KV_STRING;
+    case 3: return v->eltype == KV_COMPLEX;
+    case 5: return v->eltype == KV_POINTER;
+    case 6: return v->eltype == KV_STRUCT;
+    case 7: return class_values && v->eltype == KV_CLASS;
+    default: return false;
+    }
+}
+
+bool kv_construct_dims(int32_t n, int64_t *r, int64_t *c)
+{
+    if (n < 0 || n > 2) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "expected 0 to 2 arguments but received %d", n);
+        kv_error_msg(3001, buf);
+        return false;
+    }
+    *r = *c = 1;
+    if (n == 1) {
+        *c = kv_get_count_arg(*kv_vm.top);
+        if (*c < 0) return false;
+    } else if (n == 2) {
+        *r = kv_get_count_arg(*(kv_vm.top - 1));
+        if (*r < 0) return false;
+        *c = kv_get_count_arg(*kv_vm.top);
+        if (*c < 0) return false;
+    }
+    return true;
 }

@@ -24,6 +24,22 @@ constexpr int32_t KV_STRUCT_NEST_MAX = 500;
 KavuValue *kv_find_structdef(const char *name);
 // True when f is a struct definition record.
 bool kv_is_structdef(const KavuValue *f);
+// The default value of a struct member or class slot of element code el
+// (0 to 7) and organisation code org: a scalar holds ".", a struct scalar
+// a new instance and a class member a class matrix of new instances, of
+// the definition named type_name; other organisations are empty. Null on
+// failure with the error word set; a struct instance that cannot be made
+// sets 3900 when struct_fail_3900 and no other error is set.
+KavuValue *kv_default_value(int32_t el, int32_t org, const char *type_name, int32_t *counter, bool struct_fail_3900);
+// The rows and columns of a struct or class matrix that a call of its
+// definition with n arguments asks for (none: 1 x 1; one: 1 x c; two:
+// r x c), read from the top of the stack; false with the error set (3001
+// for more than two arguments, or a count argument's error).
+bool kv_construct_dims(int32_t n, int64_t *r, int64_t *c);
+// Whether a saved value v fits a member or slot of element code el and
+// organisation code org (its shape and element type; never a function
+// record). A class value fits element code 7 only when class_values.
+bool kv_value_fits(int32_t el, int32_t org, const KavuValue *v, bool class_values);
 // A new instance of the struct with default members; null on failure
 // (error word set). counter counts the instances being made along the
 // chain.

@@ -9,6 +9,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/math_elem.h"
@@ -48,22 +49,6 @@ bool locate(const KavuValue *v, int64_t i, int64_t j, int *var, uint64_t *obs)
     *var = static_cast<int>(k);
     *obs = o;
     return true;
-}
-
-int exponent(double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); }
-uint64_t missing_number(double x) { return (std::bit_cast<uint64_t>(x) >> 40) & 0xFF; }
-
-// An integer cell's value for x: missing codes from base, "." at or beyond
-// the magnitude 2^bits (exponent limit), "." above base - 1.
-int64_t integer_code(double x, int e, int limit, int64_t base)
-{
-    if (e == 2046) {
-        const uint64_t k = missing_number(x);
-        return k <= 26 ? base + static_cast<int64_t>(k) : base;
-    }
-    if (e >= limit) return base;
-    const int64_t t = static_cast<int64_t>(x);
-    return t > base - 1 ? base : t;
 }
 
 thread_local std::string text_buffer;
@@ -214,40 +199,7 @@ void kv_view_put(KavuValue *v, int64_t i, int64_t j, double x)
 
 void kv_cell_put_number(dsa_store *s, int var, uint64_t obs, double x)
 {
-    const int e = exponent(x);
-    switch (s->typ[var - 1]) {
-    case ST_DOUBLE:
-    case ST_OLD_DOUBLE: dsa_put_double(s, var, obs, x); return;
-    case ST_FLOAT: {
-        float f;
-        if (e >= 896 && e <= 1149) {
-            f = static_cast<float>(x);
-        } else if (e == 2046) {
-            const uint64_t bits = (std::bit_cast<uint64_t>(x) & 0x000FFFFFFFFFFFFFull) | (1150ull << 52);
-            f = static_cast<float>(std::bit_cast<double>(bits));
-        } else if (e < 896) {
-            f = 0;
-        } else {
-            f = std::bit_cast<float>(MV_FLOAT_BITS);
-        }
-        dsa_put_float(s, var, obs, f);
-        return;
-    }
-    case ST_LONG: dsa_put_long(s, var, obs, static_cast<int32_t>(integer_code(x, e, 1054, MV_LONG))); return;
-    case ST_INT: dsa_put_int(s, var, obs, static_cast<int16_t>(integer_code(x, e, 1038, MV_INT))); return;
-    case ST_BYTE: dsa_put_byte(s, var, obs, static_cast<int8_t>(integer_code(x, e, 1030, MV_BYTE))); return;
-    case ST_OLD_FLOAT: {
-        const float f = e < 903 ? 0.0f : e <= 1147 ? static_cast<float>(x) : 0x1p127f;
-        dsa_put_float(s, var, obs, f);
-        return;
-    }
-    case ST_OLD_LONG:
-        dsa_put_long(s, var, obs, e >= 1054 ? 2147483647 : static_cast<int32_t>(x));
-        return;
-    case ST_OLD_INT: dsa_put_int(s, var, obs, e >= 1038 ? int16_t{32767} : static_cast<int16_t>(x)); return;
-    case ST_OLD_BYTE: dsa_put_byte(s, var, obs, e >= 1030 ? int8_t{127} : static_cast<int8_t>(x)); return;
-    default: return;  // string variables
-    }
+    dsa_put_number(s, var, obs, s->typ[var - 1], x);
 }
 
 const char *kv_sview_get_at(const KavuValue *v, int64_t i, int64_t j)

@@ -8,9 +8,13 @@
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/break_poll.h"
 
-const chol_rule chol_rule_regress = {chol_sum::compensated, 1.176836507e-16, true, true};
-const chol_rule chol_rule_matexpr = {chol_sum::products_first, 1.176836407e-16, false, false};
-const chol_rule chol_rule_density = {chol_sum::running, 0.0, false, false};
+const chol_rule chol_rule_regress = {chol_sum::compensated, chol_pivot::relative, 1.176836507e-16, false, true, true};
+const chol_rule chol_rule_matexpr = {chol_sum::products_first, chol_pivot::relative, 1.176836407e-16, false, false,
+                                     false};
+const chol_rule chol_rule_density = {chol_sum::running, chol_pivot::positive_finite, 0.0, false, false, false};
+const chol_rule chol_rule_manova = {chol_sum::products_compensated, chol_pivot::relative, 1.176836507e-16, false, true,
+                                    true};
+const chol_rule chol_rule_mgarch = {chol_sum::running, chol_pivot::positive, 0.0, true, false, false};
 
 namespace {
 
@@ -33,6 +37,11 @@ inline double reduce(double a, int32_t lo, int32_t hi, P prod)
         double v = a;
         for (int32_t l = lo; l < hi; ++l) v -= prod(l);
         return v;
+    } else if constexpr (S == chol_sum::products_compensated) {
+        double s = 0, c = 0;
+        for (int32_t l = lo; l < hi; ++l) neumaier_add(s, c, prod(l));
+        const double t = a - s;
+        return t + (neumaier_error(a, -s, t) - c);
     } else {
         double s = 0;
         for (int32_t l = lo; l < hi; ++l) s = s + prod(l);
@@ -40,10 +49,14 @@ inline double reduce(double a, int32_t lo, int32_t hi, P prod)
     }
 }
 
-bool pivot_ok(double v, int32_t j, double ajj, double tol)
+bool pivot_ok(double v, int32_t j, double ajj, const chol_rule &r)
 {
-    if (tol == 0) return v > 0 && std::isfinite(v);
-    return v > (j + 1) * ajj * tol;
+    switch (r.pivot) {
+    case chol_pivot::positive_finite: return v > 0 && std::isfinite(v);
+    case chol_pivot::positive: return v > 0;
+    case chol_pivot::relative: break;
+    }
+    return v > (j + 1) * ajj * r.tol;
 }
 
 // Column by column: the diagonal first, then the elements below it.
@@ -61,7 +74,11 @@ int factor(double *A, int64_t ld, int32_t n, const chol_rule &r)
             if (r.skip_zero && Aj[j] == 0.0) continue;
             const double v = reduce<S>(Aj[i], 0, i, [&](int32_t l) { return Ai[l] * Aj[l]; });
             if (j == i) {
-                if (!pivot_ok(v, i, dii, r.tol)) return 506;
+                if (!pivot_ok(v, i, dii, r)) {
+                    if (!r.zero_failed) return 506;
+                    for (int32_t k = i; k < n; ++k) A[k * ld + i] = 0.0;
+                    break;
+                }
                 Aj[i] = std::sqrt(v);
             } else {
                 Aj[i] = v / Ai[i];
@@ -109,6 +126,8 @@ int with_sum(chol_sum sum, F f)
     switch (sum) {
     case chol_sum::compensated: return f(std::integral_constant<chol_sum, chol_sum::compensated>{});
     case chol_sum::running: return f(std::integral_constant<chol_sum, chol_sum::running>{});
+    case chol_sum::products_compensated:
+        return f(std::integral_constant<chol_sum, chol_sum::products_compensated>{});
     case chol_sum::products_first: break;
     }
     return f(std::integral_constant<chol_sum, chol_sum::products_first>{});

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
@@ -67,52 +67,11 @@ inline int list_var_any(int i) { return list_var(i, syntax_global.var_count); }
 // The cell as a double, extended missing values kept; "." for a string.
 inline double read_cell(int var, int obs) { return expr_cell_number(var, obs); }
 
-inline unsigned biased_exponent(double x) { return (unsigned)((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF); }
-
-// The write rule of the old one-missing-value types: their single missing
-// value for any missing x and for numbers too large for them.
-void write_old_type(dsa_store *s, int var, uint64_t r, storage_type t, double x)
-{
-    const unsigned e = biased_exponent(x);
-    const bool missing = e == 2046;
-    switch (t) {
-    case ST_OLD_DOUBLE:
-        dsa_put_double(s, var, r, x);
-        break;
-    case ST_OLD_FLOAT: {
-        float f = 0.0f;
-        if (missing || e >= 1148)
-            f = 0x1p127f;
-        else if (e >= 903)
-            f = (float)x;
-        dsa_put_float(s, var, r, f);
-        break;
-    }
-    case ST_OLD_LONG:
-        dsa_put_long(s, var, r, !missing && e < 1054 ? (int32_t)x : 2147483647);
-        break;
-    case ST_OLD_INT:
-        dsa_put_int(s, var, r, !missing && e < 1038 ? (int16_t)(int32_t)x : (int16_t)32767);
-        break;
-    case ST_OLD_BYTE:
-        dsa_put_byte(s, var, r, !missing && e < 1030 ? (int8_t)(int32_t)x : (int8_t)127);
-        break;
-    default:
-        break;
-    }
-}
-
 // x into the cell by the write rule of its type; strings are left alone.
 void write_cell(int var, int obs, double x)
 {
     dsa_store *s = dsa_sys.cur;
-    const storage_type t = s->typ[var - 1];
-    if (!storage_type_is_numeric(t))
-        return;
-    if (t >= ST_OLD_DOUBLE)
-        write_old_type(s, var, (uint64_t)obs, t, x);
-    else
-        dsa_put_number(s, var, (uint64_t)obs, t, x);
+    dsa_put_number(s, var, (uint64_t)obs, s->typ[var - 1], x);
 }
 
 // ---- sizes, the list and the sample ------------------------------------------------------

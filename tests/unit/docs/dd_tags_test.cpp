@@ -35,12 +35,6 @@ TEST(DdTags, BodiesTrimsAndMatching)
         {"\t<<dd_do>>", ""},
     };
     for (const auto &b : bodies) EXPECT_EQ(dd_tag_body(b.line), b.body) << b.line;
-    std::string blanks = "   ";
-    dd_trim(blanks);
-    EXPECT_EQ(blanks, "   ");
-    std::string t = "  a b \t ";
-    dd_trim(t);
-    EXPECT_EQ(t, "a b \t");
 
     EXPECT_TRUE(dd_abbrev_match("dd_d", "dd_do", 4));
     EXPECT_FALSE(dd_abbrev_match("dd_d", "dd_do", 5));

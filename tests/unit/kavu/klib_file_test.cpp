@@ -143,6 +143,59 @@ struct Klib : ado_tree {
         ::close(fd);
         return rc;
     }
+
+    // A library at path holding the compiled function fname alone: its
+    // bytes, and the function's code words and their offset in the file.
+    struct one_member {
+        std::string good;
+        size_t code_at = 0;
+        std::vector<int32_t> code;
+    };
+    static void library_of(const std::string &path, const char *fname, one_member *out)
+    {
+        ASSERT_EQ(make_library(path, 4), 0);
+        ASSERT_EQ(add(path, kv_find_function(nullptr, fname, nullptr)), 0);
+        kv_clear_all();
+        out->good = slurp(path);
+        klib_dir d;
+        std::string msg;
+        ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
+        out->code_at = static_cast<size_t>(d.table_b[0]) + 18;
+        const int32_t words = i32_at(out->good, static_cast<size_t>(d.table_b[0]) + 4);
+        out->code.resize(static_cast<size_t>(words));
+        std::memcpy(out->code.data(), out->good.data() + out->code_at, out->code.size() * 4);
+        ASSERT_TRUE(klib_code_walk_ok(out->code.data(), words, 1));
+    }
+    // The library of lib (named kavulibs) with code word `at` set to value:
+    // refused by the code walk, by the directory listing (610) and by the
+    // autoloader, which takes no memory for it; restored, it lists its one
+    // member and `call` shows `shown`.
+    void expect_mutation_refused(const std::string &path, const one_member &lib, int32_t at, int32_t value,
+                                 const char *kavulibs, const char *fname, const char *call, const char *shown)
+    {
+        const int64_t words = static_cast<int64_t>(lib.code.size());
+        std::vector<int32_t> m = lib.code;
+        m[static_cast<size_t>(at)] = value;
+        EXPECT_FALSE(klib_code_walk_ok(m.data(), words, 1));
+        std::string bad = lib.good;
+        put_i32(&bad, lib.code_at + static_cast<size_t>(at) * 4, value);
+        spit(path, bad);
+        setv.kavulibs = kavulibs;
+        {
+            shown_text t;
+            EXPECT_EQ(kavu_describe_using(path), 610);
+            EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
+        }
+        EXPECT_EQ(kv_autoload_function(fname, nullptr), nullptr);
+        EXPECT_EQ(m_albytes, 0);
+        spit(path, lib.good);
+        {
+            shown_text t;
+            EXPECT_EQ(kavu_describe_using(path), 0);
+            EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
+        }
+        EXPECT_EQ(kv_test_run(call).shown, shown);
+    }
 };
 
 TEST_F(Klib, EmptyLibraryAndAMemberWithItsTwin)
@@ -420,18 +473,10 @@ TEST_F(Klib, TheWalkRefusesFrameSlotsTheFunctionDoesNotMake)
     // (a, b, c) is refused by the directory walk and by the autoloader; the
     // intact library lists and runs.
     const std::string path = at("base/lframe.klib");
-    ASSERT_EQ(make_library(path, 4), 0);
-    ASSERT_EQ(add(path, kv_find_function(nullptr, "fk1", nullptr)), 0);
-    kv_clear_all();
-    const std::string good = slurp(path);
-    klib_dir d;
-    std::string msg;
-    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
-    const size_t code_at = static_cast<size_t>(d.table_b[0]) + 18;
-    const int32_t words = i32_at(good, static_cast<size_t>(d.table_b[0]) + 4);
-    std::vector<int32_t> code(static_cast<size_t>(words));
-    std::memcpy(code.data(), good.data() + code_at, code.size() * 4);
-    ASSERT_TRUE(klib_code_walk_ok(code.data(), words, 1));
+    one_member lib;
+    ASSERT_NO_FATAL_FAILURE(library_of(path, "fk1", &lib));
+    const std::vector<int32_t> &code = lib.code;
+    const int32_t words = static_cast<int32_t>(code.size());
     // The operand of a push or store of slot 2 (c): 3 is one past the frame.
     int32_t slot_at = -1;
     for (int32_t i = 2; i + 1 < words && slot_at < 0; ++i) {
@@ -442,27 +487,7 @@ TEST_F(Klib, TheWalkRefusesFrameSlotsTheFunctionDoesNotMake)
         if (klib_code_walk_ok(m.data(), words, 1)) slot_at = i + 1;  // an operand, not a stray word
     }
     ASSERT_GT(slot_at, 0);
-    std::vector<int32_t> m = code;
-    m[slot_at] = 3;
-    EXPECT_FALSE(klib_code_walk_ok(m.data(), words, 1));
-    std::string bad = good;
-    put_i32(&bad, code_at + static_cast<size_t>(slot_at) * 4, 3);
-    spit(path, bad);
-    setv.kavulibs = "lframe";
-    {
-        shown_text t;
-        EXPECT_EQ(kavu_describe_using(path), 610);
-        EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
-    }
-    EXPECT_EQ(kv_autoload_function("fk1", nullptr), nullptr);
-    EXPECT_EQ(m_albytes, 0);
-    spit(path, good);
-    {
-        shown_text t;
-        EXPECT_EQ(kavu_describe_using(path), 0);
-        EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
-    }
-    EXPECT_EQ(kv_test_run("fk1(2, 3)").shown, "  6\n");
+    expect_mutation_refused(path, lib, slot_at, 3, "lframe", "fk1", "fk1(2, 3)", "  6\n");
 }
 
 TEST_F(Klib, TheWalkRefusesCodeThatTakesValuesItDidNotPush)
@@ -529,18 +554,10 @@ TEST_F(Klib, TheWalkRefusesCodeThatTakesValuesItDidNotPush)
     // shape) is refused by the directory walk and by the autoloader; the
     // intact library lists and runs.
     const std::string path = at("base/ldepth.klib");
-    ASSERT_EQ(make_library(path, 4), 0);
-    ASSERT_EQ(add(path, kv_find_function(nullptr, "fd1", nullptr)), 0);
-    kv_clear_all();
-    const std::string good = slurp(path);
-    klib_dir d;
-    std::string msg;
-    ASSERT_EQ(header_of(path, &d, &msg), 0) << msg;
-    const size_t code_at = static_cast<size_t>(d.table_b[0]) + 18;
-    const int32_t words = i32_at(good, static_cast<size_t>(d.table_b[0]) + 4);
-    std::vector<int32_t> code(static_cast<size_t>(words));
-    std::memcpy(code.data(), good.data() + code_at, code.size() * 4);
-    ASSERT_TRUE(klib_code_walk_ok(code.data(), words, 1));
+    one_member lib;
+    ASSERT_NO_FATAL_FAILURE(library_of(path, "fd1", &lib));
+    const std::vector<int32_t> &code = lib.code;
+    const int32_t words = static_cast<int32_t>(code.size());
     // The last push of the argument (7 0) that is an instruction: made a
     // skip (33 0) the shape stays and the stack is one short.
     int32_t push_at = -1;
@@ -551,27 +568,7 @@ TEST_F(Klib, TheWalkRefusesCodeThatTakesValuesItDidNotPush)
         if (klib_code_walk_ok(m.data(), words, 1)) push_at = i;
     }
     ASSERT_GT(push_at, 0);
-    std::vector<int32_t> m = code;
-    m[push_at] = 33;
-    EXPECT_FALSE(klib_code_walk_ok(m.data(), words, 1));
-    std::string bad = good;
-    put_i32(&bad, code_at + static_cast<size_t>(push_at) * 4, 33);
-    spit(path, bad);
-    setv.kavulibs = "ldepth";
-    {
-        shown_text t;
-        EXPECT_EQ(kavu_describe_using(path), 610);
-        EXPECT_NE(t.end().find("unable to read; library is corrupt"), std::string::npos);
-    }
-    EXPECT_EQ(kv_autoload_function("fd1", nullptr), nullptr);
-    EXPECT_EQ(m_albytes, 0);
-    spit(path, good);
-    {
-        shown_text t;
-        EXPECT_EQ(kavu_describe_using(path), 0);
-        EXPECT_NE(t.end().find("(library contains 1 member"), std::string::npos);
-    }
-    EXPECT_EQ(kv_test_run("fd1(10)").shown, "  55\n");
+    expect_mutation_refused(path, lib, push_at, 33, "ldepth", "fd1", "fd1(10)", "  55\n");
 }
 
 TEST_F(Klib, MutatedLibrariesAreSkippedOrRefusedWithoutHarm)

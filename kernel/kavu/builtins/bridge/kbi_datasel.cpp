@@ -16,6 +16,7 @@
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/text_trim.h"
 
 namespace {
 
@@ -287,4 +288,34 @@ bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std:
 {
     const kept_ctx k{string_mode, code, &list};
     return kbi_walk_ranges(irows, code == 0 ? nullptr : kept_by_code, &k, obs);
+}
+
+int kbi_fill_selection(KavuValue *vars, const KavuValue *obs, const KavuValue *sel, KavuValue **numbers,
+                       KavuValue **made)
+{
+    *numbers = vars;
+    *made = nullptr;
+    if (vars->eltype == KV_STRING) {
+        KavuValue *row = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
+        if (!row) return -1;
+        for (int64_t k = 0; k < vars->cols; ++k) {
+            const void *e = static_cast<void *const *>(vars->data)[k];
+            const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+            const int num = varname_find_checked(name.c_str(), false);
+            if (num <= 0) {
+                kv_free_value(row);
+                return -3001;
+            }
+            kv_real(row)[k] = num;
+        }
+        *numbers = *made = row;
+    }
+    if (obs->cols != 1 && obs->cols != 2) return 3203;
+    if (sel) {
+        if (int rc = kbi_need_value(sel)) return rc;
+        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return 3255;
+        if (int rc = kbi_need_scalar(sel)) return rc;
+        if (int rc = kbi_need_array(sel)) return rc;
+    }
+    return 0;
 }

@@ -52,3 +52,12 @@ bool kbi_walk_ranges(const KavuValue *irows, kbi_keep_fn keep, const void *keep_
 // included); false with error 3300 for an invalid range.
 bool kbi_obs_walk(const KavuValue *irows, bool string_mode, int code, const std::vector<int32_t> &list,
                   std::vector<int64_t> *obs);
+// A table fill's selection after the caller's own checks of vars (a row
+// of variable names or numbers) and obs: *numbers is vars, or for names a
+// new real row of their numbers (exact names only) that *made holds for
+// the caller to free; then obs must have one or two columns (3203) and an
+// optional sel must be a real or string scalar. 0; -3001 when a name is no
+// variable; -1 when the row could not be made (error word set); or the
+// run-time error code.
+int kbi_fill_selection(KavuValue *vars, const KavuValue *obs, const KavuValue *sel, KavuValue **numbers,
+                       KavuValue **made);

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
@@ -375,14 +376,6 @@ void kbi_lvparse(int32_t n, int32_t)
     kbi_return_real(n, rc);
 }
 
-std::string trimmed(const std::string &s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 // The names of the factor variables without a latent part: per listed level
 // "value.name", else i., bn. or "#b." with the name.
 // listed[k]: factor k was given an explicit level list.
@@ -412,7 +405,7 @@ void kbi_lvexpand(int32_t n, int32_t)
     const KavuValue *noisily = n == 6 ? kv_arg(n, 3) : nullptr;
     if (int rc = lv_check(n, n - 2, noisily, 2)) return kbi_fail(rc);
     KavuValue *fnames = kv_arg(n, n - 2), *plain = kv_arg(n, n - 1), *pairs = kv_arg(n, n);
-    const std::string sample = trimmed(string_at(kv_arg(n, 2), 0));
+    const std::string sample = text_trim(string_at(kv_arg(n, 2), 0));
     std::string sample_var;
     if (sample.size() >= 258) return kbi_fail(3500);
     if (!sample.empty()) {

@@ -6,12 +6,14 @@
 // the arguments are sound. _docx_table_fillmatrix() hands its texts and
 // name lists to the writer's tableAddMatrix in one call.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -32,19 +34,11 @@ namespace {
 constexpr const char *kDefaultFormat = "%12.0g";
 constexpr size_t kCellTextMax = 2047;
 
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 std::string number_text(const std::string &fmt, double x)
 {
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, fmt.c_str(), x);
-    return trimmed(buf);
+    return text_trim(buf);
 }
 
 // "1 + 2i", "1 - 2i", "2i", "3", "0".
@@ -155,7 +149,7 @@ void add_matrix(int32_t n, int32_t)
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, side) != 0) continue;
         const int64_t count = side ? C : R;
         for (int64_t k = 0; k < count && k < static_cast<int64_t>(names.size()); ++k) {
-            std::string text = trimmed(names[static_cast<size_t>(k)]);
+            std::string text = text_trim(names[static_cast<size_t>(k)]);
             docx_cut_utf8(text, kCellTextMax);
             const int rc = side ? mod_cell(id, t, 1, k + 1 + c, text) : mod_cell(id, t, k + 1 + h, 1, text);
             if (rc != 0) return soft_return(n, -16511);
@@ -236,7 +230,7 @@ std::string data_text(int v, uint64_t obs, bool *skip)
     if (const char *lab = var_vlab(v); lab && *lab) {
         if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
             char buf[2048];
-            if (vlab_text(set, x, buf, 2047, sizeof buf) >= 0) return trimmed(buf);
+            if (vlab_text(set, x, buf, 2047, sizeof buf) >= 0) return text_trim(buf);
         }
     }
     return number_text(var_format(v), x);
@@ -275,37 +269,12 @@ void add_data(int32_t n, int32_t)
     if (int rc = kbi_need_array(obs)) return kbi_fail(rc);
     if (obs->rows > lim || obs->cols > lim || obs->rows * obs->cols > lim) return kbi_fail(3300);
     // Names become variable numbers first (exact names only).
-    KavuValue *numbers = vars;
-    KavuValue *made = nullptr;
-    if (vars->eltype == KV_STRING) {
-        made = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
-        if (!made) return;
-        for (int64_t k = 0; k < vars->cols; ++k) {
-            const void *e = static_cast<void *const *>(vars->data)[k];
-            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
-            const int num = varname_find_checked(name.c_str(), false);
-            if (num <= 0) {
-                kv_free_value(made);
-                return soft_return(n, -3001);
-            }
-            kv_real(made)[k] = num;
-        }
-        numbers = made;
-    }
-    struct release {
-        KavuValue *v;
-        ~release()
-        {
-            if (v) kv_free_value(v);
-        }
-    } keep{made};
-    if (obs->cols != 1 && obs->cols != 2) return kbi_fail(3203);
-    if (sel) {
-        if (int rc = kbi_need_value(sel)) return kbi_fail(rc);
-        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return kbi_fail(3255);
-        if (int rc = kbi_need_scalar(sel)) return kbi_fail(rc);
-        if (int rc = kbi_need_array(sel)) return kbi_fail(rc);
-    }
+    KavuValue *numbers, *made;
+    const int chosen = kbi_fill_selection(vars, obs, sel, &numbers, &made);
+    const std::unique_ptr<KavuValue, void (*)(KavuValue *)> keep(made, kv_free_value);
+    if (chosen == -1) return;
+    if (chosen == -3001) return soft_return(n, -3001);
+    if (chosen) return kbi_fail(chosen);
     const int32_t g = a.table_flag(6);
     if (a.rc) return kbi_fail(a.rc);
 

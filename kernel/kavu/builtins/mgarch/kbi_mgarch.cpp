@@ -13,6 +13,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_kernels.h"
+#include "kernel/matrix/matfn/chol_kernel.h"
 
 namespace {
 
@@ -57,33 +58,10 @@ int64_t mg_whole(const KavuValue *v)
 
 double *dat(KavuValue *v) { return kv_real(v); }
 
-// The Cholesky factor of the n x n R (row-major) in place: a pivot that is
-// not positive leaves a zero column, whose logarithm then counts as missing.
-// N > 0 fixes n at compile time (the per-row loops of few series).
-template <int N>
-void mg_cholesky_n(int64_t nd, double *R)
-{
-    const int64_t n = N > 0 ? N : nd;
-    for (int64_t j = 0; j < n; ++j) {
-        double p = R[j * n + j];
-        for (int64_t l = 0; l < j; ++l) p -= R[j * n + l] * R[j * n + l];
-        if (!(p > 0)) {
-            for (int64_t i = j; i < n; ++i) R[i * n + j] = 0;
-            continue;
-        }
-        const double d = std::sqrt(p);
-        R[j * n + j] = d;
-        for (int64_t i = j + 1; i < n; ++i) {
-            double s = R[i * n + j];
-            for (int64_t l = 0; l < j; ++l) s -= R[i * n + l] * R[j * n + l];
-            R[i * n + j] = s / d;
-        }
-    }
-    for (int64_t i = 0; i < n; ++i)
-        for (int64_t j = i + 1; j < n; ++j) R[i * n + j] = 0;
-}
-
-void mg_cholesky(int64_t n, double *R) { mg_cholesky_n<0>(n, R); }
+// The Cholesky factor of the n x n R (row-major, lower triangle read) in
+// place: a pivot that is not positive leaves a zero column, whose logarithm
+// then counts as missing.
+void mg_cholesky(int64_t n, double *R) { chol_factor(R, n, static_cast<int32_t>(n), chol_rule_mgarch); }
 
 double mg_log(double x) { return x > 0 ? std::log(x) : MATH_MISSING; }
 
@@ -112,7 +90,8 @@ struct mg_dist {
 };
 
 // Row t's log likelihood with the factor L (n x n, already factored) of
-// its correlation matrix; N as for mg_cholesky_n.
+// its correlation matrix; N > 0 fixes n at compile time (the per-row
+// loops of few series).
 template <int N>
 double mg_row_ll_n(int64_t nd, const double *L, const double *z, const double *h, const mg_dist &dist, double *y)
 {
@@ -348,7 +327,7 @@ struct mg_dcc_in {
     const mg_dist *dist;
 };
 
-// The DCC rows s .. T - 1 from the starting Q; N as for mg_cholesky_n.
+// The DCC rows s .. T - 1 from the starting Q; N as for mg_row_ll_n.
 // work holds 3 n doubles.
 template <int N>
 void mg_dcc_rows(const mg_dcc_in &in, int64_t nd, int64_t s, int64_t T, double *Rt, double *Q, double *ll,
@@ -367,7 +346,7 @@ void mg_dcc_rows(const mg_dcc_in &in, int64_t nd, int64_t s, int64_t T, double *
         // The factorisation reads the lower triangle only.
         for (int64_t i = 0; i < n; ++i)
             for (int64_t j = 0; j <= i; ++j) Rt[i * n + j] = Q[i * n + j] / (d[i] * d[j]);
-        mg_cholesky_n<N>(n, Rt);
+        mg_cholesky(n, Rt);
         ll[t - s] = mg_row_ll_n<N>(n, Rt, z + t * n, h + t * n, *in.dist, y);
     }
 }

@@ -3,6 +3,7 @@
 // with its row and column names); and from dataset variables:
 // _pdf_table_set_data().
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/docs/pdf/pdf_table.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
@@ -22,19 +24,11 @@
 
 namespace {
 
-std::string trimmed(const char *s)
-{
-    std::string t = s;
-    const size_t a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 std::string number_text(const char *fmt, double x)
 {
     char buf[DISPLAY_BUFFER_SIZE];
     dfmt_number_to(buf, fmt, x);
-    return trimmed(buf);
+    return text_trim(buf);
 }
 
 std::string complex_text(const char *fmt, double re, double im)
@@ -114,7 +108,7 @@ void set_matrix(int32_t n, int32_t)
     if (h) {
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, 1) == 0)
             for (int64_t j = 0; j < C && j < static_cast<int64_t>(names.size()); ++j)
-                if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(j + 1 + v), trimmed(names[j]), false, 0))
+                if (pdfd_table_set_cell_string(t, 1, static_cast<int32_t>(j + 1 + v), text_trim(names[j]), false, 0))
                     return kbi_pdf_return(n, -6048);
     }
     if (v) {
@@ -122,7 +116,7 @@ void set_matrix(int32_t n, int32_t)
         buffer.clear();
         if (mat_macfn_names_ext(name.c_str(), &names, &buffer, 0) == 0)
             for (int64_t i = 0; i < R && i < static_cast<int64_t>(names.size()); ++i)
-                if (pdfd_table_set_cell_string(t, static_cast<int32_t>(i + 1 + h), 1, trimmed(names[i]), false, 0))
+                if (pdfd_table_set_cell_string(t, static_cast<int32_t>(i + 1 + h), 1, text_trim(names[i]), false, 0))
                     return kbi_pdf_return(n, -6048);
     }
     std::vector<double> values;
@@ -172,7 +166,7 @@ std::string data_text(int v, uint64_t obs, bool *skip)
     if (const char *lab = var_vlab(v); lab && *lab) {
         if (const vlab_set *set = vlab_find(lab); set && vlab_check_value(x, false) == 0) {
             char buf[2048];
-            if (vlab_text(set, x, buf, -1, sizeof buf) >= 0) return trimmed(buf);
+            if (vlab_text(set, x, buf, -1, sizeof buf) >= 0) return text_trim(buf);
         }
     }
     return number_text(var_format(v), x);
@@ -197,37 +191,12 @@ void set_data(int32_t n, int32_t)
     constexpr int64_t lim = 2147483646;
     if (vars->cols > lim || obs->rows > lim || obs->cols > lim || obs->rows * obs->cols > lim) return kbi_fail(3300);
     // Names become variable numbers first (exact names only).
-    KavuValue *numbers = vars;
-    KavuValue *made = nullptr;
-    if (vars->eltype == KV_STRING) {
-        made = kv_new_matrix(KV_REAL, 1, static_cast<uint64_t>(vars->cols));
-        if (!made) return;
-        for (int64_t k = 0; k < vars->cols; ++k) {
-            const void *e = static_cast<void *const *>(vars->data)[k];
-            const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
-            const int num = varname_find_checked(name.c_str(), false);
-            if (num <= 0) {
-                kv_free_value(made);
-                return kbi_pdf_return(n, -3001);
-            }
-            kv_real(made)[k] = num;
-        }
-        numbers = made;
-    }
-    struct release {
-        KavuValue *v;
-        ~release()
-        {
-            if (v) kv_free_value(v);
-        }
-    } keep{made};
-    if (obs->cols != 1 && obs->cols != 2) return kbi_fail(3203);
-    if (sel) {
-        if (int rc = kbi_need_value(sel)) return kbi_fail(rc);
-        if (sel->eltype != KV_REAL && sel->eltype != KV_STRING) return kbi_fail(3255);
-        if (int rc = kbi_need_scalar(sel)) return kbi_fail(rc);
-        if (int rc = kbi_need_array(sel)) return kbi_fail(rc);
-    }
+    KavuValue *numbers, *made;
+    const int chosen = kbi_fill_selection(vars, obs, sel, &numbers, &made);
+    const std::unique_ptr<KavuValue, void (*)(KavuValue *)> keep(made, kv_free_value);
+    if (chosen == -1) return;
+    if (chosen == -3001) return kbi_pdf_return(n, -3001);
+    if (chosen) return kbi_fail(chosen);
     std::vector<int32_t> list;
     if (!kbi_var_list(numbers, &list)) {
         kv_vm.error_word = 0;
@@ -237,7 +206,7 @@ void set_data(int32_t n, int32_t)
     if (sel && sel->eltype == KV_STRING) {
         // A name is looked up quietly: the built-in prints nothing.
         const void *e = static_cast<void *const *>(sel->data)[0];
-        const std::string name = trimmed(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
+        const std::string name = text_trim(std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e))).c_str());
         if (!name.empty()) {
             code = varname_find_checked(name.c_str(), false);
             if (code <= 0) return kbi_pdf_return(n, -3001);

@@ -236,28 +236,17 @@ void kbi_robust_work(int32_t n, int32_t)
             ones[piece] = all;
         });
         if (rwk_break()) return;
-        bool all = true;
-        for (size_t t = 0; t < pieces; ++t) {
-            if (st[t]) return finish(st[t]);
-            for (int64_t h = 0; h < c.L; ++h) {
-                const double s = sz[t][static_cast<size_t>(h)];
-                double &slot = c.post_size[static_cast<size_t>(h)];
-                if (s != 0) {
-                    if (slot == 0)
-                        slot = s;
-                    else if (std::fabs(s - slot) / (1 + s) > 1e-7)
-                        return finish(6);
-                }
-                c.post_wsum[static_cast<size_t>(h)] += ws[t][static_cast<size_t>(h)];
+        // A size that differs from an earlier piece's by more than a relative
+        // 1e-7 stops the work with 6.
+        auto agree = [](double *slot, double s) {
+            if (*slot == 0) {
+                *slot = s;
+                return true;
             }
-            all = all && ones[t];
-        }
-        if (all) {
-            double sum = 0;
-            for (double s : c.post_size) sum += s;
-            c.W = sum / static_cast<double>(c.N);
-            for (double &w : c.post_wsum) w *= c.W;
-        }
+            return !(std::fabs(s - *slot) / (1 + s) > 1e-7);
+        };
+        if (int rc = svy_post_merge(sz, ws, ones, &st, c.N, c.post_size, c.post_wsum, &c.W, agree, 6))
+            return finish(rc);
         std::copy(c.post_size.begin(), c.post_size.end(), kv_real(a[5]));
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[6]));
     }

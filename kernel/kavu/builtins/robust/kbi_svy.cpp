@@ -184,21 +184,8 @@ void kbi_svy(int32_t n, int32_t)
         });
         if (int rc = first_status(st)) return kbi_fail(rc);
         if (kbi_break_pending()) return;
-        bool all = true;
-        for (size_t t = 0; t < pieces; ++t) {
-            for (int64_t v = 0; v < c.L; ++v) {
-                const double s = sz[t][static_cast<size_t>(v)];
-                if (s != 0 && !svyk_agree(&c.post_size[static_cast<size_t>(v)], s)) return kbi_fail(464);
-                c.post_wsum[static_cast<size_t>(v)] += ws[t][static_cast<size_t>(v)];
-            }
-            all = all && ones[t];
-        }
-        if (all) {
-            double sum = 0;
-            for (double s : c.post_size) sum += s;
-            c.o = sum / static_cast<double>(c.N);
-            for (double &w : c.post_wsum) w *= c.o;
-        }
+        if (int rc = svy_post_merge(sz, ws, ones, nullptr, c.N, c.post_size, c.post_wsum, &c.o, svyk_agree, 464))
+            return kbi_fail(rc);
         std::copy(c.post_size.begin(), c.post_size.end(), kv_real(a[9]));
         std::copy(c.post_wsum.begin(), c.post_wsum.end(), kv_real(a[10]));
     }

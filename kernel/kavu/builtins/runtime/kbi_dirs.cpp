@@ -10,6 +10,7 @@
 
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_convert.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
@@ -40,19 +41,6 @@ int option_arg(const KavuValue *v, bool *on)
     if (int rc = kbi_need_plain_view(v)) return rc;
     *on = kbi_scalar_value(v) != 0.0;
     return 0;
-}
-
-std::string trim_left(const std::string &s)
-{
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    return s.substr(i);
-}
-
-std::string trim_right(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // Expands a leading "~" (false when the home folder is unknown or the
@@ -86,9 +74,9 @@ void kbi_mkdir(int32_t n, int32_t)
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
     if (n == 2)
         if (int rc = option_arg(kv_arg(n, 2), &pub)) return kbi_fail(rc);
-    p = trim_left(p);
+    p = std::string(text_trim_left_view(p));
     if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 693);
-    p = trim_right(p);
+    p = text_trim_right(p);
     if (!expand_home(&p, true) || !strip_final_separator(&p)) return kbi_return_real(n, 693);
     if (ustr_mkdir(p.c_str()) != 0) return kbi_return_real(n, 693);
     // A public folder is readable and searchable by all, writable by its
@@ -103,9 +91,9 @@ void kbi_chdir(int32_t n, int32_t)
     kv_vm.running_builtin = "_chdir()";
     std::string p;
     if (int rc = path_arg(kv_arg(n, 1), &p)) return kbi_fail(rc);
-    p = trim_left(p);
+    p = std::string(text_trim_left_view(p));
     if (p.size() > PATH_MAX_BYTES) return kbi_return_real(n, 170);
-    p = trim_right(p);
+    p = text_trim_right(p);
     if (p != "." && p != ".." && !expand_home(&p, false)) return kbi_return_real(n, 170);
     if (p.empty() || chdir(p.c_str()) != 0) return kbi_return_real(n, 170);
     if (kbi_break_pending()) return;

@@ -304,14 +304,22 @@ void kbi_xlbkdeletesheet(int32_t n, int32_t)
     kbi_return_empty(n);
 }
 
-void kbi_xlbkfmtcount(int32_t n, int32_t)
+// The size of one of the tables of the workbook whose handle is the one
+// argument; -1 for a handle without a workbook.
+template <typename Size>
+void table_size(int32_t n, Size size)
 {
-    kv_vm.running_builtin = "_xlbkfmtcount()";
     int32_t h;
     if (int rc = kbi_xl_count(n, 1, 1)) return kbi_fail(rc);
     if (int rc = arg_int(n, 1, &h)) return kbi_fail(rc);
     const xl_book *b = xlb_book(h);
-    kbi_return_real(n, b ? static_cast<double>(b->formats.size()) : -1);
+    kbi_return_real(n, b ? static_cast<double>(size(*b)) : -1);
+}
+
+void kbi_xlbkfmtcount(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlbkfmtcount()";
+    table_size(n, [](const xl_book &b) { return b.formats.size(); });
 }
 
 void kbi_xlbkaddformat(int32_t n, int32_t)
@@ -438,11 +446,7 @@ void kbi_xlbksetdefaultfont(int32_t n, int32_t)
 void kbi_xlbkfontcount(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlbkfontcount()";
-    int32_t h;
-    if (int rc = kbi_xl_count(n, 1, 1)) return kbi_fail(rc);
-    if (int rc = arg_int(n, 1, &h)) return kbi_fail(rc);
-    const xl_book *b = xlb_book(h);
-    kbi_return_real(n, b ? static_cast<double>(b->fonts.size()) : -1);
+    table_size(n, [](const xl_book &b) { return b.fonts.size(); });
 }
 
 void kbi_xlbkgetdefaultfont(int32_t n, int32_t)

@@ -99,25 +99,39 @@ int write_str_col(int32_t n, bool ex, int *status)
     return 0;
 }
 
+// A column writer's two built-in forms: the plain one with argc arguments
+// (any failure an error), and the one whose last argument, argc, receives
+// the writer's status (only 3300 stays an error).
+template <typename W>
+void column_plain(int32_t n, int32_t argc, W write)
+{
+    if (int rc = kbi_xl_count(n, argc, argc)) return kbi_fail(rc);
+    int st;
+    if (int rc = write(&st)) return kbi_fail(rc);
+    kbi_return_empty(n);
+}
+
+template <typename W>
+void column_with_status(int32_t n, int32_t argc, W write)
+{
+    if (int rc = kbi_xl_count(n, argc, argc)) return kbi_fail(rc);
+    if (kbi_xl_status_arg(kv_arg(n, argc))) return kbi_fail(9901);
+    int st;
+    if (write(&st) == 3300) return kbi_fail(3300);
+    kbi_xl_set(kv_arg(n, argc), st);
+    kbi_return_empty(n);
+}
+
 void kbi_xlshwritestrcol(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritestrcol()";
-    if (int rc = kbi_xl_count(n, 5, 5)) return kbi_fail(rc);
-    int st;
-    if (int rc = write_str_col(n, false, &st)) return kbi_fail(rc);
-    kbi_return_empty(n);
+    column_plain(n, 5, [n](int *st) { return write_str_col(n, false, st); });
 }
 
 void kbi_xlshwritestrcolex(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritestrcolex()";
-    if (int rc = kbi_xl_count(n, 6, 6)) return kbi_fail(rc);
-    if (kbi_xl_status_arg(kv_arg(n, 6))) return kbi_fail(9901);
-    int st;
-    const int rc = write_str_col(n, true, &st);
-    if (rc == 3300) return kbi_fail(3300);
-    kbi_xl_set(kv_arg(n, 6), st);
-    kbi_return_empty(n);
+    column_with_status(n, 6, [n](int *st) { return write_str_col(n, true, st); });
 }
 
 void kbi_xlshwritenum(int32_t n, int32_t)
@@ -174,21 +188,13 @@ int write_num_col(int32_t n, int *status)
 void kbi_xlshwritenumcol(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritenumcol()";
-    if (int rc = kbi_xl_count(n, 9, 9)) return kbi_fail(rc);
-    int st;
-    if (int rc = write_num_col(n, &st)) return kbi_fail(rc);
-    kbi_return_empty(n);
+    column_plain(n, 9, [n](int *st) { return write_num_col(n, st); });
 }
 
 void kbi_xlshwritenumcolex(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritenumcolex()";
-    if (int rc = kbi_xl_count(n, 10, 10)) return kbi_fail(rc);
-    if (kbi_xl_status_arg(kv_arg(n, 10))) return kbi_fail(9901);
-    int st;
-    if (write_num_col(n, &st) == 3300) return kbi_fail(3300);
-    kbi_xl_set(kv_arg(n, 10), st);
-    kbi_return_empty(n);
+    column_with_status(n, 10, [n](int *st) { return write_num_col(n, st); });
 }
 
 void kbi_xlshwriteformula(int32_t n, int32_t)
@@ -313,21 +319,13 @@ int write_date_col(int32_t n, int *status)
 void kbi_xlshwritedatecol(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritedatecol()";
-    if (int rc = kbi_xl_count(n, 11, 11)) return kbi_fail(rc);
-    int st;
-    if (int rc = write_date_col(n, &st)) return kbi_fail(rc);
-    kbi_return_empty(n);
+    column_plain(n, 11, [n](int *st) { return write_date_col(n, st); });
 }
 
 void kbi_xlshwritedatecolex(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshwritedatecolex()";
-    if (int rc = kbi_xl_count(n, 12, 12)) return kbi_fail(rc);
-    if (kbi_xl_status_arg(kv_arg(n, 12))) return kbi_fail(9901);
-    int st;
-    if (write_date_col(n, &st) == 3300) return kbi_fail(3300);
-    kbi_xl_set(kv_arg(n, 12), st);
-    kbi_return_empty(n);
+    column_with_status(n, 12, [n](int *st) { return write_date_col(n, st); });
 }
 
 // ---- readers ----

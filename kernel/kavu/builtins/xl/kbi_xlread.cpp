@@ -91,9 +91,13 @@ void kbi_xlshcelltype(int32_t n, int32_t)
     kbi_return_real(n, c ? static_cast<double>(c->kind) : 0.0);
 }
 
-void kbi_xlshreadcolstfmt(int32_t n, int32_t)
+// A column read by its five arguments (handle, sheet, first row, column,
+// row count): a real matrix of width values a row, fill(b, c, out) giving
+// a row's from its cell c (null for an empty cell or a row beyond the
+// sheet's range).
+template <typename Fill>
+void read_column(int32_t n, uint64_t width, Fill fill)
 {
-    kv_vm.running_builtin = "_xlshreadcolkrfmt()";
     int32_t a[5];
     if (int rc = kbi_xl_count(n, 5, 5)) return kbi_fail(rc);
     if (int rc = ints(n, 5, a)) return kbi_fail(rc);
@@ -101,16 +105,24 @@ void kbi_xlshreadcolstfmt(int32_t n, int32_t)
     const xl_book *b = xlb_book(a[0]);
     const xl_sheet *s = xlb_sheet(a[0], a[1]);
     if (!b || !s) return kbi_fail(9901);
-    KavuValue *r = kv_new_matrix(KV_REAL, static_cast<uint64_t>(a[4]), 1);
+    KavuValue *r = kv_new_matrix(KV_REAL, static_cast<uint64_t>(a[4]), width);
     if (!r) return;
     double *d = kv_real(r);
-    // A cell without a format (an empty cell) gives 0; the scan goes on.
     for (int64_t i = 0; i < a[4]; ++i) {
         const int64_t row = static_cast<int64_t>(a[2]) + i;
         const xl_cell *c = row <= INT32_MAX ? xl_cell_at(s, static_cast<int32_t>(row), a[3]) : nullptr;
-        d[i] = !c ? 0 : c->kind == XLC_STRING ? -1 : fmt_code(b, c);
+        fill(b, c, d + static_cast<uint64_t>(i) * width);
     }
     kv_builtin_return(n, r);
+}
+
+void kbi_xlshreadcolstfmt(int32_t n, int32_t)
+{
+    kv_vm.running_builtin = "_xlshreadcolkrfmt()";
+    // A cell without a format (an empty cell) gives 0; the scan goes on.
+    read_column(n, 1, [](const xl_book *b, const xl_cell *c, double *out) {
+        *out = !c ? 0 : c->kind == XLC_STRING ? -1 : fmt_code(b, c);
+    });
 }
 
 // A number or boolean cell as Korva reads it: date formats give days or
@@ -286,26 +298,12 @@ void kbi_xlshreadcolasdateex(int32_t n, int32_t)
 void kbi_xlshreaddtcol(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshreaddtcol()";
-    int32_t a[5];
-    if (int rc = kbi_xl_count(n, 5, 5)) return kbi_fail(rc);
-    if (int rc = ints(n, 5, a)) return kbi_fail(rc);
-    if (a[2] < 0 || a[3] < 0 || a[4] <= 0) return kbi_fail(3001);
-    const xl_book *b = xlb_book(a[0]);
-    const xl_sheet *s = xlb_sheet(a[0], a[1]);
-    if (!b || !s) return kbi_fail(9901);
-    KavuValue *r = kv_new_matrix(KV_REAL, static_cast<uint64_t>(a[4]), 7);
-    if (!r) return;
-    double *d = kv_real(r);
-    for (int64_t i = 0; i < a[4]; ++i) {
-        double *row = d + i * 7;
+    read_column(n, 7, [](const xl_book *b, const xl_cell *c, double *row) {
         for (int k = 0; k < 7; ++k) row[k] = MATH_MISSING;
-        const int64_t rr = static_cast<int64_t>(a[2]) + i;
-        const xl_cell *c = rr <= INT32_MAX ? xl_cell_at(s, static_cast<int32_t>(rr), a[3]) : nullptr;
         int32_t p[7];
         if (c && c->kind == XLC_NUMBER && xl_date_unpack(b, c->num, p))
             for (int k = 0; k < 7; ++k) row[k] = p[k];
-    }
-    kv_builtin_return(n, r);
+    });
 }
 
 void kbi_korvadatepack(int32_t n, int32_t)

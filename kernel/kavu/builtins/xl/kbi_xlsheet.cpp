@@ -180,18 +180,28 @@ void kbi_xlshdeletemerge(int32_t n, int32_t)
     kbi_return_empty(n);
 }
 
+// The arguments of a column or row setting: `count` integers (handle,
+// sheet, format, then the column range or the row), the size (real), the
+// hidden flag and the status argument; 0 or the error code.
+int size_args(int32_t n, int32_t count, int32_t *a, double *size, int32_t *hidden, KavuValue **st)
+{
+    if (int rc = kbi_xl_count(n, count + 3, count + 3)) return rc;
+    if (int rc = ints(n, count, a)) return rc;
+    if (int rc = kbi_xl_real(kv_arg(n, count + 1), size)) return rc;
+    if (int rc = kbi_xl_int(kv_arg(n, count + 2), hidden)) return rc;
+    if (int rc = kbi_xl_status_arg(kv_arg(n, count + 3))) return rc;
+    *st = kv_arg(n, count + 3);
+    return 0;
+}
+
 void kbi_xlshsetcol(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshsetcol()";
     // handle, sheet, format, first, last, width (real), hidden, status
-    if (int rc = kbi_xl_count(n, 8, 8)) return kbi_fail(rc);
     int32_t a[5], hidden;
     double width;
-    if (int rc = ints(n, 5, a)) return kbi_fail(rc);
-    if (int rc = kbi_xl_real(kv_arg(n, 6), &width)) return kbi_fail(rc);
-    if (int rc = kbi_xl_int(kv_arg(n, 7), &hidden)) return kbi_fail(rc);
-    if (int rc = kbi_xl_status_arg(kv_arg(n, 8))) return kbi_fail(rc);
-    KavuValue *st = kv_arg(n, 8);
+    KavuValue *st;
+    if (int rc = size_args(n, 5, a, &width, &hidden, &st)) return kbi_fail(rc);
     XlBook *b = xlb_slot(a[0]);
     xl_sheet *s = xlb_sheet(a[0], a[1]);
     if (!s || a[2] < 0 || a[2] >= static_cast<int32_t>(b->book->formats.size()) || a[3] < 0 || a[4] < a[3] ||
@@ -233,14 +243,10 @@ void kbi_xlshsetrow(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "_xlshsetrow()";
     // handle, sheet, format, row, height (real), hidden, status
-    if (int rc = kbi_xl_count(n, 7, 7)) return kbi_fail(rc);
     int32_t a[4], hidden;
     double height;
-    if (int rc = ints(n, 4, a)) return kbi_fail(rc);
-    if (int rc = kbi_xl_real(kv_arg(n, 5), &height)) return kbi_fail(rc);
-    if (int rc = kbi_xl_int(kv_arg(n, 6), &hidden)) return kbi_fail(rc);
-    if (int rc = kbi_xl_status_arg(kv_arg(n, 7))) return kbi_fail(rc);
-    KavuValue *st = kv_arg(n, 7);
+    KavuValue *st;
+    if (int rc = size_args(n, 4, a, &height, &hidden, &st)) return kbi_fail(rc);
     XlBook *b = xlb_slot(a[0]);
     xl_sheet *s = xlb_sheet(a[0], a[1]);
     if (!s || a[2] < 0 || a[2] >= static_cast<int32_t>(b->book->formats.size()) || a[3] < 0 ||

@@ -42,6 +42,33 @@ TEST(TextTrim, EndsByCharacterSet)
     }
 }
 
+TEST(TextTrim, InPlaceUnlessNothingElse)
+{
+    struct row {
+        std::string text;
+        const char *set;
+        std::string both, right;
+    };
+    const row rows[] = {
+        // A text of the set's characters alone is kept whole.
+        {"   ", TEXT_BLANKS, "   ", "   "},
+        {" \t ", TEXT_BLANKS_TABS, " \t ", " \t "},
+        {"", TEXT_BLANKS, "", ""},
+        {"  a b \t ", TEXT_BLANKS, "a b \t", "  a b \t"},
+        {"  a b \t ", TEXT_BLANKS_TABS, "a b", "  a b"},
+        {"x", TEXT_BLANKS, "x", "x"},
+        {"\tpng  ", TEXT_BLANKS, "\tpng", "\tpng"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE("\"" + r.text + "\" / \"" + r.set + "\"");
+        std::string both = r.text, right = r.text;
+        text_trim_unless_all(both, r.set);
+        text_trim_right_unless_all(right, r.set);
+        EXPECT_EQ(both, r.both);
+        EXPECT_EQ(right, r.right);
+    }
+}
+
 TEST(TextTrim, ViewsPointIntoTheText)
 {
     const char buf[] = "  ab  ";

@@ -196,6 +196,9 @@ TEST_F(PluginSlots, WriteRuleByStorageType)
         {oi, 40000, 32767}, {oi, -300.2, -300},
         {ol, 3e9, 2147483647}, {ol, 2147483630, 2147483630},
         {of, 1e-40, 0}, {of, 1e300, 0x1p127}, {of, 1.5, 1.5},
+        // The old float's exponent edges: 902 | 903 and 1147 | 1148.
+        {of, 0x1.fp-121, 0}, {of, 0x1p-120, 0x1p-120}, {of, 0x1.fffffep124, 0x1.fffffep124}, {of, 0x1p125, 0x1p127},
+        {of, missing_double(4), 0x1p127},
     };
     for (const row &r : rows) {
         ASSERT_EQ(v3.pg_store(r.var, 2, r.x), 0);
