@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's complex scalar functions for
-tests/unit/kavu/kv_complex_test.cpp, computed by mpmath at 50 digits.
+tests/unit/kavu/vm/kv_complex_test.cpp, computed by mpmath at 50 digits.
 Each row is a function name, the operands and the result's two parts.
 
     kavu_complex_ref.py            rewrite the kept values

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's contrastmat() for
-tests/unit/kavu/kbi_contrast_test.cpp, computed by numpy from what each
+tests/unit/kavu/builtins/contrast/kbi_contrast_test.cpp, computed by numpy from what each
 contrast means: differences of indicator rows for "a", "ar" and "r", level
 indicators minus (weighted) means for "g", "h" and "j", and for "p" and "q"
 the polynomials orthonormal under the weights w/sum(w) over the points, taken

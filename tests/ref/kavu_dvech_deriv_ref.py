@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of the diagonal-vech derivative products for
-tests/unit/kavu/kbi_dvech_test.cpp, computed by numpy from their matrix
+tests/unit/kavu/builtins/geo/kbi_dvech_test.cpp, computed by numpy from their matrix
 forms: vec() is the column-major flattening of an n x n block, and each
 product is the matrix expression it stands for (x'Qy, A vec(B), (a'B) o w',
 x'B, b o V[h, .], diag(x) M, S + diag(x), diag(x) S diag(y) / 2, ...), on

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of the diagonal-vech multivariate t log-likelihood for
-tests/unit/kavu/kbi_dvech_tdist_test.cpp, computed by numpy from the model
+tests/unit/kavu/builtins/geo/kbi_dvech_tdist_test.cpp, computed by numpy from the model
 itself: H_t = C + sum_i A_i o P_i,t + sum_j B_j o Q_j,t (o the elementwise
 product), ll_t = c0 - ln det(H_t)/2 - (k + nu)/2 ln(e_t' H_t^-1 e_t/(nu - 2)
 + 1) with the determinant and the solve from numpy.linalg, 0 outside the

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's plane geometry for
-tests/unit/kavu/kbi_geo_test.cpp, computed by numpy from the shapes
+tests/unit/kavu/builtins/geo/kbi_geo_test.cpp, computed by numpy from the shapes
 themselves (linear systems, rays scaled to the box or ellipse, the roots of
 the segment's quadratic in its parameter, offset lines through their
 normals): each built-in case is the Kavu call and the expected row; each

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's nonparametric-regression kernels for
-tests/unit/kavu/kbi_npreg_test.cpp: the product kernel weights of every
+tests/unit/kavu/builtins/math/kbi_npreg_test.cpp: the product kernel weights of every
 observation around a point for each kernel code, the kernel density
 estimates (continuous, discrete, mixed; divided by n or by the sum of the
 weights) and the cross-validation helpers' weights, design and gradient

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's matrix operators for
-tests/unit/kavu/kv_arith_test.cpp, computed by numpy: matrix products (real
+tests/unit/kavu/vm/kv_arith_test.cpp, computed by numpy: matrix products (real
 and complex), Kronecker products and symmetric inverses. Each case is
 written as the Kavu expression of its operands and the expected result
 (row-major; complex results as real then imaginary parts).

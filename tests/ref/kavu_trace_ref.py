@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of Kavu's trace_ABBAV(), trace_AVBV(), _DMD_PDmean_u()
-and _DMD_GETvarsb_u() for tests/unit/kavu/kbi_trace_test.cpp, computed by
+and _DMD_GETvarsb_u() for tests/unit/kavu/builtins/matutil/kbi_trace_test.cpp, computed by
 numpy from their definitions: trace(diag(v) (BA)'(BA)), 2 sum over i < j of
 A[j,i] B[j,i] v_i v_j, the within-panel means of the rows with a nonzero
 weight subtracted from those rows, and the columns of X times the bin

@@ -92,7 +92,7 @@ def main():
 
 def sem_blocks():
     """The SEM second-derivative blocks of a K = 3 fixture as C arrays
-    (tests/unit/kavu/kla_sem_ref.inc): d2L/dS2 over every two vech pairs,
+    (tests/unit/kavu/builtins/lapack/kla_sem_ref.inc): d2L/dS2 over every two vech pairs,
     and d2L/dth2's cross block from u = v A formed by numpy."""
     k, n = 3, 2.5
     a = np.array([[1.0, 0.5, -0.25], [0.2, 2.0, 0.4], [-0.3, 0.1, 1.5]])

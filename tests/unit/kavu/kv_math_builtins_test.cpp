@@ -933,7 +933,7 @@ struct ref_value {
 };
 
 const ref_value REFERENCE[] = {
-#include "tests/unit/kavu/kv_math_ref.inc"
+#include "tests/unit/kavu/vm/kv_math_ref.inc"
 };
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-#include "tests/unit/kavu/kbi_io_ref.inc"
+#include "tests/unit/kavu/builtins/io/kbi_io_ref.inc"
 
 double global_real(const char *name)
 {

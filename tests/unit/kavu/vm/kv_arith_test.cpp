@@ -30,7 +30,7 @@ struct ref_case {
     std::vector<double> values;
 };
 const ref_case REF[] = {
-#include "tests/unit/kavu/kv_ops_ref.inc"
+#include "tests/unit/kavu/vm/kv_ops_ref.inc"
 };
 
 int in_use()

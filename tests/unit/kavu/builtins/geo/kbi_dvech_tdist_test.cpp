@@ -26,7 +26,7 @@ struct DtCase {
     std::vector<DtExpect> expect;
 };
 
-#include "tests/unit/kavu/kbi_dvech_tdist_ref.inc"
+#include "tests/unit/kavu/builtins/geo/kbi_dvech_tdist_ref.inc"
 
 void run_all(const std::vector<std::string> &stmts)
 {

@@ -11,7 +11,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "tests/unit/kavu/kla_sem_ref.inc"
+#include "tests/unit/kavu/builtins/lapack/kla_sem_ref.inc"
 
 namespace {
 

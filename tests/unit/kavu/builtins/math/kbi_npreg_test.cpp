@@ -26,7 +26,7 @@ struct NpCase {
     std::vector<NpExpect> expect;
 };
 
-#include "tests/unit/kavu/kbi_npreg_ref.inc"
+#include "tests/unit/kavu/builtins/math/kbi_npreg_ref.inc"
 
 // The single weight of one observation at difference diff with bandwidth h.
 double one(int code, const std::string &diff, const std::string &h = "1", const std::string &c = "1")

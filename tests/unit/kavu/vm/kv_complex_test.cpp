@@ -19,7 +19,7 @@ struct ref_row {
 };
 
 const ref_row REF[] = {
-#include "tests/unit/kavu/kv_complex_ref.inc"
+#include "tests/unit/kavu/vm/kv_complex_ref.inc"
 };
 
 void apply(const std::string &fn, double a, double b, double c, double d, double *re, double *im)

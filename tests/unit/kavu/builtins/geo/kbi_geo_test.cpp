@@ -34,7 +34,7 @@ struct GeoTriangle {
     int outward;
     double expect[6];
 };
-#include "tests/unit/kavu/kbi_geo_ref.inc"
+#include "tests/unit/kavu/builtins/geo/kbi_geo_ref.inc"
 
 // Equal within tol, both missing counting as equal.
 void expect_near(double got, double want, const std::string &what, double tol = 1e-12)

@@ -22,7 +22,7 @@ struct DvCase {
     std::vector<double> values;
 };
 
-#include "tests/unit/kavu/kbi_dvech_deriv_ref.inc"
+#include "tests/unit/kavu/builtins/geo/kbi_dvech_deriv_ref.inc"
 
 }  // namespace
 

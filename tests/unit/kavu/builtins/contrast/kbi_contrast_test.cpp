@@ -27,7 +27,7 @@ struct CmCase {
     std::vector<double> values;
 };
 
-#include "tests/unit/kavu/kbi_contrast_ref.inc"
+#include "tests/unit/kavu/builtins/contrast/kbi_contrast_ref.inc"
 
 struct Shape {
     int64_t rows = -1, cols = -1;

@@ -23,7 +23,7 @@ struct TrCase {
     std::vector<double> values;
 };
 
-#include "tests/unit/kavu/kbi_trace_ref.inc"
+#include "tests/unit/kavu/builtins/matutil/kbi_trace_ref.inc"
 
 double scalar(const std::string &expr)
 {
