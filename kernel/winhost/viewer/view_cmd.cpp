@@ -1,5 +1,5 @@
 // view, _view, the interface's help request and the outside launches.
-#include "kernel/output/view_cmd.h"
+#include "kernel/winhost/viewer/view_cmd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
