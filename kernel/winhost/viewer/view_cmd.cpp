@@ -15,7 +15,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/output/commands.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"
