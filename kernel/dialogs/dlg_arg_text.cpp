@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/data/store/char_store.h"
+#include "kernel/interp/parse/char_name.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/settings/creturn.h"

@@ -7,6 +7,3 @@
 
 // log (0) and cmdlog (1).
 int log_cmd(int cmdlog_flag);
-// view and _view.
-int cmd_view(int arg);
-int cmd_view_topic(int arg);

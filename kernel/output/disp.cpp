@@ -4,43 +4,39 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/strl_gso.h"
-#include "kernel/docs/dd_tags.h"
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"
-#include "kernel/output/renderer_sources.h"
-#include "kernel/winhost/gui_status.h"
 #include "kernel/interp/core/break_poll.h"
 
-static bool gated() { return interp.output_level < interp.quiet_level; }
+static bool gated() { return out_state.output_level < out_state.quiet_level; }
 
 static int suppressed()
 {
     win_pump_pending(5);
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 static void write_raw(const char *text, size_t n)
 {
-    if (interp.current_stream && n > 0)
-        kmcl_write(interp.current_stream, text, (int32_t)n);
+    if (out_state.current_stream && n > 0)
+        kmcl_write(out_state.current_stream, text, (int32_t)n);
 }
 
 static void write_escaped(const char *text, size_t n)
 {
-    if (interp.current_stream && n > 0)
-        kmcl_write_text(interp.current_stream, text, (int32_t)n);
+    if (out_state.current_stream && n > 0)
+        kmcl_write_text(out_state.current_stream, text, (int32_t)n);
 }
 
 void disp_set_style()
 {
-    if (gated() || interp.output_level >= 5)
+    if (gated() || out_state.output_level >= 5)
         return;
     static const uint8_t classes[5] = {1, 2, 2, 4, 5};
     static const char *const directives[5] = {"{res}", "{txt}", "{txt}", "{err}", "{com}"};
-    uint8_t level = interp.output_level;
-    kmcl_stream *s = interp.current_stream;
+    uint8_t level = out_state.output_level;
+    kmcl_stream *s = out_state.current_stream;
     if (!s || s->off)
         return;
     if (s->mode != KMCL_MODE_LINES && s->mode != KMCL_MODE_PARA)
@@ -60,13 +56,13 @@ int disp_text_mode(const char *text, int mode)
     if (mode == 0)
         disp_set_style();
     if (!text || !*text)
-        return interp.break_flag;
+        return out_state.break_flag;
     size_t n = std::strlen(text);
     if (mode == 1)
         write_raw(text, n);
     else
         write_escaped(text, n);
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 std::string kmcl_escape(const std::string &text)
@@ -83,21 +79,21 @@ std::string kmcl_escape(const std::string &text)
 
 int disp_kmcl_at(uint8_t level, const std::string &kmcl)
 {
-    const uint8_t saved = interp.output_level;
-    interp.output_level = level;
+    const uint8_t saved = out_state.output_level;
+    out_state.output_level = level;
     disp_set_style();
     const int rc = disp_kmcl(kmcl.c_str());
-    interp.output_level = saved;
+    out_state.output_level = saved;
     return rc;
 }
 
 int disp_text_at(uint8_t level, const std::string &text)
 {
-    const uint8_t saved = interp.output_level;
-    interp.output_level = level;
+    const uint8_t saved = out_state.output_level;
+    out_state.output_level = level;
     disp_set_style();
     const int rc = disp_text(text.c_str());
-    interp.output_level = saved;
+    out_state.output_level = saved;
     return rc;
 }
 
@@ -116,7 +112,7 @@ int disp_char(char c)
 int disp_repeat_char(char c, int count)
 {
     if (count <= 0)
-        return interp.break_flag;
+        return out_state.break_flag;
     if (count < 510) {
         std::string run((size_t)count, c);
         return c == ' ' ? disp_text_mode(run.c_str(), 1) : disp_text(run.c_str());
@@ -124,7 +120,7 @@ int disp_repeat_char(char c, int count)
     char t[2] = {c, 0};
     for (int i = 0; i < count; i++)
         disp_text(t);
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 int disp_newline() { return disp_text_mode("\n", 1); }
@@ -133,8 +129,8 @@ int disp_buffer() { return disp_text(numfmt.display_buffer); }
 
 void disp_flush()
 {
-    if (!gated() && interp.current_stream)
-        kmcl_flush(interp.current_stream);
+    if (!gated() && out_state.current_stream)
+        kmcl_flush(out_state.current_stream);
 }
 
 static bool needs_header(const kmcl_stream *s)
@@ -148,14 +144,14 @@ void disp_kmcl_header()
 {
     if (gated())
         return;
-    if (needs_header(interp.current_stream))
+    if (needs_header(out_state.current_stream))
         write_raw("{kmcl}\n", 7);
 }
 
 int disp_error_kmcl(const char *text)
 {
-    interp.output_level = 3;
-    if (interp.quiet_level <= 3 && needs_header(interp.current_stream))
+    out_state.output_level = 3;
+    if (out_state.quiet_level <= 3 && needs_header(out_state.current_stream))
         write_raw("{kmcl}\n", 7);
     return disp_text(text);
 }
@@ -172,25 +168,6 @@ int disp_hilite(int kind, const char *text)
     disp_text_mode("^", 1);
     disp_text(text);
     return disp_text_mode("^", 1);
-}
-
-int disp_command_echo(const char *line)
-{
-    if (dd_is_end_do(line) == 0) {
-        kmcl_end_line(1);
-        return 0;
-    }
-    if (gated())
-        return 0;
-    uint8_t saved = interp.output_level;
-    interp.output_level = 4;
-    if (interp.current_stream)
-        interp.current_stream->lines_since_pause = 0;
-    disp_text(line);
-    interp.output_level = saved;
-    if (interp.current_stream)
-        interp.current_stream->lines_since_pause = 0;
-    return interp.break_flag;
 }
 
 // The length of a piece of a KMCL line: at most 1024 bytes, never ending
@@ -215,32 +192,10 @@ static size_t kmcl_piece(const char *p, size_t n)
     return 1024;
 }
 
-int disp_strval(const char *value, int as_kmcl)
+int disp_text_lines(const char *bytes, size_t len, int as_kmcl)
 {
-    if (!value || gso_is_status(value))
-        return interp.break_flag;
-    const char *bytes;
-    size_t len;
-    uint8_t kind = (uint8_t)value[0];
-    if (kind == 0) {
-        bytes = value + 1;
-        len = std::strlen(bytes);
-    } else if (kind == GSO_TEXT || kind == GSO_BINARY) {
-        GSO *g = reinterpret_cast<GSO *>(const_cast<char *>(value));
-        bytes = gso_data(g);
-        len = (size_t)gso_text_len(g->type, g->storlen);
-        if (kind == GSO_TEXT) {
-            if (len > 0 && bytes[0] == 0)
-                return 0;
-            const void *nul = std::memchr(bytes, 0, len);
-            if (nul)
-                len = (size_t)((const char *)nul - bytes);
-        }
-    } else {
-        return 0;
-    }
     if (len == 0)
-        return interp.break_flag;
+        return out_state.break_flag;
 
     size_t i = 0;
     while (i < len) {
@@ -267,59 +222,57 @@ int disp_strval(const char *value, int as_kmcl)
                 write_escaped(piece.data(), piece.size());
             }
             p += k;
-            if (interp.break_flag) {
+            if (out_state.break_flag) {
                 disp_text_mode("\n", 1);
-                return interp.break_flag;
+                return out_state.break_flag;
             }
         }
         if (line_break && disp_text_mode("\n", 1))
-            return interp.break_flag;
+            return out_state.break_flag;
         i = next;
     }
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 // Status notes reach the Results only while debugging the network client
 // or the kernel.
 static bool notes_to_results()
 {
-    return interp.quiet_level < 3 && (interp.netdebug || interp.debug);
+    return out_state.quiet_level < 3 && (out_state.netdebug || out_state.debug);
 }
 
 static void note_to_results(const char *text, bool newline)
 {
-    uint8_t saved = interp.output_level;
-    interp.output_level = 1;
+    uint8_t saved = out_state.output_level;
+    out_state.output_level = 1;
     disp_text(text);
     if (newline)
         disp_text_mode("\n", 1);
     disp_flush();
-    interp.output_level = saved;
+    out_state.output_level = saved;
 }
+
+status_bar_hooks status_bar;
 
 static void show_cwd()
 {
-    char buf[5286];
-    if (win_getcwd(buf))
-        gui_status_set_text(buf);
+    if (status_bar.show_cwd)
+        status_bar.show_cwd();
 }
 
 int disp_status_note(const char *text, int conversion)
 {
     if (!text) {
         show_cwd();
-        return interp.break_flag;
+        return out_state.break_flag;
     }
     if (!*text)
-        return interp.break_flag;
-    if (main_frame_exists()) {
-        std::u16string wide;
-        gui_cstring_from_utf8(&wide, text, conversion);
-        gui_status_set_text(text);
-    }
+        return out_state.break_flag;
+    if (status_bar.note)
+        status_bar.note(text, conversion);
     if (notes_to_results())
         note_to_results(text, false);
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 int disp_http_note(const char *text, int conversion)
@@ -327,12 +280,13 @@ int disp_http_note(const char *text, int conversion)
     (void)conversion;
     if (!text) {
         show_cwd();
-        return interp.break_flag;
+        return out_state.break_flag;
     }
-    gui_status_set_text(text);
+    if (status_bar.show)
+        status_bar.show(text);
     if (*text && notes_to_results())
         note_to_results(text, true);
-    return interp.break_flag;
+    return out_state.break_flag;
 }
 
 int disp_cwd_status()
@@ -340,5 +294,5 @@ int disp_cwd_status()
     show_cwd();
     if (notes_to_results())
         note_to_results("", true);
-    return interp.break_flag;
+    return out_state.break_flag;
 }

@@ -4,6 +4,7 @@
 // raw KMCL or as plain text with its braces escaped, and return the Break
 // flag so that a long loop of output can stop at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,10 +34,19 @@ void disp_flush();
 void disp_kmcl_header();
 int disp_error_kmcl(const char *text);
 int disp_hilite(int kind, const char *text);
-int disp_command_echo(const char *line);
-// A string value of the evaluator (short text, text object or binary),
-// line by line.
-int disp_strval(const char *value, int as_kmcl);
+// len bytes of text line by line (a line ends at CR, LF, CR LF or LF CR):
+// as KMCL, or as plain text in the current style. The Break flag.
+int disp_text_lines(const char *bytes, size_t len, int as_kmcl);
+// The host's status bar, set by the host at its start; with a hook null
+// the texts reach no status bar (they reach the Results only while
+// debugging, which the primitives decide). note shows a status note while
+// the main frame exists, show a text as it is, show_cwd the current folder.
+struct status_bar_hooks {
+    void (*note)(const char *text, int conversion) = nullptr;
+    void (*show)(const char *text) = nullptr;
+    void (*show_cwd)() = nullptr;
+};
+extern status_bar_hooks status_bar;
 int disp_status_note(const char *text, int conversion);
 int disp_http_note(const char *text, int conversion);
 int disp_cwd_status();

@@ -1,7 +1,7 @@
 // The help pager.
 #include "kernel/output/help_pager.h"
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/textidx.h"
 
@@ -27,7 +27,7 @@ int32_t step_back(help_pager *p, int32_t n)
             const uint8_t *rec = textidx_line(p->store, i);
             if (!rec || p->store->line_length <= 0) continue;
             const int32_t key = kmcl_replay_line(out, rec, p->log_lines);
-            if (key == 'q' || interp.break_flag) return 'q';
+            if (key == 'q' || out_state.break_flag) return 'q';
             if (key == 'b') {
                 again = i;
                 break;
@@ -48,16 +48,16 @@ int32_t help_pager_device(void *data, const void *line, int32_t event)
     if (event == KMCL_EV_LINE && rec) {
         const int32_t n = textidx_append(p->store, rec, kmcl_line_size(rec));
         // After "q" the rest of the text is not shown.
-        if (interp.break_flag) return 0;
+        if (out_state.break_flag) return 0;
         const int32_t key = kmcl_replay_line(p->out, rec, p->log_lines);
         if (key == 'b' && n > 0) step_back(p, n);
         return 0;
     }
     if (event == KMCL_EV_HELP_END) {
-        if (p->ended || interp.break_flag) return 0;
+        if (p->ended || out_state.break_flag) return 0;
         p->ended = 1;
         int32_t key = kmcl_more_wait(p->out);
-        while (key == 'b' && !interp.break_flag) {
+        while (key == 'b' && !out_state.break_flag) {
             if (step_back(p, textidx_count(p->store)) == 'q') break;
             key = kmcl_more_wait(p->out);
         }

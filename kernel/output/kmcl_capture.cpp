@@ -1,7 +1,7 @@
 // The capture device.
 #include "kernel/output/kmcl_capture.h"
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/kmcl_terminal.h"
 
@@ -53,8 +53,8 @@ kmcl_stream *kmcl_capture_stream(kmcl_capture *cap, int line_width, int symbols,
 
 void kmcl_capture_begin(kmcl_capture *cap, int line_width)
 {
-    cap->saved_stream = interp.current_stream;
-    interp.current_stream = kmcl_capture_stream(cap, line_width);
+    cap->saved_stream = out_state.current_stream;
+    out_state.current_stream = kmcl_capture_stream(cap, line_width);
 }
 
 std::vector<std::string> kmcl_capture_end(kmcl_capture *cap)
@@ -62,8 +62,8 @@ std::vector<std::string> kmcl_capture_end(kmcl_capture *cap)
     if (cap->stream) {
         cap->partial.clear();
         kmcl_flush(cap->stream);
-        if (interp.current_stream == cap->stream)
-            interp.current_stream = cap->saved_stream;
+        if (out_state.current_stream == cap->stream)
+            out_state.current_stream = cap->saved_stream;
         kmcl_stream_free(cap->stream);
         cap->stream = nullptr;
     }

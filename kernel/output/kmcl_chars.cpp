@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/output/utf8_text.h"
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"
 
@@ -417,7 +417,7 @@ double kmcl_font_metrics(const char *text)
         return 0;
     std::string expanded((size_t)XLIT_MAX + 1, '\0');
     xlit_to_cp1252(expanded.data(), text);
-    if (interp.use_console_font_length || !interp.graphexttext)
+    if (out_state.use_console_font_length || !out_state.graphexttext)
         return kmcl_width_estimate(expanded.c_str());
     return kmcl_measure_text(text);
 }

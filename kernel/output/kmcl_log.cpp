@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl_stream.h"
 
@@ -112,7 +112,7 @@ int logset_update(log_file_set *set, int fd, int kind)
 
 int kmcl_log_attach(int fd, int how)
 {
-    kmcl_stream *s = interp.results_stream;
+    kmcl_stream *s = out_state.results_stream;
     if (!s || s->logs_locked)
         return 1;
     if (how != LOG_DETACH_NOFLUSH)
@@ -201,10 +201,10 @@ void kmcl_log_write(log_file_set *set, log_buffer *buf, const char *bytes, int32
 
 int kmcl_text_log_write(const char *text, int add_newline)
 {
-    kmcl_stream *s = interp.current_stream;
+    kmcl_stream *s = out_state.current_stream;
     if (!s)
         return 0;
-    if (interp.output_level >= interp.quiet_level)
+    if (out_state.output_level >= out_state.quiet_level)
         kmcl_flush(s);
     if (s->text_logs.count == 0)
         return 0;

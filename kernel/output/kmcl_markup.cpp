@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/renderer_sources.h"
@@ -165,7 +165,7 @@ int kmcl_entity(kmcl_args *a, int symbol_letter, const char *utf8_text)
     kmcl_stream *s = a->stream;
     if (!s->symbols_allowed || a->pos != a->end)
         return 1;
-    if (interp.mapsymbols || s->map_symbols_line) {
+    if (out_state.mapsymbols || s->map_symbols_line) {
         std::string k = "{fontface \"krSymbol\":";
         k.push_back((char)symbol_letter);
         k.push_back('}');
@@ -389,13 +389,15 @@ int kmcl_dir_marker(kmcl_args *a, int)
     return kmcl_add_marker(a->stream, name.data(), (int)name.size());
 }
 
+renderer_source_hooks renderer_sources;
+
 int kmcl_dir_findalias(kmcl_args *a, int)
 {
     std::string word = kmcl_args_next(a, ' ');
     if (word.empty() || kmcl_args_rest_blank(a))
         return 1;
     std::string buf(5296, '\0');
-    if (help_alias_lookup(word.c_str(), buf.data()) != 0)
+    if (!renderer_sources.help_alias || renderer_sources.help_alias(word.c_str(), buf.data()) != 0)
         return 1;
     buf.resize(std::strlen(buf.c_str()));
     process(a->stream, buf);
@@ -408,7 +410,8 @@ int kmcl_dir_ccl(kmcl_args *a, int)
     if (name.empty() || name.size() > 128 || kmcl_args_rest_blank(a))
         return 1;
     std::string buf(5287, '\0');
-    creturn_value_text(name.c_str(), buf.data(), (int)buf.size());
+    if (renderer_sources.c_value_text)
+        renderer_sources.c_value_text(name.c_str(), buf.data(), (int)buf.size());
     buf.resize(std::strlen(buf.c_str()));
     if (!buf.empty())
         process(a->stream, buf);

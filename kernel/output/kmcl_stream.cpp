@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_directives.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/output/kmcl_links.h"
@@ -546,7 +546,7 @@ void kmcl_flush(kmcl_stream *s)
 
 void kmcl_end_line(int skip_text_log)
 {
-    kmcl_stream *s = interp.current_stream;
+    kmcl_stream *s = out_state.current_stream;
     if (!s || s->off)
         return;
     if (s->mode == KMCL_MODE_PARA && s->word_length > 0)
@@ -598,8 +598,8 @@ int32_t kmcl_more_wait(kmcl_stream *s)
     if (key == 3 || key == 'q') {
         // A Break requested as the Break key does it: seen at once when
         // Break processing is on, held back until it is switched on again.
-        interp.break_flag = interp.breaks_enabled;
-        interp.pending_break = interp.breaks_held;
+        out_state.break_flag = out_state.breaks_enabled;
+        out_state.pending_break = out_state.breaks_held;
         s->lines_since_pause = 0;
         return 'q';
     }

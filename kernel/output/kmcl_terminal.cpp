@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/kmcl_chars.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/winhost/win_host.h"
 
 kmcl_terminal_state kmcl_terminal;
+terminal_hooks terminal_hook;
 
 std::string kmcl_line_plain(const uint8_t *line)
 {
@@ -145,7 +145,7 @@ int32_t kmcl_terminal_device(void *data, const void *line, int32_t event)
             return ' ';
         std::string prompt = rec ? kmcl_line_plain(rec) : std::string("--more--");
         std::fflush(stdout);
-        int key = kbd_get_char(prompt.c_str(), 1);
+        int key = terminal_hook.get_key ? terminal_hook.get_key(prompt.c_str(), 1) : 0;
         if (tty)
             out("\r\x1b[K");
         else
@@ -160,7 +160,7 @@ int32_t kmcl_terminal_device(void *data, const void *line, int32_t event)
 
 int kmcl_terminal_init()
 {
-    if (interp.results_stream)
+    if (out_state.results_stream)
         return 0;
     kmcl_stream *s = kmcl_stream_new(0);
     if (!s)
@@ -168,24 +168,24 @@ int kmcl_terminal_init()
     s->line_callback = kmcl_terminal_device;
     s->event_callback = kmcl_terminal_device;
     s->device_data = nullptr;
-    int w = interp.linesize;
+    int w = out_state.linesize;
     s->line_width = w < 40 ? 40 : w > 255 ? 255 : w;
-    s->page_length = interp.pagesize;
+    s->page_length = out_state.pagesize;
     s->underline_capable = 1;
-    s->more_enabled = interp.more ? 1 : 0;
-    interp.results_stream = s;
-    interp.current_stream = s;
+    s->more_enabled = out_state.more ? 1 : 0;
+    out_state.results_stream = s;
+    out_state.current_stream = s;
     return 0;
 }
 
 void kmcl_terminal_shutdown()
 {
-    kmcl_stream *s = interp.results_stream;
+    kmcl_stream *s = out_state.results_stream;
     if (!s)
         return;
     kmcl_flush(s);
-    if (interp.current_stream == s)
-        interp.current_stream = nullptr;
-    interp.results_stream = nullptr;
+    if (out_state.current_stream == s)
+        out_state.current_stream = nullptr;
+    out_state.results_stream = nullptr;
     kmcl_stream_free(s);
 }

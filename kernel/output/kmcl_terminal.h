@@ -21,6 +21,14 @@ struct kmcl_terminal_state {
 };
 extern kmcl_terminal_state kmcl_terminal;
 
+// The host's keyboard, set by the host at its start: get_key shows the
+// prompt and waits for one key (0 for none). The Results stream asks it at
+// a --more-- pause; with no keyboard hooked the output goes on at once.
+struct terminal_hooks {
+    int (*get_key)(const char *prompt, int consume) = nullptr;
+};
+extern terminal_hooks terminal_hook;
+
 int32_t kmcl_terminal_device(void *data, const void *line, int32_t event);
 
 // Creates the Results stream on standard output (line width from linesize,

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/output/utf8_text.h"

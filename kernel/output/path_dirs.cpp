@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/unicode/ustr_convert.h"
-
 namespace {
 
 constexpr size_t PARENT_PATH_MAX = 5295;   // bytes of the path whose parents are made
@@ -27,7 +25,7 @@ int path_make_dir(const char *path, int make_writable)
 {
     std::string p;
     if (!trimmed(path, p)) return 1;
-    if (ustr_mkdir(p.c_str()) != 0) return 1;
+    if (::mkdir(p.c_str(), 0777) != 0) return 1;
     if (make_writable) {
         struct stat st;
         if (stat(p.c_str(), &st) != 0) return 1;

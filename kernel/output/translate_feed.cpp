@@ -1,7 +1,7 @@
 // The shared 512-byte source feed of the text translators.
 #include "kernel/output/translate_feed.h"
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/output/output_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"
@@ -72,7 +72,7 @@ int translate_feed(int fd, translate_feed_writer writer, void *ctx, int flags)
         // A block may take long to come (a pipe, a slow disk): Break is
         // looked for after every one.
         win_poll_now();
-        if (interp.break_flag) return interp.break_flag;
+        if (out_state.break_flag) return out_state.break_flag;
         if (n < TRANSLATE_FEED_BLOCK) break;
     }
     if ((flags & FEED_END_LINE) && last != '\n' && last != '\r') writer(ctx, "\n", 1);

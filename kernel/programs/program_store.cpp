@@ -22,7 +22,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/disp.h"
-#include "kernel/output/renderer_sources.h"
+#include "kernel/interp/settings/creturn.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/program_lookup.h"

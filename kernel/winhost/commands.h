@@ -18,3 +18,6 @@ int cmd_cd(int arg);
 int cmd_winexec(int shell_flag);
 int cmd_sleep(int arg);
 int cmd_notify(int arg);
+// view and _view.
+int cmd_view(int arg);
+int cmd_view_topic(int arg);

@@ -1,13 +1,44 @@
 #include "kernel/winhost/registration.h"
 
+#include <string>
+
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/output/disp.h"
+#include "kernel/output/kmcl_terminal.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"
+#include "kernel/winhost/gui_status.h"
+#include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/win_shell.h"
+
+namespace {
+
+// The display primitives' status texts on the main frame's status bar.
+void status_note(const char *text, int conversion)
+{
+    if (main_frame_exists()) {
+        std::u16string wide;
+        gui_cstring_from_utf8(&wide, text, conversion);
+        gui_status_set_text(text);
+    }
+}
+
+void status_show_cwd()
+{
+    char buf[5286];
+    if (win_getcwd(buf))
+        gui_status_set_text(buf);
+}
+
+}  // namespace
 
 void winhost_register()
 {
     poll_host.take_signals = signal_terminate_take;
     poll_host.run_timers = line_input_run_timers;
     poll_host.idle = app_idle;
+    terminal_hook.get_key = kbd_get_char;
+    status_bar.note = status_note;
+    status_bar.show = gui_status_set_text;
+    status_bar.show_cwd = status_show_cwd;
 }

@@ -4,7 +4,7 @@
 // name field followed by the NUL-terminated text, which is never empty. All
 // of an owner's characteristics share name and kind and hang on one chain of
 // the store. Notes are the characteristics note0 (their count) and note1,
-// note2, ... of an owner. Also the built-in command char.
+// note2, ... of an owner.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +15,9 @@ constexpr int NOBJ_CHAR_NOTES_STAGED = 41;  // notes of a file being merged or a
 constexpr int NOBJ_CHAR_STAGED = 42;      // its other new characteristics
 constexpr int CHAR_NAME_FIELD = 129;      // bytes of the name field, NUL included
 constexpr int CHAR_NAME_MAX = 128;
+
+// Copies a name of at most 128 bytes and its NUL, as the store keeps it.
+void char_copy_name(char *out, const char *name);
 
 // The longest text plus its NUL: the smaller of 67,784 and the line length.
 int64_t char_text_limit();
@@ -34,18 +37,11 @@ void *char_next(void *iter, const char *owner, char *owner_out, char *name_out, 
 // Deletes every characteristic and the variable label of owner; with null,
 // every characteristic and every variable label.
 void char_drop_all(const char *owner);
-// Reads owner[name]: owner "_dta" or a variable (abbreviation and "~"
-// allowed), name a valid name or, when name_optional, empty ("owner[]").
-// With owner_optional an empty line gives an empty owner. 0 or a code after
-// its message.
-int char_parse_name(parse_ctx *pc, char *owner_out, char *name_out, int owner_optional,
-                    int name_optional);
 // "characteristic contents too long" and the maximum; 1004.
 int char_too_long_error();
-// One listing line: owner[name]: and the text from column 31.
-int char_list_print(const char *owner, const char *name, const char *text);
-// Every characteristic of one owner, one line each.
-int char_list_owner(const char *owner);
-
 // The notes change counter moves whenever a note changes.
 void char_notes_changed();
+// Moves every characteristic of owner from to owner to. With replace a
+// characteristic to already has is replaced; without, nothing moves when one
+// clashes: 110 after its message.
+int char_rename_owner(const char *from, const char *to, int replace);

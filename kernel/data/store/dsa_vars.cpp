@@ -18,12 +18,10 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 
 static void mirror_counts(dsa_store *s)
 {

@@ -12,7 +12,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/disp.h"
-#include "kernel/data/textin/textin_common.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"

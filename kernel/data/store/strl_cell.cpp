@@ -12,7 +12,6 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 
 static uint64_t stored_size(const GSO *g) { return g ? gso_size(g) : 0; }
 

@@ -123,3 +123,30 @@ int gso_dump(GSO *g)
     if (interp.output_level >= interp.quiet_level) disp_flush();
     return 0;
 }
+
+int disp_strval(const char *value, int as_kmcl)
+{
+    if (!value || gso_is_status(value))
+        return interp.break_flag;
+    const char *bytes;
+    size_t len;
+    uint8_t kind = (uint8_t)value[0];
+    if (kind == 0) {
+        bytes = value + 1;
+        len = std::strlen(bytes);
+    } else if (kind == GSO_TEXT || kind == GSO_BINARY) {
+        GSO *g = reinterpret_cast<GSO *>(const_cast<char *>(value));
+        bytes = gso_data(g);
+        len = (size_t)gso_text_len(g->type, g->storlen);
+        if (kind == GSO_TEXT) {
+            if (len > 0 && bytes[0] == 0)
+                return 0;
+            const void *nul = std::memchr(bytes, 0, len);
+            if (nul)
+                len = (size_t)((const char *)nul - bytes);
+        }
+    } else {
+        return 0;
+    }
+    return disp_text_lines(bytes, len, as_kmcl);
+}

@@ -51,3 +51,8 @@ int gso_dump(GSO *g);
 // Bytes an object occupies: storlen + 8 inline, storlen + 16 when it points
 // to a block or object, 16 for any other style.
 uint64_t gso_size(const GSO *g);
+
+// Displays a string value of the evaluator (short text, text object or
+// binary) line by line, as KMCL or as plain text; a text object stops at
+// its first NUL. The Break flag.
+int disp_strval(const char *value, int as_kmcl);

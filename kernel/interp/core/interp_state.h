@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/output/output_state.h"
 
 struct kmcl_stream;
 struct textfile_reader;
@@ -31,22 +32,8 @@ struct by_group_set {
     char marker_name[16];
 };
 
-struct interp_state {
-    // --- output (display primitives and stream) ---
-    uint8_t output_level = 0;      // level of the text being written: 0 result .. 4 command
-    uint8_t quiet_level = 0;       // text shows only when output_level >= quiet_level
-    int32_t break_flag = 0;        // non-zero once a Break has been requested
-    kmcl_stream *current_stream = nullptr;  // stream all display primitives write to
-    kmcl_stream *results_stream = nullptr;  // the Results stream (its device is the terminal)
-    // Output settings the stream and the renderer read (the set command fills them).
-    int32_t linesize = 79;            // line width of the Results stream, 40..255
-    int32_t pagesize = 23;            // page length of the Results stream; 0 no pages
-    uint8_t more = 0;                 // set more: the Results stream pauses every page
-    uint8_t mapsymbols = 0;           // entities as Symbol-font letters in streams with symbols
-    uint8_t netdebug = 0;             // status notes also reach the Results
-    uint8_t debug = 0;
-    uint8_t use_console_font_length = 0;  // graph text widths from the built-in table
-    uint8_t graphexttext = 1;
+struct interp_state : output_state {
+    // (the output fields come first, from output_state)
 
     // --- named objects and macros (store, expansion, macro commands) ---
     void *running_program = nullptr;  // payload of the program the line reader runs; the store clears it when freed
@@ -90,7 +77,6 @@ struct interp_state {
     uint8_t end_of_input = 0;         // the current do-file has no more lines
     uint8_t exit_request = 0;         // the running unit ends after this command
     uint8_t quit_request = 0;         // the kernel shuts down at once
-    int32_t pending_break = 0;        // Break held back while breaks are disabled
     uint8_t trace = 0;                // set trace
     uint8_t traceexpand = 1;          // set traceexpand
     uint8_t rmsg = 0;                 // set rmsg
@@ -116,8 +102,6 @@ struct interp_state {
     int32_t line_count = 0;           // lines of the running program
     textfile_reader *file_reader = nullptr;  // reader of the current do-file; null interactively
     int32_t session_start_clock = 0;  // millisecond clock when the profiles had run
-    int32_t breaks_enabled = 1;       // Break words kept by break_enable
-    int32_t breaks_held = 0;
     uint8_t varabbrev = 1;            // set varabbrev
     int32_t use_clock = 1;            // program use clock, advanced for every command
     int32_t delimit_mode = 0;         // 0 line ends end commands; 1 ";" ends them

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/char_store.h"
+#include "kernel/interp/parse/char_name.h"
 #include "kernel/data/show/display_cmd.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/strl_gso.h"
+#include "kernel/docs/dd_echo.h"
 #include "kernel/expr/strval.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"

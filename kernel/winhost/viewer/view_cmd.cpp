@@ -1,5 +1,5 @@
 // view, _view, the interface's help request and the outside launches.
-#include "kernel/output/view_cmd.h"
+#include "kernel/winhost/viewer/view_cmd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/output/commands.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"

@@ -1,5 +1,5 @@
 // The _dsasys command and the store's query listings.
-#include "kernel/data/store/dsa_sys_cmd.h"
+#include "kernel/data/diag/dsa_sys_cmd.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Generated pages.
-#include "kernel/output/viewer_pages.h"
+#include "kernel/winhost/viewer/viewer_pages.h"
 
 #include <cstdio>
 #include <cstring>

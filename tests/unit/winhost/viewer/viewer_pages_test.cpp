@@ -15,8 +15,8 @@
 #include "kernel/interp/core/sys_dirs.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/output/view_cmd.h"
-#include "kernel/output/viewer_pages.h"
+#include "kernel/winhost/viewer/view_cmd.h"
+#include "kernel/winhost/viewer/viewer_pages.h"
 #include "kernel/programs/adopath.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "kernel/output/viewer_pages.h"
+#include "kernel/winhost/viewer/viewer_pages.h"
 
 // The link kinds of the verbs the terminal follows.
 enum : int {
