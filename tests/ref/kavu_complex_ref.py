@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kv_complex_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "vm", "kv_complex_ref.inc")
 mpmath.mp.dps = 50
 
 ONE = [

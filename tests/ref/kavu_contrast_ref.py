@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kbi_contrast_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "builtins", "contrast", "kbi_contrast_ref.inc")
 
 
 def poly(k, values, weights, skip):

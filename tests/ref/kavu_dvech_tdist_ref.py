@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kbi_dvech_tdist_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "builtins", "geo", "kbi_dvech_tdist_ref.inc")
 
 
 def kmat(a):

@@ -19,7 +19,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kbi_geo_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "builtins", "geo", "kbi_geo_ref.inc")
 
 
 def pt(p):

@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kbi_npreg_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "builtins", "math", "kbi_npreg_ref.inc")
 
 
 def K(code, diff, h, c=1.0):

@@ -18,7 +18,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kv_ops_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "vm", "kv_ops_ref.inc")
 
 
 def grid(r, c, f):

@@ -20,7 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep  # noqa: E402
 
-OUT = os.path.join(HERE, "..", "unit", "kavu", "kbi_trace_ref.inc")
+OUT = os.path.join(HERE, "..", "unit", "kavu", "builtins", "matutil", "kbi_trace_ref.inc")
 
 
 def kmat(a):

@@ -33,7 +33,7 @@ OUT_GEN = os.path.join(HERE, "..", "scripts", "kavu", "lapack_general.inc")
 OUT_KER = os.path.join(HERE, "..", "scripts", "kavu", "lapack_kernels.inc")
 OUT_UNIT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_unitmult.inc")
 OUT_MOM = os.path.join(HERE, "..", "scripts", "kavu", "lapack_moments.inc")
-OUT_SEM = os.path.join(HERE, "..", "unit", "kavu", "kla_sem_ref.inc")
+OUT_SEM = os.path.join(HERE, "..", "unit", "kavu", "builtins", "lapack", "kla_sem_ref.inc")
 
 
 def kmat(name, a):
