@@ -18,7 +18,6 @@
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

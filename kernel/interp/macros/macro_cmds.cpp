@@ -9,7 +9,6 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/expr/strval.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"

@@ -15,7 +15,6 @@
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/commands.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 

@@ -19,7 +19,6 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_options.h"
 #include "kernel/interp/parse/syntax_cmd.h"
-#include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/tsop.h"

@@ -26,7 +26,6 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/expr/strval.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -10,7 +10,6 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/expr/strval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"

@@ -10,7 +10,6 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/output/utf8_text.h"

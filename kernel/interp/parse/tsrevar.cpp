@@ -25,7 +25,6 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/matrix/commands.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/programs/temp_names.h"

@@ -18,8 +18,6 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/winhost/gui_status.h"
 #include "kernel/interp/core/win_prefs.h"
 
 settings_interface_state settings_iface;
