@@ -27,7 +27,7 @@
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varname.h"

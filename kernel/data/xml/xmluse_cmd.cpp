@@ -30,7 +30,7 @@
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"

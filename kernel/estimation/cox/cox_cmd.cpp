@@ -56,7 +56,7 @@
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/temp_names.h"
 #include "kernel/interp/core/break_poll.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/fv/fv_design.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"

@@ -25,7 +25,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 
 namespace {
 

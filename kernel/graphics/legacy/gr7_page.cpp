@@ -22,7 +22,7 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/programs/file/file_open.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"

@@ -29,7 +29,7 @@
 #include "kernel/interp/macros/macro_cmds.h"
 #include "kernel/graphics/serset/serset_query.h"
 #include "kernel/interp/macros/macro_list_fn.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"

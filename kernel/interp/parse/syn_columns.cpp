@@ -14,7 +14,7 @@
 #include "kernel/interp/parse/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/matrix/stripe/ms_build.h"

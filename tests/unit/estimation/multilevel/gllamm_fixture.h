@@ -12,7 +12,7 @@
 
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/varname.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/matrix/mat_store.h"
