@@ -12,8 +12,8 @@
 
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/est_state.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/uniform_draws.h"
 #include "kernel/interp/core/interp_state.h"

@@ -15,7 +15,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"

@@ -1,6 +1,6 @@
 // The kiss32 generator, its state text and its two set handlers, and the
 // hex and check-value routines shared by the generators' state texts.
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 
 #include <cstring>
 #include <string>
