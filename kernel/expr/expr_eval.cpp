@@ -15,6 +15,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_parse.h"
