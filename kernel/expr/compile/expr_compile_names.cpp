@@ -26,6 +26,8 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/matrix/mat_store.h"
 
 namespace {
 
