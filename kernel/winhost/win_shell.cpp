@@ -36,8 +36,6 @@
 
 extern char **environ;
 
-proxy_prefs_state proxy_prefs;
-
 namespace {
 
 std::atomic<int> terminate_requested{0};
