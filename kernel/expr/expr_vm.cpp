@@ -21,7 +21,7 @@
 #include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/str_repeat.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
