@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/expr/by_values.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"

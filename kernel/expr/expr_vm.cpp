@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/expr/by_values.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
