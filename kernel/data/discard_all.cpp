@@ -17,7 +17,7 @@
 #include "kernel/java/javacall.h"
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"

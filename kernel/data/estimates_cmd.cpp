@@ -30,7 +30,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_labels.h"
 #include "kernel/matrix/mat_list.h"
 #include "kernel/matrix/mat_store.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/expr/fmt_parse.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 

@@ -17,7 +17,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/numfmt.h"

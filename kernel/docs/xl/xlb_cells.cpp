@@ -15,7 +15,7 @@
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/output/numfmt.h"
 
 namespace {

@@ -46,7 +46,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

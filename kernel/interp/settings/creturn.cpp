@@ -36,7 +36,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/file/file_open.h"

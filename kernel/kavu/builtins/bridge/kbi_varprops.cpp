@@ -14,7 +14,7 @@
 #include "kernel/data/vars/rename_cmd.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/expr/fmt_parse.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

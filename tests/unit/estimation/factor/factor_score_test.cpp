@@ -17,7 +17,7 @@
 #include "kernel/expr/legacy_results.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "tests/unit/data/test_dataset.h"
