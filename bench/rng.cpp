@@ -13,8 +13,8 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/kavu/rvlib/rv_library.h"
 
 namespace {

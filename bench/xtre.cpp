@@ -37,7 +37,7 @@
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 

@@ -6,8 +6,8 @@ Berlekamp-Massey from the lowest bit of 2 x 19,937 successive outputs; the
 jump polynomials are g(x) = x^J mod phi(x) for J = 2^20 - 1 and 2^128 - 1,
 made from x^(2^k) by k squarings and one division by x. Output:
 
-  kernel/estimation/rng/rng_jump_poly.cpp       the two g, as hexadecimal text
-  tests/unit/estimation/rng/mt64_charpoly.inc   phi, for the unit test that
+  kernel/expr/rng/rng_jump_poly.cpp       the two g, as hexadecimal text
+  tests/unit/expr/rng/mt64_charpoly.inc   phi, for the unit test that
                                             checks g against it
 
 Run from the top of the tree with /usr/bin/python3; it takes about a minute.
@@ -104,15 +104,15 @@ def main():
     g20 = jump_poly(20, phi)
     g128 = jump_poly(128, phi)
     digits = (DEGREE + 3) // 4  # 4,985 hex digits hold 19,937 coefficients
-    with open(os.path.join(top, "kernel/estimation/rng/rng_jump_poly.cpp"), "w") as f:
+    with open(os.path.join(top, "kernel/expr/rng/rng_jump_poly.cpp"), "w") as f:
         f.write("// The jump polynomials of the mt64s streams: x^(2^20 - 1) and x^(2^128 - 1)\n"
                 "// modulo the characteristic polynomial of MT19937-64, as hexadecimal text\n"
                 "// (most significant digit first; bit i of the number is the coefficient of\n"
                 "// x^i). Written by scripts/gen_jump_poly.py; do not edit.\n"
-                '#include "kernel/estimation/rng/rng_jump.h"\n\n')
+                '#include "kernel/expr/rng/rng_jump.h"\n\n')
         f.write("const char JUMP_POLY_HEX_20[] =\n%s;\n\n" % hex_lines(g20, digits, "    "))
         f.write("const char JUMP_POLY_HEX_128[] =\n%s;\n" % hex_lines(g128, digits, "    "))
-    with open(os.path.join(top, "tests/unit/estimation/rng/mt64_charpoly.inc"), "w") as f:
+    with open(os.path.join(top, "tests/unit/expr/rng/mt64_charpoly.inc"), "w") as f:
         f.write("// The characteristic polynomial of MT19937-64 (degree 19,937) as hexadecimal\n"
                 "// text, most significant digit first. Written by scripts/gen_jump_poly.py.\n")
         f.write("%s\n" % hex_lines(phi, (DEGREE + 4) // 4, ""))

@@ -10,7 +10,7 @@
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/settings/creturn.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_item.h"

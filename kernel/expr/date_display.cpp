@@ -14,7 +14,7 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
 

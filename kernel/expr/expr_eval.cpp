@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/expr/by_values.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/data/genrep/by_cmd.h"
+#include "kernel/expr/by_values.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
@@ -21,7 +21,7 @@
 #include "kernel/expr/rng_builtins.h"
 #include "kernel/expr/str_repeat.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 

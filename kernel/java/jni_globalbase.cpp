@@ -12,7 +12,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/java/jni_globalbase.h"
 #include "kernel/java/jni_natives.h"

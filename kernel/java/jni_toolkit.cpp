@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"

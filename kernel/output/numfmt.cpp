@@ -13,7 +13,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/output/utf8_text.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 
 numfmt_state numfmt;
 thread_local uint8_t numfmt_point_only = 0;

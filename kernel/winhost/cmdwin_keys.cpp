@@ -8,7 +8,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/line_directives.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/help/tab_complete.h"
 #include "kernel/winhost/kbd_ring.h"
 #include "kernel/winhost/term_editor.h"

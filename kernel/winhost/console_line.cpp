@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/flow/line_directives.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_log_cmd.h"

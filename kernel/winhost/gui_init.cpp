@@ -13,8 +13,6 @@
 #include "kernel/graphics/translators/tr_settings.h"
 #include "platform/paths.h"
 
-gui_prefs_state gui_prefs;
-
 namespace {
 
 // The rule for a number: a stored numeric text replaces the value.

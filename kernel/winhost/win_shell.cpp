@@ -21,7 +21,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
@@ -35,8 +35,6 @@
 #include "platform/console.h"
 
 extern char **environ;
-
-proxy_prefs_state proxy_prefs;
 
 namespace {
 

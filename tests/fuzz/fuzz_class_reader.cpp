@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/sys_dirs.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/programs/adopath.h"

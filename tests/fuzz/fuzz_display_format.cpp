@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/output/numfmt.h"
 #include "tests/fuzz/fuzz_common.h"
 

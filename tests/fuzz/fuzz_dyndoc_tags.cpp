@@ -20,7 +20,7 @@
 #include "kernel/docs/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/textfile_reader.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "tests/fuzz/fuzz_common.h"
 #include "tests/fuzz/fuzz_held.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/interp/help/help_lookup.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/core/sys_dirs.h"
 #include "kernel/output/kmcl_stream.h"

@@ -24,7 +24,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/programs/file/file_open.h"
 
 // ---- conversions ------------------------------------------------------------------

@@ -32,12 +32,12 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/numfmt.h"
@@ -659,33 +659,4 @@ int cmd_by(int sort_default)
     --interp.by_depth;
     interp.by_prog_pending.mode = 0;
     return rc;
-}
-
-// ---- values for expressions ------------------------------------------------------------
-
-namespace {
-bool groups_running() { return interp.by_prog_current.mode == 2 || interp.by_prog_current.mode == 3; }
-}  // namespace
-
-int by_active() { return interp.by_prog_current.mode != 0 ? 1 : 0; }
-
-int64_t by_last_call() { return groups_running() ? interp.by_prog_current.last_call : 1; }
-
-int64_t by_group_index() { return groups_running() ? interp.by_prog_current.group_no : 1; }
-
-int64_t by_group_bound(int first)
-{
-    if (!groups_running()) return 1;
-    return first ? interp.by_prog_current.first_obs : interp.by_prog_current.last_obs;
-}
-
-void by_obs_window(int64_t *first, int64_t *last)
-{
-    if (interp.by_phase != 0) {
-        *first = interp.obs_base_first;
-        *last = interp.obs_base_last;
-        return;
-    }
-    *first = 1;
-    *last = n_obs();
 }

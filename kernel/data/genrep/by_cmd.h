@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/expr/by_values.h"
 #include "kernel/interp/core/interp_state.h"
 
 // Most programs run through the prefix one inside the other.
@@ -61,14 +62,3 @@ int by_mark_groups(int make, by_group_set *set);
 // Prepares the current recall group: refinds the by variables and the
 // group's first observation and prints its header unless noheader.
 int by_program_group_start(by_group_set *set, int noheader);
-
-// Values of _bylastcall(), _byindex(), _byn1() (first 1) and _byn2().
-int64_t by_last_call();
-int64_t by_group_index();
-int64_t by_group_bound(int first);
-// Value of _by(): 1 while a program called through the prefix runs.
-int by_active();
-
-// The observation range on which _n and _N are based: the by-group while
-// a by loop runs, else 1 to _N.
-void by_obs_window(int64_t *first, int64_t *last);

@@ -13,7 +13,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/programs/path_helpers.h"
 
 namespace {

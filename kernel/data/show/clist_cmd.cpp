@@ -17,7 +17,7 @@
 #include "kernel/expr/strval_fit.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/kernel_settings.h"

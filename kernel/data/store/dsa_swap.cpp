@@ -11,7 +11,7 @@
 #include "kernel/data/dta/save_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/program_lookup.h"
 

@@ -10,7 +10,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/output/numfmt.h"
 
 struct syntax_ctx;

@@ -18,7 +18,7 @@
 #include "kernel/data/textout/textout_common.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/opt_lookup.h"

@@ -11,7 +11,7 @@
 #include "kernel/data/dta/save_cmd.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/utilities.h"

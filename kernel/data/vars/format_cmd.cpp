@@ -16,7 +16,7 @@
 #include "kernel/data/vars/var_order_cmds.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/output/numfmt.h"
 
 namespace {

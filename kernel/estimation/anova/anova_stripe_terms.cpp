@@ -7,7 +7,7 @@
 
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/interp/core/break_poll.h"
 
 kmeans_state kmeans;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "kernel/estimation/cox/cox_state.h"
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/break_poll.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/estimation/cox/cox_state.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/core/break_poll.h"

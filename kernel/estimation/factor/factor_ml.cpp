@@ -9,10 +9,10 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/ml/nr_maximize.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

@@ -13,7 +13,7 @@
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/output/disp.h"
 
 std::string gllamm_macro_text(const char *name)

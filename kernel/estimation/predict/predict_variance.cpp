@@ -10,7 +10,7 @@
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/tsop.h"
 

@@ -4,7 +4,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 
 int _check_eclass()

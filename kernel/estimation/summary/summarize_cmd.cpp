@@ -12,7 +12,7 @@
 #include "kernel/estimation/summary/summarize_stats.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"

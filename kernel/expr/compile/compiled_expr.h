@@ -13,7 +13,6 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/expr/strval.h"
 
 struct parse_ctx;

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/stripe/ms_exprterm.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/interp/parse/tsop.h"

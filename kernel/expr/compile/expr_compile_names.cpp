@@ -24,8 +24,10 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/data/store/varname.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/matrix/mat_store.h"
 
 namespace {
 

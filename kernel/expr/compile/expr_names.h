@@ -1,16 +1,11 @@
 // Services the expression compiler reads names and stored values through:
 // the state of the estimation results, the equations of the coefficient
 // vector and the coefficient references, with the stores of stored
-// results, matrices, c() values and characteristics they sit on.
+// results and characteristics they sit on.
 #pragma once
 
-// Stored results and the standard estimation matrix names come from their
-// own stores.
+// Stored results come from their own store.
 #include "kernel/data/store/stored_results.h"
-#include "kernel/matrix/mat_store.h"
-
-// c(name) comes from the c() values.
-#include "kernel/interp/settings/creturn.h"
 
 // Non-zero while estimation results are active.
 int eret_is_active();

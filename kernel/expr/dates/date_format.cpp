@@ -8,7 +8,7 @@
 
 #include "kernel/expr/date_display.h"
 #include "kernel/expr/dates/bcal_names.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/sf_common.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/math_gamma.h"
 #include "kernel/expr/mathfn/dist_gamma.h"

@@ -5,7 +5,7 @@
 
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/mathfn/sf_common.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 
 using namespace sf;
 

@@ -13,7 +13,6 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
 #include "kernel/programs/url_download.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/expr/date_parse.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/edition.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/core/utilities.h"

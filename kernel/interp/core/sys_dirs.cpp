@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/programs/adopath.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

@@ -12,10 +12,9 @@
 #include "kernel/expr/expr_storage.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/commands.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/numfmt.h"
 

@@ -10,7 +10,6 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/expr_storage.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/output/utf8_text.h"
@@ -18,7 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 
 tsset_state tsset;

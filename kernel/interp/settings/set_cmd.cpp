@@ -19,7 +19,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 
 set_shared_state set_shared;
 

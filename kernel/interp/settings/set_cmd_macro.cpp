@@ -6,10 +6,8 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"

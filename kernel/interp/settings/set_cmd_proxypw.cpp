@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/secret_store.h"
 
 const char PROXY_PW_REFERENCE[] = "secret:httpproxypw";

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/edition.h"

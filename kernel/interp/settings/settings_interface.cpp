@@ -10,7 +10,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/gui_init.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -18,11 +18,10 @@
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/winhost/gui_status.h"
 #include "kernel/interp/core/win_prefs.h"
 
 settings_interface_state settings_iface;
+gui_prefs_state gui_prefs;
 
 void gui_review_mark_last() {}
 

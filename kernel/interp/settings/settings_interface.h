@@ -3,8 +3,8 @@
 // colours, the graph scheme and switches of the text windows. The values
 // start-up reads back live in perm_settings (kernel/interp/settings/startup_prefs.h);
 // the pause flag of the Results stream is interp.more and the console-font
-// switch interp.use_console_font_length; the pane switches are the window
-// layer's (gui_prefs, kernel/winhost/gui_init.h); scrollbufsize and curscm
+// switch interp.use_console_font_length; the pane switches are in
+// gui_prefs (kernel/interp/settings/gui_prefs.h); scrollbufsize and curscm
 // are in setv (kernel/interp/settings/creturn_settings.h); the rest is kept here.
 #pragma once
 #include <cstdint>

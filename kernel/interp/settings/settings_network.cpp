@@ -19,10 +19,11 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/path_helpers.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/secret_store.h"
 
 settings_network_state settings_net;
+proxy_prefs_state proxy_prefs;
 
 namespace {
 

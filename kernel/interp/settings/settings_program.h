@@ -14,7 +14,7 @@ struct settings_program_state {
 extern settings_program_state settings_prog;
 
 // The sort generator, whose seed set sortseed replaces.
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_sort.h"
 
 // Which margins list a handler extends.
 enum margins_list { MARGINS_AT, MARGINS_DX, MARGINS_M, MARGINS_RE };

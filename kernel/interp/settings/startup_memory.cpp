@@ -24,7 +24,7 @@
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/flow/line_directives.h"

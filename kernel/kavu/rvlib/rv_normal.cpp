@@ -3,9 +3,9 @@
 // draws cost one uniform and two table look-ups.
 #include <algorithm>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/rvlib/rv_common.h"
 #include "kernel/kavu/rvlib/rv_library.h"

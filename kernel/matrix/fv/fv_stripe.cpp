@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"

@@ -25,7 +25,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/fv/fv_design.h"

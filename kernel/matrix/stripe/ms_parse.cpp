@@ -15,7 +15,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fvop.h"
 #include "kernel/matrix/stripe/ms_find.h"

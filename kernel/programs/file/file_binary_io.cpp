@@ -16,7 +16,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/programs/file/file_io_items.h"

@@ -9,7 +9,7 @@
 #include "kernel/estimation/results/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "tests/unit/data/dsa_test_util.h"
 

@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/sort/sort_engine.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"
 
 class EstDataset : public ::testing::Test {

@@ -15,7 +15,7 @@
 #include "kernel/expr/expr_subscripts.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/kmcl_capture.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_binomial.h"

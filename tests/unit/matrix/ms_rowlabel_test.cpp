@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/utilities.h"
 #include "tests/unit/data/test_dataset.h"

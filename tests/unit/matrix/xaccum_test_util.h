@@ -27,7 +27,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/settings_parallel.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"

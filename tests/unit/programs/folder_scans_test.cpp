@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ado_fixture.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/window_cmd.h"
 #include "tests/unit/data/test_dataset.h"

@@ -10,7 +10,7 @@
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/line_directives.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/programs/dofile_reader.h"
 #include "kernel/winhost/app_link.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/interp/core/utilities.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/bridge/kbi_names.h"
 #include "kernel/kavu/builtins/kbi_args.h"

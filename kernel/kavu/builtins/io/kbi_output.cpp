@@ -12,7 +12,7 @@
 
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

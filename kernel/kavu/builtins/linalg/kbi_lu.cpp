@@ -2,7 +2,7 @@
 // and _lud2_la() (DGETRF/DGETRS/DGETRI and the complex twins).
 #include <cmath>
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg_work.h"

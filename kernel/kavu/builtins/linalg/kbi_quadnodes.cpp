@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 #include "kernel/kavu/builtins/math/kbi_random.h"
 #include "kernel/kavu/rvlib/rv_common.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"

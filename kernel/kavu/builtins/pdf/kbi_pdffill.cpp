@@ -13,7 +13,7 @@
 #include "kernel/docs/pdf/pdf_store.h"
 #include "kernel/docs/pdf/pdf_table.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

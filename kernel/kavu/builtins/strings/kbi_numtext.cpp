@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"

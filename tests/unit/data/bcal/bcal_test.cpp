@@ -20,7 +20,7 @@
 #include "kernel/expr/expr_vm.h"
 #include "kernel/expr/strval.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/programs/adopath.h"

@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
 #include "tests/unit/data/test_dataset.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/data/sort/sort_cmd.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 

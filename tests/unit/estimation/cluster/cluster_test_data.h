@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/expr_vm.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"
 
 // Sets the observation count and makes double variables <stem>1..<stem>p

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe/ms_types.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/estimation/gee/gee_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

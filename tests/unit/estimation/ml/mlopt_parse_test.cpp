@@ -11,7 +11,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "tests/unit/data/test_dataset.h"

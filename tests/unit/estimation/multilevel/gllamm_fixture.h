@@ -12,8 +12,8 @@
 
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
-#include "kernel/interp/macros/macro_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/data/store/varname.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 
 #if KORVA_PARALLEL

@@ -21,7 +21,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

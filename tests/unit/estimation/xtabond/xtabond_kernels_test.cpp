@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/estimation/xtabond/xtabond_state.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace xtre_test {

@@ -2,7 +2,7 @@
 // hermgauss and against the kernel's other Hermite rule.
 #include <cmath>
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/interp/core/mem_block.h"
 #include "tests/unit/estimation/xtre/xtre_fixture.h"

@@ -18,7 +18,7 @@
 #include "kernel/expr/expr_ops.h"
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_record.h"

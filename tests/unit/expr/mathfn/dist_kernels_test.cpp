@@ -11,7 +11,7 @@
 #include <omp.h>
 #endif
 
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_binomial.h"

@@ -23,7 +23,7 @@
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"

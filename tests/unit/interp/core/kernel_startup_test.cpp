@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/java/java_bridge.h"
 
 namespace {

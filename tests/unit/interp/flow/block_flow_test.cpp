@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/interp/flow/block_flow.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"

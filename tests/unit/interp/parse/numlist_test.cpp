@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

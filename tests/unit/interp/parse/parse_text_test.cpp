@@ -7,7 +7,7 @@
 
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/parse_groups.h"
 #include "kernel/interp/parse/parse_tokenize.h"
 #include "kernel/interp/flow/prefix_cmds.h"

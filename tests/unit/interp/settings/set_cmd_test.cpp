@@ -12,7 +12,7 @@
 
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/set_cmd_machine.h"
 #include "kernel/matrix/mat_store.h"

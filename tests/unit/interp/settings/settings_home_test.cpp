@@ -12,7 +12,7 @@
 
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/file/file_open.h"

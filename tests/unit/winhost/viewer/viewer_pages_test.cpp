@@ -9,7 +9,7 @@
 
 #include "tests/unit/programs/fs_fixture.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/sys_dirs.h"

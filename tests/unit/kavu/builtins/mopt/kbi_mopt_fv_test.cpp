@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"

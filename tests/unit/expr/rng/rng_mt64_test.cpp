@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_jump.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_jump.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 
 namespace {
 
@@ -241,7 +241,7 @@ TEST_F(Mt64Test, StreamsOfTheSameSeedDiffer)
 namespace {
 
 const char PHI_HEX[] =
-#include "tests/unit/estimation/rng/mt64_charpoly.inc"
+#include "tests/unit/expr/rng/mt64_charpoly.inc"
     ;
 
 constexpr int DEG = 19937;

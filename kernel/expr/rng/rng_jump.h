@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64.h"
 
 constexpr int JUMP_POLY_BITS = 19937;
 constexpr int JUMP_POLY_WORDS = (JUMP_POLY_BITS + 63) / 64;  // 312

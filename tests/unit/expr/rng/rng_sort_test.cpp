@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/settings/set_cmd.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Display-format parsing: the grammar of format texts and the shared
 // fmt_spec record.
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 
 #include <cstdio>
 #include <cstring>

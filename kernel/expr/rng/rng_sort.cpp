@@ -1,6 +1,6 @@
 // The sort generator: range bookkeeping, the two draw paths, seeding and
 // the state text that query shows and set sortseed accepts.
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_sort.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <new>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/set_cmd.h"

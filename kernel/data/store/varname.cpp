@@ -1,5 +1,5 @@
 // Variable-name lookup and new variables.
-#include "kernel/interp/parse/varname.h"
+#include "kernel/data/store/varname.h"
 
 #include <cstdio>
 #include <cstring>

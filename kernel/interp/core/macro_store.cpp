@@ -1,4 +1,4 @@
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 
 #include <algorithm>
 #include <cstring>

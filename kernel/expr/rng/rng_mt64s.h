@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64.h"
 
 constexpr int MT64S_STATE_LEN = 5023;
 constexpr int MT64S_MAX_STREAMS = 32768;

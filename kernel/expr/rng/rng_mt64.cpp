@@ -1,11 +1,11 @@
 // The mt64 generator, its state text and its two set handlers.
-#include "kernel/estimation/rng/rng_mt64.h"
+#include "kernel/expr/rng/rng_mt64.h"
 
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/err_msg.h"
 
 mt64_state_t mt64_state;

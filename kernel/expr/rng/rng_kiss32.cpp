@@ -1,13 +1,13 @@
 // The kiss32 generator, its state text and its two set handlers, and the
 // hex and check-value routines shared by the generators' state texts.
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 
 #include <cstring>
 #include <string>
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/macros/macro_store.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"

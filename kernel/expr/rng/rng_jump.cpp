@@ -1,13 +1,13 @@
 // The jump-ahead engine: stepping and adding lazy MT19937-64 states, the
 // window table and the Horner evaluation of a jump polynomial, and the
 // polynomial text of the current jump length.
-#include "kernel/estimation/rng/rng_jump.h"
+#include "kernel/expr/rng/rng_jump.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/err_msg.h"
 
 void jump_state_step(jump_state *s)

@@ -1,15 +1,15 @@
 // The mt64s streams: stream initialisation by jumps, the state text, the
 // saved states of the other streams, and the handlers of set seed_mt64s,
 // set rngstate_mt64s, set rngstream and set rngjumplen.
-#include "kernel/estimation/rng/rng_mt64s.h"
+#include "kernel/expr/rng/rng_mt64s.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "kernel/estimation/rng/rng_jump.h"
-#include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_sort.h"
+#include "kernel/expr/rng/rng_jump.h"
+#include "kernel/expr/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"

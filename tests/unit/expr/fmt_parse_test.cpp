@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/expr/date_display.h"
-#include "kernel/interp/parse/fmt_parse.h"
+#include "kernel/expr/fmt_parse.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Newton's method on the three-term recurrences of the orthogonal
 // polynomials for the Gauss rules, the iterative pythag, and the
 // box-plot quartile walk.
-#include "kernel/estimation/quadrature.h"
+#include "kernel/expr/mathfn/quadrature.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/rng/rng_kiss32.h"
+#include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/interp/core/interp_state.h"
 
 namespace {

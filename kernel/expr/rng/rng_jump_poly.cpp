@@ -2,7 +2,7 @@
 // modulo the characteristic polynomial of MT19937-64, as hexadecimal text
 // (most significant digit first; bit i of the number is the coefficient of
 // x^i). Written by scripts/gen_jump_poly.py; do not edit.
-#include "kernel/estimation/rng/rng_jump.h"
+#include "kernel/expr/rng/rng_jump.h"
 
 const char JUMP_POLY_HEX_20[] =
     "02219beeccce90020d839b29c811cc7355fdf4998208957ba53128013a9a9b96ee8e6868aefee17839dd6c3b1e866bfa"
