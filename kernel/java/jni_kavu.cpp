@@ -9,7 +9,6 @@
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/kavu/vm/kv_value.h"
 
 namespace {
 

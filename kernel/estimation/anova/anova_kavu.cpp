@@ -25,7 +25,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/matrix/mat_store.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/discard_neighbours.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

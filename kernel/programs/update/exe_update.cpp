@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/files/checksum_cmd.h"
 #include "kernel/data/discard_all.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -30,7 +29,6 @@
 #include "kernel/programs/url_download.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
