@@ -15,7 +15,7 @@
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/results/result_cmds.h"
 #include "kernel/estimation/results/result_list.h"
 #include "kernel/data/store/stored_results.h"

@@ -18,7 +18,7 @@
 
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/anova/anova_kavu.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
