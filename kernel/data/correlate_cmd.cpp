@@ -19,7 +19,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/table/est_table.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/results/eclass_check.h"

@@ -8,7 +8,7 @@
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/kavu/vm/kv_clear.h"

@@ -20,7 +20,7 @@
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/results/eclass_check.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

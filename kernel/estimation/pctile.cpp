@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

@@ -19,7 +19,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/ologit/ologit_rmcoll.h"

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/estimation/results/eclass_check.h"

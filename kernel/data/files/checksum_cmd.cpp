@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/data/commands.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

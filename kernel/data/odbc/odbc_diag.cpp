@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/data/odbc/odbc_info.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/strval.h"
 #include "kernel/expr/strval_fit.h"

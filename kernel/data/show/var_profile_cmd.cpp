@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

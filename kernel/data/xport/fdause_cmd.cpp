@@ -17,7 +17,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/commands.h"
 #include "kernel/data/xport/xpt_format.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

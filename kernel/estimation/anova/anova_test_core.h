@@ -13,7 +13,7 @@
 
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

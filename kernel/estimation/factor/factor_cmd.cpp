@@ -19,7 +19,7 @@
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"

@@ -17,7 +17,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/estimation/factor/factor_dense.h"
 #include "kernel/estimation/factor/factor_record.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_state.h"

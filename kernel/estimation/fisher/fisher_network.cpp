@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kernel/estimation/fisher/fisher_exact.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/err_msg.h"

@@ -21,7 +21,7 @@
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"

@@ -31,7 +31,7 @@
 #include "kernel/estimation/manova/manovatest.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -17,7 +17,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

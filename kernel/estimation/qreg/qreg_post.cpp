@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/data/store/stored_results.h"

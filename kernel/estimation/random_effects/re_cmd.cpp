@@ -27,7 +27,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"

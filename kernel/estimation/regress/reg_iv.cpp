@@ -11,7 +11,7 @@
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_accum.h"
 #include "kernel/estimation/regress/reg_ols.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/regress/reg_accum.h"
 #include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/regress/reg_display.h"

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/stored_results.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"

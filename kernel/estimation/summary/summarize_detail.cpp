@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/pctile.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/summarize_cmd.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

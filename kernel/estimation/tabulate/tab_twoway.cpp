@@ -13,7 +13,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/estimation/fisher/fisher_exact.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
 #include "kernel/estimation/tabulate/tab_text.h"

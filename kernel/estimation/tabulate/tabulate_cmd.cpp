@@ -5,7 +5,7 @@
 #include <new>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_oneway.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/logit/est_frame.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/smooth/smooth_common.h"
 #include "kernel/estimation/table/est_table.h"

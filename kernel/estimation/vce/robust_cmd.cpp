@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/results/eclass_check.h"

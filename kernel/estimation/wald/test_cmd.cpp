@@ -9,7 +9,7 @@
 #include "kernel/estimation/anova/anova_test.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/wald/cns_build.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/wald/test_wald.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/estimation/results/eclass_check.h"

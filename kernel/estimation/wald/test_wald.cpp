@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/emat.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"

@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/legacy/gr7_valaxis.h"

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/date_display.h"
 #include "kernel/graphics/device/gr_device.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/sort/sort_index.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/graphics/legacy/gr7_page.h"

@@ -9,7 +9,7 @@
 #include "kernel/expr/date_parse.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

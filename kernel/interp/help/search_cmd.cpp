@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"

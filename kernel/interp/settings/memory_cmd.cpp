@@ -12,7 +12,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"

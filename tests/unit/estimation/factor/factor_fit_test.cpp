@@ -13,7 +13,7 @@
 #include "kernel/estimation/factor/factor_ml.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rng/rng_kiss32.h"
 #include "kernel/interp/settings/kernel_settings.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/estimation/factor/rotate.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varname.h"

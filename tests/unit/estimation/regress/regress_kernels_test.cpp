@@ -10,7 +10,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"

@@ -1,6 +1,6 @@
 // The legacy result array lives in the evaluator's state, where _result()
 // reads it.
-#include "kernel/estimation/results/legacy_results.h"
+#include "kernel/expr/legacy_results.h"
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/stored_results.h"
