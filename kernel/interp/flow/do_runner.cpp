@@ -16,7 +16,7 @@
 #include "kernel/data/commands.h"
 #include "kernel/data/genrep/by_cmd.h"
 #include "kernel/data/copies/preserve_restore.h"
-#include "kernel/data/estimates_cmd.h"
+#include "kernel/estimation/results/estimates_cmd.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/sort/sort_cmd.h"

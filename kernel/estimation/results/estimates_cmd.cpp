@@ -1,5 +1,5 @@
 // _estimates, ereturn and estimates: see the header.
-#include "kernel/data/estimates_cmd.h"
+#include "kernel/estimation/results/estimates_cmd.h"
 
 #include <sys/stat.h>
 
