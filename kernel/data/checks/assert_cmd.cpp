@@ -1,5 +1,5 @@
 // assert; see assert_cmd.h.
-#include "kernel/estimation/summary/assert_cmd.h"
+#include "kernel/data/checks/assert_cmd.h"
 
 #include <atomic>
 #include <string>

@@ -1,5 +1,5 @@
 // The count command; see count_cmd.h.
-#include "kernel/estimation/count_cmd.h"
+#include "kernel/data/checks/count_cmd.h"
 
 #include <cstdio>
 #include <cstdlib>
