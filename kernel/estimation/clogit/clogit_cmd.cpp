@@ -15,7 +15,7 @@
 #include "kernel/estimation/clogit/clogit_eval.h"
 #include "kernel/estimation/clogit/clogit_groups.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/esample.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/estimation/logit/logit_eval.h"
 #include "kernel/estimation/logit/logit_scores.h"

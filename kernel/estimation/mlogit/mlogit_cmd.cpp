@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/regress/est_wald.h"

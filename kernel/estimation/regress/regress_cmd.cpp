@@ -14,7 +14,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/regress/reg_accum.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/regress/reg_display.h"
 #include "kernel/estimation/regress/reg_iv.h"
 #include "kernel/estimation/regress/reg_ols.h"

@@ -1,5 +1,5 @@
 // The shared run of the kernel discrete-outcome estimators and its helpers.
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 
 #include <cstdio>
 #include <cstring>
