@@ -5,6 +5,12 @@
 // declaration here.
 #pragma once
 
+// ---- checks/ ----
+// assert exp [if] [in] [, rc0 null fast]
+int cmd_assert(int arg);
+// count [if] [in]
+int cmd_count(int arg);
+
 // confirm
 int cmd_confirm(int arg);
 // constraint
@@ -17,8 +23,6 @@ int cmd_correlate(int arg);
 int cmd_debug(int arg);
 // discard (nothing may follow)
 int cmd_discard(int arg);
-// The handler: mode 1 estimates, 2 ereturn, 3 _estimates.
-int estimates_cmd(int mode);
 // _spctest compexp|xeq = exp, r(#)
 // _spctest data|store varlist, r(#)
 // _spctest inlinedata|inlinestore varlist, r(#) [smartsegmentlogic]

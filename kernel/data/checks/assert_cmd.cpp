@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/commands.h"
+#include "kernel/data/commands.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"

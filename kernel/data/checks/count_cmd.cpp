@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/estimation/commands.h"
+#include "kernel/data/commands.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/commands.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
