@@ -18,7 +18,7 @@
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/parse/varname.h"
-#include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/l10n_texts.h"
@@ -42,7 +42,7 @@ void drop_esample_var()
     const int cut = interp.committed_vars;
     if (e <= 0 || e > cut) return;
     if (e != cut) dsa_move_var(e, cut, &syntax_global, 1);
-    kv_views_drop_var(e);
+    data_views_drop_var(e);
     interp.committed_vars = cut - 1;
     dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
 }

@@ -1,8 +1,10 @@
 #include "kernel/winhost/registration.h"
 
+#include "kernel/data/data_hooks.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"
+#include "kernel/winhost/recent_files.h"
 #include "kernel/winhost/win_shell.h"
 
 void winhost_register()
@@ -10,4 +12,5 @@ void winhost_register()
     poll_host.take_signals = signal_terminate_take;
     poll_host.run_timers = line_input_run_timers;
     poll_host.idle = app_idle;
+    data_hook.note_recent_file = recent_file_note;
 }

@@ -27,7 +27,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/recent_files.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
@@ -281,7 +281,7 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     }
     if ((rc = close_target(io, t, false)) != 0) return rc;
     // A typed save (not in batch mode, not preserve's) joins the recent files.
-    recent_file_note(file.c_str(), save_internal_marker);
+    data_note_recent_file(file.c_str(), save_internal_marker);
 
     print_text("file " + t.name + " saved\n");
     dsa_sys.data_changed = 0;

@@ -2,6 +2,7 @@
 // headers only.
 #include "kernel/interp/core/area_registration.h"
 
+#include "kernel/kavu/registration.h"
 #include "kernel/winhost/registration.h"
 
 void areas_register()
@@ -10,5 +11,6 @@ void areas_register()
     if (done)
         return;
     done = true;
+    kavu_register();
     winhost_register();
 }

@@ -1,0 +1,9 @@
+#include "kernel/kavu/registration.h"
+
+#include "kernel/data/data_hooks.h"
+#include "kernel/kavu/compiler/kvc_views.h"
+
+void kavu_register()
+{
+    data_hook.views_drop_var = kv_views_drop_var;
+}
