@@ -1,26 +1,11 @@
 // Running other programs (shell, xshell, winexec), waiting (sleep), calling
-// the user back (notify), the process signals that become a Break, and the
-// HTTP proxy preferences.
+// the user back (notify) and the process signals that become a Break. The
+// HTTP proxy preferences are in kernel/interp/settings/proxy_prefs.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
-struct proxy_prefs_state {
-    bool use_proxy = false;      // "usehttpproxy" is exactly "yes"
-    int32_t port = 8080;         // "httpproxyport"
-    std::string host;            // "httpproxyhost"
-    bool use_auth = false;       // "usehttpproxyauth" is exactly "yes"
-    std::string user;            // "httpproxyuser"
-    std::string password;        // the password in use (decoded); never shown
-    bool send_port = false;      // "httpsendport" is exactly "yes"
-};
-
-extern proxy_prefs_state proxy_prefs;
-
-// Reads the seven proxy values of section "Network".
-void proxy_settings();
-// The stored proxy password is read by proxy_pw_decode
-// (kernel/interp/settings/set_cmd_proxypw.h).
+#include "kernel/interp/settings/proxy_prefs.h"
 
 // The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
 // and, for SIGTERM, the request to end the session. It only stores flags.
