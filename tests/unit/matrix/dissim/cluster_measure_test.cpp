@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -1,6 +1,6 @@
 // The dissimilarity measure parser: see the header.
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
