@@ -38,6 +38,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/data/data_hooks.h"
+#include "kernel/programs/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
