@@ -2,7 +2,7 @@
 // anova_kavu.h. An import decodes the pair into a plain description of the
 // payload (term area rewritten into the current little-endian layout on the
 // way), checks all of it, and only then makes the object.
-#include "kernel/estimation/anova/anova_kavu.h"
+#include "kernel/kavu/builtins/bridge/anova_kavu.h"
 
 #include <algorithm>
 #include <cmath>
