@@ -1,9 +1,12 @@
 #include "kernel/kavu/registration.h"
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 
 void kavu_register()
 {
     data_hook.views_drop_var = kv_views_drop_var;
+    jni_hook.register_kavu = jni_register_kavu;
 }

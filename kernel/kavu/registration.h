@@ -2,5 +2,5 @@
 #pragma once
 
 // The renumbering of its dataset views when the data commands drop a
-// variable.
+// variable, and the natives of the Java bridge's Kavu class.
 void kavu_register();

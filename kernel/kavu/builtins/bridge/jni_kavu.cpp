@@ -7,6 +7,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
+#include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
 
