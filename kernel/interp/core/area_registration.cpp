@@ -2,6 +2,7 @@
 // headers only.
 #include "kernel/interp/core/area_registration.h"
 
+#include "kernel/graphics/registration.h"
 #include "kernel/kavu/registration.h"
 #include "kernel/winhost/registration.h"
 
@@ -12,5 +13,6 @@ void areas_register()
         return;
     done = true;
     kavu_register();
+    graphics_register();
     winhost_register();
 }

@@ -1,0 +1,11 @@
+#include "kernel/graphics/registration.h"
+
+#include "kernel/docs/docs_hooks.h"
+#include "kernel/graphics/device/gr_devlist.h"
+
+void graphics_register()
+{
+    docs_hook.new_graphs_start = gr_new_graph_list_start;
+    docs_hook.new_graphs_stop = gr_new_graph_list_stop;
+    docs_hook.new_graphs = gr_new_graph_list;
+}
