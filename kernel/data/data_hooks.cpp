@@ -11,3 +11,8 @@ void data_note_recent_file(const char *path, int rlevel)
 {
     if (data_hook.note_recent_file) data_hook.note_recent_file(path, rlevel);
 }
+
+void data_kavu_memory_dump()
+{
+    if (data_hook.kavu_memory_dump) data_hook.kavu_memory_dump();
+}

@@ -11,6 +11,8 @@ struct data_hooks {
     // A dataset file was used or saved under this displayed path, for the
     // host's list of recent files. Null: no list is kept.
     void (*note_recent_file)(const char *path, int rlevel);
+    // debug kavu: the matrix language's memory. Null: nothing is shown.
+    void (*kavu_memory_dump)();
 };
 
 extern data_hooks data_hook;
@@ -18,3 +20,4 @@ extern data_hooks data_hook;
 // The calls through the hooks, doing nothing while a hook is not set.
 void data_views_drop_var(int k);
 void data_note_recent_file(const char *path, int rlevel);
+void data_kavu_memory_dump();

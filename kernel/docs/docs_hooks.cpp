@@ -16,3 +16,5 @@ std::vector<std::string> docs_new_graphs()
 {
     return docs_hook.new_graphs ? docs_hook.new_graphs() : std::vector<std::string>{};
 }
+
+int32_t docs_kavu_statement_level() { return docs_hook.kavu_statement_level ? docs_hook.kavu_statement_level() : 0; }

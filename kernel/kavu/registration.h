@@ -2,5 +2,6 @@
 #pragma once
 
 // The renumbering of its dataset views when the data commands drop a
-// variable, and the natives of the Java bridge's Kavu class.
+// variable, its memory for debug, the natives of the Java bridge's Kavu
+// class, and its statement level for the PDF documents.
 void kavu_register();
