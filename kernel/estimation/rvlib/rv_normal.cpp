@@ -7,8 +7,8 @@
 #include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/kavu/rvlib/rv_common.h"
-#include "kernel/kavu/rvlib/rv_library.h"
+#include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/estimation/rvlib/rv_library.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The shared pieces of the random-variate library.
-#include "kernel/kavu/rvlib/rv_common.h"
+#include "kernel/estimation/rvlib/rv_common.h"
 
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_break.h"
