@@ -2,10 +2,12 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/docs/docs_hooks.h"
+#include "kernel/estimation/rvlib/rv_common.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_vm.h"
 
 void kavu_register()
 {
@@ -13,4 +15,5 @@ void kavu_register()
     jni_hook.register_kavu = jni_register_kavu;
     docs_hook.kavu_statement_level = [] { return kv_stmt_level; };
     data_hook.kavu_memory_dump = kv_memory_dump;
+    rv_hook.on_break = [](int flag) { kv_vm.error_word = flag; };
 }

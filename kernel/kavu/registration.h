@@ -3,5 +3,6 @@
 
 // The renumbering of its dataset views when the data commands drop a
 // variable, its memory for debug, the natives of the Java bridge's Kavu
-// class, and its statement level for the PDF documents.
+// class, its statement level for the PDF documents, and its error word for
+// a Break inside a random-variate fill.
 void kavu_register();

@@ -3,7 +3,8 @@
 
 #include "kernel/expr/math_gamma.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/kavu/vm/kv_vm.h"
+
+rv_hooks rv_hook;
 
 namespace rv {
 
@@ -11,7 +12,7 @@ bool poll_break()
 {
     const int flag = interp_poll_break();
     if (!flag) return false;
-    kv_vm.error_word = flag;
+    if (rv_hook.on_break) rv_hook.on_break(flag);
     return true;
 }
 

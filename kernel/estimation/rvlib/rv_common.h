@@ -8,6 +8,13 @@
 #include "kernel/expr/math_elem.h"
 #include "kernel/expr/uniform_draws.h"
 
+// Set by kavu_register: takes the code of a Break that stopped a fill.
+// Null: the code is only returned.
+struct rv_hooks {
+    void (*on_break)(int flag);
+};
+extern rv_hooks rv_hook;
+
 namespace rv {
 
 constexpr double MISSING = 0x1p1023;
@@ -40,8 +47,8 @@ inline bool stale(double &cached, double v)
 }
 
 // The Break poll after every 500th draw of a fill: true when a Break is
-// pending, which has then been stored in the Kavu error word. A fill
-// counts its draws with one countdown.
+// pending, which has then been passed to rv_hook.on_break (Kavu stores it
+// in its error word). A fill counts its draws with one countdown.
 bool poll_break();
 struct break_poll {
     int left = 500;
