@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 
 namespace {
 

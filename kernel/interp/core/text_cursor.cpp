@@ -1,5 +1,5 @@
 // The word-wrapping text cursor; see text_cursor.h.
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 
 #include <unicode/utf8.h>
 
