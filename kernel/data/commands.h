@@ -15,9 +15,6 @@ int cmd_count(int arg);
 int cmd_confirm(int arg);
 // constraint
 int cmd_constraint(int arg);
-// correlate [varlist] [if] [in] [weight] [, covariance means noformat wrap
-//     _coef]
-int cmd_correlate(int arg);
 // debug [all | basics | sizes | term | memory | map | obstest | os | retvals
 //        | kavu | class [, top summary type(#)]]
 int cmd_debug(int arg);

@@ -140,6 +140,9 @@ int cmd_return_hold(int arg);
 int cmd_scalar(int arg);
 
 // ---- summary/ ----
+// correlate [varlist] [if] [in] [weight] [, covariance means noformat wrap
+//     _coef]
+int cmd_correlate(int arg);
 // summarize and tabdisp.
 int cmd_summarize(int arg);
 int cmd_tabdisp(int arg);

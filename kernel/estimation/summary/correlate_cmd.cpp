@@ -7,7 +7,7 @@
 // figures of the first pair (r(rho), or r(cov_12), r(Var_1), r(Var_2)).
 // Under version control before release 11, _coef shows the correlation
 // matrix of the current estimation's coefficients instead.
-#include "kernel/data/commands.h"
+#include "kernel/estimation/commands.h"
 
 #include <cmath>
 #include <cstdio>
