@@ -13,6 +13,19 @@ struct data_hooks {
     void (*note_recent_file)(const char *path, int rlevel);
     // debug kavu: the matrix language's memory. Null: nothing is shown.
     void (*kavu_memory_dump)();
+    // The estimation-sample variable is dropped before a save: the number
+    // of variables the saved dataset keeps. Null: all of them.
+    int (*esample_var_drop)();
+    // The pieces of discard that belong to the areas above, in the order
+    // discard takes them: the held estimation results, the graph windows
+    // and graph temporary files, Kavu's automatically loaded functions,
+    // the Java bridge's state, and last the held results' file. A null
+    // piece has nothing to drop.
+    void (*discard_est_holds)();
+    void (*discard_graphs)();
+    void (*discard_kavu)();
+    void (*discard_java)();
+    void (*discard_est_hold_file)();
 };
 
 extern data_hooks data_hook;
@@ -21,3 +34,6 @@ extern data_hooks data_hook;
 void data_views_drop_var(int k);
 void data_note_recent_file(const char *path, int rlevel);
 void data_kavu_memory_dump();
+int data_esample_var_drop();
+// Calls a discard piece when it is set.
+void data_discard_piece(void (*piece)());

@@ -5,16 +5,11 @@
 #include "kernel/data/discard_neighbours.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/est_hold.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/java/javacall.h"
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/parse/varname.h"
@@ -63,22 +58,19 @@ void discard_all()
 
     for (int kind : DISCARD_KINDS) nobj_free_kind(kind);
     for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&syntax_global, slot);
-    for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);
+    data_discard_piece(data_hook.discard_est_holds);
 
     drop_S_E_objects(GLOBAL_MACRO_KIND);
 
     result_clear_all();
     program_drop_unused();
-    gr_close_current();
-    graph_window_close("_all");
-    graph_tempfile_discard();
+    data_discard_piece(data_hook.discard_graphs);
 
-    kv_clear_autoloaded();
-    javacall_discard();
+    data_discard_piece(data_hook.discard_kavu);
+    data_discard_piece(data_hook.discard_java);
 
     l10n_cache_clear();
-    const char *held = est_hold_basename();
-    if (held && held[0]) est_result_file_delete(held);
+    data_discard_piece(data_hook.discard_est_hold_file);
 }
 
 int cmd_discard(int)

@@ -2,7 +2,7 @@
 #pragma once
 
 // The renumbering of its dataset views when the data commands drop a
-// variable, its memory for debug, the natives of the Java bridge's Kavu
+// variable, its memory for debug, its part of discard, the natives of the Java bridge's Kavu
 // class, its statement level for the PDF documents, and its error word for
 // a Break inside a random-variate fill.
 void kavu_register();

@@ -16,7 +16,6 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/dta/dta_write.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
@@ -256,7 +255,7 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
 {
     dsa_store *s = dsa_sys.cur;
     int K = s ? (int)s->K : 0;
-    if (s && !all) K = esample_var_drop();
+    if (s && !all) K = data_esample_var_drop();
     save_target t;
     t.name = path_typed_name(&syntax_global);
     // The absolute form names the dataset's file from now on, so that a

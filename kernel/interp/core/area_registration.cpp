@@ -2,7 +2,9 @@
 // headers only.
 #include "kernel/interp/core/area_registration.h"
 
+#include "kernel/estimation/registration.h"
 #include "kernel/graphics/registration.h"
+#include "kernel/java/registration.h"
 #include "kernel/kavu/registration.h"
 #include "kernel/winhost/registration.h"
 
@@ -12,6 +14,8 @@ void areas_register()
     if (done)
         return;
     done = true;
+    estimation_register();
+    java_register();
     kavu_register();
     graphics_register();
     winhost_register();

@@ -12,6 +12,7 @@
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 
@@ -21,6 +22,7 @@ TEST(KavuRegistration, SetsTheHooksOfTheAreasBelow)
     EXPECT_EQ(data_hook.views_drop_var, &kv_views_drop_var);
     EXPECT_EQ(jni_hook.register_kavu, &jni_register_kavu);
     EXPECT_EQ(data_hook.kavu_memory_dump, &kv_memory_dump);
+    EXPECT_EQ(data_hook.discard_kavu, &kv_clear_autoloaded);
     ASSERT_NE(docs_hook.kavu_statement_level, nullptr);
     const int32_t level = kv_stmt_level;
     kv_stmt_level = 3;
