@@ -1,6 +1,6 @@
 // The window-layer handlers the window command reaches, as they answer
 // before they are built.
-#include "kernel/programs/win_neighbours.h"
+#include "kernel/winhost/win_neighbours.h"
 
 #include "kernel/interp/core/err_msg.h"
 

@@ -1,5 +1,5 @@
 // The window command, message boxes and the window-management routines.
-#include "kernel/programs/window_cmd.h"
+#include "kernel/winhost/window_cmd.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include "kernel/programs/commands.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/programs/win_neighbours.h"
+#include "kernel/winhost/win_neighbours.h"
 #include "platform/console.h"
 
 namespace {

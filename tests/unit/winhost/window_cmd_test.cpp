@@ -10,7 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/programs/window_cmd.h"
+#include "kernel/winhost/window_cmd.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
 
