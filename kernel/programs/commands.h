@@ -14,8 +14,6 @@ int cmd_plugin(int arg);
 int cmd_which(int arg);
 int cmd_unabcmd(int arg);
 int cmd_type(int arg);
-// window
-int cmd_window(int arg);
 
 // ---- cls/ ----
 // class and _cls.

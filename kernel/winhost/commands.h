@@ -18,3 +18,5 @@ int cmd_cd(int arg);
 int cmd_winexec(int shell_flag);
 int cmd_sleep(int arg);
 int cmd_notify(int arg);
+// window
+int cmd_window(int arg);
