@@ -1,7 +1,7 @@
 // The POSIX cksum CRC and length of files, holes of sparse files included,
 // and the check of a fetched copy against the .sum file beside its source.
 // Reference values: tests/unit/data/checksum_reference.sh (coreutils cksum).
-#include "kernel/data/files/checksum_cmd.h"
+#include "kernel/programs/file/checksum_cmd.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // File checksums.
-#include "kernel/data/files/checksum_cmd.h"
+#include "kernel/programs/file/checksum_cmd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
