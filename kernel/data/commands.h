@@ -52,8 +52,6 @@ int cmd_save(int arg);
 int cmd_use(int);
 
 // ---- files/ ----
-// checksum filename [, save replace saving(filename[, replace])]
-int cmd_checksum(int arg);
 // dir [filespec] [, wide]
 int cmd_dir(int arg);
 // erase filename

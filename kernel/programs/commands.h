@@ -30,6 +30,8 @@ int cmd_copy(int arg);
 int cmd_renamefile(int arg);
 // file
 int cmd_file(int arg);
+// checksum filename [, save replace saving(filename[, replace])]
+int cmd_checksum(int arg);
 // hexdump
 int cmd_hexdump(int arg);
 

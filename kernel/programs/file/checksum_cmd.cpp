@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/commands.h"
+#include "kernel/programs/commands.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
