@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/docs/docs_hooks.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_graph.h"

@@ -11,7 +11,7 @@
 
 #include "kernel/docs/dd_graph.h"
 #include "kernel/docs/docs_hooks.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

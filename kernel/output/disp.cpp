@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"

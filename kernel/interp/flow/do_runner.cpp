@@ -20,7 +20,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/sort/sort_cmd.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/expr/expr_eval.h"

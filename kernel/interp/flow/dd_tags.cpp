@@ -1,6 +1,6 @@
 // The tags of dynamic documents: tag bodies, name and attribute matching,
 // the error record, and the parsers of the block and inline tags.
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 
 namespace {
 
