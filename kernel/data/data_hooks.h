@@ -19,12 +19,12 @@ struct data_hooks {
     // The pieces of discard that belong to the areas above, in the order
     // discard takes them: the held estimation results, the graph windows
     // and graph temporary files, Kavu's automatically loaded functions,
-    // the Java bridge's state, and last the held results' file. A null
-    // piece has nothing to drop.
+    // and last the held results' file (the Java bridge's part, between
+    // the last two, is programs_hook.java_discard). A null piece has
+    // nothing to drop.
     void (*discard_est_holds)();
     void (*discard_graphs)();
     void (*discard_kavu)();
-    void (*discard_java)();
     void (*discard_est_hold_file)();
 };
 

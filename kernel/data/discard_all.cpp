@@ -12,6 +12,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/matrix/fv/fvlist.h"
@@ -67,7 +68,7 @@ void discard_all()
     data_discard_piece(data_hook.discard_graphs);
 
     data_discard_piece(data_hook.discard_kavu);
-    data_discard_piece(data_hook.discard_java);
+    programs_java_discard();
 
     l10n_cache_clear();
     data_discard_piece(data_hook.discard_est_hold_file);

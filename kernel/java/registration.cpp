@@ -1,9 +1,9 @@
 #include "kernel/java/registration.h"
 
-#include "kernel/data/data_hooks.h"
 #include "kernel/java/javacall.h"
+#include "kernel/programs/programs_hooks.h"
 
 void java_register()
 {
-    data_hook.discard_java = [] { javacall_discard(); };
+    programs_hook.java_discard = [] { javacall_discard(); };
 }

@@ -1,0 +1,15 @@
+// What the program and package layer asks of the areas above it, set by
+// their registration routines; a null hook is what the program does
+// without that area.
+#pragma once
+
+struct programs_hooks {
+    // Java classes are loaded afresh when next used (after a package
+    // changed them, and by discard). Set by java_register; null: no Java.
+    void (*java_discard)();
+};
+
+extern programs_hooks programs_hook;
+
+// The call through the hook, doing nothing while it is not set.
+void programs_java_discard();
