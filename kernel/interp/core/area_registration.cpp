@@ -2,6 +2,7 @@
 // headers only.
 #include "kernel/interp/core/area_registration.h"
 
+#include "kernel/data/registration.h"
 #include "kernel/estimation/registration.h"
 #include "kernel/graphics/registration.h"
 #include "kernel/java/registration.h"
@@ -14,6 +15,7 @@ void areas_register()
     if (done)
         return;
     done = true;
+    data_register();
     estimation_register();
     java_register();
     kavu_register();
