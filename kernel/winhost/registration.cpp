@@ -3,6 +3,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/kavu/kavu_hooks.h"
 #include "kernel/winhost/app_link.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/recent_files.h"
@@ -16,4 +17,5 @@ void winhost_register()
     poll_host.idle = app_idle;
     data_hook.note_recent_file = recent_file_note;
     font_hook.report = err_print;
+    kavu_hook.full_refresh = [] { gui_full_refresh_flag = 1; };
 }

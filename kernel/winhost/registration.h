@@ -1,6 +1,6 @@
 // What the terminal host registers with the core at start-up.
 #pragma once
 
-// The host's part of the Break poll, its list of recent files, and where
-// the font layer's messages go.
+// The host's part of the Break poll, its list of recent files, where the
+// font layer's messages go, and the redraw Kavu asks for.
 void winhost_register();
