@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/rng/rng_mt64s.h"
-#include "kernel/kavu/rvlib/rv_library.h"
+#include "kernel/estimation/rvlib/rv_library.h"
 
 namespace {
 

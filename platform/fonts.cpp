@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-#include "kernel/interp/core/err_msg.h"
 
 namespace {
 
@@ -662,12 +661,14 @@ void font_register_file(const std::string &path, int type)
     if (ft.lib) register_file(ft.lib, path, type);
 }
 
+font_hooks font_hook;
+
 int font_scan_system()
 {
     if (!font_registry().empty()) return 0;
     ft_library ft;
     if (!ft.lib) {
-        err_print("fail to load system font\n");
+        if (font_hook.report) font_hook.report("fail to load system font\n");
         return 691;
     }
     const std::vector<std::string> folders = font_folders();

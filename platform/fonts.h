@@ -57,8 +57,16 @@ int font_list_faces(std::string *out, size_t capacity);
 // Registers every TrueType face of the folders with its character-map
 // ranges, once per process (nothing happens when the registry holds a
 // font). 0; 198 when no font folder is known; 691 ("fail to load system
-// font") when FreeType cannot start.
+// font") when FreeType cannot start, after the message went to
+// font_hook.report.
 int font_scan_system();
+
+// Where the font layer shows a message: the kernel's error output, set by
+// the host at start-up. Null: the message is not shown.
+struct font_hooks {
+    void (*report)(const std::string &text);
+};
+extern font_hooks font_hook;
 
 // The family of the face whose offset table lies at byte offset of the
 // file, with its bold and italic flags; false when it is no TrueType face,

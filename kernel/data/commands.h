@@ -5,20 +5,21 @@
 // declaration here.
 #pragma once
 
+// ---- checks/ ----
+// assert exp [if] [in] [, rc0 null fast]
+int cmd_assert(int arg);
+// count [if] [in]
+int cmd_count(int arg);
+
 // confirm
 int cmd_confirm(int arg);
 // constraint
 int cmd_constraint(int arg);
-// correlate [varlist] [if] [in] [weight] [, covariance means noformat wrap
-//     _coef]
-int cmd_correlate(int arg);
 // debug [all | basics | sizes | term | memory | map | obstest | os | retvals
 //        | kavu | class [, top summary type(#)]]
 int cmd_debug(int arg);
 // discard (nothing may follow)
 int cmd_discard(int arg);
-// The handler: mode 1 estimates, 2 ereturn, 3 _estimates.
-int estimates_cmd(int mode);
 // _spctest compexp|xeq = exp, r(#)
 // _spctest data|store varlist, r(#)
 // _spctest inlinedata|inlinestore varlist, r(#) [smartsegmentlogic]
@@ -51,8 +52,6 @@ int cmd_save(int arg);
 int cmd_use(int);
 
 // ---- files/ ----
-// checksum filename [, save replace saving(filename[, replace])]
-int cmd_checksum(int arg);
 // dir [filespec] [, wide]
 int cmd_dir(int arg);
 // erase filename

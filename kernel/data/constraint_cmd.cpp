@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/commands.h"
-#include "kernel/estimation/results/result_cmds.h"
+#include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -174,10 +174,10 @@ int cmd_constraint(int)
 {
     const std::string w = tok_next(tok(), blank_sep());
     const char *s = w.c_str();
-    if (w.size() >= 2 && w[0] == 'd' && result_word_is(s, "define", 2)) return define(tok_next(tok(), blank_sep()));
-    if (result_word_is(s, "dir", 1)) return list();
+    if (w.size() >= 2 && w[0] == 'd' && cmd_abbrev_match(s, "define", 2)) return define(tok_next(tok(), blank_sep()));
+    if (cmd_abbrev_match(s, "dir", 1)) return list();
     if (w == "drop") return drop();
-    if (result_word_is(s, "list", 1)) return list();
+    if (cmd_abbrev_match(s, "list", 1)) return list();
     if (w == "free") return free_number();
     if (w == "get") return get();
     if (!w.empty() && int_text_check(s) == 0) return define(w);

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/core/version_cmd.h"
-#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/interp/core/break_poll.h"
@@ -191,7 +191,7 @@ int cmd_debug(int)
     if (wants("retvals") && (rc = retvals())) return rc;
     if (wants("kavu")) {
         if ((rc = debug_section_head("Kavu"))) return rc;
-        kv_memory_dump();
+        data_kavu_memory_dump();
     }
     return 0;
 }

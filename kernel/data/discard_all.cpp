@@ -11,14 +11,14 @@
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/java/javacall.h"
 #include "kernel/interp/core/shutdown_neighbours.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/programs/programs_hooks.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/l10n_texts.h"
@@ -42,7 +42,7 @@ void drop_esample_var()
     const int cut = interp.committed_vars;
     if (e <= 0 || e > cut) return;
     if (e != cut) dsa_move_var(e, cut, &syntax_global, 1);
-    kv_views_drop_var(e);
+    data_views_drop_var(e);
     interp.committed_vars = cut - 1;
     dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
 }
@@ -63,22 +63,19 @@ void discard_all()
 
     for (int kind : DISCARD_KINDS) nobj_free_kind(kind);
     for (int slot = 0; slot < FV_SLOTS; ++slot) fvlist_reset_slot(&syntax_global, slot);
-    for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);
+    data_discard_piece(data_hook.discard_est_holds);
 
     drop_S_E_objects(GLOBAL_MACRO_KIND);
 
     result_clear_all();
     program_drop_unused();
-    gr_close_current();
-    graph_window_close("_all");
-    graph_tempfile_discard();
+    data_discard_piece(data_hook.discard_graphs);
 
-    kv_clear_autoloaded();
-    javacall_discard();
+    data_discard_piece(data_hook.discard_kavu);
+    programs_java_discard();
 
     l10n_cache_clear();
-    const char *held = est_hold_basename();
-    if (held && held[0]) est_result_file_delete(held);
+    data_discard_piece(data_hook.discard_est_hold_file);
 }
 
 int cmd_discard(int)

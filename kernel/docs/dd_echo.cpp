@@ -1,7 +1,7 @@
 // The echo of a command line in the Results: see the header.
 #include "kernel/docs/dd_echo.h"
 
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/output_state.h"

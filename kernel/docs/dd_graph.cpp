@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "kernel/graphics/device/gr_devlist.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/docs/docs_hooks.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -138,7 +138,7 @@ bool dd_graph_export_cmd(dd_state *st, std::string *command, std::string *link)
 
 void dd_emit_graph_img()
 {
-    for (const std::string &name : gr_new_graph_list()) {
+    for (const std::string &name : docs_new_graphs()) {
         const std::string cmd = "graph export " + name + ".png , name(" + name + ") replace";
         const uint8_t threshold = interp.quiet_level;
         interp.quiet_level = 5;

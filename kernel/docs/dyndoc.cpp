@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "kernel/docs/dd_graph.h"
-#include "kernel/graphics/device/gr_devlist.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/docs/docs_hooks.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -403,7 +403,7 @@ bool own_code_element(const dd_state *doc) { return !(doc && doc->mode == DD_BLO
 
 void dyndoc_html_command_begin(const dd_state *doc)
 {
-    gr_new_graph_list_start();
+    docs_new_graphs_start();
     if (own_code_element(doc)) out_write("<pre><code>");
 }
 
@@ -411,15 +411,15 @@ void dyndoc_html_command_end(const dd_state *doc)
 {
     const bool own = own_code_element(doc);
     if (own) out_write("</code></pre>");
-    if (gr_new_graph_list().empty()) {
-        gr_new_graph_list_stop();
+    if (docs_new_graphs().empty()) {
+        docs_new_graphs_stop();
         // Inside the block's code element the output's own line end is
         // the command's last.
         if (own) out_write("\n");
         return;
     }
     dd_emit_graph_img();
-    gr_new_graph_list_stop();
+    docs_new_graphs_stop();
     out_write("<br><br>\n");
 }
 

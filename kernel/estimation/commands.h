@@ -5,9 +5,6 @@
 // one declaration here.
 #pragma once
 
-// count [if] [in]
-int cmd_count(int arg);
-
 // ---- cluster/ ----
 // _cluster [varlist] [if] [in], measure method [method options]: k-means or
 //     k-medians (kmeans(#) generate() means|medians iterate()), one of the
@@ -129,6 +126,8 @@ int cmd_qreg(int arg);
 int cmd_regress(int arg);
 
 // ---- results/ ----
+// The handler: mode 1 estimates, 2 ereturn, 3 _estimates.
+int estimates_cmd(int mode);
 // The built-in command _check_eclass: the class code, which the dispatcher
 // turns into 0, or into "last estimates not found" and 301 for class 0.
 int cmd_check_eclass(int arg);
@@ -141,8 +140,10 @@ int cmd_return_hold(int arg);
 int cmd_scalar(int arg);
 
 // ---- summary/ ----
-// assert, summarize and tabdisp.
-int cmd_assert(int arg);
+// correlate [varlist] [if] [in] [weight] [, covariance means noformat wrap
+//     _coef]
+int cmd_correlate(int arg);
+// summarize and tabdisp.
 int cmd_summarize(int arg);
 int cmd_tabdisp(int arg);
 

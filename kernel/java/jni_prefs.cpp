@@ -11,7 +11,7 @@
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/l10n_texts.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 
 namespace {
 

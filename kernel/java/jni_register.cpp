@@ -3,6 +3,14 @@
 
 #include "kernel/java/jvm.h"
 
+jni_hooks jni_hook;
+
+namespace {
+
+int register_kavu(JNIEnv *env) { return jni_hook.register_kavu ? jni_hook.register_kavu(env) : 0; }
+
+}  // namespace
+
 int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMethod *natives, int count)
 {
     if (jclass cls = env->FindClass(class_name)) {
@@ -23,7 +31,7 @@ int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMetho
 int jni_register_all(JNIEnv *env)
 {
     int (*const classes[])(JNIEnv *) = {jni_register_data,       jni_register_frame,      jni_register_matrix,
-                                        jni_register_kavu,       jni_register_globalbase, jni_register_valuelabel,
+                                        register_kavu,           jni_register_globalbase, jni_register_valuelabel,
                                         jni_register_ui,         jni_register_toolkit,    jni_register_preference,
                                         jni_register_resource,   jni_register_urlextender};
     for (auto reg : classes)

@@ -17,7 +17,6 @@ int jni_register_class(JNIEnv *env, const char *class_name, const JNINativeMetho
 int jni_register_data(JNIEnv *env);
 int jni_register_frame(JNIEnv *env);
 int jni_register_matrix(JNIEnv *env);
-int jni_register_kavu(JNIEnv *env);
 int jni_register_globalbase(JNIEnv *env);
 int jni_register_valuelabel(JNIEnv *env);
 int jni_register_ui(JNIEnv *env);
@@ -25,3 +24,12 @@ int jni_register_toolkit(JNIEnv *env);
 int jni_register_preference(JNIEnv *env);
 int jni_register_resource(JNIEnv *env);
 int jni_register_urlextender(JNIEnv *env);
+
+// The registrations of classes whose natives live in the areas above the
+// bridge, set by those areas' registration routines. A null hook registers
+// nothing for its class.
+struct jni_hooks {
+    // com/korva/kfi/Kavu, set by kavu_register.
+    int (*register_kavu)(JNIEnv *env);
+};
+extern jni_hooks jni_hook;

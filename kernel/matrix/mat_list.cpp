@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/ml/ml_mlout.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/utf8_text.h"

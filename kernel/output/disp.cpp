@@ -5,6 +5,9 @@
 #include <string>
 
 #include "kernel/output/output_state.h"
+#include "kernel/data/store/strl_gso.h"
+#include "kernel/interp/flow/dd_tags.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/interp/core/break_poll.h"

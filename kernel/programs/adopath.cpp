@@ -330,6 +330,21 @@ int path_make_absolute(char *path, size_t size)
     return 0;
 }
 
+void path_display_form(char *dst, char *src)
+{
+    const auto begins_with = [](const char *text, const char *head) {
+        return std::strncmp(text, head, std::strlen(head)) == 0;
+    };
+    const size_t len = std::strlen(src);
+    if (len > 0 && src[len - 1] == '"') src[len - 1] = '\0';
+    const char *from = src[0] == '"' ? src + 1 : src;
+    std::strncpy(dst, from, PATH_BUF_SIZE - 1);
+    dst[PATH_BUF_SIZE - 1] = '\0';
+    // Paths keep this host's "/" separators, so that an entry names a file
+    // that can be opened again.
+    if (!begins_with(dst, "http://") && !begins_with(dst, "https://")) path_make_absolute(dst, PATH_BUF_SIZE);
+}
+
 namespace {
 
 void list_one(const char *word, const std::string &folder)

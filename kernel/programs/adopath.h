@@ -56,3 +56,8 @@ bool sysfile_find(char *name, int installation_first);
 // Makes a relative path absolute in place; URLs are left alone. 0, or 2
 // when the result would not fit size bytes (the path unchanged).
 int path_make_absolute(char *path, size_t size = PATH_BUF_SIZE);
+// The display form of a path, as the recent-files list and the dataset
+// commands show it: src loses a trailing double quote in place, a leading
+// one is skipped, and the rest, unless it is an http:// or https://
+// address, is made absolute. dst holds at least PATH_BUF_SIZE bytes.
+void path_display_form(char *dst, char *src);

@@ -14,8 +14,6 @@ int cmd_plugin(int arg);
 int cmd_which(int arg);
 int cmd_unabcmd(int arg);
 int cmd_type(int arg);
-// window
-int cmd_window(int arg);
 
 // ---- cls/ ----
 // class and _cls.
@@ -32,6 +30,8 @@ int cmd_copy(int arg);
 int cmd_renamefile(int arg);
 // file
 int cmd_file(int arg);
+// checksum filename [, save replace saving(filename[, replace])]
+int cmd_checksum(int arg);
 // hexdump
 int cmd_hexdump(int arg);
 

@@ -1,7 +1,7 @@
 // The do-file command reader, the command prompt and the profiler record.
 #include "kernel/programs/dofile_reader.h"
 
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 
 #include <cstdio>
 #include <cstring>

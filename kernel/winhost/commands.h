@@ -21,3 +21,5 @@ int cmd_notify(int arg);
 // view and _view.
 int cmd_view(int arg);
 int cmd_view_topic(int arg);
+// window
+int cmd_window(int arg);

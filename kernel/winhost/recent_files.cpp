@@ -23,8 +23,6 @@ const char RECENT_DIAGRAMS_KEY[] = "Recent_PathDiagrams";
 
 namespace {
 
-bool begins_with(const char *text, const char *head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
-
 bool ends_with_nocase(const std::string &text, const char *tail)
 {
     const size_t n = std::strlen(tail);
@@ -54,18 +52,6 @@ void list_add(const char *key, const std::string &path)
 }
 
 }  // namespace
-
-void path_display_form(char *dst, char *src)
-{
-    const size_t len = std::strlen(src);
-    if (len > 0 && src[len - 1] == '"') src[len - 1] = '\0';
-    const char *from = src[0] == '"' ? src + 1 : src;
-    std::strncpy(dst, from, PATH_BUF_SIZE - 1);
-    dst[PATH_BUF_SIZE - 1] = '\0';
-    // Paths keep this host's "/" separators, so that an entry names a file
-    // that can be opened again.
-    if (!begins_with(dst, "http://") && !begins_with(dst, "https://")) path_make_absolute(dst, PATH_BUF_SIZE);
-}
 
 void recent_files_read(const char *key, std::string out[RECENT_FILES_MAX], int *count)
 {

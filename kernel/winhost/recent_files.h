@@ -1,7 +1,7 @@
 // The recent-files list: files the user opens interactively, most recent
-// first, kept in the settings file so that they survive the session; and
-// the display form of file paths that the list and the dataset commands
-// share. The terminal host has no main window, so the window title that
+// first, kept in the settings file so that they survive the session (the
+// display form of their paths, path_display_form, is in
+// kernel/programs/adopath.h). The terminal host has no main window, so the window title that
 // goes with these on a windowed host is not kept.
 #pragma once
 #include <cstddef>
@@ -14,11 +14,6 @@ constexpr int RECENT_FILES_MAX = 20;
 extern const char RECENT_FILES_KEY[];
 extern const char RECENT_DATASETS_KEY[];
 extern const char RECENT_DIAGRAMS_KEY[];
-
-// The display form of a path: src loses a trailing double quote in place,
-// a leading one is skipped, and the rest, unless it is an http:// or
-// https:// address, is made absolute. dst holds at least PATH_BUF_SIZE bytes.
-void path_display_form(char *dst, char *src);
 
 // Adds path to the recent-files list by the recording level: -2 never
 // records, any other negative level always, a level n of 0 or more only

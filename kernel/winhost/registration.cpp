@@ -9,7 +9,12 @@
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/gui_status.h"
 #include "kernel/winhost/kbd_ring.h"
+#include "kernel/data/data_hooks.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/kavu/kavu_hooks.h"
+#include "kernel/winhost/recent_files.h"
 #include "kernel/winhost/win_shell.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -41,4 +46,7 @@ void winhost_register()
     status_bar.note = status_note;
     status_bar.show = gui_status_set_text;
     status_bar.show_cwd = status_show_cwd;
+    data_hook.note_recent_file = recent_file_note;
+    font_hook.report = err_print;
+    kavu_hook.full_refresh = [] { gui_full_refresh_flag = 1; };
 }

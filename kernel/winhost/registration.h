@@ -1,6 +1,7 @@
 // What the terminal host registers with the core at start-up.
 #pragma once
 
-// The host's part of the Break poll and its keyboard for the Results
-// stream's pauses.
+// The host's part of the Break poll, its keyboard for the Results
+// stream's pauses, its status bar, its list of recent files, where the
+// font layer's messages go, and the redraw Kavu asks for.
 void winhost_register();

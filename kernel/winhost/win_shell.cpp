@@ -1,7 +1,5 @@
-// Shell escapes, waits, notify, signals and proxy preferences on Linux.
+// Shell escapes, waits, notify and signals on Linux.
 #include "kernel/winhost/win_shell.h"
-
-#include "kernel/interp/settings/set_cmd_proxypw.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -39,13 +37,6 @@ extern char **environ;
 namespace {
 
 std::atomic<int> terminate_requested{0};
-
-std::string pref_text(const char *name, const char *dflt, int size)
-{
-    std::vector<char> buf((size_t)size);
-    winpref_get("Network", name, dflt, buf.data(), size);
-    return buf.data();
-}
 
 // "%s not allowed" for a word left after the arguments; 0 when none.
 int rest_not_allowed()
@@ -96,19 +87,6 @@ std::vector<std::string> split_words(const char *text)
 }
 
 }  // namespace
-
-void proxy_settings()
-{
-    proxy_prefs.use_proxy = pref_text("usehttpproxy", "no", 10) == "yes";
-    // The documented default port of a proxy is 8080.
-    proxy_prefs.port = std::atoi(pref_text("httpproxyport", "8080", 7).c_str());
-    proxy_prefs.host = pref_text("httpproxyhost", "", 5287);
-    proxy_prefs.use_auth = pref_text("usehttpproxyauth", "no", 10) == "yes";
-    proxy_prefs.user = pref_text("httpproxyuser", "", 5287);
-    if (proxy_pw_decode(pref_text("httpproxypw", "", 65536).c_str()) != 0)
-        proxy_prefs.password.clear();
-    proxy_prefs.send_port = pref_text("httpsendport", "no", 10) == "yes";
-}
 
 void on_signal(int sig)
 {

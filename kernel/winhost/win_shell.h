@@ -1,15 +1,11 @@
 // Running other programs (shell, xshell, winexec), waiting (sleep), calling
-// the user back (notify), the process signals that become a Break, and the
-// HTTP proxy preferences.
+// the user back (notify) and the process signals that become a Break. The
+// HTTP proxy preferences are in kernel/interp/settings/proxy_prefs.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/interp/settings/proxy_prefs.h"
-
-// Reads the seven proxy values of section "Network".
-void proxy_settings();
-// The stored proxy password is read by proxy_pw_decode
-// (kernel/interp/settings/set_cmd_proxypw.h).
 
 // The signal handler: records a Break request (SIGINT, SIGTERM, SIGABRT)
 // and, for SIGTERM, the request to end the session. It only stores flags.

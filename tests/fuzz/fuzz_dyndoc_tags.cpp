@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/macro_store.h"

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/anova/anova10_model.h"
-#include "kernel/estimation/anova/anova_kavu.h"
+#include "kernel/kavu/builtins/bridge/anova_kavu.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_model.h"

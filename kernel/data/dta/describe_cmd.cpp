@@ -18,7 +18,7 @@
 #include "kernel/data/dta/dta_stream.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

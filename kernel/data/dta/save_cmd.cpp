@@ -16,7 +16,6 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/dta/dta_write.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
@@ -27,7 +26,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/recent_files.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
@@ -256,7 +255,7 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
 {
     dsa_store *s = dsa_sys.cur;
     int K = s ? (int)s->K : 0;
-    if (s && !all) K = esample_var_drop();
+    if (s && !all) K = data_esample_var_drop();
     save_target t;
     t.name = path_typed_name(&syntax_global);
     // The absolute form names the dataset's file from now on, so that a
@@ -281,7 +280,7 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     }
     if ((rc = close_target(io, t, false)) != 0) return rc;
     // A typed save (not in batch mode, not preserve's) joins the recent files.
-    recent_file_note(file.c_str(), save_internal_marker);
+    data_note_recent_file(file.c_str(), save_internal_marker);
 
     print_text("file " + t.name + " saved\n");
     dsa_sys.data_changed = 0;

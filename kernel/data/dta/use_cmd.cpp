@@ -37,7 +37,8 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/recent_files.h"
+#include "kernel/data/data_hooks.h"
+#include "kernel/programs/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
@@ -594,7 +595,7 @@ int cmd_use(int)
             char given[PATH_BUF_SIZE];
             str_copy_n(given, syntax_global.using_name, sizeof given);
             path_display_form(shown, given);
-            recent_file_note(shown, save_internal_marker);
+            data_note_recent_file(shown, save_internal_marker);
         }
     }
     interp.committed_vars = (int32_t)dsa_sys.mirror.K;

@@ -17,7 +17,7 @@
 #include "kernel/docs/pdf/pdf_cmap.h"
 #include "kernel/docs/pdf/pdf_fallback.h"
 #include "kernel/docs/pdf/pdf_save.h"
-#include "kernel/kavu/vm/kv_value.h"
+#include "kernel/docs/docs_hooks.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
 
@@ -156,7 +156,7 @@ int32_t pdfd_new()
     if (slot == PDFD_SLOTS) return -1;
     PdfDocument *d = new (std::nothrow) PdfDocument;
     if (!d) return -1;
-    d->level = kv_stmt_level;
+    d->level = docs_kavu_statement_level();
     d->hdoc = HPDF_New(nullptr, nullptr);
     pdfd_docs[slot] = d;
     if (!d->hdoc || HPDF_SetCompressionMode(d->hdoc, HPDF_COMP_ALL) || pdf_use_utf8_cmaps(d->hdoc) ||
@@ -214,7 +214,7 @@ int pdfd_close(int32_t slot)
 int pdfd_close_all()
 {
     for (int32_t s = 0; s < PDFD_SLOTS; ++s)
-        if (pdfd_docs[s] && pdfd_docs[s]->level == kv_stmt_level && pdfd_close(s)) return 1;
+        if (pdfd_docs[s] && pdfd_docs[s]->level == docs_kavu_statement_level() && pdfd_close(s)) return 1;
     return 0;
 }
 

@@ -17,7 +17,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/fv/fv_design.h"

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_hier.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_measures.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/estimation/commands.h"

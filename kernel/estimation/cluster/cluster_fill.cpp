@@ -6,7 +6,7 @@
 // correlation means and the Gower variable summary that the blocked
 // kernels read are computed once before the bands.
 #include "kernel/estimation/cluster/cluster_dist.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/interp/core/parallel.h"
 
 int cluster_dist_dispatch_serial(int32_t measure, double p, int32_t rowmap, int32_t N, double *D, int32_t meanvar)

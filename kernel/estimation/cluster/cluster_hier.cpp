@@ -13,7 +13,7 @@
 
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/cluster/cluster_dist.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_merge.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"

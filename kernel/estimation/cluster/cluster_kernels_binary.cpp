@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/cluster/cluster_frame.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_measures.h"
 
 double cluster_binary_similarity(int32_t code, double a, double b, double c, double d, double m, double sx,

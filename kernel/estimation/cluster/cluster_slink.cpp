@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/estimation/cluster/cluster_hier.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_slink_order.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/math_elem.h"

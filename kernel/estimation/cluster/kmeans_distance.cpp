@@ -6,7 +6,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_data.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/estimation/cluster/kmeans_distance.h"
 #include "kernel/expr/math_elem.h"

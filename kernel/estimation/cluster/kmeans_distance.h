@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "kernel/estimation/cluster/cluster_data.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/expr/math_elem.h"
 #include "kernel/interp/core/interp_state.h"

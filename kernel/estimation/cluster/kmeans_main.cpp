@@ -7,7 +7,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/estimation/cluster/cluster_data.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"

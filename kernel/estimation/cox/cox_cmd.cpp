@@ -29,7 +29,7 @@
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/data/store/stored_results.h"

@@ -18,7 +18,7 @@
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"

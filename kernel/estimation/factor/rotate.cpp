@@ -10,7 +10,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/factor/factor_dense.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/expr/legacy_results.h"

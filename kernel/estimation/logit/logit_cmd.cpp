@@ -1,6 +1,6 @@
 // The _logit and _probit commands: their options and the estimator frame.
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -7,7 +7,7 @@
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/core/err_msg.h"

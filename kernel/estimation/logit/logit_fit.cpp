@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/logit/logit_cmd.h"
 #include "kernel/estimation/logit/logit_eval.h"
 #include "kernel/estimation/logit/logit_scores.h"
@@ -15,7 +15,7 @@
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rules/est_rules.h"

@@ -1,6 +1,6 @@
 // _mlogit: multinomial logistic regression of an outcome with 2 to 50
 // distinct values by maximum likelihood, run through the shared estimator
-// frame (kernel/estimation/logit/est_frame.h).
+// frame (kernel/estimation/frame/est_frame.h).
 //
 // The model has one equation per outcome value except the base outcome.
 // With x an observation's covariate row (the regressors, then 1 with a

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/regress/est_wald.h"
@@ -17,7 +17,7 @@
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/vce_sandwich.h"

@@ -11,7 +11,7 @@
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/core/err_msg.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ologit/ologit.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"

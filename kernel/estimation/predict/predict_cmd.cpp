@@ -18,7 +18,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/estimation/predict/predict_models.h"

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_index.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/regress/reg_results.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/eclass_check.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"

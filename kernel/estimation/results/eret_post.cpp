@@ -11,7 +11,7 @@
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_vm.h"

@@ -26,6 +26,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -757,7 +758,7 @@ int esample_var_drop()
     // last already keeps its place, and views naming it keep it too.
     if (v != K) {
         dsa_move_var(v, K, &syntax_global, 1);
-        kv_views_drop_var(v);
+        data_views_drop_var(v);
     }
     return K - 1;
 }

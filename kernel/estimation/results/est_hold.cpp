@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/var_order_cmds.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
@@ -24,6 +24,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/data/data_hooks.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/programs/file/file_open.h"
@@ -136,7 +137,7 @@ void est_var_drop(int v)
     if (!s || v < 1 || v > (int)s->K) return;
     const int K = (int)s->K;
     if (v != K) dsa_move_var(v, K, &syntax_global, 1);
-    kv_views_drop_var(v);
+    data_views_drop_var(v);
     if (v <= interp.committed_vars) --interp.committed_vars;
     dsa_drop_vars_after(s, (uint32_t)(K - 1), 0);
 }

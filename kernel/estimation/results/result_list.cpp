@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

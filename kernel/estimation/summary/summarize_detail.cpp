@@ -14,7 +14,7 @@
 #include "kernel/estimation/pctile.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/summary/summarize_cmd.h"
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"

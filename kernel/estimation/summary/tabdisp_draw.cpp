@@ -12,7 +12,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/summary/tabdisp.h"
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 #include "kernel/expr/strval.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"

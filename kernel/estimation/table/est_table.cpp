@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"

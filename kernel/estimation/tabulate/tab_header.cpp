@@ -6,7 +6,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 #include "kernel/output/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/disp.h"

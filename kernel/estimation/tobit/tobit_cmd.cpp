@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/logit/est_frame.h"
+#include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/smooth/smooth_common.h"

@@ -3,7 +3,7 @@
 #include "kernel/expr/compile/expr_names.h"
 
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/coef_ref.h"
 #include "kernel/interp/core/parse_ctx.h"
 

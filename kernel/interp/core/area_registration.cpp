@@ -3,6 +3,11 @@
 #include "kernel/interp/core/area_registration.h"
 
 #include "kernel/interp/registration.h"
+#include "kernel/data/registration.h"
+#include "kernel/estimation/registration.h"
+#include "kernel/graphics/registration.h"
+#include "kernel/java/registration.h"
+#include "kernel/kavu/registration.h"
 #include "kernel/winhost/registration.h"
 
 void areas_register()
@@ -12,5 +17,10 @@ void areas_register()
         return;
     done = true;
     interp_register();
+    data_register();
+    estimation_register();
+    java_register();
+    kavu_register();
+    graphics_register();
     winhost_register();
 }

@@ -18,7 +18,7 @@
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/summary/text_cursor.h"
+#include "kernel/interp/core/text_cursor.h"
 #include "kernel/expr/compile/expr_names.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/output/utf8_text.h"

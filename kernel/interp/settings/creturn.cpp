@@ -17,7 +17,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/rng/rng_mt64s.h"

@@ -1,6 +1,6 @@
-// The HTTP proxy values of section "Network": read from the settings file
-// at start-up (proxy_settings), written by the set handlers, read by c(),
-// query and the network clients.
+// The HTTP proxy preferences: the values of section "Network" that the
+// network commands and the Java bridge use, set from the preferences at
+// start-up and by set.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,3 +16,8 @@ struct proxy_prefs_state {
 };
 
 extern proxy_prefs_state proxy_prefs;
+
+// Reads the seven proxy values of section "Network".
+void proxy_settings();
+// The stored proxy password is read by proxy_pw_decode
+// (kernel/interp/settings/set_cmd_proxypw.h).

@@ -23,7 +23,6 @@
 #include "platform/secret_store.h"
 
 settings_network_state settings_net;
-proxy_prefs_state proxy_prefs;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"

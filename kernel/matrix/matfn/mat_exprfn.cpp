@@ -11,7 +11,6 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/mat_ops.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg.h"

@@ -14,8 +14,6 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_number.h"
-#include "kernel/data/genrep/gen_promote.h"
-#include "kernel/data/sort/sort_index.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/expr_eval.h"
 #include "kernel/expr/strval.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/show/display_cmd.h"
+#include "kernel/programs/programs_hooks.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
@@ -201,7 +201,7 @@ int file_write_cmd()
     parse_ctx *pc = &interp.parse;
     file_handle *h;
     if (int rc = filehandle_lookup_write(next_word(pc).c_str(), &h)) return rc;
-    display_observation_base();
+    programs_observation_base();
     return h->binary ? file_binary_write(h, pc) : file_text_write(h, pc);
 }
 

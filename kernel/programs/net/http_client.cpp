@@ -17,7 +17,7 @@
 #include "kernel/output/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/clock.h"
 
 http_conn http_connection;

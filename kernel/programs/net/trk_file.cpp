@@ -9,13 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/discard_neighbours.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/settings_library.h"
-#include "kernel/java/javacall.h"
+#include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/disp.h"
@@ -257,7 +256,7 @@ int trk_remove_entry(const pkg_desc *pkg, const char *folder)
     // Programs and Java classes of the package are loaded afresh when next
     // used.
     program_drop_unused();
-    javacall_discard();
+    programs_java_discard();
     int shared[PKG_FILES_MAX];
     for (int i = 0; i < pkg->n_files; ++i) {
         const char *f = pkg->text(pkg->files[i]);

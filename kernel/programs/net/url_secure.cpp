@@ -11,7 +11,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 
 namespace {
 

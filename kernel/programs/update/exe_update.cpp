@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/files/checksum_cmd.h"
-#include "kernel/data/discard_all.h"
+#include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -30,7 +29,6 @@
 #include "kernel/programs/url_download.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/win_shell.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -292,7 +290,7 @@ int exe_install(const std::string &folder, const std::string &bins, bool justme,
     update_text(verbose ? std::string("installing executable files\n") : update_progress("installing executable files ..."));
     disp_flush();
     win_pump_pending(0);
-    discard_all();
+    programs_discard_all();
     if (verbose) {
         update_text("    verifying \"" + folder + "\" is writeable\n");
         update_text("    copying executable files to \"" + folder + "\"\n");

@@ -6,7 +6,7 @@
 
 #include "kernel/data/discard_all.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"

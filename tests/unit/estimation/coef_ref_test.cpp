@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/estimation/manova/manova10_view.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/coef_ref.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/docs/dd_graph.h"
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/settings/settings_graph.h"
 #include "kernel/java/jvm.h"
 #include "kernel/programs/adopath.h"

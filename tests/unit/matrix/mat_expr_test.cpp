@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/estimation/results/emat.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/data/store/stored_results.h"

@@ -2,7 +2,7 @@
 // drops, names and the symmetry test.
 #include <gtest/gtest.h>
 
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 
 #include <cstring>
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/programs/adopath.h"
 #include "kernel/programs/path_rules.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/anova/anova_kavu.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/kavu/builtins/bridge/anova_kavu.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

@@ -24,7 +24,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/programs/path_rules.h"
 #include "kernel/programs/temp_names.h"
-#include "kernel/winhost/app_link.h"
+#include "kernel/kavu/kavu_hooks.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ void kbi_updata(int32_t n, int32_t)
         data_changed_advance();
     } else {
         dsa_sys.data_changed = 0;
-        gui_full_refresh_flag = 1;
+        kavu_full_refresh();
     }
     kbi_return_empty(n);
 }

@@ -16,7 +16,7 @@
 #include "kernel/estimation/anova/anova_test.h"
 #include "kernel/estimation/anova/anova10_view.h"
 #include "kernel/estimation/regress/reg_display.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/mat_store.h"

@@ -18,7 +18,7 @@
 #include "kernel/estimation/anova/anova_products.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/anova/anova_test.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"

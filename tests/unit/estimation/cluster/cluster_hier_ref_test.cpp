@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/estimation/cluster/cluster_dist.h"
-#include "kernel/estimation/cluster/cluster_measure.h"
+#include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"

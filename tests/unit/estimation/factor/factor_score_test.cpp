@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/estimation/factor/rotate.h"
 #include "kernel/expr/legacy_results.h"

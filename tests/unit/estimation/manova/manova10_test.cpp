@@ -12,7 +12,7 @@
 #include "kernel/estimation/anovadef.h"
 #include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"

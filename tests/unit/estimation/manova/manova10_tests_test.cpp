@@ -21,7 +21,7 @@
 #include "kernel/estimation/manova/manova_constraints.h"
 #include "kernel/estimation/manova/manova_post.h"
 #include "kernel/estimation/manova/manova_table.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/stored_results.h"

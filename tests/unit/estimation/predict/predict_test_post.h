@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/mat_store.h"
 #include "tests/unit/data/test_dataset.h"

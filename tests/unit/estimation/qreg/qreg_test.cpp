@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/macro_store.h"

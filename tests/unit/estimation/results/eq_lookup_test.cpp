@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/mat_store.h"
 

@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/est_hold.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/wald/test_wald.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/results/est_state.h"
+#include "kernel/data/store/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/rules/est_rules.h"

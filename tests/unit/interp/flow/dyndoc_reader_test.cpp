@@ -2,7 +2,7 @@
 // error unless the document goes on after errors.
 #include <gtest/gtest.h>
 
-#include "kernel/docs/dd_tags.h"
+#include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"

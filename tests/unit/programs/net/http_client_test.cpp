@@ -10,7 +10,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl_capture.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 #include "tests/unit/programs/fs_fixture.h"
 
 namespace {

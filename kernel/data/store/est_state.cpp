@@ -1,0 +1,3 @@
+#include "kernel/data/store/est_state.h"
+
+est_globals est;

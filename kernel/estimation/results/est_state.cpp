@@ -1,3 +1,0 @@
-#include "kernel/estimation/results/est_state.h"
-
-est_globals est;

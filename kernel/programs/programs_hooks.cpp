@@ -1,0 +1,18 @@
+#include "kernel/programs/programs_hooks.h"
+
+programs_hooks programs_hook;
+
+void programs_java_discard()
+{
+    if (programs_hook.java_discard) programs_hook.java_discard();
+}
+
+void programs_discard_all()
+{
+    if (programs_hook.discard_all) programs_hook.discard_all();
+}
+
+void programs_observation_base()
+{
+    if (programs_hook.observation_base) programs_hook.observation_base();
+}
