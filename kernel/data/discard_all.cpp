@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/java/javacall.h"
-#include "kernel/interp/core/shutdown_neighbours.h"
+#include "kernel/graphics/serset/serset_store.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/parse/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"

@@ -2,6 +2,15 @@
 // headers only.
 #include "kernel/interp/core/area_registration.h"
 
+#include "kernel/data/registration.h"
+#include "kernel/estimation/registration.h"
+#include "kernel/expr/registration.h"
+#include "kernel/graphics/registration.h"
+#include "kernel/interp/core/registration.h"
+#include "kernel/interp/registration.h"
+#include "kernel/java/registration.h"
+#include "kernel/matrix/registration.h"
+#include "kernel/programs/registration.h"
 #include "kernel/winhost/registration.h"
 
 void areas_register()
@@ -10,5 +19,15 @@ void areas_register()
     if (done)
         return;
     done = true;
+    // Lowest floor first.
+    core_register();
+    interp_register();
+    expr_register();
+    programs_register();
+    matrix_register();
+    data_register();
+    estimation_register();
+    java_register();
+    graphics_register();
     winhost_register();
 }

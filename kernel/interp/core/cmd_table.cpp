@@ -9,6 +9,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 
 #include "kernel/data/commands.h"
+#include "kernel/dialogs/commands.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/expr/commands.h"
 #include "kernel/graphics/commands.h"

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/docs/dyndoc.h"
 #include "kernel/interp/core/cmd_dispatch.h"

@@ -1,5 +1,5 @@
 // Start-up switches and the first command assembled from file arguments.
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/startup_levels.h"
 #include "kernel/interp/settings/kernel_settings.h"
 
 #include <gtest/gtest.h>

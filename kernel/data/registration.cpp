@@ -1,0 +1,25 @@
+#include "kernel/data/registration.h"
+
+#include "kernel/data/copies/postfile_cmd.h"
+#include "kernel/data/copies/s57_cmd.h"
+#include "kernel/data/copies/snapshot_cmd.h"
+#include "kernel/interp/core/kernel_startup.h"
+
+namespace {
+
+int shut_files(shutdown_run &run)
+{
+    if (run.level >= 20) {
+        postfile_close_all();
+        snapshot_erase(1);
+        s57_stream_close();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void data_register()
+{
+    shutdown_pieces[SHUT_FILES] = shut_files;
+}

@@ -1,0 +1,6 @@
+// What the language area registers at start-up.
+#pragma once
+
+// The settings' pieces of start-up and shutdown; the dispatcher's resets,
+// the syntax parse, the di_g setting and brace blocks.
+void interp_register();

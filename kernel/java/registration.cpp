@@ -1,0 +1,18 @@
+#include "kernel/java/registration.h"
+
+#include "kernel/interp/settings/startup_levels.h"
+#include "kernel/java/java_bridge.h"
+
+namespace {
+
+void update_restart()
+{
+    java.update_in_progress = 1;
+}
+
+}  // namespace
+
+void java_register()
+{
+    startup_switch_hook.update_restart = update_restart;
+}
