@@ -1,5 +1,5 @@
 // Timers and the timer command.
-#include "kernel/interp/core/timer_cmd.h"
+#include "kernel/interp/core/timers.h"
 
 #include <cstdio>
 #include <cstdlib>
