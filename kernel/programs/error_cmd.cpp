@@ -6,7 +6,7 @@
 // code. A few codes print a message of their own rather than the standard
 // one, because the standard one is printed by the routine that detects the
 // fault (file messages, out of memory) or names a thing that error cannot.
-#include "kernel/interp/core/error_cmd.h"
+#include "kernel/programs/error_cmd.h"
 
 #include <cmath>
 #include <cstring>
