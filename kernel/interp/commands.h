@@ -6,15 +6,12 @@
 #pragma once
 
 // ---- core/ ----
-// The handler of the command word "error" (the dispatcher's argument is
-// not used). 197 when the expression does not parse.
-int cmd_error(int arg);
-// timer clear|on|off|list [#]
-int cmd_timer(int arg);
 // version
 int cmd_version(int arg);
 
 // ---- flow/ ----
+// timer clear|on|off|list [#]
+int cmd_timer(int arg);
 // Words old ado-files call: _gllamm_nom, and _xtarm, _xtmka, _xtmkz.
 int cmd_gllamm_nom(int arg);
 int cmd_xtabond_outdated(int arg);

@@ -16,6 +16,9 @@ int cmd_unabcmd(int arg);
 int cmd_type(int arg);
 // window
 int cmd_window(int arg);
+// The handler of the command word "error" (the dispatcher's argument is
+// not used). 197 when the expression does not parse.
+int cmd_error(int arg);
 
 // ---- cls/ ----
 // class and _cls.

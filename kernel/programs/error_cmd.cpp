@@ -13,11 +13,11 @@
 
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 
 int cmd_error(int arg)

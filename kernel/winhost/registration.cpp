@@ -2,6 +2,7 @@
 
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include "kernel/winhost/app_link.h"
@@ -24,4 +25,5 @@ void winhost_register()
     startup_pieces[START_TYPE_AHEAD] = host_start_type_ahead;
     shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
     dispatch_hook.shell = cmd_shell;
+    line_hook.read_console = console_read_line;
 }

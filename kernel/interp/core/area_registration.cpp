@@ -3,6 +3,7 @@
 #include "kernel/interp/core/area_registration.h"
 
 #include "kernel/data/registration.h"
+#include "kernel/docs/registration.h"
 #include "kernel/estimation/registration.h"
 #include "kernel/expr/registration.h"
 #include "kernel/graphics/registration.h"
@@ -28,6 +29,7 @@ void areas_register()
     data_register();
     estimation_register();
     java_register();
+    docs_register();
     graphics_register();
     winhost_register();
 }

@@ -72,6 +72,9 @@ struct dispatch_hooks {
     int (*syntax_parse)();
     // Whether the di_g setting is on (di_g runs only then).
     bool (*di_g_on)();
+    // Whether the internal switch of set update_oride is on (it opens the
+    // gate GATE_UPDATE_ORIDE).
+    bool (*update_oride_on)();
     // ".name ...": a class member command; its return code.
     int (*member_command)();
     // "{": a brace block, in skip mode too.

@@ -16,12 +16,17 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/sys_dirs.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/kmcl_terminal.h"
 
 startup_hooks startup_hook = {};
+
+void startup_message(const char *text)
+{
+    if (startup_hook.message_box)
+        startup_hook.message_box(text);
+}
 
 namespace {
 
@@ -30,12 +35,6 @@ namespace {
 int32_t load_guard_a = 1;
 int32_t load_guard_b[2] = {1, 1};
 int32_t load_guard_c = 1;
-
-void message_box(const char *text)
-{
-    if (startup_hook.message_box)
-        startup_hook.message_box(text);
-}
 
 const char *const logo_block[] = {
     "",
@@ -62,23 +61,6 @@ void write_banner()
     }
 }
 
-// The installation folder; a missing one ends start-up.
-int start_sysdir(startup_run &)
-{
-    win_poll_now();
-    int base = sysdir_base_check();
-    if (base == 0)
-        return 0;
-    message_box("Cannot find Korva directory.");
-    if (base == 2) {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "The file \"iskorva.%03d\" is missing.", SYSDIR_RELEASE);
-        message_box(msg);
-    }
-    message_box(nullptr);
-    return -1;
-}
-
 int start_limits(startup_run &)
 {
     return num_limits_init() != 0 ? kernel_init_fail(1) : 0;
@@ -96,11 +78,6 @@ int start_banner(startup_run &run)
         write_banner();
     win_poll_now();
     return 0;
-}
-
-int start_sysvals(startup_run &)
-{
-    return sysvals_init() != 0 ? kernel_init_fail(1) : 0;
 }
 
 int start_kavulib(startup_run &)
@@ -154,11 +131,9 @@ shutdown_piece shutdown_pieces[SHUT_COUNT] = {};
 
 void core_startup_register()
 {
-    startup_pieces[START_SYSDIR] = start_sysdir;
     startup_pieces[START_LIMITS] = start_limits;
     startup_pieces[START_POLL] = start_poll;
     startup_pieces[START_BANNER] = start_banner;
-    startup_pieces[START_SYSVALS] = start_sysvals;
     startup_pieces[START_KAVULIB] = start_kavulib;
     shutdown_pieces[SHUT_FLUSH] = shut_flush;
     shutdown_pieces[SHUT_RESULTS] = shut_results;
@@ -198,8 +173,8 @@ int kernel_init_fail(int n)
 {
     static const char *const msgs[3] = {"Invalid option in File-Properties",
                                         "Initialization failure.", "Allocation failure."};
-    message_box(msgs[n < 0 || n > 2 ? 1 : n]);
-    message_box(nullptr);
+    startup_message(msgs[n < 0 || n > 2 ? 1 : n]);
+    startup_message(nullptr);
     return -1;
 }
 

@@ -114,6 +114,9 @@ struct startup_hooks {
 };
 extern startup_hooks startup_hook;
 
+// Queues a message for the user through the host (null shows the queue).
+void startup_message(const char *text);
+
 // Runs the slots of a table in order (level: set_level before each slot
 // whose level differs from the last one's); the first non-zero value
 // of a piece, or 0.

@@ -11,7 +11,6 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/results/legacy_results.h"
 #include "kernel/estimation/rng/rng_kiss32.h"
-#include "kernel/estimation/rng/rng_mt64.h"
 #include "kernel/estimation/rng/rng_mt64s.h"
 #include "kernel/estimation/rng/rng_sort.h"
 #include "kernel/data/store/stored_results.h"

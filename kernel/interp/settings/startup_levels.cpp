@@ -237,10 +237,8 @@ namespace {
 int invalid_switch(const char *typed)
 {
     const std::string msg = std::string("Invalid option in File-Properties: ") + typed;
-    if (startup_hook.message_box) {
-        startup_hook.message_box(msg.c_str());
-        startup_hook.message_box(nullptr);
-    }
+    startup_message(msg.c_str());
+    startup_message(nullptr);
     return -1;
 }
 

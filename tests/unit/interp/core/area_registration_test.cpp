@@ -6,6 +6,7 @@
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
 
@@ -48,8 +49,21 @@ TEST(AreaRegistration, TheDispatcherReachesTheAreasAbove)
     EXPECT_NE(dispatch_hook.reset_matrix, nullptr);
     EXPECT_NE(dispatch_hook.syntax_parse, nullptr);
     EXPECT_NE(dispatch_hook.di_g_on, nullptr);
+    EXPECT_NE(dispatch_hook.update_oride_on, nullptr);
     EXPECT_NE(dispatch_hook.member_command, nullptr);
     EXPECT_NE(dispatch_hook.brace_block, nullptr);
     EXPECT_NE(dispatch_hook.shell, nullptr);
     EXPECT_NE(dispatch_hook.not_built_in, nullptr);
+}
+
+TEST(AreaRegistration, TheExecutorReadsItsLinesThroughTheAreas)
+{
+    EXPECT_NE(line_hook.find_program, nullptr);
+    EXPECT_NE(line_hook.program_line, nullptr);
+    EXPECT_NE(line_hook.trace_line, nullptr);
+    EXPECT_NE(line_hook.read_console, nullptr);
+    EXPECT_NE(line_hook.dyndoc_line, nullptr);
+    EXPECT_NE(line_hook.dyndoc_stop, nullptr);
+    EXPECT_NE(line_hook.expand_line, nullptr);
+    EXPECT_NE(line_hook.drop_vars_after, nullptr);
 }
