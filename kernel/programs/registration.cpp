@@ -4,7 +4,7 @@
 
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/cls/cls_item.h"
