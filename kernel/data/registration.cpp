@@ -1,9 +1,11 @@
 #include "kernel/data/registration.h"
 
+#include "kernel/data/bcal/bcal.h"
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/s57_cmd.h"
 #include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_reload.h"
 
 namespace {
 
@@ -22,4 +24,5 @@ int shut_files(shutdown_run &run)
 void data_register()
 {
     shutdown_pieces[SHUT_FILES] = shut_files;
+    nobj_reload_hook.calendar_layout = bcal_layout;
 }

@@ -8,6 +8,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_reload.h"
 #include "kernel/interp/settings/startup_levels.h"
 
 namespace {
@@ -66,4 +67,9 @@ TEST(AreaRegistration, TheExecutorReadsItsLinesThroughTheAreas)
     EXPECT_NE(line_hook.dyndoc_stop, nullptr);
     EXPECT_NE(line_hook.expand_line, nullptr);
     EXPECT_NE(line_hook.drop_vars_after, nullptr);
+}
+
+TEST(AreaRegistration, ACalendarReadBackFromTheSwapFileIsLaidOutAgain)
+{
+    EXPECT_NE(nobj_reload_hook.calendar_layout, nullptr);
 }
