@@ -1,11 +1,33 @@
 #include "kernel/data/registration.h"
 
+#include "kernel/data/bcal/bcal.h"
+#include "kernel/data/copies/postfile_cmd.h"
+#include "kernel/data/copies/s57_cmd.h"
+#include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/data/discard_all.h"
 #include "kernel/data/show/display_cmd.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_reload.h"
 #include "kernel/programs/programs_hooks.h"
+
+namespace {
+
+int shut_files(shutdown_run &run)
+{
+    if (run.level >= 20) {
+        postfile_close_all();
+        snapshot_erase(1);
+        s57_stream_close();
+    }
+    return 0;
+}
+
+}  // namespace
 
 void data_register()
 {
     programs_hook.discard_all = discard_all;
     programs_hook.observation_base = display_observation_base;
+    shutdown_pieces[SHUT_FILES] = shut_files;
+    nobj_reload_hook.calendar_layout = bcal_layout;
 }

@@ -3,4 +3,6 @@
 
 // discard and the whole-dataset observation range, for the package and
 // file layer.
+// Its shutdown piece (the open postfiles, snapshots and streams) and the
+// layout of a business calendar read back from the swap file.
 void data_register();

@@ -11,3 +11,7 @@
 #include "kernel/graphics/legacy/gr7_textplot.h"
 #include "kernel/graphics/legacy/graph7_cmd.h"
 #include "kernel/graphics/style/stypop_cmd.h"
+#include "kernel/graphics/translators/gprefs_cmd.h"
+#include "kernel/graphics/translators/translate_cmd.h"
+#include "kernel/graphics/translators/transmap.h"
+#include "kernel/graphics/translators/translator_cmd.h"

@@ -5,6 +5,36 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/translators/tr_settings.h"
+#include "kernel/interp/core/kernel_startup.h"
+
+namespace {
+
+// Kept graphs, the device of graphics-off drawing and their drawing state
+// go before the sersets.
+int shut_graphs(shutdown_run &run)
+{
+    if (run.level >= 16) {
+        gr_device_free_all();
+        gr_device_free(gr_static_device_if_made());
+        serset_drop_current();
+        for (int n = 0; n < 2000; ++n)
+            serset_drop(n);
+    }
+    return 0;
+}
+
+// The window layer's saved preferences: on the terminal host, the
+// translator settings.
+int shut_prefs(shutdown_run &run)
+{
+    if (run.level >= 20)
+        prefs_translators_save();
+    return 0;
+}
+
+}  // namespace
 
 void graphics_register()
 {
@@ -16,4 +46,6 @@ void graphics_register()
         graph_window_close("_all");
         graph_tempfile_discard();
     };
+    shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
+    shutdown_pieces[SHUT_PREFS] = shut_prefs;
 }

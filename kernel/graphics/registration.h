@@ -3,4 +3,6 @@
 
 // The list of graphs a command drew, for the dynamic documents, and the
 // graphs' part of discard.
+// Its shutdown pieces: kept graphs, devices and sersets; the translator
+// settings.
 void graphics_register();

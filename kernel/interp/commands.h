@@ -6,21 +6,15 @@
 #pragma once
 
 // ---- core/ ----
-// The dispatcher's own handlers: shell, _ondot_block (on 1) and
-// _ondot_unblock (on 0), _gllamm_nom, and _xtarm, _xtmka, _xtmkz.
-int cmd_shell(int arg);
-int cmd_ondot_block(int on);
-int cmd_gllamm_nom(int arg);
-int cmd_xtabond_outdated(int arg);
-// The handler of the command word "error" (the dispatcher's argument is
-// not used). 197 when the expression does not parse.
-int cmd_error(int arg);
-// timer clear|on|off|list [#]
-int cmd_timer(int arg);
 // version
 int cmd_version(int arg);
 
 // ---- flow/ ----
+// timer clear|on|off|list [#]
+int cmd_timer(int arg);
+// Words old ado-files call: _gllamm_nom, and _xtarm, _xtmka, _xtmkz.
+int cmd_gllamm_nom(int arg);
+int cmd_xtabond_outdated(int arg);
 // else and continue.
 int cmd_else(int arg);
 int cmd_continue(int arg);

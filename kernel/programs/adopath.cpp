@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/programs/commands.h"

@@ -14,6 +14,9 @@ int cmd_plugin(int arg);
 int cmd_which(int arg);
 int cmd_unabcmd(int arg);
 int cmd_type(int arg);
+// The handler of the command word "error" (the dispatcher's argument is
+// not used). 197 when the expression does not parse.
+int cmd_error(int arg);
 
 // ---- cls/ ----
 // class and _cls.

@@ -16,6 +16,9 @@ int cmd_cd(int arg);
 // shell, waiting for the end), 0 for winexec (the program itself, at once);
 // sleep; notify.
 int cmd_winexec(int shell_flag);
+// shell and "!": the rest of the line through the shell ("shell !cmd" drops
+// the "!").
+int cmd_shell(int arg);
 int cmd_sleep(int arg);
 int cmd_notify(int arg);
 // view and _view.

@@ -1,20 +1,26 @@
 #include "kernel/winhost/registration.h"
 
-#include <string>
-
+#include "kernel/data/data_hooks.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/startup_levels.h"
+#include "kernel/kavu/kavu_hooks.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_terminal.h"
 #include "kernel/winhost/app_link.h"
+#include "kernel/winhost/batch_mode.h"
+#include "kernel/winhost/commands.h"
 #include "kernel/winhost/console_line.h"
 #include "kernel/winhost/gui_status.h"
+#include "kernel/winhost/host_startup.h"
 #include "kernel/winhost/kbd_ring.h"
-#include "kernel/data/data_hooks.h"
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/kavu/kavu_hooks.h"
 #include "kernel/winhost/recent_files.h"
 #include "kernel/winhost/win_shell.h"
 #include "platform/fonts.h"
+#include <string>
 
 namespace {
 
@@ -49,4 +55,13 @@ void winhost_register()
     data_hook.note_recent_file = recent_file_note;
     font_hook.report = err_print;
     kavu_hook.full_refresh = [] { gui_full_refresh_flag = 1; };
+
+    startup_hook.message_box = win_message_box;
+    startup_switch_hook.enter_file_folder = host_enter_file_folder;
+    startup_pieces[START_WINDOW] = host_start_window;
+    startup_pieces[START_BATCH_LOG] = host_start_batch_log;
+    startup_pieces[START_TYPE_AHEAD] = host_start_type_ahead;
+    shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
+    dispatch_hook.shell = cmd_shell;
+    line_hook.read_console = console_read_line;
 }

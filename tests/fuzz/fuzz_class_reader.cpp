@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"

@@ -17,7 +17,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/kmcl_capture.h"
 #include "kernel/programs/adopath.h"

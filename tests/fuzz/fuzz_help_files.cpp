@@ -12,7 +12,7 @@
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/help/search_index.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/output/kmcl_stream.h"
 #include "kernel/output/translate_markup.h"
 #include "kernel/programs/adopath.h"

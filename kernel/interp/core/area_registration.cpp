@@ -8,6 +8,11 @@
 #include "kernel/graphics/registration.h"
 #include "kernel/java/registration.h"
 #include "kernel/kavu/registration.h"
+#include "kernel/docs/registration.h"
+#include "kernel/expr/registration.h"
+#include "kernel/interp/core/registration.h"
+#include "kernel/matrix/registration.h"
+#include "kernel/programs/registration.h"
 #include "kernel/winhost/registration.h"
 
 void areas_register()
@@ -16,10 +21,16 @@ void areas_register()
     if (done)
         return;
     done = true;
+    // Lowest floor first.
+    core_register();
     interp_register();
+    expr_register();
+    programs_register();
+    matrix_register();
     data_register();
     estimation_register();
     java_register();
+    docs_register();
     kavu_register();
     graphics_register();
     winhost_register();

@@ -5,7 +5,6 @@
 
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
 
 int cmd_abbrev_match(const char *typed, const char *name, int min)
 {
@@ -42,7 +41,7 @@ bool gate_open(cmd_gate gate)
     case GATE_BELOW_V800: return interp.version < 800;
     case GATE_BELOW_V600: return interp.version < 600;
     case GATE_BELOW_V1200: return interp.version < 1200;
-    case GATE_UPDATE_ORIDE: return ksettings.update_oride != 0;
+    case GATE_UPDATE_ORIDE: return dispatch_hook.update_oride_on && dispatch_hook.update_oride_on();
     }
     return false;
 }

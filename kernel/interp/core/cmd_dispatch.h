@@ -60,6 +60,32 @@ int cmd_abbrev_match(const char *typed, const char *name, int min);
 // The same with ASCII letters compared in lower case.
 int cmd_abbrev_match_nocase(const char *typed, const char *name, int min);
 
+// What the dispatcher needs of the areas above the core; each area sets
+// its part when it registers. An empty hook is what the program does
+// without that area.
+struct dispatch_hooks {
+    // Before every command: the language's resets (the committed variables,
+    // the syntax context, a pending name error) and the matrix store's.
+    void (*reset_language)();
+    void (*reset_matrix)();
+    // The parse engine that follows a successful syntax command.
+    int (*syntax_parse)();
+    // Whether the di_g setting is on (di_g runs only then).
+    bool (*di_g_on)();
+    // Whether the internal switch of set update_oride is on (it opens the
+    // gate GATE_UPDATE_ORIDE).
+    bool (*update_oride_on)();
+    // ".name ...": a class member command; its return code.
+    int (*member_command)();
+    // "{": a brace block, in skip mode too.
+    int (*brace_block)(int arg);
+    // "!": the shell.
+    int (*shell)(int arg);
+    // A word that is not built in: programs, plug-ins, ado-files.
+    int (*not_built_in)();
+};
+extern dispatch_hooks dispatch_hook;
+
 // Dispatches interp.command_word with the parse position just after it;
 // returns the handler's return code.
 int cmd_dispatch_builtin();

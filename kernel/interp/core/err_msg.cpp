@@ -13,7 +13,6 @@
 #include <string>
 
 #include "kernel/data/store/dsa_memory.h"
-#include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/memory_cmd.h"

@@ -7,21 +7,17 @@
 #include <cstring>
 #include <ctime>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_vars.h"
-#include "kernel/docs/dyndoc.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/disp.h"
 #include "kernel/output/kmcl_stream.h"
-#include "kernel/programs/program_lookup.h"
-#include "kernel/winhost/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
+
+line_hooks line_hook = {};
 
 namespace {
 
@@ -43,7 +39,7 @@ void point_at_line()
 // with its indentation byte replaced by a blank.
 void copy_program_line(const void *payload, int index)
 {
-    const char *line = program_line(payload, index);
+    const char *line = line_hook.program_line ? line_hook.program_line(payload, index) : nullptr;
     if (!line) {
         interp.cmdline[0] = '\0';
         return;
@@ -71,25 +67,43 @@ bool accept_line()
     return true;
 }
 
+void trace_line(int expanded)
+{
+    if (line_hook.trace_line)
+        line_hook.trace_line(expanded);
+}
+
+// Reads a console line; at the end of input when there is no console.
+void read_console(int directive_mode, int prompt_flag)
+{
+    if (line_hook.read_console)
+        line_hook.read_console((int64_t)interp.line_cap, 1, directive_mode, prompt_flag);
+    else
+        interp.end_of_input = 1;
+}
+
+int expand_line()
+{
+    return line_hook.expand_line ? line_hook.expand_line() : 0;
+}
+
 // Source: the running program. 0 a line is ready (maybe a comment), 1 no
 // more lines.
 int next_program_line()
 {
     if (!interp.running_program) {
-        int kind = 0;
-        void *p = interp.private_lookup
-                      ? program_find_visible(interp.program_name, interp.program_scope, &kind)
-                      : program_find(interp.program_name, interp.program_scope, 1, &kind);
+        int32_t count = 0;
+        void *p = line_hook.find_program ? line_hook.find_program(&count) : nullptr;
         if (!p)
             return 1;
         interp.running_program = p;
-        interp.line_count = nobj_record(p)->attribute;
+        interp.line_count = count;
     }
     if (interp.line_index >= interp.line_count)
         return 1;
     copy_program_line(interp.running_program, interp.line_index);
     if (interp.trace)
-        trace_print_line(0);
+        trace_line(0);
     ++interp.line_index;
     return 0;
 }
@@ -117,7 +131,7 @@ int cmd_next_line(int from_program, int prompt_flag)
                 return 1;
             uint8_t busy = interp.busy;
             interp.busy = 0;
-            console_read_line((int64_t)interp.line_cap, 1, 0, prompt_flag);
+            read_console(0, prompt_flag);
             while (interp.busy)
                 win_pump_pending(0);
             interp.busy = busy;
@@ -139,7 +153,7 @@ int cmd_next_raw_line(int from_program, int prompt_flag)
         return 1;
     uint8_t busy = interp.busy;
     interp.busy = 0;
-    console_read_line((int64_t)interp.line_cap, 1, 1, prompt_flag);
+    read_console(1, prompt_flag);
     while (interp.busy)
         win_pump_pending(0);
     interp.busy = busy;
@@ -159,11 +173,12 @@ int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc)
                 return 1;
             uint8_t busy = interp.busy;
             interp.busy = 0;
-            dyndoc_process_line(source, flag, 0, 0, doc);
+            if (line_hook.dyndoc_line)
+                line_hook.dyndoc_line(source, flag, doc);
             while (interp.busy)
                 win_pump_pending(0);
             interp.busy = busy;
-            if (int rc = dyndoc_state_rc(doc); rc != 0 && !dyndoc_state_continue(doc))
+            if (int rc = line_hook.dyndoc_stop ? line_hook.dyndoc_stop(doc) : 0)
                 return rc;
             if (interp.end_of_input)
                 return 1;
@@ -175,9 +190,8 @@ int cmd_next_line_dyndoc(void *source, int flag, dd_state *doc)
 
 void cmd_drop_temporaries()
 {
-    dsa_store *store = dsa_sys.cur;
-    if (store && (int64_t)dsa_sys.mirror.K > (int64_t)interp.committed_vars)
-        dsa_drop_vars_after(store, (uint32_t)interp.committed_vars, 0);
+    if (line_hook.drop_vars_after)
+        line_hook.drop_vars_after(interp.committed_vars);
 }
 
 int cmd_execute_line()
@@ -208,17 +222,17 @@ int cmd_execute_line()
             interp.line_expanded = 0;
         } else {
             interp.line_expanded = 1;
-            rc = mac_expand_line();
+            rc = expand_line();
         }
     } else if (interp.exec_switch) {
         interp.line_expanded = 1;
         if (interp.trace && interp.traceexpand) {
             int before = line_hash();
-            rc = mac_expand_line();
+            rc = expand_line();
             if (line_hash() != before)
-                trace_print_line(1);
+                trace_line(1);
         } else {
-            rc = mac_expand_line();
+            rc = expand_line();
         }
     }
 

@@ -1,13 +1,36 @@
-// The main loop and the command-line executor: every unit of lines (the
-// session, do-files, programs, loop bodies, brace blocks) fetches its lines
-// with cmd_next_line and runs each with cmd_execute_line.
+// The command-line executor: every unit of lines (the session, do-files,
+// programs, loop bodies, brace blocks) fetches its lines with cmd_next_line
+// and runs each with cmd_execute_line.
 #pragma once
 #include <cstdint>
 
 struct dd_state;
 
-// The kernel's main routine; returns what kernel_shutdown returns.
-int kernel_main(int argc, char **argv);
+// What the executor needs of the areas above the core: where lines come
+// from and what happens to a line before it runs. Each area sets its part
+// when it registers; an empty hook is what the program does without that
+// area (no program lines, no console, no expansion).
+struct line_hooks {
+    // The program interp.program_name names in interp.program_scope (among
+    // the visible ones when interp.private_lookup is set), or null;
+    // line_count receives its number of lines.
+    void *(*find_program)(int32_t *line_count);
+    // Line index of a program record, or null.
+    const char *(*program_line)(const void *record, int index);
+    // The trace of a line (expanded 1: after macro expansion).
+    void (*trace_line)(int expanded);
+    // Reads a line from the console into the command-line buffer.
+    int (*read_console)(int64_t capacity, int from_file, int directive_mode, int blank_line);
+    // The dynamic-document processor's next line, and its code when it
+    // stops (0 to go on).
+    void (*dyndoc_line)(void *source, int flag, dd_state *doc);
+    int (*dyndoc_stop)(const dd_state *doc);
+    // Macro expansion of the command line; its return code.
+    int (*expand_line)();
+    // Drops the dataset variables above count.
+    void (*drop_vars_after)(int32_t count);
+};
+extern line_hooks line_hook;
 
 // 0 when a line is ready in the command-line buffer with the global parse
 // context at its start; 1 when there is no more input for the caller.
@@ -30,13 +53,6 @@ int cmd_execute_line();
 // Hash of the current command line: h = h * 31 + byte (32-bit, bytes
 // unsigned), the unsigned result modulo 1,997,333,137.
 int line_hash();
-
-// Run sysprofile.do and profile.do when they are found.
-void profile_run_sys(int have_initial_command);
-void profile_run(int have_initial_command);
-
-// The background start-up job of the Java side.
-int java_startup_job(int force);
 
 // Drops the dataset variables above the committed variable count.
 void cmd_drop_temporaries();

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/interp/core/nobj_reload.h"
 #include "kernel/interp/core/mem_block.h"
 
 nobj_store nobj_tables;
+nobj_reload_hooks nobj_reload_hook = {};
 
 namespace {
 
@@ -641,7 +642,7 @@ int nobj_reload_tmpfile(int fd)
                 memcpy(static_cast<char *>(p) + done, piece.data(), want);
             done += want;
         }
-        if (p && kind == NOBJ_BCAL)
-            bcal_layout(p);
+        if (p && kind == NOBJ_BCAL && nobj_reload_hook.calendar_layout)
+            nobj_reload_hook.calendar_layout(p);
     }
 }

@@ -14,12 +14,9 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/numfmt.h"
 #include "kernel/programs/path_rules.h"
 #include "platform/paths.h"

@@ -15,7 +15,6 @@
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/sys_dirs.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/adopath.h"
 #include "kernel/output/disp.h"

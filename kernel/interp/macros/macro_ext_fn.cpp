@@ -47,7 +47,6 @@
 #include "kernel/output/kmcl_log_cmd.h"
 #include "kernel/output/kmcl_layout.h"
 #include "kernel/programs/adopath.h"
-#include "kernel/programs/path_rules.h"
 #include "kernel/programs/program_store.h"
 #include "kernel/programs/regex_engine.h"
 #include "kernel/programs/temp_names.h"

@@ -3,7 +3,7 @@
 // afterwards.
 #pragma once
 #include "fs_fixture.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/programs/adopath.h"
 
 class ado_tree : public temp_tree {

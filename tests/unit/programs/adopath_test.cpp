@@ -8,7 +8,7 @@
 
 #include "ado_fixture.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 #include "kernel/programs/adopath.h"
 #include "tests/unit/programs/ado_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/error_cmd.h"
+#include "kernel/programs/error_cmd.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_interface.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kernel/interp/core/timer_cmd.h"
+#include "kernel/interp/core/timers.h"
 #include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/vm/kv_order.h"
 #include "kernel/kavu/builtins/kbi_args.h"

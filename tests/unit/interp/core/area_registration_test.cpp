@@ -5,6 +5,11 @@
 
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/nobj_reload.h"
+#include "kernel/interp/settings/startup_levels.h"
 
 namespace {
 
@@ -24,4 +29,47 @@ TEST(AreaRegistration, TheHostHooksItsPartOfTheBreakPoll)
     EXPECT_NE(poll_host.take_signals, nullptr);
     EXPECT_NE(poll_host.run_timers, nullptr);
     EXPECT_NE(poll_host.idle, nullptr);
+}
+
+TEST(AreaRegistration, EveryStartupAndShutdownSlotIsFilled)
+{
+    // A slot left empty is a piece of start-up or shutdown that no area
+    // registered: the program would silently skip it.
+    for (int s = 0; s < START_COUNT; ++s)
+        EXPECT_NE(startup_pieces[s], nullptr) << "start-up slot " << s;
+    for (int s = 0; s < SHUT_COUNT; ++s)
+        EXPECT_NE(shutdown_pieces[s], nullptr) << "shutdown slot " << s;
+    EXPECT_NE(startup_hook.message_box, nullptr);
+    EXPECT_NE(startup_hook.set_level, nullptr);
+    EXPECT_NE(startup_switch_hook.enter_file_folder, nullptr);
+}
+
+TEST(AreaRegistration, TheDispatcherReachesTheAreasAbove)
+{
+    EXPECT_NE(dispatch_hook.reset_language, nullptr);
+    EXPECT_NE(dispatch_hook.reset_matrix, nullptr);
+    EXPECT_NE(dispatch_hook.syntax_parse, nullptr);
+    EXPECT_NE(dispatch_hook.di_g_on, nullptr);
+    EXPECT_NE(dispatch_hook.update_oride_on, nullptr);
+    EXPECT_NE(dispatch_hook.member_command, nullptr);
+    EXPECT_NE(dispatch_hook.brace_block, nullptr);
+    EXPECT_NE(dispatch_hook.shell, nullptr);
+    EXPECT_NE(dispatch_hook.not_built_in, nullptr);
+}
+
+TEST(AreaRegistration, TheExecutorReadsItsLinesThroughTheAreas)
+{
+    EXPECT_NE(line_hook.find_program, nullptr);
+    EXPECT_NE(line_hook.program_line, nullptr);
+    EXPECT_NE(line_hook.trace_line, nullptr);
+    EXPECT_NE(line_hook.read_console, nullptr);
+    EXPECT_NE(line_hook.dyndoc_line, nullptr);
+    EXPECT_NE(line_hook.dyndoc_stop, nullptr);
+    EXPECT_NE(line_hook.expand_line, nullptr);
+    EXPECT_NE(line_hook.drop_vars_after, nullptr);
+}
+
+TEST(AreaRegistration, ACalendarReadBackFromTheSwapFileIsLaidOutAgain)
+{
+    EXPECT_NE(nobj_reload_hook.calendar_layout, nullptr);
 }

@@ -1,6 +1,6 @@
 // The timers' routines: counting starts, values outside the range, and the
 // time across the wrap of the 32-bit millisecond clock.
-#include "kernel/interp/core/timer_cmd.h"
+#include "kernel/interp/core/timers.h"
 
 #include <gtest/gtest.h>
 

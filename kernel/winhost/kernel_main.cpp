@@ -1,5 +1,7 @@
 // The kernel's main routine: start-up, the profile do-files, the initial
 // command, and the loop of fetching and executing command lines.
+#include "kernel/winhost/kernel_main.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

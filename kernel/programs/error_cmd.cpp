@@ -6,18 +6,18 @@
 // code. A few codes print a message of their own rather than the standard
 // one, because the standard one is printed by the routine that detects the
 // fault (file messages, out of memory) or names a thing that error cannot.
-#include "kernel/interp/core/error_cmd.h"
+#include "kernel/programs/error_cmd.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/expr_eval.h"
-#include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/disp.h"
+#include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 
 int cmd_error(int arg)

@@ -1,6 +1,5 @@
-// The kernel's 100 stopwatch timers and the timer command that starts,
-// stops, clears and lists them. The Kavu timer built-ins reach the same
-// timers through the four routines below.
+// The kernel's 100 stopwatch timers. The timer command and the Kavu timer
+// built-ins reach them through the four routines below.
 #pragma once
 #include <cstdint>
 

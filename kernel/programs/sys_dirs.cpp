@@ -1,4 +1,4 @@
-#include "kernel/interp/core/sys_dirs.h"
+#include "kernel/programs/sys_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,20 @@
+#include "kernel/matrix/registration.h"
+
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/matrix/mat_store.h"
+
+namespace {
+
+// A matrix made by the next command is of the estimation class unless that
+// command says otherwise.
+void reset_matrix()
+{
+    matst.matrix_class = MAT_CLASS_EST;
+}
+
+}  // namespace
+
+void matrix_register()
+{
+    dispatch_hook.reset_matrix = reset_matrix;
+}

@@ -1,0 +1,80 @@
+#include "kernel/programs/registration.h"
+
+#include <cstdio>
+
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/programs/sys_dirs.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/file/file_open.h"
+#include "kernel/programs/path_rules.h"
+#include "kernel/programs/program_command.h"
+#include "kernel/programs/program_lines.h"
+#include "kernel/programs/program_store.h"
+#include "kernel/programs/temp_names.h"
+#include "kernel/programs/trace.h"
+#include "kernel/programs/update/update_startup.h"
+
+namespace {
+
+// The installation folder; a missing one ends start-up.
+int start_sysdir(startup_run &)
+{
+    win_poll_now();
+    int base = sysdir_base_check();
+    if (base == 0)
+        return 0;
+    startup_message("Cannot find Korva directory.");
+    if (base == 2) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "The file \"iskorva.%03d\" is missing.", SYSDIR_RELEASE);
+        startup_message(msg);
+    }
+    startup_message(nullptr);
+    return -1;
+}
+
+int start_sysvals(startup_run &)
+{
+    return sysvals_init() != 0 ? kernel_init_fail(1) : 0;
+}
+
+int shut_classes(shutdown_run &run)
+{
+    if (run.code == 0)
+        cls_free_all();
+    return 0;
+}
+
+// Deletes the numbered temporary files, the probe and the kind "B" file,
+// then the private folder itself.
+int shut_temp_files(shutdown_run &)
+{
+    temp_files_drop(0);
+    char probe[PATH_BUF_SIZE];
+    if (temp_filename(probe, '_', 0, 0, sizeof probe) == 0)
+        file_unlink(probe);
+    if (!tempfiles.b_file.empty())
+        file_unlink(tempfiles.b_file.c_str());
+    temp_dir_remove();
+    return 0;
+}
+
+}  // namespace
+
+void programs_register()
+{
+    startup_pieces[START_UPDATE_GUARD] = update_startup_guard;
+    startup_pieces[START_SYSDIR] = start_sysdir;
+    startup_pieces[START_SYSVALS] = start_sysvals;
+    startup_pieces[START_UPDATE_NOTICE] = update_startup_notice;
+    shutdown_pieces[SHUT_CLASSES] = shut_classes;
+    shutdown_pieces[SHUT_TEMP_FILES] = shut_temp_files;
+    dispatch_hook.member_command = program_member_command;
+    dispatch_hook.not_built_in = program_command;
+    line_hook.find_program = program_find_running;
+    line_hook.program_line = program_line;
+    line_hook.trace_line = trace_print_line;
+}
