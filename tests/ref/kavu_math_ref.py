@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of a few of Kavu's distribution built-ins for
-tests/unit/kavu/kv_math_builtins_test.cpp, computed by mpmath at 40 digits
+tests/unit/kavu/vm/kv_math_builtins_test.cpp, computed by mpmath at 40 digits
 from the distributions' definitions (incomplete gamma and beta functions,
 closed forms, a root search for the t quantile, a quadrature for the
 bivariate normal). Each row is the Kavu call and its value.
