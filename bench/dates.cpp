@@ -18,10 +18,10 @@
 #include "bench/bench_util.h"
 #include "kernel/data/bcal/bcal.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/adopath.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/parallel.h"
 
 int main()

@@ -13,7 +13,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -18,7 +18,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 #if KORVA_BENCH_BLAS
 extern "C" {

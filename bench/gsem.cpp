@@ -14,7 +14,7 @@
 
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"

@@ -18,7 +18,7 @@
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"

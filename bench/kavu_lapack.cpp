@@ -20,7 +20,7 @@
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/ops/lapack_glue.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"
-#include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/ops/lapack_glue.h"
 
 namespace {
 

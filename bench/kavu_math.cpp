@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"

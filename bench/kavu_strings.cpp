@@ -16,7 +16,7 @@
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/expr/unicode/uni_layer.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_create.h"

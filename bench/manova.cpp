@@ -18,7 +18,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/estimation/manova/manova_fit_kernels.h"
 #include "kernel/estimation/manova/manova_hyp.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

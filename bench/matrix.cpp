@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 
 #if KORVA_BENCH_BLAS

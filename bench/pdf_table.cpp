@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "bench/bench_util.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 

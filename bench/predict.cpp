@@ -13,7 +13,7 @@
 
 #include "bench/bench_scores.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bench/bench_util.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/genrep/gen_promote.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
 #include "kernel/interp/parse/syntax_ctx.h"

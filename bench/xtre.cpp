@@ -36,7 +36,7 @@
 #include "kernel/estimation/xtre/xtre_mode.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/data/store/varname.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/data/store/varname.h"
 
 namespace {

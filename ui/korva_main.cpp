@@ -2,7 +2,7 @@
 // main window; the kernel reads its command lines from standard input (a
 // terminal with a prompt, or a do-file fed on standard input) and renders
 // its output on standard output.
-#include "kernel/winhost/kernel_main.h"
+#include "kernel/winhost/window/kernel_main.h"
 
 int main(int argc, char **argv)
 {

@@ -17,7 +17,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -26,10 +26,10 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/numlist.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

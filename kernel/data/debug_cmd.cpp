@@ -23,7 +23,7 @@
 #include "kernel/interp/core/version_cmd.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 

@@ -8,7 +8,7 @@
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/interp_state.h"
@@ -22,7 +22,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/winhost/window/l10n_texts.h"
 
 namespace {
 

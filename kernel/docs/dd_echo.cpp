@@ -2,8 +2,8 @@
 #include "kernel/docs/dd_echo.h"
 
 #include "kernel/interp/flow/dd_tags.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/output_state.h"
 
 int disp_command_echo(const char *line)

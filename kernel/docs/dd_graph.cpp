@@ -12,8 +12,8 @@
 #include "kernel/interp/settings/settings_graph.h"
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/java_path.h"
-#include "kernel/output/kmcl_log.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/log/kmcl_log.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "kernel/docs/dyndoc_reader.h"
 
 #include "kernel/interp/core/textfile_reader.h"
-#include "kernel/programs/dofile_reader.h"
+#include "kernel/programs/store/dofile_reader.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

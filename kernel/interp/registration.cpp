@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_levels.h"
-#include "kernel/output/renderer_sources.h"
+#include "kernel/output/kmcl/renderer_sources.h"
 
 namespace {
 

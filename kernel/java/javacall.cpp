@@ -13,8 +13,8 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/java/jvm.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/folder_scans.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/folder_scans.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/rename_cmd.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

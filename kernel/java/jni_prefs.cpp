@@ -3,13 +3,13 @@
 // network settings and the progress of downloads made in Java).
 #include <string>
 
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
-#include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/winhost/window/gui_status.h"
+#include "kernel/winhost/window/l10n_texts.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 

@@ -7,17 +7,17 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/expr/fmt_parse.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
-#include "kernel/winhost/gui_status.h"
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/programs/paths/adopath.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
+#include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/java/jvm.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

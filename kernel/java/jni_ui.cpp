@@ -8,8 +8,8 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
-#include "kernel/winhost/cmdwin_keys.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
+#include "kernel/winhost/console/kbd_ring.h"
 
 namespace {
 

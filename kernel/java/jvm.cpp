@@ -18,8 +18,8 @@
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/folder_scans.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
 
 JavaVM *jvm_handle = nullptr;

@@ -1,7 +1,7 @@
 #include "kernel/matrix/registration.h"
 
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/sys_dirs.h"
+#include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/textfile_reader.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

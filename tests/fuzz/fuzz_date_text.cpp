@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

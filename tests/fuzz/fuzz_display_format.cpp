@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/fmt_parse.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/output/text/numfmt.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/dofile_reader.h"
+#include "kernel/programs/store/dofile_reader.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

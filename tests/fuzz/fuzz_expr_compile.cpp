@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "tests/fuzz/fuzz_common.h"
 

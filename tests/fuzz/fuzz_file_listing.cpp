@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/programs/which_cmd.h"
+#include "kernel/programs/store/which_cmd.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

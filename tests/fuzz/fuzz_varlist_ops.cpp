@@ -15,7 +15,7 @@
 #include "kernel/matrix/fv/fv_latent.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/fvop.h"
+#include "kernel/matrix/fv/fvop.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "tests/fuzz/fuzz_common.h"

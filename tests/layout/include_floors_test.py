@@ -83,7 +83,7 @@ with tempfile.TemporaryDirectory() as root:
         out_file.write('#include "kernel/kavu/vm/kv_value.h"\n')
     code, out = run(root)
     expect(f'one upward include added to the real tree is caught: {out}',
-           code == 1 and out.startswith(f'kernel/output/numfmt.cpp:{lines + 1}: includes kernel/kavu/vm/kv_value.h'))
+           code == 1 and out.startswith(f'kernel/output/text/numfmt.cpp:{lines + 1}: includes kernel/kavu/vm/kv_value.h'))
 
 for failure in failures:
     print('FAILED:', failure)

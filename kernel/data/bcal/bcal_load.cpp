@@ -14,14 +14,14 @@
 
 #include "kernel/data/bcal/bcal.h"
 #include "kernel/data/bcal/bcal_build.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/textline_reader.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_record.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_record.h"
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -24,8 +24,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 // ---- the handle's layout ------------------------------------------------------------

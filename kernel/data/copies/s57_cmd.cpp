@@ -24,8 +24,8 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

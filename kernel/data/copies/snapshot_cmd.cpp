@@ -27,10 +27,10 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 snapshot_state snapshot_st;
 

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 int cmd_datatest(int)
 {

@@ -20,7 +20,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/text_cursor.h"
 #include "kernel/expr/strings/str_names.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
@@ -31,8 +31,8 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/dta/dta_read.h"
 #include "kernel/data/vars/var_recast.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/programs/file/file_open.h"

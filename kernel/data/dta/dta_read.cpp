@@ -21,11 +21,11 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/net/maker_sites.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 struct dta_strl_fetcher {
     dtaio *io2 = nullptr;

@@ -16,10 +16,10 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "files are written least significant byte first in the machine's order");

@@ -24,11 +24,11 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/data/data_hooks.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/store/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
 
 int32_t save_internal_marker = 0;

@@ -25,7 +25,7 @@
 #include "kernel/data/vars/rename_cmd.h"
 #include "kernel/data/dta/save_cmd.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
@@ -35,10 +35,10 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/data/data_hooks.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

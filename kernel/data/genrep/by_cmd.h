@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/by_values.h"
+#include "kernel/expr/vm/by_values.h"
 #include "kernel/interp/core/interp_state.h"
 
 // Most programs run through the prefix one inside the other.

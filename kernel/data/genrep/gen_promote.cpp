@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/vars/var_recast.h"
-#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/vm/expr_storage.h"
 
 storage_type type_promote_for_value(storage_type type, double x)
 {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <algorithm>
 
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"

@@ -19,7 +19,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/dates/date_calendar.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"

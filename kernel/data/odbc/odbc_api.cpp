@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "platform/dynlib.h"
 

@@ -9,13 +9,13 @@
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_info.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
+#include "kernel/winhost/window/l10n_texts.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "kernel/data/odbc/odbc_info.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/strval.h"
-#include "kernel/expr/strval_fit.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/strings/strval.h"
+#include "kernel/expr/strings/strval_fit.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

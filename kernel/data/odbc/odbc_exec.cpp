@@ -9,7 +9,7 @@
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_split.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

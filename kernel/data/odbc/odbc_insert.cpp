@@ -16,7 +16,7 @@
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

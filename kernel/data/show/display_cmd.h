@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/parse_ctx.h"
 
 // Where one run writes: the console, or a buffer of `capacity` bytes.

@@ -9,7 +9,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/show/list_cmd.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

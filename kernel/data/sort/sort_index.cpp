@@ -5,7 +5,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_engine.h"
 #include "kernel/data/sort/sort_parallel.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"

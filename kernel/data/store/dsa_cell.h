@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/strval.h"
+#include "kernel/expr/strings/strval.h"
 
 struct Dsablob;
 struct Dsaigso;

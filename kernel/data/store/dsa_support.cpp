@@ -8,9 +8,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/memory_cmd.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/programs/path_helpers.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/programs/paths/path_helpers.h"
 #include "platform/clock.h"
 
 void *dsa_blk_alloc(size_t bytes) { return mem_alloc(bytes); }

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/store/program_lookup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"

@@ -18,11 +18,11 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/paths/temp_names.h"
 
 results_state results;
 

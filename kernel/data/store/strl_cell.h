@@ -10,7 +10,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/expr/strval.h"
+#include "kernel/expr/strings/strval.h"
 
 struct syntax_ctx;
 

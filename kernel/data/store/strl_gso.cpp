@@ -7,7 +7,7 @@
 #include "kernel/data/store/dsa_support.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 static GSO *gso_new(uint8_t type, int64_t storlen)
 {

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/dict_reader.h"
 #include "kernel/data/textin/textin_common.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

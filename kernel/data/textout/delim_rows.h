@@ -10,8 +10,8 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/fmt_parse.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/output/text/numfmt.h"
 
 struct syntax_ctx;
 struct vlab_set;

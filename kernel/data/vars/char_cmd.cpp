@@ -17,8 +17,8 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/utf8_text.h"
 
 namespace {
 

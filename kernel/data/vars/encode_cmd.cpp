@@ -13,7 +13,7 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

@@ -16,12 +16,12 @@
 #include "kernel/data/vars/var_order_cmds.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
+#include "kernel/programs/paths/path_rules.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

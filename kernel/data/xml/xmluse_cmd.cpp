@@ -25,9 +25,9 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/xml/xml_reader.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
@@ -36,9 +36,9 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/program_lookup.h"
+#include "kernel/programs/store/program_lookup.h"
 
 xmluse_state xmluse_run;
 

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "kernel/docs/pdf/pdf_doc.h"
 #include "kernel/docs/pdf/pdf_rich.h"
 #include "kernel/docs/pdf/pdf_store.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "kernel/docs/xl/xl_xlsx.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 
 XlBook xlb_books[XLB_SLOTS];
 

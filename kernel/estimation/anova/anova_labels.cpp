@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
 

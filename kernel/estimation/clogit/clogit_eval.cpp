@@ -11,12 +11,12 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/clogit/clogit_kernels.h"
 #include "kernel/estimation/ml/ml_threads.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

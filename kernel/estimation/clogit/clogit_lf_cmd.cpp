@@ -25,12 +25,12 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/cluster/cluster_data.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
 

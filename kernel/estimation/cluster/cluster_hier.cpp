@@ -15,13 +15,13 @@
 #include "kernel/estimation/cluster/cluster_dist.h"
 #include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/cluster_merge.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/cluster/cluster_frame.h"
 #include "kernel/estimation/cluster/cluster_measures.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/mem_block.h"
 

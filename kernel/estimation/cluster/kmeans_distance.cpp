@@ -9,7 +9,7 @@
 #include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
 #include "kernel/estimation/cluster/kmeans_distance.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
 

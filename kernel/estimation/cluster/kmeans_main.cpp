@@ -9,7 +9,7 @@
 #include "kernel/estimation/cluster/cluster_data.h"
 #include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/estimation/cluster/kmeans.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"

@@ -9,7 +9,7 @@
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 cox_state *cox_current = nullptr;

@@ -11,10 +11,10 @@
 
 #include "kernel/estimation/exact/exact_enum.h"
 #include "kernel/estimation/exact/exact_store.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 exact_settings_t exact_set{};
 

@@ -19,7 +19,7 @@
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
@@ -27,11 +27,11 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

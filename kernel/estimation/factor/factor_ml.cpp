@@ -9,18 +9,18 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/ml/nr_maximize.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/rng/rng_sort.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

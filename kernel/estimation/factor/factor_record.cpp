@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 bool factor_results_read(factor_results *out)
 {

@@ -11,7 +11,7 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/fft/fft_transform.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

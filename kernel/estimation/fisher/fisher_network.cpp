@@ -12,12 +12,12 @@
 #include <string>
 
 #include "kernel/estimation/fisher/fisher_exact.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 fisher_state fisher_sys;

@@ -9,10 +9,10 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/rules/est_rules.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -22,13 +22,13 @@
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

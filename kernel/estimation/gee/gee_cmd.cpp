@@ -30,12 +30,12 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 const char GEE_RINV_NAME[] = "12rinv";
 const char GEE_C_NAME[] = "0";

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 constexpr int GEE_TEXT_SIZE = 129;  // 128 characters and the NUL
 

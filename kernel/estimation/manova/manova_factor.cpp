@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/chol_kernel.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -10,7 +10,7 @@
 #include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace manova_record {
 

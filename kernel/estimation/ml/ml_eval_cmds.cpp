@@ -24,7 +24,7 @@
 #include "kernel/estimation/ml/ml_threads.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -33,7 +33,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/break_poll.h"
 

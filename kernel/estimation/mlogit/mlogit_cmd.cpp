@@ -27,11 +27,11 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

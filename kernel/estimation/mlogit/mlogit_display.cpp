@@ -17,8 +17,8 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/disp.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

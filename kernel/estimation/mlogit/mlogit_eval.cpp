@@ -24,7 +24,7 @@
 #include "kernel/estimation/ml/ml_threads.h"
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

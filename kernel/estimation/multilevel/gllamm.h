@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 constexpr int GLLAMM_WORDS_SIZE = 6449;  // family() and link(): 6,448 bytes and the NUL
 constexpr int GLLAMM_WORDS_MAX = 50;     // words of family(), link()

@@ -10,8 +10,8 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/multilevel/gllamm.h"
 #include "kernel/estimation/multilevel/gllamm_internal.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_storage.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/data/store/varname.h"
 

@@ -5,12 +5,12 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/multilevel/gllamm.h"
-#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/vm/expr_storage.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 std::string gllamm_macro_text(const char *name)
 {

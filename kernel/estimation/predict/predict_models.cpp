@@ -29,7 +29,7 @@
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/estimation/predict/predict_cmd.h"
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"

@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/tsop.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 bool qreg_obs(const qreg_fit_state &f, int64_t obs, double *x, double *y, double *w)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/estimation/results/esample.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/rules/est_rules.h"

@@ -15,7 +15,7 @@
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_plain.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/parse/syn_columns.h"

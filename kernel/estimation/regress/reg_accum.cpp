@@ -20,7 +20,7 @@
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -15,8 +15,8 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

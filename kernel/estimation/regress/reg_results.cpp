@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 bool reg_results_get(reg_results *out)
 {

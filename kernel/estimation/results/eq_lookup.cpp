@@ -12,10 +12,10 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_vm.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/vm/expr_vm.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
@@ -30,14 +30,14 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
@@ -18,9 +18,9 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_list.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/disp.h"
+#include "kernel/matrix/cmds/mat_list.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

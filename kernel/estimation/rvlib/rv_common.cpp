@@ -1,7 +1,7 @@
 // The shared pieces of the random-variate library.
 #include "kernel/estimation/rvlib/rv_common.h"
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/interp_break.h"
 
 rv_hooks rv_hook;

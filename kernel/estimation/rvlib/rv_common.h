@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/uniform_draws.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/uniform_draws.h"
 
 // Set by kavu_register: takes the code of a Break that stopped a fill.
 // Null: the code is only returned.

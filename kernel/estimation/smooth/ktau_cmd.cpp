@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"
@@ -16,7 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

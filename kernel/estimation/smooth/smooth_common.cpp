@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 void smooth_read(int v, int64_t first, int64_t last, std::vector<double> *out)
 {

@@ -13,12 +13,12 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/interp/core/text_cursor.h"
-#include "kernel/expr/strval.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/strings/strval.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -5,20 +5,20 @@
 #include <string>
 
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
@@ -23,7 +23,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -31,8 +31,8 @@
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 est_table_state est_table;
 

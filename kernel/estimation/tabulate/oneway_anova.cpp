@@ -10,20 +10,20 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
-#include "kernel/output/utf8_text.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/output/text/utf8_text.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

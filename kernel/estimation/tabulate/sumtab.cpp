@@ -12,11 +12,11 @@
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/strval_fit.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

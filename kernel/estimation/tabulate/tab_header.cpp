@@ -7,9 +7,9 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/text_cursor.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

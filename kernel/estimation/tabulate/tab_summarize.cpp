@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/wide_lines.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/wide_lines.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace tab_text {
 

@@ -13,21 +13,21 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/strval_fit.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/output/wide_lines.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/output/text/wide_lines.h"
 
 namespace {
 

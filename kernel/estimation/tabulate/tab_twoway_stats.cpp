@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "kernel/estimation/fisher/fisher_exact.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "kernel/estimation/commands.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/estimation/tabulate/tab_oneway.h"
 #include "kernel/estimation/tabulate/tab_twoway.h"
@@ -14,7 +14,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/wide_lines.h"
+#include "kernel/output/text/wide_lines.h"
 
 namespace {
 constexpr int SUMMARIZE_ARG = 129;   // 128 bytes and the NUL

@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 struct parse_ctx;
 struct syntax_ctx;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/results/eclass_check.h"
@@ -24,7 +24,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

@@ -11,13 +11,13 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/svy_design.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -29,11 +29,11 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -22,8 +22,8 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

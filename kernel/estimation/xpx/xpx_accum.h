@@ -16,7 +16,7 @@
 #pragma once
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/matrix/xaccum_opts.h"
+#include "kernel/matrix/xaccum/xaccum_opts.h"
 
 // Allocates the minimum and maximum vectors (matsize floats each) and runs
 // xpx_accum_run. 0, 2000 (N too small; the matrix is as accumulated), 909,

@@ -17,7 +17,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 constexpr int XTABOND_NAME_SIZE = 129;  // 128 bytes and the NUL
 constexpr int32_t XTABOND_NO_ID = 2147483647;

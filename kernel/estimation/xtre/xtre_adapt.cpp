@@ -3,7 +3,7 @@
 
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/break_poll.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
@@ -25,7 +25,7 @@
 #include "kernel/estimation/xtre/xtre_mode.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -35,13 +35,13 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/estimation/xtre/xtre_thread.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

@@ -9,8 +9,8 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/vm/expr_vm.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kernel/estimation/xtre/xtre_integrand.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/break_poll.h"

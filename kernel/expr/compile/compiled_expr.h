@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strval.h"
+#include "kernel/expr/strings/strval.h"
 
 struct parse_ctx;
 

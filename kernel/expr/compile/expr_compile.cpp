@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 expr_compile_state expr_cs;
 

@@ -8,14 +8,14 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/compile/expr_compile.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 // ---- pools ------------------------------------------------------------------------
 

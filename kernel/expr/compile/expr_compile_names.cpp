@@ -13,13 +13,13 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/dates/bcal_names.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/compile/expr_compile_fvterm.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/expr/compile/expr_names.h"
-#include "kernel/expr/expr_ops.h"
-#include "kernel/expr/expr_subscripts.h"
+#include "kernel/expr/vm/expr_ops.h"
+#include "kernel/expr/vm/expr_subscripts.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -27,7 +27,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/creturn.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/expr_compile.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 

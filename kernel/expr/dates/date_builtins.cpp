@@ -3,12 +3,12 @@
 // result in their place.
 #include "kernel/expr/dates/date_builtins.h"
 
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
-#include "kernel/expr/expr_handlers.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_handlers.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/compile/compiled_expr.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/bcal_names.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 
 namespace {
 

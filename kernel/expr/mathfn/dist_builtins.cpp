@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-#include "kernel/expr/expr_handlers.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_handlers.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_binomial.h"
 #include "kernel/expr/mathfn/dist_closed.h"

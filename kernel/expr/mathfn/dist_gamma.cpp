@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/gamma_deriv.h"
 #include "kernel/expr/mathfn/incomplete_ratios.h"
 #include "kernel/expr/mathfn/sf_search.h"

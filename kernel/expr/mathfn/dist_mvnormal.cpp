@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/expr/mathfn/quadrature.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/sf_common.h"
 #include "kernel/interp/core/mem_block.h"

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "kernel/expr/expr_storage.h"
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/vm/expr_storage.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/sf_search.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "kernel/expr/mathfn/quadrature.h"
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/dist_old.h"

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/gamma_deriv.h"
 #include "kernel/expr/mathfn/sf_common.h"
 

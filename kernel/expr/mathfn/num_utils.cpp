@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/mathfn/sf_common.h"
 #include "kernel/interp/core/macro_store.h"
 

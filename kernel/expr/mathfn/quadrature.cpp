@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_vm.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_vm.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/break_poll.h"

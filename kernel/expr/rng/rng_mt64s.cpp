@@ -13,7 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 mt64s_streams_t mt64s_streams;

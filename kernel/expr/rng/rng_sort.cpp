@@ -12,7 +12,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 sortrng_state_t sortrng;
 

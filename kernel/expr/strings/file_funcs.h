@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strval.h"
+#include "kernel/expr/strings/strval.h"
 
 // Write modes of filewrite().
 enum : int {

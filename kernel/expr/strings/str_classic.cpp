@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/expr/expr_storage.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/expr/vm/expr_storage.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "kernel/expr/strings/str_handlers.h"
 
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_ops.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_ops.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/strings/file_funcs.h"
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"

@@ -13,7 +13,7 @@
 
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 
 uni_state uni;
 

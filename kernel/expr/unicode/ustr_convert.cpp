@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 
 char function_locale[FUNCTION_LOCALE_MAX + 1] = {};
 conv_cache_rec *conv_cache = nullptr;

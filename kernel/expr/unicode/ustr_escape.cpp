@@ -16,9 +16,9 @@
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/java/java_bridge.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

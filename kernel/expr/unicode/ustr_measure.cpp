@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "kernel/expr/strings/str_classic.h"
-#include "kernel/expr/strval_fit.h"
+#include "kernel/expr/strings/strval_fit.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/mem_block.h"
 
 // ---- the common rules ------------------------------------------------------------------

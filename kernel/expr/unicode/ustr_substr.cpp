@@ -8,7 +8,7 @@
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "kernel/graphics/device/gr_serset_draw.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/serset/serset_store.h"

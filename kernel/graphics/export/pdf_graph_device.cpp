@@ -10,7 +10,7 @@
 
 #include <hpdf_pages.h>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
@@ -23,10 +23,10 @@
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_chars.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 pdf_device pdf_dev;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/graphics/export/pdf_export.h"
 #include "kernel/graphics/export/pdf_font_table.h"
 #include "kernel/graphics/translators/text_ps.h"
@@ -20,10 +20,10 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/print_pager.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/translate_feed.h"
-#include "kernel/output/translate_markup.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/log/translate_feed.h"
+#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/paths/path_rules.h"
 #include "platform/fonts.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
@@ -32,10 +32,10 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/geometry/geo_plane.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_chars.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 ps_device ps_dev;

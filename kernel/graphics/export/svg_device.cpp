@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
@@ -24,10 +24,10 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_chars.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 svg_device svg_dev;

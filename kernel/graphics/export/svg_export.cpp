@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/svg_device.h"

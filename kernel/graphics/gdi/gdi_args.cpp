@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -15,7 +15,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
 
 const char GDI_SEP_NUMBER[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
 

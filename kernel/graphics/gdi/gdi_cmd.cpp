@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_record.h"

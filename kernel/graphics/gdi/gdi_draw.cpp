@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_arrow.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/screen/scr_device.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_args.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/sort/sort_index.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_boxdraw.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
@@ -23,8 +23,8 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/err_msg.h"
@@ -19,8 +19,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

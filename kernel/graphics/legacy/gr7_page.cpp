@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_map.h"

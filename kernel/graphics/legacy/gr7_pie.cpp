@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/graphics/legacy/gr7_page.h"
@@ -16,7 +16,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/line_stroker.h"
 #include "kernel/graphics/dlist/dl_record.h"
@@ -20,7 +20,7 @@
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

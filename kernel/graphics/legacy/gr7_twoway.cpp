@@ -12,9 +12,9 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/graphics/device/line_stroker.h"
 #include "kernel/graphics/gdi/gdi_draw.h"
 #include "kernel/graphics/legacy/gr7_boxdraw.h"
@@ -28,7 +28,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // lines.
 #include <algorithm>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"

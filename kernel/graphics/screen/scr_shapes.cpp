@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/screen/scr_device.h"

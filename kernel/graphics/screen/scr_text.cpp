@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/device/stroke_font.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_chars.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_ref.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/graphics/serset/serset_kavu.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
@@ -29,9 +29,9 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_storage.h"
+#include "kernel/expr/vm/expr_storage.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 serset_store serset_sys = [] {
     serset_store s{};

@@ -14,13 +14,13 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/winhost/window/l10n_texts.h"
 
 std::string style_ext = ".style";
 

@@ -9,8 +9,8 @@
 
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/help/print_pager.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/translate_markup.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/log/translate_markup.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 #include "platform/cups_print.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/help/print_pager.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/translate_feed.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/log/translate_feed.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/help/print_pager.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/translate_feed.h"
-#include "kernel/output/translate_markup.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/log/translate_feed.h"
+#include "kernel/output/log/translate_markup.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 int tr_pager_run(int src, const tr_pager_layout &layout, translate_feed_writer writer, int feed_flags)
 {

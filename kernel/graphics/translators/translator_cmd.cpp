@@ -17,7 +17,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernel/interp/parse/syntax_cmd.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 dispatch_hooks dispatch_hook = {};
 

@@ -16,8 +16,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/memory_cmd.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 // The 73 entries, each ended by its NUL; "\0" alone is an empty entry.
 const char err_msg_list[] =

@@ -12,8 +12,8 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 

@@ -16,9 +16,9 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/kmcl_terminal.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_terminal.h"
 
 startup_hooks startup_hook = {};
 

@@ -6,7 +6,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 int mac_capacity_setup(int maxvar)
 {

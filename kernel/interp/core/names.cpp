@@ -8,11 +8,11 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 const char OPT_SEP_NAME[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
 const char OPT_SEP_VARLIST[] = " \\\"'`:;,<>/!@|#$%^&()-+=[]{}";

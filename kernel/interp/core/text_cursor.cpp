@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/text_trim.h"
 
 namespace {

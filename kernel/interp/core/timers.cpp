@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "platform/clock.h"
 
 timer_table timers;

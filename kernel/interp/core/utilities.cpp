@@ -17,8 +17,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/programs/paths/path_rules.h"
 #include "platform/paths.h"
 
 // ---- descriptor I/O --------------------------------------------------------

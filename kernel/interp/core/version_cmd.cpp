@@ -6,17 +6,17 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/net/maker_sites.h"
 
 namespace {

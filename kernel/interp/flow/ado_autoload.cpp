@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/programs/program_lookup.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
+#include "kernel/programs/store/program_lookup.h"
 
 ado_state ado;
 

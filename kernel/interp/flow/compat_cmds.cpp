@@ -3,7 +3,7 @@
 #include "kernel/interp/commands.h"
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 int cmd_gllamm_nom(int arg)
 {

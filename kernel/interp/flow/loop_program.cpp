@@ -13,8 +13,8 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/store/program_store.h"
 
 namespace {
 

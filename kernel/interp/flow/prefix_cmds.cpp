@@ -14,8 +14,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/timers.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 int cmd_timer(int)
 {

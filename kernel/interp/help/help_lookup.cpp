@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/settings/creturn_settings.h"
@@ -17,10 +17,10 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/help_pager.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/help_pager.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kernel/expr/dates/date_names.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 pager_hold_area pager_hold;
 

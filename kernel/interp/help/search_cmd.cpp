@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
@@ -15,8 +15,8 @@
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_search.h"

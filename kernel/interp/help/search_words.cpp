@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "platform/paths.h"
 
 namespace {

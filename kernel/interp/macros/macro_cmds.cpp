@@ -8,8 +8,8 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -21,8 +21,8 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

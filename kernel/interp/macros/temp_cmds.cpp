@@ -15,9 +15,9 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
+#include "kernel/programs/paths/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 parse_engine_state parse_eng;

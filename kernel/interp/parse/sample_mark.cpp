@@ -24,9 +24,9 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_vm.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_vm.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
@@ -39,8 +39,8 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/fv/fvlist.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 const char SYNTAX_SEP_STD[] = " \\\"'`@~:;,<>/?!|#$%^&*()-+=[]{}";

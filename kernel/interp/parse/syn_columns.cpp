@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
@@ -20,7 +20,7 @@
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

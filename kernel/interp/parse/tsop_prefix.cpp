@@ -12,7 +12,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -20,7 +20,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 const char VARLIST_SEP_FULL[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 const char VARLIST_SEP_WORD[] = " \"'`:;,<>/!@|#$%^&()-+=[]{}";

@@ -12,14 +12,14 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

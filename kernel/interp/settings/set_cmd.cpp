@@ -17,7 +17,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 

@@ -11,8 +11,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/winhost/window/l10n_texts.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 #if KORVA_PARALLEL
 #include <omp.h>

@@ -16,9 +16,9 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/winhost/console_line.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/winhost/console/console_line.h"
 
 namespace {
 

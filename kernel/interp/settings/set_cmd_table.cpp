@@ -27,7 +27,7 @@
 #include "kernel/interp/settings/settings_interface.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/settings/settings_program.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

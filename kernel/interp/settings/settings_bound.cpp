@@ -1,7 +1,7 @@
 // Settings bound directly to their values.
 #include "kernel/interp/settings/settings_bound.h"
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -11,7 +11,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/console_line.h"
+#include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 
 settings_bound_state settings_bound;

@@ -8,7 +8,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/settings/gui_prefs.h"
 
 graph_output_settings graph_output;

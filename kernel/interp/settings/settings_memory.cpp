@@ -21,8 +21,8 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/path_helpers.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/path_helpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Network, search, Java and outside data-service settings. searchdefault,
 // the time limits, haverdir and fredkey live in perm_settings
 // (kernel/interp/settings/startup_prefs.h), the proxy values in proxy_prefs
-// (kernel/winhost/win_shell.h), the Java values only in the settings file
+// (kernel/winhost/window/win_shell.h), the Java values only in the settings file
 // (section "java"); haverdll is kept here for the run.
 #pragma once
 #include <cstdint>

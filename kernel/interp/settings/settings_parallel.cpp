@@ -13,7 +13,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 parallel_thresholds par_thresholds;
 

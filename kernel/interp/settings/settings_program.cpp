@@ -16,7 +16,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 settings_program_state settings_prog;
 

@@ -23,9 +23,9 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_stream.h"
-#include "kernel/output/kmcl_terminal.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_terminal.h"
 
 startup_switch_hooks startup_switch_hook = {};
 

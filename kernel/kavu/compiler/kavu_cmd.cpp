@@ -20,8 +20,8 @@
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
-#include "kernel/winhost/console_line.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 
 kavu_driver_state kavu_drv;

@@ -25,10 +25,10 @@
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

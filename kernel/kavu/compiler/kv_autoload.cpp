@@ -18,8 +18,8 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 

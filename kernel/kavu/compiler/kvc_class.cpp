@@ -12,8 +12,8 @@
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

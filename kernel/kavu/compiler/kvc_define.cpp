@@ -19,7 +19,7 @@
 #include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_struct.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 kvc_header kvc_hdr;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
@@ -13,7 +13,7 @@
 #include "kernel/kavu/compiler/kvc_define.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/compiler/kvc_types.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 kvc_expr_state kvc_ex;
 

@@ -8,7 +8,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 kvc_lex_state kvc_lex;
 

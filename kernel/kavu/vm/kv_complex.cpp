@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 
 KavuFile *kv_files[KV_FILE_SLOTS] = {};

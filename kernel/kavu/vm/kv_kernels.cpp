@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/neumaier.h"
 
 // Flag bits of the products: add to C (else C is set to 0 first); negate A.

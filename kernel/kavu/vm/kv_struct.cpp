@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_create.h"

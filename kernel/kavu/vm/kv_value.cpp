@@ -13,7 +13,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 kv_pools kv_pool;
 int64_t m_albytes = 0;

@@ -21,7 +21,7 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

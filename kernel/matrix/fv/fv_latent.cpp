@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/names.h"

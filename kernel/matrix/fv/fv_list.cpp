@@ -13,7 +13,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 void free_fvar_arrays(fv_fvar *f)
 {

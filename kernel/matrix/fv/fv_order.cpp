@@ -7,8 +7,8 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/fv/fv_design.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 int fvlist_column_order(const fvlist *fv, bool with_cons, bool cons_last, int from, int32_t *table, int ncols,
                         int32_t *counts)

@@ -6,16 +6,16 @@
 #include <string>
 
 #include "kernel/estimation/results/emat.h"
-#include "kernel/expr/uniform_draws.h"
+#include "kernel/expr/funcs/uniform_draws.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_operand.h"
-#include "kernel/matrix/matrix_cmd.h"
+#include "kernel/matrix/cmds/matrix_cmd.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
 
 struct mat_operand {
     std::string q;      // the class-qualified name

@@ -11,10 +11,10 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 #if KORVA_PARALLEL

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"

@@ -16,7 +16,7 @@
 #include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -24,15 +24,15 @@
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/matrix/xaccum_opts.h"
-#include "kernel/output/disp.h"
+#include "kernel/matrix/xaccum/xaccum_opts.h"
+#include "kernel/output/text/disp.h"
 
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
@@ -17,11 +17,11 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fv_latent.h"
-#include "kernel/matrix/fvop.h"
+#include "kernel/matrix/fv/fvop.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

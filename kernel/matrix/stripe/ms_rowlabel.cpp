@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"

@@ -23,8 +23,8 @@
 #include "kernel/matrix/commands.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/fvrevar.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/fv/fvrevar.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"
@@ -34,7 +34,7 @@
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_cmds.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

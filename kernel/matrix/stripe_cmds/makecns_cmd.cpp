@@ -21,13 +21,13 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/mat_labels.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_labels.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

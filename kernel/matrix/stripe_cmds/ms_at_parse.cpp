@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_subscripts.h"
+#include "kernel/expr/vm/expr_subscripts.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
@@ -20,7 +20,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -17,7 +17,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_display.h"
 #include "kernel/matrix/stripe/ms_find.h"
@@ -28,7 +28,7 @@
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_margins.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
@@ -21,7 +21,7 @@
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
 #include "kernel/matrix/stripe_cmds/ms_cmds.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kernel/matrix/stripe/ms_elements.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "kernel/matrix/stripe_cmds/ms_cmd_common.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

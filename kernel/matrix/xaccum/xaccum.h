@@ -34,7 +34,7 @@
 #include <cstdint>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/matrix/xaccum_opts.h"
+#include "kernel/matrix/xaccum/xaccum_opts.h"
 
 struct syntax_ctx;
 struct fvcol_list;

@@ -6,7 +6,7 @@
 // positions. Each falls back to one serial call when processors is 1 or
 // the problem is too small.
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/matrix/xaccum/xaccum_rows.h"
 

@@ -14,7 +14,7 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

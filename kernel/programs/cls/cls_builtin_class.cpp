@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_item.h"

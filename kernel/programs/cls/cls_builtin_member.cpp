@@ -6,18 +6,18 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_value.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/winhost/window/l10n_texts.h"
 
 namespace {
 

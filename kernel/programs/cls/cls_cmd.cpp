@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -18,7 +18,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_define.h"
@@ -29,7 +29,7 @@
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/cls/cls_value.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "kernel/programs/cls/cls_nested.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_value.h"
-#include "kernel/programs/trace.h"
+#include "kernel/programs/store/trace.h"
 
 namespace {
 

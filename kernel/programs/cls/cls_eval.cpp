@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_member.h"
 #include "kernel/programs/cls/cls_copy.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
@@ -16,8 +16,8 @@
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_return.h"
-#include "kernel/programs/program_store.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/store/program_store.h"
+#include "kernel/programs/paths/temp_names.h"
 
 cls_state cls;
 

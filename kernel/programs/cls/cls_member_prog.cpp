@@ -17,7 +17,7 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_style.h"
 #include "kernel/programs/cls/cls_value.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_value.h"
 

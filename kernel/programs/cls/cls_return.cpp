@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_value.h"
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/compile/expr_scan.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_define.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/expr_record.h"
-#include "kernel/expr/expr_storage.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/vm/expr_record.h"
+#include "kernel/expr/vm/expr_storage.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

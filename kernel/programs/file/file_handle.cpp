@@ -7,13 +7,13 @@
 #include <string>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

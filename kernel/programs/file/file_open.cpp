@@ -15,10 +15,10 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/net/http_client.h"
-#include "kernel/programs/url_download.h"
+#include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/fs.h"

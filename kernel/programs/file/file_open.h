@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 // Open flags.
 enum : int {

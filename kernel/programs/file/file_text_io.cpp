@@ -7,14 +7,14 @@
 #include <string>
 
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_record.h"
+#include "kernel/expr/vm/expr_record.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_io_items.h"
 
 namespace {

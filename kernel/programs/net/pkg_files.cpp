@@ -13,13 +13,13 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/net_state.h"
-#include "kernel/programs/path_helpers.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
-#include "kernel/programs/url_download.h"
+#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
+#include "kernel/programs/net/url_download.h"
 
 toc_desc net_toc;
 char pkg_platform_extra[64] = "";

@@ -12,10 +12,10 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/plugin/plugin_load.h"
 #include "kernel/programs/plugin/plugin_slots.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "platform/dynlib.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/plugin/plugin_call.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "platform/dynlib.h"
 
 namespace {

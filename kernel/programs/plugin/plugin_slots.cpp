@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/expr/expr_storage.h"
-#include "kernel/expr/math_elem.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/vm/expr_storage.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
@@ -18,12 +18,12 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
-#include "kernel/winhost/console_line.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
-#include "kernel/programs/path_helpers.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
-#include "kernel/programs/url_download.h"
+#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
+#include "kernel/programs/net/url_download.h"
 
 update_state_t update_state = [] {
     update_state_t s;

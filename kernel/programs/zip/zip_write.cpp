@@ -23,7 +23,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/zip/zip_archive.h"

@@ -16,11 +16,11 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/commands.h"
-#include "kernel/output/disp.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
-#include "kernel/winhost/l10n_texts.h"
+#include "kernel/winhost/window/l10n_texts.h"
 #include "platform/process.h"
 
 viewer_link_state viewer_links;

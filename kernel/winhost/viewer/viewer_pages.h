@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/output/help_pager.h"
+#include "kernel/output/text/help_pager.h"
 
 // Page kinds (the link kinds that make pages).
 enum : int {

@@ -7,7 +7,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/manova10_terms.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 
 namespace {

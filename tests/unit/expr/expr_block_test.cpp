@@ -14,9 +14,9 @@
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/expr_ops.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_ops.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_eval.h"
-#include "kernel/expr/strval.h"
+#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/strings/strval.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 struct compiled {
     std::unique_ptr<compiled_expr> e{new compiled_expr()};

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 class err_capture {
 public:

@@ -14,7 +14,7 @@
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/interp/err_capture.h"
 

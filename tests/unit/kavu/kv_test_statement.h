@@ -8,7 +8,7 @@
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 struct kv_outcome {
     int rc;

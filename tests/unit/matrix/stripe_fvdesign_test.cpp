@@ -14,7 +14,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"

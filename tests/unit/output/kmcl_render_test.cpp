@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_chars.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

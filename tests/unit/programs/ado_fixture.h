@@ -3,8 +3,8 @@
 // afterwards.
 #pragma once
 #include "fs_fixture.h"
-#include "kernel/programs/sys_dirs.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/programs/paths/adopath.h"
 
 class ado_tree : public temp_tree {
 protected:

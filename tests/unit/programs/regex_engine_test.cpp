@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

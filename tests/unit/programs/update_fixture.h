@@ -7,9 +7,9 @@
 
 #include "fs_fixture.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/programs/adopath.h"
+#include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/update/update_site.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "platform/fs.h"
 
 class update_tree : public temp_tree {

@@ -11,11 +11,11 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/programs/dofile_reader.h"
-#include "kernel/winhost/app_link.h"
-#include "kernel/winhost/console_line.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/programs/store/dofile_reader.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/console/console_line.h"
+#include "kernel/winhost/console/kbd_ring.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/kavu/kavu_hooks.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/kmcl_terminal.h"
-#include "kernel/winhost/app_link.h"
-#include "kernel/winhost/gui_status.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/kmcl/kmcl_terminal.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/gui_status.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "platform/fonts.h"
 
 TEST(WinhostRegistration, TheOutputLayerReachesTheHostThroughItsHooks)

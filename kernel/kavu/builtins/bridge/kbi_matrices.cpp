@@ -16,9 +16,9 @@
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/matrix/mat_ops.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/matrix/nmat_helpers.h"
+#include "kernel/matrix/ops/mat_ops.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/ops/nmat_helpers.h"
 #include "kernel/matrix/stripe/ms_build.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/rename_cmd.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"

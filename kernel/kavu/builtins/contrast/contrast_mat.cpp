@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_create.h"

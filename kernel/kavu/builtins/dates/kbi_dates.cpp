@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/data/bcal/bcal.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"

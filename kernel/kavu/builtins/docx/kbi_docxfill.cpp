@@ -19,15 +19,15 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
 
-#include "kernel/expr/fmt_parse.h"
+#include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/kavu/builtins/docx/kbi_docx.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/matrix/mat_macfn.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/matrix/cmds/mat_macfn.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

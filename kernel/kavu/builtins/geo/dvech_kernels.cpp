@@ -1,7 +1,7 @@
 // In-place block kernels of the diagonal-vech estimator (see the header).
 #include "kernel/kavu/builtins/geo/dvech_kernels.h"
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"

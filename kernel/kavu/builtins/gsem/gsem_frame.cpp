@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/kavu/builtins/gsem/gsem_frame.h"
 #include "kernel/kavu/builtins/kbi_args.h"

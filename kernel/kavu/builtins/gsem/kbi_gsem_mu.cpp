@@ -11,8 +11,8 @@
 // infinite) write nothing at all.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/kavu/builtins/gsem/gsem_frame.h"
 #include "kernel/kavu/builtins/kbi_args.h"

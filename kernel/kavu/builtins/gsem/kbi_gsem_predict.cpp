@@ -12,8 +12,8 @@
 // positive, an overflowing scale) makes every row ".".
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_binomial.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"

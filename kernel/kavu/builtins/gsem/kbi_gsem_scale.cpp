@@ -15,8 +15,8 @@
 // computed ending the slice there.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/gamma_deriv.h"

@@ -18,8 +18,8 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_files.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

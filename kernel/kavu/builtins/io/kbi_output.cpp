@@ -12,12 +12,12 @@
 
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/expr/fmt_parse.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
-#include "kernel/output/disp.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

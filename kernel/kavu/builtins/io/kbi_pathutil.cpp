@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 
 namespace {
 

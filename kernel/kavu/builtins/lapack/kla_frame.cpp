@@ -9,7 +9,7 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/ops/lapack_glue.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"

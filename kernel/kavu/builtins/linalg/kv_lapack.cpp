@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/kavu/builtins/kbi_args.h"
-#include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/ops/lapack_glue.h"
 
 void *kvl_routine(const char *symbol)
 {

@@ -6,7 +6,7 @@
 #include <vector>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
@@ -15,7 +15,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"

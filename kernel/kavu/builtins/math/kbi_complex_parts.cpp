@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/num_utils.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"

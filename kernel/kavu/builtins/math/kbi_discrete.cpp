@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_binomial.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"

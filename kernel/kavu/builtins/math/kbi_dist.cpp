@@ -4,8 +4,8 @@
 // gives the numbers the expression function gives, element by element.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_binomial.h"
 #include "kernel/expr/mathfn/dist_closed.h"

@@ -4,8 +4,8 @@
 // kv_apply_math; arg() takes the angle of complex elements.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"

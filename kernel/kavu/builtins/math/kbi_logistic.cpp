@@ -6,7 +6,7 @@
 // value is returned without a call.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_vm.h"

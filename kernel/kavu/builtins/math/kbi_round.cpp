@@ -5,8 +5,8 @@
 // divisor at or below 0.
 #include <cmath>
 
-#include "kernel/expr/expr_storage.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/vm/expr_storage.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/num_utils.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

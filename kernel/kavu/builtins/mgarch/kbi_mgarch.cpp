@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/expr/math_gamma.h"
+#include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_kernels.h"

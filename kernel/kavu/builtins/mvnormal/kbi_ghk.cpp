@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/expr/rng/rng_kiss32.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/mvnormal/kbi_mvn_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

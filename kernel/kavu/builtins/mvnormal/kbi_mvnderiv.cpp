@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"

@@ -4,7 +4,7 @@
 // on them.
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/builtins/mvnormal/mvn_prob.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/kavu/vm/kv_vm.h"

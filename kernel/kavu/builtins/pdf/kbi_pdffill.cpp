@@ -18,9 +18,9 @@
 #include "kernel/kavu/builtins/pdf/kbi_pdf.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/matrix/mat_macfn.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/matrix/cmds/mat_macfn.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

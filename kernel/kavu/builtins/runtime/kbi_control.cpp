@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/error_cmd.h"
+#include "kernel/programs/store/error_cmd.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_interface.h"
@@ -14,7 +14,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"
 #include "kernel/kavu/builtins/statespace/ss_filter.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/regex_funcs.h"
+#include "kernel/expr/funcs/regex_funcs.h"
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/interp/core/mem_block.h"

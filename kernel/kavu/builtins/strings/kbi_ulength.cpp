@@ -9,7 +9,7 @@
 
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/expr/unicode/ustr_convert.h"
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"

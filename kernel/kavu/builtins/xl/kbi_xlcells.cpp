@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/kavu/builtins/xl/kbi_xl.h"

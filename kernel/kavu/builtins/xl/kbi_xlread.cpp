@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/kavu/builtins/xl/kbi_xl.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // into another panel or onto a missing value is 0.
 #include "kernel/kavu/builtins/xtdpd/xtdpd_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
-#include "kernel/output/disp.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 

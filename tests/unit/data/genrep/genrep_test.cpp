@@ -20,7 +20,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parallel.h"

@@ -15,9 +15,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
 
 namespace {
 

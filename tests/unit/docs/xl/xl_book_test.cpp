@@ -18,7 +18,7 @@
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

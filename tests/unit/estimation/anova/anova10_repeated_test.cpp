@@ -28,7 +28,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -19,7 +19,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/estimation/anova/anova10_fit_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 

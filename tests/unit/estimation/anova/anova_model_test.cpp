@@ -24,7 +24,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"

@@ -18,7 +18,7 @@
 #include "kernel/estimation/cluster/cluster_dist.h"
 #include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/estimation/cluster/cluster_test_data.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"

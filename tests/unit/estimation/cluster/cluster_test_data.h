@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"
 

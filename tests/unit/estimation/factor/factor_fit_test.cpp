@@ -13,11 +13,11 @@
 #include "kernel/estimation/factor/factor_ml.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/factor/factor_ref.inc"
 

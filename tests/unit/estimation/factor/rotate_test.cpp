@@ -10,7 +10,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/factor/rotate.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/factor/rotate_ref.inc"
 

@@ -13,7 +13,7 @@
 
 #include "kernel/estimation/fisher/fisher_exact.h"
 #include "kernel/estimation/fisher/fisher_network.h"
-#include "kernel/expr/legacy_results.h"
+#include "kernel/expr/vm/legacy_results.h"
 #include "kernel/interp/core/interp_state.h"
 
 namespace {

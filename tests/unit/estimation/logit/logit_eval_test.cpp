@@ -15,7 +15,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rules/est_rules.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"

@@ -11,7 +11,7 @@
 #include "kernel/estimation/manova/manova_model.h"
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"

@@ -14,7 +14,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/estimation/multilevel/gllamm_fixture.h"
 
 #include "tests/unit/estimation/multilevel/gllamm_ref.inc"

@@ -15,7 +15,7 @@
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -14,7 +14,7 @@
 #include "kernel/estimation/predict/predict_multi.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 #include "tests/unit/estimation/predict/predict_test_post.h"
 

@@ -8,8 +8,8 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 

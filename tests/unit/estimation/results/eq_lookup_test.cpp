@@ -7,7 +7,7 @@
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 

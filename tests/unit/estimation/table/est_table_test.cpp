@@ -15,7 +15,7 @@
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

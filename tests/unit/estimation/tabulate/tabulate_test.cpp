@@ -16,7 +16,7 @@
 #include "kernel/estimation/tabulate/tab_header.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

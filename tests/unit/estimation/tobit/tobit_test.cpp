@@ -13,7 +13,7 @@
 #include "kernel/estimation/tobit/tobit.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/parallel_dataset_fixture.h"
 

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"

@@ -9,7 +9,7 @@
 #include "kernel/estimation/xtre/xtre_adapt.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_mode.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"

@@ -6,7 +6,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_text.h"
 #include "tests/unit/estimation/xtre/xtre_fixture.h"

@@ -15,7 +15,7 @@
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "tests/unit/data/test_dataset.h"

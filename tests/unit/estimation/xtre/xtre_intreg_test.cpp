@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/estimation/xtre/xtre_intreg.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/estimation/xtre/xtre_fixture.h"
 
 namespace xtre_test {

@@ -14,7 +14,7 @@
 #endif
 
 #include "kernel/estimation/xtre/xtre_region.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/estimation/xtre/xtre_fixture.h"
 
 namespace xtre_test {

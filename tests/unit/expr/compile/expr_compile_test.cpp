@@ -15,12 +15,12 @@
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/compile/expr_compile.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_record.h"
 
 namespace {

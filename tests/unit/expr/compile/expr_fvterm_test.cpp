@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/expr_ops.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"

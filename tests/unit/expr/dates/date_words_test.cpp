@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_parse.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/date_display.h"
-#include "kernel/expr/date_parse.h"
+#include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/dates/date_clock.h"
-#include "kernel/expr/expr_eval.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/expr/expr_test_compile.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

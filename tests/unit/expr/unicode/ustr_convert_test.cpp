@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/output/utf8_text.h"
+#include "kernel/output/text/utf8_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/path_rules.h"
+#include "kernel/programs/paths/path_rules.h"
 #include "tests/unit/graphics/dlist/dl_test_util.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 
 namespace {
 

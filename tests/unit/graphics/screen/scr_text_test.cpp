@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/stroke_font.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/programs/error_cmd.h"
+#include "kernel/programs/store/error_cmd.h"
 #include "kernel/interp/core/interp_state.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -9,8 +9,8 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/help_pager.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/text/help_pager.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

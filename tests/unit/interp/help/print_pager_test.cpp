@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/help/tab_complete.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "tests/unit/data/dsa_test_util.h"
 
 namespace {

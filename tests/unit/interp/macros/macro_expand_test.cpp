@@ -14,7 +14,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

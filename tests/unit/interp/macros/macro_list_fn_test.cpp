@@ -11,8 +11,8 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/mat_store.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/expr/expr_vm.h"
+#include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/std_syntax.h"

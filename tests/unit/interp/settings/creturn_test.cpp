@@ -15,7 +15,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/winhost/window/win_shell.h"
 
 namespace {
 

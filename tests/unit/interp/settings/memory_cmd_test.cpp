@@ -12,7 +12,7 @@
 #include "kernel/interp/core/nobj_store.h"
 
 #include "kernel/interp/settings/query_cmd.h"
-#include "kernel/output/numfmt.h"
+#include "kernel/output/text/numfmt.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/set_cmd_machine.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/settings/set_cmd_proxypw.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/win_shell.h"
+#include "kernel/winhost/window/win_shell.h"
 #include "platform/secret_store.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -14,10 +14,10 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/path_rules.h"
-#include "kernel/programs/temp_names.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
 #include "platform/paths.h"
-#include "kernel/winhost/kbd_ring.h"
+#include "kernel/winhost/console/kbd_ring.h"
 
 namespace {
 

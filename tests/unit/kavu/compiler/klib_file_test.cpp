@@ -28,7 +28,7 @@
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 #include "tests/unit/programs/ado_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_code.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

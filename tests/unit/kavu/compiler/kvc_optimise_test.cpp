@@ -15,7 +15,7 @@
 #include "kernel/kavu/compiler/kvc_optimise.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {

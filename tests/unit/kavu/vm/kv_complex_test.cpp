@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/vm/kv_complex.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/interp/settings/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "kernel/programs/cls/dlg_member_seams.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "tests/unit/programs/cls_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "tests/unit/programs/cls_fixture.h"

@@ -8,7 +8,7 @@
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/dofile_reader.h"
+#include "kernel/programs/store/dofile_reader.h"
 #include "tests/unit/programs/cls_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/unit/programs/fs_fixture.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/mat_store.h"
+#include "kernel/matrix/store/mat_store.h"
 #include "kernel/programs/file/bin_format.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "tests/unit/data/test_dataset.h"

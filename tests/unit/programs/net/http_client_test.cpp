@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 #include "tests/unit/programs/fs_fixture.h"
 

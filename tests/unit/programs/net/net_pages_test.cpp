@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_search.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
-#include "kernel/output/kmcl_stream.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/trk_file.h"
 #include "tests/unit/programs/fs_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/output/kmcl_capture.h"
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/programs/fs_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/plugin/plugin_call.h"
 #include "kernel/programs/plugin/plugin_load.h"
-#include "kernel/programs/program_store.h"
+#include "kernel/programs/store/program_store.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

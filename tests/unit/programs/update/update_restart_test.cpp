@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/interp/settings/kernel_settings.h"
-#include "kernel/expr/date_display.h"
+#include "kernel/expr/dates/date_display.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/update/update_all.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "tests/unit/kavu/kv_test_values.h"

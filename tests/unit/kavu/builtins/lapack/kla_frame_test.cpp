@@ -14,7 +14,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/matrix/lapack_glue.h"
+#include "kernel/matrix/ops/lapack_glue.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 

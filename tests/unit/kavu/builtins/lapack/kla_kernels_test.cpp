@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/kavu/builtins/lapack/kla_kernels.h"
 
 TEST(KavuDenseKernels, BacksolveRankRule)

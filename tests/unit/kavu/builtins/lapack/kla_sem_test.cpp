@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/lapack/kla_sem.h"
 #include "kernel/kavu/vm/kv_create.h"

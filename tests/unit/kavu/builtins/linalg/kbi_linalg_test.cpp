@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/kavu/vm/kv_create.h"

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/vm/kv_create.h"

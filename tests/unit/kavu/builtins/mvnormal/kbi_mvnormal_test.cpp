@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/expr/math_elem.h"
+#include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/kavu/builtins/mvnormal/mvn_prob.h"

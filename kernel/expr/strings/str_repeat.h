@@ -1,0 +1,20 @@
+// String repetition: the kernel behind `s * n` and `n * s`.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/expr/strings/strval.h"
+
+// n as a repetition count: "." or more gives 0, values below -2^31 give
+// -2^31, above 2^31-1 give 2^31-1, others are truncated toward zero.
+int64_t srepeat_count(double n);
+
+// s repeated c times, a new value of s's type in pool k: the storage length
+// is max(c, 0) times s's length (plus the NUL of a text), clamped to
+// 2,147,483,647 bytes, filled with whole copies and, when the clamp cut it,
+// a partial last copy.  c <= 0 or an empty s gives an empty value of s's
+// type.  Null when memory ran out.
+strval srepeat(int k, strval s, int64_t c);
+
+// The evaluator's call: s repeated by the count of n.
+strval bif_srepeat(int k, strval s, double n);

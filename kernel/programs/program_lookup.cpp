@@ -1,9 +1,0 @@
-// Program-side services of the executor that belong to later subsystems:
-// the window title.
-#include "kernel/programs/program_lookup.h"
-
-void window_title_update(int force)
-{
-    // The terminal host has no main window title.
-    (void)force;
-}

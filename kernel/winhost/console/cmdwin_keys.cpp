@@ -1,0 +1,314 @@
+// Command-window keys over the terminal's line editor, and the key
+// translation of the line reader.
+#include "kernel/winhost/console/cmdwin_keys.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/flow/line_directives.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/help/tab_complete.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/console/term_editor.h"
+
+cmdwin_state cmdwin;
+
+namespace {
+
+// UTF-8 bytes of one code point.
+int utf8_encode(uint32_t cp, char *out)
+{
+    if (cp < 0x80) {
+        out[0] = (char)cp;
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = (char)(0xC0 | (cp >> 6));
+        out[1] = (char)(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = (char)(0xE0 | (cp >> 12));
+        out[1] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = (char)(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = (char)(0xF0 | (cp >> 18));
+    out[1] = (char)(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = (char)(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = (char)(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+bool have_window()
+{
+    return term_editor_editing();
+}
+
+void show_candidates(const std::vector<std::string> &list)
+{
+    // The completion list of the editor: the candidates under the line.
+    std::fputs("\n", stdout);
+    for (const std::string &c : list) {
+        std::fputs(c.c_str(), stdout);
+        std::fputs("  ", stdout);
+    }
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+void key_tab()
+{
+    std::string text = term_editor_get_text();
+    // The caret goes over as a byte offset into the UTF-8 text.
+    int caret = term_editor_caret();
+    std::string insert, partial;
+    std::vector<std::string> candidates;
+    tab_complete(text.c_str(), &insert, caret, &partial, &candidates);
+    if (!insert.empty())
+        term_editor_insert(insert.c_str());
+    if (!candidates.empty())
+        show_candidates(candidates);
+}
+
+void key_prior()
+{
+    if (cmdwin.history_pos < history_count()) {
+        if (cmdwin.history_pos == 0)
+            cmdwin.saved_line = term_editor_get_text();
+        ++cmdwin.history_pos;
+        cmdwin_history_show();
+    }
+}
+
+void key_next()
+{
+    --cmdwin.history_pos;
+    if (cmdwin.history_pos == 0 && !cmdwin.saved_line.empty()) {
+        term_editor_set_text(cmdwin.saved_line.c_str());
+    } else if (cmdwin.history_pos >= 0) {
+        cmdwin_history_show();
+    } else {
+        cmdwin.saved_line = term_editor_get_text();
+        cmdwin.history_pos = 0;
+    }
+}
+
+void key_function(int n)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "F%d", n);
+    const char *value = mac_value(name);
+    if (!value)
+        return;
+    std::string text = value;
+    size_t cap = interp.line_cap > 0 ? (size_t)interp.line_cap : 0;
+    if (text.size() >= cap)
+        text.resize(cap > 0 ? cap - 1 : 0);
+    if (!text.empty() && text.back() == ';')
+        text.back() = '\r';
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+        cmdwin_insert_text(text.c_str());
+        cmdwin_submit();
+    } else {
+        cmdwin_insert_text(text.c_str());
+    }
+}
+
+}  // namespace
+
+int32_t mul_div(int32_t a, int32_t b, int32_t c)
+{
+    if (c == 0)
+        return -1;
+    int64_t p = (int64_t)a * b;
+    int64_t half = (c < 0 ? -c : c) / 2;
+    bool negative = (p < 0) != (c < 0);
+    int64_t q = ((p < 0 ? -p : p) + half) / (c < 0 ? -(int64_t)c : c);
+    return (int32_t)(negative ? -q : q);
+}
+
+int cmdwin_keydown(int key)
+{
+    bool shift = (cmdwin.modifiers & CMDWIN_MOD_SHIFT) != 0;
+    bool ctrl = (cmdwin.modifiers & CMDWIN_MOD_CTRL) != 0;
+    switch (key) {
+    case CMDWIN_VK_CANCEL:
+        if (interp.breaks_enabled)
+            interp.break_flag = 1;
+        else
+            interp.pending_break = 1;
+        return 0;
+    case CMDWIN_VK_TAB:
+        // The terminal editor has no selection.
+        if (have_window())
+            key_tab();
+        return 0;
+    case CMDWIN_VK_ESCAPE:
+        if (have_window())
+            term_editor_set_text("");
+        return 0;
+    case CMDWIN_VK_PRIOR:
+        if (shift) {
+            --cmdwin.results_scroll;
+            return 0;
+        }
+        key_prior();
+        return 0;
+    case CMDWIN_VK_NEXT:
+        if (shift) {
+            ++cmdwin.results_scroll;
+            return 0;
+        }
+        key_next();
+        return 0;
+    case CMDWIN_VK_UP:
+    case CMDWIN_VK_DOWN:
+        if (!shift)
+            return 1;
+        cmdwin.results_scroll += key == CMDWIN_VK_UP ? -1 : 1;
+        return 0;
+    default:
+        break;
+    }
+    if (key == 'R' && ctrl && !shift) {
+        key_prior();
+        return 0;
+    }
+    if (key == 'R' && ctrl && shift) {
+        --cmdwin.results_scroll;
+        return 0;
+    }
+    if (key >= CMDWIN_VK_F1 && key <= CMDWIN_VK_F1 + 8) {
+        key_function(key - CMDWIN_VK_F1 + 1);
+        return 0;
+    }
+    return 1;
+}
+
+void cmdwin_history_show()
+{
+    int count = history_count();
+    std::string text;
+    if (count > 0 && cmdwin.history_pos > 0 && cmdwin.history_pos <= count &&
+        history_entry(cmdwin.history_pos - 1, &text) && !text.empty()) {
+        if (interp.line_cap > 0 && text.size() > interp.line_cap - 1)
+            text.resize(interp.line_cap - 1);
+        cmdwin_put_text(text.c_str());
+        return;
+    }
+    if (have_window())
+        term_editor_set_text("");
+}
+
+void cmdwin_put_text(const char *text)
+{
+    if (have_window()) {
+        term_editor_set_text(text);
+        return;
+    }
+    kbd_push_text(text);
+}
+
+void cmdwin_submit()
+{
+    if (!have_window()) {
+        kbd_push_char('\r');
+        return;
+    }
+    std::string text = term_editor_get_text();
+    if (interp.line_cap > 0 && text.size() > interp.line_cap - 1)
+        text.resize(interp.line_cap - 1);
+    kbd_push_text(text.c_str());
+    kbd_push_char('\r');
+    term_editor_set_text("");
+    term_editor_request_submit();
+}
+
+void cmdwin_insert_text(const char *text)
+{
+    if (have_window()) {
+        term_editor_insert(text);
+        return;
+    }
+    kbd_push_text(text);
+}
+
+void cmdwin_apply_font(int dpi)
+{
+    const cmdwin_font &f = cmdwin.font;
+    int32_t points = f.height < 0 ? -mul_div(f.height, 72, dpi) : f.height;
+    if (points > 0)
+        cmdwin.style.size = points;
+    std::string face;
+    for (size_t i = 0; i < f.face.size(); ++i) {
+        uint32_t cp = f.face[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < f.face.size()) {
+            uint32_t lo = f.face[i + 1];
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                ++i;
+            }
+        }
+        char buf[8];
+        int n = utf8_encode(cp, buf);
+        face.append(buf, (size_t)(n > 0 ? n : 0));
+    }
+    cmdwin.style.face = face;
+    cmdwin.style.bold = f.weight == 700 ? 1 : 0;
+    cmdwin.style.italic = f.italic ? 1 : 0;
+}
+
+long win_send_uncaptured(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    (void)message;
+    (void)wparam;
+    (void)lparam;
+    return 0;
+}
+
+int kbd_key_code()
+{
+    for (;;) {
+        int c = kbd_read_char();
+        switch (c) {
+        case 10:
+        case 13:
+            return 10;
+        case 6: {
+            int d = kbd_read_char();
+            if (d == '0')
+                return 360;
+            if (d >= '1' && d <= '9')
+                return 351 + (d - '1');
+            continue;
+        }
+        case 7:
+            // Break at a wait does not end it. At the end of input the
+            // reader gets 0 and decides.
+            if (kbd_ring.input_ended && kbd_ring_count() == 0)
+                return 0;
+            continue;
+        case 2: return 371;
+        case 4: return 338;
+        case 5: return 337;
+        case 8: return 331;
+        case 9: return 339;
+        case 11: return 332;
+        case 12: return 330;
+        case 14: return 329;
+        case 15: return 328;
+        case 16: return 333;
+        case 18: return 370;
+        case 20: return 334;
+        case 21: return 335;
+        case 23: return 341;
+        case 24: return 336;
+        default:
+            return c;
+        }
+    }
+}

@@ -1,0 +1,305 @@
+// The keyboard ring buffer and the waits on it, with the terminal as the
+// host's input pump.
+#include "kernel/winhost/console/kbd_ring.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/console/term_editor.h"
+#include "kernel/interp/core/break_poll.h"
+#include "platform/clock.h"
+
+kbd_ring_state kbd_ring;
+
+int kbd_ring_setup(int32_t capacity)
+{
+    kbd_ring_release();
+    if (capacity < 2)
+        return 0;
+    char *p = static_cast<char *>(std::malloc((size_t)capacity));
+    if (!p)
+        return 909;
+    kbd_ring.storage = p;
+    kbd_ring.capacity = capacity;
+    kbd_ring.owns_storage = 1;
+    kbd_ring.write_pos = kbd_ring.read_pos = 0;
+    return 0;
+}
+
+void kbd_ring_release()
+{
+    if (kbd_ring.owns_storage)
+        std::free(kbd_ring.storage);
+    kbd_ring.storage = nullptr;
+    kbd_ring.owns_storage = 0;
+    kbd_ring.capacity = 0;
+    kbd_ring.write_pos = kbd_ring.read_pos = 0;
+}
+
+int64_t kbd_ring_count()
+{
+    if (!kbd_ring.storage || kbd_ring.capacity <= 0)
+        return 0;
+    uint64_t cap = (uint64_t)kbd_ring.capacity;
+    return (int64_t)((kbd_ring.write_pos + cap - kbd_ring.read_pos) % cap);
+}
+
+void kbd_simple_beep()
+{
+    ++kbd_ring.beeps;
+    if (isatty(STDOUT_FILENO) == 1) {
+        std::fputc('\a', stdout);
+        std::fflush(stdout);
+    }
+}
+
+namespace {
+
+bool queue_empty()
+{
+    return kbd_ring.write_pos == kbd_ring.read_pos;
+}
+
+// Stores one byte; false when the queue was full (the byte is lost).
+bool push_one(unsigned char c)
+{
+    kbd_ring.storage[kbd_ring.write_pos] = (char)c;
+    uint64_t next = (kbd_ring.write_pos + 1) % (uint64_t)kbd_ring.capacity;
+    if (next == kbd_ring.read_pos) {
+        kbd_simple_beep();
+        return false;
+    }
+    kbd_ring.write_pos = next;
+    return true;
+}
+
+unsigned char take_one(bool consume)
+{
+    unsigned char c = (unsigned char)kbd_ring.storage[kbd_ring.read_pos];
+    if (consume)
+        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
+    return c;
+}
+
+// The application's idle processing while nothing is queued.
+void run_idle()
+{
+    for (int count = 0; app_idle(count); ++count) {
+    }
+}
+
+// One line of piped standard input, read byte by byte so that nothing
+// beyond the line is taken from the descriptor. LF, CR LF and a lone CR
+// end a line. -1 at the end of input with nothing read.
+int read_piped_line(std::string &line)
+{
+    line.clear();
+    for (;;) {
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0) {
+            if (errno == EINTR) {
+                // A Break while the line is being read: what was read stays.
+                win_take_console_break();
+                continue;
+            }
+            return line.empty() ? -1 : 1;
+        }
+        if (n == 0)
+            return line.empty() ? -1 : 1;
+        if (kbd_ring.pending_cr_lf) {
+            kbd_ring.pending_cr_lf = 0;
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\n')
+            return 1;
+        if (c == '\r') {
+            kbd_ring.pending_cr_lf = 1;
+            return 1;
+        }
+        line.push_back(c);
+    }
+}
+
+// Queues a line and the carriage return that ends it; the line is cut so
+// that the carriage return always fits in an empty queue. During a
+// single-key wait the terminal delivers whole lines, so the first byte of
+// the line (a carriage return for an empty one) is the key and the rest of
+// the line goes with it.
+void queue_line(const std::string &line)
+{
+    if (kbd_ring.single_key_wait) {
+        push_one(line.empty() ? '\r' : (unsigned char)line[0]);
+        return;
+    }
+    size_t room = kbd_ring.capacity > 2 ? (size_t)kbd_ring.capacity - 2 : 0;
+    std::string text = line.substr(0, room);
+    for (char c : text)
+        if (!push_one((unsigned char)c))
+            return;
+    push_one('\r');
+}
+
+}  // namespace
+
+void kbd_push_char(unsigned char c)
+{
+    if (!kbd_ring.storage)
+        return;
+    push_one(c);
+}
+
+void kbd_push_text(const char *text)
+{
+    if (kbd_ring.single_key_wait)
+        kbd_ring.key_interrupt = 1;
+    if (!kbd_ring.storage || !text)
+        return;
+    for (const unsigned char *p = (const unsigned char *)text; *p; ++p)
+        if (!push_one(*p))
+            return;
+}
+
+int kbd_pump_terminal(int timeout_ms)
+{
+    if (!queue_empty())
+        return 1;
+    if (kbd_ring.input_ended)
+        return -1;
+    std::string line;
+    if (term_editor_usable()) {
+        const char *prompt = kbd_ring.single_key_wait ? kbd_ring.title.c_str() : ". ";
+        int r = term_editor_read_line(prompt, line);
+        if (r < 0) {
+            kbd_ring.input_ended = 1;
+            return -1;
+        }
+        if (r == 0)
+            return 0;
+        queue_line(line);
+        return 1;
+    }
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&pfd, 1, timeout_ms);
+    if (ready < 0) {
+        win_take_console_break();
+        return 0;
+    }
+    if (ready == 0)
+        return 0;
+    if (read_piped_line(line) < 0) {
+        kbd_ring.input_ended = 1;
+        return -1;
+    }
+    queue_line(line);
+    return 1;
+}
+
+int kbd_read_char()
+{
+    if (!kbd_ring.storage)
+        return 0;
+    if (queue_empty()) {
+        uint8_t saved = kbd_ring.waiting;
+        kbd_ring.waiting = 1;
+        while (queue_empty()) {
+            run_idle();
+            int r = kbd_pump_terminal(510);
+            win_take_console_break();
+            if (interp.break_flag) {
+                kbd_ring.waiting = saved;
+                return 7;
+            }
+            if (kbd_ring.key_interrupt) {
+                kbd_ring.key_interrupt = 0;
+                kbd_ring.waiting = saved;
+                return 32;
+            }
+            if (r < 0 && queue_empty()) {
+                kbd_ring.waiting = saved;
+                return 0;
+            }
+        }
+        kbd_ring.waiting = saved;
+    }
+    win_pump_input();
+    if (kbd_ring.key_interrupt) {
+        kbd_ring.key_interrupt = 0;
+        return 32;
+    }
+    if (!kbd_ring.storage)
+        return 0;
+    return take_one(true);
+}
+
+int kbd_wait_char(const char *prompt, int consume)
+{
+    if (!kbd_ring.storage)
+        return 0;
+    // A batch run never waits for a key without a terminal: the wait ends
+    // at once as a wake request would end it.
+    if (queue_empty() && ksettings.batch_mode && isatty(STDIN_FILENO) != 1)
+        return 32;
+    if (queue_empty()) {
+        uint8_t saved = kbd_ring.waiting;
+        kbd_ring.waiting = 1;
+        kbd_ring.title = prompt ? prompt : "";
+        kbd_ring.wake_request = 0;
+        // The prompt shows where the key is awaited; titles and caption
+        // flashing have no place on a terminal.
+        // A batch run keeps standard output free of everything: its
+        // prompt goes to standard error.
+        if (prompt && *prompt && !term_editor_usable()) {
+            std::FILE *out = ksettings.batch_mode ? stderr : stdout;
+            std::fputs(prompt, out);
+            std::fflush(out);
+        }
+        int result = -1;
+        while (queue_empty()) {
+            int r = kbd_pump_terminal(510);
+            win_take_console_break();
+            if (interp.break_flag) {
+                result = 7;
+                break;
+            }
+            if (kbd_ring.wake_request) {
+                kbd_ring.wake_request = 0;
+                result = 32;
+                break;
+            }
+            if (r < 0 && queue_empty()) {
+                result = 0;
+                break;
+            }
+        }
+        kbd_ring.waiting = saved;
+        if (result >= 0)
+            return result;
+    }
+    win_pump_input();
+    if (kbd_ring.wake_request) {
+        kbd_ring.wake_request = 0;
+        return 32;
+    }
+    if (!kbd_ring.storage || queue_empty())
+        return 0;
+    return take_one(consume != 0);
+}
+
+int kbd_get_char(const char *prompt, int consume)
+{
+    kbd_ring.single_key_wait = 1;
+    int key = kbd_wait_char(prompt, consume);
+    kbd_ring.single_key_wait = 0;
+    kbd_ring.title = kbd_ring.normal_title;
+    return key;
+}

@@ -1,0 +1,347 @@
+// The libedit line editor of the terminal host. The editor runs under a
+// UTF-8 character locale of its own thread (the kernel keeps the "C"
+// locale) and reads its keys through a poll loop, so that Ctrl-C while a
+// line is typed reaches the Break words instead of being lost.
+#include "kernel/winhost/console/term_editor.h"
+
+#include <histedit.h>
+#include <locale.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "kernel/winhost/console/cmdwin_keys.h"
+#include "kernel/interp/core/break_poll.h"
+#include "platform/console.h"
+
+namespace {
+
+struct term_editor_state {
+    EditLine *el = nullptr;
+    locale_t utf8 = (locale_t)0;
+    int usable = -1;            // -1 not yet decided
+    bool editing = false;
+    bool broke = false;         // Break arrived while the line was edited
+    bool submitted = false;     // a key queued the line itself
+    std::string prompt;
+};
+
+term_editor_state ed;
+
+wchar_t *prompt_fn(EditLine *)
+{
+    static std::wstring wide;
+    wide.clear();
+    // The prompt is ASCII ("." and the pause texts) or UTF-8; decode it.
+    mbstate_t st{};
+    const char *p = ed.prompt.c_str();
+    size_t left = ed.prompt.size();
+    while (left > 0) {
+        wchar_t wc;
+        size_t n = mbrtowc(&wc, p, left, &st);
+        if (n == (size_t)-1 || n == (size_t)-2) {
+            wc = L'?';
+            n = 1;
+            st = mbstate_t{};
+        }
+        if (n == 0)
+            break;
+        wide.push_back(wc);
+        p += n;
+        left -= n;
+    }
+    return const_cast<wchar_t *>(wide.c_str());
+}
+
+// Reads one key: polls standard input so that a Break (SIGINT) wakes the
+// wait; multibyte characters are decoded in the editor's locale.
+int getc_fn(EditLine *, wchar_t *out)
+{
+    mbstate_t st{};
+    char bytes[8];
+    size_t have = 0;
+    for (;;) {
+        struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+        int r = poll(&pfd, 1, 100);
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (console_break_pending()) {
+            win_take_console_break();
+            ed.broke = true;
+            return 0;
+        }
+        if (r <= 0)
+            continue;
+        char c;
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 ? 0 : -1;
+        bytes[have++] = c;
+        wchar_t wc;
+        size_t k = mbrtowc(&wc, bytes, have, &st);
+        if (k == (size_t)-2 && have < sizeof bytes)
+            continue;
+        if (k == (size_t)-1 || k == (size_t)-2) {
+            wc = (wchar_t)(unsigned char)bytes[0];
+        }
+        *out = wc;
+        return 1;
+    }
+}
+
+std::string to_utf8(const wchar_t *w, size_t count)
+{
+    std::string out;
+    mbstate_t st{};
+    char buf[MB_LEN_MAX];
+    for (size_t i = 0; i < count; ++i) {
+        size_t n = wcrtomb(buf, w[i], &st);
+        if (n == (size_t)-1) {
+            out.push_back('?');
+            st = mbstate_t{};
+            continue;
+        }
+        out.append(buf, n);
+    }
+    return out;
+}
+
+std::wstring from_utf8(const char *s)
+{
+    std::wstring out;
+    mbstate_t st{};
+    size_t left = std::strlen(s);
+    while (left > 0) {
+        wchar_t wc;
+        size_t n = mbrtowc(&wc, s, left, &st);
+        if (n == (size_t)-1 || n == (size_t)-2) {
+            wc = L'?';
+            n = 1;
+            st = mbstate_t{};
+        }
+        if (n == 0)
+            break;
+        out.push_back(wc);
+        s += n;
+        left -= n;
+    }
+    return out;
+}
+
+// Key callbacks: each hands a virtual key to the command-window handler.
+unsigned char key_result()
+{
+    if (ed.submitted)
+        return CC_NEWLINE;
+    return CC_REDISPLAY;
+}
+
+unsigned char on_key(int vk, int modifiers)
+{
+    cmdwin.modifiers = modifiers;
+    int unhandled = cmdwin_keydown(vk);
+    cmdwin.modifiers = 0;
+    if (unhandled)
+        return CC_NORM;
+    return key_result();
+}
+
+unsigned char k_prior(EditLine *, int) { return on_key(CMDWIN_VK_PRIOR, 0); }
+unsigned char k_next(EditLine *, int) { return on_key(CMDWIN_VK_NEXT, 0); }
+unsigned char k_ctrl_r(EditLine *, int) { return on_key('R', CMDWIN_MOD_CTRL); }
+unsigned char k_tab(EditLine *, int) { return on_key(CMDWIN_VK_TAB, 0); }
+unsigned char k_escape(EditLine *, int) { return on_key(CMDWIN_VK_ESCAPE, 0); }
+template <int N>
+unsigned char k_fn(EditLine *, int)
+{
+    return on_key(CMDWIN_VK_F1 + N - 1, 0);
+}
+
+bool init_editor()
+{
+    ed.utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", (locale_t)0);
+    if (ed.utf8 == (locale_t)0)
+        ed.utf8 = newlocale(LC_CTYPE_MASK, "", (locale_t)0);
+    locale_t old = ed.utf8 ? uselocale(ed.utf8) : (locale_t)0;
+    ed.el = el_init("korva", stdin, stdout, stderr);
+    if (ed.el) {
+        el_set(ed.el, EL_EDITOR, "emacs");
+        el_wset(ed.el, EL_PROMPT, prompt_fn);
+        el_wset(ed.el, EL_GETCFN, getc_fn);
+        struct binding {
+            const char *name;
+            unsigned char (*fn)(EditLine *, int);
+            std::vector<const char *> keys;
+        };
+        const binding bindings[] = {
+            {"korva-prior", k_prior, {"\033[A", "\033OA", "\033[5~"}},
+            {"korva-next", k_next, {"\033[B", "\033OB", "\033[6~"}},
+            {"korva-ctrl-r", k_ctrl_r, {"^R"}},
+            {"korva-tab", k_tab, {"^I"}},
+            {"korva-escape", k_escape, {"\033\033"}},
+            {"korva-f1", k_fn<1>, {"\033OP", "\033[11~"}},
+            {"korva-f2", k_fn<2>, {"\033OQ", "\033[12~"}},
+            {"korva-f3", k_fn<3>, {"\033OR", "\033[13~"}},
+            {"korva-f4", k_fn<4>, {"\033OS", "\033[14~"}},
+            {"korva-f5", k_fn<5>, {"\033[15~"}},
+            {"korva-f6", k_fn<6>, {"\033[17~"}},
+            {"korva-f7", k_fn<7>, {"\033[18~"}},
+            {"korva-f8", k_fn<8>, {"\033[19~"}},
+            {"korva-f9", k_fn<9>, {"\033[20~"}},
+        };
+        for (const binding &b : bindings) {
+            el_set(ed.el, EL_ADDFN, b.name, b.name, b.fn);
+            for (const char *k : b.keys)
+                el_set(ed.el, EL_BIND, k, b.name, nullptr);
+        }
+    }
+    if (ed.utf8)
+        uselocale(old);
+    return ed.el != nullptr;
+}
+
+// Runs f under the editor's character locale.
+template <class F>
+auto in_locale(F f)
+{
+    locale_t old = ed.utf8 ? uselocale(ed.utf8) : (locale_t)0;
+    struct restore {
+        locale_t old;
+        ~restore()
+        {
+            if (ed.utf8)
+                uselocale(old);
+        }
+    } r{old};
+    return f();
+}
+
+}  // namespace
+
+bool term_editor_usable()
+{
+    if (ed.usable < 0)
+        ed.usable = (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && init_editor()) ? 1 : 0;
+    return ed.usable == 1;
+}
+
+int term_editor_read_line(const char *prompt, std::string &line)
+{
+    line.clear();
+    if (!term_editor_usable())
+        return -1;
+    ed.prompt = prompt ? prompt : "";
+    ed.broke = false;
+    ed.submitted = false;
+    ed.editing = true;
+    // The prompt may already stand on the line (the Results stream shows
+    // it); the editor draws it again from the first column.
+    std::fputs("\r", stdout);
+    std::fflush(stdout);
+    int count = 0;
+    const wchar_t *w = in_locale([&] { return el_wgets(ed.el, &count); });
+    ed.editing = false;
+    if (ed.broke) {
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (ed.submitted)
+        return 2;
+    if (!w)
+        return -1;
+    line = in_locale([&] { return to_utf8(w, (size_t)count); });
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // The Results stream writes the prompt and the line again when it
+    // echoes them: go back to the start of the edited rows.
+    int columns = 80;
+    el_get(ed.el, EL_GETTC, "co", &columns);
+    if (columns <= 0)
+        columns = 80;
+    size_t width = ed.prompt.size() + in_locale([&] { return from_utf8(line.c_str()).size(); });
+    size_t rows = width / (size_t)columns + 1;
+    std::printf("\033[%zuA\r", rows);
+    std::fflush(stdout);
+    return 1;
+}
+
+bool term_editor_editing()
+{
+    return ed.editing;
+}
+
+std::string term_editor_get_text()
+{
+    if (!ed.el)
+        return std::string();
+    return in_locale([&] {
+        const LineInfoW *li = el_wline(ed.el);
+        return to_utf8(li->buffer, (size_t)(li->lastchar - li->buffer));
+    });
+}
+
+int term_editor_caret()
+{
+    if (!ed.el)
+        return 0;
+    return in_locale([&] {
+        const LineInfoW *li = el_wline(ed.el);
+        return (int)to_utf8(li->buffer, (size_t)(li->cursor - li->buffer)).size();
+    });
+}
+
+void term_editor_set_text(const char *text)
+{
+    if (!ed.el)
+        return;
+    in_locale([&] {
+        const LineInfoW *li = el_wline(ed.el);
+        int len = (int)(li->lastchar - li->buffer);
+        el_cursor(ed.el, len);
+        if (len > 0)
+            el_wdeletestr(ed.el, len);
+        std::wstring w = from_utf8(text ? text : "");
+        if (!w.empty())
+            el_winsertstr(ed.el, w.c_str());
+        return 0;
+    });
+}
+
+void term_editor_insert(const char *text)
+{
+    if (!ed.el || !text || !*text)
+        return;
+    in_locale([&] {
+        std::wstring w = from_utf8(text);
+        el_winsertstr(ed.el, w.c_str());
+        return 0;
+    });
+}
+
+void term_editor_request_submit()
+{
+    ed.submitted = true;
+}
+
+void term_editor_shutdown()
+{
+    if (ed.el) {
+        el_end(ed.el);
+        ed.el = nullptr;
+    }
+    if (ed.utf8) {
+        freelocale(ed.utf8);
+        ed.utf8 = (locale_t)0;
+    }
+    ed.usable = -1;
+}

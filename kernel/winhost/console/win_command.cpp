@@ -1,0 +1,166 @@
+// The window layer's command handler on the terminal host.
+#include "kernel/winhost/console/win_command.h"
+
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/console/console_line.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/winhost/window/win_shell.h"
+
+namespace {
+
+constexpr size_t MENU_TEXT_MAX = 5291;
+
+// The key-wait interrupt: a single-key wait in progress returns a blank.
+void key_wait_interrupt()
+{
+    kbd_push_text("");
+}
+
+// The text after word up to its closing parenthesis (at most max chars);
+// false when the word is not directly followed by "(" or has no ")".
+bool paren_argument(const std::string &text, const char *word, size_t max, std::string &out,
+                    bool &present)
+{
+    size_t at = text.find(word);
+    present = at != std::string::npos;
+    if (!present)
+        return true;
+    size_t open = at + std::strlen(word);
+    if (open >= text.size() || text[open] != '(')
+        return false;
+    size_t close = text.find(')', open + 1);
+    if (close == std::string::npos)
+        return false;
+    out = text.substr(open + 1, close - open - 1);
+    if (out.size() > max)
+        out.resize(max);
+    return true;
+}
+
+}  // namespace
+
+const char *menu_entry_text(int entry)
+{
+    (void)entry;
+    return nullptr;
+}
+
+int dlg_open_by_name(const char *dialog, const char *name, const char *message)
+{
+    (void)dialog;
+    (void)name;
+    (void)message;
+    return 0;
+}
+
+void win_queue_hidden(const char *text)
+{
+    std::string cmd = "\xff";
+    cmd += text ? text : "";
+    cmd += '\r';
+    kbd_push_text(cmd.c_str());
+}
+
+int win_menu_entry_run(int entry, const char *text)
+{
+    if (!text)
+        return 0;
+    std::string t = text;
+    // The entry's own actions belong to the programmable menus, which this
+    // host does not show: such entries do nothing.
+    if (t.rfind("XEQ", 0) == 0 || t.rfind("CHECK", 0) == 0)
+        return 0;
+    if (t.rfind("DB ", 0) == 0) {
+        std::string rest = t.substr(3);
+        size_t comma = rest.find(',');
+        std::string dialog = rest.substr(0, comma);
+        std::string options = comma == std::string::npos ? "" : rest.substr(comma + 1);
+        std::string name, message;
+        bool has_name = false, has_message = false;
+        if (!paren_argument(options, "__NAME", 127, name, has_name) ||
+            !paren_argument(options, "__MESSAGE", 5290, message, has_message))
+            return 0;
+        return dlg_open_by_name(dialog.c_str(), has_name ? name.c_str() : nullptr,
+                                has_message ? message.c_str() : nullptr);
+    }
+    (void)entry;
+    if (t.size() > MENU_TEXT_MAX)
+        t.resize(MENU_TEXT_MAX);
+    win_queue_hidden(t.c_str());
+    return 0;
+}
+
+void win_print_window(void *window, int flag)
+{
+    (void)flag;
+    // Without a main frame there is no active window to print.
+    if (!window && !app_link.main_frame)
+        return;
+}
+
+int win_command(void *target, uint32_t command, intptr_t lparam)
+{
+    (void)target;
+    (void)lparam;
+    // Commands that arrive during start-up, or before the queue exists, are dropped.
+    if (ksettings.kernel_progress < 19 || !kbd_ring.storage)
+        return 0;
+    uint32_t number = command & 0xffffu;
+    bool menu = (command >> 16) == 0;
+    if (menu && number >= WIN_MENU_ENTRY_FIRST && number <= WIN_MENU_ENTRY_LAST) {
+        int entry = (int)(number - WIN_MENU_ENTRY_FIRST);
+        return win_menu_entry_run(entry, menu_entry_text(entry));
+    }
+    if (menu && number >= 5000 && number <= 5999)
+        return 0;   // a graph window by number: none on this host
+    switch (number) {
+    case 38813:
+    case 88:
+        key_wait_interrupt();
+        return 0;
+    case 38812:
+        if (interp.results_stream)
+            interp.results_stream->more_enabled = 0;
+        key_wait_interrupt();
+        return 0;
+    case 33187:
+    case 269:
+        win_queue_hidden("varmanage");
+        return 0;
+    case 86:
+        // No Data Editor is open on this host: the command opens it.
+        win_queue_hidden("edit");
+        return 0;
+    case 87:
+        win_queue_hidden("browse");
+        return 0;
+    case 89:
+        interp.break_flag = interp.breaks_enabled ? 1 : 0;
+        return 0;
+    case 103:
+        line_input.line_hidden_shows_prompt = 1;
+        win_queue_hidden("cls");
+        return 0;
+    case 124:
+        kbd_push_text("update query\r");
+        return 0;
+    case 158: {
+        char v[16];
+        winpref_get("Overall", "Prefsave", "no", v, sizeof v);
+        if (std::strcmp(v, "yes") == 0)
+            proxy_settings();
+        return 0;
+    }
+    default:
+        // Everything else needs a window, a dialog or a browser, none of
+        // which the terminal host has.
+        return 0;
+    }
+}

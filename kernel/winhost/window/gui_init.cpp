@@ -1,0 +1,53 @@
+// Window-layer start-up: the temporary folder, the starting folder and the
+// window-preference flags. A terminal host has no windows, fonts or window
+// classes to set up.
+#include "kernel/winhost/window/gui_init.h"
+
+#include <cstdlib>
+
+#include "kernel/interp/core/names.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/temp_names.h"
+#include "kernel/winhost/window/gui_status.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/graphics/translators/tr_settings.h"
+#include "platform/paths.h"
+
+namespace {
+
+// The rule for a number: a stored numeric text replaces the value.
+template <class T> void flag(const char *name, T &target)
+{
+    char v[64];
+    if (winpref_get("set_w", name, nullptr, v, sizeof v) && num_text_check(v, nullptr) == 0)
+        target = (T)(int32_t)std::atof(v);
+}
+
+}  // namespace
+
+int gui_init()
+{
+    if (tempfiles.dir.empty() && temp_dir_make() == 0)
+        temp_dir_probe();
+    char name[PATH_BUF_SIZE];
+    if (temp_filename(name, 'B', 1, 0, sizeof name) == 0)
+        tempfiles.b_file = name;
+
+    char cwd[PATH_BUF_SIZE];
+    if (win_getcwd(cwd)) {
+        gui_prefs.start_dir = cwd;
+        gui_prefs.current_dir = cwd;
+    }
+    flag("copyresultsasemf", gui_prefs.copyresultsasemf);
+    flag("doublebuffer", gui_prefs.doublebuffer);
+    flag("floatwindows", gui_prefs.floatwindows);
+    flag("locksplitters", gui_prefs.locksplitters);
+    flag("floatresults", gui_prefs.floatresults);
+    flag("dockingguides", gui_prefs.dockingguides);
+    flag("dockable", gui_prefs.dockable);
+    flag("pinnable", gui_prefs.pinnable);
+    flag("dock_undockable", gui_prefs.dock_undockable);
+    prefs_export_defaults();
+    prefs_load_translators();
+    return 0;
+}

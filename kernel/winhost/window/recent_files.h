@@ -1,0 +1,30 @@
+// The recent-files list: files the user opens interactively, most recent
+// first, kept in the settings file so that they survive the session (the
+// display form of their paths, path_display_form, is in
+// kernel/programs/paths/adopath.h). The terminal host has no main window, so the window title that
+// goes with these on a windowed host is not kept.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Most entries each list keeps.
+constexpr int RECENT_FILES_MAX = 20;
+// Settings sections of the lists: every file; datasets (".dta") and path
+// diagrams (".krsem") besides.
+extern const char RECENT_FILES_KEY[];
+extern const char RECENT_DATASETS_KEY[];
+extern const char RECENT_DIAGRAMS_KEY[];
+
+// Adds path to the recent-files list by the recording level: -2 never
+// records, any other negative level always, a level n of 0 or more only
+// outside programs at a do-file nesting depth of at most n. Nothing is
+// recorded in batch mode.
+void recent_file_note(const char *path, int rlevel);
+
+// The entries of one list, most recent first (empty when none or when the
+// settings file cannot be read).
+void recent_files_read(const char *key, std::string out[RECENT_FILES_MAX], int *count);
+
+// window menu add_recentfiles: the rest of the line after the two words,
+// a path and optionally ", rlevel(#)". 0, or the code of a missing path.
+int recent_files_cmd();

@@ -1,0 +1,110 @@
+// The window layer's command handler: dropped during start-up, hidden
+// commands queued, Break, and programmable-menu entry texts.
+#include "kernel/winhost/console/win_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/winhost/console/kbd_ring.h"
+
+namespace {
+
+class WinCommand : public ::testing::Test {
+protected:
+    int32_t progress = ksettings.kernel_progress;
+    void SetUp() override
+    {
+        ASSERT_EQ(kbd_ring_setup(256), 0);
+        ksettings.kernel_progress = 20;
+    }
+    void TearDown() override
+    {
+        kbd_ring_release();
+        ksettings.kernel_progress = progress;
+        interp.break_flag = 0;
+    }
+    static std::string queued()
+    {
+        std::string s;
+        while (kbd_ring_count() > 0)
+            s += (char)kbd_read_char();
+        return s;
+    }
+};
+
+TEST_F(WinCommand, QueuedCommands)
+{
+    struct row {
+        uint32_t command;
+        const char *bytes;
+    };
+    const row rows[] = {
+        {86, "\xff" "edit\r"},
+        {87, "\xff" "browse\r"},
+        {269, "\xff" "varmanage\r"},
+        {33187, "\xff" "varmanage\r"},
+        {103, "\xff" "cls\r"},
+        {124, "update query\r"},
+        {154, ""},
+        {173, ""},
+        {146, ""},          // the About box: no window on this host
+        {5001, ""},         // a graph window by number
+        {0x10000u | 86, "\xff" "edit\r"},   // an accelerator runs the same action
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.command);
+        EXPECT_EQ(win_command(nullptr, r.command, 0), 0);
+        EXPECT_EQ(queued(), r.bytes);
+    }
+}
+
+TEST_F(WinCommand, DroppedBeforeStartupEnds)
+{
+    ksettings.kernel_progress = 18;
+    win_command(nullptr, 86, 0);
+    EXPECT_EQ(kbd_ring_count(), 0);
+    ksettings.kernel_progress = 19;
+    win_command(nullptr, 86, 0);
+    EXPECT_GT(kbd_ring_count(), 0);
+}
+
+TEST_F(WinCommand, BreakFollowsTheBreakEnable)
+{
+    int32_t saved = interp.breaks_enabled;
+    interp.breaks_enabled = 1;
+    win_command(nullptr, 89, 0);
+    EXPECT_EQ(interp.break_flag, 1);
+    interp.breaks_enabled = 0;
+    win_command(nullptr, 89, 0);
+    EXPECT_EQ(interp.break_flag, 0);
+    interp.breaks_enabled = saved;
+}
+
+TEST_F(WinCommand, MenuEntryTexts)
+{
+    struct row {
+        const char *text;
+        const char *bytes;
+    };
+    const row rows[] = {
+        {"summarize", "\xff" "summarize\r"},
+        {"XEQ something", ""},
+        {"CHECK something", ""},
+        {"DB regress, __NAME(main)", ""},
+        {"DB regress, __NAME main", ""},
+        {"DBX", "\xff" "DBX\r"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(win_menu_entry_run(0, r.text), 0);
+        EXPECT_EQ(queued(), r.bytes);
+    }
+    // An entry that does not exist does nothing.
+    win_command(nullptr, WIN_MENU_ENTRY_FIRST + 5, 0);
+    EXPECT_EQ(kbd_ring_count(), 0);
+}
+
+}  // namespace
