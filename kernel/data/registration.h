@@ -1,8 +1,7 @@
-// What the data commands register with the areas below them at start-up.
+// What the data commands register with the areas below them at start-up:
+// discard and the whole-dataset observation range for the package and file
+// layer, the shutdown piece (the open postfiles, snapshots and streams), and
+// the layout of a business calendar read back from the swap file.
 #pragma once
 
-// discard and the whole-dataset observation range, for the package and
-// file layer.
-// Its shutdown piece (the open postfiles, snapshots and streams) and the
-// layout of a business calendar read back from the swap file.
 void data_register();

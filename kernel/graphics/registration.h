@@ -1,8 +1,7 @@
-// What the graphics register with the areas below them at start-up.
+// What the graphics register with the areas below them at start-up: the
+// list of graphs a command drew, for the dynamic documents; the graphs' part
+// of discard; and the shutdown pieces (kept graphs, devices and sersets, the
+// translator settings).
 #pragma once
 
-// The list of graphs a command drew, for the dynamic documents, and the
-// graphs' part of discard.
-// Its shutdown pieces: kept graphs, devices and sersets; the translator
-// settings.
 void graphics_register();
