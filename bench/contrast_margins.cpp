@@ -9,7 +9,7 @@
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 
 int main()
 {

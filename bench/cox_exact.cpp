@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 

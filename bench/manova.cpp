@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/estimation/manova/manova_fit_kernels.h"
 #include "kernel/estimation/manova/manova_hyp.h"
 #include "kernel/matrix/store/mat_store.h"

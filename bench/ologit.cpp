@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_newton.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/dsa_cell.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_scores.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

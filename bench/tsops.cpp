@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/genrep/gen_promote.h"

@@ -23,7 +23,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/fv/fvlist_parse.h"

@@ -29,7 +29,7 @@
 
 #include "bench/bench_newton.h"
 #include "bench/bench_util.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/estimation/xtre/xtre_adapt.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"

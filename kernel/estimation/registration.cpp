@@ -6,7 +6,7 @@
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include <cstdio>
 #include <string>

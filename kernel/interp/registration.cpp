@@ -10,7 +10,7 @@
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/parse/syntax_cmd.h"
 #include "kernel/interp/settings/creturn.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include "kernel/output/kmcl/renderer_sources.h"
 

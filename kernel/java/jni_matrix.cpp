@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/java/jni_globalbase.h"
 #include "kernel/java/jni_natives.h"

@@ -22,7 +22,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/programs/file/file_open.h"

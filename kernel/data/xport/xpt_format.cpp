@@ -13,7 +13,7 @@
 #include "kernel/data/dta/save_cmd.h"
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 

@@ -9,7 +9,7 @@
 
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

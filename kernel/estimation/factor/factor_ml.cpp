@@ -15,7 +15,7 @@
 #include "kernel/expr/rng/rng_sort.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"
 #include "kernel/matrix/matfn/mat_sweep.h"

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "kernel/estimation/anova/anova_model.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/store/mat_store.h"
 

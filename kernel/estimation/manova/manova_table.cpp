@@ -15,7 +15,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/disp.h"

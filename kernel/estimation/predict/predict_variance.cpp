@@ -9,7 +9,7 @@
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/tsop.h"

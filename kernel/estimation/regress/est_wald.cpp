@@ -8,7 +8,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_sweep.h"
 #include "kernel/interp/core/break_poll.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/fv/fvlist.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/mathfn/dist_old.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/disp.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/vce/svy_design.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"

@@ -25,7 +25,7 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/core/break_poll.h"
 

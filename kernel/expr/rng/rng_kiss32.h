@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 
 struct kiss32_state_t {
     uint32_t cong = 123456789;

@@ -11,7 +11,7 @@
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/rng/rng_sort.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"

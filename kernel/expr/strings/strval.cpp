@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 
 strval_state strval_sys;

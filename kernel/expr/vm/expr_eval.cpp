@@ -13,7 +13,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/ops/mat_ops.h"

@@ -14,7 +14,7 @@
 
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"

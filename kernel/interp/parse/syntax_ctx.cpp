@@ -9,7 +9,7 @@ syntax_ctx syntax_global;
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/help/about_cmd.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"

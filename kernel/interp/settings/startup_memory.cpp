@@ -23,7 +23,7 @@
 #include "kernel/winhost/console/batch_mode.h"
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/text/disp.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 
 struct dissim_view {

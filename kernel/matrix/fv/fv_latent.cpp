@@ -7,7 +7,7 @@
 
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 
 latent_name_list latent_names;

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_latent.h"

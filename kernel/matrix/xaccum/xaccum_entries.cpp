@@ -9,7 +9,7 @@
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"

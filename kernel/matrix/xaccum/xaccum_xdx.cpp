@@ -6,7 +6,7 @@
 // one element per pair of factor blocks, the cross kernel one per dense
 // column and block.
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"

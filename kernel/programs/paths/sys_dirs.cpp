@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/programs/paths/adopath.h"
 #include "platform/fs.h"

@@ -13,7 +13,7 @@
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/utilities.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/update/update_all.h"
 #include "kernel/programs/update/update_dates.h"

@@ -12,7 +12,7 @@
 #include "kernel/dialogs/dlg_dotprompt.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"

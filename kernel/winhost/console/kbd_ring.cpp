@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/term_editor.h"
 #include "kernel/interp/core/break_poll.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/console_line.h"

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/commands.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/path_helpers.h"
 #include "kernel/programs/paths/path_rules.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fs_fixture.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/winhost/console/kbd_ring.h"

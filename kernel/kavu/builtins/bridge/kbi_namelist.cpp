@@ -8,7 +8,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/kbi_args.h"

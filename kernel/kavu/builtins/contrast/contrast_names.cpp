@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/kavu/builtins/contrast/contrast_mat.h"
 #include "kernel/kavu/vm/kv_create.h"

@@ -22,7 +22,7 @@
 #include "kernel/data/textin/free_value.h"
 #include "kernel/data/textin/insheet_fields.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "tests/unit/data/test_dataset.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/estimation/gee/gee_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"

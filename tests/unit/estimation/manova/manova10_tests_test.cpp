@@ -23,7 +23,7 @@
 #include "kernel/estimation/manova/manova_table.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"

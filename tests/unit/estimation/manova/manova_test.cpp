@@ -20,7 +20,7 @@
 #include "kernel/estimation/manova/manova_stats.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_eigen.h"

@@ -13,7 +13,7 @@
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/data/test_dataset.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -11,7 +11,7 @@
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/matrix/store/mat_store.h"

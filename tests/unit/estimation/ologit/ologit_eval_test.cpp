@@ -14,7 +14,7 @@
 #include "kernel/estimation/ologit/ologit.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"

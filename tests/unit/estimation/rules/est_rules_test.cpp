@@ -16,7 +16,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/fv/fvlist.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/estimation/wald/test_wald.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/matrix/store/mat_store.h"

@@ -23,7 +23,7 @@
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"

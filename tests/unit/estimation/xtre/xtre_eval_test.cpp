@@ -10,7 +10,7 @@
 #include "kernel/estimation/xtre/xtre_plain.h"
 #include "kernel/estimation/xtre/xtre_quad.h"
 #include "kernel/expr/mathfn/dist_normal.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/estimation/xtre/xtre_fixture.h"
 

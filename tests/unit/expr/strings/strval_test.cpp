@@ -7,7 +7,7 @@
 
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/strings/strval.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 
 namespace {
 

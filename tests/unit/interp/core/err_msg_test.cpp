@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/programs/store/error_cmd.h"
 #include "kernel/interp/core/interp_state.h"
 #include "tests/unit/interp/err_capture.h"

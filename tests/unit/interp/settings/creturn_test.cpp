@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/window/win_shell.h"

@@ -1,6 +1,6 @@
 // Start-up switches and the first command assembled from file arguments.
 #include "kernel/interp/settings/startup_levels.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 
 #include <gtest/gtest.h>
 

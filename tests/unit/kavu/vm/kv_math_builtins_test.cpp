@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/funcs/math_elem.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"
 

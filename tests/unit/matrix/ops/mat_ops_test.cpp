@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/estimation/results/return_hold.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"

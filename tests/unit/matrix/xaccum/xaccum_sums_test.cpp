@@ -2,7 +2,7 @@
 // naive loop: matrix vecaccum's y'WX, mlvecsum's gradient, mlmatsum's X'DX
 // with one equation and X1'DX2 with two, and the matrix language's forms
 // over a caller's sample list and weights with skip-missing on and off.
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "tests/unit/matrix/xaccum_test_util.h"
 

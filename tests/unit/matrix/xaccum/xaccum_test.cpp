@@ -8,7 +8,7 @@
 // is not the absorbed one, a plan too large for memory).
 #include <cstring>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "tests/unit/matrix/xaccum_test_util.h"

@@ -6,7 +6,7 @@
 // Break.
 #include <cstring>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"

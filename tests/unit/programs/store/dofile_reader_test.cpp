@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/programs/store/dofile_reader.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/startup_prefs.h"

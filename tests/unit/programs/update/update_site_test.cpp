@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/programs/file/textline_reader.h"
 #include "kernel/programs/update/update_dates.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/console/kbd_ring.h"
 
 namespace {

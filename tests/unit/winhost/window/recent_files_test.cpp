@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/paths/path_rules.h"
 

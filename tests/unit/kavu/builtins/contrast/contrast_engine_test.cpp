@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/settings/kernel_settings.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/kavu/builtins/contrast/contrast_engine.h"
 #include "kernel/kavu/vm/kv_create.h"

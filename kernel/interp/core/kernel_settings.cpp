@@ -1,0 +1,3 @@
+#include "kernel/interp/core/kernel_settings.h"
+
+kernel_settings ksettings;

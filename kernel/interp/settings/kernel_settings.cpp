@@ -1,3 +1,0 @@
-#include "kernel/interp/settings/kernel_settings.h"
-
-kernel_settings ksettings;
