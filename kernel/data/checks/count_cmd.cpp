@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/estimation/commands.h"
 #include "kernel/data/commands.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"

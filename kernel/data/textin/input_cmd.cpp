@@ -22,7 +22,6 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/numfmt.h"

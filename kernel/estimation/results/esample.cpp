@@ -25,7 +25,6 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"

@@ -23,7 +23,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/commands.h"
 #include "kernel/programs/commands.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
