@@ -4,11 +4,6 @@
 
 data_hooks data_hook;
 
-void data_views_drop_var(int k)
-{
-    if (data_hook.views_drop_var) data_hook.views_drop_var(k);
-}
-
 void data_note_recent_file(const char *path, int rlevel)
 {
     if (data_hook.note_recent_file) data_hook.note_recent_file(path, rlevel);

@@ -4,10 +4,6 @@
 #pragma once
 
 struct data_hooks {
-    // Dataset variable k (counted from 1) is being dropped: the matrix
-    // language's dataset views renumber their variable entries. Null: no
-    // view can exist.
-    void (*views_drop_var)(int k);
     // A dataset file was used or saved under this displayed path, for the
     // host's list of recent files. Null: no list is kept.
     void (*note_recent_file)(const char *path, int rlevel);
@@ -31,7 +27,6 @@ struct data_hooks {
 extern data_hooks data_hook;
 
 // The calls through the hooks, doing nothing while a hook is not set.
-void data_views_drop_var(int k);
 void data_note_recent_file(const char *path, int rlevel);
 void data_kavu_memory_dump();
 int data_esample_var_drop();

@@ -15,6 +15,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/window/l10n_texts.h"
@@ -38,7 +39,7 @@ void drop_esample_var()
     const int cut = interp.committed_vars;
     if (e <= 0 || e > cut) return;
     if (e != cut) dsa_move_var(e, cut, &syntax_global, 1);
-    data_views_drop_var(e);
+    dsa_views_drop_var(e);
     interp.committed_vars = cut - 1;
     dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);
 }

@@ -1,6 +1,7 @@
 #include "kernel/kavu/registration.h"
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/estimation/rvlib/rv_common.h"
 #include "kernel/java/jni_register.h"
@@ -12,7 +13,9 @@
 
 void kavu_register()
 {
-    data_hook.views_drop_var = kv_views_drop_var;
+    dsa_view_hook.drop_var = kv_views_drop_var;
+    dsa_view_hook.drop_marked = kv_views_drop_marked;
+    dsa_view_hook.drop_after = kv_views_drop_after;
     jni_hook.register_kavu = jni_register_kavu;
     docs_hook.kavu_statement_level = [] { return kv_stmt_level; };
     data_hook.kavu_memory_dump = kv_memory_dump;

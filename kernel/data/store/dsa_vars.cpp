@@ -22,7 +22,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/kavu/compiler/kvc_views.h"
+#include "kernel/data/store/dsa_views.h"
 
 static void mirror_counts(dsa_store *s)
 {
@@ -295,7 +295,7 @@ void dsa_truncate_vars(dsa_store *s, uint32_t k)
 void dsa_drop_vars_after(dsa_store *s, uint32_t k, int clear)
 {
     // Kavu's global views over the dataset in memory follow the drop.
-    if (s == dsa_sys.cur) kv_views_drop_after(k, s->K);
+    if (s == dsa_sys.cur) dsa_views_drop_after(k, s->K);
     if (clear && k < s->K) {
         if (k == 0) {
             nobj_free_kind(17);
@@ -337,7 +337,7 @@ int dsa_drop_marked_repack(dsa_store *s, uint8_t *marks, int clear)
     }
     dsa_find_runs(runs.data(), marks, s->K);
     // Kavu's global views over the dataset in memory follow the drop.
-    if (s == dsa_sys.cur) kv_views_drop_marked(marks, s->K);
+    if (s == dsa_sys.cur) dsa_views_drop_marked(marks, s->K);
     if (clear)
         for (uint32_t v = 0; v < s->K; ++v)
             if (marks[v]) char_drop_all(dsa_slot(s->nam, v));

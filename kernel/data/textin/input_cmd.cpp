@@ -22,7 +22,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
@@ -169,7 +169,7 @@ int input_read(std::vector<vlab_set *> *labels)
     if (const int e = varname_find_exact("(e)"); e > 0) {
         const int K = static_cast<int>(dsa_sys.mirror.K);
         if (e != K) dsa_move_var(e, K, sc, 1);
-        data_views_drop_var(e);
+        dsa_views_drop_var(e);
     }
     const int K0 = static_cast<int>(dsa_sys.mirror.K);
     sc->varlist_existing = 0;

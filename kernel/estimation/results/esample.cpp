@@ -25,7 +25,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -757,7 +757,7 @@ int esample_var_drop()
     // last already keeps its place, and views naming it keep it too.
     if (v != K) {
         dsa_move_var(v, K, &syntax_global, 1);
-        data_views_drop_var(v);
+        dsa_views_drop_var(v);
     }
     return K - 1;
 }

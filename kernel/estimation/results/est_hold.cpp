@@ -23,7 +23,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/programs/file/file_open.h"
@@ -136,7 +136,7 @@ void est_var_drop(int v)
     if (!s || v < 1 || v > (int)s->K) return;
     const int K = (int)s->K;
     if (v != K) dsa_move_var(v, K, &syntax_global, 1);
-    data_views_drop_var(v);
+    dsa_views_drop_var(v);
     if (v <= interp.committed_vars) --interp.committed_vars;
     dsa_drop_vars_after(s, (uint32_t)(K - 1), 0);
 }

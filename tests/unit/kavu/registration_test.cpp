@@ -1,5 +1,5 @@
 // The matrix language's registration sets the hooks the areas below it
-// call: the data commands' view renumbering and debug's memory listing,
+// call: the dataset store's view renumbering and debug's memory listing,
 // the Java bridge's Kavu natives, the PDF documents' statement level, and
 // the error word a Break inside a random-variate fill leaves.
 #include "kernel/kavu/registration.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/estimation/rvlib/rv_common.h"
 #include "kernel/java/jni_register.h"
@@ -19,7 +20,9 @@
 TEST(KavuRegistration, SetsTheHooksOfTheAreasBelow)
 {
     kavu_register();
-    EXPECT_EQ(data_hook.views_drop_var, &kv_views_drop_var);
+    EXPECT_EQ(dsa_view_hook.drop_var, &kv_views_drop_var);
+    EXPECT_EQ(dsa_view_hook.drop_marked, &kv_views_drop_marked);
+    EXPECT_EQ(dsa_view_hook.drop_after, &kv_views_drop_after);
     EXPECT_EQ(jni_hook.register_kavu, &jni_register_kavu);
     EXPECT_EQ(data_hook.kavu_memory_dump, &kv_memory_dump);
     EXPECT_EQ(data_hook.discard_kavu, &kv_clear_autoloaded);
