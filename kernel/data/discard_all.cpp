@@ -10,7 +10,6 @@
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/graphics/serset/serset_store.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/programs/programs_hooks.h"
@@ -52,8 +51,7 @@ void discard_all()
     dlg_open_table = {};
 
     cls_free_all();
-    serset_drop_current();
-    for (int n = 0; n < 2000; ++n) serset_drop(n);
+    data_discard_piece(data_hook.discard_sersets);
     eret_clear(0);
 
     drop_esample_var();

@@ -8,6 +8,7 @@
 #include "kernel/data/show/display_cmd.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_reload.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/programs/programs_hooks.h"
 
 namespace {
@@ -26,7 +27,7 @@ int shut_files(shutdown_run &run)
 
 void data_register()
 {
-    programs_hook.discard_all = discard_all;
+    settings_hook.discard_all = discard_all;
     programs_hook.observation_base = display_observation_base;
     shutdown_pieces[SHUT_FILES] = shut_files;
     nobj_reload_hook.calendar_layout = bcal_layout;

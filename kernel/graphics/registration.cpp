@@ -4,10 +4,13 @@
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/interp/settings/set_cmd.h"
 
 namespace {
 
@@ -41,11 +44,17 @@ void graphics_register()
     docs_hook.new_graphs_start = gr_new_graph_list_start;
     docs_hook.new_graphs_stop = gr_new_graph_list_stop;
     docs_hook.new_graphs = gr_new_graph_list;
+    data_hook.discard_sersets = serset_drop_all;
     data_hook.discard_graphs = [] {
         gr_close_current();
         graph_window_close("_all");
         graph_tempfile_discard();
     };
+    creturn_pieces[CRETURN_JITTERSEED] = [](const char **, double *x) {
+        *x = jitter_seed_new();
+        return static_cast<int>(CRETURN_NUMBER);
+    };
+    set_pieces[SET_GRAPHICS] = set_graphics;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
 }

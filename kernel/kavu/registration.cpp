@@ -4,12 +4,33 @@
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
+
+namespace {
+
+// True while Kavu holds objects after what can go without asking has gone:
+// with no Kavu value in use, unused programs and the automatically loaded
+// functions are dropped, and when no function is left then, Kavu is
+// cleared completely and asked again.
+bool holds_objects()
+{
+    if (!kv_any_objects()) return false;
+    if (kv_next_global(nullptr)) return true;
+    program_drop_unused();
+    kv_clear_autoloaded();
+    if (nobj_tables.kind_heads[KV_KIND_FUNCTION] == nullptr) kv_clear_all();
+    return kv_any_objects();
+}
+
+}  // namespace
 
 void kavu_register()
 {
@@ -20,5 +41,8 @@ void kavu_register()
     docs_hook.kavu_statement_level = [] { return kv_stmt_level; };
     data_hook.kavu_memory_dump = kv_memory_dump;
     data_hook.discard_kavu = kv_clear_autoloaded;
+    // A Kavu statement that runs commands is running.
+    settings_hook.kavu_running = [] { return kv_stmt_level != 0; };
+    settings_hook.kavu_holds_objects = holds_objects;
     rv_hook.on_break = [](int flag) { kv_vm.error_word = flag; };
 }

@@ -7,11 +7,6 @@ void programs_java_discard()
     if (programs_hook.java_discard) programs_hook.java_discard();
 }
 
-void programs_discard_all()
-{
-    if (programs_hook.discard_all) programs_hook.discard_all();
-}
-
 void programs_observation_base()
 {
     if (programs_hook.observation_base) programs_hook.observation_base();

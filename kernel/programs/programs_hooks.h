@@ -7,9 +7,6 @@ struct programs_hooks {
     // Java classes are loaded afresh when next used (after a package
     // changed them, and by discard). Set by java_register; null: no Java.
     void (*java_discard)();
-    // discard, after new files were installed. Set by data_register;
-    // null: nothing loaded is dropped.
-    void (*discard_all)();
     // file write evaluates its expressions over the whole dataset. Set by
     // data_register; null: the observation range stays as it is.
     void (*observation_base)();
@@ -19,5 +16,4 @@ extern programs_hooks programs_hook;
 
 // The calls through the hooks, doing nothing while a hook is not set.
 void programs_java_discard();
-void programs_discard_all();
 void programs_observation_base();

@@ -7,7 +7,10 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
@@ -72,6 +75,9 @@ void programs_register()
     startup_pieces[START_UPDATE_NOTICE] = update_startup_notice;
     shutdown_pieces[SHUT_CLASSES] = shut_classes;
     shutdown_pieces[SHUT_TEMP_FILES] = shut_temp_files;
+    settings_hook.classes_start = cls_system_init;
+    settings_hook.classes_free = cls_free_all;
+    set_pieces[SET_PROFILING] = set_profiling;
     dispatch_hook.member_command = program_member_command;
     dispatch_hook.not_built_in = program_command;
     line_hook.find_program = program_find_running;

@@ -3,7 +3,8 @@
 
 // Its start-up pieces (the installation folder, the system values,
 // updates) and shutdown pieces (class instances, the
-// temporary files); the dispatcher's road for class member commands and
+// temporary files); the class system's start and release when memory is
+// set up, and the set profiling handler; the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
 // their trace.
 void programs_register();

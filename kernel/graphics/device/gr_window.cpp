@@ -8,6 +8,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/graphics/gdi/gdi_query.h"
 
@@ -115,4 +116,15 @@ void gr_window_page_start(gr_device *dev)
     dev->scr_draw_rect[1] = 0;
     dev->scr_draw_rect[2] = dev->st.x_extent;
     dev->scr_draw_rect[3] = dev->st.y_extent;
+}
+
+int set_graphics()
+{
+    uint8_t v = 0;
+    if (int rc = set_on_off(&interp.parse, &v, 1))
+        return rc;
+    // From on to off every graph window closes.
+    if (set_shared.graphics && !v) graph_window_close(gr_close_all_marker);
+    set_shared.graphics = v;
+    return 0;
 }

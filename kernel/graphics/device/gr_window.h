@@ -34,3 +34,7 @@ void gr_window_unlist(gr_device *dev);
 // Prepares a window device for a page: with graphics off only the drawing
 // rectangle; else the window is shown first.
 void gr_window_page_start(gr_device *dev);
+
+// set graphics on|off (the handler the graphics register with set): from
+// on to off every graph window closes.
+int set_graphics();

@@ -25,7 +25,6 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/interp/flow/ado_autoload.h"
-#include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
@@ -49,6 +48,7 @@
 #include "platform/paths.h"
 
 setting_values setv;
+creturn_piece creturn_pieces[CRETURN_SLOT_COUNT];
 
 namespace {
 
@@ -94,6 +94,12 @@ int put_built(const char **t, const std::string &s)
 }
 
 int put_global(const char **t, const char *name) { return creturn_global_text(t, name); }
+
+// A value an area above registered: none while its slot is empty.
+int put_piece(int slot, const char **t, double *x)
+{
+    return creturn_pieces[slot] ? creturn_pieces[slot](t, x) : CRETURN_NONE;
+}
 
 // The names separated by blanks ("Jan Feb ... Dec").
 std::string joined_names(const char *const *names, int n)
@@ -512,7 +518,7 @@ cr_entry table[] = {
     CR_FN(rngstate_mt64s, return state_text(t, 3);),
     CR_FN(seed_mt64s, return state_text(t, 3);),
     CR_FN(rngjumplen, if (!interp.debug) return CRETURN_NONE; return put_num(x, mt64s_streams.jump_length);),
-    CR_NUM(jitterseed, jitter_seed_new()),
+    CR_FN(jitterseed, return put_piece(CRETURN_JITTERSEED, t, x);),
     CR_NUM(java_init, setv.java_init ? 1 : 0),
     CR_NUM(graph2pdf_windowfont, setv.graph2pdf_windowfont ? 1 : 0),
     CR_FN(bayesmhtmpfn, return put_text(t, est.simfile.c_str());),

@@ -12,6 +12,18 @@ enum : int {
     CRETURN_TEXT = 2,
 };
 
+// The c() values that the areas above the settings answer: each such area
+// puts its routine into its slot when it registers. A routine stores its
+// value as creturn_value does (a number in *x, a text in *text) and returns
+// the kind; a value whose slot is empty is not defined, as in a program
+// without that area.
+enum creturn_slot : int {
+    CRETURN_JITTERSEED,   // a fresh jitter seed for graphs (graphics)
+    CRETURN_SLOT_COUNT
+};
+using creturn_piece = int (*)(const char **text, double *x);
+extern creturn_piece creturn_pieces[CRETURN_SLOT_COUNT];
+
 // Bytes of the path copy: longer paths are returned unchanged.
 constexpr int CRETURN_PATH_MAX = 5287;
 

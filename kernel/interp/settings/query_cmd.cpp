@@ -28,8 +28,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/java/javacall.h"
-#include "kernel/java/jvm.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -156,6 +154,12 @@ std::string query_bytes_text(uint64_t bytes)
     std::snprintf(buf, sizeof buf, "%" PRIu64 "%c", v, units[u]);
     return buf;
 }
+
+int (*query_panels[QUERY_SLOT_COUNT])();
+
+void query_panel_head(const char *title) { panel_head(title); }
+void query_text(const char *kmcl) { text_kmcl(kmcl); }
+void query_result(const char *kmcl) { result_kmcl(kmcl); }
 
 void query_line(int flag, const char *help, const char *name, const char *value, const char *note)
 {
@@ -447,36 +451,6 @@ int query_debug_panel()
     return 0;
 }
 
-int query_java_panel()
-{
-    panel_head("Java system information");
-    text_kmcl("{col 7}Java initialized{col 28}");
-    result_kmcl(setv.java_init ? "yes" : "no");
-    text_kmcl("\n");
-    char b[5400];
-    if (setv.java_init) {
-        text_kmcl("{col 7}heap usage{col 28}");
-        std::snprintf(b, sizeof b, "%dm", jvm_heap_used_mb());
-        result_kmcl(b);
-        const char *labels[] = {"system classpath", "javacall classpath"};
-        for (int system = 1; system >= 0; --system) {
-            java_classpath_request req{0, 0, (int32_t)sizeof b, (uint8_t)system, b};
-            java_classpath_query(&req);
-            text_kmcl((std::string("\n{col 7}") + labels[1 - system] + "{col 28}").c_str());
-            result_kmcl(b);
-        }
-        text_kmcl("\n");
-    }
-    text_kmcl("\n    Advanced Java settings\n");
-    text_kmcl("{col 7}set java_heapmax{col 28}");
-    std::snprintf(b, sizeof b, "%dm", jvm_heap_mb());
-    result_kmcl(b);
-    text_kmcl("\n{col 7}set java_vmpath{col 28}");
-    result_kmcl(jvm_dll_path(b, sizeof b));
-    text_kmcl("\n");
-    return interp_break_flag();
-}
-
 void query_memory_results()
 {
     ret_clear();
@@ -565,8 +539,8 @@ int cmd_query(int)
         }
     } else if (word == "trace") {
         rc = query_trace_panel();
-    } else if (word == "java") {
-        rc = query_java_panel();
+    } else if (word == "java" && query_panels[QUERY_JAVA]) {
+        rc = query_panels[QUERY_JAVA]();
     } else if (word == "unicode") {
         rc = query_unicode_panel();
     } else if (word == "debug" && interp.debug) {

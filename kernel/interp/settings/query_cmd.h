@@ -27,7 +27,21 @@ int query_kavu_panel();
 int query_unicode_panel();
 int query_other_panel();
 int query_debug_panel();
-int query_java_panel();
+
+// The panels that the areas above the settings show: each such area puts
+// its panel into its slot when it registers. query with the slot's word
+// runs it; with the slot empty the word is not known (error 198).
+enum query_slot : int {
+    QUERY_JAVA,   // "java": the Java system information (java)
+    QUERY_SLOT_COUNT
+};
+extern int (*query_panels[QUERY_SLOT_COUNT])();
+
+// The pieces of a panel: a panel's heading ("{hline}" and the title), and
+// raw KMCL in the text style and in the result style.
+void query_panel_head(const char *title);
+void query_text(const char *kmcl);
+void query_result(const char *kmcl);
 
 // A byte count in the largest unit that divides it exactly: "1536", "32m",
 // "1g"; 0 and counts not a multiple of 1,024 in plain digits.

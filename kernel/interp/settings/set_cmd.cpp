@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/graphics/device/gr_window.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -229,17 +228,6 @@ int set_blockshell()
         return rc;
     // One way only: nothing lowers the flag until the program ends.
     ksettings.blockshell = 1;
-    return 0;
-}
-
-int set_graphics()
-{
-    uint8_t v = 0;
-    if (int rc = set_on_off(&interp.parse, &v, 1))
-        return rc;
-    // From on to off every graph window closes.
-    if (set_shared.graphics && !v) graph_window_close(gr_close_all_marker);
-    set_shared.graphics = v;
     return 0;
 }
 

@@ -4,9 +4,10 @@
 // readers. Setting handlers take no parameters, read their arguments from
 // the global parse context (interp.parse) positioned behind the setting
 // word, and return a return code. The word list lives in set_cmd_table.cpp:
-// each row names its handler, `int set_<name>()`; groups of settings declare
-// their handlers in their own headers (kernel/interp/settings_*.h), and a
-// row whose handler is null is skipped as if the word were absent.
+// each row names its handler, `int set_<name>()`, or the slot of an area
+// above (set_pieces); groups of settings declare their handlers in their own
+// headers (kernel/interp/settings_*.h), and a row whose handler is null is
+// skipped as if the word were absent.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +18,20 @@
 // Handler of the set command (no parameters; the line is in interp.parse).
 // With nothing after the word it runs query.
 int set();
+
+// The setting handlers of the areas above the settings: each such area puts
+// its handler into its slot when it registers. The word's row in the list
+// names the slot; with the slot empty the row is passed over as if the word
+// were absent.
+enum set_slot : int {
+    SET_GRAPHICS,          // graphics (graphics)
+    SET_JAVA_HEAPINIT,     // java_heapinit (java)
+    SET_JAVA_HEAPMAX,      // java_heapmax (java)
+    SET_JAVA_VMPATH,       // java_vmpath (java)
+    SET_PROFILING,         // profiling (the class system)
+    SET_SLOT_COUNT
+};
+extern int (*set_pieces[SET_SLOT_COUNT])();
 
 // ---- the shared conventions ----
 
@@ -95,7 +110,6 @@ int set_flag_recorded(const char *word, uint8_t *flag);
 // ---- single settings of the shared group ----
 
 int set_blockshell();
-int set_graphics();
 int set_expr_revar();
 int set_kavufavor();
 int set_output();

@@ -18,9 +18,8 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/settings/startup_memory.h"
-#include "kernel/kavu/vm/kv_clear.h"
-#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 
@@ -73,24 +72,6 @@ void processors_report(int current)
 // library; this host has neither.
 bool direct2d_available() { return false; }
 
-// Kavu, the compiled language: running while a Kavu statement runs (a
-// statement can run commands).
-bool kavu_running() { return kv_stmt_level != 0; }
-
-// True while Kavu holds objects after what can go without asking has gone:
-// with no Kavu value in use, unused programs and the automatically loaded
-// functions are dropped, and when no function is left then, Kavu is
-// cleared completely and asked again.
-bool kavu_holds_objects()
-{
-    if (!kv_any_objects()) return false;
-    if (kv_next_global(nullptr)) return true;
-    program_drop_unused();
-    kv_clear_autoloaded();
-    if (nobj_tables.kind_heads[KV_KIND_FUNCTION] == nullptr) kv_clear_all();
-    return kv_any_objects();
-}
-
 }  // namespace
 
 int set_matrix_objects_exist()
@@ -122,11 +103,11 @@ int set_maxvar()
         err_print("(type -clear matrix- to clear Korva matrices)\n");
         return 4;
     }
-    if (kavu_running()) {
+    if (settings_kavu_running()) {
         err_print("no; Kavu is running\n");
         return 4;
     }
-    if (kavu_holds_objects()) {
+    if (settings_kavu_holds_objects()) {
         err_print("no; Kavu has not been cleared\n");
         err_print("(type -clear kavu- to clear Kavu)\n");
         return 4;

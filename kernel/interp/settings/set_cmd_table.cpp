@@ -55,6 +55,7 @@ enum set_kind : uint8_t {
     SK_UNAVAILABLE,  // "This feature is no longer available."
     SK_SEED,         // seed: seed0 under old versions, else the current generator's
     SK_RNGSTATE,     // rngstate: the current generator's state reader
+    SK_PIECE,        // the handler an area above registered in its slot
 };
 
 using set_handler = int (*)();
@@ -65,7 +66,14 @@ struct set_word {
     set_gate gate;
     set_kind kind;
     set_handler handler;
+    set_slot slot = SET_SLOT_COUNT;   // SK_PIECE: the slot of set_pieces
 };
+
+// The handler of a row: its own, or the one registered in its slot.
+set_handler handler_of(const set_word &w)
+{
+    return w.kind == SK_PIECE ? set_pieces[w.slot] : w.handler;
+}
 
 // ---- handlers bound here: the recordable on/off flags ----
 
@@ -173,7 +181,7 @@ const set_word words[] = {
     // g
     {"getsockopt", W, SG_NONE, SK_HANDLER, set_getsockopt},
     {"graph_renderer", 9, SG_NONE, SK_HANDLER, set_graph_renderer},
-    {"graphics", 1, SG_NONE, SK_HANDLER, set_graphics},
+    {"graphics", 1, SG_NONE, SK_PIECE, NB, SET_GRAPHICS},
     {"guixeqcmd", W, SG_NONE, SK_HANDLER, set_guixeqcmd},
     {"graphexttext", W, SG_NONE, SK_HANDLER, set_graphexttext},
     // h
@@ -197,9 +205,9 @@ const set_word words[] = {
     {"irngalways64", W, SG_NONE, SK_HANDLER, flag_irngalways64},
     {"insertmode", W, SG_NONE, SK_IRRELEVANT, NB},
     // j
-    {"java_heapinit", W, SG_NONE, SK_HANDLER, set_java_heapinit},
-    {"java_heapmax", W, SG_NONE, SK_HANDLER, set_java_heapmax},
-    {"java_vmpath", W, SG_NONE, SK_HANDLER, set_java_vmpath},
+    {"java_heapinit", W, SG_NONE, SK_PIECE, NB, SET_JAVA_HEAPINIT},
+    {"java_heapmax", W, SG_NONE, SK_PIECE, NB, SET_JAVA_HEAPMAX},
+    {"java_vmpath", W, SG_NONE, SK_PIECE, NB, SET_JAVA_VMPATH},
     {"java_debugger", W, SG_DEBUG, SK_HANDLER, set_java_debugger},
     {"java_jconsole", W, SG_DEBUG, SK_HANDLER, set_java_jconsole},
     {"java_http", W, SG_DEBUG, SK_HANDLER, set_java_http},
@@ -266,7 +274,7 @@ const set_word words[] = {
     {"prefix", 1, SG_BELOW_V8, SK_HANDLER, set_prefix_old},  // the old handler
     {"prefix", W, SG_V8, SK_HANDLER, set_prefix},        // the current handler
     {"printcolor", W, SG_NONE, SK_HANDLER, set_printcolor},
-    {"profiling", W, SG_NONE, SK_HANDLER, set_profiling},
+    {"profiling", W, SG_NONE, SK_PIECE, NB, SET_PROFILING},
     {"pformat", W, SG_NONE, SK_HANDLER, format_p},
     // r
     {"regress", W, SG_DEBUG, SK_HANDLER, set_update_oride},
@@ -355,7 +363,7 @@ bool row_live(const set_word &w)
 {
     if (!gate_open(w.gate))
         return false;
-    return w.kind != SK_HANDLER || w.handler != nullptr;
+    return (w.kind != SK_HANDLER && w.kind != SK_PIECE) || handler_of(w) != nullptr;
 }
 
 bool row_matches(const set_word &w, const char *token)
@@ -377,9 +385,9 @@ const set_word *find_row(const char *word)
 int run_named(const char *word)
 {
     const set_word *w = find_row(word);
-    if (!w || w->kind != SK_HANDLER)
+    if (!w || (w->kind != SK_HANDLER && w->kind != SK_PIECE))
         return -1;
-    return w->handler();
+    return handler_of(*w)();
 }
 
 int note(const set_word &w)
@@ -428,6 +436,8 @@ int not_recognized(const char *token)
 
 }  // namespace
 
+int (*set_pieces[SET_SLOT_COUNT])();
+
 int set_user_version() { return interp.user_version; }
 
 int set()
@@ -448,7 +458,8 @@ int set()
             continue;
         switch (w.kind) {
         case SK_HANDLER:
-            return w.handler();
+        case SK_PIECE:
+            return handler_of(w)();
         case SK_SEED:
         case SK_RNGSTATE: {
             int rc = run_routed(w);

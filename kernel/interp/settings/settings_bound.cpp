@@ -9,7 +9,6 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
@@ -107,14 +106,3 @@ int set_seed0()
 }
 
 int set_dlgcert() { return set_on_off(&interp.parse, &settings_bound.dlgcert, 0); }
-
-int set_profiling()
-{
-    uint8_t flag = 0;
-    if (int rc = set_on_off(&interp.parse, &flag, 1))
-        return rc;
-    setv.profiling = flag;
-    if (flag && !cls_global("__profile"))
-        return cls_new_global(nullptr, "__profile", "null", false);
-    return 0;
-}

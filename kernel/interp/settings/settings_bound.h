@@ -50,4 +50,3 @@ int set_result_refresh_rate();
 int set_seed0();
 // Special flags.
 int set_dlgcert();
-int set_profiling();

@@ -1,8 +1,6 @@
 // Network, search, Java and outside data-service settings.
 #include "kernel/interp/settings/settings_network.h"
 
-#include "kernel/java/jvm.h"
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,44 +24,11 @@ settings_network_state settings_net;
 
 namespace {
 
-constexpr uint8_t LEVEL_TEXT = 1;
 constexpr uint8_t LEVEL_ERROR = 3;
 constexpr size_t TEXT_MAX = 5286;   // longest host, user, password or path
 
 // The path separator set: a quoted text is one token.
 const char SEP_PATH[] = " \"'`;,<>()=[]{}|";
-
-// The next token with the path separators, its leading quote skipped. 0, or
-// 198 when it is longer than the setting's field.
-int read_path_token(std::string *out)
-{
-    const char *tok = tok_next(&interp.parse, SEP_PATH);
-    if (*tok == '"')
-        ++tok;
-    if (std::strlen(tok) > TEXT_MAX)
-        return err_report(198);
-    *out = tok;
-    return 0;
-}
-
-void record_text(const char *section, const char *name, const std::string &text)
-{
-    winpref_set(section, name, text.c_str());
-}
-
-// The Java settings' acknowledgement; while a Java virtual machine runs the
-// setting takes effect only after a restart.
-void java_ack(const char *word, bool reset)
-{
-    const bool running = jvm_handle != nullptr;
-    char line[160];
-    std::snprintf(line, sizeof line, reset ? "({cmd:%s} preference reset to default%s\n"
-                                           : "({cmd:%s} preference recorded%s\n",
-                  word, running ? "; restart required to take effect)" : ")");
-    interp.output_level = LEVEL_TEXT;
-    disp_set_style();
-    disp_kmcl(line);
-}
 
 // The acknowledgement of the proxy settings, printed every time.
 void ack(const char *word)
@@ -102,7 +67,7 @@ int set_proxy_flag(const char *word, bool *field)
 int set_proxy_text(const char *word, std::string *field)
 {
     std::string text;
-    if (int rc = read_path_token(&text))
+    if (int rc = set_path_token(&text))
         return rc;
     if (int rc = set_rest_empty())
         return rc;
@@ -112,6 +77,17 @@ int set_proxy_text(const char *word, std::string *field)
 }
 
 }  // namespace
+
+int set_path_token(std::string *out)
+{
+    const char *tok = tok_next(&interp.parse, SEP_PATH);
+    if (*tok == '"')
+        ++tok;
+    if (std::strlen(tok) > TEXT_MAX)
+        return err_report(198);
+    *out = tok;
+    return 0;
+}
 
 int set_searchdefault()
 {
@@ -155,7 +131,7 @@ int set_httpproxyuser() { return set_proxy_text("httpproxyuser", &proxy_prefs.us
 int set_httpproxypw()
 {
     std::string text;
-    if (int rc = read_path_token(&text))
+    if (int rc = set_path_token(&text))
         return rc;
     if (int rc = set_rest_empty())
         return rc;
@@ -170,79 +146,10 @@ int set_httpproxypw()
     return 0;
 }
 
-int set_java_heapinit()
-{
-    const char *tok = tok_next(&interp.parse, SET_SEP_FULL);
-    uint64_t bytes = 0;
-    if (!*tok || parse_bytes_kmg(&bytes, tok, 1ull << 20))
-        return err_report(198);
-    int64_t mb = (int64_t)(bytes >> 20);
-    if (mb != 0 && mb > jvm_heap_mb()) {
-        interp.output_level = LEVEL_ERROR;
-        disp_text("java_heapinit must be less than java_heapmax");
-        disp_newline();
-        return 198;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", (int)mb);
-    winpref_set("java", "java_heapinit_64", text);
-    java_ack("java_heapinit", false);
-    return 0;
-}
-
-int set_java_heapmax()
-{
-    const char *tok = tok_next(&interp.parse, SET_SEP_NUM);
-    if (!*tok) {
-        winpref_set("java", "java_heapmax_64", "384");
-        java_ack("java_heapmax", true);
-        return 0;
-    }
-    uint64_t bytes = 0;
-    if (parse_bytes_kmg(&bytes, tok, 1ull << 20))
-        return err_report(198);
-    int64_t mb = (int64_t)(bytes >> 20);
-    if (mb < 64) {
-        char line[80];
-        std::snprintf(line, sizeof line, "%s must be greater than %dM\n", "java_heapmax", 64);
-        interp.output_level = LEVEL_ERROR;
-        disp_text(line);
-        return 198;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld", (long long)mb);
-    winpref_set("java", "java_heapmax_64", text);
-    java_ack("java_heapmax", false);
-    return 0;
-}
-
-int set_java_vmpath()
-{
-    std::string path;
-    if (int rc = read_path_token(&path))
-        return rc;
-    if (int rc = set_rest_empty())
-        return rc;
-    if (!path.empty()) {
-        FILE *f = std::fopen(path.c_str(), "rb");
-        if (!f) {
-            interp.output_level = LEVEL_ERROR;
-            disp_newline();
-            disp_text((path + " is not a valid path.").c_str());
-            disp_newline();
-            return 601;
-        }
-        std::fclose(f);
-    }
-    record_text("java", "java_vmpath_64", path);
-    java_ack("java_vmpath", false);
-    return 0;
-}
-
 int set_haverdll()
 {
     std::string path;
-    if (int rc = read_path_token(&path))
+    if (int rc = set_path_token(&path))
         return rc;
     if (int rc = set_rest_empty())
         return rc;
@@ -265,7 +172,7 @@ int set_haverdll()
 int set_haverdir()
 {
     std::string path;
-    if (int rc = read_path_token(&path))
+    if (int rc = set_path_token(&path))
         return rc;
     uint8_t permanent = 0;
     if (int rc = set_opt_perm(&permanent))
@@ -291,7 +198,7 @@ int set_haverdir()
 int set_fredkey()
 {
     std::string key;
-    if (int rc = read_path_token(&key))
+    if (int rc = set_path_token(&key))
         return rc;
     uint8_t permanent = 0;
     if (int rc = set_opt_perm(&permanent))

@@ -23,9 +23,10 @@ int set_httpproxyuser();
 int set_httpproxypw();
 int set_httpsendport();
 
-int set_java_heapinit();
-int set_java_heapmax();
-int set_java_vmpath();
 int set_haverdll();
 int set_haverdir();
 int set_fredkey();
+
+// The next token of a path setting (a quoted text is one token), its
+// leading quote skipped. 0, or 198 when it is longer than 5,286 bytes.
+int set_path_token(std::string *out);

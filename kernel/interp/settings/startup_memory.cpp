@@ -1,5 +1,6 @@
 // Named kernel buffers and their tracking table.
 #include "kernel/interp/settings/startup_memory.h"
+#include "kernel/interp/settings/settings_hooks.h"
 
 #include "kernel/interp/core/edition.h"
 
@@ -12,12 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "kernel/data/discard_all.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/winhost/console/batch_mode.h"
@@ -218,15 +217,15 @@ bool matsize_probe(int32_t n)
 int kernel_memory_init()
 {
     // The class system starts with an empty table.
-    if (int rc = cls_system_init())
+    if (int rc = settings_classes_start())
         return rc;
     if (membuf_init_all()) {
-        cls_free_all();
+        settings_classes_free();
         return 5;
     }
     if (matsize_probe(ksettings.matsize)) {
         membuf_free_all();
-        cls_free_all();
+        settings_classes_free();
         return 6;
     }
     return 0;
@@ -354,7 +353,7 @@ void macros_drop_long(int kind)
 int maxvar_change(int32_t n)
 {
     ret_clear();
-    discard_all();
+    settings_discard_all();
     if (n < 2048)
         n = 2048;
     if (n > MAXVAR_MAX)

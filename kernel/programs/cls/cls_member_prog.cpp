@@ -7,11 +7,13 @@
 
 #include "kernel/programs/cls/dlg_member_seams.h"
 #include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/flow/do_runner.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/programs/cls/cls_array.h"
+#include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_nested.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -286,4 +288,15 @@ int cls_define_class_program(const char *class_name)
     const int rc = program_define_line(class_name, line.c_str());
     std::memcpy(cls.class_name, saved, sizeof saved);
     return rc;
+}
+
+int set_profiling()
+{
+    uint8_t flag = 0;
+    if (int rc = set_on_off(&interp.parse, &flag, 1))
+        return rc;
+    setv.profiling = flag;
+    if (flag && !cls_global("__profile"))
+        return cls_new_global(nullptr, "__profile", "null", false);
+    return 0;
 }

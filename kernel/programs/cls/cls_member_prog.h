@@ -37,3 +37,7 @@ int cls_run_oncopy(cls_item *object);
 // Defines the class's marker program: the global program named after the
 // class whose line is "_a_cls_msg <class>".
 int cls_define_class_program(const char *class_name);
+// set profiling on|off (the handler the class system registers with set):
+// while on, member programs note their class for the profiler, whose
+// object is the global "__profile", made when profiling is turned on.
+int set_profiling();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/programs/programs_hooks.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/opt_lookup.h"
@@ -387,7 +388,7 @@ int component_install(update_component c, const std::string &target_in, const st
     disp_flush();
     win_pump_pending(0);
     // No loaded copy of a replaced file may stay in use.
-    programs_discard_all();
+    settings_discard_all();
     if (verbose) update_text("    verifying " + target + " is writeable\n");
     if (update_make_dirs(target, c == COMP_ADO && lettered)) return 603;
     std::vector<entry> entries;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/programs/programs_hooks.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -290,7 +291,7 @@ int exe_install(const std::string &folder, const std::string &bins, bool justme,
     update_text(verbose ? std::string("installing executable files\n") : update_progress("installing executable files ..."));
     disp_flush();
     win_pump_pending(0);
-    programs_discard_all();
+    settings_discard_all();
     if (verbose) {
         update_text("    verifying \"" + folder + "\" is writeable\n");
         update_text("    copying executable files to \"" + folder + "\"\n");

@@ -1,0 +1,28 @@
+#include "kernel/interp/settings/settings_hooks.h"
+
+settings_hooks settings_hook;
+
+void settings_discard_all()
+{
+    if (settings_hook.discard_all) settings_hook.discard_all();
+}
+
+int settings_classes_start()
+{
+    return settings_hook.classes_start ? settings_hook.classes_start() : 0;
+}
+
+void settings_classes_free()
+{
+    if (settings_hook.classes_free) settings_hook.classes_free();
+}
+
+bool settings_kavu_running()
+{
+    return settings_hook.kavu_running && settings_hook.kavu_running();
+}
+
+bool settings_kavu_holds_objects()
+{
+    return settings_hook.kavu_holds_objects && settings_hook.kavu_holds_objects();
+}

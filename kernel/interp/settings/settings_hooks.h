@@ -1,0 +1,31 @@
+// What the settings ask of the areas above them when memory is set up or
+// its limits change. Each hook is set by its area's registration routine; a
+// null hook is what the program does without that area.
+#pragma once
+
+struct settings_hooks {
+    // discard: drops what was loaded from files or built for programs
+    // (set maxvar, and after new files were installed). Set by the data
+    // commands; null: nothing loaded is dropped.
+    void (*discard_all)();
+    // The class system starts with an empty table (0, or the code that
+    // stops start-up) and is freed when memory cannot be set up. Set by the
+    // programs; null: there is no class system.
+    int (*classes_start)();
+    void (*classes_free)();
+    // set maxvar may not run while Kavu runs a statement, nor while Kavu
+    // holds objects after what can go without asking has gone. Set by Kavu;
+    // null: there is no Kavu.
+    bool (*kavu_running)();
+    bool (*kavu_holds_objects)();
+};
+
+extern settings_hooks settings_hook;
+
+// The calls through the hooks, doing what a null hook stands for while a
+// hook is not set.
+void settings_discard_all();
+int settings_classes_start();
+void settings_classes_free();
+bool settings_kavu_running();
+bool settings_kavu_holds_objects();
