@@ -4,10 +4,12 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
+#include "kernel/estimation/results/scalars.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_levels.h"
+#include "kernel/programs/programs_hooks.h"
 #include <cstdio>
 #include <string>
 
@@ -42,6 +44,8 @@ void estimation_register()
         const char *held = est_hold_basename();
         if (held && held[0]) est_result_file_delete(held);
     };
+    programs_hook.scalar_get_num = scalar_get_num;
+    programs_hook.scalar_define_num = scalar_define_num;
     startup_switch_hook.rng_stream = rng_stream;
     startup_pieces[START_RNG_NOTE] = start_rng_note;
 }

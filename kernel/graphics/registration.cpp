@@ -7,10 +7,12 @@
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/graphics/serset/serset_stream.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/programs/programs_hooks.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ void graphics_register()
         return static_cast<int>(CRETURN_NUMBER);
     };
     set_pieces[SET_GRAPHICS] = set_graphics;
+    programs_hook.serset_file_write = serset_file_write;
+    programs_hook.serset_file_read = serset_file_read;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
 }

@@ -1,7 +1,9 @@
 #include "kernel/matrix/registration.h"
 
 #include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/matrix/store/mat_plugin_slots.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/programs/programs_hooks.h"
 
 namespace {
 
@@ -17,4 +19,5 @@ void reset_matrix()
 void matrix_register()
 {
     dispatch_hook.reset_matrix = reset_matrix;
+    programs_hook.plugin_matrix_slots = pg_fill_matrix_slots;
 }

@@ -18,9 +18,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/estimation/results/scalars.h"
 #include "kernel/programs/file/file_io_items.h"
 #include "kernel/programs/file/bin_format.h"
+#include "kernel/programs/programs_hooks.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int read_value(file_handle *h, const bin_format &f, const std::string &target, c
     int64_t got = filehandle_read(h, bytes, f.width, true);
     if (got < 0) return err_report(691);
     if (got == f.width) value = decode(get_ordered(bytes, f.width, h->byte_order), f);
-    return scalar_define_num(target.c_str(), value);
+    return programs_scalar_define_num(target.c_str(), value);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "kernel/programs/cls/cls_eval.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/graphics/serset/serset_stream.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
@@ -219,7 +218,7 @@ int file_sersetwrite_cmd()
     file_handle *h;
     if (int rc = filehandle_lookup_write(next_word(pc).c_str(), &h)) return rc;
     if (!next_word(pc).empty()) return err_report(198);
-    return serset_file_write(h);
+    return programs_serset_file_write(h);
 }
 
 int file_sersetread_cmd()
@@ -228,7 +227,7 @@ int file_sersetread_cmd()
     file_handle *h;
     if (int rc = filehandle_lookup_read(next_word(pc).c_str(), &h)) return rc;
     if (!next_word(pc).empty()) return err_report(198);
-    return serset_file_read(h);
+    return programs_serset_file_read(h);
 }
 
 int file_classwrite_cmd()

@@ -25,6 +25,7 @@ void pg_callbacks_fill(pg_callbacks *table, int major, int minor);
 int pg_name_check(const char *name);
 
 // The dataset slots (plugin_slots_data.cpp) and the others
-// (plugin_slots.cpp) fill their parts of the table.
+// (plugin_slots.cpp) fill their parts of the table; the global matrices'
+// slots are the matrix store's (programs_hook.plugin_matrix_slots).
 void pg_fill_data_slots(pg_callbacks *table, int major);
 void pg_fill_other_slots(pg_callbacks *table, int major);
