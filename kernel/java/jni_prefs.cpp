@@ -9,7 +9,7 @@
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "kernel/programs/paths/folder_scans.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 #include <cstdio>
 #include <cstdlib>

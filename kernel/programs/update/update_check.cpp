@@ -15,7 +15,7 @@
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/window/win_shell.h"

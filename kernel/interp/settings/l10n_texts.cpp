@@ -1,5 +1,5 @@
 // Localised interface texts from ".resource" files.
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
