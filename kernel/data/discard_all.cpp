@@ -17,7 +17,7 @@
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 namespace {
 

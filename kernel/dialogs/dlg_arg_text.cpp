@@ -14,7 +14,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/path_rules.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 
@@ -232,7 +232,7 @@ void block_command(dd_state *st)
                      (!line_input.line_hidden || line_input.line_hidden_shows_prompt);
             dyndoc_hold_echo(&echo);
         }
-        wait_command_line_echo(cap, 1, 0, bold ? 0 : 1, &ps);
+        host_read_document_line(cap, 1, 0, bold ? 0 : 1, &ps);
         dyndoc_hold_echo(nullptr);
         if (int fault = dyndoc_reader_fault()) {
             read_fault(st, fault);

@@ -8,8 +8,7 @@
 #include "kernel/programs/net/http_client.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
-#include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 
@@ -89,9 +88,8 @@ jstring JNICALL r_msg(JNIEnv *env, jclass, jstring jtext)
 void JNICALL u_percent(JNIEnv *, jclass, jdouble done, jdouble total)
 {
     if (!(total > 0)) {
-        char b[5287];
-        b[0] = '\0';
-        gui_status_set_text(win_getcwd(b));
+        if (status_bar.show_cwd)
+            status_bar.show_cwd();
         return;
     }
     http_progress((int64_t)done, (int64_t)total);

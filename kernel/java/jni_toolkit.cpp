@@ -12,12 +12,12 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
-#include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/java/jvm.h"
 #include "kernel/output/text/disp.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -106,10 +106,11 @@ jstring JNICALL tk_temp_file(JNIEnv *env, jclass)
 
 jstring JNICALL tk_working_dir(JNIEnv *env, jclass)
 {
-    char b[5287];
-    b[0] = '\0';
-    win_getcwd(b);
-    return jni_new_string(env, b);
+    // The empty text when the system cannot tell the folder or it is too long.
+    std::string cwd;
+    if (plat_getcwd(cwd) != 0 || cwd.size() >= 5286)
+        cwd.clear();
+    return jni_new_string(env, cwd.c_str());
 }
 
 jboolean JNICALL tk_valid_name(JNIEnv *env, jclass, jstring jname)

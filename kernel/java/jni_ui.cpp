@@ -8,8 +8,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
-#include "kernel/winhost/console/cmdwin_keys.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/interp/core/host_services.h"
 
 namespace {
 
@@ -19,14 +18,13 @@ void JNICALL ui_queue(JNIEnv *env, jclass, jstring jcmd, jboolean show)
     if (!cmd)
         return;
     if (show) {
-        cmdwin_put_text(cmd.get());
-        cmdwin_submit();
+        host_submit_command(cmd.get());
         return;
     }
     // A hidden command: neither echoed nor kept in the review history.
-    kbd_push_char(255);
-    kbd_push_text(cmd.get());
-    kbd_push_char('\r');
+    host_push_key(255);
+    host_push_text(cmd.get());
+    host_push_key('\r');
 }
 
 jint JNICALL ui_execute(JNIEnv *env, jclass, jstring jcmd)

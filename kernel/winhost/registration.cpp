@@ -5,6 +5,7 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include "kernel/kavu/kavu_hooks.h"
@@ -13,6 +14,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/commands.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/host_startup.h"
@@ -32,6 +34,13 @@ void status_note(const char *text, int conversion)
         gui_cstring_from_utf8(&wide, text, conversion);
         gui_status_set_text(text);
     }
+}
+
+// A command put into the Command window and submitted as Enter would.
+void submit_command(const char *text)
+{
+    cmdwin_put_text(text);
+    cmdwin_submit();
 }
 
 void status_show_cwd()
@@ -64,4 +73,17 @@ void winhost_register()
     shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
     dispatch_hook.shell = cmd_shell;
     line_hook.read_console = console_read_line;
+
+    host.read_document_line = wait_command_line_echo;
+    host.push_key = kbd_push_char;
+    host.push_text = kbd_push_text;
+    host.keys_waiting = kbd_ring_count;
+    host.set_title = [](const char *title) { kbd_ring.title = title; };
+    host.attach_keys = kbd_ring_attach;
+    host.detach_keys = kbd_ring_detach;
+    host.beep = kbd_simple_beep;
+    host.sleep = win_sleep;
+    host.batch_log_failure = batch_log_failure;
+    host.submit_command = submit_command;
+    host.documents_may_close = [] { return gui_projects_query_save() && gui_sem_query_close_all() ? 1 : 0; };
 }

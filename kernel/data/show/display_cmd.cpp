@@ -27,7 +27,7 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
@@ -228,7 +228,7 @@ int do_request(parse_ctx *pc, display_run_state &st, bool in_file)
         interp.output_level = level;
     } else {
         disp_flush();
-        console_read_line(static_cast<int64_t>(size), in_file ? 1 : 0, 0, 0);
+        host_read_line(static_cast<int64_t>(size), in_file ? 1 : 0, 0, 0);
         if (interp.cmdline) answer = interp.cmdline;
     }
     answer = text_trim(answer);

@@ -20,7 +20,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/paths/path_rules.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 std::string style_ext = ".style";
 

@@ -50,7 +50,7 @@
 #include "kernel/programs/store/trace.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/paths/path_rules.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/interp/core/host_services.h"
 #include "platform/paths.h"
 
 namespace {
@@ -182,7 +182,7 @@ int tab_complete(const char *line, std::string *insert, int caret, std::string *
     }
     const size_t limit = in_string ? TAB_FILE_WORD_MAX : TAB_VAR_WORD_MAX;
     if (typed.size() > limit) {
-        kbd_simple_beep();
+        host_beep();
         return 0;
     }
     std::string completed;

@@ -38,10 +38,10 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/window/gui_init.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/interp/settings/proxy_prefs.h"
 #include "kernel/interp/core/break_poll.h"
-#include "kernel/winhost/window/win_shell.h"
 
 namespace {
 

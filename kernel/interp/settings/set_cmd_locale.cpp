@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/temp_names.h"
-#include "kernel/winhost/console/batch_mode.h"
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -27,7 +27,6 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/flow/line_directives.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/interp/core/win_prefs.h"
 
 membuf_track_state membuf_track;
@@ -135,14 +134,11 @@ bool membuf_alloc_all()
     interp.workbuf.limit = achar + scratch;
 
     // The keyboard ring lives in a tracked block that this file releases.
-    kbd_ring_release();
+    host_attach_keys(nullptr, 0);
     membuf_track.keyio = membuf_alloc((int32_t)console + 1, "keyio");
     if (!membuf_track.keyio)
         return true;
-    kbd_ring.storage = static_cast<char *>(membuf_track.keyio);
-    kbd_ring.capacity = (int32_t)console + 1;
-    kbd_ring.owns_storage = 0;
-    kbd_ring.read_pos = kbd_ring.write_pos = 0;
+    host_attach_keys(static_cast<char *>(membuf_track.keyio), (int32_t)console + 1);
 
     membuf_track.regex_work = mem_alloc(1100010);
     if (!membuf_track.regex_work)
@@ -169,11 +165,7 @@ void membuf_free_all()
 {
     membuf_track.count = 0;
     if (membuf_track.keyio) {
-        if (kbd_ring.storage == membuf_track.keyio) {
-            kbd_ring.storage = nullptr;
-            kbd_ring.capacity = 0;
-            kbd_ring.read_pos = kbd_ring.write_pos = 0;
-        }
+        host_detach_keys(static_cast<const char *>(membuf_track.keyio));
         release(membuf_track.keyio);
     }
     // A macro-expansion buffer obtained by a failed allocation round is not
@@ -243,9 +235,9 @@ int startup_memory_init()
     membuf_track.defaults_used = 1;
     if (membuf_track.requested_maxvar != 5000 || membuf_track.requested_matsize != 400)
     {
-        win_message_box("Could not initialize using set maxvar and set matsize preferences and/or start-up options.");
-        win_message_box("Operating System refused to provide the memory. Trying again using defaults.");
-        win_message_box(nullptr);
+        startup_message("Could not initialize using set maxvar and set matsize preferences and/or start-up options.");
+        startup_message("Operating System refused to provide the memory. Trying again using defaults.");
+        startup_message(nullptr);
     }
     return kernel_memory_init();
 }
@@ -390,8 +382,8 @@ int maxvar_change(int32_t n)
     if (membuf_realloc(n)) {
         result = 5;
         if (membuf_realloc(old)) {
-            win_message_box("Memory reallocation failed.");
-            win_message_box(nullptr);
+            startup_message("Memory reallocation failed.");
+            startup_message(nullptr);
             file_unlink(path);
             kernel_shutdown(900);
             return 5;   // not reached: shutdown with 900 ends the process

@@ -21,7 +21,7 @@
 #include "kernel/kavu/vm/kv_run.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/break_poll.h"
 
 kavu_driver_state kavu_drv;

@@ -29,7 +29,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/winhost/console/batch_mode.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/parse/std_syntax.h"
 
 log_module_state logs;
@@ -629,7 +629,7 @@ void log_report_failures()
     int err = 0;
     for (int fd = kmcl_log_take_failure_errno(&err); fd >= 0; fd = kmcl_log_take_failure_errno(&err)) {
         // The batch log belongs to the batch run, which reports it itself.
-        if (batch_log_failure(fd, err))
+        if (host_batch_log_failure(fd, err))
             continue;
         log_record copy;
         log_record *r = nullptr;

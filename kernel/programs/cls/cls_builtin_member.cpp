@@ -17,7 +17,7 @@
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_value.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 namespace {
 

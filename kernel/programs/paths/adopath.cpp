@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kernel/programs/paths/folder_scans.h"
-#include "kernel/winhost/window/l10n_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -214,25 +212,6 @@ bool adopath_find_resource(const char *file, char *path_out)
             if (candidate_opens(c, path)) return copy_out(path, path_out);
     }
     return false;
-}
-
-bool ui_resources_load()
-{
-    std::string text;
-    adopath_init();
-    if (!adopath_text(text, true)) return false;
-    char token[PATH_BUF_SIZE];
-    for (const char *p = text.c_str(); (p = adopath_next(p, 10, token));) {
-        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
-        if (path_expand_home(token, 0) != 0) continue;
-        const std::string folder = token;
-        for (const std::string &dir : {folder, folder + "resource/"})
-            folder_each_file(dir, ".resource", [&](const std::string &name) {
-                l10n_languages((dir + name).c_str());
-                return 0;
-            });
-    }
-    return true;
 }
 
 bool help_find_along_adopath(const char *name, char *path_out)

@@ -45,10 +45,6 @@ bool adopath_find_literal(const char *file, char *path_out);
 // The first existing file of that name in an ado-path folder or in its
 // "resource" subfolder; path_out (PATH_BUF_SIZE bytes) holds its path.
 bool adopath_find_resource(const char *file, char *path_out);
-// Hands every ".resource" file of every ado-path folder and of its
-// "resource" subfolder to the interface-text language list. True when the
-// path was walked; false when the ado-path text could not be had.
-bool ui_resources_load();
 bool help_find_along_adopath(const char *name, char *path_out);
 bool adopath_find_profile(char *name);
 // The system-file search outside the ado-path; name becomes the path found.

@@ -20,7 +20,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/programs_hooks.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
@@ -74,7 +74,7 @@ int read_line(char *buf, int maxlen)
     parse_ctx_save(&interp.parse, &where);
 
     int64_t capacity = std::min<int64_t>(maxlen, (int64_t)interp.line_cap);
-    console_read_line(capacity, 0, 0, 0);
+    host_read_line(capacity, 0, 0, 0);
     size_t n = strnlen(interp.cmdline, (size_t)maxlen - 1);
     while (n > 0 && interp.cmdline[n - 1] == ' ')
         --n;

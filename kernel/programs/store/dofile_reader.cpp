@@ -15,8 +15,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/store/program_lookup.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/console/console_line.h"
+#include "kernel/interp/core/host_services.h"
 
 dofile_progress_state dofile_progress;
 
@@ -287,7 +286,7 @@ void progress_count(const dofile_source *source)
         std::snprintf(title, sizeof title, "%d%% complete", pct);
         // The main window's title; a terminal shows no titles.
         dofile_progress.title = title;
-        kbd_ring.title = title;
+        host_set_title(title);
     }
 }
 
@@ -425,7 +424,7 @@ int echo_command_line(int blank_line)
     if (blank_line)
         disp_newline();
     if (line_input.beep)
-        kbd_simple_beep();
+        host_beep();
     kmcl_stream *s = interp.current_stream;
     disp_set_style();
     if (s) {

@@ -26,11 +26,9 @@
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_files.h"
 #include "kernel/programs/update/update_site.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/window/win_shell.h"
 #include "platform/fs.h"
 #include "platform/process.h"
 
@@ -172,7 +170,7 @@ bool update_restart(const std::string &command, bool silent)
         update_box(UPDATE_ERROR, "An error occurred while attempting to initiate the update.", "Unable to restart.");
         return false;
     }
-    kbd_push_text("exit, clear\r");
+    host_push_text("exit, clear\r");
     return true;
 }
 
@@ -210,7 +208,7 @@ int update_all()
         if (page) rule();
         return 0;
     }
-    if (!gui_projects_query_save() || !gui_sem_query_close_all()) return 1;
+    if (!host_documents_may_close()) return 1;
     if (dsa_sys.data_changed) {
         if (!silent)
             update_box(UPDATE_ERROR,
@@ -299,9 +297,9 @@ int update_all()
     break_enable(breaks);
 
     if (o.exit || ksettings.batch_mode) {
-        win_sleep(2000);
-        kbd_push_char(255);
-        kbd_push_text("exit\r");
+        host_sleep(2000);
+        host_push_key(255);
+        host_push_text("exit\r");
     } else {
         update_installed_exit(silent);
     }

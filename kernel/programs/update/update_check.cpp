@@ -8,17 +8,17 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/kmcl/kmcl_terminal.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/programs/update/update_cmd.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/window/win_shell.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
@@ -64,7 +64,7 @@ std::string with_number(std::string text, int n)
 std::string read_answer(const char *prompt)
 {
     disp_flush();
-    const int c = kbd_get_char(prompt, 1);
+    const int c = terminal_hook.get_key ? terminal_hook.get_key(prompt, 1) : 0;
     if (c == 0 || c == 7 || c == 10 || c == 13 || c == 32) return std::string();
     return std::string(1, static_cast<char>(c));
 }
@@ -129,7 +129,7 @@ int update_check_prompt(int *shown)
     // do-file, in the instance an update started, or while a first command
     // waits in the keyboard queue (a question would take its keys).
     if (ksettings.batch_mode || ksettings.update_check_off || !perm_settings.update_query || interp.do_depth > 0 ||
-        ksettings.on_update_restart || kbd_ring_count() > 0)
+        ksettings.on_update_restart || host_keys_waiting() > 0)
         return 0;
     if (plat_clock_ms() - static_cast<uint32_t>(interp.session_start_clock) >= CHECK_WINDOW_MS) return 0;
     const std::string today = update_today();
@@ -190,8 +190,8 @@ void update_installed_exit(bool silent)
         update_box(UPDATE_INFO, update_ui_text("UPDATE_MSGBOX_UPDATE_INSTALLED", "The update has been installed."),
                    detail);
     }
-    win_sleep(2000);
+    host_sleep(2000);
     ksettings.relaunch = 1;
-    kbd_push_char(255);
-    kbd_push_text("exit\r");
+    host_push_key(255);
+    host_push_text("exit\r");
 }

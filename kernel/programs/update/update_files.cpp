@@ -18,7 +18,6 @@
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/programs/zip/zip_archive.h"
-#include "kernel/winhost/window/gui_status.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 
@@ -100,7 +99,7 @@ int update_extract(const std::string &folder, const std::string &archive, const 
     if (rc == 0 && ::chdir(folder.c_str()) != 0) rc = 170;
     if (rc == 0) {
         rc = zip_extract(&job, member, 1);
-        if (::chdir(back.c_str()) == 0) gui_status_set_text(back.c_str());
+        if (::chdir(back.c_str()) == 0) if (status_bar.show) status_bar.show(back.c_str());
     }
     zip_job_free(&job);
     if (rc == 909) return rc;

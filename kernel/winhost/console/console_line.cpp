@@ -28,7 +28,7 @@
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 
-line_input_state line_input;
+line_reader_state line_reader;
 
 namespace {
 
@@ -45,17 +45,17 @@ int read_reader(void *self, int *status)
 // or a single byte).
 void start_ready_timer_if_idle()
 {
-    if (!line_input.ready_timer && kbd_ring_count() <= 1) {
-        line_input.ready_timer = 1;
-        line_input.ready_since = plat_clock_ms();
+    if (!line_reader.ready_timer && kbd_ring_count() <= 1) {
+        line_reader.ready_timer = 1;
+        line_reader.ready_since = plat_clock_ms();
     }
 }
 
 void start_busy_timer()
 {
-    if (!line_input.busy_timer) {
-        line_input.busy_timer = 1;
-        line_input.busy_since = plat_clock_ms();
+    if (!line_reader.busy_timer) {
+        line_reader.busy_timer = 1;
+        line_reader.busy_since = plat_clock_ms();
     }
 }
 
@@ -63,11 +63,11 @@ void housekeeping(uint8_t *saved_more)
 {
     if (dsa_sys.cur)
         dsa_trim(dsa_sys.cur);
-    line_input.busy_timer = 0;
+    line_reader.busy_timer = 0;
     start_ready_timer_if_idle();
     const char *fn = mac_value("S_FN");
     std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
-    line_input.title_dataset = name.substr(0, 5285);
+    line_reader.title_dataset = name.substr(0, 5285);
     window_title_update(1);
     gui_refresh_after_command();
     dlg_on_dotprompt();
@@ -94,13 +94,13 @@ int end_of_session()
 void line_input_run_timers()
 {
     uint32_t now = plat_clock_ms();
-    if (line_input.busy_timer && now - line_input.busy_since >= 50) {
-        line_input.busy_timer = 0;
-        line_input.ui_busy = 1;
+    if (line_reader.busy_timer && now - line_reader.busy_since >= 50) {
+        line_reader.busy_timer = 0;
+        line_reader.ui_busy = 1;
     }
-    if (line_input.ready_timer && now - line_input.ready_since >= 100) {
-        line_input.ready_timer = 0;
-        line_input.ui_busy = 0;
+    if (line_reader.ready_timer && now - line_reader.ready_since >= 100) {
+        line_reader.ready_timer = 0;
+        line_reader.ui_busy = 0;
     }
 }
 
@@ -110,7 +110,7 @@ void win_set_busy_timers(int busy)
         start_busy_timer();
         return;
     }
-    line_input.busy_timer = 0;
+    line_reader.busy_timer = 0;
     start_ready_timer_if_idle();
 }
 
@@ -149,10 +149,10 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
     // 3. to 5. A typed line: the main window needs no attention on a
     // terminal (it is never minimised).
     line_input.line_hidden = 0;
-    line_input.dest = interp.cmdline;
-    line_input.length = 0;
-    line_input.max_length = capacity - 1;
-    line_input.dest[0] = '\0';
+    line_reader.dest = interp.cmdline;
+    line_reader.length = 0;
+    line_reader.max_length = capacity - 1;
+    line_reader.dest[0] = '\0';
 
     uint8_t saved_more = 0;
     housekeeping(&saved_more);
@@ -180,9 +180,9 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
             return end_of_session();
         }
         if (key == 10) {
-            char *line = line_input.dest;
-            line[line_input.length] = '\0';
-            if (!line_input.line_hidden && line_input.length > 0)
+            char *line = line_reader.dest;
+            line[line_reader.length] = '\0';
+            if (!line_input.line_hidden && line_reader.length > 0)
                 history_push(line);
             uint8_t saved_style = interp.output_level;
             if (line_input.line_hidden) {
@@ -196,7 +196,7 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
             interp.output_level = saved_style;
             interp.more = saved_more;
             start_busy_timer();
-            return (int)line_input.length;
+            return (int)line_reader.length;
         }
         if (key == 0 || key == 255 || (key >= 328 && key <= 341) || key == 370 || key == 371)
             continue;
@@ -216,8 +216,8 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
             continue;
         }
         if (key < 255) {
-            if (line_input.length < line_input.max_length)
-                line_input.dest[line_input.length++] = (char)key;
+            if (line_reader.length < line_reader.max_length)
+                line_reader.dest[line_reader.length++] = (char)key;
             continue;
         }
     }
@@ -260,7 +260,7 @@ int wait_command_line_echo(int64_t capacity, int from_file, int blank_line, int 
 int console_read_line(int64_t capacity, int from_file, int directive_mode, int blank_line)
 {
     // 1. Every other call polls.
-    if (line_input.calls++ % 2 == 0)
+    if (line_reader.calls++ % 2 == 0)
         win_poll_now();
     // 2. and 3.
     uint8_t saved_style = interp.output_level;

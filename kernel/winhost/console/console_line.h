@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <string>
 
-struct line_input_state {
+#include "kernel/interp/core/host_services.h"
+
+// The console line's own state; the settings it reads and the hidden-line
+// flags are the kernel's line_input (kernel/interp/core/host_services.h).
+struct line_reader_state {
     int32_t calls = 0;                  // calls of console_read_line
-    uint8_t line_hidden = 0;            // the last line began with the byte 255
-    uint8_t line_hidden_shows_prompt = 0;  // a hidden line still ends the prompt line
-    const char *prompt = ". ";          // shown before a command line (Kavu input shows its own)
-    // Settings the line reader reads (set dd_showcommand, dd_showprompt, beep).
-    uint8_t dd_showcommand = 1;
-    uint8_t dd_showprompt = 1;
-    uint8_t beep = 0;
     // The line being built.
     char *dest = nullptr;
     int64_t length = 0;
@@ -27,14 +24,7 @@ struct line_input_state {
     std::string title_dataset;          // the dataset name of the main window's title
 };
 
-extern line_input_state line_input;
-
-// The part of a dynamic document's state that the prompt reads.
-struct dd_prompt_state {
-    uint8_t mode = 0;            // 0, 1 or 2
-    uint8_t exec_commands = 0;   // commands are executed
-    uint8_t show_prompts = 0;    // prompts are shown
-};
+extern line_reader_state line_reader;
 
 // Reads the next command line into interp.cmdline and returns its length.
 // from_file asks for the next command of the running do-file; the

@@ -44,6 +44,24 @@ void kbd_ring_release()
     kbd_ring.write_pos = kbd_ring.read_pos = 0;
 }
 
+void kbd_ring_attach(char *storage, int32_t capacity)
+{
+    kbd_ring_release();
+    if (!storage)
+        return;
+    kbd_ring.storage = storage;
+    kbd_ring.capacity = capacity;
+}
+
+void kbd_ring_detach(const char *storage)
+{
+    if (storage && kbd_ring.storage == storage) {
+        kbd_ring.storage = nullptr;
+        kbd_ring.capacity = 0;
+        kbd_ring.read_pos = kbd_ring.write_pos = 0;
+    }
+}
+
 int64_t kbd_ring_count()
 {
     if (!kbd_ring.storage || kbd_ring.capacity <= 0)

@@ -36,6 +36,13 @@ extern kbd_ring_state kbd_ring;
 int kbd_ring_setup(int32_t capacity);
 // Frees the storage: pushes are ignored and reads return 0 afterwards.
 void kbd_ring_release();
+// The queue starts empty over storage, a block of capacity bytes that the
+// kernel owns and frees (none when storage is null); earlier storage is
+// released first.
+void kbd_ring_attach(char *storage, int32_t capacity);
+// The queue lets go of storage when it lies over it (before the kernel
+// frees the block).
+void kbd_ring_detach(const char *storage);
 // Bytes waiting in the queue.
 int64_t kbd_ring_count();
 

@@ -20,7 +20,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/maker_sites.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "platform/process.h"
 
 viewer_link_state viewer_links;

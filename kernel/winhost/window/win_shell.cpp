@@ -26,7 +26,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/clock.h"

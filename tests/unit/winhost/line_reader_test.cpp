@@ -359,21 +359,21 @@ TEST_F(LineTest, DocumentPromptFollowsTheDocumentState)
 TEST_F(LineTest, BusyAndReadyTimers)
 {
     read("display 1\r");
-    EXPECT_EQ(line_input.busy_timer, 1);
+    EXPECT_EQ(line_reader.busy_timer, 1);
     win_set_busy_timers(0);
-    EXPECT_EQ(line_input.busy_timer, 0);
-    EXPECT_EQ(line_input.ready_timer, 1);
+    EXPECT_EQ(line_reader.busy_timer, 0);
+    EXPECT_EQ(line_reader.ready_timer, 1);
     // Both run out: the ready timer leaves the interface ready.
-    line_input.ready_since -= 200;
+    line_reader.ready_since -= 200;
     line_input_run_timers();
-    EXPECT_EQ(line_input.ready_timer, 0);
-    EXPECT_EQ(line_input.ui_busy, 0);
+    EXPECT_EQ(line_reader.ready_timer, 0);
+    EXPECT_EQ(line_reader.ui_busy, 0);
     win_set_busy_timers(1);
-    line_input.busy_since -= 60;
+    line_reader.busy_since -= 60;
     line_input_run_timers();
-    EXPECT_EQ(line_input.busy_timer, 0);
-    EXPECT_EQ(line_input.ui_busy, 1);
-    line_input.ui_busy = 0;
+    EXPECT_EQ(line_reader.busy_timer, 0);
+    EXPECT_EQ(line_reader.ui_busy, 1);
+    line_reader.ui_busy = 0;
 }
 
 TEST(Profiler, NothingToRecordAndNoClassSystem)

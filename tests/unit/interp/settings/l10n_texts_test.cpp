@@ -1,7 +1,7 @@
 // Localised interface texts: the file format, the search by language and
 // country, the fallback to the key, the language list and messages with
 // arguments.
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 #include <gtest/gtest.h>
 

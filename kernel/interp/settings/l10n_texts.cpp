@@ -1,5 +1,5 @@
 // Localised interface texts from ".resource" files.
-#include "kernel/winhost/window/l10n_texts.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
@@ -20,6 +20,9 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/paths/adopath.h"
+#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/programs/paths/path_rules.h"
+#include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/paths.h"
 
@@ -463,6 +466,25 @@ void l10n_languages(const char *path)
         l10n.languages.insert(code);
         l10n_names_first();
     }
+}
+
+bool ui_resources_load()
+{
+    std::string text;
+    adopath_init();
+    if (!adopath_text(text, true)) return false;
+    char token[PATH_BUF_SIZE];
+    for (const char *p = text.c_str(); (p = adopath_next(p, 10, token));) {
+        if (!token[0] || sysdir_expand(token) != 0 || !token[0]) continue;
+        if (path_expand_home(token, 0) != 0) continue;
+        const std::string folder = token;
+        for (const std::string &dir : {folder, folder + "resource/"})
+            folder_each_file(dir, ".resource", [&](const std::string &name) {
+                l10n_languages((dir + name).c_str());
+                return 0;
+            });
+    }
+    return true;
 }
 
 void l10n_names_first()

@@ -71,6 +71,10 @@ const char *l10n_language();
 const char *l10n_country();
 // Registers one text file for the language list.
 void l10n_languages(const char *path);
+// Hands every ".resource" file of every ado-path folder and of its
+// "resource" subfolder to the interface-text language list. True when the
+// path was walked; false when the ado-path text could not be had.
+bool ui_resources_load();
 // Sets the read position of the language list to its first code.
 void l10n_names_first();
 // Copies the code at the read position into out and advances; null at the end.

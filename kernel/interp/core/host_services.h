@@ -1,0 +1,89 @@
+// What the kernel asks of the host program it runs in: the console line,
+// the keyboard ring buffer, the batch log, the Command window and the
+// application's link to its open documents. The host fills in the hooks
+// when it registers; each host_ routine below answers as the kernel does
+// without a host when its hook is unset (no console, no keyboard, no
+// window, no batch log).
+//
+// The console line's own settings and the state of the last line read are
+// kernel state, kept here so that the language, the commands and the
+// dynamic-document processor read them without the host.
+#pragma once
+#include <cstdint>
+
+// The settings the console line reads (set dd_showcommand, dd_showprompt,
+// beep), the prompt and whether the last line read was a hidden one.
+struct line_input_state {
+    uint8_t line_hidden = 0;               // the last line began with the byte 255
+    uint8_t line_hidden_shows_prompt = 0;  // a hidden line still ends the prompt line
+    const char *prompt = ". ";             // shown before a command line (Kavu input shows its own)
+    uint8_t dd_showcommand = 1;
+    uint8_t dd_showprompt = 1;
+    uint8_t beep = 0;
+};
+
+extern line_input_state line_input;
+
+// The part of a dynamic document's state that the prompt reads.
+struct dd_prompt_state {
+    uint8_t mode = 0;            // 0, 1 or 2
+    uint8_t exec_commands = 0;   // commands are executed
+    uint8_t show_prompts = 0;    // prompts are shown
+};
+
+struct host_services {
+    // The next command line of a dynamic document into interp.cmdline,
+    // with the document's prompt; its length.
+    int (*read_document_line)(int64_t capacity, int from_file, int blank_line, int show_prompt,
+                              const dd_prompt_state *doc) = nullptr;
+    // The keyboard ring buffer: appends a byte or a text, the number of
+    // bytes waiting, the title a wait shows, and the queue's storage put
+    // over (attach) or taken off (detach) a block the kernel owns.
+    void (*push_key)(unsigned char c) = nullptr;
+    void (*push_text)(const char *text) = nullptr;
+    int64_t (*keys_waiting)() = nullptr;
+    void (*set_title)(const char *title) = nullptr;
+    void (*attach_keys)(char *storage, int32_t capacity) = nullptr;
+    void (*detach_keys)(const char *storage) = nullptr;
+    // The system's simple beep.
+    void (*beep)() = nullptr;
+    // Waits ms milliseconds while the host pumps its input; the Break flag.
+    int (*sleep)(uint32_t ms) = nullptr;
+    // A log write on fd failed with err: true when fd is the batch log,
+    // which the batch run then reports itself.
+    bool (*batch_log_failure)(int fd, int err) = nullptr;
+    // Puts a command into the Command window and submits it as Enter would.
+    void (*submit_command)(const char *text) = nullptr;
+    // Before the program closes itself: 1 when every open document of the
+    // interface may close, 0 when the user cancels.
+    int (*documents_may_close)() = nullptr;
+};
+
+extern host_services host;
+
+// The console line (the executor's console reader): the next line into
+// interp.cmdline and its length. Without a console the input has ended:
+// an empty line, with interp.end_of_input set.
+int host_read_line(int64_t capacity, int from_file, int directive_mode, int blank_line);
+// The same for a dynamic document's line.
+int host_read_document_line(int64_t capacity, int from_file, int blank_line, int show_prompt,
+                            const dd_prompt_state *doc);
+// Without a keyboard the bytes go nowhere and none is waiting.
+void host_push_key(unsigned char c);
+void host_push_text(const char *text);
+int64_t host_keys_waiting();
+// Without a window no title is shown.
+void host_set_title(const char *title);
+// Without a keyboard the kernel's block holds no queue.
+void host_attach_keys(char *storage, int32_t capacity);
+void host_detach_keys(const char *storage);
+// Without a host nothing sounds.
+void host_beep();
+// Without a host the wait is a plain sleep; the Break flag.
+int host_sleep(uint32_t ms);
+// Without a batch run no log is the batch log: false.
+bool host_batch_log_failure(int fd, int err);
+// Without a Command window nothing is submitted.
+void host_submit_command(const char *text);
+// Without an interface no document is open: 1.
+int host_documents_may_close();
