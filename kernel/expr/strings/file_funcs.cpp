@@ -13,7 +13,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/url_download.h"
+#include "kernel/programs/paths/path_rules.h"
 
 namespace {
 

@@ -20,14 +20,6 @@
 #include "kernel/programs/net/url_secure.h"
 #include "kernel/interp/core/break_poll.h"
 
-bool is_url(const char *text)
-{
-    if (!text || std::strlen(text) < 4) return false;
-    const char *p = text + 1;
-    while (std::isalpha((unsigned char)*p)) ++p;
-    return std::strncmp(p, "://", 3) == 0;
-}
-
 namespace {
 
 // Where a download's body goes: a temporary file beside the target, so that

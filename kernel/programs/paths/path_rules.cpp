@@ -16,6 +16,14 @@ bool path_is_url(const char *text)
     return p > text && std::strncmp(p, "://", 3) == 0;
 }
 
+bool is_url(const char *text)
+{
+    if (!text || std::strlen(text) < 4) return false;
+    const char *p = text + 1;
+    while (std::isalpha((unsigned char)*p)) ++p;
+    return std::strncmp(p, "://", 3) == 0;
+}
+
 bool path_is_absolute(const char *text)
 {
     if (!text || !text[0]) return false;
