@@ -8,7 +8,10 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/file/checksum_cmd.h"
 #include "kernel/programs/file/file_open.h"
+#include "kernel/programs/net/http_client.h"
+#include "kernel/programs/net/url_download.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
@@ -77,4 +80,7 @@ void programs_register()
     line_hook.find_program = program_find_running;
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
+    file_url_hook.error_clear = net_error_clear;
+    file_url_hook.fetch = url_copy;
+    file_url_hook.checksum = checksum_file;
 }

@@ -5,5 +5,5 @@
 // updates) and shutdown pieces (class instances, the
 // temporary files); the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
-// their trace.
+// their trace; the file layer's downloads of web addresses.
 void programs_register();
