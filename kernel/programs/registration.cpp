@@ -10,7 +10,10 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/checksum_cmd.h"
 #include "kernel/programs/file/file_open.h"
+#include "kernel/interp/help/search_cmd.h"
 #include "kernel/programs/net/http_client.h"
+#include "kernel/programs/net/net_cmd.h"
+#include "kernel/programs/net/net_search.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
@@ -83,4 +86,6 @@ void programs_register()
     file_url_hook.error_clear = net_error_clear;
     file_url_hook.fetch = url_copy;
     file_url_hook.checksum = checksum_file;
+    search_web_hook.search = search_web;
+    search_web_hook.link_page = net_link_page;
 }

@@ -5,5 +5,6 @@
 // updates) and shutdown pieces (class instances, the
 // temporary files); the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
-// their trace; the file layer's downloads of web addresses.
+// their trace; the file layer's downloads of web addresses and the web
+// half of search.
 void programs_register();
