@@ -24,6 +24,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_handle.h"
+#include "kernel/programs/file/file_io_items.h"
 #include "kernel/programs/file/file_open.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -88,7 +87,6 @@ int filehandle_lookup(const char *name, file_handle **out)
 
 int filehandle_lookup_read(const char *name, file_handle **out)
 {
-    ret_clear();
     if (int rc = filehandle_lookup(name, out)) return rc;
     file_handle *h = *out;
     if (h->mode == FH_WRITE) {
