@@ -12,7 +12,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

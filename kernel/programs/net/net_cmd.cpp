@@ -21,7 +21,7 @@
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/http_client.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/net_search.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/pkg_files.h"

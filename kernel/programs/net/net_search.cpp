@@ -18,7 +18,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/paths/path_helpers.h"
 #include "kernel/programs/paths/temp_names.h"

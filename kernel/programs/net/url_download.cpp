@@ -16,7 +16,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/net/http_client.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/url_secure.h"
 #include "kernel/interp/core/break_poll.h"
 

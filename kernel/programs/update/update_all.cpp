@@ -15,7 +15,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/paths/path_rules.h"
