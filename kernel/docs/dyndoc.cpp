@@ -25,7 +25,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"

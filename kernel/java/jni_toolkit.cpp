@@ -10,7 +10,7 @@
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/break_poll.h"

@@ -15,7 +15,7 @@
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_search.h"
 #include "kernel/programs/net/url_download.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
 #include "kernel/programs/store/program_store.h"

@@ -30,7 +30,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 snapshot_state snapshot_st;
 

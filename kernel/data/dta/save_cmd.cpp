@@ -27,7 +27,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/data/data_hooks.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -19,7 +19,7 @@
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/window/l10n_texts.h"
 
 std::string style_ext = ".style";

@@ -19,7 +19,7 @@
 #include "kernel/output/log/translate_feed.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

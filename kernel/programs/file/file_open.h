@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 // Open flags.
 enum : int {

@@ -20,7 +20,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"

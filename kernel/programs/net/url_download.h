@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // is_url, the test of a name to download, is one of the path rules.
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 // Downloads one URL into a local file opened with the write rules of flags;
 // an outcome code of the HTTP client (0 success), or the negated code of

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 constexpr size_t SYSDIR_MAX = 5311;          // bytes of one system folder
 constexpr size_t ADOPATH_TEXT_MAX = 5400;    // bytes of the ado-path text read

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/path_dirs.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/file/textline_reader.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_state.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/update/component_update.h"
 #include "kernel/programs/update/exe_update.h"
 #include "kernel/programs/update/update_check.h"

@@ -16,7 +16,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/fs.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "kernel/interp/core/names.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/win_prefs.h"

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/window/gui_init.h"

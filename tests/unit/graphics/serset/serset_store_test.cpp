@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/graphics/serset/serset_store.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -23,7 +23,7 @@
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"

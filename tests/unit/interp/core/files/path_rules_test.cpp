@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
