@@ -21,7 +21,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_cmd.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/programs/net/url_download.h"

@@ -19,7 +19,7 @@
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/pkg_install.h"
 #include "kernel/programs/net/trk_file.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/interp/core/break_poll.h"

@@ -26,7 +26,7 @@
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/pkg_files.h"
 #include "kernel/programs/net/pkg_install.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/programs/file/textline_reader.h"

@@ -24,7 +24,7 @@
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/programs/net/trk_file.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/programs/net/url_download.h"

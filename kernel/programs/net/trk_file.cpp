@@ -19,7 +19,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"

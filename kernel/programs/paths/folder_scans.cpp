@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 
 namespace {

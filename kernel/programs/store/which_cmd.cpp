@@ -24,7 +24,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/programs/plugin/plugin_slots.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/winhost/console/batch_mode.h"

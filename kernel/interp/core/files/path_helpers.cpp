@@ -1,5 +1,5 @@
 // File-name, URL and memory-size helpers.
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 #include <cctype>
 #include <cstdio>
