@@ -11,7 +11,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/flow/prefix_cmds.h"

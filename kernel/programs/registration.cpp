@@ -19,7 +19,7 @@
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/programs/update/update_startup.h"
 

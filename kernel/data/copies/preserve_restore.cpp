@@ -29,7 +29,7 @@
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 preserve_state preserve_st;
 

@@ -37,7 +37,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -46,7 +46,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/store/program_store.h"
 #include "kernel/programs/file/file_handle.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -40,7 +40,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_init.h"
 #include "kernel/winhost/window/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"

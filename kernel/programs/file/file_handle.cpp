@@ -12,7 +12,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

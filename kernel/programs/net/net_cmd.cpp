@@ -28,7 +28,7 @@
 #include "kernel/programs/net/pkg_install.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/file/textline_reader.h"
 #include "kernel/programs/net/url_download.h"
 

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/net_state.h"
 #include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"
 

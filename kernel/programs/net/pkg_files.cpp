@@ -18,7 +18,7 @@
 #include "kernel/programs/net/net_state.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/net/url_download.h"
 
 toc_desc net_toc;

@@ -18,7 +18,7 @@
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/file/textline_reader.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_files.h"

@@ -10,7 +10,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/update/update_cmd.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"

@@ -14,7 +14,7 @@
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/programs/zip/zip_archive.h"

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/net/url_download.h"
 
 update_state_t update_state = [] {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "platform/paths.h"
 
 bool path_is_url(const char *text)

@@ -19,7 +19,7 @@
 #include "kernel/kavu/vm/kv_files.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

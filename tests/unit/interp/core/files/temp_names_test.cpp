@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

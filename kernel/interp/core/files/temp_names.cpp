@@ -1,5 +1,5 @@
 // Temporary names and files of the kernel.
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
