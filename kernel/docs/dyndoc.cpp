@@ -22,7 +22,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"

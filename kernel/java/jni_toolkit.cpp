@@ -9,7 +9,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_status.h"

@@ -20,7 +20,7 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "platform/fs.h"
 
 namespace fuzz {

@@ -15,7 +15,7 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_markup.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -41,7 +41,7 @@
 #include "kernel/output/log/kmcl_log_cmd.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/store/program_store.h"

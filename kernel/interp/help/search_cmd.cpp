@@ -16,7 +16,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 
 search_web_hooks search_web_hook;

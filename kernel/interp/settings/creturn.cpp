@@ -38,7 +38,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_init.h"

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/fs.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_state.h"

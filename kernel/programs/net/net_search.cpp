@@ -16,7 +16,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/net_state.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 

@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_helpers.h"

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/update/update_cmd.h"
 #include "kernel/programs/update/update_dates.h"

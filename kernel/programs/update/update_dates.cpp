@@ -13,7 +13,7 @@
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_rules.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/files/path_helpers.h"

@@ -17,7 +17,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/winhost/window/l10n_texts.h"

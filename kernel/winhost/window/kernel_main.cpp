@@ -17,7 +17,7 @@
 #include "kernel/programs/paths/folder_scans.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/update/update_check.h"
 #include "kernel/winhost/window/app_link.h"

@@ -19,7 +19,7 @@
 #include "kernel/interp/help/about_cmd.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/paths.h"
 

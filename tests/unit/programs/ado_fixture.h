@@ -4,7 +4,7 @@
 #pragma once
 #include "fs_fixture.h"
 #include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 class ado_tree : public temp_tree {
 protected:

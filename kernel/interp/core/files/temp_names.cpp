@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "platform/fs.h"

@@ -17,7 +17,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/viewer/viewer_pages.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

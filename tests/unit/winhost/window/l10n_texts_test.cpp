@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/unit/programs/ado_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 #include <gtest/gtest.h>
 
