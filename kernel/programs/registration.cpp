@@ -4,7 +4,7 @@
 
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/cls/cls_item.h"

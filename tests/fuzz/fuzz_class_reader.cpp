@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 #include "kernel/kavu/compiler/klib_file.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kvc_compile.h"

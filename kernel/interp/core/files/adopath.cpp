@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 

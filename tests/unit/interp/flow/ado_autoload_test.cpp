@@ -11,7 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_store.h"
 #include "tests/unit/programs/fs_fixture.h"

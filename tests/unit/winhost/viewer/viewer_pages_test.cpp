@@ -12,7 +12,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/viewer/view_cmd.h"

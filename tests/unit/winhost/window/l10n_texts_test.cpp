@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "tests/unit/programs/ado_fixture.h"
 

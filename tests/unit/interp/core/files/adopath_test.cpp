@@ -8,7 +8,7 @@
 
 #include "tests/unit/programs/ado_fixture.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 
 namespace {
 

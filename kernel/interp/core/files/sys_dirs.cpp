@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>
