@@ -14,7 +14,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/javacall.h"
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"

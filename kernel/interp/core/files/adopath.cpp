@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/winhost/window/l10n_texts.h"
 
 #include <cstdio>
