@@ -24,7 +24,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/dofile_reader.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"

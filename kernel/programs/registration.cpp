@@ -9,7 +9,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/checksum_cmd.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/help/search_cmd.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/programs/net/net_cmd.h"

@@ -25,7 +25,7 @@
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "tests/fuzz/fuzz_common.h"
 #include "tests/fuzz/fuzz_held.h"
 

@@ -27,7 +27,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 
 est_hold_state est_holds;

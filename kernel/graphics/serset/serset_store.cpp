@@ -18,7 +18,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 
 serset_store serset_sys = [] {

@@ -43,7 +43,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_return.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/store/program_store.h"
 #include "kernel/programs/file/file_handle.h"
 #include "kernel/interp/core/files/temp_names.h"

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/break_poll.h"
 

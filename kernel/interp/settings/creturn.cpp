@@ -39,7 +39,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_init.h"
 #include "kernel/winhost/window/l10n_texts.h"

@@ -39,7 +39,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/window/gui_init.h"
 #include "kernel/winhost/window/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"

@@ -10,7 +10,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/cls/cls_copy.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 

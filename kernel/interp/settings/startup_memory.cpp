@@ -18,7 +18,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "platform/paths.h"

@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

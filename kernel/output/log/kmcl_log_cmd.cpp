@@ -28,7 +28,7 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/interp/parse/std_syntax.h"
 

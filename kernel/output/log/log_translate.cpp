@@ -17,7 +17,7 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_feed.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 

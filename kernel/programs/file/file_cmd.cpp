@@ -25,7 +25,7 @@
 #include "kernel/programs/commands.h"
 #include "kernel/programs/file/file_handle.h"
 #include "kernel/programs/file/file_io_items.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/path_dirs.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/interp/core/files/path_helpers.h"

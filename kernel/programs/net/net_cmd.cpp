@@ -17,7 +17,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/http_client.h"

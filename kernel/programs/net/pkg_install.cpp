@@ -19,7 +19,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/path_dirs.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_state.h"

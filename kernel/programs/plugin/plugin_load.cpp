@@ -16,7 +16,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/plugin/plugin_call.h"
 #include "kernel/programs/store/program_store.h"
 #include "platform/dynlib.h"

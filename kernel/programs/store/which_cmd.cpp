@@ -23,7 +23,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/programs/plugin/plugin_slots.h"
 #include "kernel/interp/core/break_poll.h"

@@ -14,7 +14,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/programs/net/net_state.h"

@@ -14,7 +14,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/update/update_site.h"

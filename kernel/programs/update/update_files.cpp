@@ -11,7 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/temp_names.h"

@@ -18,7 +18,7 @@
 #include "kernel/winhost/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/winhost/window/l10n_texts.h"
 #include "platform/process.h"

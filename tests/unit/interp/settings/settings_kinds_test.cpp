@@ -22,7 +22,7 @@
 #include "kernel/interp/settings/settings_network.h"
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/window/gui_status.h"

@@ -1,7 +1,7 @@
 // The file layer. Names are UTF-8 and go to the system as they are; a
 // leading "~" is expanded before a name is opened, and a name that would
 // not fit the path buffer is refused with the file message rather than cut.
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
