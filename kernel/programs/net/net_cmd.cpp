@@ -29,7 +29,7 @@
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 #include "kernel/programs/net/url_download.h"
 
 net_state netst = [] {

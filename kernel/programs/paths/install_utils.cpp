@@ -14,7 +14,7 @@
 #include "kernel/output/text/path_dirs.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_files.h"
 #include "kernel/programs/update/update_site.h"

@@ -21,7 +21,7 @@
 #include "kernel/programs/net/net_state.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 #include "kernel/programs/update/component_update.h"
 #include "kernel/programs/update/exe_update.h"
 #include "kernel/programs/update/update_all.h"
