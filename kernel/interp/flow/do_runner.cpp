@@ -45,7 +45,7 @@
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/interp/settings/creturn_settings.h"

@@ -23,7 +23,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 #include "kernel/programs/file/file_io_items.h"
 #include "kernel/interp/core/files/file_open.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 
 struct compiled_expr;
 struct parse_ctx;

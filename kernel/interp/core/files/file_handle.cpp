@@ -1,4 +1,4 @@
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 
 #include <unistd.h>
 
