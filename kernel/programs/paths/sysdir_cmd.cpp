@@ -40,6 +40,17 @@ bool sysdir_word_ok(const char *w)
     return std::strpbrk(w, bad) == nullptr;
 }
 
+// The line of a refused setting, at output level 3; 198.
+int refused(const char *why)
+{
+    uint8_t saved = interp.output_level;
+    interp.output_level = 3;
+    disp_text(why);
+    disp_newline();
+    interp.output_level = saved;
+    return 198;
+}
+
 int sysdir_set()
 {
     std::string word = tok_next(&interp.parse, TOK_SEP_COMMAND);
@@ -48,28 +59,13 @@ int sysdir_set()
     std::string folder = tok_next(&interp.parse, TOK_SEP_COMMAND);
     if (!folder.empty() && folder[0] == '"') folder.erase(0, 1);
     if (folder.empty()) return err_report(198);
-    auto too_long = [] {
-        uint8_t saved = interp.output_level;
-        interp.output_level = 3;
-        disp_text("directory name too long");
-        disp_newline();
-        interp.output_level = saved;
-        return 198;
-    };
-    if (folder.size() > SYSDIR_SET_LIMIT) return too_long();
+    if (folder.size() > SYSDIR_SET_LIMIT) return refused("directory name too long");
     if (folder.back() != '/') {
         folder += '/';
-        if (folder.size() > SYSDIR_SET_LIMIT) return too_long();
+        if (folder.size() > SYSDIR_SET_LIMIT) return refused("directory name too long");
     }
     if (tok_next(&interp.parse, TOK_SEP_COMMAND)[0]) return err_report(198);
-    if (word == "KORVA") {
-        uint8_t saved = interp.output_level;
-        interp.output_level = 3;
-        disp_text("may not reset KORVA directory");
-        disp_newline();
-        interp.output_level = saved;
-        return 198;
-    }
+    if (word == "KORVA") return refused("may not reset KORVA directory");
     std::string *dir = sysdir_of_word(word.c_str());
     if (!dir) return err_name_msg(5, word.c_str());
     *dir = folder;
