@@ -21,7 +21,7 @@
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

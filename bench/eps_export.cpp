@@ -10,7 +10,7 @@
 #include "bench/bench_graph_export.h"
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/translators/gr_prefs.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "platform/fonts.h"
 
 namespace {

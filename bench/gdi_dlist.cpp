@@ -19,7 +19,7 @@
 #include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/dlist/dl_replay.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

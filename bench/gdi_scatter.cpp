@@ -21,7 +21,7 @@
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

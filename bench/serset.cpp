@@ -16,7 +16,7 @@
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/graphics/serset/serset_store.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench/bench_graph_export.h"
 #include "kernel/graphics/translators/gr_prefs.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

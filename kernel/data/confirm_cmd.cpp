@@ -28,8 +28,8 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/interp/settings/l10n_texts.h"
 

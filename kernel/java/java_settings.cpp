@@ -17,7 +17,7 @@
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernel/java/jvm.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/net/http_client.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"

@@ -19,7 +19,7 @@
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
 
 JavaVM *jvm_handle = nullptr;

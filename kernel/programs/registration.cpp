@@ -4,19 +4,25 @@
 
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_member_prog.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/programs/file/checksum_cmd.h"
+#include "kernel/interp/help/search_cmd.h"
+#include "kernel/programs/net/http_client.h"
+#include "kernel/programs/net/net_cmd.h"
+#include "kernel/programs/net/net_search.h"
+#include "kernel/programs/net/url_download.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/programs/update/update_startup.h"
 
@@ -83,4 +89,9 @@ void programs_register()
     line_hook.find_program = program_find_running;
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
+    file_url_hook.error_clear = net_error_clear;
+    file_url_hook.fetch = url_copy;
+    file_url_hook.checksum = checksum_file;
+    search_web_hook.search = search_web;
+    search_web_hook.link_page = net_link_page;
 }

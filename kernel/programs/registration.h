@@ -6,5 +6,6 @@
 // temporary files); the class system's start and release when memory is
 // set up, and the set profiling handler; the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
-// their trace.
+// their trace; the file layer's downloads of web addresses and the web
+// half of search.
 void programs_register();

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/textfile_reader.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_item.h"

@@ -17,10 +17,10 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "platform/fs.h"
 
 namespace fuzz {

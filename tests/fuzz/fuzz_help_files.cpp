@@ -12,10 +12,10 @@
 #include "kernel/interp/help/help_lookup.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/help/search_index.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_markup.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/javacall.h"
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

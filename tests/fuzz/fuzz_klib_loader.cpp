@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
@@ -24,8 +24,8 @@
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "tests/fuzz/fuzz_common.h"
 #include "tests/fuzz/fuzz_held.h"
 

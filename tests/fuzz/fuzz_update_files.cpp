@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 #include "kernel/programs/update/update_all.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"

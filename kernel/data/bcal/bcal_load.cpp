@@ -22,7 +22,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 namespace {
 

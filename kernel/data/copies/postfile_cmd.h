@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 constexpr int NOBJ_POSTFILE = 18;
 constexpr int POSTFILE_NAME_SLOT = 129;

@@ -25,7 +25,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 // ---- conversions ------------------------------------------------------------------
 

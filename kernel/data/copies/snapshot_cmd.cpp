@@ -28,9 +28,9 @@
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 snapshot_state snapshot_st;
 

@@ -12,8 +12,8 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/maker_sites.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/data/data_hooks.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -24,8 +24,8 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

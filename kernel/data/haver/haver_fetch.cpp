@@ -14,7 +14,7 @@
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kernel/data/dta/dta_format.h"
 #include "kernel/data/dta/dta_stream.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 struct dsa_store;
 struct dta_strl_fetcher;

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/settings/l10n_texts.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

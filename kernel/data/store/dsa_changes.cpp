@@ -6,6 +6,11 @@
 
 data_change_counters_t data_change_counters = {};
 
+namespace {
+// The variable number up to which data_changed_vars_from has counted.
+int32_t changed_vars_mark = 0;
+}  // namespace
+
 void data_changed_var(int v)
 {
     const dsa_store *s = dsa_sys.cur;
@@ -22,3 +27,14 @@ void data_changed_advance()
     c = (c >= 32766) ? 1 : c + 1;
 }
 
+void data_changed_vars_from(int32_t n)
+{
+    if (dsa_sys.data_changed == 0 && changed_vars_mark <= n) {
+        int32_t from = changed_vars_mark < 1 ? 1 : changed_vars_mark;
+        for (int32_t v = from; v <= n; ++v) {
+            data_change_counters.counter[0]++;
+            data_changed_var(v);
+        }
+    }
+    changed_vars_mark = n;
+}

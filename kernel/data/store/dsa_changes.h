@@ -18,3 +18,6 @@ extern data_change_counters_t data_change_counters;
 void data_changed_var(int v);
 // Advances the dataset-changed counter, wrapping from 32,766 to 1.
 void data_changed_advance();
+// Counts changes of the variables from the variable mark to n (1-based)
+// when the dataset-changed counter is 0; the mark becomes n.
+void data_changed_vars_from(int32_t n);

@@ -10,7 +10,7 @@
 #include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "platform/clock.h"
 
 void *dsa_blk_alloc(size_t bytes) { return mem_alloc(bytes); }

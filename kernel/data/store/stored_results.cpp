@@ -21,8 +21,8 @@
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 results_state results;
 

@@ -26,7 +26,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

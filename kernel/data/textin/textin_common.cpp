@@ -20,7 +20,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 struct syntax_ctx;
 

@@ -20,8 +20,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/store/program_lookup.h"
 
 xmluse_state xmluse_run;

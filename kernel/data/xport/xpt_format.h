@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 constexpr int XPT_RECORD = 80;
 constexpr int XPT_NAMESTR = 140;

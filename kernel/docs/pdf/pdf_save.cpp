@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 int pdf_save_whole(HPDF_Doc doc, const std::string &path)
 {

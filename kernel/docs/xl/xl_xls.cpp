@@ -22,7 +22,7 @@
 
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

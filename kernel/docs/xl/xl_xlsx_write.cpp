@@ -14,7 +14,7 @@
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xl_xlsx_words.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 void xl_col_name(int32_t col, std::string *out)
 {

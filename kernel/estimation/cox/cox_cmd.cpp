@@ -58,7 +58,6 @@
 #include "kernel/matrix/fv/fv_design.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

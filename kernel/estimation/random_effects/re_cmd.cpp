@@ -53,7 +53,7 @@
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/data/store/dsa_changes.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 est_hold_state est_holds;
 

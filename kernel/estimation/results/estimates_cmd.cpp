@@ -36,8 +36,8 @@
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

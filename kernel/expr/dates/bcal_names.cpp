@@ -20,7 +20,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 leap_tables_state leap_tables;
 

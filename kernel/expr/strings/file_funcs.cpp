@@ -12,8 +12,8 @@
 
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/url_download.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "kernel/graphics/export/tiff_writer.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

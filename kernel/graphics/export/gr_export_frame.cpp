@@ -11,7 +11,7 @@
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

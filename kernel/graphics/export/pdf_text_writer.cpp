@@ -23,7 +23,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_feed.h"
 #include "kernel/output/log/translate_markup.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "platform/fonts.h"
 
 namespace {

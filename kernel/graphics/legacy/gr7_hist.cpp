@@ -27,7 +27,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/numlist.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 gr7_legacy_state gr7_legacy;
 

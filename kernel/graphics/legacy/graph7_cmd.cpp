@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 graph7_page graph7_state;
 

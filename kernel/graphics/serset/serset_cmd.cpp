@@ -31,7 +31,7 @@
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 serset_store serset_sys = [] {
     serset_store s{};

@@ -12,7 +12,7 @@
 #include "kernel/data/dta/dta_old.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/paths/install_utils.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

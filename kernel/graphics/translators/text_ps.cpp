@@ -18,7 +18,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_feed.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

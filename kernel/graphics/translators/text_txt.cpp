@@ -17,7 +17,7 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_feed.h"
 #include "kernel/output/log/translate_markup.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "platform/paths.h"
 
 // ---- descriptor I/O --------------------------------------------------------

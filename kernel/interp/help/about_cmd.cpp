@@ -16,7 +16,7 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/win_prefs.h"
 

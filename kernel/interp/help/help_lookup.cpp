@@ -20,7 +20,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/help_pager.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

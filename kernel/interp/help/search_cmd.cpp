@@ -16,10 +16,10 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/net_cmd.h"
-#include "kernel/programs/net/net_search.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+
+search_web_hooks search_web_hook;
 
 namespace {
 
@@ -155,7 +155,8 @@ int cmd_search(int)
     }
     if (web) {
         web_title();
-        if (int rc = search_web(false, words, "", "bds", false, false)) return rc;
+        if (search_web_hook.search)
+            if (int rc = search_web_hook.search(false, words, "", "bds", false, false)) return rc;
         interp.output_level = LEVEL_TEXT;
     }
     disp_newline();
@@ -198,7 +199,7 @@ int search_page(const char *text_in)
     }
     if (web) {
         web_title();
-        const int site = net_link_page(("search " + words).c_str(), 1);
+        const int site = search_web_hook.link_page ? search_web_hook.link_page(("search " + words).c_str(), 1) : 0;
         result = site < 1 ? 1 : site;
         interp.output_level = LEVEL_TEXT;
     }

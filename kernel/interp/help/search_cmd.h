@@ -8,3 +8,16 @@
 // shown, or the web search's result raised to at least 1 when the web was
 // searched too; 0 when the options do not parse.
 int search_page(const char *text);
+
+// The web half of the search, which the network commands provide and set
+// at start-up. Without them (null) the web is not searched: nothing is
+// printed for it and the search page counts its site as 0.
+struct search_web_hooks {
+    // Sends the keywords to the search site and prints the reply; 0 or a
+    // return code (as net search).
+    int (*search)(bool window, const std::string &keywords, const std::string &site, const char *letters, bool any,
+                  bool errnone) = nullptr;
+    // Shows the net page of a link's text; the page's site number.
+    int (*link_page)(const char *text, int run) = nullptr;
+};
+extern search_web_hooks search_web_hook;

@@ -10,9 +10,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -9,8 +9,9 @@
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/host_services.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "platform/paths.h"
 
 namespace {

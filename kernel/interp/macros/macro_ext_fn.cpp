@@ -46,10 +46,10 @@
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/log/kmcl_log_cmd.h"
 #include "kernel/output/kmcl/kmcl_layout.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_store.h"
 #include "kernel/programs/regex_engine.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 const char MACFN_SEP_NOTILDE[] = " \\\"'`:;,<>/?!@|#$%^&*()-+=[]{}";

@@ -16,8 +16,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

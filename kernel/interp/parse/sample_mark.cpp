@@ -40,7 +40,7 @@
 #include "kernel/matrix/fv/fvlist.h"
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
 const char REVAR_RANGE_CHAR[] = "revar_obs";

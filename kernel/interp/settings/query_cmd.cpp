@@ -37,10 +37,11 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/settings/proxy_prefs.h"
+#include "kernel/winhost/window/gui_init.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

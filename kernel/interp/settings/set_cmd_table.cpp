@@ -28,7 +28,7 @@
 #include "kernel/interp/settings/settings_parallel.h"
 #include "kernel/interp/settings/settings_program.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

@@ -9,8 +9,10 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/host_services.h"
+#include "kernel/programs/cls/cls_copy.h"
+#include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 
 settings_bound_state settings_bound;

@@ -17,7 +17,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/win_prefs.h"
 
 settings_interface_state settings_iface;

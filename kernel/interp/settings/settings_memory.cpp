@@ -22,7 +22,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/settings/set_cmd_proxypw.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/secret_store.h"

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/settings_interface.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/secret_store.h"
 

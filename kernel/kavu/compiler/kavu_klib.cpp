@@ -26,9 +26,9 @@
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

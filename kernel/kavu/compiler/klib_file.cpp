@@ -15,8 +15,8 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 struct KavuValue;
 

@@ -10,8 +10,8 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 KavuFile *kv_files[KV_FILE_SLOTS] = {};
 

@@ -21,7 +21,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -27,8 +27,8 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/parse/std_syntax.h"
 

@@ -17,9 +17,9 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/log/translate_feed.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

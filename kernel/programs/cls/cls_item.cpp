@@ -17,7 +17,7 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_return.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 cls_state cls;
 

@@ -21,10 +21,11 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_handle.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_handle.h"
+#include "kernel/programs/file/file_io_items.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

@@ -206,6 +206,7 @@ int file_write_cmd()
 
 int file_read_cmd()
 {
+    ret_clear();
     parse_ctx *pc = &interp.parse;
     file_handle *h;
     if (int rc = filehandle_lookup_read(next_word(pc).c_str(), &h)) return rc;
@@ -223,6 +224,7 @@ int file_sersetwrite_cmd()
 
 int file_sersetread_cmd()
 {
+    ret_clear();
     parse_ctx *pc = &interp.parse;
     file_handle *h;
     if (int rc = filehandle_lookup_read(next_word(pc).c_str(), &h)) return rc;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 
 struct compiled_expr;
 struct parse_ctx;
@@ -69,3 +69,10 @@ int file_text_write(file_handle *h, parse_ctx *pc);
 int file_text_read(file_handle *h, parse_ctx *pc);
 int file_binary_write(file_handle *h, parse_ctx *pc);
 int file_binary_read(file_handle *h, parse_ctx *pc);
+
+// The subcommands of reading and writing. Those that read clear r() first.
+int file_write_cmd();
+int file_read_cmd();
+int file_sersetwrite_cmd();
+int file_sersetread_cmd();
+int file_classwrite_cmd();

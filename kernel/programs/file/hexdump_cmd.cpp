@@ -20,7 +20,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

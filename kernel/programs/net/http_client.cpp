@@ -15,7 +15,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/clock.h"

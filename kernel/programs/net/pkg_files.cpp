@@ -14,11 +14,11 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/net/net_state.h"
-#include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/net/url_download.h"
 
 toc_desc net_toc;

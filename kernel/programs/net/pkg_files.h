@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 constexpr int PKG_LINE_MAX = 199;
 constexpr int TOC_POOL_SIZE = 50000;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "kernel/programs/net/pkg_files.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 // Opens the folder's korva.trk for line reading; true when it cannot be
 // opened.

@@ -14,19 +14,11 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/net/http_client.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/programs/net/url_secure.h"
 #include "kernel/interp/core/break_poll.h"
-
-bool is_url(const char *text)
-{
-    if (!text || std::strlen(text) < 4) return false;
-    const char *p = text + 1;
-    while (std::isalpha((unsigned char)*p)) ++p;
-    return std::strncmp(p, "://", 3) == 0;
-}
 
 namespace {
 

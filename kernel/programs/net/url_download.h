@@ -4,10 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// True when the text has at least 4 characters and, from its second
-// character on, a run of letters ends in ":" that begins "://". The first
-// character is not examined.
-bool is_url(const char *text);
+// is_url, the test of a name to download, is one of the path rules.
+#include "kernel/interp/core/files/path_rules.h"
+
 // Downloads one URL into a local file opened with the write rules of flags;
 // an outcome code of the HTTP client (0 success), or the negated code of
 // the open. A download that fails leaves no target behind.

@@ -12,9 +12,9 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/path_dirs.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 namespace {
 

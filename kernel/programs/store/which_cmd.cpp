@@ -21,10 +21,10 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/programs/plugin/plugin_slots.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 constexpr const char UPDATE_DATE_FILE[] = "update";
 constexpr size_t UPDATE_DATE_MAX = 19;   // characters of a date text

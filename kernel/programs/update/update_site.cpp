@@ -13,12 +13,12 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
-#include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/maker_sites.h"
+#include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/net/url_download.h"
 
 update_state_t update_state = [] {

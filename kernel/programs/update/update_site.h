@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/interp/core/edition.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 // This release (15.1 times 100), as the index names it.
 constexpr int UPDATE_RELEASE = 1510;

@@ -28,7 +28,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/commands.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/programs/zip/zip_archive.h"
 #include "kernel/programs/zip/zip_crypt.h"
 #include "kernel/interp/core/break_poll.h"

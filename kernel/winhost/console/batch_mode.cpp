@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "platform/paths.h"
 
 batch_state batch;

@@ -17,9 +17,9 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "platform/process.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/programs/net/ado_cmd.h"
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_search.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/update/update_cmd.h"
 #include "platform/console.h"
 

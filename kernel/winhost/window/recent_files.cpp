@@ -12,8 +12,8 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/commands.h"
 #include "platform/settings_store.h"
 

@@ -1,7 +1,7 @@
 // The recent-files list: files the user opens interactively, most recent
 // first, kept in the settings file so that they survive the session (the
 // display form of their paths, path_display_form, is in
-// kernel/programs/paths/adopath.h). The terminal host has no main window, so the window title that
+// kernel/interp/core/files/adopath.h). The terminal host has no main window, so the window title that
 // goes with these on a windowed host is not kept.
 #pragma once
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/window/gui_status.h"
 

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/interp/settings/l10n_texts.h"

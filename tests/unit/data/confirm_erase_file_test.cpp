@@ -18,7 +18,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/programs/fs_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/settings/settings_graph.h"
 #include "kernel/java/jvm.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

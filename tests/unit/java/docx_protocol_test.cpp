@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/unit/interp/err_capture.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 

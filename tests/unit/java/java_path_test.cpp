@@ -15,7 +15,7 @@
 #include "kernel/java/java_path.h"
 #include "kernel/java/jni_static_call.h"
 #include "kernel/java/jvm.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // afterwards.
 #pragma once
 #include "fs_fixture.h"
-#include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/sys_dirs.h"
+#include "kernel/interp/core/files/adopath.h"
 
 class ado_tree : public temp_tree {
 protected:

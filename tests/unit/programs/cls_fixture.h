@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/sys_dirs.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/programs/fs_fixture.h"

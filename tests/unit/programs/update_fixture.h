@@ -7,7 +7,7 @@
 
 #include "fs_fixture.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/update/update_site.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "platform/fs.h"

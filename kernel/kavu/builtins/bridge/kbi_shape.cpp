@@ -22,8 +22,8 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "kernel/kavu/kavu_hooks.h"
 
 namespace {

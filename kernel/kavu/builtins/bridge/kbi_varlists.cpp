@@ -31,7 +31,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kernel/kavu/builtins/io/kbi_pathutil.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
-#include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

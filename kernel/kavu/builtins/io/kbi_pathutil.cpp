@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

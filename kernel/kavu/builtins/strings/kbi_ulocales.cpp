@@ -14,7 +14,7 @@
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/settings/l10n_texts.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

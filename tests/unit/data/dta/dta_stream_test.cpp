@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/data/dta/dta_stream.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/store/mat_store.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

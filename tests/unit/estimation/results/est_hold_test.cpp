@@ -16,8 +16,8 @@
 #include "kernel/estimation/wald/test_wald.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/store/mat_store.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "tests/unit/graphics/dlist/dl_test_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/graphics/dlist/dl_replay.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/graphics/dlist/dl_test_util.h"
 #include "tests/unit/interp/err_capture.h"
 

@@ -10,7 +10,7 @@
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_decode.h"
 #include "kernel/graphics/dlist/dl_record.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 struct dl_test_entry {
     std::vector<int> codes;

@@ -18,7 +18,7 @@
 #include "kernel/graphics/export/eps_preview.h"
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/screen/scr_device.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/data/test_dataset.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 inline int gdi_line(const std::string &args)
 {

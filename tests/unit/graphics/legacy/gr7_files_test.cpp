@@ -17,7 +17,7 @@
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/settings/set_cmd.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/graphics/draw/d2d_test_util.h"
 
 // Device units of one pixel of the 576-pixel-wide page.

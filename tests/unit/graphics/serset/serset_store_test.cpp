@@ -10,8 +10,8 @@
 #include <string>
 
 #include "kernel/graphics/serset/serset_store.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/graphics/style/style_catalogue.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/sys_dirs.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_store.h"
 #include "tests/unit/programs/fs_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/window/gui_init.h"
 #include "tests/unit/interp/err_capture.h"
 

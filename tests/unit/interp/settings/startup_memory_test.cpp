@@ -14,8 +14,8 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/programs/paths/path_rules.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "platform/paths.h"
 #include "kernel/winhost/console/kbd_ring.h"
 

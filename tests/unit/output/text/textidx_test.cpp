@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/output/text/textidx.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

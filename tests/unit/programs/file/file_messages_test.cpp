@@ -5,7 +5,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 

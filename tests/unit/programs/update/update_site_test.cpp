@@ -4,7 +4,7 @@
 
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/expr/funcs/math_elem.h"
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 #include "kernel/programs/update/update_dates.h"
 #include "kernel/programs/update/update_site.h"
 #include "tests/unit/interp/err_capture.h"

@@ -12,12 +12,12 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/programs/paths/sys_dirs.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/viewer/viewer_pages.h"
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

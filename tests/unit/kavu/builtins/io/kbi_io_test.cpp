@@ -16,7 +16,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 

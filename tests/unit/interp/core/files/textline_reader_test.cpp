@@ -1,4 +1,4 @@
-#include "kernel/programs/file/textline_reader.h"
+#include "kernel/interp/core/files/textline_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/programs/file/file_handle.h"
+#include "kernel/interp/core/files/file_handle.h"
 
 #include <unistd.h>
 
@@ -6,14 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 namespace {
 
@@ -88,7 +87,6 @@ int filehandle_lookup(const char *name, file_handle **out)
 
 int filehandle_lookup_read(const char *name, file_handle **out)
 {
-    ret_clear();
     if (int rc = filehandle_lookup(name, out)) return rc;
     file_handle *h = *out;
     if (h->mode == FH_WRITE) {

@@ -1,5 +1,5 @@
 // Temporary names and files of the kernel.
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,12 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/file/file_open.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 
@@ -142,16 +140,4 @@ bool temp_name_is_newer(const char *name, int32_t level)
     if (counter >= level)
         return v >= level && v < counter;
     return v < counter || (v >= level && v < (int64_t)TEMP_NAME_LAST + 1);
-}
-
-void data_changed_vars_from(int32_t n)
-{
-    if (dsa_sys.data_changed == 0 && tempfiles.var_mark <= n) {
-        int32_t from = tempfiles.var_mark < 1 ? 1 : tempfiles.var_mark;
-        for (int32_t v = from; v <= n; ++v) {
-            data_change_counters.counter[0]++;
-            data_changed_var(v);
-        }
-    }
-    tempfiles.var_mark = n;
 }

@@ -3,7 +3,7 @@
 // 512-byte buffer through which every transfer goes. This header holds the
 // record, the handle-name rules, the lookups with their mode checks and
 // direction switches, and the buffered operations that the reading and
-// writing subcommands and the serset reader use.
+// writing subcommands (file_io_items.h) and the serset reader use.
 #pragma once
 #include <cstdint>
 
@@ -53,9 +53,9 @@ bool filehandle_name_has_special(const char *name);
 // The handle of that name: 0 with *out set; 198 (invalid name) or 111
 // ("file handle <name> not found"). No mode checks.
 int filehandle_lookup(const char *name, file_handle **out);
-// For reading: r() cleared, then a write-only handle refused (198), an I/O
-// error reported (691), a read-and-write handle in output state switched
-// to input. 0 or the code after its message.
+// For reading: a write-only handle refused (198), an I/O error reported
+// (691), a read-and-write handle in output state switched to input. 0 or
+// the code after its message. (The reading subcommands clear r() first.)
 int filehandle_lookup_read(const char *name, file_handle **out);
 // For writing: a read-only handle refused (198), 691, a read-and-write
 // handle in input state switched to output.
@@ -85,10 +85,3 @@ void filehandle_discard(file_handle *h);
 // Closes every handle whose name is a temporary name made after level (the
 // temporary-name counter when the ending program level began).
 void filehandle_close_temporary(int32_t level);
-
-// The subcommands of reading and writing.
-int file_write_cmd();
-int file_read_cmd();
-int file_sersetwrite_cmd();
-int file_sersetread_cmd();
-int file_classwrite_cmd();

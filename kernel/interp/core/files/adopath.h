@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 constexpr size_t SYSDIR_MAX = 5311;          // bytes of one system folder
 constexpr size_t ADOPATH_TEXT_MAX = 5400;    // bytes of the ado-path text read
@@ -33,6 +33,9 @@ bool adopath_text(std::string &out, bool startup_ok);
 // bytes); the position after it, or null at the end of the path or when
 // the token is longer than 5,156 bytes less reserve.
 const char *adopath_next(const char *pos, size_t reserve, char *token);
+// The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
+// PERSONAL, OLDPLACE) stands for, or null when w is no folder word.
+std::string *sysdir_of_word(const char *w);
 // Replaces a folder word by its folder; any other non-empty token gets "/"
 // appended unless it ends in one. 0, or 2 when it would not fit.
 int sysdir_expand(char *token, size_t size = PATH_BUF_SIZE);

@@ -1,11 +1,11 @@
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/paths/temp_names.h"
+#include "kernel/interp/core/files/temp_names.h"
 #include "platform/paths.h"
 
 bool path_is_url(const char *text)
@@ -14,6 +14,14 @@ bool path_is_url(const char *text)
     const char *p = text;
     while (std::isalnum((unsigned char)*p) || *p == '-') ++p;
     return p > text && std::strncmp(p, "://", 3) == 0;
+}
+
+bool is_url(const char *text)
+{
+    if (!text || std::strlen(text) < 4) return false;
+    const char *p = text + 1;
+    while (std::isalpha((unsigned char)*p)) ++p;
+    return std::strncmp(p, "://", 3) == 0;
 }
 
 bool path_is_absolute(const char *text)

@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/paths/path_helpers.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 namespace {
 

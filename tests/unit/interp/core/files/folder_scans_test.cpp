@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/folder_scans.h"
+#include "kernel/interp/core/files/folder_scans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file layer. Names are UTF-8 and go to the system as they are; a
 // leading "~" is expanded before a name is opened, and a name that would
 // not fit the path buffer is refused with the file message rather than cut.
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,14 +16,13 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/paths/adopath.h"
-#include "kernel/programs/net/http_client.h"
-#include "kernel/programs/net/url_download.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
 file_layer_state file_layer;
+file_url_hooks file_url_hook;
 
 namespace {
 
@@ -31,6 +30,11 @@ namespace {
 constexpr int CREATE_MODE = 0666;
 
 bool quiet(int flags) { return (flags & FOPEN_QUIET) != 0; }
+
+void download_error_clear()
+{
+    if (file_url_hook.error_clear) file_url_hook.error_clear();
+}
 
 // Prints at output level lvl and puts the level back afterwards.
 struct level_scope {
@@ -109,7 +113,7 @@ int file_open_mode(const char *name, int oflags, int pmode)
 
 int file_open(char *name, int flags, char *name_out, size_t name_out_size)
 {
-    net_error_clear();
+    download_error_clear();
     if (!name) return -601;
     if (name[0] == '"') std::memmove(name, name + 1, std::strlen(name));
     if (is_url(name)) return url_open_read(name, flags, name_out, name_out_size);
@@ -231,7 +235,7 @@ int url_open_read(const char *url, int flags, char *name_out, size_t name_out_si
         if (!quiet(flags)) err_report(633);
         return -633;
     }
-    if (flags & FOPEN_NO_URL) {
+    if ((flags & FOPEN_NO_URL) || !file_url_hook.fetch) {
         if (!quiet(flags)) err_report(632);
         return -632;
     }
@@ -257,14 +261,14 @@ int url_open_read(const char *url, int flags, char *name_out, size_t name_out_si
     unlink(tmp);
     // The slot is held while the copy is fetched and tested.
     file_layer.url_slot[slot] = -2;
-    int r = url_copy(url, tmp, flags);
+    int r = file_url_hook.fetch(url, tmp, flags);
     if (r) {
         file_layer.url_slot[slot] = -1;
         unlink(tmp);
         return -r;
     }
-    if (!(flags & FOPEN_NOCHECKSUM)) {
-        r = checksum_file(url, tmp);
+    if (!(flags & FOPEN_NOCHECKSUM) && file_url_hook.checksum) {
+        r = file_url_hook.checksum(url, tmp);
         if (r) {
             level_scope lv(3);
             disp_text(url);
@@ -347,7 +351,7 @@ bool file_local_path(const char *name, std::string *out)
 
 int file_out_open(file_out *f, const char *name, bool replace, int flags)
 {
-    net_error_clear();
+    download_error_clear();
     f->fd = -1;
     f->temp.clear();
     f->name = name ? name : "";

@@ -1,4 +1,4 @@
-#include "kernel/programs/file/file_open.h"
+#include "kernel/interp/core/files/file_open.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -129,6 +129,54 @@ TEST_F(FileOpen, UrlRules)
     // No way to the network here: the download fails and frees its slot.
     EXPECT_LT(file_open(url, Q), 0);
     for (int s : file_layer.url_slot) EXPECT_EQ(s, -1);
+}
+
+// The downloads come through file_url_hook: a stand-in fetch writes the
+// copy, the checksum setting decides whether the copy is tested, and
+// without a fetch a web address is refused.
+TEST_F(FileOpen, DownloadsThroughTheHook)
+{
+    const file_url_hooks saved_hook = file_url_hook;
+    const uint8_t saved_checksum = file_layer.checksum;
+    static int checksum_rc;
+    file_url_hook.error_clear = nullptr;
+    file_url_hook.fetch = [](const char *, const char *local, int) {
+        int fd = ::open(local, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) return 603;
+        bool ok = ::write(fd, "copy", 4) == 4;
+        return ::close(fd) == 0 && ok ? 0 : 603;
+    };
+    file_url_hook.checksum = [](const char *, const char *) { return checksum_rc; };
+    char url[PATH_BUF_SIZE] = "http://example.org/a.txt";
+    char local[PATH_BUF_SIZE];
+
+    struct check {
+        uint8_t checksum_on;
+        int checksum_result;
+        bool opens;
+    };
+    for (const check &c : {check{0, 610, true}, check{1, 0, true}, check{1, 610, false}}) {
+        file_layer.checksum = c.checksum_on;
+        checksum_rc = c.checksum_result;
+        int fd = file_open(url, Q, local, sizeof local);
+        if (!c.opens) {
+            EXPECT_EQ(fd, -610);
+            EXPECT_NE(access(local, F_OK), 0);
+            for (int s : file_layer.url_slot) EXPECT_EQ(s, -1);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << int(c.checksum_on);
+        char got[8] = {};
+        EXPECT_EQ(::read(fd, got, sizeof got), 4);
+        EXPECT_STREQ(got, "copy");
+        EXPECT_EQ(file_close(fd), 0);
+        EXPECT_NE(access(local, F_OK), 0);
+    }
+
+    file_url_hook.fetch = nullptr;
+    EXPECT_EQ(file_open(url, Q), -632);
+    file_url_hook = saved_hook;
+    file_layer.checksum = saved_checksum;
 }
 
 TEST_F(FileOpen, ClosingADownloadedCopyDeletesIt)

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/programs/net/maker_sites.h"
+#include "kernel/interp/core/files/maker_sites.h"
 
 // n as "%llu", or as whole gibibytes, mebibytes or kibibytes ("%llu%c")
 // when an exact multiple of 1,024. buffer holds at least 24 bytes.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 // Open flags.
 enum : int {
@@ -42,6 +42,22 @@ struct file_layer_state {
     uint8_t checksum = 0;            // set checksum
 };
 extern file_layer_state file_layer;
+
+// The downloads behind the opening of a web address, which the network
+// commands provide and set at start-up. A null entry is what the program
+// does without them: no error to clear, a web address refused (632), no
+// checksum to test.
+struct file_url_hooks {
+    // Clears the error the last download left.
+    void (*error_clear)() = nullptr;
+    // Copies the URL into the local file under the open flags: 0 or a
+    // return code (after its message unless FOPEN_QUIET).
+    int (*fetch)(const char *url, const char *local, int flags) = nullptr;
+    // Tests a downloaded copy against the checksum published beside its
+    // URL: 0 or a return code.
+    int (*checksum)(const char *url, const char *local) = nullptr;
+};
+extern file_url_hooks file_url_hook;
 
 // name is changed in place when it begins with a double quote (the quote
 // is dropped). name_out (name_out_size bytes, may be null) receives the

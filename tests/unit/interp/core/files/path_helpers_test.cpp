@@ -1,4 +1,4 @@
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 #include <gtest/gtest.h>
 

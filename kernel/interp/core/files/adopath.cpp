@@ -1,22 +1,18 @@
-#include "kernel/programs/paths/adopath.h"
+#include "kernel/interp/core/files/adopath.h"
 
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "kernel/interp/core/files/folder_scans.h"
+#include "kernel/interp/settings/l10n_texts.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/programs/paths/sys_dirs.h"
-#include "kernel/interp/core/parse_ctx.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/programs/commands.h"
+#include "kernel/interp/core/files/sys_dirs.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 
@@ -25,12 +21,12 @@ sysdir_state sysdirs;
 namespace {
 
 constexpr size_t TOKEN_LIMIT = 5156;
-constexpr size_t SYSDIR_SET_LIMIT = 5286;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The folder a word stands for, or null when the token is no folder word.
-std::string *folder_of_word(const char *w)
+}  // namespace
+
+std::string *sysdir_of_word(const char *w)
 {
     if (!std::strcmp(w, "KORVA")) return &sysdirs.korva;
     if (!std::strcmp(w, "UPDATES")) return &sysdirs.updates;
@@ -41,8 +37,6 @@ std::string *folder_of_word(const char *w)
     if (!std::strcmp(w, "OLDPLACE")) return &sysdirs.oldplace;
     return nullptr;
 }
-
-}  // namespace
 
 bool adopath_text(std::string &out, bool startup_ok)
 {
@@ -144,7 +138,7 @@ const char *next_token(const char *pos, size_t limit, char *token)
 
 int sysdir_expand(char *token, size_t size)
 {
-    if (std::string *dir = folder_of_word(token)) {
+    if (std::string *dir = sysdir_of_word(token)) {
         if (dir->size() + 1 > size) return 2;
         std::memcpy(token, dir->c_str(), dir->size() + 1);
         return 0;
@@ -322,84 +316,4 @@ void path_display_form(char *dst, char *src)
     // Paths keep this host's "/" separators, so that an entry names a file
     // that can be opened again.
     if (!begins_with(dst, "http://") && !begins_with(dst, "https://")) path_make_absolute(dst, PATH_BUF_SIZE);
-}
-
-namespace {
-
-void list_one(const char *word, const std::string &folder)
-{
-    char label[16];
-    std::snprintf(label, sizeof label, "%8s:", word);
-    uint8_t saved = interp.output_level;
-    interp.output_level = 1;
-    disp_text(label);
-    disp_text("  ");
-    interp.output_level = 0;
-    disp_text(folder.c_str());
-    disp_newline();
-    interp.output_level = saved;
-}
-
-// A word sysdir set accepts: a name of at most 32 characters without the
-// special characters, quote marks, tilde or period.
-bool sysdir_word_ok(const char *w)
-{
-    if (!name_fits_width(w, 32)) return false;
-    static const char bad[] = "\\!@#$%^&*()-+=[]{}:;,<>?/|\"'`~.";
-    return std::strpbrk(w, bad) == nullptr;
-}
-
-int sysdir_set()
-{
-    std::string word = tok_next(&interp.parse, TOK_SEP_COMMAND);
-    if (word.empty()) return err_nothing_found_name("");
-    if (!sysdir_word_ok(word.c_str())) return err_name_msg(1, word.c_str());
-    std::string folder = tok_next(&interp.parse, TOK_SEP_COMMAND);
-    if (!folder.empty() && folder[0] == '"') folder.erase(0, 1);
-    if (folder.empty()) return err_report(198);
-    auto too_long = [] {
-        uint8_t saved = interp.output_level;
-        interp.output_level = 3;
-        disp_text("directory name too long");
-        disp_newline();
-        interp.output_level = saved;
-        return 198;
-    };
-    if (folder.size() > SYSDIR_SET_LIMIT) return too_long();
-    if (folder.back() != '/') {
-        folder += '/';
-        if (folder.size() > SYSDIR_SET_LIMIT) return too_long();
-    }
-    if (tok_next(&interp.parse, TOK_SEP_COMMAND)[0]) return err_report(198);
-    if (word == "KORVA") {
-        uint8_t saved = interp.output_level;
-        interp.output_level = 3;
-        disp_text("may not reset KORVA directory");
-        disp_newline();
-        interp.output_level = saved;
-        return 198;
-    }
-    std::string *dir = folder_of_word(word.c_str());
-    if (!dir) return err_name_msg(5, word.c_str());
-    *dir = folder;
-    return 0;
-}
-
-}  // namespace
-
-int cmd_sysdir(int)
-{
-    std::string sub = tok_next(&interp.parse, TOK_SEP_COMMAND);
-    if (sub.empty() || sub == "l" || sub == "li" || sub == "lis" || sub == "list") {
-        if (!sub.empty() && tok_next(&interp.parse, TOK_SEP_COMMAND)[0]) return err_report(198);
-        list_one("KORVA", sysdirs.korva);
-        list_one("BASE", sysdirs.base);
-        list_one("SITE", sysdirs.site);
-        list_one("PLUS", sysdirs.plus);
-        list_one("PERSONAL", sysdirs.personal);
-        list_one("OLDPLACE", sysdirs.oldplace);
-        return interp.break_flag;
-    }
-    if (sub == "set") return sysdir_set();
-    return err_report(198);
 }

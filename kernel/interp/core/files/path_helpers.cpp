@@ -1,5 +1,5 @@
 // File-name, URL and memory-size helpers.
-#include "kernel/programs/paths/path_helpers.h"
+#include "kernel/interp/core/files/path_helpers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/programs/paths/path_rules.h"
+#include "kernel/interp/core/files/path_rules.h"
 
 char *format_bytes_kmg(char *buffer, uint64_t n)
 {

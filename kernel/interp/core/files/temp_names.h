@@ -1,5 +1,5 @@
-// Temporary file names and temporary object names, the run's private
-// temporary folder and the variable-change counters.
+// Temporary file names and temporary object names, and the run's private
+// temporary folder.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,6 @@ struct temp_state {
     long pid = 0;               // process number, recorded by the probe
     std::string dir;            // private temporary folder, ending in "/"; empty until made
     std::string b_file;         // the window layer's kernel file of kind "B" (number 1)
-    int32_t var_mark = 0;       // variable number up to which changes were counted
     // Absolute names handed out by temp_file_next and not yet dropped: the
     // files this session may delete on its own (results clearing checks a
     // recorded path against it before deleting).
@@ -55,7 +54,3 @@ char *temp_name_new(char *buffer);
 // True when name has the temporary-name form and its value lies in
 // [level, counter), with the wrap of the counter taken into account.
 bool temp_name_is_newer(const char *name, int32_t level);
-
-// Counts changes of the variables from the variable mark to n (1-based)
-// when the dataset-changed counter is 0; the mark becomes n.
-void data_changed_vars_from(int32_t n);

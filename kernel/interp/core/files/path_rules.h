@@ -11,6 +11,10 @@ constexpr size_t PATH_BUF_SIZE = 5312;
 
 // True when the text begins with letters, digits or "-" followed by "://".
 bool path_is_url(const char *text);
+// True when the text has at least 4 characters and, from its second
+// character on, a run of letters ends in ":" that begins "://". The first
+// character is not examined. (The file layer's test of a name to download.)
+bool is_url(const char *text);
 // True for a URL or a path beginning with "/" or "~".
 bool path_is_absolute(const char *text);
 // Expands a leading "~" ("~", "~/...", "~user", "~user/...") in place. The
