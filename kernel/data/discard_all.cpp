@@ -20,7 +20,7 @@
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/data/data_hooks.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/winhost/window/l10n_texts.h"
 

@@ -20,7 +20,7 @@
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"

@@ -55,7 +55,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/stripe/ms_fvdesign.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/paths/temp_names.h"

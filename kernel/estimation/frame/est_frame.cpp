@@ -21,7 +21,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

@@ -29,7 +29,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"

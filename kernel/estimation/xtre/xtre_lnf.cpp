@@ -28,7 +28,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/syn_columns.h"

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 struct Dsablob;

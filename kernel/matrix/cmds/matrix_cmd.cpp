@@ -29,7 +29,7 @@
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/store/mat_submatrix.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/ops/mat_svd.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"

@@ -11,7 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 #include "kernel/output/text/disp.h"

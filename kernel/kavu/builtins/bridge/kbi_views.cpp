@@ -22,8 +22,8 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/output/text/disp.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"

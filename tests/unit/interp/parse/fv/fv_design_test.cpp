@@ -20,7 +20,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "tests/unit/matrix/fv_test_util.h"

@@ -2,7 +2,7 @@
 // variables into the entries of a standard-syntax context.
 #pragma once
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 // Parses a varlist into the fvlist of ctx (made when ctx has none) and

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 
 // Makes *arr (a part array named name in the given slot) hold at least
 // need entries, keeping what it holds; 0, or 950 when the store refuses.

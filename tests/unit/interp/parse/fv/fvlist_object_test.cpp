@@ -8,7 +8,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"
 
 namespace {

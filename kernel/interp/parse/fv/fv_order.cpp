@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 

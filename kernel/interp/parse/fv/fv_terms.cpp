@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 
 int fvlist_add_plain_term(fvlist *fv, fv_term **term, const char *name, int var, const ts_operator *tsop,
                           bool omit, bool in_interaction)

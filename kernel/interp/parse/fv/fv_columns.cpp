@@ -18,8 +18,8 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/disp.h"
 

@@ -1,6 +1,6 @@
 // Factor-variable operator prefixes in the varlist form and the stripe
 // form, the refusal of D and S on factors and the merge of level lists.
-#include "kernel/matrix/fv/fvop.h"
+#include "kernel/interp/parse/fv/fvop.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/interp/core/break_poll.h"

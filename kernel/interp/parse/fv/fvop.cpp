@@ -1,6 +1,6 @@
 // Factor-variable operator prefixes: the scanner that finds where a prefix
 // ends and the interpretation of its letters, level lists and bases.
-#include "kernel/matrix/fv/fvop.h"
+#include "kernel/interp/parse/fv/fvop.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/core/break_poll.h"
 

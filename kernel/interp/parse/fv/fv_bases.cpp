@@ -11,7 +11,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_latent.h"
-#include "kernel/matrix/fv/fv_parse_internal.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_parse_internal.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/matrix/fv/fvop.h"
+#include "kernel/interp/parse/fv/fvop.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 constexpr int FV_SLOT_COUNT = 50;

@@ -11,8 +11,8 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/output/text/disp.h"
 
 void free_fvar_arrays(fv_fvar *f)

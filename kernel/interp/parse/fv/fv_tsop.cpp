@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/parse/tsop_prefix.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 #include "kernel/interp/parse/tsop.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/tsop.h"
 
 int fv_text::put(char c)

@@ -8,7 +8,7 @@
 
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/tsop_prefix.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 // The parser's separators: every one a token of its own; the full stop,

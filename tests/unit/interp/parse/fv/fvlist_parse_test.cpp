@@ -11,7 +11,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
 #include "tests/unit/matrix/fv_test_util.h"
 
 namespace {

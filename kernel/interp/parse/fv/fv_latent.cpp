@@ -1,5 +1,5 @@
 // The list of latent-variable names.
-#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
 
 #include <cstring>
 #include <new>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fv_latent.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_latent.h"
 #include "kernel/interp/parse/tsop.h"
 
 namespace {

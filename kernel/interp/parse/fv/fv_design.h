@@ -20,7 +20,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 
 struct compiled_expr;
 

@@ -7,7 +7,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 
 // ---- the level tree: a red-black tree keyed by up to eight levels --------------
 
