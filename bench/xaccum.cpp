@@ -21,7 +21,7 @@
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parse_ctx.h"

@@ -17,7 +17,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"

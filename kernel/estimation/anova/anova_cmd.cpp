@@ -16,7 +16,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/results/eclass_check.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"

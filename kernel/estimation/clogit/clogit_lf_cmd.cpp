@@ -13,7 +13,7 @@
 #include "kernel/estimation/clogit/clogit_eval.h"
 #include "kernel/estimation/clogit/clogit_groups.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"

@@ -27,7 +27,7 @@
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/results/eclass_check.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"

@@ -17,7 +17,7 @@
 #include "kernel/estimation/factor/factor_ml.h"
 #include "kernel/estimation/factor/factor_record.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"

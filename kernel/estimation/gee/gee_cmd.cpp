@@ -19,7 +19,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/gee/gee_state.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/expr/vm/expr_vm.h"

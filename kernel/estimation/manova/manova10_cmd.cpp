@@ -28,7 +28,7 @@
 #include "kernel/estimation/manova/manova_post.h"
 #include "kernel/estimation/manova/manova_table.h"
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"

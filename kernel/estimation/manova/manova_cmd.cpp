@@ -20,7 +20,7 @@
 #include "kernel/estimation/regress/reg_accum.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

@@ -15,7 +15,7 @@
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/results/eclass_check.h"
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"

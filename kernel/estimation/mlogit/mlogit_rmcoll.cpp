@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/expr/vm/expr_vm.h"

@@ -11,7 +11,7 @@
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/vm/expr_vm.h"

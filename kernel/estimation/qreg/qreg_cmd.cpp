@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/qreg/qreg.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/regress/reg_sweep.h"

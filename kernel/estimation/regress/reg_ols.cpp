@@ -6,7 +6,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"

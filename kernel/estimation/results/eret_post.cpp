@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/emat.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"

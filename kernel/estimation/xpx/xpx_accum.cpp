@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/expr/dates/date_display.h"

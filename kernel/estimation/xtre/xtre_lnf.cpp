@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"
 #include "kernel/estimation/xtre/xtre_eval.h"

@@ -13,7 +13,7 @@
 
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/neumaier.h"

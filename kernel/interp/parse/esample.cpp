@@ -1,6 +1,6 @@
 // Estimation-sample marking, serial and parallel, and the hidden e(sample)
 // variable "(e)".
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 
 #include <algorithm>
 #include <cmath>
