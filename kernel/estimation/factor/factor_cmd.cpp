@@ -21,7 +21,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

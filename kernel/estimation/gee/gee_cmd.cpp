@@ -21,7 +21,7 @@
 #include "kernel/estimation/gee/gee_state.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -17,7 +17,7 @@
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -29,7 +29,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"
 #include "kernel/estimation/xtre/xtre_panel.h"
 #include "kernel/estimation/xtre/xtre_quad.h"

@@ -19,7 +19,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/results/scalars.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_adapt.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"
 #include "kernel/estimation/xtre/xtre_mode.h"

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/parse/esample.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"
 #include "kernel/estimation/xtre/xtre_eval.h"
 #include "kernel/estimation/xtre/xtre_integrand.h"

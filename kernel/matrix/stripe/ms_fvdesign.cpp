@@ -14,7 +14,7 @@
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

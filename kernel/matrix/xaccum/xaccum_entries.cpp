@@ -7,7 +7,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/sort/sort_index.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"

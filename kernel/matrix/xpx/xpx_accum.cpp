@@ -2,7 +2,7 @@
 // observation checks, the "(obs=" line, the means table and the
 // covariance and correlation matrix of the factor command; see xpx_accum.h.
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/table/est_table.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

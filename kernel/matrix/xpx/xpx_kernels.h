@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/estimation/xpx/xpx_fetch.h"
+#include "kernel/matrix/xpx/xpx_fetch.h"
 #include "kernel/interp/core/neumaier.h"
 
 struct xpx_state {

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

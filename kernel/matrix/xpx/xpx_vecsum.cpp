@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/core/break_poll.h"
