@@ -33,7 +33,7 @@
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"

@@ -15,7 +15,7 @@
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/regress/reg_results.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

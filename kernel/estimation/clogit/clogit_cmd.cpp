@@ -17,7 +17,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

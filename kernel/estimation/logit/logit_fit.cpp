@@ -12,7 +12,7 @@
 #include "kernel/estimation/logit/logit_scores.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/regress/est_wald.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

@@ -13,7 +13,7 @@
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/mlogit/mlogit.h"
 #include "kernel/estimation/regress/est_wald.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"

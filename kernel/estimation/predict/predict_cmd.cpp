@@ -25,7 +25,7 @@
 #include "kernel/estimation/regress/reg_results.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/table/est_table.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -23,7 +23,7 @@
 #include "kernel/estimation/random_effects/re_eval.h"
 #include "kernel/estimation/random_effects/re_rho.h"
 #include "kernel/estimation/regress/est_wald.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

@@ -22,7 +22,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/settings/creturn.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/wald/cns_build.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/compile/compiled_expr.h"

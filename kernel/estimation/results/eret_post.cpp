@@ -17,7 +17,7 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/expr/compile/expr_compile.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"

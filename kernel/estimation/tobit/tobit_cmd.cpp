@@ -21,7 +21,7 @@
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/tobit/tobit.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

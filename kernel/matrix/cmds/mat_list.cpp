@@ -13,7 +13,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"

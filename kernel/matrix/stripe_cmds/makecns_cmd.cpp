@@ -13,7 +13,7 @@
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/estimation/results/emat.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"

@@ -1,5 +1,5 @@
 // The estimation-class test behind _check_eclass, and the e(cmd) post.
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 
 #include "kernel/estimation/commands.h"
 #include "kernel/data/store/est_state.h"

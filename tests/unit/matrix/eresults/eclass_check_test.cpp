@@ -6,7 +6,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 
