@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/data/store/est_state.h"

@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/manova/manova10_view.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"

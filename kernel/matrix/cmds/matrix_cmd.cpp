@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/drop_names.h"

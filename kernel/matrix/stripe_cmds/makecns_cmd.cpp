@@ -11,7 +11,7 @@
 
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/wald/cns_build.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"

@@ -1,5 +1,5 @@
 // Estimation matrices and constraint matrices: see the header.
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 
 #include <cstring>
 #include <string>
