@@ -32,7 +32,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/interp/parse/esample.h"

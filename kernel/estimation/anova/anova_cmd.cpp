@@ -14,7 +14,7 @@
 #include "kernel/estimation/anova/anova_stripe_terms.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/commands.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"

@@ -22,7 +22,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/estimation/predict/predict_models.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/matrix/eresults/eclass_check.h"

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/xpx/xpx_accum.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/anova/anova10_view.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_anova_coef.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/matrix/eresults/eclass_check.h"

@@ -16,7 +16,7 @@
 #include "kernel/estimation/regress/reg_accum.h"
 #include "kernel/estimation/regress/reg_ols.h"
 #include "kernel/estimation/regress/reg_passes.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/matrix/xpx/xpx_accum.h"

@@ -11,7 +11,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_passes.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/regress/reg_solve.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"

@@ -18,7 +18,7 @@
 #include "kernel/estimation/regress/reg_display.h"
 #include "kernel/estimation/regress/reg_iv.h"
 #include "kernel/estimation/regress/reg_ols.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/settings/creturn.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"

@@ -1,5 +1,5 @@
 // The "regress" record's access routines; see reg_results.h.
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 
 #include <cstring>
 
