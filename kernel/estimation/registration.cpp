@@ -2,7 +2,7 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/interp/parse/esample.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"

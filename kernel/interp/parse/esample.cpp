@@ -26,7 +26,6 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_views.h"
-#include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -743,22 +742,4 @@ int esample_ensure()
     if (N > 0)
         zero_byte_var(s, v, N);
     return 0;
-}
-
-int esample_var_drop()
-{
-    dsa_store *s = dsa_sys.cur;
-    if (s == nullptr)
-        return 0;
-    int v = varname_find_last_e();
-    int K = (int)s->K;
-    if (v <= 0)
-        return K;
-    // Views renumber only when the variable really moves: one that is
-    // last already keeps its place, and views naming it keep it too.
-    if (v != K) {
-        dsa_move_var(v, K, &syntax_global, 1);
-        data_views_drop_var(v);
-    }
-    return K - 1;
 }

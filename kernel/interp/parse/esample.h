@@ -70,5 +70,3 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
 
 // Finds or creates "(e)" and makes it touse_var. 0 or the creation's code.
 int esample_ensure();
-// Moves "(e)" behind every other variable; the number of ordinary variables.
-int esample_var_drop();

@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/interp/parse/esample.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"

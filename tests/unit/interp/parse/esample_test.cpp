@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
