@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/matrix/eresults/emat.h"
+#include "kernel/estimation/wald/cns_cmds.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"

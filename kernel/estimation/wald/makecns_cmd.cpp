@@ -11,7 +11,7 @@
 
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/wald/cns_build.h"
-#include "kernel/matrix/eresults/emat.h"
+#include "kernel/estimation/wald/cns_cmds.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
@@ -20,7 +20,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/commands.h"
+#include "kernel/estimation/commands.h"
 #include "kernel/matrix/store/mat_labels.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/numlist.h"

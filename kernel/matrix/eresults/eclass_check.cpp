@@ -1,11 +1,11 @@
 // The estimation-class test behind _check_eclass, and the e(cmd) post.
 #include "kernel/matrix/eresults/eclass_check.h"
 
-#include "kernel/estimation/commands.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/matrix/commands.h"
 
 int _check_eclass()
 {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kernel/estimation/commands.h"
+#include "kernel/matrix/commands.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/eresults/eclass_check.h"
