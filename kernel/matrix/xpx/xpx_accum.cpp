@@ -11,7 +11,6 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/parse/esample.h"
-#include "kernel/estimation/table/est_table.h"
 #include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/interp/core/err_msg.h"
@@ -22,6 +21,7 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
@@ -80,7 +80,7 @@ int print_means_table(const syntax_ctx *ctx, const double *out, const float *min
     if (disp_text("\n")) return 1;
     const double N = out[0];
     for (int i = 1; i <= k; ++i) {
-        est_print_row_stub(ctx, nullptr, i - 1, -1);
+        if (matrix_hook.row_stub) matrix_hook.row_stub(ctx, nullptr, i - 1, -1);
         text_style();
         disp_text(" ");
         const double S = out[i], D = out[i * ms + i];
