@@ -15,10 +15,10 @@
 
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/interp/parse/esample.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/interp/parse/std_syntax.h"
 

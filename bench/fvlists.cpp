@@ -27,8 +27,8 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fvlist_parse.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_scores.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/matrix/store/mat_store.h"
 
 namespace {

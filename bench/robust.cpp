@@ -12,7 +12,7 @@
 
 #include "bench/bench_scores.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/parse/std_syntax.h"
 

@@ -16,8 +16,8 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/matrix/fv/fvlist.h"
-#include "kernel/matrix/fv/fvlist_parse.h"
+#include "kernel/interp/parse/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/dsa_views.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/settings/l10n_texts.h"
 

@@ -27,7 +27,6 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/host_services.h"
-#include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/fs.h"
 

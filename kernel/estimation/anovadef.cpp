@@ -19,7 +19,7 @@
 #include "kernel/estimation/manova/manova10_model.h"
 #include "kernel/estimation/manova/manova_labels.h"
 #include "kernel/estimation/manova/manova_model.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

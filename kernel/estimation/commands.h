@@ -128,9 +128,6 @@ int cmd_regress(int arg);
 // ---- results/ ----
 // The handler: mode 1 estimates, 2 ereturn, 3 _estimates.
 int estimates_cmd(int mode);
-// The built-in command _check_eclass: the class code, which the dispatcher
-// turns into 0, or into "last estimates not found" and 301 for class 0.
-int cmd_check_eclass(int arg);
 // return and sreturn.
 int cmd_return(int arg);
 int cmd_sreturn(int arg);
@@ -195,6 +192,8 @@ int cmd_reg_to_anova(int arg);
 int cmd_anova10(int arg);
 
 // ---- wald/ ----
+// _makecns: the estimation constraint matrix e(Cns).
+int cmd_makecns(int);
 // mode 0 _test, 1 _anovatest.
 int cmd_test(int mode);
 

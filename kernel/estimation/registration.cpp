@@ -2,9 +2,15 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/estimation/results/scalars.h"
+#include "kernel/estimation/results/eret_post.h"
+#include "kernel/estimation/ml/ml_mlout.h"
+#include "kernel/estimation/regress/reg_sweep.h"
+#include "kernel/estimation/table/est_table.h"
+#include "kernel/estimation/wald/cns_cmds.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -32,10 +38,25 @@ int start_rng_note(startup_run &)
     return 0;
 }
 
+// The factor design's H matrix: the cross products inverted by the
+// regression sweep, then the hypothesis product.
+int design_hypothesis(syntax_ctx *ctx, double *block, int b, int constant)
+{
+    if (int rc = reg_invert_xpx(ctx, 1, block, 0, 1, b, constant, -1, 1)) return rc;
+    return anova_lh_product(b, block);
+}
+
 }  // namespace
 
 void estimation_register()
 {
+    matrix_hook.eret_post = eret_post_cmd;
+    matrix_hook.eret_repost = eret_repost_cmd;
+    matrix_hook.dispcns = mat_dispcns_cmd;
+    matrix_hook.makecns = mat_makecns_cmd;
+    matrix_hook.ml_coef_table = ml_coef_table;
+    matrix_hook.row_stub = est_print_row_stub;
+    matrix_hook.design_hypothesis = design_hypothesis;
     data_hook.esample_var_drop = esample_var_drop;
     data_hook.discard_est_holds = [] {
         for (int slot = 0; slot < EST_HOLD_SLOTS; ++slot) est_hold_drop(slot);

@@ -12,7 +12,6 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/java/jni_register.h"

@@ -9,10 +9,41 @@
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
+#include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/kavu/vm/kv_clear.h"
+#include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
+#include "kernel/matrix/matfn/mat_kernels.h"
+#include "kernel/matrix/matrix_hooks.h"
+
+#include <cstdint>
+
+namespace {
+
+// The (inverse) Wishart density for the matrix functions: the density works
+// on a Kavu matrix holding X (V for the inverse form). The value is a Kavu
+// temporary; its allocation failure is recorded in the error word without
+// a Kavu traceback line.
+double matrix_lnwishartden(double df, int64_t n, double *V, double *X, bool inverse)
+{
+    kv_quiet_scope quiet;
+    KavuValue *value = kv_new_matrix(KV_REAL, static_cast<uint64_t>(n), static_cast<uint64_t>(n));
+    if (!value) {
+        kv_vm.error_word = 3900;
+        return MAT_MISSING;
+    }
+    const double *src = inverse ? V : X;
+    double *dst = kv_real(value);
+    for (int64_t i = 0; i < n * n; ++i) dst[i] = src[i];
+    const double r = inverse ? kv_lniwishartden(df, n, value, V, X) : kv_lnwishartden(df, n, value, V, X);
+    kv_free_value(value);
+    return r;
+}
+
+}  // namespace
 
 namespace {
 
@@ -45,4 +76,7 @@ void kavu_register()
     settings_hook.kavu_running = [] { return kv_stmt_level != 0; };
     settings_hook.kavu_holds_objects = holds_objects;
     rv_hook.on_break = [](int flag) { kv_vm.error_word = flag; };
+    matrix_hook.lnwishartden = matrix_lnwishartden;
+    matrix_hook.lnmvnormalden = kv_lnmvnormalden;
+    matrix_hook.note_error = [](int code) { kv_vm.error_word = code; };
 }

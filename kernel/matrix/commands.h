@@ -63,8 +63,10 @@ int cmd_ms_extract_varlist(int);
 int cmd_ms_check_varlist(int);
 int cmd_ms_element_info(int);
 int cmd_ms_display(int);
+// The built-in command _check_eclass: the class code, which the dispatcher
+// turns into 0, or into "last estimates not found" and 301 for class 0.
+int cmd_check_eclass(int arg);
 int cmd_ms_eq_display(int);
-int cmd_makecns(int);
 int cmd_strip_contrast(int);
 int cmd_ms_strip_contrast(int);
 int cmd_at_strip_contrast(int);

@@ -29,7 +29,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_display.h"

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_model.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/core/interp_state.h"

@@ -13,7 +13,7 @@
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_test.h"
 #include "kernel/estimation/anova/anova_test_core.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

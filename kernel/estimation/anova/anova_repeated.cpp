@@ -33,7 +33,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/interp/parse/syntax_ctx.h"

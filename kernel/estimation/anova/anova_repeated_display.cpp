@@ -13,7 +13,7 @@
 #include "kernel/estimation/anova/anova_repeated_gen.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/anova/anova_table_walk.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"

@@ -10,7 +10,7 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_repeated.h"
 #include "kernel/estimation/anova/anova_table_walk.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/interp/core/err_msg.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/store/mat_store.h"

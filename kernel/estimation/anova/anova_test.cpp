@@ -16,7 +16,7 @@
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_table.h"
 #include "kernel/estimation/anova/anova_test_core.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/wald/test_cmd.h"

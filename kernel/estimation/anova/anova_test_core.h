@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/estimation/anova/anova_model.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

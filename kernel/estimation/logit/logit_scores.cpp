@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/ml/ml_threads.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/err_msg.h"

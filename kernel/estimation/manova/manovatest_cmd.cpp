@@ -29,7 +29,7 @@
 #include "kernel/estimation/manova/manova_stats.h"
 #include "kernel/estimation/manova/manova_table.h"
 #include "kernel/estimation/manova/manovatest.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"

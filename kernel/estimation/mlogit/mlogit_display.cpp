@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/estimation/wald/cns_cmds.h"
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "kernel/estimation/mlogit/mlogit.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_kernels.h"
+#include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"

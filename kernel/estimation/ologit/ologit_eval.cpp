@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/ml/ml_threads.h"
 #include "kernel/estimation/ologit/ologit.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/err_msg.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/funcs/math_elem.h"

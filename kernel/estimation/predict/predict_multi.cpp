@@ -16,7 +16,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_chunk_loop.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

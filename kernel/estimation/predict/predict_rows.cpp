@@ -22,9 +22,9 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/interp/parse/tsop.h"
 

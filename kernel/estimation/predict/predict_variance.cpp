@@ -7,7 +7,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/predict/predict_ctx.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/varname.h"

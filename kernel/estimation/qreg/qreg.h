@@ -17,7 +17,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/xpx/xpx_fetch.h"
+#include "kernel/matrix/xpx/xpx_fetch.h"
 
 struct syntax_ctx;
 

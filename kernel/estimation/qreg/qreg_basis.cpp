@@ -7,7 +7,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/qreg/qreg.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/qreg/qreg.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/matrix/store/mat_store.h"

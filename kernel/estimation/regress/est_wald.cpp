@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/expr/vm/legacy_results.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/store/mat_store.h"

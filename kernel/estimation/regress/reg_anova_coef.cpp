@@ -7,7 +7,7 @@
 #include "kernel/estimation/anova/anova10_labels.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova10_view.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/expr/mathfn/dist_old.h"

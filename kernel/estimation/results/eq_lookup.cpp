@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -17,7 +17,7 @@
 #include "kernel/data/vars/var_order_cmds.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/rules/est_rules.h"

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/results/eret_post.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_hold.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/estimation/results/result_cmds.h"

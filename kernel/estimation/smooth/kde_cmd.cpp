@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/smooth/smooth.h"
 #include "kernel/estimation/smooth/smooth_common.h"
 #include "kernel/interp/core/err_msg.h"

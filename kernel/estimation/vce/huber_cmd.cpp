@@ -14,7 +14,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/frame/est_frame.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"

@@ -25,7 +25,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"

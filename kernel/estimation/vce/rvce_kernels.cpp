@@ -14,7 +14,7 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/disp.h"

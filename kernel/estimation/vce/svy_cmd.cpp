@@ -23,7 +23,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"

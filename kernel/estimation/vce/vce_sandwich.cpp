@@ -16,7 +16,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/rvce.h"
 #include "kernel/estimation/vce/svy_design.h"

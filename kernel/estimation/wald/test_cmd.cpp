@@ -12,7 +12,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/wald/test_wald.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/mathfn/dist_beta.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -8,9 +8,9 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/estimation/manova/manova10_view.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/estimation/results/eq_lookup.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -11,7 +11,6 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/host_services.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "platform/paths.h"
 
 namespace {

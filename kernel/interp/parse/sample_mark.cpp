@@ -37,7 +37,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/temp_names.h"

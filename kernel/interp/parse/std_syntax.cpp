@@ -19,7 +19,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/varlist_parse.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 

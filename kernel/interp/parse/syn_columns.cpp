@@ -9,15 +9,14 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/matrix/fv/fv_internal.h"
-#include "kernel/matrix/fv/fvlist_parse.h"
-#include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"
 #include "kernel/output/text/disp.h"
@@ -276,13 +275,6 @@ int syn_note_omitted(syntax_ctx *ctx, int j, bool noisy, int *changed)
     disp_set_style();
     disp_text(text.c_str());
     return 0;
-}
-
-int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
-                     int addcons)
-{
-    if (virtual_mode(ctx)) return ms_append_fvlist(stripe, eqname, ctx->fvlist, first, last, flag, addcons);
-    return ms_append_varlist(ctx, stripe, eqname, first, last, addcons);
 }
 
 fvcol_list *syn_column_list(const syntax_ctx *ctx, int split)

@@ -10,12 +10,11 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 struct Dsablob;
 struct gso_header;
-struct ms_stripe;
 
 // The context's list has factor-variable features ("/", factor, latent or
 // interaction terms, o.-marked plain terms).
@@ -42,8 +41,6 @@ const char *syn_column_format(const syntax_ctx *ctx, int j);
 double syn_column_total(const syntax_ctx *ctx, int j);
 void syn_drop_column(syntax_ctx *ctx, int j);
 int syn_note_omitted(syntax_ctx *ctx, int j, bool noisy, int *changed);
-int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
-                     int addcons);
 fvcol_list *syn_column_list(const syntax_ctx *ctx, int split);
 
 // Texts of terms from..to-1 (to < 0: all) with a scratch buffer from the

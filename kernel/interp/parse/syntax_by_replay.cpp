@@ -18,7 +18,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 
 namespace {

@@ -58,7 +58,7 @@ struct lv_spec {
 };
 
 // The table of latent-variable names of the factor-variable parser
-// (names of at most 128 bytes, kernel/matrix/fv/fv_latent.cpp); an index
+// (names of at most 128 bytes, kernel/interp/parse/fv/fv_latent.cpp); an index
 // outside it shows as "".
 const char *lv_latent_name(int32_t index);
 

@@ -19,7 +19,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
-#include "kernel/matrix/fv/fvlist_parse.h"
+#include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/output/text/disp.h"
 
 const char VARLIST_SEP_FULL[] = " \"'`~:;,<>/?!@|#$%^&*()-+=[]{}";

@@ -43,7 +43,6 @@
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/settings/proxy_prefs.h"
-#include "kernel/winhost/window/gui_init.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

@@ -21,7 +21,6 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/winhost/console/batch_mode.h"
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"

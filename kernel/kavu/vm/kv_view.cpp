@@ -17,8 +17,8 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/tsop.h"
 
 namespace {

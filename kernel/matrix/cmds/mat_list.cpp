@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/ml/ml_mlout.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_break.h"
@@ -30,6 +29,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 
@@ -327,5 +327,6 @@ int mat_mlout_cmd()
     if (cls != 6 && cls != 7) return err_report(301);
     result_clear_all();
     if (neq < 1) neq = 9999;
-    return ml_coef_table(eform, first, plus, neq, level);
+    if (!matrix_hook.ml_coef_table) return err_report(301);
+    return matrix_hook.ml_coef_table(eform, first, plus, neq, level);
 }

@@ -9,8 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/estimation/results/emat.h"
-#include "kernel/estimation/results/eret_post.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
@@ -29,13 +28,14 @@
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/store/mat_submatrix.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/ops/mat_svd.h"
 #include "kernel/matrix/matfn/mat_accum.h"
 #include "kernel/matrix/matfn/mat_cat.h"
 #include "kernel/matrix/matfn/mat_score.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_build.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -82,8 +82,10 @@ int sub_svd(int)
 int sub_rename(int) { return mat_rename_cmd(); }
 int sub_cat(int) { return mat_cat_cmd(); }
 int sub_score(int) { return mat_score_cmd(); }
-int sub_dispcns(int) { return mat_dispcns_cmd(); }
-int sub_makecns(int) { return mat_makecns_cmd(); }
+// The estimation results' subcommands, when the estimators are present.
+int est_sub(int (*handler)()) { return handler ? handler() : err_report(199); }
+int sub_dispcns(int) { return est_sub(matrix_hook.dispcns); }
+int sub_makecns(int) { return est_sub(matrix_hook.makecns); }
 
 // accum and vecaccum: the work area, and afterwards every part of the
 // factor-variable list their parse made, whatever the result.
@@ -100,8 +102,8 @@ int sub_accum(int vector)
 int sub_glsaccum(int) { return mat_glsaccum_cmd(); }
 int sub_opaccum(int) { return mat_opaccum_cmd(); }
 // Posting estimation results, as `ereturn post` and `ereturn repost` do.
-int sub_post(int) { return eret_post_cmd(); }
-int sub_repost(int) { return eret_repost_cmd(); }
+int sub_post(int) { return est_sub(matrix_hook.eret_post); }
+int sub_repost(int) { return est_sub(matrix_hook.eret_repost); }
 
 struct subcommand {
     const char *word;

@@ -7,7 +7,7 @@
 // stripe's means and sums of weights.
 #pragma once
 
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 // A new list in *out (slot 0) from the runs of elements of one equation and

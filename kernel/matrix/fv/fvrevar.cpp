@@ -17,7 +17,7 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/interp/parse/tsrevar.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 
 // The name to use for design column j of fv: the variable itself, a
 // temporary made earlier for the same text, or a new one (named from stub

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/expr/funcs/uniform_draws.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

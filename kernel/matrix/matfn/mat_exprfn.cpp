@@ -9,11 +9,8 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/kavu/vm/kv_create.h"
-#include "kernel/kavu/vm/kv_error.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
-#include "kernel/kavu/builtins/linalg/kbi_linalg.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matfn/mat_operand.h"
 #include "kernel/matrix/cmds/matrix_cmd.h"
@@ -21,6 +18,7 @@
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_parse.h"
+#include "kernel/matrix/matrix_hooks.h"
 
 namespace {
 
@@ -80,26 +78,19 @@ double wishart(double df, const char *Vq, const char *Xq, bool inverse)
     if (!symmetric(v) || !symmetric(x)) return MAT_MISSING;
     mat_operand_refresh(&v);
     mat_operand_refresh(&x);
-    // The value is a Kavu temporary; its allocation failure is recorded in
-    // the error word without a Kavu traceback line.
-    kv_quiet_scope quiet;
-    KavuValue *value = kv_new_matrix(KV_REAL, static_cast<uint64_t>(n), static_cast<uint64_t>(n));
-    double *vd = value ? copy_out(v.h) : nullptr;
+    // The density is the matrix language's; without it there is none.
+    if (!matrix_hook.lnwishartden) return MAT_MISSING;
+    double *vd = copy_out(v.h);
     double *xd = vd ? copy_out(x.h) : nullptr;
-    if (!value || !vd || !xd) {
-        // Whatever was obtained goes back; every refusal is recorded.
-        kv_vm.error_word = 3900;
+    if (!vd || !xd) {
+        // Whatever was obtained goes back; the refusal is recorded.
+        if (matrix_hook.note_error) matrix_hook.note_error(3900);
         mem_free(vd);
-        kv_free_value(value);
         return MAT_MISSING;
     }
-    const double *src = inverse ? vd : xd;
-    double *dst = kv_real(value);
-    for (int64_t i = 0; i < static_cast<int64_t>(n) * n; ++i) dst[i] = src[i];
-    const double r = inverse ? kv_lniwishartden(df, n, value, vd, xd) : kv_lnwishartden(df, n, value, vd, xd);
+    const double r = matrix_hook.lnwishartden(df, n, vd, xd, inverse);
     mem_free(vd);
     mem_free(xd);
-    kv_free_value(value);
     return r;
 }
 
@@ -272,8 +263,11 @@ double expr_lnmvnormalden(const char *Mq, const char *Vq, const char *Xq)
     double *vd = md ? copy_out(v.h) : nullptr;
     double *xd = vd ? copy_out(x.h) : nullptr;
     double r = MAT_MISSING;
-    if (!md || !vd || !xd) kv_vm.error_word = 3900;
-    else r = kv_lnmvnormalden(k, md, vd, xd);
+    if (!md || !vd || !xd) {
+        if (matrix_hook.note_error) matrix_hook.note_error(3900);
+    } else if (matrix_hook.lnmvnormalden) {
+        r = matrix_hook.lnmvnormalden(k, md, vd, xd);
+    }
     mem_free(md);
     mem_free(vd);
     mem_free(xd);

@@ -28,7 +28,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/disp.h"

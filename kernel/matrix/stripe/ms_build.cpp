@@ -699,3 +699,11 @@ void ms_desc_drop_factors(ms_eldesc *desc, int count, const ms_drop_entry *list,
     }
     for (int i = 0; i < desc->nfacs; ++i) desc->facs[i].base = 0;
 }
+
+int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
+                     int addcons)
+{
+    if (ctx->virtual_columns && ctx->fvlist)
+        return ms_append_fvlist(stripe, eqname, ctx->fvlist, first, last, flag, addcons);
+    return ms_append_varlist(ctx, stripe, eqname, first, last, addcons);
+}

@@ -92,6 +92,10 @@ int fvlist_stripe_view(const fvlist *list, std::vector<ms_fvl_column> *cols, std
 // The same over a factor-variable list, read through fvlist_stripe_view.
 int ms_append_fvlist(ms_stripe *ms, const char *eq, const fvlist *list, int first, int last, int use_omit,
                      int add_cons);
+// The names of a command's columns first..last: its design columns in
+// factor-variable (virtual) mode, its varlist otherwise.
+int syn_stripe_names(syntax_ctx *ctx, ms_stripe *stripe, const char *eqname, int first, int last, int flag,
+                     int addcons);
 // The element of one interaction cell.
 int ms_append_fv_interaction(ms_stripe *ms, const char *eq, int omit, const ms_fvl_column *col, ms_eldesc *work);
 // Per factor of an interaction element: the sum of weights or mean of its

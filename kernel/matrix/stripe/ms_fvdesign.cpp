@@ -11,19 +11,18 @@
 #include "kernel/data/genrep/gen_promote.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/esample.h"
-#include "kernel/estimation/regress/reg_sweep.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fv_internal.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_internal.h"
 #include "kernel/matrix/fv/fv_stripe.h"
-#include "kernel/matrix/fv/fvlist_parse.h"
+#include "kernel/interp/parse/fv/fvlist_parse.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_find.h"
 #include "kernel/matrix/stripe/ms_fvinfo.h"
@@ -32,6 +31,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/matrix/xaccum/xaccum_opts.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 
 
@@ -220,8 +220,8 @@ int factor_block(syntax_ctx *ctx, fvlist *fv, const ms_stripe *ms, int first, in
         b = k + 1;
     }
     matst.matrix_class = MAT_CLASS_EST;
-    if (int rc2 = reg_invert_xpx(ctx, 1, block, 0, 1, b, cons.use ? 1 : 0, -1, 1)) return rc2;
-    if (int rc2 = anova_lh_product(b, block)) return rc2;
+    if (!matrix_hook.design_hypothesis) return err_report(199);
+    if (int rc2 = matrix_hook.design_hypothesis(ctx, block, b, cons.use ? 1 : 0)) return rc2;
     *order = b;
     return 0;
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_types.h"
 
 struct syntax_ctx;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/interp/parse/tsop.h"

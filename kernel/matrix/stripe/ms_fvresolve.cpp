@@ -6,11 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kernel/estimation/results/eclass_check.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_find.h"

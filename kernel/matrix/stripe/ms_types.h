@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/fv/fvop.h"   // the contrast codings FVC_*
+#include "kernel/interp/parse/fv/fvop.h"   // the contrast codings FVC_*
 
 // Fixed fields of the records; a longer text is cut where it is copied.
 constexpr int MS_EQ_MAX = 1337;        // equation name

@@ -12,7 +12,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -21,7 +21,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/fv/fvrevar.h"
 #include "kernel/matrix/store/mat_store.h"

@@ -16,7 +16,7 @@
 #include "kernel/interp/core/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"

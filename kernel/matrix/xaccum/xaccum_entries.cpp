@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/sort/sort_index.h"
-#include "kernel/estimation/xpx/xpx_accum.h"
+#include "kernel/matrix/xpx/xpx_accum.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
+#include "kernel/matrix/matrix_hooks.h"
 #include "kernel/output/text/disp.h"
 
 namespace {
@@ -165,7 +165,8 @@ int syn_accum_xx_worker(syntax_ctx *ctx, xaccum_opts *opts, fvcol_list *list, xa
     const int64_t N = plan->n;
     if (opts->absorb_var && !opts->score_path && N > 1) {
         const int32_t keys[2] = {opts->absorb_var, 0};
-        if (int rc = sort_index_by_vars(keys, opts->marker_var, N, 1)) return rc == 909 ? err_report(909) : rc;
+        if (!matrix_hook.sort_index_by_vars) return err_report(199);
+        if (int rc = matrix_hook.sort_index_by_vars(keys, opts->marker_var, N, 1)) return rc == 909 ? err_report(909) : rc;
         if (int rc = xaccum_obs_reload(ctx, opts, plan)) return rc;
     }
     // 4: the weights, analytic weights normalised to a mean of 1.

@@ -13,7 +13,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 

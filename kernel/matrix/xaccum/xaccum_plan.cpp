@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 

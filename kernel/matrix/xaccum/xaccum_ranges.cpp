@@ -5,7 +5,7 @@
 // pass over the sample. Weights play no part.
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_internal.h"
 
 namespace {

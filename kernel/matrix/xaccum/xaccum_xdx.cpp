@@ -7,7 +7,7 @@
 // column and block.
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/xaccum/xaccum_run.h"
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/estimation/results/emat.h"
+#include "kernel/matrix/eresults/emat.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/expr/rng/rng_mt64.h"

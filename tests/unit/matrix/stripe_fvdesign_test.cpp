@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/fv/fv_stripe.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"

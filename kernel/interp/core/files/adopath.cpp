@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "kernel/interp/core/files/folder_scans.h"
-#include "kernel/interp/settings/l10n_texts.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/expr/strings/strval.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"

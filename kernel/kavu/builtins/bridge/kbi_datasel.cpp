@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/strings/kbi_strings.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/compiler/kvc_dataset_names.h"
 #include "kernel/interp/core/parallel.h"

@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/estimation/results/esample_drop.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -22,8 +22,8 @@
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/matrix/fv/fv_design.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/output/text/disp.h"
 
 namespace {

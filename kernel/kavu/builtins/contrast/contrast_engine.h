@@ -25,7 +25,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_types.h"
 #include "kernel/matrix/stripe_cmds/ms_margins.h"
 

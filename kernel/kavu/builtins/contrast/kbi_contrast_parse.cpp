@@ -18,7 +18,7 @@
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/matrix/stripe/ms_find.h"

@@ -35,7 +35,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/matrix/xaccum/xaccum.h"

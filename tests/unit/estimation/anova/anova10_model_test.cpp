@@ -19,7 +19,7 @@
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/interp_state.h"

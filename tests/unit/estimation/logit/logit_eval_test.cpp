@@ -12,7 +12,7 @@
 #include "kernel/estimation/logit/logit_eval.h"
 #include "kernel/estimation/logit/logit_scores.h"
 #include "kernel/estimation/ml/mlk_context.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/rules/est_rules.h"
 #include "kernel/expr/vm/expr_vm.h"

@@ -14,7 +14,7 @@
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/regress/est_wald.h"
 #include "kernel/estimation/regress/reg_display.h"
-#include "kernel/estimation/regress/reg_results.h"
+#include "kernel/matrix/eresults/reg_results.h"
 #include "kernel/estimation/regress/reg_solve.h"
 #include "kernel/estimation/regress/reg_sweep.h"
 #include "kernel/estimation/regress/regress_cmd.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/estimation/results/est_post_helpers.h"
@@ -19,7 +19,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/parse_engine.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syn_columns.h"

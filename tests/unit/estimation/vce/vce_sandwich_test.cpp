@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/estimation/results/esample.h"
+#include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/vce/vce_sandwich.h"
 #include "kernel/interp/core/interp_state.h"

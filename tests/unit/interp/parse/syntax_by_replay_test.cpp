@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/dsa_test_util.h"
 #include "tests/unit/interp/err_capture.h"

@@ -8,7 +8,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"
-#include "kernel/matrix/fv/fvlist.h"
+#include "kernel/interp/parse/fv/fvlist.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/matrix/fv/fv_design.h"
+#include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 #include "tests/unit/matrix/fv_test_util.h"
