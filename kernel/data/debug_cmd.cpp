@@ -18,7 +18,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/core/version_cmd.h"
 #include "kernel/data/data_hooks.h"

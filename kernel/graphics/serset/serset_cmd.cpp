@@ -22,7 +22,7 @@
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/numlist.h"

@@ -34,7 +34,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"

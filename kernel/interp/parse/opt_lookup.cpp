@@ -4,7 +4,7 @@
 // the command never asked for it or its argument did not parse. Each option
 // text is re-read with the tokenizer from its start, so a lookup never
 // depends on what an earlier lookup left in the tokenizer.
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 
 #include <cmath>
 #include <cstdio>
