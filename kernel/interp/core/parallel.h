@@ -43,4 +43,4 @@ void par_for_chunks(int64_t n, int64_t chunk, int32_t threads,
 
 // The named minimum problem sizes of the parallel loops (par_thresholds)
 // and their tuning commands.
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"

@@ -1,5 +1,5 @@
 // The parallel-size thresholds and the hidden commands that tune them.
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 
 #include <cerrno>
 #include <cstdint>
