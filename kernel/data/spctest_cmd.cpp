@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"

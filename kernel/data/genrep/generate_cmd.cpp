@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/genrep/genrep_parallel.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/vars/var_recast.h"

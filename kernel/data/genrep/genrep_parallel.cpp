@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/genrep/generate_cmd.h"
 #include "kernel/data/genrep/replace_cmd.h"
 #include "kernel/expr/vm/expr_eval.h"

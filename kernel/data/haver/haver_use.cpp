@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/haver/haver_cmd.h"
 #include "kernel/data/haver/haver_dlx.h"
 #include "kernel/data/haver/haver_fetch.h"

@@ -22,7 +22,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/dta/dta_read.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/vars/notes_cmd.h"
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/interp/core/err_msg.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/textin/insheet_fields.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/vm/expr_vm.h"

@@ -19,7 +19,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_swap.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/dta/save_cmd.h"
 #include "kernel/data/store/vlab.h"

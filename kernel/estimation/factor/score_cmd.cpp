@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/est_state.h"
 #include "kernel/estimation/factor/factor_dense.h"
 #include "kernel/estimation/factor/factor_record.h"

@@ -8,7 +8,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/fft/fft_transform.h"
 #include "kernel/expr/vm/expr_eval.h"

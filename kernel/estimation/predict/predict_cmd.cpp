@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/genrep/generate_cmd.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/results/eq_lookup.h"

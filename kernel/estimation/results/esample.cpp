@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"

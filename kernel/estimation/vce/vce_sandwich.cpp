@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/data/store/stored_results.h"

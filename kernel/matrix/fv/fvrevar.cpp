@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

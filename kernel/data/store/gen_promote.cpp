@@ -1,5 +1,5 @@
 // Storage-type promotion for stored values.
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 
 #include <cmath>
 #include <cstdint>
