@@ -13,7 +13,7 @@
 #include "kernel/data/store/label_lang.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/core/drop_names.h"
+#include "kernel/interp/parse/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
