@@ -20,7 +20,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/startup_memory.h"
-#include "kernel/interp/core/version_cmd.h"
+#include "kernel/interp/flow/version_cmd.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"

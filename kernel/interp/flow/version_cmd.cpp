@@ -1,5 +1,5 @@
 // The version command.
-#include "kernel/interp/core/version_cmd.h"
+#include "kernel/interp/flow/version_cmd.h"
 
 #include <cctype>
 #include <cstring>
