@@ -21,6 +21,7 @@
 #include "kernel/interp/settings/settings_memory.h"
 #include "kernel/interp/settings/settings_network.h"
 #include "kernel/interp/core/settings_parallel.h"
+#include "kernel/interp/settings/set_vx_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/path_rules.h"
