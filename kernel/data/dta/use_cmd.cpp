@@ -33,6 +33,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"

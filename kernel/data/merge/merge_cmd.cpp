@@ -30,6 +30,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -21,6 +21,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/file/file_open.h"

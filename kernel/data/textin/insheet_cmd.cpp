@@ -26,6 +26,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/file/file_open.h"

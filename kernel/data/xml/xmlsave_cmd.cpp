@@ -32,6 +32,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"

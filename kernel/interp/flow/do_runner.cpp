@@ -37,6 +37,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log_cmd.h"
 #include "kernel/output/log/kmcl_log.h"

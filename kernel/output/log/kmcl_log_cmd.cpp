@@ -24,6 +24,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"

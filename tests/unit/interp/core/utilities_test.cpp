@@ -14,11 +14,15 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/data/store/typed_varlist.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
+#include "kernel/interp/parse/strl_varlist.h"
 #include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/interp/parse/using_name.h"
 #include "platform/paths.h"
 #include "tests/unit/data/dsa_test_util.h"
 
