@@ -12,12 +12,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_memory.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/settings/memory_cmd.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
+
+err_hooks err_hook = {};
 
 // The 73 entries, each ended by its NUL; "\0" alone is an empty entry.
 const char err_msg_list[] =
@@ -507,11 +508,11 @@ int report_table(int code)
         return code;
     case 902:
         line("no room to add more variables because of width");
-        dsa_width_note();
+        if (err_hook.width_note) err_hook.width_note();
         return code;
     case 903:
         line("no room to promote variable (e.g., change int to float) because of width");
-        dsa_width_note();
+        if (err_hook.width_note) err_hook.width_note();
         return code;
     case 907:
         line("maxvar too small");
