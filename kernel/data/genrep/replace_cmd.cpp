@@ -464,7 +464,7 @@ int cmd_replace(int)
     if (interp.by_phase != 0) carried = job.n;
     if (job.n.changes > 0) {
         data_changed_var(job.var);
-        sortlist_cut_vars(ctx);
+        sortlist_cut_vars(ctx->varlist, ctx->var_count);
     }
     int kind = job.fail_kind;
     if (!kind && job.if_e && job.if_e->stop_code) kind = static_cast<int>(job.if_e->stop_code);

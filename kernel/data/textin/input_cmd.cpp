@@ -169,7 +169,7 @@ int input_read(std::vector<vlab_set *> *labels)
     opt_clear_precheck(pc);
     if (const int e = varname_find_exact("(e)"); e > 0) {
         const int K = static_cast<int>(dsa_sys.mirror.K);
-        if (e != K) dsa_move_var(e, K, sc, 1);
+        if (e != K) dsa_move_var(e, K, sc->varlist, sc->var_count);
         data_views_drop_var(e);
     }
     const int K0 = static_cast<int>(dsa_sys.mirror.K);

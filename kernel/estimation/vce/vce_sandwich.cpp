@@ -429,7 +429,7 @@ int score_vars_place(std::vector<int> *made_vars)
         const int v = *hidden;
         if (v <= 0) continue;
         const int K = static_cast<int>(dsa_sys.mirror.K);
-        dsa_move_var(v, K, &syntax_global, 1);
+        dsa_move_var(v, K, syntax_global.varlist, syntax_global.var_count);
         for (int32_t *other : {&touse.touse_var, &touse.touse_weight_var, &touse.touse_outcome_var})
             if (*other > v) --*other;
         for (int &x : made)

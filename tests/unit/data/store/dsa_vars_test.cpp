@@ -204,10 +204,10 @@ TEST_F(StoreTest, DropAndKeepByList)
     sc.varlist = list;
     // keep of every variable drops nothing
     sc.var_count = 2;
-    ASSERT_EQ(dsa_drop_or_keep_vars(&sc, 1, 1), 0);
+    ASSERT_EQ(dsa_drop_or_keep_vars(sc.varlist, sc.var_count, 1, 1), 0);
     EXPECT_EQ(s->K, 3u);
     // dropping all but "(e)" drops "(e)" too and empties the dataset
-    ASSERT_EQ(dsa_drop_or_keep_vars(&sc, 0, 1), 0);
+    ASSERT_EQ(dsa_drop_or_keep_vars(sc.varlist, sc.var_count, 0, 1), 0);
     EXPECT_EQ(s->K, 0u);
     EXPECT_EQ(s->_No_, 0u);
     EXPECT_EQ(interp.committed_vars, 0);
