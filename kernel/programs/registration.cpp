@@ -7,10 +7,12 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/data/store/dsa_swap.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
+#include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/store/program_lines.h"
 #include "kernel/programs/store/program_store.h"
 #include "kernel/programs/paths/temp_names.h"
@@ -77,4 +79,5 @@ void programs_register()
     line_hook.find_program = program_find_running;
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
+    dsa_swap_hook.window_title_update = window_title_update;
 }
