@@ -8,6 +8,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/show/str_display.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"

@@ -13,6 +13,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/show/str_display.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/show/str_display.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
