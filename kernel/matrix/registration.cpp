@@ -1,7 +1,9 @@
 #include "kernel/matrix/registration.h"
 
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/matrix/store/mat_store.h"
+#include "kernel/matrix/stripe/ms_object.h"
 
 namespace {
 
@@ -17,4 +19,5 @@ void reset_matrix()
 void matrix_register()
 {
     dispatch_hook.reset_matrix = reset_matrix;
+    stored_results_hook.stripe_drop = ms_drop;
 }
