@@ -24,7 +24,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/builtin_by_lookup.h"

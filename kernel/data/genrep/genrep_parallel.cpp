@@ -15,7 +15,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
 

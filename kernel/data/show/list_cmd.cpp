@@ -20,7 +20,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/compile/expr_names.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // The value of string variable v at observation r, cut to at most width
 // bytes without splitting a character; rc gets 1 when memory runs out (the

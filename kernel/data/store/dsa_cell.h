@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct Dsablob;
 struct Dsaigso;

@@ -22,7 +22,7 @@
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/vm/expr_eval.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
