@@ -1,5 +1,5 @@
-// The dataset store's registration: the note the core's error messages
-// print about the width of an observation.
+// The dataset store's registration: the notes of the core's error
+// messages on the width of an observation and the dataset's limits.
 #pragma once
 
 void data_store_register();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
