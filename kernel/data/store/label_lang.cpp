@@ -17,6 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/parse_ctx.h"
 
 namespace {
 
