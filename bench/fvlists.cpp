@@ -24,7 +24,7 @@
 #include "bench/bench_util.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/fv/fv_design.h"

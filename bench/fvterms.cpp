@@ -12,7 +12,7 @@
 #include "bench/bench_util.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"
 #include "kernel/matrix/stripe/ms_fvresolve.h"

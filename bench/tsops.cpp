@@ -14,7 +14,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/fv/fvlist_parse.h"

@@ -37,7 +37,7 @@ void drop_esample_var()
     const int e = varname_find_last_e();
     const int cut = interp.committed_vars;
     if (e <= 0 || e > cut) return;
-    if (e != cut) dsa_move_var(e, cut, &syntax_global, 1);
+    if (e != cut) dsa_move_var(e, cut, syntax_global.varlist, syntax_global.var_count);
     dsa_views_drop_var(e);
     interp.committed_vars = cut - 1;
     dsa_drop_vars_after(s, (uint32_t)(cut - 1), 0);

@@ -1,6 +1,6 @@
 #include "kernel/expr/registration.h"
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 

@@ -8,7 +8,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/query_cmd.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"

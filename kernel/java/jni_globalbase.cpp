@@ -10,7 +10,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/estimation/results/scalars.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/creturn.h"

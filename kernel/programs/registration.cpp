@@ -9,6 +9,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/data/store/dsa_swap.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/interp/core/files/file_open.h"
@@ -20,6 +21,7 @@
 #include "kernel/programs/net/net_search.h"
 #include "kernel/programs/net/url_download.h"
 #include "kernel/programs/store/program_command.h"
+#include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/store/program_lines.h"
 #include "kernel/programs/store/program_store.h"
 #include "kernel/interp/core/files/temp_names.h"
@@ -94,4 +96,5 @@ void programs_register()
     file_url_hook.checksum = checksum_file;
     search_web_hook.search = search_web;
     search_web_hook.link_page = net_link_page;
+    dsa_swap_hook.window_title_update = window_title_update;
 }

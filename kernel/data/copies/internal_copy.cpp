@@ -4,6 +4,7 @@
 
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/dta/save_cmd.h"
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/dta/use_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -23,7 +23,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -13,15 +13,17 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/dta/dta_write.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
@@ -33,7 +35,6 @@
 
 int32_t save_internal_marker = 0;
 uint8_t io_write_failed = 0;
-char dataset_file_name[5287] = {};
 
 namespace {
 

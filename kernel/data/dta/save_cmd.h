@@ -32,5 +32,3 @@ extern int32_t save_internal_marker;
 // one of their writes fails; a dataset save clears it when it starts.
 extern uint8_t io_write_failed;
 
-// The current dataset's file name, shown in the main window's title.
-extern char dataset_file_name[5287];

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/output/text/disp.h"
 
 #if KORVA_PARALLEL
@@ -214,11 +214,8 @@ int by_replace(uint8_t *handled)
     const uint64_t changes = sums[0], to_missing = sums[1], truncated = sums[2], type_missing = sums[3];
     if (changes > 0) {
         data_changed_var(job->count_var);
-        syntax_ctx one{};
-        int32_t var = job->var;
-        one.varlist = &var;
-        one.var_count = 1;
-        sortlist_cut_vars(&one);
+        const int32_t var = job->var;
+        sortlist_cut_vars(&var, 1);
     }
     interp.keep_var_count = static_cast<int32_t>(dsa_sys.mirror.K);
     interp.committed_vars = interp.keep_var_count;

@@ -9,13 +9,13 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/genrep/generate_cmd.h"
 #include "kernel/data/genrep/replace_cmd.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -13,7 +13,7 @@
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct syntax_ctx;
 struct gen_job;

@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/genrep/genrep_parallel.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/vars/var_recast.h"
@@ -18,7 +18,7 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
@@ -464,7 +464,7 @@ int cmd_replace(int)
     if (interp.by_phase != 0) carried = job.n;
     if (job.n.changes > 0) {
         data_changed_var(job.var);
-        sortlist_cut_vars(ctx);
+        sortlist_cut_vars(ctx->varlist, ctx->var_count);
     }
     int kind = job.fail_kind;
     if (!kind && job.if_e && job.if_e->stop_code) kind = static_cast<int>(job.if_e->stop_code);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/haver/haver_cmd.h"
 #include "kernel/data/haver/haver_dlx.h"
 #include "kernel/data/haver/haver_fetch.h"
@@ -23,7 +23,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/dta/dta_read.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/merge/merge_ctx.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strl_gso.h"

@@ -11,7 +11,7 @@
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"

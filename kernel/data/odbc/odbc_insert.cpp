@@ -4,6 +4,7 @@
 // 1,000 inside one transaction, or, under old versions, one INSERT text per
 // observation with the numbers as literals. Only the Excel and dBASE
 // drivers, which take no parameters there, get the strings as literals too.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,17 +17,45 @@
 #include "kernel/data/odbc/odbc_sql_build.h"
 #include "kernel/data/odbc/odbc_subcmds.h"
 #include "kernel/data/store/strl_cell.h"
+#include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 
 namespace {
 
 constexpr int64_t BLOCK_ROWS = 1000;
+
+// The longest strL value of variable v among the observations of the
+// sample of sc (all when sc is null); stops at the first longer than a
+// nonzero limit and returns its length.
+int64_t strl_max_len(syntax_ctx *sc, int v, int64_t limit)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (!s || s->typ[v - 1] != ST_STRL) return 0;
+    uint64_t r1 = 1, r2 = dsa_nobs(s);
+    if (sc && sc->has_in) {
+        r1 = static_cast<uint64_t>(std::max<int64_t>(sc->first, 1));
+        r2 = std::min<uint64_t>(r2, static_cast<uint64_t>(std::max<int64_t>(sc->last, 0)));
+    }
+    int64_t best = 0;
+    for (uint64_t r = r1; r <= r2; ++r) {
+        if (sc && sc->has_if && sc->if_expr &&
+            expr_eval_obs(sc, sc->if_expr, static_cast<int64_t>(r)) == 0)
+            continue;
+        Dsablob *n = dsa_get_strl_cell(s, v, r);
+        if (!n) continue;
+        int64_t len = gso_text_len(n->rec->GSOtype, n->rec->GSOstorlen);
+        if (limit && len > limit) return len;
+        best = std::max(best, len);
+    }
+    return best;
+}
+
 constexpr size_t WIDE_STR_UNITS = 2046;   // a str# value in UTF-16 units
 
 struct insert_options {

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/odbc/odbc_diag.h"
 #include "kernel/data/odbc/odbc_load.h"
 #include "kernel/data/store/strl_cell.h"

@@ -8,6 +8,7 @@
 
 #include "kernel/data/commands.h"
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/show/str_display.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
@@ -19,7 +20,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"

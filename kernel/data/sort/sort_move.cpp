@@ -10,7 +10,7 @@
 #endif
 
 #include "kernel/data/store/dsa_support.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 
 std::atomic<unsigned> sort_gather_sink{0};
 

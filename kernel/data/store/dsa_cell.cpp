@@ -6,7 +6,6 @@
 
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/expr/unicode/ustr_funcs.h"
 
 void dsa_get_strl(Dsablob **out_node, gso_header **out_value, const dsa_store *s, int v, uint64_t r)
 {
@@ -189,15 +188,6 @@ strval dsa_get_str_prefix(const dsa_store *s, int v, uint64_t r, int64_t maxlen,
     int st = strl_get_text(&out, n->rec, want);
     if (rc && *rc == 0) *rc = st;
     return out;
-}
-
-strval dsa_get_str_display(int v, uint64_t r, int width, int *rc)
-{
-    strval whole = dsa_get_str_tmp(-1, v, r, rc);
-    strval cut = bif_ubsubstr(0, whole, 1, width);
-    strval_free(-1, whole);
-    if (!cut) return mem_failed(rc);
-    return cut;
 }
 
 // ---- strings in -------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct Dsablob;
 struct Dsaigso;
@@ -118,7 +118,6 @@ strval dsa_get_strl_tmp(int slot, const dsa_store *s, int v, uint64_t r, int *rc
 strval dsa_get_str_tmp(int slot, int v, uint64_t r, int *rc);
 strval dsa_get_str_for_encode(const dsa_store *s, int v, uint64_t r, int maxlen, int *rc);
 strval dsa_get_str_prefix(const dsa_store *s, int v, uint64_t r, int64_t maxlen, int *rc);
-strval dsa_get_str_display(int v, uint64_t r, int width, int *rc);
 
 // ---- strings in -------------------------------------------------------------
 void dsa_put_str(dsa_store *s, int v, uint64_t r, const char *text);

@@ -5,6 +5,10 @@
 #include "kernel/interp/core/interp_state.h"
 
 data_change_counters_t data_change_counters = {};
+char dataset_file_name[5287] = {};
+
+void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
+void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
 
 namespace {
 // The variable number up to which data_changed_vars_from has counted.

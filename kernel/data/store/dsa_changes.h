@@ -12,6 +12,18 @@ struct data_change_counters_t {
 };
 extern data_change_counters_t data_change_counters;
 
+// The current dataset's file name, shown in the main window's title.
+extern char dataset_file_name[5287];
+
+// Slots of data_change_counters.counter that the label commands advance:
+// the label counter (label define, drop, copy, data and every change of a
+// variable label) and the value-label-name counter (label values and every
+// change of a set's entries).
+constexpr int LABEL_COUNTER = 2;
+constexpr int VLNAME_COUNTER = 3;
+void label_counter_advance();
+void vlname_counter_advance();
+
 // Counts one change of variable v (1-based) in the dataset-changed counter;
 // names beginning with "__" or "(" never count, a name beginning with a
 // single "_" only under version 11.1 or later.

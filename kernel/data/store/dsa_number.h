@@ -11,7 +11,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 
 // "." plus k steps: ".a" is k = 1.
 inline double dsa_missing_k(uint64_t k) { return std::bit_cast<double>(MV_DOUBLE_BITS + k * MV_DOUBLE_STEP); }

@@ -7,7 +7,7 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/settings/memory_cmd.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/path_helpers.h"

@@ -8,12 +8,12 @@
 #include "kernel/data/store/dsa_fsa.h"
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/dta/save_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/utilities.h"
-#include "kernel/programs/store/program_lookup.h"
+
+dsa_swap_hooks dsa_swap_hook = {};
 
 namespace {
 
@@ -84,7 +84,7 @@ void restore_texts(const dsa_held_dataset *h)
     put_macro("S_FNDATE", h->has_fndate, h->s_fndate);
     dsa_sys.data_changed = h->data_changed;
     interp.committed_vars = h->committed_vars;
-    window_title_update(1);
+    if (dsa_swap_hook.window_title_update) dsa_swap_hook.window_title_update(1);
 }
 
 // Tells the interface that the dataset changed, as dataset_clear does.

@@ -46,6 +46,15 @@ struct dsa_held_dataset {
     ~dsa_held_dataset();
 };
 
+// What the held dataset needs of the areas above the store; each sets its
+// part when it registers. A null hook does nothing.
+struct dsa_swap_hooks {
+    // Refreshes the main window's title from the dataset's name once the
+    // held dataset is current again.
+    void (*window_title_update)(int force);
+};
+extern dsa_swap_hooks dsa_swap_hook;
+
 // Sets the dataset in memory aside (mode above); 0, or 909 when the new
 // store or the copies cannot be had (the message printed; nothing changed).
 int dsa_hold_begin(dsa_held_dataset *h, int mode);

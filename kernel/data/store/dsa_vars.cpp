@@ -408,21 +408,21 @@ int dsa_drop_var(dsa_store *s, int position)
     return rc;
 }
 
-int dsa_drop_vars_marked(syntax_ctx *sc, int keep, uint8_t *marks, int report)
+int dsa_drop_vars_marked(const int32_t *vars, int n, int keep, uint8_t *marks, int report)
 {
     dsa_store *s = dsa_sys.cur;
     if (s->K > s->K_max) return err_report(1000);
     const int e = varname_find_exact("(e)");
-    const int n = sc ? sc->var_count : 0;
+    if (!vars) n = 0;
     uint32_t dropped = 0;
     if (keep) {
         std::vector<uint8_t> listed(s->K, 0);
-        for (int i = 0; i < n; ++i) listed[sc->varlist[i] - 1] = 1;
+        for (int i = 0; i < n; ++i) listed[vars[i] - 1] = 1;
         if (e > 0) listed[e - 1] = 1;
         for (uint32_t v = 0; v < s->K; ++v)
             if (!listed[v]) marks[v] = 1;
     } else {
-        for (int i = 0; i < n; ++i) marks[sc->varlist[i] - 1] = 1;
+        for (int i = 0; i < n; ++i) marks[vars[i] - 1] = 1;
     }
     for (uint32_t v = 0; v < s->K; ++v) dropped += marks[v] ? 1 : 0;
     if (keep && dropped == 0) {
@@ -458,12 +458,12 @@ int dsa_drop_vars_marked(syntax_ctx *sc, int keep, uint8_t *marks, int report)
     return 0;
 }
 
-int dsa_drop_or_keep_vars(syntax_ctx *sc, int keep, int report)
+int dsa_drop_or_keep_vars(const int32_t *vars, int n, int keep, int report)
 {
     dsa_store *s = dsa_sys.cur;
     uint8_t *m = dsa_mark_buffer(s);
     if (!m) return 909;
-    int rc = dsa_drop_vars_marked(sc, keep, m, report);
+    int rc = dsa_drop_vars_marked(vars, n, keep, m, report);
     dsa_history_add(s, DSA_EV_DROP_CLOSE, 0);
     dsa_blk_free(m);
     return rc;
@@ -541,7 +541,7 @@ void dsa_move_var_slot(dsa_store *s, int to, int from)
     std::memcpy(dsa_slot(s->lbl, t), dsa_slot(s->lbl, f), s->lbl.size);
 }
 
-void dsa_move_var(int from, int to, syntax_ctx *sc, int renumber)
+void dsa_move_var(int from, int to, int32_t *renumber, int n)
 {
     dsa_store *s = dsa_sys.cur;
     if (from == to) return;
@@ -592,8 +592,8 @@ void dsa_move_var(int from, int to, syntax_ctx *sc, int renumber)
     };
     for (uint32_t i = 0; s->srt[i]; ++i) s->srt[i] = renum(s->srt[i]);
     data_change_counters.vars_changed = 1;
-    if (sc && renumber)
-        for (int i = 0; i < sc->var_count; ++i) sc->varlist[i] = renum(sc->varlist[i]);
+    if (renumber)
+        for (int i = 0; i < n; ++i) renumber[i] = renum(renumber[i]);
 }
 
 void dsa_swap_records(dsa_store *s, uint64_t a, uint64_t b)
@@ -648,14 +648,28 @@ void dataset_clear(int drop_value_labels)
     dsa_sys.data_changed = 0;
 }
 
-void sortlist_cut_vars(syntax_ctx *sc)
+void sortlist_cut_vars(const int32_t *vars, int n)
 {
     dsa_store *s = dsa_sys.cur;
-    if (!s || !sc) return;
+    if (!s || !vars) return;
     for (uint32_t i = 0; s->srt[i]; ++i)
-        for (int j = 0; j < sc->var_count; ++j)
-            if (sc->varlist[j] == s->srt[i]) {
+        for (int j = 0; j < n; ++j)
+            if (vars[j] == s->srt[i]) {
                 s->srt[i] = 0;
                 return;
             }
+}
+
+int var_mark_nonzero(int variable)
+{
+    dsa_store *s = dsa_sys.cur;
+    if (s == nullptr) return 0;
+    uint64_t nobs = dsa_nobs(s);
+    uint64_t marked = 0;
+    for (uint64_t r = 1; r <= nobs; ++r)
+        if (dsa_get_byte(s, variable, r) != 0) ++marked;
+    if (marked == 0) return 0;
+    dsa_drop_obs_marked(s, variable);
+    data_changed_advance();
+    return 0;
 }

@@ -3,10 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 
-struct syntax_ctx;
 
 // Adds a variable at the end; its cells get the type's missing value. With
 // interp.defer_var_fill set, a numeric or str# variable is left unfilled instead
@@ -28,8 +26,10 @@ int dsa_add_obs(dsa_store *s, int64_t n, int fill);
 int dsa_add_obs_unfilled(dsa_store *s, int64_t n);
 void dsa_fill_missing(dsa_store *s, uint64_t first, uint64_t last);
 
-int dsa_drop_or_keep_vars(syntax_ctx *varlist, int keep, int report);
-int dsa_drop_vars_marked(syntax_ctx *varlist, int keep, uint8_t *marks, int report);
+// Drops the n variables of vars (1-based numbers; none when n is 0), or with
+// keep every other variable; report sets r(k_drop).
+int dsa_drop_or_keep_vars(const int32_t *vars, int n, int keep, int report);
+int dsa_drop_vars_marked(const int32_t *vars, int n, int keep, uint8_t *marks, int report);
 
 uint8_t *dsa_mark_buffer(dsa_store *s);
 int dsa_drop_var(dsa_store *s, int position);
@@ -48,8 +48,13 @@ void dsa_truncate_obs(dsa_store *s, uint64_t n);
 void data_truncate_obs(uint64_t n);
 void data_set_nobs_lower(uint64_t n);
 void dsa_drop_obs_marked(dsa_store *s, int marker_var);
+// Removes the observations of the current dataset whose byte in the
+// variable is nonzero, advancing the change count when any go; 0.
+int var_mark_nonzero(int variable);
 
-void dsa_move_var(int from, int to, syntax_ctx *syntax, int renumber);
+// Moves variable from to position to; the n variable numbers of renumber
+// (null for none) are renumbered for the move.
+void dsa_move_var(int from, int to, int32_t *renumber, int n);
 void dsa_move_var_slot(dsa_store *s, int to, int from);
 
 void dsa_swap_records(dsa_store *s, uint64_t a, uint64_t b);
@@ -57,4 +62,6 @@ void data_copy_obs(uint64_t to, uint64_t from);
 void data_put_record(const void *bytes, uint64_t obs, int64_t length);
 
 void dataset_clear(int drop_value_labels);
-void sortlist_cut_vars(syntax_ctx *syntax);
+// Cuts the sort order before the first sort variable among the n variables
+// of vars.
+void sortlist_cut_vars(const int32_t *vars, int n);

@@ -51,7 +51,8 @@ void lang_clear_saved(const std::string &lang);
 // language or, with two or more languages defined, in a parked one.
 bool vlab_used_by_language(const char *name);
 
-// label language [name] [, new copy rename delete], read from the global
-// command line; without a name the report of the languages.
-int label_language();
-int label_language_list();
+// The languages' list as stored: the names separated by blanks, "default"
+// when there are none.
+std::string lang_list_text(const std::vector<std::string> &names);
+// Makes name the current language (the characteristic only).
+void lang_set_current(const std::string &name);

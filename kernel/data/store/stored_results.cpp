@@ -18,15 +18,24 @@
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/store/mat_store.h"
-#include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
 
 results_state results;
+stored_results_hooks stored_results_hook = {};
 
 namespace {
+
+// The named-object kinds of the matrix store that the results look into:
+// the estimation matrices ("_b", "VCE", "Cns") and the global matrices.
+constexpr int KIND_EST_MATRIX = 5;
+constexpr int KIND_GLOBAL_MATRIX = 9;
+
+void stripe_drop(const char *name, int kind, int level)
+{
+    if (stored_results_hook.stripe_drop) stored_results_hook.stripe_drop(name, kind, level);
+}
 
 enum : int {
     CUR_NONE = 0,
@@ -128,8 +137,8 @@ void drop_class_result(result_fast_array &a, const char *name, int sk, int mk, i
     free_all_named(name, mk);
     if (nobj_find_payload(name, matk)) {
         free_all_named(name, matk);
-        ms_drop(name, rs, 0);
-        ms_drop(name, cs, 0);
+        stripe_drop(name, rs, 0);
+        stripe_drop(name, cs, 0);
     }
     cursor_clear();
 }
@@ -228,13 +237,13 @@ void eret_clear(int keep_file)
     free_kinds({5, 49, 56, 60, 25, 26, 27, 28, 54, 29, 55});
     drop_S_E_objects(NOBJ_GLOBAL_MACRO);
     drop_S_E_objects(NOBJ_SCALAR);
-    for (nobj_rec *r = nobj_tables.kind_heads[MAT_CLASS_GLOBAL]; r;) {
+    for (nobj_rec *r = nobj_tables.kind_heads[KIND_GLOBAL_MATRIX]; r;) {
         nobj_rec *next = r->kind_next;
         if (starts_with_S_E(r->name)) {
             std::string name = r->name;
             nobj_free(nobj_payload(r));
-            ms_drop(name.c_str(), 11, 0);
-            ms_drop(name.c_str(), 10, 0);
+            stripe_drop(name.c_str(), 11, 0);
+            stripe_drop(name.c_str(), 10, 0);
             // Freeing stripes never touches kind 9, so next stays valid.
         }
         r = next;
@@ -329,8 +338,8 @@ void retpend_drop(const char *name)
     free_all_named(name, L + 192);
     // The pending-return stripe kinds without a level stand for the
     // current program level.
-    ms_drop(name, L + 256, 0);
-    ms_drop(name, L + 320, 0);
+    stripe_drop(name, L + 256, 0);
+    stripe_drop(name, L + 320, 0);
     cursor_clear();
 }
 
@@ -512,9 +521,9 @@ int result_dir(int cls, int type, char *out)
         if (cls == RESULT_CLASS_R) {
             add_kind(22);
         } else if (cls == RESULT_CLASS_E) {
-            if (nobj_find_payload("_b", MAT_CLASS_EST)) add("b");
-            if (nobj_find_payload("VCE", MAT_CLASS_EST)) add("V");
-            if (interp.version > 1099 && nobj_find_payload("Cns", MAT_CLASS_EST)) add("Cns");
+            if (nobj_find_payload("_b", KIND_EST_MATRIX)) add("b");
+            if (nobj_find_payload("VCE", KIND_EST_MATRIX)) add("V");
+            if (interp.version > 1099 && nobj_find_payload("Cns", KIND_EST_MATRIX)) add("Cns");
             add_kind(27);
         }
         break;

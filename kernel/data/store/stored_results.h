@@ -40,6 +40,15 @@ enum : int32_t {
     RESULT_ATTR_NONE = 97,   // nothing found; also the parse failure answer
 };
 
+// What the stored results need of the matrix store, which sits above them;
+// the matrix area sets it when it registers. A null hook drops nothing.
+struct stored_results_hooks {
+    // Deletes the row or column stripes of that name in the stripe kind
+    // (and its annex kind) when a result matrix goes.
+    int (*stripe_drop)(const char *name, int kind, int level);
+};
+extern stored_results_hooks stored_results_hook;
+
 constexpr int RESULT_FAST_SLOTS = 20;
 constexpr int RESULT_FAST_NAME = 129;
 

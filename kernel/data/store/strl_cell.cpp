@@ -9,7 +9,6 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_support.h"
-#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 
@@ -465,29 +464,6 @@ uint64_t strl_var_bytes(int v)
         }
     }
     return total;
-}
-
-int64_t strl_max_len(syntax_ctx *sc, int v, int64_t limit)
-{
-    dsa_store *s = dsa_sys.cur;
-    if (!s || s->typ[v - 1] != ST_STRL) return 0;
-    uint64_t r1 = 1, r2 = dsa_nobs(s);
-    if (sc && sc->has_in) {
-        r1 = static_cast<uint64_t>(std::max<int64_t>(sc->first, 1));
-        r2 = std::min<uint64_t>(r2, static_cast<uint64_t>(std::max<int64_t>(sc->last, 0)));
-    }
-    int64_t best = 0;
-    for (uint64_t r = r1; r <= r2; ++r) {
-        if (sc && sc->has_if && sc->if_expr &&
-            expr_eval_obs(sc, sc->if_expr, static_cast<int64_t>(r)) == 0)
-            continue;
-        Dsablob *n = dsa_get_strl_cell(s, v, r);
-        if (!n) continue;
-        int64_t len = gso_text_len(n->rec->GSOtype, n->rec->GSOstorlen);
-        if (limit && len > limit) return len;
-        best = std::max(best, len);
-    }
-    return best;
 }
 
 // ---- messages -------------------------------------------------------------

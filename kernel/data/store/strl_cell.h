@@ -7,12 +7,9 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/expr/strings/strval.h"
-
-struct syntax_ctx;
+#include "kernel/data/store/strval.h"
 
 struct Dsaigso {
     GSO *gso;              // the value, null when empty
@@ -82,7 +79,6 @@ int strl_release_marked_vars(dsa_store *s, const uint8_t *marks, int v_first, in
 void strl_release_all(dsa_store *s);
 
 uint64_t strl_var_bytes(int v);
-int64_t strl_max_len(syntax_ctx *sc, int v, int64_t limit);
 
 int strl_memory_error(int status);
 void strl_blob_dump(const Dsablob *node, int detail);

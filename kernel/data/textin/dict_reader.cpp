@@ -17,6 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"

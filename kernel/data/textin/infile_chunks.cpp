@@ -18,7 +18,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/textin/infile_free.h"
 #include "kernel/data/textin/textin_common.h"

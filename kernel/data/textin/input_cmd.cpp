@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/label_bytes.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/textin/textin_common.h"
@@ -20,7 +20,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -168,7 +168,7 @@ int input_read(std::vector<vlab_set *> *labels)
     opt_clear_precheck(pc);
     if (const int e = varname_find_exact("(e)"); e > 0) {
         const int K = static_cast<int>(dsa_sys.mirror.K);
-        if (e != K) dsa_move_var(e, K, sc, 1);
+        if (e != K) dsa_move_var(e, K, sc->varlist, sc->var_count);
         dsa_views_drop_var(e);
     }
     const int K0 = static_cast<int>(dsa_sys.mirror.K);

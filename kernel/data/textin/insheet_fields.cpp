@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"

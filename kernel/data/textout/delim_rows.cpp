@@ -12,6 +12,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/numfmt.h"
 

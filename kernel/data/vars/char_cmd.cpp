@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
 #include "kernel/interp/core/macro_store.h"

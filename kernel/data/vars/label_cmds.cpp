@@ -1,5 +1,6 @@
 // The _label command and its subcommands.
 #include "kernel/data/vars/label_cmds.h"
+#include "kernel/data/vars/label_language.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,16 +14,17 @@
 #include "kernel/data/store/label_lang.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/core/drop_names.h"
+#include "kernel/interp/parse/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/parse/using_name.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
@@ -130,9 +132,6 @@ int label_parse_options(bool want_using)
 {
     return syntax_parse_options(pc(), want_using ? SYNTAX_REQUIRED : SYNTAX_NOT_ALLOWED);
 }
-
-void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
-void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
 
 const char *data_label_text() { return interp.data_label; }
 

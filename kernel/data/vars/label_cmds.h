@@ -7,14 +7,6 @@
 
 #include "kernel/data/store/vlab.h"
 
-// Slots of data_change_counters.counter that the label commands advance:
-// the label counter (label define, drop, copy, data and every change of a
-// variable label) and the value-label-name counter (label values and every
-// change of a set's entries).
-constexpr int LABEL_COUNTER = 2;
-constexpr int VLNAME_COUNTER = 3;
-void label_counter_advance();
-void vlname_counter_advance();
 
 // Reads one text argument from the global command line into buf (at least
 // VARLAB_BUF_SIZE bytes): the next token with its quotes removed, at most

@@ -77,9 +77,9 @@ int cmd_drop_keep(int keep)
     }
     if (interp.by_phase != 0) return err_report(190);
     if (ctx->has_if || ctx->has_in) return err_report(198);
-    if (keep) return dsa_drop_or_keep_vars(ctx, 1, 1);
+    if (keep) return dsa_drop_or_keep_vars(ctx->varlist, ctx->var_count, 1, 1);
     if (first_all) return drop_all(0);
-    return dsa_drop_or_keep_vars(ctx, 0, 1);
+    return dsa_drop_or_keep_vars(ctx->varlist, ctx->var_count, 0, 1);
 }
 
 // ---- _order and move -------------------------------------------------------------
@@ -101,7 +101,7 @@ int order_vars_front(syntax_ctx *ctx)
     ctx->var_count = w;
     for (int32_t j = 1; j <= w; ++j) {
         if (interp_poll_break(winpoll.pollrate[0])) return 1;
-        dsa_move_var(ctx->varlist[j - 1], j, ctx, 1);
+        dsa_move_var(ctx->varlist[j - 1], j, ctx->varlist, ctx->var_count);
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/expr/vm/expr_vm.h"
@@ -154,4 +154,18 @@ void compress_note_change(const char *name, storage_type oldtype, storage_type n
     disp_kmcl((std::string("{bf}") + storage_type_name(newtype) + "{sf}").c_str());
     disp_kmcl("\n");
     interp.output_level = saved;
+}
+
+int promote_var_for_value(double x, int var, storage_type *out_type)
+{
+    dsa_store *s = dsa_sys.cur;
+    const storage_type old = s->typ[var - 1];
+    const storage_type want = type_promote_for_value(old, x);
+    *out_type = want;
+    if (want == old) return 0;
+    if (int rc = var_recast(var, want, static_cast<int64_t>(dsa_nobs(s)))) {
+        *out_type = old;
+        return rc;
+    }
+    return 0;
 }

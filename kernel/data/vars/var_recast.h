@@ -13,6 +13,13 @@
 // cannot be made. A failure leaves the variable as it was.
 int var_recast(int var, storage_type newtype, int64_t nobs);
 
+// For variable var (1-based) of the current dataset: out_type receives
+// type_promote_for_value(current type, x). When that is the current type,
+// 0 and nothing changes; otherwise the variable is recast over all
+// observations. 0 on success; on failure out_type gets the old type back
+// and the recast's code is returned (nothing is printed here).
+int promote_var_for_value(double x, int var, storage_type *out_type);
+
 // "variable NAME was OLD now NEW" in the text and result styles; indent
 // puts two blanks in front.
 void compress_note_change(const char *name, storage_type oldtype, storage_type newtype, int indent);

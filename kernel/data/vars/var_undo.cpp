@@ -9,7 +9,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/sort/sort_move.h"
 #include "kernel/data/vars/var_recast.h"

@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/xml/xml_cmds.h"
 #include "kernel/data/xml/xml_reader.h"
 #include "kernel/expr/dates/date_calendar.h"

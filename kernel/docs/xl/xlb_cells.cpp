@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/docs/xl/xl_xlsx.h"

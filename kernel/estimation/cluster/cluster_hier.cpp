@@ -18,7 +18,7 @@
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"

@@ -14,7 +14,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {

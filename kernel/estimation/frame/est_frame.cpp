@@ -17,7 +17,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"

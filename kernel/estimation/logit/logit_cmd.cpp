@@ -2,7 +2,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/logit/logit_cmd.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/neumaier.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 

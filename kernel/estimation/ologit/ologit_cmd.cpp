@@ -5,7 +5,7 @@
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ologit/ologit.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_build.h"

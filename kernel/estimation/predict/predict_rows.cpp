@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/estimation/predict/predict_ctx.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/mathfn/dist_normal.h"

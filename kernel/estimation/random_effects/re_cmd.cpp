@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/commands.h"
@@ -40,7 +40,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/fv/fv_design.h"

@@ -28,7 +28,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/settings_bound.h"

@@ -19,7 +19,7 @@ int esample_var_drop()
     // Views renumber only when the variable really moves: one that is
     // last already keeps its place, and views naming it keep it too.
     if (v != K) {
-        dsa_move_var(v, K, &syntax_global, 1);
+        dsa_move_var(v, K, syntax_global.varlist, syntax_global.var_count);
         dsa_views_drop_var(v);
     }
     return K - 1;

@@ -135,7 +135,7 @@ void est_var_drop(int v)
     dsa_store *s = dsa_sys.cur;
     if (!s || v < 1 || v > (int)s->K) return;
     const int K = (int)s->K;
-    if (v != K) dsa_move_var(v, K, &syntax_global, 1);
+    if (v != K) dsa_move_var(v, K, syntax_global.varlist, syntax_global.var_count);
     dsa_views_drop_var(v);
     if (v <= interp.committed_vars) --interp.committed_vars;
     dsa_drop_vars_after(s, (uint32_t)(K - 1), 0);

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // 0 with the value; 109 for a string scalar, 111 for none (messages when
 // report is set).

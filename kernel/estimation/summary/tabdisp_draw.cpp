@@ -13,7 +13,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/estimation/summary/tabdisp.h"
 #include "kernel/interp/core/text_cursor.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/varlist_parse.h"

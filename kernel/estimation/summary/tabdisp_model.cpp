@@ -18,7 +18,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"

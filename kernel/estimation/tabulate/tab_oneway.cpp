@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/show/str_display.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/vlab.h"
@@ -21,12 +22,12 @@
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/vm/expr_eval.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/output/text/disp.h"

@@ -6,7 +6,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/syntax_ctx.h"

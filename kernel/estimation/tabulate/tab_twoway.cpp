@@ -23,7 +23,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"

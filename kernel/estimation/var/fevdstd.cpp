@@ -8,7 +8,7 @@
 #include "kernel/estimation/var/var_matlib.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
 

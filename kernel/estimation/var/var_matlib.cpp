@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/output/text/disp.h"
 
 namespace {

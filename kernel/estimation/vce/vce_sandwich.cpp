@@ -14,7 +14,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/sort/sort_index.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
@@ -26,7 +26,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/matrix/store/mat_store.h"
@@ -429,7 +429,7 @@ int score_vars_place(std::vector<int> *made_vars)
         const int v = *hidden;
         if (v <= 0) continue;
         const int K = static_cast<int>(dsa_sys.mirror.K);
-        dsa_move_var(v, K, &syntax_global, 1);
+        dsa_move_var(v, K, syntax_global.varlist, syntax_global.var_count);
         for (int32_t *other : {&touse.touse_var, &touse.touse_weight_var, &touse.touse_outcome_var})
             if (*other > v) --*other;
         for (int &x : made)

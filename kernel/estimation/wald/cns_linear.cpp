@@ -12,7 +12,7 @@
 #include "kernel/estimation/wald/cns_build.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_ops.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/xtabond/xtabond_state.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 namespace {

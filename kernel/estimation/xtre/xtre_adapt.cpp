@@ -1,7 +1,7 @@
 // Adaptive-quadrature set-up over panels, split by cost across threads.
 #include "kernel/estimation/xtre/xtre_adapt.h"
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"

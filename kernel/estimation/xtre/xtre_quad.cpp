@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_settings.h"
 #include "kernel/expr/vm/expr_vm.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <new>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_cmds.h"

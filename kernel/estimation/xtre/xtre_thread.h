@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/xtre/xtre_settings.h"

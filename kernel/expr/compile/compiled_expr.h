@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct parse_ctx;
 

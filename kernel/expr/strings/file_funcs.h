@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // Write modes of filewrite().
 enum : int {

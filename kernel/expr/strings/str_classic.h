@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // A position or count argument as an integer: missing gives 2^31 - 1,
 // values beyond the 32-bit range its ends, others truncated toward zero.

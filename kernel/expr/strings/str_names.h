@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // soundex(s) (nara 0) and soundex_nara(s) (nara 1): a letter and three
 // digits, or the empty text when s holds no ASCII letter.

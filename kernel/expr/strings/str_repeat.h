@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // n as a repetition count: "." or more gives 0, values below -2^31 give
 // -2^31, above 2^31-1 give 2^31-1, others are truncated toward zero.

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 // The shown form of v fitted to w columns (byte mode: w bytes) in *out, a
 // text value the caller releases. 0, or 1 when memory ran short (a second

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "kernel/expr/strings/str_classic.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 U_NAMESPACE_BEGIN
 class UnicodeString;

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct compiled_expr;
 struct syntax_ctx;

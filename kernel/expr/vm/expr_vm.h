@@ -29,7 +29,7 @@
 #include <cstdint>
 
 #include "kernel/expr/vm/expr_ops.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 struct compiled_expr;
 

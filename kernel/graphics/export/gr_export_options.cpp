@@ -8,7 +8,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 

@@ -10,7 +10,7 @@
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/output/text/disp.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 
 namespace {

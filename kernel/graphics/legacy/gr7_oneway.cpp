@@ -19,7 +19,7 @@
 #include "kernel/graphics/legacy/graph7_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"

@@ -16,7 +16,7 @@
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/disp.h"

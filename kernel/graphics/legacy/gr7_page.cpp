@@ -23,7 +23,7 @@
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/numlist.h"

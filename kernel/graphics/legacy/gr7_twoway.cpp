@@ -25,7 +25,7 @@
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/help/more_beep.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/numfmt.h"

@@ -14,7 +14,7 @@
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 

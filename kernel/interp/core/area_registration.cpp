@@ -4,6 +4,7 @@
 
 #include "kernel/interp/registration.h"
 #include "kernel/data/registration.h"
+#include "kernel/data/store/registration.h"
 #include "kernel/estimation/registration.h"
 #include "kernel/graphics/registration.h"
 #include "kernel/java/registration.h"
@@ -23,6 +24,7 @@ void areas_register()
     done = true;
     // Lowest floor first.
     core_register();
+    data_store_register();
     interp_register();
     expr_register();
     programs_register();

@@ -11,9 +11,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/parse/syntax_cmd.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
 
 dispatch_hooks dispatch_hook = {};

@@ -12,12 +12,15 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_memory.h"
+#include "kernel/interp/core/err_limit_hooks.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/settings/memory_cmd.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
+
+err_hooks err_hook = {};
+err_limit_hooks err_limit_hook = {};
 
 // The 73 entries, each ended by its NUL; "\0" alone is an empty entry.
 const char err_msg_list[] =
@@ -344,7 +347,7 @@ void note_maxvar_900()
     disp_set_style();
     err_kmcl("{p 4 4 2}\n");
     err_kmcl("Up to\n");
-    double kmax = static_cast<double>(data_k_max());
+    double kmax = static_cast<double>(err_limit_hook.vars_max ? err_limit_hook.vars_max() : 0);
     const char *num = dfmt_number("%20.0gc", kmax, 0);
     while (*num == ' ') num++;
     std::string n(num);
@@ -366,7 +369,7 @@ void note_obs_901()
     disp_set_style();
     err_kmcl("{p 4 4 2}\n");
     err_kmcl("Up to \n");
-    uint64_t nmax = data_n_max() - 1;
+    uint64_t nmax = (err_limit_hook.obs_max ? err_limit_hook.obs_max() : 1) - 1;
     char buf[64];
     err_kmcl(uint_text_rjust(buf, 0, nmax));
     err_kmcl(" observations are allowed\n");
@@ -507,11 +510,11 @@ int report_table(int code)
         return code;
     case 902:
         line("no room to add more variables because of width");
-        dsa_width_note();
+        if (err_hook.width_note) err_hook.width_note();
         return code;
     case 903:
         line("no room to promote variable (e.g., change int to float) because of width");
-        dsa_width_note();
+        if (err_hook.width_note) err_hook.width_note();
         return code;
     case 907:
         line("maxvar too small");

@@ -15,6 +15,15 @@ extern const char err_msg_list[];
 // above 72 yields entry 72 (a negative one entry 0).
 const char *err_msg_entry(int index);
 
+// What the messages need of the dataset store, which sits above the core;
+// the store sets it when it registers. A null hook prints no note.
+struct err_hooks {
+    // The note after 902 and 903 on the width of an observation and its
+    // maximum.
+    void (*width_note)();
+};
+extern err_hooks err_hook;
+
 // Prints the standard message of a return code and returns the code, or
 // the public code that stands for an internal one (6101..6106 give 101,
 // 7196 gives 180, 7197 and 7198 give 198, 8001..8003 and 2000 give 0).

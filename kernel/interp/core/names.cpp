@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -41,6 +41,5 @@ void par_partition_min(int32_t n, int32_t min_chunk, int32_t *chunk_out, bool *p
 void par_for_chunks(int64_t n, int64_t chunk, int32_t threads,
                     void (*body)(int64_t lo, int64_t hi, int32_t piece, void *data), void *data);
 
-// The named minimum problem sizes of the parallel loops (par_thresholds)
-// and their tuning commands.
-#include "kernel/interp/settings/settings_parallel.h"
+// The named minimum problem sizes of the parallel loops (par_thresholds).
+#include "kernel/interp/core/settings_parallel.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/output/text/disp.h"
 #include "platform/clock.h"
 

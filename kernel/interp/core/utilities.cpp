@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_changes.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -145,91 +144,6 @@ void strpool_free(strpool *pool)
     nobj_free(pool);
 }
 
-// ---- lists of the variables of one storage type --------------------------------
-
-bool typed_varlist_alloc(typed_varlist *list, int n, bool with_cells)
-{
-    if (n < 1) return false;
-    list->vars = static_cast<int32_t *>(mem_alloc(static_cast<size_t>(n) * sizeof(int32_t)));
-    if (list->vars == nullptr) return true;
-    if (with_cells) {
-        list->cells = static_cast<char **>(mem_alloc(static_cast<size_t>(n) * sizeof(char *)));
-        if (list->cells == nullptr) {
-            mem_free(list->vars);
-            list->vars = nullptr;
-            return true;
-        }
-    }
-    return false;
-}
-
-void typed_varlist_free(typed_varlist *list)
-{
-    if (list == nullptr) return;
-    mem_free(list->vars);
-    mem_free(list->cells);
-    mem_free(list->extra);
-    list->vars = nullptr;
-    list->cells = nullptr;
-    list->extra = nullptr;
-}
-
-static typed_varlist *varlist_record()
-{
-    auto *list = static_cast<typed_varlist *>(mem_alloc(sizeof(typed_varlist)));
-    if (list) *list = typed_varlist{0, nullptr, nullptr, nullptr};
-    return list;
-}
-
-typed_varlist *typed_varlist_new(storage_type type, int first, int last, bool with_cells)
-{
-    typed_varlist *list = varlist_record();
-    if (list == nullptr) return nullptr;
-    dsa_store *s = dsa_sys.cur;
-    if (s == nullptr || first < 1) return list;
-    last = std::min<int>(last, static_cast<int>(s->K));
-    int span = last - first + 1;
-    if (span < 1) return list;
-    int n = 0;
-    if (type == ST_STRL) {
-        n = std::min(s->n_strl, span);
-    } else {
-        for (int v = first; v <= last; ++v)
-            if (s->typ[v - 1] == type) ++n;
-    }
-    if (typed_varlist_alloc(list, n, with_cells)) {
-        mem_free(list);
-        return nullptr;
-    }
-    for (int v = first; v <= last && list->count < n; ++v) {
-        if (s->typ[v - 1] != type) continue;
-        list->vars[list->count] = v;
-        // Record 0 exists only once the store holds records.
-        if (with_cells) list->cells[list->count] = s->_No_ ? dsa_cell_at(s, v, 0) : nullptr;
-        ++list->count;
-    }
-    return list;
-}
-
-typed_varlist *typed_varlist_of_list()
-{
-    typed_varlist *list = varlist_record();
-    if (list == nullptr) return nullptr;
-    dsa_store *s = dsa_sys.cur;
-    const syntax_ctx &sc = syntax_global;
-    if (s == nullptr || sc.varlist == nullptr) return list;
-    int n = std::min<int>(s->n_strl, sc.var_count);
-    if (typed_varlist_alloc(list, n, false)) {
-        mem_free(list);
-        return nullptr;
-    }
-    for (int i = 0; i < sc.var_count && list->count < n; ++i) {
-        int v = sc.varlist[i];
-        if (v >= 1 && static_cast<uint32_t>(v) <= s->K && s->typ[v - 1] == ST_STRL) list->vars[list->count++] = v;
-    }
-    return list;
-}
-
 // ---- integer texts -----------------------------------------------------------------
 
 char *int_text_rjust(char dst[], int width, int64_t value)
@@ -267,6 +181,32 @@ char *int_text_signed_rjust(char *dst, int width, int64_t value)
     int pad = width - static_cast<int>(s.size());
     std::snprintf(dst, 81, "%*s%s", pad > 0 ? pad : 0, "", s.c_str());
     return dst;
+}
+
+char *uint_text(char *buffer, uint64_t value)
+{
+    char digits[24];
+    int n = std::snprintf(digits, sizeof digits, "%" PRIu64, value);
+    char sep = numfmt.dp_comma ? '.' : ',';
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        buffer[out++] = digits[i];
+        int left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) buffer[out++] = sep;
+    }
+    buffer[out] = '\0';
+    return buffer;
+}
+
+char *uint_text_rjust(char *buffer, int width, uint64_t value)
+{
+    char text[32];
+    uint_text(text, value);
+    int len = static_cast<int>(std::strlen(text));
+    int pad = width > len ? width - len : 0;
+    std::memset(buffer, ' ', static_cast<size_t>(pad));
+    std::memcpy(buffer + pad, text, static_cast<size_t>(len) + 1);
+    return buffer;
 }
 
 // ---- directory listing ---------------------------------------------------------------
@@ -373,68 +313,3 @@ int path_prefix_cwd(char path[])
     return 0;
 }
 
-namespace {
-
-// Appends "." and the extension to name (a buffer of PATH_NAME_SIZE bytes)
-// unless its last part has one. 0; 1 when it would not fit.
-int path_add_ext(char *name, const char *extension)
-{
-    size_t len = std::strlen(name);
-    for (size_t i = len; i-- > 0;) {
-        if (name[i] == '/') break;
-        if (name[i] == '.') return 0;
-    }
-    size_t elen = std::strlen(extension);
-    if (len + 1 + elen >= PATH_NAME_SIZE) return 1;
-    name[len] = '.';
-    std::memcpy(name + len + 1, extension, elen + 1);
-    return 0;
-}
-
-}  // namespace
-
-int path_default_ext(syntax_ctx *ctx, const char *extension)
-{
-    char *name = ctx->using_name;
-    // A name made absolute by an earlier call keeps the form typed then
-    // (readers add the extension of the dictionary, then of the data).
-    char typed[PATH_NAME_SIZE];
-    const char *from = path_typed_name(ctx);
-    std::memcpy(typed, from, std::strlen(from) + 1);
-    ctx->using_typed[0] = '\0';
-    if (name[0] == '\0') return 0;
-    if (path_prefix_cwd(name) != 0) return 1;
-    if (path_add_ext(name, extension) != 0) return 1;
-    // The typed form is never longer than the absolute one, so it fits.
-    path_add_ext(typed, extension);
-    std::memcpy(ctx->using_typed, typed, std::strlen(typed) + 1);
-    return 0;
-}
-
-const char *path_typed_name(const syntax_ctx *ctx)
-{
-    // Code that puts a name into using_name itself leaves an older typed
-    // name behind: the typed name counts only while it still names the
-    // same file.
-    if (!ctx->using_typed[0]) return ctx->using_name;
-    char abs[PATH_NAME_SIZE];
-    std::memcpy(abs, ctx->using_typed, std::strlen(ctx->using_typed) + 1);
-    if (path_prefix_cwd(abs) != 0 || std::strcmp(abs, ctx->using_name) != 0) return ctx->using_name;
-    return ctx->using_typed;
-}
-
-// ---- dropping marked observations -------------------------------------------------
-
-int var_mark_nonzero(int variable)
-{
-    dsa_store *s = dsa_sys.cur;
-    if (s == nullptr) return 0;
-    uint64_t nobs = dsa_nobs(s);
-    uint64_t marked = 0;
-    for (uint64_t r = 1; r <= nobs; ++r)
-        if (dsa_get_byte(s, variable, r) != 0) ++marked;
-    if (marked == 0) return 0;
-    dsa_drop_obs_marked(s, variable);
-    data_changed_advance();
-    return 0;
-}

@@ -1,16 +1,10 @@
 // Small routines many kernel modules share: whole-buffer descriptor I/O in
 // 1 MiB pieces, a bounded string copy, the day of the week of a daily date,
-// pooled string lists in the named-object store, lists of the variables of
-// one storage type, right-justified integer texts, directory listing, two
-// file-name helpers and the removal of marked observations.
+// pooled string lists in the named-object store, right-justified integer
+// texts, directory listing and the absolute form of a file name.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-#include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/store/dsa_types.h"
-
-struct syntax_ctx;
 
 // ---- descriptor I/O --------------------------------------------------------
 constexpr int FD_PIECE = 1048576;   // bytes of one read or write call
@@ -46,29 +40,18 @@ strpool *strpool_new(const char *name);
 int strpool_add(strpool *pool, const char *text);
 void strpool_free(strpool *pool);
 
-// ---- lists of the variables of one storage type -------------------------------
-struct typed_varlist {
-    int32_t count;
-    int32_t *vars;    // 1-based variable numbers, in variable order
-    char **cells;     // address of each variable's cell in record 0, or null
-    void *extra;      // left null here; released by typed_varlist_free
-};
-// Allocates room for n variables (and their cells); true on failure.
-bool typed_varlist_alloc(typed_varlist *list, int n, bool with_cells);
-// Frees the arrays; the record itself is freed by the caller (mem_free).
-void typed_varlist_free(typed_varlist *list);
-// The variables first..last (1-based) of the current dataset of the type;
-// null when memory runs out.
-typed_varlist *typed_varlist_new(storage_type type, int first, int last, bool with_cells);
-// The strL variables of the current parsed variable list.
-typed_varlist *typed_varlist_of_list();
-
 // ---- integer texts -------------------------------------------------------------
 // "%lld" padded on the left with blanks to width.
 char *int_text_rjust(char dst[], int width, int64_t value);
 // With thousands separators, right-justified in width (at most 80); dst
 // holds at least 81 bytes.
 char *int_text_signed_rjust(char *dst, int width, int64_t value);
+// value in decimal with a separator after every third digit from the
+// right ("," or "." under set dp comma). buffer needs 27 bytes.
+char *uint_text(char *buffer, uint64_t value);
+// The same, with blanks in front up to width characters (none for width
+// 0 or less). buffer needs max(width, 26) + 1 bytes.
+char *uint_text_rjust(char *buffer, int width, uint64_t value);
 
 // ---- directory listing ------------------------------------------------------------
 constexpr int DIR_NAME_SIZE = 5286;   // names of at most 5,285 bytes
@@ -109,16 +92,3 @@ constexpr int PATH_NAME_SIZE = 5287;   // file-name buffers: 5,286 bytes and a N
 // PATH_NAME_SIZE bytes). 0; 1 when the result would not fit (the path is
 // then unchanged).
 int path_prefix_cwd(char path[]);
-// The same on the using-file name of the context, then appends "." and the
-// extension when the file name has none. 0 or 1 as above. The name as
-// typed, with that extension, is kept in the context's using_typed; on a
-// name that an earlier call made absolute, the form typed then is kept.
-int path_default_ext(syntax_ctx *ctx, const char *extension);
-// The using-file name as typed with its default extension, for messages
-// ("file a1.dta saved"); the using name itself when path_default_ext has
-// not made it (or using_name was changed since).
-const char *path_typed_name(const syntax_ctx *ctx);
-
-// ---- dropping marked observations ----------------------------------------------------
-// Removes the observations whose byte in the variable is nonzero; 0.
-int var_mark_nonzero(int variable);

@@ -16,6 +16,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
@@ -154,32 +155,6 @@ int print_report(const memory_report_rec &r)
 }
 
 }  // namespace
-
-char *uint_text(char *buffer, uint64_t value)
-{
-    char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%" PRIu64, value);
-    char sep = numfmt.dp_comma ? '.' : ',';
-    int out = 0;
-    for (int i = 0; i < n; ++i) {
-        buffer[out++] = digits[i];
-        int left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) buffer[out++] = sep;
-    }
-    buffer[out] = '\0';
-    return buffer;
-}
-
-char *uint_text_rjust(char *buffer, int width, uint64_t value)
-{
-    char text[32];
-    uint_text(text, value);
-    int len = static_cast<int>(std::strlen(text));
-    int pad = width > len ? width - len : 0;
-    std::memset(buffer, ' ', static_cast<size_t>(pad));
-    std::memcpy(buffer + pad, text, static_cast<size_t>(len) + 1);
-    return buffer;
-}
 
 void memory_nobj_sum(int first, int last, uint64_t *used, uint64_t *allocated)
 {

@@ -28,10 +28,3 @@ int memory_report(memory_report_rec *r);
 // Sums of the named objects of kinds first .. last: used (min(capacity,
 // length) + 4 each) and allocated (+ 216, the object's record).
 void memory_nobj_sum(int first, int last, uint64_t *used, uint64_t *allocated);
-
-// value in decimal with a separator after every third digit from the
-// right ("," or "." under set dp comma). buffer needs 27 bytes.
-char *uint_text(char *buffer, uint64_t value);
-// The same, with blanks in front up to width characters (none for width
-// 0 or less). buffer needs max(width, 26) + 1 bytes.
-char *uint_text_rjust(char *buffer, int width, uint64_t value);

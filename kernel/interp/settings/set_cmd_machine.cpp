@@ -14,7 +14,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/set_cmd.h"

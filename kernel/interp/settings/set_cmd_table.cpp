@@ -25,7 +25,7 @@
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/interp/settings/settings_graph.h"
 #include "kernel/interp/settings/settings_interface.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/settings/set_vx_cmd.h"
 #include "kernel/interp/settings/settings_program.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"

@@ -15,7 +15,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_memory.h"
 #include "kernel/interp/settings/startup_prefs.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/matrix/ops/mat_ops.h"

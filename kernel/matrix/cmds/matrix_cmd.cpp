@@ -11,7 +11,7 @@
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/matrix/eresults/emat.h"
 #include "kernel/expr/vm/expr_eval.h"
-#include "kernel/interp/core/drop_names.h"
+#include "kernel/interp/parse/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -20,7 +20,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/matrix/xaccum/xaccum.h"
 #include "kernel/interp/core/break_poll.h"

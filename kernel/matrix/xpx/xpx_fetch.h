@@ -11,7 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
 // A column getter: the value of column j (from 0) at an observation.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/matrix/xpx/xpx_kernels.h"
 #include "kernel/interp/settings/creturn_settings.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/interp/parse/syntax_ctx.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/matrix/xpx/xpx_accum.h"

@@ -11,7 +11,7 @@
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_library.h"
 #include "kernel/interp/core/utilities.h"

@@ -10,7 +10,7 @@
 
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 

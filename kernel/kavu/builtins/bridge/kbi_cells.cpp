@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/parse/esample.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"
 #include "kernel/kavu/builtins/kbi_args.h"

@@ -10,7 +10,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/builtins/bridge/kbi_datasel.h"

@@ -88,7 +88,7 @@ void drop_or_keep_vars(int32_t n, bool keep)
         ctx->varlist[k] = list[k];
         ctx->var_refs[k] = syntax_var_ref{nullptr, list[k]};
     }
-    if (int rc = dsa_drop_or_keep_vars(ctx, keep ? 1 : 0, 0)) return kbi_fail(rc);
+    if (int rc = dsa_drop_or_keep_vars(ctx->varlist, ctx->var_count, keep ? 1 : 0, 0)) return kbi_fail(rc);
     kbi_return_empty(n);
 }
 

@@ -25,7 +25,7 @@
 #include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/fv/fv_latent.h"
 #include "kernel/interp/parse/std_syntax.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/matrix/stripe/ms_text.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/kavu/vm/kv_create.h"

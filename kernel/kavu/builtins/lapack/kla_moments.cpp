@@ -22,7 +22,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/kbi_obs_chunks.h"
 #include "kernel/kavu/builtins/mopt/mopt_common.h"

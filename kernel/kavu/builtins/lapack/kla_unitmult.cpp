@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/builtins/mopt/mopt_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/kavu/builtins/kbi_args.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 

@@ -18,7 +18,7 @@
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"

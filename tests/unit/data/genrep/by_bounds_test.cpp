@@ -12,7 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/unit/data/test_dataset.h"
 

@@ -13,7 +13,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/genrep/generate_cmd.h"
 #include "kernel/data/genrep/genrep_parallel.h"
 #include "kernel/data/genrep/replace_cmd.h"

@@ -204,10 +204,10 @@ TEST_F(StoreTest, DropAndKeepByList)
     sc.varlist = list;
     // keep of every variable drops nothing
     sc.var_count = 2;
-    ASSERT_EQ(dsa_drop_or_keep_vars(&sc, 1, 1), 0);
+    ASSERT_EQ(dsa_drop_or_keep_vars(sc.varlist, sc.var_count, 1, 1), 0);
     EXPECT_EQ(s->K, 3u);
     // dropping all but "(e)" drops "(e)" too and empties the dataset
-    ASSERT_EQ(dsa_drop_or_keep_vars(&sc, 0, 1), 0);
+    ASSERT_EQ(dsa_drop_or_keep_vars(sc.varlist, sc.var_count, 0, 1), 0);
     EXPECT_EQ(s->K, 0u);
     EXPECT_EQ(s->_No_, 0u);
     EXPECT_EQ(interp.committed_vars, 0);
@@ -280,4 +280,31 @@ TEST_F(StoreTest, SwapAndCopyRecords)
     double v = 9;
     data_put_record(&v, 2, -1);
     EXPECT_EQ(dsa_get_double(s, x, 2), 9);
+}
+
+class MarkedObs : public StoreTest {};
+
+TEST_F(MarkedObs, DropsTheMarkedObservations)
+{
+    int id = add(ST_DOUBLE, "id");
+    int mark = add(ST_BYTE, "_delete");
+    ASSERT_EQ(dsa_add_obs(s, 5, 1), 0);
+    for (uint64_t r = 1; r <= 5; ++r) {
+        dsa_put_double(s, id, r, static_cast<double>(r));
+        dsa_put_byte(s, mark, r, (r == 2 || r == 4) ? (r == 2 ? 1 : -3) : 0);
+    }
+    dsa_sys.data_changed = 32766;
+    EXPECT_EQ(var_mark_nonzero(mark), 0);
+    ASSERT_EQ(dsa_nobs(s), 3u);
+    for (uint64_t r = 1; r <= 3; ++r) EXPECT_EQ(dsa_get_double(s, id, r), static_cast<double>(2 * r - 1));
+    EXPECT_EQ(dsa_sys.data_changed, 1);   // the counter cycles below 32,767
+    // Nothing marked: nothing changes, the counter stays.
+    EXPECT_EQ(var_mark_nonzero(mark), 0);
+    EXPECT_EQ(dsa_nobs(s), 3u);
+    EXPECT_EQ(dsa_sys.data_changed, 1);
+    // Everything marked empties the dataset.
+    for (uint64_t r = 1; r <= 3; ++r) dsa_put_byte(s, mark, r, 1);
+    EXPECT_EQ(var_mark_nonzero(mark), 0);
+    EXPECT_EQ(dsa_nobs(s), 0u);
+    EXPECT_EQ(dsa_sys.data_changed, 2);
 }

@@ -5,7 +5,7 @@
 
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 class StrlTest : public StoreTest {
 protected:

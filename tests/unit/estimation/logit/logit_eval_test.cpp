@@ -20,6 +20,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/settings/set_vx_cmd.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"

@@ -12,7 +12,7 @@
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"

@@ -13,7 +13,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/settings/settings_parallel.h"
+#include "kernel/interp/core/settings_parallel.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "tests/unit/data/test_dataset.h"

@@ -12,7 +12,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"

@@ -3,7 +3,10 @@
 // the program.
 #include <gtest/gtest.h>
 
+#include "kernel/data/store/dsa_swap.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/err_limit_hooks.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/executor.h"
@@ -42,6 +45,23 @@ TEST(AreaRegistration, EveryStartupAndShutdownSlotIsFilled)
     EXPECT_NE(startup_hook.message_box, nullptr);
     EXPECT_NE(startup_hook.set_level, nullptr);
     EXPECT_NE(startup_switch_hook.enter_file_folder, nullptr);
+}
+
+TEST(AreaRegistration, TheStoresReachTheAreasAbove)
+{
+    // Without these a dropped result matrix would leave its row and column
+    // names behind, and a failed load would not give the window its title.
+    EXPECT_NE(stored_results_hook.stripe_drop, nullptr);
+    EXPECT_NE(dsa_swap_hook.window_title_update, nullptr);
+}
+
+TEST(AreaRegistration, TheLimitNotesReadTheStore)
+{
+    // The notes after 900 and 901 name the dataset's limits.
+    ASSERT_NE(err_limit_hook.vars_max, nullptr);
+    ASSERT_NE(err_limit_hook.obs_max, nullptr);
+    EXPECT_GT(err_limit_hook.vars_max(), 0u);
+    EXPECT_GT(err_limit_hook.obs_max(), 1u);
 }
 
 TEST(AreaRegistration, TheDispatcherReachesTheAreasAbove)

@@ -12,7 +12,7 @@
 #include "kernel/interp/parse/parse_tokenize.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/estimation/results/return_hold.h"
-#include "kernel/interp/core/version_cmd.h"
+#include "kernel/interp/flow/version_cmd.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/utilities.h"
 
 #include "kernel/interp/settings/query_cmd.h"
 #include "kernel/output/text/numfmt.h"

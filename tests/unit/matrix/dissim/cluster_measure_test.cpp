@@ -8,7 +8,7 @@
 
 #include "kernel/matrix/dissim/cluster_measure.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"

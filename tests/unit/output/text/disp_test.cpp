@@ -8,7 +8,7 @@
 
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/docs/dd_echo.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/text/disp.h"

@@ -43,11 +43,3 @@ int64_t par_threshold_default(const char *name);
 // vxvarpar, the variable count above which matrix sums are divided by
 // variables with MIN_COL as the minimum share, is setv.vxvarpar
 // (kernel/interp/settings/creturn_settings.h).
-
-// set vx <name> [#]: sets one threshold, or restores its default without
-// a number. 0, 198 (no name, no positive integer) or 111 (unknown name).
-int set_par_threshold();
-// "{bf}<id>{sf} invalid VX setting identifier" in the error style; 111.
-int par_threshold_bad_id(const char *id);
-// set vxvarpar #: -1 .. 120000, -1 restoring the default 300. 0 or 198.
-int set_vxvarpar();

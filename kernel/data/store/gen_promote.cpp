@@ -1,5 +1,5 @@
 // Storage-type promotion for stored values.
-#include "kernel/data/genrep/gen_promote.h"
+#include "kernel/data/store/gen_promote.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,8 +7,6 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/vars/var_recast.h"
-#include "kernel/expr/vm/expr_storage.h"
 
 storage_type type_promote_for_value(storage_type type, double x)
 {
@@ -30,20 +28,6 @@ storage_type type_promote_for_value(storage_type type, double x)
     default:
         return type;
     }
-}
-
-int promote_var_for_value(double x, int var, storage_type *out_type)
-{
-    dsa_store *s = dsa_sys.cur;
-    const storage_type old = s->typ[var - 1];
-    const storage_type want = type_promote_for_value(old, x);
-    *out_type = want;
-    if (want == old) return 0;
-    if (int rc = var_recast(var, want, static_cast<int64_t>(dsa_nobs(s)))) {
-        *out_type = old;
-        return rc;
-    }
-    return 0;
 }
 
 namespace {

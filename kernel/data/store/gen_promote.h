@@ -1,6 +1,7 @@
 // Storage-type promotion for stored values: the smallest numeric storage
-// type that holds a value without touching the type's missing-value codes,
-// and the in-place change of a variable to that type.
+// type that holds a value without touching the type's missing-value codes
+// (the in-place change of a variable to it is promote_var_for_value in
+// kernel/data/vars/var_recast.h), and runs of numbers stored into cells.
 #pragma once
 #include <cstdint>
 
@@ -13,14 +14,6 @@
 // The storage type a numeric variable of type `type` needs to hold x; never
 // narrows (double and float stay, a missing x keeps the type). Pure.
 storage_type type_promote_for_value(storage_type type, double x);
-
-// For variable var (1-based) of the current dataset: out_type receives
-// type_promote_for_value(current type, x). When that is the current type,
-// 0 and nothing changes; otherwise the variable is recast over all
-// observations. 0 on success; on failure out_type gets the old type back
-// and the recast's code is returned (nothing is printed here).
-int promote_var_for_value(double x, int var, storage_type *out_type);
-
 
 // Stores x[0..n-1] into the cells of observations first..first+n-1 of v
 // with the conversion of type t (the type is looked at once); returns how

@@ -1,5 +1,5 @@
 // The version command.
-#include "kernel/interp/core/version_cmd.h"
+#include "kernel/interp/flow/version_cmd.h"
 
 #include <cctype>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"

@@ -7,7 +7,7 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // String values of expressions: reading rules, pools of short blocks,
 // constructors, release, copies, order and concatenation.
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 
 #include <algorithm>
 #include <cstring>

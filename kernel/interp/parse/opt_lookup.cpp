@@ -4,13 +4,14 @@
 // the command never asked for it or its argument did not parse. Each option
 // text is re-read with the tokenizer from its start, so a lookup never
 // depends on what an earlier lookup left in the tokenizer.
-#include "kernel/interp/core/opt_lookup.h"
+#include "kernel/interp/parse/opt_lookup.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"

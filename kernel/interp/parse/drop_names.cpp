@@ -1,5 +1,5 @@
 // Checking a list of existing named objects before a command acts on it.
-#include "kernel/interp/core/drop_names.h"
+#include "kernel/interp/parse/drop_names.h"
 
 #include <cstring>
 #include <string>

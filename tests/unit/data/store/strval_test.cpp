@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/data/store/strl_gso.h"
-#include "kernel/expr/strings/strval.h"
+#include "kernel/data/store/strval.h"
 #include "kernel/interp/core/kernel_settings.h"
 
 namespace {
