@@ -14,7 +14,7 @@
 #include "kernel/interp/help/search_index.h"
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_markup.h"
 #include "kernel/programs/paths/adopath.h"
 #include "tests/fuzz/fuzz_common.h"
 

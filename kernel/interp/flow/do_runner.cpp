@@ -38,7 +38,7 @@
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/output/log/kmcl_log_cmd.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/programs/paths/adopath.h"

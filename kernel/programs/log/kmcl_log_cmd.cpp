@@ -2,7 +2,7 @@
 // attached to one of the Results stream's log sets while it is on, and
 // detached and closed again; a named log also lives in the named-object
 // store while its file is open.
-#include "kernel/output/log/kmcl_log_cmd.h"
+#include "kernel/output/log/log_records.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/output/commands.h"
-#include "kernel/output/log/log_translate.h"
+#include "kernel/programs/log/log_translate.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
