@@ -7,8 +7,10 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
+#include "kernel/programs/log/kmcl_log_cmd.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
@@ -77,4 +79,5 @@ void programs_register()
     line_hook.find_program = program_find_running;
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
+    log_hook.report_failures = log_report_failed_writes;
 }

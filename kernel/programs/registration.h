@@ -5,5 +5,5 @@
 // updates) and shutdown pieces (class instances, the
 // temporary files); the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
-// their trace.
+// their trace; the report of failed log writes.
 void programs_register();
