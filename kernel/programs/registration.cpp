@@ -8,6 +8,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/log/log_records.h"
+#include "kernel/output/output_hooks.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
 #include "kernel/programs/log/kmcl_log_cmd.h"
@@ -80,4 +81,5 @@ void programs_register()
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
     log_hook.report_failures = log_report_failed_writes;
+    output_hook.temp_name = temp_filename;
 }

@@ -5,5 +5,6 @@
 // updates) and shutdown pieces (class instances, the
 // temporary files); the dispatcher's road for class member commands and
 // for words that are not built in; the lines of the running program and
-// their trace; the report of failed log writes.
+// their trace; the report of failed log writes; the names of the output
+// layer's temporary files.
 void programs_register();
