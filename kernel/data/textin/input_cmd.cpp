@@ -25,6 +25,7 @@
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/data/data_hooks.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -22,6 +22,7 @@
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/interp/core/break_poll.h"
