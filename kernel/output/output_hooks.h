@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// The pump of a program without the core's Break poll: nothing.
+int output_no_pump(int32_t interval);
+
 struct output_hooks {
     // Text that the quiet level holds back still lets the Break poll pump
-    // (the interval's count of calls). Set by core_register; null: no pump.
-    int (*pump_pending)(int32_t interval) = nullptr;
+    // (the interval's count of calls). Set by core_register; never null
+    // (called on every held-back text): output_no_pump without the core.
+    int (*pump_pending)(int32_t interval) = output_no_pump;
     // x by a date format ("%td", the old "%d" form), into out of 5,300
     // bytes. Set by expr_register; null: x by "%9.0g".
     char *(*date_value)(char *out, const char *format, double x) = nullptr;

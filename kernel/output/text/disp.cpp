@@ -13,8 +13,7 @@ static bool gated() { return out_state.output_level < out_state.quiet_level; }
 
 static int suppressed()
 {
-    if (output_hook.pump_pending)
-        output_hook.pump_pending(5);
+    output_hook.pump_pending(5);
     return out_state.break_flag;
 }
 

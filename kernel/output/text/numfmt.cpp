@@ -870,9 +870,6 @@ char *dfmt_number_to(char *dest, const char *format, double x)
     return dest;
 }
 
-numfmt_keep::numfmt_keep() { std::memcpy(saved, numfmt.display_buffer, DISPLAY_BUFFER_SIZE); }
-numfmt_keep::~numfmt_keep() { std::memcpy(numfmt.display_buffer, saved, DISPLAY_BUFFER_SIZE); }
-
 char *dfmt_buffer_field(char *dest, size_t n)
 {
     size_t len = std::strlen(numfmt.display_buffer);

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr int DISPLAY_BUFFER_SIZE = 5300;
 
@@ -90,8 +91,8 @@ int dfmt_field_width(const char *format);
 // scope: the "_to" and "_field" variants put back what it held.
 struct numfmt_keep {
     char saved[DISPLAY_BUFFER_SIZE];
-    numfmt_keep();
-    ~numfmt_keep();
+    numfmt_keep() { std::memcpy(saved, numfmt.display_buffer, DISPLAY_BUFFER_SIZE); }
+    ~numfmt_keep() { std::memcpy(numfmt.display_buffer, saved, DISPLAY_BUFFER_SIZE); }
 };
 // The display buffer cut to fit dest of n bytes (n at least 1) with its
 // NUL. Returns dest.
