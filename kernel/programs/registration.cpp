@@ -7,11 +7,8 @@
 #include "kernel/programs/paths/sys_dirs.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/output/log/log_records.h"
-#include "kernel/output/output_hooks.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/file/file_open.h"
-#include "kernel/programs/log/kmcl_log_cmd.h"
 #include "kernel/programs/paths/path_rules.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lines.h"
@@ -19,6 +16,9 @@
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/programs/update/update_startup.h"
+#include "kernel/output/log/log_records.h"
+#include "kernel/output/output_hooks.h"
+#include "kernel/programs/log/kmcl_log_cmd.h"
 
 namespace {
 
