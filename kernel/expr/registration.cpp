@@ -1,10 +1,10 @@
 #include "kernel/expr/registration.h"
 
-#include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/strings/strval.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/output/output_hooks.h"
+#include "kernel/expr/dates/date_display.h"
 
 namespace {
 

@@ -69,6 +69,8 @@ int shut_temp_files(shutdown_run &)
 
 void programs_register()
 {
+    log_hook.report_failures = log_report_failed_writes;
+    output_hook.temp_name = temp_filename;
     startup_pieces[START_UPDATE_GUARD] = update_startup_guard;
     startup_pieces[START_SYSDIR] = start_sysdir;
     startup_pieces[START_SYSVALS] = start_sysvals;
@@ -80,6 +82,4 @@ void programs_register()
     line_hook.find_program = program_find_running;
     line_hook.program_line = program_line;
     line_hook.trace_line = trace_print_line;
-    log_hook.report_failures = log_report_failed_writes;
-    output_hook.temp_name = temp_filename;
 }
