@@ -3,6 +3,8 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/output/output_hooks.h"
+#include "kernel/expr/dates/date_display.h"
 
 namespace {
 
@@ -24,4 +26,6 @@ void expr_register()
 {
     startup_pieces[START_STRINGS] = start_strings;
     shutdown_pieces[SHUT_STRINGS] = shut_strings;
+    output_hook.date_value = dfmt_value;
+    output_hook.string_like = dfmt_string_like;
 }

@@ -15,6 +15,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -18,6 +18,10 @@ int cmd_type(int arg);
 // not used). 197 when the expression does not parse.
 int cmd_error(int arg);
 
+// ---- log/ ----
+// log (0) and cmdlog (1).
+int log_cmd(int cmdlog_flag);
+
 // ---- cls/ ----
 // class and _cls.
 int cmd_class(int arg);

@@ -27,6 +27,9 @@
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/programs/store/trace.h"
 #include "kernel/programs/update/update_startup.h"
+#include "kernel/output/log/log_records.h"
+#include "kernel/output/output_hooks.h"
+#include "kernel/programs/log/kmcl_log_cmd.h"
 
 namespace {
 
@@ -77,6 +80,8 @@ int shut_temp_files(shutdown_run &)
 
 void programs_register()
 {
+    log_hook.report_failures = log_report_failed_writes;
+    output_hook.temp_name = temp_filename;
     startup_pieces[START_UPDATE_GUARD] = update_startup_guard;
     startup_pieces[START_SYSDIR] = start_sysdir;
     startup_pieces[START_SYSVALS] = start_sysvals;

@@ -1,4 +1,5 @@
-// What the programs area registers at start-up.
+// What the programs area registers at start-up; for the output layer,
+// the report of failed log writes and the names of temporary files.
 #pragma once
 
 // Its start-up pieces (the installation folder, the system values,

@@ -14,7 +14,7 @@
 #include "kernel/interp/help/search_index.h"
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_markup.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -23,6 +23,7 @@
 #include "kernel/data/sort/sort_engine.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/data/store/strval.h"
 #include "kernel/expr/strings/strval_fit.h"

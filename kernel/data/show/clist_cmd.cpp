@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_vm.h"

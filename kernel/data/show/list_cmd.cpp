@@ -17,6 +17,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/compile/expr_names.h"

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -16,6 +16,7 @@
 #include "kernel/data/textin/infile_dict.h"
 #include "kernel/data/textin/textin_common.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"

@@ -24,6 +24,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/interp/parse/std_syntax.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -28,6 +28,7 @@
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"

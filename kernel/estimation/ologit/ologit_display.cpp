@@ -16,6 +16,7 @@
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/stripe/ms_rowlabel.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/help/print_pager.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_feed.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_feed.h"
+#include "kernel/programs/log/translate_markup.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "platform/fonts.h"
 

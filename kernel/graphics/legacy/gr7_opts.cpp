@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/graphics/legacy/gr7_frame.h"
 #include "kernel/graphics/legacy/gr7_page.h"

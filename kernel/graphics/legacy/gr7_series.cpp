@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/line_stroker.h"

@@ -10,7 +10,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/help/print_pager.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_markup.h"
 
 namespace {
 

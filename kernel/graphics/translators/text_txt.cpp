@@ -15,8 +15,8 @@
 #include "kernel/interp/help/print_pager.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_feed.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_feed.h"
+#include "kernel/programs/log/translate_markup.h"
 #include "kernel/interp/core/files/file_open.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // translator's page device.
 #pragma once
 #include "kernel/interp/help/print_pager.h"
-#include "kernel/output/log/translate_feed.h"
+#include "kernel/programs/log/translate_feed.h"
 
 struct tr_pager_layout {
     pager_device device = nullptr;

@@ -17,7 +17,6 @@
 #include "kernel/java/commands.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/matrix/commands.h"
-#include "kernel/output/commands.h"
 #include "kernel/programs/commands.h"
 #include "kernel/winhost/commands.h"
 

@@ -39,7 +39,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/using_name.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/output/log/kmcl_log_cmd.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"

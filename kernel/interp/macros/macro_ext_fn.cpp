@@ -44,7 +44,7 @@
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
-#include "kernel/output/log/kmcl_log_cmd.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/output/kmcl/kmcl_layout.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_store.h"

@@ -26,7 +26,6 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/dsa_views.h"
-#include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 

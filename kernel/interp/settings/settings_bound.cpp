@@ -11,7 +11,6 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/host_services.h"
-#include "kernel/programs/cls/cls_copy.h"
 #include "kernel/interp/core/break_poll.h"
 
 settings_bound_state settings_bound;

@@ -20,7 +20,6 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/programs/cls/cls_item.h"
 #include "platform/paths.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/output/output_state.h"
-#include "kernel/interp/core/utilities.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/log/log_records.h"
+#include "kernel/output/output_state.h"
 
 kmcl_log_state kmcl_log;
 
@@ -36,7 +36,7 @@ bool write_at_end(int fd, const char *bytes, int32_t count, int *err)
 {
     lseek(fd, 0, SEEK_END);
     errno = 0;
-    if (fd_write_all(fd, bytes, count) == count)
+    if (log_write_all(fd, bytes, count))
         return true;
     *err = errno;
     return false;

@@ -4,19 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/output/output_state.h"
-#include "kernel/data/store/strl_gso.h"
-#include "kernel/interp/flow/dd_tags.h"
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_hooks.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/interp/core/break_poll.h"
 
 static bool gated() { return out_state.output_level < out_state.quiet_level; }
 
 static int suppressed()
 {
-    win_pump_pending(5);
+    output_hook.pump_pending(5);
     return out_state.break_flag;
 }
 

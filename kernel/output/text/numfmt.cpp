@@ -9,11 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/expr/dates/date_display.h"
+#include "kernel/output/output_hooks.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/expr/dates/fmt_parse.h"
 
 numfmt_state numfmt;
 thread_local uint8_t numfmt_point_only = 0;
@@ -25,6 +22,11 @@ namespace {
 constexpr int kMaxField = 2045;
 // Work buffers for one number's text (digits, point, exponent, separators).
 constexpr int kBody = 96;
+
+// The missing values are the doubles from 2^1023 up (".", ".a" to ".z" and
+// the values between them, their code in bits 40 to 47); written as "not
+// below" so that a NaN is never taken for a number.
+inline bool is_missing(double v) { return !(v < 0x1p1023); }
 
 // The significant digits of |x| and its decimal exponent E, the value being
 // 0.d1d2... x 10^E. 19 digits are exact; the rest are zeros so that a
@@ -460,12 +462,6 @@ const char *read_int(const char *p, int32_t *out)
     return p;
 }
 
-// Copies the display buffer aside and back around a formatter call.
-struct buffer_guard {
-    char saved[DISPLAY_BUFFER_SIZE];
-    buffer_guard() { std::memcpy(saved, numfmt.display_buffer, DISPLAY_BUFFER_SIZE); }
-    ~buffer_guard() { std::memcpy(numfmt.display_buffer, saved, DISPLAY_BUFFER_SIZE); }
-};
 
 }  // namespace
 
@@ -660,19 +656,17 @@ char *dfmt_number_into(char *out, const char *format, double x, int string_flag)
         byte_image(out, b, 4, format[2] == 'H');
         return out;
     }
-    if (double_is_missing(x)) {
+    if (is_missing(x)) {
         char text[8];
-        char sfmt[16];
         missing_text(text, x);
-        dfmt_string_like(format, sfmt, string_flag);
-        string_field(out, sfmt, text);
-        return out;
+        return dfmt_text_field(out, format, text);
     }
     const char *q = format[0] == '%' ? format + 1 : format;
     if (*q == '-' || *q == '~') ++q;
     if (*q == 'd' || *q == 't') {
-        dfmt_value(out, format, x);
-        return out;
+        if (output_hook.date_value)
+            return output_hook.date_value(out, format, x);
+        return dfmt_number_into(out, "%9.0g", x, 0);
     }
 
     number_format f;
@@ -870,14 +864,13 @@ size_t dfmt_number_trimmed(char *out, const number_format &f, double x)
 
 char *dfmt_number_to(char *dest, const char *format, double x)
 {
-    buffer_guard keep;
+    numfmt_keep keep;
     dfmt_number(format, x, 0);
     std::strcpy(dest, numfmt.display_buffer);
     return dest;
 }
 
-// The display buffer cut to fit dest of n bytes (n at least 1) with its NUL.
-static char *display_buffer_field(char *dest, size_t n)
+char *dfmt_buffer_field(char *dest, size_t n)
 {
     size_t len = std::strlen(numfmt.display_buffer);
     if (len > n - 1) len = n - 1;
@@ -889,43 +882,28 @@ static char *display_buffer_field(char *dest, size_t n)
 char *dfmt_number_field(char *dest, size_t n, const char *format, double x)
 {
     if (n == 0) return dest;
-    buffer_guard keep;
+    numfmt_keep keep;
     dfmt_number(format, x, 0);
-    return display_buffer_field(dest, n);
+    return dfmt_buffer_field(dest, n);
 }
 
-int dfmt_value_labeled(const char *format, double x, const vlab_set *set)
+char *dfmt_text_field(char *out, const char *format, const char *text)
 {
-    if (set && format) {
-        int32_t w;
-        read_int(format[0] == '%' ? format + 1 : format, &w);
-        if (w <= 0 || w > kMaxField) w = kMaxField;
-        char label[kMaxField + 1];
-        if (vlab_check_value(x, false) == 0 && vlab_text(set, x, label, w, sizeof label) >= 0) {
-            char sfmt[16];
-            dfmt_string_like(format, sfmt, 0);
-            string_field(numfmt.display_buffer, sfmt, label);
-            return static_cast<int>(std::strlen(numfmt.display_buffer));
-        }
-    }
-    dfmt_number(format, x, 0);
-    return 0;
+    char sfmt[16];
+    if (output_hook.string_like)
+        output_hook.string_like(format, sfmt, 0);
+    else
+        std::strcpy(sfmt, "%9s");
+    string_field(out, sfmt, text);
+    return out;
 }
 
-char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab_set *set)
+int dfmt_field_width(const char *format)
 {
-    buffer_guard keep;
-    dfmt_value_labeled(format, x, set);
-    std::strcpy(dest, numfmt.display_buffer);
-    return dest;
-}
-
-char *dfmt_value_labeled_field(char *dest, size_t n, const char *format, double x, const vlab_set *set)
-{
-    if (n == 0) return dest;
-    buffer_guard keep;
-    dfmt_value_labeled(format, x, set);
-    return display_buffer_field(dest, n);
+    int32_t w;
+    read_int(format[0] == '%' ? format + 1 : format, &w);
+    if (w <= 0 || w > kMaxField) w = kMaxField;
+    return w;
 }
 
 int dfmt_widen_for(char *format, int width)
@@ -936,27 +914,11 @@ int dfmt_widen_for(char *format, int width)
     number_format_parse(&f, format);
     if (f.width + f.extra >= width) return 0;
     if (f.type != 'e' && f.type != 'f' && f.type != 'g') return 0;
-    char text[FMT_TEXT_MAX + 1];
+    // At most "%2045,26g" and the "c".
+    char text[32];
     int n = std::snprintf(text, sizeof text, f.own_comma ? "%%%d,%d%c" : "%%%d.%d%c", width,
                           f.decimals, f.type);
-    if (f.thousands == 'c' && n > 0 && n < FMT_TEXT_MAX) std::strcat(text, "c");
+    if (f.thousands == 'c' && n > 0 && n < static_cast<int>(sizeof text) - 1) std::strcat(text, "c");
     std::strcpy(format, text);
     return 1;
-}
-
-void dfmt_widen_for_labels(int first, int last)
-{
-    const dsa_mirror &m = dsa_sys.mirror;
-    if (!m.typ || !m.fmt || !m.lbl) return;
-    if (first < 1) first = 1;
-    if (last > static_cast<int>(m.K)) last = static_cast<int>(m.K);
-    for (int v = first; v <= last; ++v) {
-        storage_type t = m.typ[v - 1];
-        if (t <= ST_STR_MAX || t == ST_STRL) continue;
-        const char *lname = m.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT;
-        if (!*lname) continue;
-        const vlab_set *set = vlab_find(lname);
-        if (!set) continue;
-        dfmt_widen_for(m.fmt + static_cast<size_t>(v - 1) * DSA_FMT_SLOT, vlab_max_text_len(set));
-    }
 }

@@ -1,7 +1,8 @@
 // Numbers by display format: general ("%9.0g", "%9.3g"), fixed ("%10.2f"),
 // exponential ("%10.3e"), thousands separators ("c") and decimal commas,
 // missing values, the byte images "%21x", "%16H"/"%16L" and "%8H"/"%8L",
-// value labels in place of numbers, and widening formats to fit labels.
+// and widening formats; dates through the date formats of the language
+// floor (output_hooks.h).
 //
 // Every formatter leaves its result, NUL-terminated, in the one shared
 // display buffer; the "_to" variants copy it out and put back what the
@@ -9,8 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-struct vlab_set;
+#include <cstring>
 
 constexpr int DISPLAY_BUFFER_SIZE = 5300;
 
@@ -77,20 +77,29 @@ char *dfmt_number_to(char *dest, const char *format, double x);
 // The same cut to fit dest of n bytes with its NUL.
 char *dfmt_number_field(char *dest, size_t n, const char *format, double x);
 
-// x's label from the value-label set (null: none) written in the format's
-// width and justification, returning the length written; else the number
-// by dfmt_number and 0.
-int dfmt_value_labeled(const char *format, double x, const vlab_set *set);
-char *dfmt_value_labeled_to(char *dest, const char *format, double x, const vlab_set *set);
-// The same cut to fit dest of n bytes with its NUL.
-char *dfmt_value_labeled_field(char *dest, size_t n, const char *format, double x, const vlab_set *set);
+// text written in the width and side of the display format (in the
+// string format of the same width, as a missing value is), measured in
+// display columns; a wider text is not cut. out holds at least
+// DISPLAY_BUFFER_SIZE bytes. Returns out.
+char *dfmt_text_field(char *out, const char *format, const char *text);
+// The width of a display format's field: its digits after "%", held to
+// the widest field (2045), which is also the width of a format that gives
+// none.
+int dfmt_field_width(const char *format);
 
-// Rewrites a numeric format text in place (at least FMT_TEXT_MAX + 1
-// bytes) so that its width is at least width (at most 2045). Returns 1 when
-// the text was rewritten, 0 when it was left as it was.
+// Keeps the display buffer's content across the formatter calls of its
+// scope: the "_to" and "_field" variants put back what it held.
+struct numfmt_keep {
+    char saved[DISPLAY_BUFFER_SIZE];
+    numfmt_keep() { std::memcpy(saved, numfmt.display_buffer, DISPLAY_BUFFER_SIZE); }
+    ~numfmt_keep() { std::memcpy(numfmt.display_buffer, saved, DISPLAY_BUFFER_SIZE); }
+};
+// The display buffer cut to fit dest of n bytes (n at least 1) with its
+// NUL. Returns dest.
+char *dfmt_buffer_field(char *dest, size_t n);
+
+// Rewrites a numeric format text in place (at least 57 bytes, the
+// longest format text and its NUL) so that its width is at least width
+// (at most 2045). Returns 1 when the text was rewritten, 0 when it was
+// left as it was.
 int dfmt_widen_for(char *format, int width);
-
-// Widens the display format of each numeric variable first..last (1-based)
-// of the current dataset that names an existing value-label set to the
-// length of its longest label.
-void dfmt_widen_for_labels(int first, int last);

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/output/output_hooks.h"
 
 namespace {
 
@@ -22,9 +22,15 @@ struct textidx_files_state {
 };
 textidx_files_state textidx_files;
 
+// Room for a temporary file's name: the size of the file layer's path
+// buffers.
+constexpr size_t NAME_SIZE = 5312;
+
+// The store's temporary file: kind letter "i" and its number, named by the
+// file layer.
 bool file_name(const textidx *t, char *out)
 {
-    return temp_filename(out, 'i', t->number, 0, PATH_BUF_SIZE) == 0;
+    return output_hook.temp_name && output_hook.temp_name(out, 'i', t->number, 0, NAME_SIZE) == 0;
 }
 
 void put_i32(uint8_t *p, int32_t v)
@@ -90,7 +96,7 @@ bool read_i32(textidx *t, int64_t offset, int32_t *out)
 
 bool create_file(textidx *t)
 {
-    char name[PATH_BUF_SIZE];
+    char name[NAME_SIZE];
     if (!file_name(t, name)) return false;
     ::unlink(name);
     t->fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -129,7 +135,7 @@ void textidx_free(textidx *t)
 {
     if (!t) return;
     if (t->fd >= 0) ::close(t->fd);
-    char name[PATH_BUF_SIZE];
+    char name[NAME_SIZE];
     if (file_name(t, name)) ::unlink(name);
     delete t;
 }
@@ -138,7 +144,7 @@ bool textidx_open(textidx *t)
 {
     if (!t) return true;
     if (t->fd >= 0) return false;
-    char name[PATH_BUF_SIZE];
+    char name[NAME_SIZE];
     if (!file_name(t, name)) return true;
     t->fd = ::open(name, O_RDWR | O_CLOEXEC);
     return t->fd < 0;

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/core/host_services.h"

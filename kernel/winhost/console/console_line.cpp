@@ -17,7 +17,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/output/log/kmcl_log_cmd.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/store/program_lookup.h"

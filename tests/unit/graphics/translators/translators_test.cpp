@@ -12,7 +12,7 @@
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/graphics/translators/translator_table.h"
 #include "kernel/graphics/translators/transmap.h"
-#include "kernel/output/log/translate_feed.h"
+#include "kernel/programs/log/translate_feed.h"
 #include "kernel/interp/core/win_prefs.h"
 
 namespace {

@@ -1,8 +1,9 @@
-// The log and cmdlog commands: the unnamed log, named logs (named objects
-// of kind 48 that exist exactly while their file is open) and the one
-// command log. They open, pause, resume, close and query the files, attach
-// them to the Results stream's log sets, print a status block at each
-// change and leave the state in r().
+// The open logs of the log and cmdlog commands: the unnamed log, named
+// logs (named objects of kind 48 that exist exactly while their file is
+// open) and the one command log. The commands (programs/log) open, pause,
+// resume, close and query them; the line readers copy each command line to
+// the command log and have failed writes reported at every prompt, and the
+// macro functions read the unnamed log's file.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -45,10 +46,19 @@ extern log_module_state logs;
 // hidden).
 void cmdlog_write_line(const char *line);
 
+// Writes all count bytes at the descriptor's position, call after call
+// until done; false when a call fails (errno set) or writes nothing.
+bool log_write_all(int fd, const char *bytes, int32_t count);
+
 // Reports logs whose writes failed since the last call: each is reported
 // once, in the error style, and stops (it is paused and detached; log
 // close still closes it). The line readers call it at every prompt.
 void log_report_failures();
 
-// Closes every log and the command log without messages (shutdown).
-void log_close_all_quiet();
+// What reporting needs of the log commands, set by programs_register
+// (which named logs exist and how one stops); null: no log commands, so
+// no log to report.
+struct log_hooks {
+    void (*report_failures)() = nullptr;
+};
+extern log_hooks log_hook;

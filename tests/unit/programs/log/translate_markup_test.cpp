@@ -10,8 +10,8 @@
 #include <string>
 
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/log_translate.h"
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/log_translate.h"
+#include "kernel/programs/log/translate_markup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // links point at web scripts.
 #pragma once
 
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_markup.h"
 
 // The subcommand of the given kind, reading the rest of the command line:
 // 0, 1 after Break (the destination deleted), an error code, 693 when the

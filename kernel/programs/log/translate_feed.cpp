@@ -1,5 +1,5 @@
 // The shared 512-byte source feed of the text translators.
-#include "kernel/output/log/translate_feed.h"
+#include "kernel/programs/log/translate_feed.h"
 
 #include "kernel/output/output_state.h"
 #include "kernel/interp/core/utilities.h"

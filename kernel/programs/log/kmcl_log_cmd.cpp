@@ -2,9 +2,7 @@
 // attached to one of the Results stream's log sets while it is on, and
 // detached and closed again; a named log also lives in the named-object
 // store while its file is open.
-#include "kernel/output/log/kmcl_log_cmd.h"
-
-#include <unistd.h>
+#include "kernel/programs/log/kmcl_log_cmd.h"
 
 #include <cctype>
 #include <cstdio>
@@ -15,8 +13,8 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/dates/date_names.h"
-#include "kernel/output/commands.h"
-#include "kernel/output/log/log_translate.h"
+#include "kernel/programs/commands.h"
+#include "kernel/programs/log/log_translate.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -27,13 +25,12 @@
 #include "kernel/interp/parse/using_name.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/parse/std_syntax.h"
-
-log_module_state logs;
 
 namespace {
 
@@ -603,29 +600,7 @@ int log_cmd(int cmdlog_flag)
     return log_switch(*r, on);
 }
 
-void cmdlog_write_line(const char *line)
-{
-    cmdlog_state &c = logs.cmdlog;
-    if (c.fd == 0 || !c.on || !line)
-        return;
-    if (interp.output_level < interp.quiet_level)
-        return;
-    const char *p = line;
-    while (*p == ' ')
-        ++p;
-    if (std::strncmp(p, "cmdlog", 6) == 0 && (p[6] == ' ' || p[6] == '\0'))
-        return;
-    if (!c.write_ok)
-        return;
-    int n = (int)std::strlen(line);
-    lseek(c.fd, 0, SEEK_END);
-    if (fd_write_all(c.fd, line, n) != n)
-        c.write_ok = 0;
-    if (c.write_ok && fd_write_all(c.fd, KMCL_LOG_EOL, 1) != 1)
-        c.write_ok = 0;
-}
-
-void log_report_failures()
+void log_report_failed_writes()
 {
     int err = 0;
     for (int fd = kmcl_log_take_failure_errno(&err); fd >= 0; fd = kmcl_log_take_failure_errno(&err)) {

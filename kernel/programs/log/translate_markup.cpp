@@ -1,5 +1,5 @@
 // HTML and TeX emitters of the translators.
-#include "kernel/output/log/translate_markup.h"
+#include "kernel/programs/log/translate_markup.h"
 
 #include <cstdio>
 #include <cstring>

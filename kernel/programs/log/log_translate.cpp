@@ -1,5 +1,5 @@
 // The KMCL translators.
-#include "kernel/output/log/log_translate.h"
+#include "kernel/programs/log/log_translate.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/log/translate_feed.h"
+#include "kernel/programs/log/translate_feed.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
