@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/dates/bcal_names.h"
