@@ -48,7 +48,7 @@
 #include "kernel/output/kmcl/kmcl_layout.h"
 #include "kernel/programs/paths/adopath.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 #include "kernel/programs/paths/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 
