@@ -6,7 +6,7 @@
 
 #include "kernel/expr/dates/date_builtins.h"
 #include "kernel/expr/vm/expr_handlers.h"
-#include "kernel/expr/vm/expr_matrix_ops.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/vm/expr_subscripts.h"

@@ -10,7 +10,7 @@
 // functions that leave a number drop their temporary operands. A failing
 // operation stops the run with its code, and expr_eval_matrix drops every
 // temporary.
-#include "kernel/expr/vm/expr_matrix_ops.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 
 #include <cstdio>
 #include <cstring>
