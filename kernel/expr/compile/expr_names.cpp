@@ -4,7 +4,7 @@
 
 #include "kernel/estimation/results/eq_lookup.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/expr/vm/coef_ref.h"
+#include "kernel/estimation/results/coef_ref.h"
 #include "kernel/interp/core/parse_ctx.h"
 
 // Estimation results are current while their state word is set.

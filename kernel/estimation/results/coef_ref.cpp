@@ -1,5 +1,5 @@
 // Coefficient references: see the header.
-#include "kernel/expr/vm/coef_ref.h"
+#include "kernel/estimation/results/coef_ref.h"
 
 #include <algorithm>
 #include <cmath>
