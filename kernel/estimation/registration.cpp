@@ -2,8 +2,11 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/stored_results.h"
+#include "kernel/estimation/results/coef_ref.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
+#include "kernel/estimation/results/scalars.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -44,4 +47,7 @@ void estimation_register()
     };
     startup_switch_hook.rng_stream = rng_stream;
     startup_pieces[START_RNG_NOTE] = start_rng_note;
+    expr_services.coef_equation = coef_equation_index;
+    expr_services.coef_lookup = expr_matrix_temp;
+    expr_services.scalar_value = scalar_get_strval;
 }

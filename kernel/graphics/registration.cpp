@@ -5,6 +5,7 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/serset/serset_builtins.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -48,4 +49,5 @@ void graphics_register()
     };
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
+    serset_fn_install();
 }

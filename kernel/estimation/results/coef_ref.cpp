@@ -333,6 +333,15 @@ int coef_ref_stripe(const char *text, const char *end, int kind, int hint, doubl
     return coef_value(kind, _check_eclass(), 0, index, position, value);
 }
 
+int coef_equation_index(const char *name)
+{
+    parse_ctx pc{};
+    const int eq = eq_index_bn(&pc, name);
+    // The last-equation answer is what predict accepts; a coefficient
+    // reference needs the equation's own index.
+    return eq == EQ_LAST ? -1 : eq;
+}
+
 int expr_matrix_temp(const char *text, const char *end, int kind, int hint, double *value, int *position)
 {
     const int cls = _check_eclass();

@@ -12,6 +12,7 @@
 #include "kernel/estimation/results/emat.h"
 #include "kernel/estimation/results/eret_post.h"
 #include "kernel/expr/vm/expr_eval.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 #include "kernel/interp/core/drop_names.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
