@@ -2,18 +2,8 @@
 // with what each entry means while its area has not filled it.
 #include "kernel/expr/expr_services.h"
 
-namespace {
+const uint8_t expr_setting_off = 0;
 
-const uint8_t setting_off = 0;
+double expr_no_ts_value(const char *, int, int64_t) { return 0x1p1023; }
 
-// Without the parser no operator is known: every operated value is ".".
-double no_ts_value(const char *, int, int64_t) { return 0x1p1023; }
-
-}  // namespace
-
-expr_services_table::expr_services_table()
-    : expr_revar(&setting_off), irngalways64(&setting_off), ts_value(no_ts_value)
-{
-}
-
-expr_services_table expr_services;
+constinit expr_services_table expr_services;

@@ -17,6 +17,11 @@
 struct parse_ctx;
 struct expr_fvterm;
 
+// What an entry reads while its area has not filled it: a setting that is
+// off, and no operator known (every operated value ".").
+extern const uint8_t expr_setting_off;
+double expr_no_ts_value(const char *op, int var, int64_t obs);
+
 struct expr_services_table {
     // ---- estimation results --------------------------------------------------------
     // The 0-based equation of an [eq] reference among the equations of the
@@ -43,8 +48,8 @@ struct expr_services_table {
     // set expr_revar and set irngalways64: names read as factor-variable
     // terms take kept revar copies; integer draws always take the 64-bit
     // generator.
-    const uint8_t *expr_revar;
-    const uint8_t *irngalways64;
+    const uint8_t *expr_revar = &expr_setting_off;
+    const uint8_t *irngalways64 = &expr_setting_off;
     // The separators of the set command's tokens: all punctuation, and the
     // same without minus and plus (so that a sign stays inside a number).
     // Only set handlers read them, which the settings area alone runs.
@@ -62,14 +67,12 @@ struct expr_services_table {
     // The value at obs of variable var under the operator text op (L, L2D,
     // S12, ... without the period); "." when the text is no operator. Safe
     // on any thread.
-    double (*ts_value)(const char *op, int var, int64_t obs);
+    double (*ts_value)(const char *op, int var, int64_t obs) = expr_no_ts_value;
     // Reads one term in stripe notation (2.grp, 1.a#c.x, L.x) at the
     // tokenizer into *out, its variables looked up in names (129-byte
     // slots, nnames of them); quiet prints nothing. 0, -1 when its work
     // record cannot be had, else 111 for a name not in the table, 176 for
     // a text that is no term, or the parser's code.
     int (*read_term)(parse_ctx *tok, int quiet, const char *names, int nnames, expr_fvterm *out) = nullptr;
-
-    expr_services_table();
 };
 extern expr_services_table expr_services;
