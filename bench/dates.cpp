@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_parse.h"

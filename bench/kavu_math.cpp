@@ -18,7 +18,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/kavu/compiler/kvc_compile.h"
 #include "kernel/kavu/compiler/kvc_lexer.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_run.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/rng/rng_mt64s.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

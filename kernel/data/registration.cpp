@@ -1,6 +1,6 @@
 #include "kernel/data/registration.h"
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/copies/postfile_cmd.h"
 #include "kernel/data/copies/s57_cmd.h"
 #include "kernel/data/copies/snapshot_cmd.h"

@@ -11,6 +11,9 @@
 #include "kernel/estimation/table/est_table.h"
 #include "kernel/estimation/wald/cns_cmds.h"
 #include "kernel/matrix/matrix_hooks.h"
+#include "kernel/estimation/results/coef_ref.h"
+#include "kernel/interp/parse/esample.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -69,4 +72,7 @@ void estimation_register()
     programs_hook.scalar_define_num = scalar_define_num;
     startup_switch_hook.rng_stream = rng_stream;
     startup_pieces[START_RNG_NOTE] = start_rng_note;
+    expr_services.coef_equation = coef_equation_index;
+    expr_services.coef_lookup = expr_matrix_temp;
+    expr_services.scalar_value = scalar_get_strval;
 }

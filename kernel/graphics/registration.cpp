@@ -6,6 +6,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/serset/serset_builtins.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/serset/serset_stream.h"
 #include "kernel/graphics/translators/tr_settings.h"
@@ -61,4 +62,5 @@ void graphics_register()
     programs_hook.serset_file_read = serset_file_read;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
+    serset_fn_install();
 }

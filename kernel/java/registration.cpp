@@ -3,6 +3,7 @@
 #include "kernel/interp/settings/query_cmd.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_levels.h"
+#include "kernel/java/geturi_builtin.h"
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/java_settings.h"
 #include "kernel/java/javacall.h"
@@ -25,4 +26,5 @@ void java_register()
     set_pieces[SET_JAVA_HEAPINIT] = set_java_heapinit;
     set_pieces[SET_JAVA_HEAPMAX] = set_java_heapmax;
     set_pieces[SET_JAVA_VMPATH] = set_java_vmpath;
+    geturi_fn_install();
 }

@@ -3,10 +3,12 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
-#include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_common.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/expr/vm/expr_handlers.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/builtins/linalg/kbi_linalg.h"
@@ -15,6 +17,7 @@
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
+#include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
 #include "kernel/matrix/matrix_hooks.h"
@@ -79,4 +82,6 @@ void kavu_register()
     matrix_hook.lnwishartden = matrix_lnwishartden;
     matrix_hook.lnmvnormalden = kv_lnmvnormalden;
     matrix_hook.note_error = [](int code) { kv_vm.error_word = code; };
+    // kavuel(lo, hi, row, col): an element of a Kavu matrix named by handle.
+    expr_builtin_register(OP_kavuel, h4<kv_matrix_elem_by_handle>);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "tests/fuzz/fuzz_common.h"
 

@@ -15,6 +15,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/files/sys_dirs.h"
@@ -46,6 +47,8 @@ inline void init_once()
     if (done)
         return;
     done = true;
+    // The areas' hooks and built-in handlers, as the program has them.
+    areas_register();
     static char folder[] = "/tmp/korva-fuzz-files.XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0)
         __builtin_trap();

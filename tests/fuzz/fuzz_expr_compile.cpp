@@ -10,6 +10,7 @@
 
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "tests/fuzz/fuzz_common.h"
 

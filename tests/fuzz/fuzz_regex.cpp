@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -10,25 +10,17 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/expr_compile.h"
+#include "kernel/expr/compile/expr_fvterm.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/stripe/ms_exprterm.h"
-#include "kernel/matrix/stripe/ms_parse.h"
-#include "kernel/interp/parse/tsop.h"
-#include "kernel/interp/parse/tsrevar.h"
 
 namespace {
 
 constexpr size_t REVAR_NAME_MAX = 167;
-
-struct desc_holder {
-    ms_eldesc *desc = ms_desc_new();
-    ~desc_holder() { ms_desc_free(desc); }
-};
 
 // The temporary that tsrevar or fvrevar made for text, when it is an
 // exact name of the record's table: its number, else 0.
@@ -36,7 +28,7 @@ int revar_temporary(const compiled_expr *e, const std::string &text)
 {
     char found[VARNAME_SLOT];
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    if (!tsfv_find_revar(found, text.c_str(), 1, N, true)) return 0;
+    if (!expr_services.find_revar || !expr_services.find_revar(found, text.c_str(), 1, N, true)) return 0;
     const int v = varname_lookup(found, 11, true, e->var_names, e->var_count);
     return v >= 1 && v <= e->var_count ? v : 0;
 }
@@ -61,7 +53,7 @@ int apply_revar(compiled_expr *e, expr_fvterm *t)
         if (text.size() > REVAR_NAME_MAX) return expr_throw(1000);
         const int v = revar_temporary(e, text);
         if (!v) continue;
-        if (t->ncont >= MS_PARTS) {
+        if (t->ncont >= EXPR_FVTERM_PARTS) {
             expr_error_text("too many terms in interaction\n");
             return expr_unwind(103);
         }
@@ -85,7 +77,8 @@ int apply_revar(compiled_expr *e, expr_fvterm *t)
 int operator_text_seen(compiled_expr *e)
 {
     if (!expr_cs.ts_loaded && !expr_cs.constraint) {
-        if (int rc = ts_load_tsset()) return expr_unwind(rc);
+        if (expr_services.ts_load)
+            if (int rc = expr_services.ts_load()) return expr_unwind(rc);
         expr_cs.ts_loaded = 1;
     }
     e->parallel_safe = 0;
@@ -216,12 +209,15 @@ int expr_variable_term(compiled_expr *e, bool trying, const std::string &name, c
         const char *at = static_cast<const char *>(std::memchr(first + 1, sign, static_cast<size_t>(end - first - 1)));
         if (at && at < end - 1) return split_at_sign(first, end, at, sign);
     }
-    desc_holder h;
     std::string text = name;
     parse_ctx local{};
     parse_ctx_point(&local, text.data());
-    int rc = h.desc ? ms_term_desc_to_global(&local, trying ? 1 : 0, e->var_names, e->var_count, h.desc)
-                    : (trying ? 950 : expr_throw(950));
+    expr_fvterm t{};
+    // Without the term reader no text is a term.
+    int rc = expr_services.read_term
+                 ? expr_services.read_term(&local, trying ? 1 : 0, e->var_names, e->var_count, &t)
+                 : 176;
+    if (rc == -1) rc = trying ? 950 : expr_throw(950);
     if (rc == 0) {
         const char *rest = local.position;
         while (*rest == ' ') ++rest;
@@ -238,8 +234,7 @@ int expr_variable_term(compiled_expr *e, bool trying, const std::string &name, c
         }
         return expr_unwind(rc);
     }
-    expr_fvterm t = ms_exprterm.term;
-    if (set_shared.expr_revar)
+    if (*expr_services.expr_revar)
         if (int r = apply_revar(e, &t)) return r;
     return emit_term(e, t, name);
 }

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/compile/expr_compile.h"
 #include "kernel/expr/compile/expr_compile_fvterm.h"
-#include "kernel/estimation/results/scalars.h"
 #include "kernel/expr/compile/expr_names.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_subscripts.h"
 #include "kernel/interp/core/err_msg.h"
@@ -26,8 +26,6 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/settings/creturn.h"
-#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 
@@ -283,7 +281,8 @@ int expr_resolve_name(compiled_expr *e, const char *first, const char *end)
         if (payload) {
             if (attribute == 0) return expr_push_number(e, *static_cast<double *>(payload));
             strval v = nullptr;
-            if (int rc = scalar_get_strval(&v, name.c_str(), true)) return expr_unwind(rc);
+            if (!expr_services.scalar_value) return name_failure(name, ambiguous);
+            if (int rc = expr_services.scalar_value(&v, name.c_str(), true)) return expr_unwind(rc);
             if (strval_type(v) != STRVAL_TEXT) {
                 // A binary value becomes the record's literal as it is.
                 int k;
@@ -321,7 +320,8 @@ int expr_c_value(compiled_expr *e, const char *first, const char *end)
     if (!expr_enclosed(first, end) || !call_text(first, end, &name)) return expr_throw(133);
     std::vector<char> text(5300);
     double x = 0.0;
-    int kind = creturn_value(name.c_str(), text.data(), static_cast<int>(text.size()), &x);
+    int kind = expr_services.c_value ? expr_services.c_value(name.c_str(), text.data(), static_cast<int>(text.size()), &x)
+                                     : 0;
     if (kind == 1) return expr_push_number(e, x);
     if (kind == 2) return expr_push_text(e, text.data());
     std::string msg = "c(" + name + ") undefined\n";
@@ -339,7 +339,7 @@ int expr_stored_result(compiled_expr *e, char cls, const char *first, const char
         return expr_push_number(e, 0.0);
     }
     if (cls == 'e') {
-        if (const char *canon = eret_matrix_canon(name.c_str())) {
+        if (const char *canon = expr_services.ematrix_canon ? expr_services.ematrix_canon(name.c_str()) : nullptr) {
             if (!expr_cs.matrix_mode) return expr_throw(509);
             int k;
             if (int rc = expr_text_literal(e, canon, 0, &k)) return rc;

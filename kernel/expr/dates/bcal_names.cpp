@@ -10,7 +10,7 @@
 #include <omp.h>
 #endif
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/expr/commands.h"
 #include "kernel/expr/dates/date_calendar.h"

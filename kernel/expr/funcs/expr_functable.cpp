@@ -6,7 +6,6 @@
 
 #include "kernel/expr/dates/date_builtins.h"
 #include "kernel/expr/vm/expr_handlers.h"
-#include "kernel/expr/vm/expr_matrix_ops.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/vm/expr_subscripts.h"
@@ -17,7 +16,6 @@
 #include "kernel/expr/funcs/regex_funcs.h"
 #include "kernel/expr/funcs/rng_builtins.h"
 #include "kernel/expr/strings/str_handlers.h"
-#include "kernel/kavu/vm/kv_view.h"
 
 namespace {
 
@@ -536,13 +534,6 @@ int h_trunc(expr_frame *f, const int32_t *)
     return 0;
 }
 
-// kavuel(lo, hi, row, col): an element of a Kavu matrix named by handle.
-int h_kavuel(expr_frame *f, const int32_t *)
-{
-    expr_frame_num_result(f, 4, kv_matrix_elem_by_handle(f->n[0], f->n[-1], f->n[-2], f->n[-3]));
-    return 0;
-}
-
 int h_uniform0(expr_frame *f, const int32_t *)
 {
     expr_frame_num_result(f, 0, bif_uniform0());
@@ -554,8 +545,6 @@ int h_uniform0(expr_frame *f, const int32_t *)
 void expr_builtins_install()
 {
     expr_builtin_register(EOP_POW, h_pow);
-    expr_builtin_register(EOP_MEL, expr_matrix_element_run);
-    expr_builtin_register(OP_kavuel, h_kavuel);
     expr_builtin_register(OP_exp, h1<bif_exp>);
     expr_builtin_register(OP_tan, h1<bif_tan>);
     expr_builtin_register(OP_asin, h1<bif_asin>);
@@ -591,5 +580,4 @@ void expr_builtins_install()
     rng_fn_install();
     date_fn_install();
     str_fn_install();
-    expr_matrix_fn_install();
 }

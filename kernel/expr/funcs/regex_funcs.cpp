@@ -12,7 +12,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 
 regex_fn_state regex_fn;
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kernel/estimation/rng/rng_variates.h"
+#include "kernel/expr/rvlib/rng_variates.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/expr/funcs/uniform_draws.h"

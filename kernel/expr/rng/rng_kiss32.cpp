@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/expr/expr_services.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/settings/set_cmd.h"
 
 kiss32_state_t kiss32_state;
 
@@ -25,10 +25,10 @@ int hex_value(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 // plus, period and underscore separate; nothing may follow. 0 or 198.
 int handler_token(std::string *tok, const char *expected)
 {
-    *tok = tok_next(&interp.parse, SET_SEP_NUM);
+    *tok = tok_next(&interp.parse, expr_services.set_number_separators);
     if (tok->empty() || tok->size() >= 256)
         return err_found_where_expected(tok->c_str(), true, expected, false);
-    std::string more = tok_next(&interp.parse, SET_SEP_FULL);
+    std::string more = tok_next(&interp.parse, expr_services.set_separators);
     if (!more.empty())
         return err_found_where_expected(more.c_str(), true, nullptr, false);
     return 0;
@@ -153,10 +153,11 @@ int rng_handler_token(std::string *tok, size_t cut)
     workbuf_scope buf(mac_capacity());
     if (!buf.p)
         return 9710;
-    tok_next_bracketed_n(&interp.parse, buf.p, static_cast<long>(mac_capacity()), SET_SEP_NUM, 0, 0);
+    tok_next_bracketed_n(&interp.parse, buf.p, static_cast<long>(mac_capacity()), expr_services.set_number_separators,
+                         0, 0);
     size_t n = std::strlen(buf.p);
     tok->assign(buf.p, n < cut ? n : cut);
-    std::string more = tok_next(&interp.parse, SET_SEP_FULL);
+    std::string more = tok_next(&interp.parse, expr_services.set_separators);
     if (!more.empty())
         return err_found_where_expected(more.c_str(), true, nullptr, false);
     return 0;

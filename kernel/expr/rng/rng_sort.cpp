@@ -8,10 +8,10 @@
 #include <new>
 
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/rng/rng_kiss32.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/text_trim.h"
-#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/text/disp.h"
 
 sortrng_state_t sortrng;
@@ -47,7 +47,7 @@ void sortrng_kiss64_set_range(uint64_t lo, uint64_t hi)
 
 void sortrng_set_range(int64_t lo, int64_t hi)
 {
-    if (!set_shared.irngalways64 && lo <= SORTRNG_BOUND32 && hi <= SORTRNG_BOUND32) {
+    if (!*expr_services.irngalways64 && lo <= SORTRNG_BOUND32 && hi <= SORTRNG_BOUND32) {
         sortrng.path32 = 1;
         sortrng.lo32 = static_cast<int32_t>(lo);
         // hi - lo in 32-bit arithmetic, as the range of this path is kept.

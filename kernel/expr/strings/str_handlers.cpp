@@ -8,59 +8,10 @@
 #include "kernel/expr/strings/str_classic.h"
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
-#include "kernel/graphics/serset/serset_query.h"
 
 namespace {
 
 constexpr double MISS = 0x1p1023;
-
-// A kernel over the arguments in source order: s[0] the first string, n[0]
-// the first number.
-using str_kernel = strval (*)(int k, const strval *s, const double *n);
-using num_kernel = double (*)(int k, const strval *s, const double *n);
-
-// The arguments of a call taken off the stacks, in source order.
-template <int NS, int NN>
-struct call_args {
-    strval s[NS > 0 ? NS : 1] = {};
-    double n[NN > 0 ? NN : 1] = {};
-    explicit call_args(expr_frame *f)
-    {
-        for (int i = 0; i < NS; ++i) s[i] = f->s[-i];
-        for (int i = 0; i < NN; ++i) n[i] = f->n[-i];
-        f->s -= NS;
-        f->n -= NN;
-    }
-};
-
-// NS strings and NN numbers in, a string out: it takes the place of the
-// deepest string (pushed when there is none); the strings are released
-// unless the kernel gave one of them back.
-template <int NS, int NN, str_kernel F>
-int h_str(expr_frame *f, const int32_t *)
-{
-    const int k = f->e->pool_id;
-    call_args<NS, NN> a(f);
-    strval r = F(k, a.s, a.n);
-    for (int i = 0; i < NS; ++i)
-        if (a.s[i] != r) strval_free(k, a.s[i]);
-    // No value: memory ran out, and the run stops.
-    if (!r) return 1;
-    *++f->s = r;
-    return 0;
-}
-
-// NS strings and NN numbers in, a number out on N.
-template <int NS, int NN, num_kernel F>
-int h_num(expr_frame *f, const int32_t *)
-{
-    const int k = f->e->pool_id;
-    call_args<NS, NN> a(f);
-    const double r = F(k, a.s, a.n);
-    for (int i = 0; i < NS; ++i) strval_free(k, a.s[i]);
-    *++f->n = r;
-    return 0;
-}
 
 // proper(s): the kernel changes a copy in place.
 int h_proper(expr_frame *f, const int32_t *)
@@ -123,7 +74,6 @@ const handler_row handlers[] = {
     // ---- soundex, names, wildcards ----
     {OP_soundex, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_soundex(k, s[0], 0); }>},
     {OP_soundex_nara, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_soundex(k, s[0], 1); }>},
-    {OP_abbrev, h_str<1, 1, +[](int k, const strval *s, const double *n) { return bif_abbrev(k, s[0], n[0]); }>},
     {OP_strtoname1, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_strtoname(k, s[0], 1); }>},
     {OP_strtoname2, h_str<1, 1, +[](int k, const strval *s, const double *n) { return bif_strtoname(k, s[0], n[0]); }>},
     {OP_strmatch, h_num<2, 0, +[](int, const strval *s, const double *) { return bif_match(s[0], s[1]); }>},
@@ -132,12 +82,6 @@ const handler_row handlers[] = {
     {OP_filewrite2, h_num<2, 0, +[](int, const strval *s, const double *) { return bif_filewrite(s[0], s[1], FILEWRITE_NEW); }>},
     {OP_filewrite3, h_num<2, 1, +[](int, const strval *s, const double *n) {
          return bif_filewrite(s[0], s[1], filewrite_mode(n[0]));
-     }>},
-    // ---- the current serset ----
-    {OP_serset, h_num<0, 2, +[](int, const strval *, const double *n) { return bif_serset(n[0], n[1]); }>},
-    {OP_strserset, h_str<0, 2, +[](int k, const strval *, const double *n) {
-         const std::string t = serset_str_value(n[0], n[1]);
-         return strval_make(k, STRVAL_TEXT, static_cast<int64_t>(t.size()) + 1, t.data());
      }>},
     {OP_fileexists, h_num<1, 0, +[](int, const strval *s, const double *) { return bif_fileexists(s[0]); }>},
     {OP_filereaderror, h_num<1, 0, +[](int, const strval *s, const double *) { return bif_filereaderror(s[0]); }>},
@@ -180,7 +124,6 @@ const handler_row handlers[] = {
     {OP_ustrtoname2, h_str<1, 1, +[](int k, const strval *s, const double *n) { return bif_ustrtoname(k, s[0], n[0] != 0); }>},
     {OP_ustrfrom, h_str<2, 1, +[](int k, const strval *s, const double *n) { return bif_ustrfrom(k, s[0], s[1], n[0]); }>},
     {OP_ustrto, h_str<2, 1, +[](int k, const strval *s, const double *n) { return bif_ustrto(k, s[0], s[1], n[0]); }>},
-    {OP_geturi, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_geturi(k, s[0]); }>},
     {OP_kmcl2txt, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_kmcl2txt(k, s[0]); }>},
     // ---- case, title case, normalisation, words ----
     {OP_ustrupper1, h_str<1, 0, +[](int k, const strval *s, const double *) { return bif_ustrupper(k, s[0], nullptr); }>},

@@ -1,11 +1,10 @@
-// Soundex codes, name making, abbreviation and wildcard matching.
+// Soundex codes, name making and wildcard matching.
 #include "kernel/expr/strings/str_names.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/parse/varlist_parse.h"
 
 namespace {
 
@@ -48,22 +47,6 @@ strval bif_soundex(int k, strval s, int nara)
     if (n == 0) return strval_take(k);
     while (n < 4) code[n++] = '0';
     return new_text(k, code);
-}
-
-strval bif_abbrev(int k, strval s, double n)
-{
-    char text[SCRATCH];
-    strval_copy_n(text, s, SCRATCH);
-    size_t len = std::strlen(text);
-    while (len > 0 && text[len - 1] == ' ') text[--len] = 0;
-    const char *t = text;
-    while (*t == ' ') ++t;
-    if (!(n < MISS)) return new_text(k, t);
-    double w = std::floor(n + 0.5);
-    if (w > 2147483647.0) w = 2147483647.0;
-    if (w < -2147483647.0) w = -2147483647.0;
-    // The abbreviation is built in a process-wide buffer: copied at once.
-    return new_text(k, ts_varname_lookup(t, static_cast<int>(w)));
 }
 
 strval bif_strtoname(int k, strval s, double p)

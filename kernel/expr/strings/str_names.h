@@ -1,4 +1,4 @@
-// Soundex codes, name making, abbreviation and wildcard matching: byte
+// Soundex codes, name making and wildcard matching: byte
 // functions like the classic ones, except that the wildcard "?" matches
 // one whole UTF-8 character.
 #pragma once
@@ -9,8 +9,6 @@
 // soundex(s) (nara 0) and soundex_nara(s) (nara 1): a letter and three
 // digits, or the empty text when s holds no ASCII letter.
 strval bif_soundex(int k, strval s, int nara);
-// abbrev(s, n): s trimmed and shortened to n display columns with "~".
-strval bif_abbrev(int k, strval s, double n);
 // strtoname(s, p): a name of at most 32 bytes; p != 0 (a missing p too)
 // puts "_" before a leading digit.
 strval bif_strtoname(int k, strval s, double p);

@@ -1,5 +1,5 @@
 // Unicode built-ins: escapes both ways, byte dumps, names made from text,
-// conversion between code pages, file paths as URIs, and the plain text of
+// conversion between code pages, and the plain text of
 // KMCL.
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -17,7 +17,6 @@
 #include "kernel/expr/unicode/ustr_convert.h"
 #include "kernel/expr/unicode/ustr_funcs.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/java/java_bridge.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 
 namespace {
@@ -179,16 +178,6 @@ strval converted(int k, strval s, strval enc, double mode, F convert)
 
 strval bif_ustrfrom(int k, strval s, strval enc, double mode) { return converted(k, s, enc, mode, ustr_convert_from); }
 strval bif_ustrto(int k, strval s, strval enc, double mode) { return converted(k, s, enc, mode, ustr_convert_to); }
-
-strval bif_geturi(int k, strval s)
-{
-    if (strval_type(s) == STRVAL_BINARY || strval_length(s) == 0) return strval_take(k);
-    char path[ENC_ROOM];
-    strval_copy_n(path, s, sizeof path);
-    char uri[ENC_ROOM];
-    if (java_path_get_uri(path, uri, sizeof uri) != 0) return strval_take(k);
-    return text_of(k, uri);
-}
 
 // ---- the plain text of KMCL ---------------------------------------------------------------
 

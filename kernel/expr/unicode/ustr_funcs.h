@@ -58,7 +58,7 @@ strval bif_ustrtrim(int k, strval s);
 strval bif_ustrfix(int k, strval s, strval r);
 strval bif_ustrreverse(int k, strval s);
 
-// ---- escapes, byte dumps, names, encodings, URIs and KMCL text ----
+// ---- escapes, byte dumps, names, encodings and KMCL text ----
 
 // n: the first character (below 1, missing or outside the 32-bit range:
 // the first); the one-argument form passes 1.
@@ -72,7 +72,6 @@ strval bif_printablebytes(int k, strval s);
 strval bif_ustrtoname(int k, strval s, int prefix);
 strval bif_ustrfrom(int k, strval s, strval enc, double mode);
 strval bif_ustrto(int k, strval s, strval enc, double mode);
-strval bif_geturi(int k, strval s);
 strval bif_kmcl2txt(int k, strval s);
 
 // The call's own copy of the last line record kmcl2txt()'s stream

@@ -18,6 +18,10 @@ struct syntax_ctx;
 // Smallest buffer expr_eval_string writes into.
 constexpr int EXPR_STRING_BUF = 2046;
 
+// The entries that take a syntax context (expr_eval_obs_rc, expr_eval_obs,
+// expr_eval_window, expr_eval_obs_range) read its in range; they are
+// defined beside the context, in kernel/interp/parse/syntax_eval.cpp.
+//
 // A number for one observation of a command's range: range_first and
 // range_last come from the command range of sc (the by-group window when sc
 // is null), group_first and group_last from the by-group window.  A record
@@ -53,12 +57,8 @@ void expr_eval_values(compiled_expr *e, int64_t first, int64_t last, const expr_
 // the record's stop code, so that a failed evaluation is reported as its
 // code rather than taken for an empty text (the buffer then holds "").
 int expr_eval_string(compiled_expr *e, int64_t obs, char *buffer);
-// Evaluates a numeric or matrix expression once (observation 1): a number
-// goes to *number_out, a matrix is stored under the class-m name target.
-// 0 or an error code (909 when the matrix work area cannot be had).
-int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out);
-// Drops every temporary matrix made since the last reset.
-void expr_drop_temp_matrices();
+// Matrix expressions are evaluated by expr_eval_matrix
+// (kernel/matrix/ops/expr_matrix_ops.h).
 
 // Evaluates e for every observation first..last of the command range into
 // out[0 .. last-first], on up to `threads` threads when the record is
@@ -69,6 +69,10 @@ void expr_drop_temp_matrices();
 // left in e->stop_code), or 0.
 int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t last, double *out,
                         int threads);
+// The same with the command's in range range_first..range_last given
+// (command set) or the by-group window (command clear) in place of sc.
+int expr_eval_obs_range_in(bool command, int64_t range_first, int64_t range_last, compiled_expr *e,
+                           int64_t first, int64_t last, double *out, int threads);
 
 // A byte copy of e for the thread running now, taking its temporary
 // strings from that thread's pool (none past the pools there are); null
@@ -76,14 +80,3 @@ int expr_eval_obs_range(syntax_ctx *sc, compiled_expr *e, int64_t first, int64_t
 // expr_thread_copy_free.
 compiled_expr *expr_thread_copy(const compiled_expr *e);
 void expr_thread_copy_free(compiled_expr *copy);
-
-// Matrix evaluation's process-wide state: the temporary-matrix counter,
-// the flag that a scalar was made a 1 x 1 matrix, and the work area.
-struct expr_matrix_state {
-    int32_t temp_counter = 0;
-    uint8_t scalar_made_matrix = 0;
-    double *work = nullptr;
-    uint8_t work_from_pages = 0;   // header byte: 1 page allocator, 0 heap
-    uint64_t work_bytes = 0;
-};
-extern expr_matrix_state expr_matrix;

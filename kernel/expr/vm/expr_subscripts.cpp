@@ -7,9 +7,9 @@
 
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/expr_compile.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/matrix/store/mat_store.h"
 
 namespace {
 
@@ -68,20 +68,11 @@ int emit_matrix_name(compiled_expr *e, const char *matrix)
     return expr_emit(EOP_MNAME, k, ET_MAT);
 }
 
-// The value of a stored (class m) matrix's element, 0-based; false when the
-// matrix is absent or the position lies outside it.
+// The value of a stored (class m) matrix's element; false when the matrix
+// is absent, the position lies outside it, or there is no matrix store.
 bool element_now(const char *matrix, double r, double c, double *out)
 {
-    int32_t saved = matst.matrix_class;
-    matst.matrix_class = MAT_CLASS_GLOBAL;
-    matrix_handle h;
-    double *data = mat_lookup(matrix, &h);
-    matst.matrix_class = saved;
-    r = std::floor(r);
-    c = std::floor(c);
-    if (!data || !(r >= 1 && r <= h.rows && c >= 1 && c <= h.cols)) return false;
-    *out = mat_el(&h, static_cast<int32_t>(r) - 1, static_cast<int32_t>(c) - 1);
-    return true;
+    return expr_services.matrix_element && expr_services.matrix_element(matrix, r, c, out);
 }
 
 }  // namespace
@@ -165,28 +156,4 @@ int expr_matrix_element(compiled_expr *e, const char *matrix, const char *sub_fi
     if (!expr_cs.matrix_mode) return expr_throw(509);
     e->needs_matrix_work = 1;
     return expr_emit(EOP_MSUB, -1, ET_MAT);
-}
-
-int expr_matrix_element_run(expr_frame *f, const int32_t *)
-{
-    // r-first on top, then r-last, c-first, c-last; the first ones are used.
-    double r = f->n[0], c = f->n[-2];
-    const char *slot = *f->m;
-    f->n -= 3;
-    double x = missing_double(0);
-    int cls = mat_class_of_letter(slot[0]);
-    if (cls > 0 && !double_is_missing(r) && !double_is_missing(c)) {
-        int32_t saved = matst.matrix_class;
-        matst.matrix_class = cls;
-        matrix_handle h;
-        double *data = mat_lookup(slot + 1, &h);
-        matst.matrix_class = saved;
-        r = std::floor(r);
-        c = std::floor(c);
-        if (data && r >= 1 && r <= h.rows && c >= 1 && c <= h.cols)
-            x = mat_el(&h, static_cast<int32_t>(r) - 1, static_cast<int32_t>(c) - 1);
-    }
-    *f->n = x;
-    --f->m;
-    return 0;
 }

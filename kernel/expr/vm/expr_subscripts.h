@@ -1,6 +1,6 @@
 // Elements and submatrices of stored matrices in expressions: M[r, c] with
 // positions, row and column names, or ranges a..b, and the run-time read
-// of one element.
+// of one element (the matrix area's handler of EOP_MEL).
 #pragma once
 #include <cstdint>
 
@@ -24,6 +24,3 @@ int expr_subscript_end(compiled_expr *e, const char *matrix, int selector);
 // literal when both are plain numbers inside the matrix, else the run-time
 // element, or in matrix mode the submatrix.
 int expr_matrix_element(compiled_expr *e, const char *matrix, const char *sub_first, const char *sub_end);
-
-// The run-time element M[r, c]: "." outside the matrix.
-int expr_matrix_element_run(expr_frame *f, const int32_t *operands);

@@ -15,6 +15,8 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/compile/expr_fvterm.h"
+#include "kernel/expr/expr_services.h"
 #include "kernel/expr/dates/date_display.h"
 #include "kernel/expr/dates/date_clock.h"
 #include "kernel/expr/mathfn/dist_normal.h"
@@ -24,8 +26,6 @@
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/matrix/stripe/ms_exprterm.h"
-#include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/numfmt.h"
 
 expr_vm_state expr_vm;
@@ -611,14 +611,13 @@ inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t ob
             char text[EXPR_FVTERM_OP];
             op_text(e, code[++ip], text);
             const int v = code[++ip];
-            ts_operator tsop;
-            *++n = ts_op_parse(&tsop, text) ? MISS : ts_op_value_mt(&tsop, v, obs);
+            *++n = expr_services.ts_value(text, v, obs);
             break;
         }
         case EOP_FV_VAR: case EOP_FV_LEVEL: case EOP_FV_INTER: {
             expr_fvterm t;
             decode_fvterm(e, op, code, &ip, &t);
-            *++n = ms_interaction_value(&t, obs);
+            *++n = expr_fvterm_value(&t, obs);
             break;
         }
         case OP_u_n: *++n = static_cast<double>(obs - e->group_first + 1); break;
@@ -1281,7 +1280,7 @@ bool fv_block_form(const int32_t *code, int32_t ip, int *words)
 }
 
 // The values of a factor-variable term over a block into t, as
-// ms_interaction_value gives them one at a time: parts read a column at a
+// expr_fvterm_value gives them one at a time: parts read a column at a
 // time, a missing part making the value missing.
 template <typename R>
 void fv_block(const compiled_expr *e, const int32_t *code, int32_t ip, const R &rr, int64_t o0, int k, double *t,

@@ -76,14 +76,19 @@ extern expr_vm_state expr_vm;
 int expr_string_handler(expr_frame *f, const int32_t *operands);
 
 // Sets the handler of opcode op; 198 for an opcode outside 1..634. Used by
-// the installers; any other caller replaces a handler only after
-// expr_builtins_ready (the filling would replace it otherwise), and not
-// while threads evaluate.
+// the installers, and by the registration of the areas above the language
+// for the built-ins that read their stores (matrices, Kavu views, sersets,
+// the Java bridge, the dataset's names): those register at start-up,
+// before any evaluation, opcodes the filling leaves alone. Any other
+// caller replaces a handler only after expr_builtins_ready (the filling
+// would replace it otherwise), and not while threads evaluate.
 int expr_builtin_register(int32_t op, expr_builtin fn);
 
 // Defined beside the built-in function table (in the same source file as
 // the table, so that linking the compiler links it): registers the handler
-// of every built-in the table holds.  Called once, by expr_builtins_ready.
+// of every built-in the table holds whose kernel the language has (the
+// others are registered by their areas).  Called once, by
+// expr_builtins_ready.
 void expr_builtins_install();
 
 // Fills the handler table unless that was done: exactly once in the

@@ -48,7 +48,7 @@
 #include "kernel/output/kmcl/kmcl_layout.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_store.h"
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
 

@@ -12,6 +12,7 @@
 #include "kernel/matrix/eresults/emat.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/parse/drop_names.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -20,10 +20,6 @@ ms_exprterm_state ms_exprterm;
 
 namespace {
 
-constexpr double MISS = 0x1p1023;
-
-inline bool missing(double x) { return !(x < MISS); }
-
 // The variable of a part's name in the table.
 int lookup(const char *name, int quiet, const char *names, int nnames, int *var)
 {
@@ -42,17 +38,6 @@ void copy_op(char *dst, const char *src)
     const size_t n = strnlen(src, EXPR_FVTERM_OP - 1);
     std::memcpy(dst, src, n);
     dst[n] = '\0';
-}
-
-// A part's value at obs: through its operator when it has one.
-double part_value(const expr_fvterm_part &p, int64_t obs)
-{
-    if (p.op[0]) {
-        ts_operator op;
-        if (ts_op_parse(&op, p.op)) return MISS;
-        return ts_op_value_mt(&op, p.var, obs);
-    }
-    return expr_cell_number(p.var, obs);
 }
 
 const char *name_of(const char *names, int v)
@@ -112,43 +97,6 @@ int ms_term_desc_to_global(parse_ctx *tok, int quiet, const char *names, int nna
         return 0;
     }
     default: return quiet ? 176 : err_report(176);
-    }
-}
-
-double ms_interaction_value(const expr_fvterm *t, int64_t obs)
-{
-    switch (t->kind) {
-    case 0: {
-        const double x = part_value(t->cont[0], obs);
-        if (missing(x)) return MISS;
-        return t->omit ? 0.0 : x;
-    }
-    case 1: {
-        const double x = part_value(t->fac[0], obs);
-        if (missing(x)) return MISS;
-        return !t->base[0] && !t->omit && x == t->fac[0].level ? 1.0 : 0.0;
-    }
-    case 3: {
-        double p = t->omit ? 0.0 : 1.0;
-        // Every part is read: a missing one makes the value missing even
-        // after an earlier part set the product to 0.
-        for (int k = 0; k < t->nfacs; ++k) {
-            const double x = part_value(t->fac[k], obs);
-            if (missing(x)) return MISS;
-            if (std::trunc(x) != t->fac[k].level) p = 0.0;
-        }
-        for (int k = 0; k < t->ncont; ++k) {
-            const double x = part_value(t->cont[k], obs);
-            if (missing(x)) return MISS;
-            if (p == 0.0) continue;
-            p *= x;
-            // A product whose magnitude reaches missing, or that is no
-            // longer finite, is missing.
-            if (!(std::fabs(p) < MISS)) return MISS;
-        }
-        return p;
-    }
-    default: return MISS;
     }
 }
 

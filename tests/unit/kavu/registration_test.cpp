@@ -9,7 +9,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
-#include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_common.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
 #include "kernel/kavu/compiler/kvc_views.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/date_calendar.h"

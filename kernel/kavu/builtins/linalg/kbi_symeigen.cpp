@@ -9,7 +9,7 @@
 #include "kernel/kavu/builtins/linalg/kbi_linalg_work.h"
 #include "kernel/kavu/builtins/linalg/kv_lapack.h"
 #include "kernel/kavu/builtins/matutil/kbi_matutil.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_order.h"
 

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 #include "kernel/kavu/builtins/math/kbi_random.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"

@@ -11,7 +11,7 @@
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 #include "kernel/kavu/builtins/math/kbi_random.h"
-#include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_common.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_create.h"

@@ -18,7 +18,7 @@
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_error.h"
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 
 namespace {
 

@@ -141,7 +141,7 @@ TEST_F(ExprFvterm, ValuesAtObservations)
     };
     for (const row &r : rows) {
         const expr_fvterm t = term(r.text);
-        for (int o = 0; o < 6; ++o) EXPECT_EQ(ms_interaction_value(&t, o + 1), r.v[o]) << r.text << " at " << o + 1;
+        for (int o = 0; o < 6; ++o) EXPECT_EQ(expr_fvterm_value(&t, o + 1), r.v[o]) << r.text << " at " << o + 1;
     }
 }
 

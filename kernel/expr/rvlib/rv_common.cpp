@@ -1,5 +1,5 @@
 // The shared pieces of the random-variate library.
-#include "kernel/estimation/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_common.h"
 
 #include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/interp/core/interp_break.h"

@@ -1,4 +1,4 @@
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,23 @@
 // functions that leave a number drop their temporary operands. A failing
 // operation stops the run with its code, and expr_eval_matrix drops every
 // temporary.
-#include "kernel/expr/vm/expr_matrix_ops.h"
+#include "kernel/matrix/ops/expr_matrix_ops.h"
 
+#include <sys/mman.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "kernel/data/store/dsa_types.h"
 #include "kernel/expr/compile/compiled_expr.h"
-#include "kernel/expr/vm/expr_eval.h"
+#include "kernel/expr/vm/expr_eval_window.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/store/mat_submatrix.h"
@@ -27,8 +34,45 @@
 #include "kernel/matrix/matfn/mat_decomp.h"
 #include "kernel/matrix/matfn/mat_exprfn.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
+#include "kernel/matrix/stripe/ms_parse.h"
+
+expr_matrix_state expr_matrix;
 
 namespace {
+
+constexpr double MISS = 0x1p1023;
+constexpr uint64_t PAGE_THRESHOLD = 0x400000;  // 4 MiB, header included
+
+void work_release()
+{
+    if (!expr_matrix.work) return;
+    if (expr_matrix.work_from_pages)
+        munmap(expr_matrix.work, expr_matrix.work_bytes);
+    else
+        std::free(expr_matrix.work);
+    expr_matrix.work = nullptr;
+    expr_matrix.work_bytes = 0;
+}
+
+// matsize^2 doubles; blocks under 4 MiB from the heap, larger ones from
+// the page allocator.  0 or 909.
+int work_alloc()
+{
+    uint64_t ms = static_cast<uint64_t>(ksettings.matsize);
+    uint64_t bytes = ms * ms * sizeof(double);
+    if (bytes == 0) bytes = 1;
+    if (bytes + 1 < PAGE_THRESHOLD) {
+        expr_matrix.work = static_cast<double *>(std::malloc(bytes));
+        expr_matrix.work_from_pages = 0;
+    } else {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        expr_matrix.work = p == MAP_FAILED ? nullptr : static_cast<double *>(p);
+        expr_matrix.work_from_pages = 1;
+    }
+    if (!expr_matrix.work) return 909;
+    expr_matrix.work_bytes = bytes;
+    return 0;
+}
 
 using slot_t = char[EXPR_M_SLOT];
 
@@ -332,10 +376,35 @@ int h_lnmvnormalden(expr_frame *f, const int32_t *)
     return 0;
 }
 
+int h_element(expr_frame *f, const int32_t *)
+{
+    // r-first on top, then r-last, c-first, c-last; the first ones are used.
+    double r = f->n[0], c = f->n[-2];
+    const char *slot = *f->m;
+    f->n -= 3;
+    double x = missing_double(0);
+    int cls = mat_class_of_letter(slot[0]);
+    if (cls > 0 && !double_is_missing(r) && !double_is_missing(c)) {
+        int32_t saved = matst.matrix_class;
+        matst.matrix_class = cls;
+        matrix_handle h;
+        double *data = mat_lookup(slot + 1, &h);
+        matst.matrix_class = saved;
+        r = std::floor(r);
+        c = std::floor(c);
+        if (data && r >= 1 && r <= h.rows && c >= 1 && c <= h.cols)
+            x = mat_el(&h, static_cast<int32_t>(r) - 1, static_cast<int32_t>(c) - 1);
+    }
+    *f->n = x;
+    --f->m;
+    return 0;
+}
+
 }  // namespace
 
 void expr_matrix_fn_install()
 {
+    expr_builtin_register(EOP_MEL, h_element);
     expr_builtin_register(EOP_MADD, h_madd);
     expr_builtin_register(EOP_MADD_SCALAR, h_madd_scalar);
     expr_builtin_register(EOP_M1X1, h_m1x1);
@@ -381,4 +450,76 @@ void expr_matrix_fn_install()
     expr_builtin_register(OP_lnwishartden, h_wishart<bif_lnwishartden>);
     expr_builtin_register(OP_lniwishartden, h_wishart<bif_lniwishartden>);
     expr_builtin_register(OP_lnmvnormalden, h_lnmvnormalden);
+}
+
+bool expr_matrix_element_now(const char *matrix, double r, double c, double *out)
+{
+    int32_t saved = matst.matrix_class;
+    matst.matrix_class = MAT_CLASS_GLOBAL;
+    matrix_handle h;
+    double *data = mat_lookup(matrix, &h);
+    matst.matrix_class = saved;
+    r = std::floor(r);
+    c = std::floor(c);
+    if (!data || !(r >= 1 && r <= h.rows && c >= 1 && c <= h.cols)) return false;
+    *out = mat_el(&h, static_cast<int32_t>(r) - 1, static_cast<int32_t>(c) - 1);
+    return true;
+}
+
+void expr_drop_temp_matrices()
+{
+    // Temporaries are global matrices named "1" and a counter.
+    for (int32_t i = 1; i <= expr_matrix.temp_counter; ++i)
+        mat_drop_with_stripes(("1" + std::to_string(i)).c_str(), MAT_CLASS_GLOBAL);
+    expr_matrix.temp_counter = 0;
+}
+
+int expr_eval_matrix(compiled_expr *e, const char *target, double *number_out)
+{
+    expr_matrix.temp_counter = 0;
+    if (e->needs_matrix_work) {
+        if (work_alloc()) return err_report(909);
+    }
+    expr_matrix.scalar_made_matrix = 0;
+    expr_eval_fill_window(e, false, 0, 0);
+    strval v = nullptr;
+    double x = MISS;
+    expr_run(e, 1, &x, &v);
+    work_release();
+    if (e->stop_code) {
+        // A failing matrix instruction: drop what it made and pass its code on.
+        int rc = static_cast<int>(e->stop_code);
+        strval_free(e->pool_id, v);
+        expr_drop_temp_matrices();
+        e->stop_code = 0;
+        return rc;
+    }
+    if (e->result_kind != 4) {
+        *number_out = expr_eval_clean(x);
+        strval_free(e->pool_id, v);
+        return 0;
+    }
+    // A matrix result names a class-qualified matrix ("m", "e", "r" or "R"
+    // and the name). A temporary result (class m, a name beginning with
+    // "1") is moved to the target, a named operand copied, both with their
+    // row and column names.
+    std::string name = strval_data(v);
+    strval_free(e->pool_id, v);
+    const std::string dst = std::string("m") + target;
+    const bool temporary = name.size() > 1 && name[0] == 'm' && name[1] == '1';
+    int rc = temporary ? mat_move(dst.c_str(), name.c_str(), 1) : mat_copy(dst.c_str(), name.c_str(), 1);
+    if (rc == 0 && expr_matrix.scalar_made_matrix) {
+        // Scalars turned into 1 x 1 matrices were named "|": they are
+        // named by their position in the result.
+        ms_eldesc *desc = ms_desc_new();
+        if (!desc) {
+            rc = err_report(950);
+        } else {
+            rc = ms_name_placeholders(target, 10, 'r', desc);
+            if (rc == 0) rc = ms_name_placeholders(target, 11, 'c', desc);
+            ms_desc_free(desc);
+        }
+    }
+    expr_drop_temp_matrices();
+    return rc;
 }

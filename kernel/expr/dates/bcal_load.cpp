@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal.h"
-#include "kernel/data/bcal/bcal_build.h"
+#include "kernel/expr/dates/bcal.h"
+#include "kernel/expr/dates/bcal_build.h"
 #include "kernel/expr/dates/date_parse.h"
 #include "kernel/expr/dates/date_calendar.h"
 #include "kernel/output/text/utf8_text.h"

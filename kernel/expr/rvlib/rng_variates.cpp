@@ -1,7 +1,7 @@
 // One draw of each variate from the random-variate library.
-#include "kernel/estimation/rng/rng_variates.h"
+#include "kernel/expr/rvlib/rng_variates.h"
 
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "kernel/expr/mathfn/dist_gamma.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/estimation/rvlib/rv_common.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kernel/estimation/manova/manova10_view.h"
 #include "kernel/data/store/est_state.h"
-#include "kernel/expr/vm/coef_ref.h"
+#include "kernel/estimation/results/coef_ref.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/matrix/store/mat_store.h"

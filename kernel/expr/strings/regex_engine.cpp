@@ -1,7 +1,7 @@
 // The regular-expression engine: a two-pass compiler into a node program of
 // three-byte node headers (opcode, 15-bit offset to the next node high byte
 // first) and a recursive backtracking matcher over it.
-#include "kernel/programs/regex_engine.h"
+#include "kernel/expr/strings/regex_engine.h"
 
 #include <cstddef>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "kernel/expr/rng/rng_mt64.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/estimation/rvlib/rv_common.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

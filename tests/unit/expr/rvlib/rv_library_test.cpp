@@ -24,7 +24,7 @@
 #include "kernel/expr/funcs/uniform_draws.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/vm/kv_vm.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

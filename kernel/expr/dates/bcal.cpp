@@ -1,7 +1,7 @@
 // Business calendars: the conversions between daily and business dates,
 // the build of a calendar from what its file gave, its storage as one
 // relocatable named object, and the debug listing.
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal_build.h"
+#include "kernel/expr/dates/bcal_build.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"

@@ -38,6 +38,9 @@ struct coef_item {
 // reference, else -1 under user version 15 or later and 0 below. 0 with
 // the value and position, or a code after its message.
 int expr_matrix_temp(const char *text, const char *end, int kind, int hint, double *value, int *position);
+// The 0-based equation of an [eq] reference among the equations of the
+// current coefficient vector; -1 when there is none of that name.
+int coef_equation_index(const char *name);
 
 // The column-name lookup with its work buffer and element record.
 int coef_ref_stripe(const char *text, const char *end, int kind, int hint, double *value, int *position,

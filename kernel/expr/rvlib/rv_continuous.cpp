@@ -4,8 +4,8 @@
 // Cauchy variates by inversion of one uniform.
 #include <cmath>
 
-#include "kernel/estimation/rvlib/rv_common.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/bcal/bcal.h"
+#include "kernel/expr/dates/bcal.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/dates/date_display.h"

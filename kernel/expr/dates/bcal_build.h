@@ -1,5 +1,5 @@
 // What the calendar-file reader hands to the build of a business
-// calendar (kernel/data/bcal/bcal.cpp).
+// calendar (kernel/expr/dates/bcal.cpp).
 #pragma once
 #include <cstdint>
 #include <string>

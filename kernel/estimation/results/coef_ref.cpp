@@ -1,5 +1,5 @@
 // Coefficient references: see the header.
-#include "kernel/expr/vm/coef_ref.h"
+#include "kernel/estimation/results/coef_ref.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,6 +331,15 @@ int coef_ref_stripe(const char *text, const char *end, int kind, int hint, doubl
     if (ms_find(&pc, cn, -1, work, mode, 1, &index, desc) != 0 || index < 0)
         return err_not_found(std::string(text, end).c_str());
     return coef_value(kind, _check_eclass(), 0, index, position, value);
+}
+
+int coef_equation_index(const char *name)
+{
+    parse_ctx pc{};
+    const int eq = eq_index_bn(&pc, name);
+    // The last-equation answer is what predict accepts; a coefficient
+    // reference needs the equation's own index.
+    return eq == EQ_LAST ? -1 : eq;
 }
 
 int expr_matrix_temp(const char *text, const char *end, int kind, int hint, double *value, int *position)

@@ -6,8 +6,8 @@
 // its set-up for the last shapes it saw.
 #include <algorithm>
 
-#include "kernel/estimation/rvlib/rv_common.h"
-#include "kernel/estimation/rvlib/rv_library.h"
+#include "kernel/expr/rvlib/rv_common.h"
+#include "kernel/expr/rvlib/rv_library.h"
 
 namespace {
 
