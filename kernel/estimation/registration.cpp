@@ -4,6 +4,9 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/results/esample.h"
 #include "kernel/estimation/results/est_hold.h"
+#include "kernel/estimation/results/estimates_cmd.h"
+#include "kernel/estimation/results/return_hold.h"
+#include "kernel/interp/flow/run_hooks.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -44,4 +47,7 @@ void estimation_register()
     };
     startup_switch_hook.rng_stream = rng_stream;
     startup_pieces[START_RNG_NOTE] = start_rng_note;
+    run_hook.estimates_enter = estimates_frame_enter;
+    run_hook.estimates_leave = estimates_frame_leave;
+    run_hook.return_holds_free = ret_holds_free_temporary;
 }

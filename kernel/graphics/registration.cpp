@@ -5,6 +5,11 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/serset/serset_query.h"
+#include "kernel/interp/macros/macro_hooks.h"
+#include "kernel/graphics/legacy/gph_cmd.h"
+#include "kernel/interp/flow/run_hooks.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -48,4 +53,9 @@ void graphics_register()
     };
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
+    run_hook.gph_level_end = gph_level_end;
+    macro_hook.gdi_query = gr_query_param;
+    macro_hook.gedi_query = gedi_query;
+    macro_hook.sedi_query = sedi_query;
+    macfn_pieces[MACFN_SERSET] = [](parse_ctx *pc, const char *, char *out) { return serset_query_points(pc, out); };
 }
