@@ -351,8 +351,9 @@ int do_setup(do_frame *f, int mode)
         if (by_mode) {
             if (run_hook.by_enter)
                 run_hook.by_enter();
-        } else
+        } else {
             interp.by_prog_current = by_prog_state{};
+        }
     } else {
         f->prev_reader = interp.file_reader;
         f->prev_file_line = interp.file_line;

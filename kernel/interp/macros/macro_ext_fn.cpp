@@ -70,8 +70,6 @@ bool prefix_ok(const char *word, const char *full, size_t min, size_t max)
 
 bool at_end(parse_ctx *pc) { return tok_next(pc, TOK_SEP_COMMAND)[0] == '\0'; }
 
-int require_end(parse_ctx *pc) { return macfn_require_end(pc); }
-
 // A token that must be the last: "<token> not allowed" (101) otherwise.
 int require_end_101(parse_ctx *pc, const char *separators)
 {
@@ -80,8 +78,6 @@ int require_end_101(parse_ctx *pc, const char *separators)
         return 0;
     return err_msg_arg(t, 25, 101);
 }
-
-bool int_literal(const char *t, int64_t *out) { return macfn_int_literal(t, out); }
 
 // The text of a quoted token (its opening quote dropped); null when the
 // token is not quoted.
@@ -159,7 +155,7 @@ int fn_environment(parse_ctx *pc, char *out)
 
 int fn_temp(parse_ctx *pc, char *out, bool file)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (!file) {
         temp_name_new(out);
@@ -174,7 +170,7 @@ int fn_temp(parse_ctx *pc, char *out, bool file)
 
 int fn_sortedby(parse_ctx *pc, char *out)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const dsa_mirror &m = dsa_sys.mirror;
     size_t len = 0;
@@ -195,7 +191,7 @@ int fn_word(parse_ctx *pc, char *out)
         return 0;
     }
     int64_t k;
-    if (!int_literal(first.c_str(), &k) || k < 1)
+    if (!macfn_int_literal(first.c_str(), &k) || k < 1)
         return err_report(198);
     if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "of") != 0)
         return err_report(198);
@@ -262,7 +258,7 @@ int fn_label(parse_ctx *pc, char *out)
                 mode = 2;
             else
                 return err_report(198);
-            if (int rc = require_end(pc))
+            if (int rc = macfn_require_end(pc))
                 return rc;
         } else if (n[0] != '\0') {
             return err_report(198);
@@ -288,7 +284,7 @@ int fn_label(parse_ctx *pc, char *out)
     if (std::strcmp(n, ",") == 0) {
         interp.parse.pushed_back = 1;
     } else if (n[0] != '\0') {
-        if (!int_literal(n, &length) || length < 0 || length > static_cast<int64_t>(cap()) - 1)
+        if (!macfn_int_literal(n, &length) || length < 0 || length > static_cast<int64_t>(cap()) - 1)
             return err_report(198);
     }
     if (int rc = parse_options())
@@ -420,7 +416,7 @@ int fn_sysdir(parse_ctx *pc, char *out)
     std::string w = tok_next(pc, MACFN_SEP_PATH);
     if (!w.empty() && w[0] == '"')
         w.erase(0, 1);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE];
     std::snprintf(buf, sizeof buf, "%s", w.c_str());
@@ -437,9 +433,9 @@ int fn_piece(parse_ctx *pc, char *out)
 {
     const int64_t M = static_cast<int64_t>(cap());
     int64_t piece, width;
-    if (!int_literal(tok_next(pc, TOK_SEP_COMMAND), &piece) || piece < 1 || piece > M)
+    if (!macfn_int_literal(tok_next(pc, TOK_SEP_COMMAND), &piece) || piece < 1 || piece > M)
         return err_report(198);
-    if (!int_literal(tok_next(pc, TOK_SEP_COMMAND), &width) || width < 2 || width > M)
+    if (!macfn_int_literal(tok_next(pc, TOK_SEP_COMMAND), &width) || width < 2 || width > M)
         return err_report(198);
     if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "of") != 0)
         return err_report(198);
@@ -480,7 +476,7 @@ int fn_data(parse_ctx *pc, char *out)
 {
     if (!prefix_ok(tok_next(pc, TOK_SEP_COMMAND), "label", 1, 5))
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     std::snprintf(out, cap(), "%s", interp.data_label);
     return interp_break_code();
@@ -565,7 +561,7 @@ int fn_adosubdir(parse_ctx *pc, char *out)
         f.erase(0, 1);
     if (f.empty())
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE];
     adopath_subdir(f.c_str(), buf);
@@ -579,7 +575,7 @@ int fn_length_units(parse_ctx *pc, char *out)
     bool have = !t.empty();
     if (have && t[0] == '"')
         t.erase(0, 1);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (have)
         interp.macfn_length_value = kmcl_font_metrics(t.c_str());
@@ -593,7 +589,7 @@ int fn_of_macro(parse_ctx *pc, char *out, int which)
     char name[PARSE_TOKEN_SIZE];
     if (int rc = mac_name_arg(pc, name))
         return rc;
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const char *v = mac_value(name);
     if (!v)
@@ -615,7 +611,7 @@ int fn_properties(parse_ctx *pc, char *out)
     std::string name = tok_next(pc, TOK_SEP_COMMAND);
     if (int rc = mac_name_check(name.c_str()))
         return rc;
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (const char *b = builtin_unabbrev(name.c_str())) {
         static const struct {
@@ -650,7 +646,7 @@ int fn_properties(parse_ctx *pc, char *out)
 
 int fn_pwd(parse_ctx *pc, char *out)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE] = "x";
     if (path_make_absolute(buf) != 0)
@@ -687,7 +683,7 @@ int fn_results(parse_ctx *pc, char *out, char letter)
     int type = w == "scalars" ? 1 : w == "macros" ? 2 : w == "matrices" ? 3 : w == "functions" ? 4 : 0;
     if (!type || std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0)
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     int cls = letter == 'r' ? 3 : letter == 'e' ? 5 : 6;
     return result_dir(cls, type, out);
@@ -745,7 +741,7 @@ int fn_constraint(parse_ctx *pc, char *out)
 {
     std::string w = tok_next(pc, TOK_SEP_COMMAND);
     if (w == "dir") {
-        if (int rc = require_end(pc))
+        if (int rc = macfn_require_end(pc))
             return rc;
         size_t len = 0;
         char name[NOBJ_NAME_MAX + 1];
@@ -758,9 +754,9 @@ int fn_constraint(parse_ctx *pc, char *out)
         return 0;
     }
     int64_t n;
-    if (!int_literal(w.c_str(), &n) || n < 0)
+    if (!macfn_int_literal(w.c_str(), &n) || n < 0)
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const void *p = nobj_find(std::to_string(n).c_str(), 13, nullptr);
     if (p)
@@ -795,7 +791,7 @@ int fn_all(parse_ctx *pc, char *out)
             return err_report(198);
         pattern = q;
         have_pattern = true;
-        if (int rc = require_end(pc))
+        if (int rc = macfn_require_end(pc))
             return rc;
     }
     size_t len = 0;
@@ -925,7 +921,7 @@ int mac_ext_fn(char *out)
     if (is("properties")) return fn_properties(pc, out);
     if (is("pwd")) return fn_pwd(pc, out);
     if (is("dirsep")) {
-        if (int rc = require_end(pc)) return rc;
+        if (int rc = macfn_require_end(pc)) return rc;
         std::strcpy(out, "/");
         return 0;
     }
