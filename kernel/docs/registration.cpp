@@ -2,6 +2,7 @@
 
 #include "kernel/docs/dyndoc.h"
 #include "kernel/interp/core/executor.h"
+#include "kernel/interp/flow/run_hooks.h"
 
 namespace {
 
@@ -23,4 +24,6 @@ void docs_register()
 {
     line_hook.dyndoc_line = dyndoc_line;
     line_hook.dyndoc_stop = dyndoc_stop;
+    run_hook.dyndoc_command_begin = dyndoc_html_command_begin;
+    run_hook.dyndoc_command_end = dyndoc_html_command_end;
 }

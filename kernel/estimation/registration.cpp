@@ -14,6 +14,9 @@
 #include "kernel/estimation/results/coef_ref.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/expr/expr_services.h"
+#include "kernel/estimation/results/estimates_cmd.h"
+#include "kernel/estimation/results/return_hold.h"
+#include "kernel/interp/flow/run_hooks.h"
 #include "kernel/expr/rng/rng_mt64s.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -75,4 +78,7 @@ void estimation_register()
     expr_services.coef_equation = coef_equation_index;
     expr_services.coef_lookup = expr_matrix_temp;
     expr_services.scalar_value = scalar_get_strval;
+    run_hook.estimates_enter = estimates_frame_enter;
+    run_hook.estimates_leave = estimates_frame_leave;
+    run_hook.return_holds_free = ret_holds_free_temporary;
 }

@@ -7,6 +7,11 @@
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_builtins.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/serset/serset_query.h"
+#include "kernel/interp/macros/macro_hooks.h"
+#include "kernel/graphics/legacy/gph_cmd.h"
+#include "kernel/interp/flow/run_hooks.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/serset/serset_stream.h"
 #include "kernel/graphics/translators/tr_settings.h"
@@ -63,4 +68,9 @@ void graphics_register()
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
     shutdown_pieces[SHUT_PREFS] = shut_prefs;
     serset_fn_install();
+    run_hook.gph_level_end = gph_level_end;
+    macro_hook.gdi_query = gr_query_param;
+    macro_hook.gedi_query = gedi_query;
+    macro_hook.sedi_query = sedi_query;
+    macfn_pieces[MACFN_SERSET] = [](parse_ctx *pc, const char *, char *out) { return serset_query_points(pc, out); };
 }

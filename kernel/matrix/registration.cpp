@@ -3,6 +3,10 @@
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/matrix/store/mat_plugin_slots.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/macros/macro_hooks.h"
+#include "kernel/matrix/cmds/mat_macfn.h"
+#include "kernel/matrix/cmds/mat_macfn_size.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/matrix/stripe/ms_object.h"
@@ -33,6 +37,13 @@ int read_term(parse_ctx *tok, int quiet, const char *names, int nnames, expr_fvt
     return rc;
 }
 
+// Whether e(name) is a standard estimation matrix (b, V, Cns) that exists.
+bool est_matrix_exists(const char *name)
+{
+    const char *canon = eret_matrix_canon(name);
+    return canon && nobj_find_payload(canon, MAT_CLASS_EST);
+}
+
 }  // namespace
 
 void matrix_register()
@@ -44,4 +55,9 @@ void matrix_register()
     expr_services.matrix_element = expr_matrix_element_now;
     expr_services.ematrix_canon = eret_matrix_canon;
     expr_services.read_term = read_term;
+    macro_hook.est_matrix_exists = est_matrix_exists;
+    macfn_pieces[MACFN_MATRIX_NAMES] = mat_macfn_names;
+    macfn_pieces[MACFN_MATRIX_NUMB] = mat_macfn_numb;
+    macfn_pieces[MACFN_MATRIX_EQNUMB] = mat_macfn_eqnumb;
+    macfn_pieces[MACFN_MATRIX_SIZE] = mat_macfn_size;
 }

@@ -20,6 +20,13 @@
 #include "kernel/programs/net/net_cmd.h"
 #include "kernel/programs/net/net_search.h"
 #include "kernel/programs/net/url_download.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/programs/cls/cls_return.h"
+#include "kernel/interp/flow/program_hooks.h"
+#include "kernel/interp/flow/run_hooks.h"
+#include "kernel/interp/macros/macro_hooks.h"
+#include "kernel/programs/cls/cls_eval.h"
+#include "kernel/programs/regex_macfn.h"
 #include "kernel/programs/store/program_command.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/store/program_lines.h"
@@ -76,6 +83,62 @@ int shut_temp_files(shutdown_run &)
     return 0;
 }
 
+// The declared return class of a program record as its letter.
+char program_class_letter(const void *record)
+{
+    if (nobj_record(const_cast<void *>(record))->length < sizeof(program_record))
+        return 'n';
+    static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
+    const uint8_t c = static_cast<const program_record *>(record)->return_class;
+    return c < 4 ? CLASS_WORDS[c] : 'n';
+}
+
+// The class system's part of a level of the runner.
+uint8_t class_level_enter()
+{
+    const uint8_t saved = cls.temp_names_used;
+    cls.temp_names_used = 0;
+    return saved;
+}
+
+void class_level_leave(uint8_t saved_flag, int32_t saved_counter)
+{
+    if (cls.temp_names_used)
+        cls_release_level(saved_counter);
+    cls.temp_names_used = saved_flag;
+}
+
+void class_return_drop()
+{
+    if (cls_return_pending())
+        cls_clear_return();
+}
+
+void register_program_services()
+{
+    program_hook.find = program_find;
+    program_hook.find_visible = program_find_visible;
+    program_hook.drop = program_drop;
+    program_hook.define_body = [](const char *name, const char *first_line) {
+        return program_store_body(name, PGM_NCLASS, PGM_BY_NONE, 0, "", first_line);
+    };
+    program_hook.properties = program_properties;
+    program_hook.class_letter = program_class_letter;
+    program_hook.sortpreserve = [](const void *record) {
+        return static_cast<const program_record *>(record)->sortpreserve != 0;
+    };
+    run_hook.trace_boundary = trace_program_boundary;
+    run_hook.trace_time_clear = trace_time_level_clear;
+    run_hook.class_level_enter = class_level_enter;
+    run_hook.class_level_leave = class_level_leave;
+    run_hook.class_return_drop = class_return_drop;
+    macro_hook.class_text = cls_macro_expand;
+    macro_hook.class_return_clear = cls_clear_return;
+    macfn_pieces[MACFN_REGEXMATCH] = macfn_regexmatch;
+    macfn_pieces[MACFN_REGEXREPLACE] = macfn_regexreplace;
+    macfn_pieces[MACFN_REGEXSUBEXP] = macfn_regexsubexp;
+}
+
 }  // namespace
 
 void programs_register()
@@ -102,4 +165,5 @@ void programs_register()
     search_web_hook.search = search_web;
     search_web_hook.link_page = net_link_page;
     dsa_swap_hook.window_title_update = window_title_update;
+    register_program_services();
 }

@@ -12,7 +12,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/store/program_lookup.h"
+#include "kernel/interp/flow/program_hooks.h"
 
 ado_state ado;
 
@@ -178,8 +178,8 @@ int ado_autoload(const char *extension, int must_define)
 
     // 7. The file must have defined its command.
     if (!must_define) return 0;
-    void *prog = class_load ? program_find_visible(name.c_str(), interp.program_scope)
-                            : program_find(name.c_str(), interp.program_scope, 1);
+    void *prog = class_load ? stored_program_find_visible(name.c_str(), interp.program_scope)
+                            : stored_program_find(name.c_str(), interp.program_scope, 1);
     if (prog) return 0;
     error_line_start();
     disp_text("command ");
@@ -226,7 +226,7 @@ void ado_cache_trim()
         if ((int64_t)total < (int64_t)ado.adosize * 1000) return;
         char name[NOBJ_NAME_MAX + 1];
         std::memcpy(name, victim->name, sizeof name);
-        program_drop(name);
+        stored_program_drop(name);
     }
 }
 

@@ -2,8 +2,6 @@
 // runs a nested unit of lines: set-up (parse, open, save, new level,
 // arguments), the loop of reading and executing lines, and the teardown
 // that puts everything back in a fixed order whatever the outcome.
-#include "kernel/graphics/legacy/gph_cmd.h"
-#include "kernel/estimation/results/return_hold.h"
 #include "kernel/interp/flow/do_runner.h"
 
 #include <unistd.h>
@@ -13,19 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/commands.h"
-#include "kernel/data/genrep/by_cmd.h"
-#include "kernel/data/copies/preserve_restore.h"
-#include "kernel/estimation/results/estimates_cmd.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/sort/sort_cmd.h"
 #include "kernel/interp/flow/dd_tags.h"
 #include "kernel/interp/settings/settings_bound.h"
-#include "kernel/docs/dyndoc.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/commands.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/flow/program_hooks.h"
+#include "kernel/interp/flow/run_hooks.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
@@ -43,15 +37,14 @@
 #include "kernel/output/log/kmcl_log.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/cls/cls_return.h"
 #include "kernel/interp/core/files/file_open.h"
-#include "kernel/programs/store/program_store.h"
 #include "kernel/interp/core/files/file_handle.h"
 #include "kernel/interp/core/files/temp_names.h"
-#include "kernel/programs/store/trace.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/host_services.h"
+
+run_hooks run_hook;
 
 namespace {
 
@@ -317,10 +310,8 @@ int do_setup(do_frame *f, int mode)
     f->temp_vars_made = interp.temp_vars_made;
     f->temp_holds_made = interp.temp_holds_made;
     f->temp_handles_made = interp.temp_handles_made;
-    f->cls_temp_names = cls.temp_names_used;
-    f->preserve_level = preserve_st.slot;
-    if (mode != DO_MODE_INCLUDE)
-        preserve_st.slot = -1;   // the unit's own slot
+    if (mode != DO_MODE_INCLUDE && run_hook.preserve_enter)
+        f->preserve_level = run_hook.preserve_enter();   // the unit's own slot
     f->dd_showcommand = line_input.dd_showcommand;
     f->dd_showprompt = line_input.dd_showprompt;
     f->dd_showresult = settings_bound.dd_showresult;
@@ -330,20 +321,14 @@ int do_setup(do_frame *f, int mode)
     if (mode == DO_MODE_PROGRAM) {
         interp.rmsg = 0;
         interp.from_program = 1;
-        void *prog = program_find(interp.command_word, interp.program_scope, 1);
+        void *prog = stored_program_find(interp.command_word, interp.program_scope, 1);
         f->program = prog;
         std::snprintf(interp.program_name, sizeof interp.program_name, "%s", interp.command_word);
         interp.running_program = prog;
         interp.line_index = 0;
         interp.line_count = prog ? nobj_record(prog)->attribute : 0;
         // The program's declared class decides which results it may set.
-        if (prog && nobj_record(prog)->length >= sizeof(program_record)) {
-            static const char CLASS_WORDS[] = {'n', 'r', 's', 'e'};
-            const uint8_t c = static_cast<const program_record *>(prog)->return_class;
-            interp.class_word = c < 4 ? CLASS_WORDS[c] : 'n';
-        } else {
-            interp.class_word = 'n';
-        }
+        interp.class_word = prog ? (uint8_t)stored_program_class_letter(prog) : 'n';
         if (program_cache_fields *pf = program_fields(prog)) {
             f->program_was_running = pf->running;
             pf->running = 1;
@@ -357,16 +342,19 @@ int do_setup(do_frame *f, int mode)
                 std::snprintf(interp.program_scope, sizeof interp.program_scope, "%s", interp.command_word);
             std::memcpy(f->trace_scope, pf->scope, sizeof f->trace_scope);
         }
-        if (interp.trace)
-            trace_program_boundary(0, f->trace_scope, interp.program_name);
+        if (interp.trace && run_hook.trace_boundary)
+            run_hook.trace_boundary(0, f->trace_scope, interp.program_name);
         // A program the by prefix prepared gets its by locals and state;
-        // any other program runs with no by state of its own.
+        // any other program runs with no by state of its own. Modes 2 and
+        // 3 call the program once per group.
         const uint8_t by_mode = interp.by_prog_pending.mode;
-        interp.program_by_group = (by_mode == PGM_BY_RECALL || by_mode == PGM_BY_RECALL_NOHEADER) ? 1 : 0;
-        if (by_mode)
-            by_enter_program();
-        else
+        interp.program_by_group = (by_mode == 2 || by_mode == 3) ? 1 : 0;
+        if (by_mode) {
+            if (run_hook.by_enter)
+                run_hook.by_enter();
+        } else {
             interp.by_prog_current = by_prog_state{};
+        }
     } else {
         f->prev_reader = interp.file_reader;
         f->prev_file_line = interp.file_line;
@@ -405,13 +393,15 @@ int do_setup(do_frame *f, int mode)
         interp.temp_vars_made = 0;
         interp.temp_holds_made = 0;
         interp.temp_handles_made = 0;
-        cls.temp_names_used = 0;
-        f->est_restore_slot = estimates_frame_enter();
+        if (run_hook.class_level_enter)
+            f->cls_temp_names = run_hook.class_level_enter();
+        if (run_hook.estimates_enter)
+            f->est_restore_slot = run_hook.estimates_enter();
     }
 
     // 9. One level deeper; a file unit starts its level's program times.
-    if (mode != DO_MODE_PROGRAM && mode != DO_MODE_INCLUDE && setv.tracetime)
-        trace_time_level_clear(interp.do_depth + 1);
+    if (mode != DO_MODE_PROGRAM && mode != DO_MODE_INCLUDE && setv.tracetime && run_hook.trace_time_clear)
+        run_hook.trace_time_clear(interp.do_depth + 1);
     ++interp.do_depth;
 
     // 10. The version in force is the caller's version of the new unit (a
@@ -448,7 +438,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     if (mode == DO_MODE_INCLUDE && f->echo_hidden)
         line_input.dd_showcommand = f->dd_showcommand;
     if (mode != DO_MODE_INCLUDE) {
-        preserve_st.slot = f->preserve_level;
+        if (run_hook.preserve_leave)
+            run_hook.preserve_leave(f->preserve_level);
         interp.quiet_level = f->quiet_level;
         interp.caller_quiet_level = f->caller_quiet_level;
         if (interp.version >= 310)
@@ -488,10 +479,11 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
         interp.temp_vars_made = f->temp_vars_made;
         // Held estimation results marked for restore come back; holds
         // under this level's temporary names are released.
-        estimates_frame_leave(f->est_restore_slot, f->tempname_count);
+        if (run_hook.estimates_leave)
+            run_hook.estimates_leave(f->est_restore_slot, f->tempname_count);
         // _return holds made under temporary names end with the program.
-        if (interp.temp_holds_made)
-            ret_holds_free_temporary(f->tempname_count);
+        if (interp.temp_holds_made && run_hook.return_holds_free)
+            run_hook.return_holds_free(f->tempname_count);
         interp.temp_holds_made = f->temp_holds_made;
         // File handles under temporary names are closed with their program,
         // their pending output written.
@@ -499,9 +491,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
             filehandle_close_temporary(f->tempname_count);
         interp.temp_handles_made = f->temp_handles_made;
         // Class items under temporary names end with the level too.
-        if (cls.temp_names_used)
-            cls_release_level(f->tempname_count);
-        cls.temp_names_used = f->cls_temp_names;
+        if (run_hook.class_level_leave)
+            run_hook.class_level_leave(f->cls_temp_names, f->tempname_count);
         level_end_results(f->tempname_count, ending_class == 'r');
         interp.tempname_count = f->tempname_count;
         interp.use_console_font_length = f->use_console_font_length;
@@ -509,10 +500,11 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
 
     // 6. A gph page the level opened ends with it. One level up, where the
     // trace's end line is shown; the program identity of the caller.
-    gph_level_end();
+    if (run_hook.gph_level_end)
+        run_hook.gph_level_end();
     --interp.do_depth;
-    if (interp.trace && mode != DO_MODE_INCLUDE)
-        trace_program_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
+    if (interp.trace && mode != DO_MODE_INCLUDE && run_hook.trace_boundary)
+        run_hook.trace_boundary(1, f->trace_scope, mode == DO_MODE_PROGRAM ? interp.program_name : nullptr);
     std::memcpy(interp.program_name, f->program_name, sizeof interp.program_name);
     std::memcpy(interp.program_scope, f->program_scope, sizeof interp.program_scope);
     interp.running_program = f->running_program;
@@ -524,8 +516,8 @@ void do_teardown(do_frame *f, int mode, int class_member_flag)
     // 8. The level's kind steps back; the class system's returned value
     // goes unless a member program keeps it.
     --interp.local_kind;
-    if (!class_member_flag && cls_return_pending())
-        cls_clear_return();
+    if (!class_member_flag && run_hook.class_return_drop)
+        run_hook.class_return_drop();
 
     // 9. The end of a do-file.
     if (mode == DO_MODE_DO) {
@@ -628,12 +620,13 @@ int do_run(int mode, int class_member_flag)
     int rc = 0;
     static int sortpreserve_nesting = 0;
     char nesting[16] = {};
-    if (mode == DO_MODE_PROGRAM && f.program && static_cast<const program_record *>(f.program)->sortpreserve) {
+    if (mode == DO_MODE_PROGRAM && f.program && run_hook.sortpreserve_begin &&
+        stored_program_sortpreserve(f.program)) {
         std::snprintf(nesting, sizeof nesting, "%d", ++sortpreserve_nesting);
         char index[129];
-        rc = sortpreserve_begin(nesting, index);
+        rc = run_hook.sortpreserve_begin(nesting, index);
         if (rc == 0 && mac_store("__sortindex", index) != 0) {
-            sortpreserve_end(nesting, 0);
+            run_hook.sortpreserve_end(nesting, 0);
             rc = 950;
         }
         if (rc) {
@@ -700,12 +693,12 @@ int do_run(int mode, int class_member_flag)
             interp.quiet_level = 3;
         // _dyndo sets the output of each command in a code block.
         const bool html = f.doc && f.doc->html_output;
-        if (html)
-            dyndoc_html_command_begin(f.doc);
+        if (html && run_hook.dyndoc_command_begin)
+            run_hook.dyndoc_command_begin(f.doc);
         int more = cmd_execute_line();
         log_report_failures();
-        if (html)
-            dyndoc_html_command_end(f.doc);
+        if (html && run_hook.dyndoc_command_end)
+            run_hook.dyndoc_command_end(f.doc);
         if ((f.doc && f.doc->quiet_choice) || no_results)
             interp.quiet_level = quiet;
         rc = interp.last_rc;
@@ -720,13 +713,13 @@ int do_run(int mode, int class_member_flag)
         rc = 1;
 
     // 4. Data the unit preserved comes back.
-    if (mode != DO_MODE_INCLUDE && preserve_st.slot != -1) {
-        if (int r = cmd_restore(RESTORE_PLAIN); r && rc == 0)
+    if (mode != DO_MODE_INCLUDE && run_hook.preserve_restore) {
+        if (int r = run_hook.preserve_restore(); r && rc == 0)
             rc = r;
     }
 
     if (nesting[0]) {
-        if (int r = sortpreserve_end(nesting, 1); r && rc == 0)
+        if (int r = run_hook.sortpreserve_end(nesting, 1); r && rc == 0)
             rc = r;
         --sortpreserve_nesting;
     }

@@ -7,14 +7,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/flow/brace_block.h"
+#include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/programs/store/program_store.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ int loop_program_run(int is_loop)
 
     // 4. Collect the loop line and its body.
     std::string first_line = interp.cmdline;
-    if (int rc = program_store_body(name, PGM_NCLASS, PGM_BY_NONE, 0, "", first_line.c_str()))
+    if (int rc = stored_program_define_body(name, first_line.c_str()))
         return rc;
     ++interp.loop_program_depth;
 
@@ -97,7 +99,7 @@ int loop_program_run(int is_loop)
     interp.line_index = 0;
     interp.from_program = 1;
     interp.private_lookup = 0;
-    void *prog = program_find(name, interp.program_scope, 1);
+    void *prog = stored_program_find(name, interp.program_scope, 1);
     int rc = 0;
     if (!prog) {
         rc = 9611;
@@ -126,7 +128,7 @@ int loop_program_run(int is_loop)
 
     // 7. Back to the caller; the temporary program goes.
     identity_restore(saved);
-    if (void *p = program_find(name, interp.program_scope, 1)) {
+    if (void *p = stored_program_find(name, interp.program_scope, 1)) {
         static_cast<program_cache_fields *>(p)->running = 0;
         nobj_free(p);
     }

@@ -17,23 +17,22 @@
 #include "kernel/expr/dates/date_names.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/flow/block_flow.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_ext_fn.h"
+#include "kernel/interp/macros/macro_hooks.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/store/mat_store.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/programs/cls/cls_eval.h"
-#include "kernel/programs/cls/cls_return.h"
 #include "platform/clock.h"
+
+macro_hooks macro_hook;
 
 namespace {
 
@@ -192,11 +191,8 @@ std::string stored_result_text(const std::string &cls, const std::string &args, 
         found = result_lookup_kinds(name, L + 64, L + 128, L + 192);
     if (found != RESULT_NONE)
         result_found_text(buf, size);
-    if (cls == "e" && buf[0] == '\0') {
-        const char *canon = eret_matrix_canon(name);
-        if (canon && nobj_find_payload(canon, MAT_CLASS_EST))
-            return "matrix";
-    }
+    if (cls == "e" && buf[0] == '\0' && macro_hook.est_matrix_exists && macro_hook.est_matrix_exists(name))
+        return "matrix";
     return buf;
 }
 
@@ -234,11 +230,11 @@ int special_ref(char *line, size_t p, size_t open, size_t close)
         } else if (name == "r" || name == "e" || name == "s" || name == "return") {
             out = stored_result_text(name, args, value.p, size);
         } else if (name == "gdi") {
-            out = gr_query_param(args);
+            out = macro_hook.gdi_query ? macro_hook.gdi_query(args) : std::string();
         } else if (name == "_gedi") {
-            out = gedi_query(args);
+            out = macro_hook.gedi_query ? macro_hook.gedi_query(args) : std::string();
         } else if (name == "_sedi") {
-            out = sedi_query(args);
+            out = macro_hook.sedi_query ? macro_hook.sedi_query(args) : std::string();
         } else if (name != "macval") {
             // Every other name gives "".
             result_lookup_kinds(args.c_str(), -2, -2, -2);
@@ -612,12 +608,13 @@ int mac_global_value(char *line, size_t start, size_t end, const char *name)
         const int32_t depth = interp.mac_depth, skip = interp.mac_skip;
         const uint8_t old_rules = interp.mac_old_rules;
         std::unique_ptr<parse_save> parse(new parse_save(interp.parse));
-        const std::string value = cls_macro_expand(ref.c_str());
+        const std::string value = macro_hook.class_text ? macro_hook.class_text(ref.c_str()) : std::string();
         parse_ctx_restore(&interp.parse, parse.get());
         interp.mac_depth = depth;
         interp.mac_skip = skip;
         interp.mac_old_rules = old_rules;
-        cls_clear_return();
+        if (macro_hook.class_return_clear)
+            macro_hook.class_return_clear();
         return replace_span(line, start, end, value.c_str());
     }
     if (name[0] == '_' && name[1] == '=') {

@@ -12,10 +12,8 @@
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/parse/char_name.h"
-#include "kernel/data/show/display_cmd.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/text_cursor.h"
@@ -23,12 +21,13 @@
 #include "kernel/expr/strings/str_names.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/flow/ado_autoload.h"
+#include "kernel/interp/flow/program_hooks.h"
 #include "kernel/interp/core/builtin_by_lookup.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/macros/macro_cmds.h"
-#include "kernel/graphics/serset/serset_query.h"
+#include "kernel/interp/macros/macro_hooks.h"
 #include "kernel/interp/macros/macro_list_fn.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
@@ -39,7 +38,6 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/varlist_parse.h"
 #include "kernel/data/store/varname.h"
-#include "kernel/matrix/cmds/mat_macfn.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/tsop.h"
 #include "kernel/output/text/disp.h"
@@ -47,7 +45,6 @@
 #include "kernel/output/log/log_records.h"
 #include "kernel/output/kmcl/kmcl_layout.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/programs/store/program_store.h"
 #include "kernel/expr/strings/regex_engine.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/break_poll.h"
@@ -55,6 +52,8 @@
 const char MACFN_SEP_NOTILDE[] = " \\\"'`:;,<>/?!@|#$%^&*()-+=[]{}";
 const char MACFN_SEP_NUMBER[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
 const char MACFN_SEP_PATH[] = " \"'`;,<>()=[]{}|";
+
+macfn_piece macfn_pieces[MACFN_COUNT];
 
 namespace {
 
@@ -72,9 +71,6 @@ bool prefix_ok(const char *word, const char *full, size_t min, size_t max)
 
 bool at_end(parse_ctx *pc) { return tok_next(pc, TOK_SEP_COMMAND)[0] == '\0'; }
 
-// Nothing may follow: 198 otherwise.
-int require_end(parse_ctx *pc) { return at_end(pc) ? 0 : err_report(198); }
-
 // A token that must be the last: "<token> not allowed" (101) otherwise.
 int require_end_101(parse_ctx *pc, const char *separators)
 {
@@ -82,23 +78,6 @@ int require_end_101(parse_ctx *pc, const char *separators)
     if (t[0] == '\0')
         return 0;
     return err_msg_arg(t, 25, 101);
-}
-
-// An integer literal: optional sign, then digits only.
-bool int_literal(const char *t, int64_t *out)
-{
-    const char *p = t;
-    if (*p == '+' || *p == '-')
-        p++;
-    if (*p < '0' || *p > '9')
-        return false;
-    for (const char *q = p; *q; q++)
-        if (*q < '0' || *q > '9')
-            return false;
-    if (std::strlen(p) > 15)
-        return false;
-    *out = std::strtoll(t, nullptr, 10);
-    return true;
 }
 
 // The text of a quoted token (its opening quote dropped); null when the
@@ -177,7 +156,7 @@ int fn_environment(parse_ctx *pc, char *out)
 
 int fn_temp(parse_ctx *pc, char *out, bool file)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (!file) {
         temp_name_new(out);
@@ -192,7 +171,7 @@ int fn_temp(parse_ctx *pc, char *out, bool file)
 
 int fn_sortedby(parse_ctx *pc, char *out)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const dsa_mirror &m = dsa_sys.mirror;
     size_t len = 0;
@@ -200,12 +179,6 @@ int fn_sortedby(parse_ctx *pc, char *out)
         if (!append_word(out, &len, m.nam + static_cast<size_t>(*s - 1) * DSA_NAME_SLOT))
             break;
     return 0;
-}
-
-int fn_display(char *out)
-{
-    display_target t{out, cap()};
-    return display_run(&t, 0);
 }
 
 int fn_word(parse_ctx *pc, char *out)
@@ -219,7 +192,7 @@ int fn_word(parse_ctx *pc, char *out)
         return 0;
     }
     int64_t k;
-    if (!int_literal(first.c_str(), &k) || k < 1)
+    if (!macfn_int_literal(first.c_str(), &k) || k < 1)
         return err_report(198);
     if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "of") != 0)
         return err_report(198);
@@ -286,7 +259,7 @@ int fn_label(parse_ctx *pc, char *out)
                 mode = 2;
             else
                 return err_report(198);
-            if (int rc = require_end(pc))
+            if (int rc = macfn_require_end(pc))
                 return rc;
         } else if (n[0] != '\0') {
             return err_report(198);
@@ -312,7 +285,7 @@ int fn_label(parse_ctx *pc, char *out)
     if (std::strcmp(n, ",") == 0) {
         interp.parse.pushed_back = 1;
     } else if (n[0] != '\0') {
-        if (!int_literal(n, &length) || length < 0 || length > static_cast<int64_t>(cap()) - 1)
+        if (!macfn_int_literal(n, &length) || length < 0 || length > static_cast<int64_t>(cap()) - 1)
             return err_report(198);
     }
     if (int rc = parse_options())
@@ -348,161 +321,6 @@ int fn_label(parse_ctx *pc, char *out)
         std::snprintf(out, cap(), "%s", strict ? "" : value.c_str());
     }
     return interp_break_code();
-}
-
-// ---- regular expressions ----------------------------------------------------------
-
-// The next argument's text: the token after its first byte.
-std::string regex_arg(parse_ctx *pc, bool *present)
-{
-    std::vector<char> buf(cap());
-    tok_next_bracketed_n(pc, buf.data(), static_cast<long>(buf.size()), TOK_SEP_COMMAND, 1, 0);
-    *present = buf[0] != '\0';
-    return *present ? std::string(buf.data() + 1) : std::string();
-}
-
-// The compiled pattern: reused when the text is the last one compiled.
-bool regex_program(const std::string &pattern)
-{
-    if (interp.macfn_regex && interp.macfn_regex_pattern && pattern == interp.macfn_regex_pattern)
-        return true;
-    mem_free(interp.macfn_regex);
-    mem_free(interp.macfn_regex_pattern);
-    interp.macfn_regex = nullptr;
-    interp.macfn_regex_pattern = nullptr;
-    regex_prog *p = regex_compile(pattern.c_str());
-    if (!p)
-        return false;
-    char *copy = static_cast<char *>(mem_alloc(pattern.size() + 1));
-    if (!copy) {
-        mem_free(p);
-        return false;
-    }
-    std::memcpy(copy, pattern.c_str(), pattern.size() + 1);
-    interp.macfn_regex = p;
-    interp.macfn_regex_pattern = copy;
-    return true;
-}
-
-void drop_subject()
-{
-    mem_free(interp.macfn_regex_subject);
-    interp.macfn_regex_subject = nullptr;
-}
-
-int fn_regexmatch(parse_ctx *pc, char *out)
-{
-    bool have_s, have_p;
-    std::string s = regex_arg(pc, &have_s);
-    std::string p = regex_arg(pc, &have_p);
-    if (s.empty() || p.empty())
-        return err_report(198);
-    if (int rc = require_end(pc))
-        return rc;
-    if (!regex_program(p))
-        return err_report(909);
-    drop_subject();
-    char *copy = static_cast<char *>(mem_alloc(s.size() + 1));
-    if (!copy)
-        return err_report(909);
-    std::memcpy(copy, s.c_str(), s.size() + 1);
-    interp.macfn_regex_subject = copy;
-    std::strcpy(out, regex_exec(interp.macfn_regex, copy) ? "1" : "0");
-    return 0;
-}
-
-int fn_regexreplace(parse_ctx *pc, char *out)
-{
-    bool have_s, have_p, have_r;
-    std::string s = regex_arg(pc, &have_s);
-    std::string p = regex_arg(pc, &have_p);
-    std::string r = regex_arg(pc, &have_r);
-    if (!have_s || !have_p || !have_r)
-        return err_report(198);
-    int64_t count = 1;
-    const char *c = tok_next(pc, MACFN_SEP_NUMBER);
-    if (c[0] != '\0') {
-        if (!int_literal(c, &count))
-            return err_report(198);
-        if (int rc = require_end(pc))
-            return rc;
-    }
-    if (!regex_program(p))
-        return err_report(909);
-    drop_subject();
-    const uint64_t M = cap();
-    if (count == 0) {
-        interp.output_level = LEVEL_TEXT;
-        disp_text("Setting count to zero prevents all ");
-        disp_text("substitutions.  Original string will");
-        disp_text(" be returned.");
-        disp_newline();
-        std::snprintf(out, M, "%s", s.c_str());
-        return 0;
-    }
-    std::string result;
-    const char *pos = s.c_str();
-    const char *end = pos + s.size();
-    bool matched = false;
-    while (count != 0 && regex_exec(interp.macfn_regex, pos)) {
-        matched = true;
-        const char *ms = interp.macfn_regex->startp[0];
-        const char *me = interp.macfn_regex->endp[0];
-        result.append(pos, ms);
-        result += r;
-        if (me == ms) {
-            // An empty match: keep the next byte so that the scan moves on.
-            if (me == end) {
-                pos = me;
-                break;
-            }
-            result += *me;
-            me++;
-        }
-        pos = me;
-        if (count > 0)
-            count--;
-        if (result.size() >= M)
-            break;
-    }
-    if (!matched)
-        return 0;
-    result.append(pos, end);
-    if (result.size() >= M - 2)
-        return 136;
-    std::memcpy(out, result.c_str(), result.size() + 1);
-    return 0;
-}
-
-int fn_regexsubexp(parse_ctx *pc, char *out)
-{
-    if (!interp.macfn_regex_subject || !interp.macfn_regex) {
-        interp.output_level = LEVEL_ERROR;
-        disp_text("a regular expression match function must be ");
-        disp_text("executed prior to retrieving a subexpression");
-        disp_newline();
-        return err_msg_arg("regex", 26, 100);
-    }
-    int64_t n;
-    if (!int_literal(tok_next(pc, TOK_SEP_COMMAND), &n))
-        return err_report(198);
-    const regex_prog *p = interp.macfn_regex;
-    if (n < 0 || n > 9 || !p->startp[n] || !p->endp[n]) {
-        interp.output_level = LEVEL_ERROR;
-        disp_text("subexpression ");
-        disp_text("out of range");
-        disp_newline();
-        disp_kmcl_header();
-        interp.output_level = LEVEL_ERROR;
-        disp_text("invalid number, ");
-        disp_text("outside of allowed range");
-        disp_newline();
-        return 125;
-    }
-    size_t len = static_cast<size_t>(p->endp[n] - p->startp[n]);
-    std::memcpy(out, p->startp[n], len);
-    out[len] = '\0';
-    return 0;
 }
 
 // ---- macros and texts ---------------------------------------------------------------
@@ -599,7 +417,7 @@ int fn_sysdir(parse_ctx *pc, char *out)
     std::string w = tok_next(pc, MACFN_SEP_PATH);
     if (!w.empty() && w[0] == '"')
         w.erase(0, 1);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE];
     std::snprintf(buf, sizeof buf, "%s", w.c_str());
@@ -616,9 +434,9 @@ int fn_piece(parse_ctx *pc, char *out)
 {
     const int64_t M = static_cast<int64_t>(cap());
     int64_t piece, width;
-    if (!int_literal(tok_next(pc, TOK_SEP_COMMAND), &piece) || piece < 1 || piece > M)
+    if (!macfn_int_literal(tok_next(pc, TOK_SEP_COMMAND), &piece) || piece < 1 || piece > M)
         return err_report(198);
-    if (!int_literal(tok_next(pc, TOK_SEP_COMMAND), &width) || width < 2 || width > M)
+    if (!macfn_int_literal(tok_next(pc, TOK_SEP_COMMAND), &width) || width < 2 || width > M)
         return err_report(198);
     if (std::strcmp(tok_next(pc, TOK_SEP_COMMAND), "of") != 0)
         return err_report(198);
@@ -659,9 +477,9 @@ int fn_data(parse_ctx *pc, char *out)
 {
     if (!prefix_ok(tok_next(pc, TOK_SEP_COMMAND), "label", 1, 5))
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
-    std::snprintf(out, cap(), "%s", data_label_text());
+    std::snprintf(out, cap(), "%s", interp.data_label);
     return interp_break_code();
 }
 
@@ -744,7 +562,7 @@ int fn_adosubdir(parse_ctx *pc, char *out)
         f.erase(0, 1);
     if (f.empty())
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE];
     adopath_subdir(f.c_str(), buf);
@@ -758,7 +576,7 @@ int fn_length_units(parse_ctx *pc, char *out)
     bool have = !t.empty();
     if (have && t[0] == '"')
         t.erase(0, 1);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (have)
         interp.macfn_length_value = kmcl_font_metrics(t.c_str());
@@ -772,7 +590,7 @@ int fn_of_macro(parse_ctx *pc, char *out, int which)
     char name[PARSE_TOKEN_SIZE];
     if (int rc = mac_name_arg(pc, name))
         return rc;
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const char *v = mac_value(name);
     if (!v)
@@ -794,7 +612,7 @@ int fn_properties(parse_ctx *pc, char *out)
     std::string name = tok_next(pc, TOK_SEP_COMMAND);
     if (int rc = mac_name_check(name.c_str()))
         return rc;
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     if (const char *b = builtin_unabbrev(name.c_str())) {
         static const struct {
@@ -807,7 +625,7 @@ int fn_properties(parse_ctx *pc, char *out)
         return 0;
     }
     int kind = 0;
-    void *prog = program_find(name.c_str(), interp.program_scope, 3, &kind);
+    void *prog = stored_program_find(name.c_str(), interp.program_scope, 3, &kind);
     char ado_path[PATH_BUF_SIZE];
     if (!prog && adopath_find(name.c_str(), "ado", 1, ado_path)) {
         // Load the ado-file when there is one; without one the name is
@@ -817,19 +635,19 @@ int fn_properties(parse_ctx *pc, char *out)
         std::snprintf(interp.command_word, sizeof interp.command_word, "%s", name.c_str());
         ado_autoload("ado", 0);
         std::memcpy(interp.command_word, saved, sizeof saved);
-        prog = program_find(name.c_str(), interp.program_scope, 3, &kind);
+        prog = stored_program_find(name.c_str(), interp.program_scope, 3, &kind);
     }
     if (!prog)
         return err_not_found(name.c_str());
     // A plug-in program carries no properties.
     if (kind == NOBJ_PROGRAM)
-        std::snprintf(out, cap(), "%s", program_properties(prog));
+        std::snprintf(out, cap(), "%s", stored_program_properties(prog));
     return 0;
 }
 
 int fn_pwd(parse_ctx *pc, char *out)
 {
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     char buf[PATH_BUF_SIZE] = "x";
     if (path_make_absolute(buf) != 0)
@@ -866,7 +684,7 @@ int fn_results(parse_ctx *pc, char *out, char letter)
     int type = w == "scalars" ? 1 : w == "macros" ? 2 : w == "matrices" ? 3 : w == "functions" ? 4 : 0;
     if (!type || std::strcmp(tok_next(pc, TOK_SEP_COMMAND), ")") != 0)
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     int cls = letter == 'r' ? 3 : letter == 'e' ? 5 : 6;
     return result_dir(cls, type, out);
@@ -924,7 +742,7 @@ int fn_constraint(parse_ctx *pc, char *out)
 {
     std::string w = tok_next(pc, TOK_SEP_COMMAND);
     if (w == "dir") {
-        if (int rc = require_end(pc))
+        if (int rc = macfn_require_end(pc))
             return rc;
         size_t len = 0;
         char name[NOBJ_NAME_MAX + 1];
@@ -937,9 +755,9 @@ int fn_constraint(parse_ctx *pc, char *out)
         return 0;
     }
     int64_t n;
-    if (!int_literal(w.c_str(), &n) || n < 0)
+    if (!macfn_int_literal(w.c_str(), &n) || n < 0)
         return err_report(198);
-    if (int rc = require_end(pc))
+    if (int rc = macfn_require_end(pc))
         return rc;
     const void *p = nobj_find(std::to_string(n).c_str(), 13, nullptr);
     if (p)
@@ -974,7 +792,7 @@ int fn_all(parse_ctx *pc, char *out)
             return err_report(198);
         pattern = q;
         have_pattern = true;
-        if (int rc = require_end(pc))
+        if (int rc = macfn_require_end(pc))
             return rc;
     }
     size_t len = 0;
@@ -993,25 +811,35 @@ int fn_all(parse_ctx *pc, char *out)
     return interp_break_code();
 }
 
-int fn_matrix_size(parse_ctx *pc, char *out, bool column, int what)
+// A function whose facts an area above the language gives; an unknown
+// function when that area is not there.
+int upper_fn(int slot, parse_ctx *pc, const char *word, char *out)
 {
-    mat_macfn_arg a;
-    if (int rc = mat_macfn_parse(pc, column ? 1 : 0, &a))
-        return rc;
-    if (tok_next(pc, TOK_SEP_COMMAND)[0] != '\0')
-        return err_report(198);
-    // The rows of e(b) and e(Cns) keep no such counts.
-    const bool counts = a.stripe && (column || !(a.is_b || a.is_Cns));
-    if (what == 0)
-        put_int(out, column ? a.cols : a.rows);
-    else if (what == 1)
-        put_int(out, counts ? static_cast<int64_t>(a.stripe->nfreeparms) : 0);
-    else
-        put_int(out, counts ? a.stripe->neq_fp : 0);
-    return interp_break_code();
+    if (macfn_piece fn = macfn_pieces[slot])
+        return fn(pc, word, out);
+    return err_msg_arg(word, 25, 101);
 }
 
 }  // namespace
+
+bool macfn_int_literal(const char *t, int64_t *out)
+{
+    const char *p = t;
+    if (*p == '+' || *p == '-')
+        p++;
+    if (*p < '0' || *p > '9')
+        return false;
+    for (const char *q = p; *q; q++)
+        if (*q < '0' || *q > '9')
+            return false;
+    if (std::strlen(p) > 15)
+        return false;
+    *out = std::strtoll(t, nullptr, 10);
+    return true;
+}
+
+
+int macfn_require_end(parse_ctx *pc) { return at_end(pc) ? 0 : err_report(198); }
 
 int mac_name_arg(parse_ctx *pc, char *name_out)
 {
@@ -1070,15 +898,15 @@ int mac_ext_fn(char *out)
     if (pre("rownames", 4, 8) || pre("colnames", 4, 8) || pre("roweq", 4, 5) || pre("coleq", 4, 5) ||
         pre("rowprefix", 4, 9) || pre("colprefix", 4, 9) || pre("rowfullnames", 4, 12) ||
         pre("colfullnames", 4, 12))
-        return mat_macfn_names(pc, w, out);
+        return upper_fn(MACFN_MATRIX_NAMES, pc, w, out);
     if (pre("sortedby", 4, 8)) return fn_sortedby(pc, out);
-    if (pre("display", 2, 7)) return fn_display(out);
+    if (pre("display", 2, 7)) return upper_fn(MACFN_DISPLAY, pc, w, out);
     if (is("word")) return fn_word(pc, out);
     if (is("char")) return fn_char(pc, out);
     if (pre("label", 3, 5)) return fn_label(pc, out);
-    if (pre("regexmatch", 5, 10)) return fn_regexmatch(pc, out);
-    if (pre("regexreplace", 6, 12)) return fn_regexreplace(pc, out);
-    if (pre("regexsubexp", 6, 11)) return fn_regexsubexp(pc, out);
+    if (pre("regexmatch", 5, 10)) return upper_fn(MACFN_REGEXMATCH, pc, w, out);
+    if (pre("regexreplace", 6, 12)) return upper_fn(MACFN_REGEXREPLACE, pc, w, out);
+    if (pre("regexsubexp", 6, 11)) return upper_fn(MACFN_REGEXSUBEXP, pc, w, out);
     if (is("list")) return mac_list_fn(pc, out);
     if (is("set")) return setting_value_text(pc, out);
     if (is("log")) return fn_log(pc, out);
@@ -1094,13 +922,13 @@ int mac_ext_fn(char *out)
     if (is("properties")) return fn_properties(pc, out);
     if (is("pwd")) return fn_pwd(pc, out);
     if (is("dirsep")) {
-        if (int rc = require_end(pc)) return rc;
+        if (int rc = macfn_require_end(pc)) return rc;
         std::strcpy(out, "/");
         return 0;
     }
     if (is("tsnorm")) return fn_tsnorm(pc, out);
     if (is("r") || is("s") || is("e")) return fn_results(pc, out, w[0]);
-    if (is("serset")) return serset_query_points(pc, out);
+    if (is("serset")) return upper_fn(MACFN_SERSET, pc, w, out);
     if (is("length") || is("strlen")) return fn_of_macro(pc, out, 0);
     if (is("permname")) return fn_permname(pc, out);
     if (is("constraint")) return fn_constraint(pc, out);
@@ -1108,12 +936,12 @@ int mac_ext_fn(char *out)
     if (is("copy")) return fn_of_macro(pc, out, 3);
     if (is("ustrlen")) return fn_of_macro(pc, out, 1);
     if (is("udstrlen")) return fn_of_macro(pc, out, 2);
-    if (is("colnumb") || is("rownumb")) return mat_macfn_numb(pc, w, out);
-    if (is("coleqnumb") || is("roweqnumb")) return mat_macfn_eqnumb(pc, w, out);
-    if (is("colnfreeparms") || is("rownfreeparms")) return fn_matrix_size(pc, out, w[0] == 'c', 1);
-    if (is("colnlfs") || is("rownlfs")) return fn_matrix_size(pc, out, w[0] == 'c', 2);
-    if (is("rowsof") || is("colsof")) return fn_matrix_size(pc, out, w[0] == 'c', 0);
+    if (is("colnumb") || is("rownumb")) return upper_fn(MACFN_MATRIX_NUMB, pc, w, out);
+    if (is("coleqnumb") || is("roweqnumb")) return upper_fn(MACFN_MATRIX_EQNUMB, pc, w, out);
+    if (is("colnfreeparms") || is("rownfreeparms") || is("colnlfs") || is("rownlfs") || is("rowsof") ||
+        is("colsof"))
+        return upper_fn(MACFN_MATRIX_SIZE, pc, w, out);
     if (is("rowvarlist") || is("colvarlist") || is("rowlfnames") || is("collfnames"))
-        return mat_macfn_names(pc, w, out);
+        return upper_fn(MACFN_MATRIX_NAMES, pc, w, out);
     return err_msg_arg(w, 25, 101);
 }

@@ -2,6 +2,7 @@
 // The function word and its arguments are read from the global parse
 // context; the result is a text shorter than the macro capacity M.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "kernel/interp/core/parse_ctx.h"
@@ -26,6 +27,12 @@ int mac_name_arg(parse_ctx *pc, char *name_out);
 // local gets its leading "_"; the name is checked, and a global may not
 // begin with "_". 0, or the code after the message.
 int mac_result_name(std::string name, bool global, char *name_out);
+
+// An integer literal (optional sign, then at most 15 digits) into out;
+// false for any other text.
+bool macfn_int_literal(const char *t, int64_t *out);
+// Nothing may follow in pc: 0, else 198 after the message.
+int macfn_require_end(parse_ctx *pc);
 
 // Drops the regular-expression state of the macro functions.
 void macfn_regex_clear();
