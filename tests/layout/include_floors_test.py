@@ -76,7 +76,7 @@ with tempfile.TemporaryDirectory() as root:
                             ignore=shutil.ignore_patterns('*.o', '*.so', '*.a'))
     code, out = run(root)
     expect(f'the real tree keeps its floors: {out[-2000:]}', code == 0)
-    victim = os.path.join(root, 'kernel', 'output', 'numfmt.cpp')
+    victim = os.path.join(root, 'kernel', 'output', 'text', 'numfmt.cpp')
     with open(victim, encoding='utf-8') as text:
         lines = len(text.read().splitlines())
     with open(victim, 'a', encoding='utf-8') as out_file:
