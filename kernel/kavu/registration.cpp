@@ -7,6 +7,7 @@
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/flow/ado_autoload.h"
 #include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/expr/vm/expr_handlers.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/java/jni_register.h"
@@ -78,6 +79,7 @@ void kavu_register()
     // A Kavu statement that runs commands is running.
     settings_hook.kavu_running = [] { return kv_stmt_level != 0; };
     settings_hook.kavu_holds_objects = holds_objects;
+    settings_hook.kavu_library_index = klib_index;
     rv_hook.on_break = [](int flag) { kv_vm.error_word = flag; };
     matrix_hook.lnwishartden = matrix_lnwishartden;
     matrix_hook.lnmvnormalden = kv_lnmvnormalden;

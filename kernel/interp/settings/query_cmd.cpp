@@ -22,6 +22,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
@@ -344,7 +345,7 @@ int query_kavu_panel()
     query_line(1, k, "kavufavor", perm_settings.kavufavor ? "speed" : "space",
                "may be {res:space} or {res:speed}");
     query_line(1, k, "kavucache", num(perm_settings.kavucache).c_str(), "kilobytes");
-    if (klib_index_stale) klib_index();
+    if (klib_index_stale) settings_kavu_library_index();
     query_line(1, k, "kavulibs", setv.kavulibs.c_str(), nullptr);
     query_line(1, k, "kavukofirst", onoff(perm_settings.kavukofirst), nullptr);
     return interp_break_flag();

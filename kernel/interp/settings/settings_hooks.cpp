@@ -26,3 +26,8 @@ bool settings_kavu_holds_objects()
 {
     return settings_hook.kavu_holds_objects && settings_hook.kavu_holds_objects();
 }
+
+int settings_kavu_library_index()
+{
+    return settings_hook.kavu_library_index ? settings_hook.kavu_library_index() : 0;
+}

@@ -18,6 +18,11 @@ struct settings_hooks {
     // null: there is no Kavu.
     bool (*kavu_running)();
     bool (*kavu_holds_objects)();
+    // Rebuilds the Kavu library list from the library files along the ado
+    // path (set kavulibs to nothing, the Kavu query panel, a package that
+    // installs or removes library files); 0. Set by Kavu; null: there is no
+    // Kavu, and the list stays as it is.
+    int (*kavu_library_index)();
 };
 
 extern settings_hooks settings_hook;
@@ -29,3 +34,4 @@ int settings_classes_start();
 void settings_classes_free();
 bool settings_kavu_running();
 bool settings_kavu_holds_objects();
+int settings_kavu_library_index();

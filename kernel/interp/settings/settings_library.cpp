@@ -1,5 +1,6 @@
 // Efficiency, library and import settings.
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/settings/settings_hooks.h"
 
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/disp.h"
+
+bool klib_index_stale = true;
 
 namespace {
 
@@ -131,7 +134,7 @@ int set_kavulibs()
     if (text.size() >= KAVULIBS_MAX)
         return err_report(198);
     if (text.empty())
-        return klib_index();
+        return settings_kavu_library_index();
     setv.kavulibs = text;
     return 0;
 }

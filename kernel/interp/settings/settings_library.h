@@ -5,12 +5,9 @@
 // setv.kavulibs (kernel/interp/settings/creturn_settings.h).
 #pragma once
 
-// Rebuilds the Kavu library list (setv.kavulibs) from the library files
-// found along the ado path; 0. Built with the Kavu libraries
-// (kernel/kavu/compiler/klib_list.cpp).
-int klib_index();
-// Set until the list is first built: the first kavu command and the query
-// panel of the Kavu settings rebuild it then.
+// Set until the Kavu library list is first built: the first kavu command and
+// the query panel of the Kavu settings rebuild it then (through
+// settings_kavu_library_index, kernel/interp/settings/settings_hooks.h).
 extern bool klib_index_stale;
 
 int set_adosize();

@@ -14,6 +14,7 @@
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kvc_compile.h"

@@ -22,6 +22,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/kavu/compiler/klib_file.h"
 #include "kernel/kavu/compiler/kvc_class.h"
 #include "kernel/kavu/vm/kv_value.h"

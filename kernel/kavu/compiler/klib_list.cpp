@@ -10,6 +10,7 @@
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 
@@ -71,8 +72,6 @@ void klib_order(std::vector<std::string> *table)
 }
 
 }  // namespace
-
-bool klib_index_stale = true;
 
 int klib_index()
 {

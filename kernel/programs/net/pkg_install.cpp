@@ -14,6 +14,7 @@
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
@@ -304,7 +305,7 @@ int pkg_place_files(const char *folder, pkg_desc *pkg, int kind)
         char ext[16];
         if (std::strcmp(file_extension(ext, name, 12), ".klib") == 0) klib = true;
     }
-    if (klib) klib_index();
+    if (klib) settings_kavu_library_index();
     return 0;
 }
 

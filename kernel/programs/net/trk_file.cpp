@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/programs/programs_hooks.h"
 #include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/core/utilities.h"
@@ -269,7 +270,7 @@ int trk_remove_entry(const pkg_desc *pkg, const char *folder)
         const std::string path = in_folder(folder, f);
         if (!path.empty() && file_unlink(path.c_str()) == 0 && is_klib(f)) klib = true;
     }
-    if (klib) klib_index();
+    if (klib) settings_kavu_library_index();
     const std::string trk = in_folder(folder, "korva.trk"), next = in_folder(folder, "next.trk"),
                       backup = in_folder(folder, "backup.trk");
     file_unlink(next.c_str());

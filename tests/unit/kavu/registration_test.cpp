@@ -1,7 +1,9 @@
 // The matrix language's registration sets the hooks the areas below it
 // call: the dataset store's view renumbering and debug's memory listing,
 // the Java bridge's Kavu natives, the PDF documents' statement level, and
-// the error word a Break inside a random-variate fill leaves.
+// the error word a Break inside a random-variate fill leaves, and the
+// rebuild of the Kavu library list that the settings and the package
+// commands ask for.
 #include "kernel/kavu/registration.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,10 @@
 #include "kernel/data/store/dsa_views.h"
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/expr/rvlib/rv_common.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/kavu/builtins/bridge/jni_kavu.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/kavu/compiler/kvc_views.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -26,6 +30,7 @@ TEST(KavuRegistration, SetsTheHooksOfTheAreasBelow)
     EXPECT_EQ(jni_hook.register_kavu, &jni_register_kavu);
     EXPECT_EQ(data_hook.kavu_memory_dump, &kv_memory_dump);
     EXPECT_EQ(data_hook.discard_kavu, &kv_clear_autoloaded);
+    EXPECT_EQ(settings_hook.kavu_library_index, &klib_index);
     ASSERT_NE(docs_hook.kavu_statement_level, nullptr);
     const int32_t level = kv_stmt_level;
     kv_stmt_level = 3;

@@ -22,6 +22,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/settings_library.h"
+#include "kernel/kavu/compiler/klib_list.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/kavu/compiler/kavu_klib.h"
 #include "kernel/kavu/compiler/klib_file.h"
