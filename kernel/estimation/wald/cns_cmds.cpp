@@ -133,15 +133,15 @@ int cns_apply_text(cns_request *request, const char *text)
     return rc;
 }
 
-int makecns_from_numbers(const char *spec, char *scratch)
+int makecns_from_numbers(const char *list, char *scratch)
 {
-    const size_t len = std::strlen(spec);
-    if (len <= 32 && len > 0 && (spec[0] == '_' || (spec[0] >= 'a' && spec[0] <= 'z') || (spec[0] >= 'A' && spec[0] <= 'Z')) &&
-        mat_name_check(spec, false) == 0)
-        return mat_put_rr_as(spec, "Cns");
+    const size_t len = std::strlen(list);
+    if (len <= 32 && len > 0 && (list[0] == '_' || (list[0] >= 'a' && list[0] <= 'z') || (list[0] >= 'A' && list[0] <= 'Z')) &&
+        mat_name_check(list, false) == 0)
+        return mat_put_rr_as(list, "Cns");
     int count = 0;
     int32_t values[2000];
-    std::string text = spec;
+    std::string text = list;
     if (int rc = numlist_small_ints(&interp.parse, text.c_str(), &count, values)) return rc;
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(values[i]);
@@ -167,9 +167,9 @@ int cns_makecns(int32_t state, const char *text)
         cns_state_scope saved;
         est.est_state = state;
         est.cns_flag = 0;
-        std::string spec = text;
-        while (!spec.empty() && spec.back() == ' ') spec.pop_back();
-        rc = makecns_from_numbers(spec.c_str(), scratch.p);
+        std::string list = text;
+        while (!list.empty() && list.back() == ' ') list.pop_back();
+        rc = makecns_from_numbers(list.c_str(), scratch.p);
     }
     est.est_state = 0;
     est.cns_flag = 0;

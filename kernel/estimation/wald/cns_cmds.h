@@ -13,7 +13,7 @@ int cns_request_init(cns_request *req);
 int cns_dispcns(int32_t state, char *text_buffer);
 // matrix makeCns with the rest of the line.
 int cns_makecns(int32_t state, const char *text);
-int makecns_from_numbers(const char *spec, char *scratch);
+int makecns_from_numbers(const char *list, char *scratch);
 // Appends the rows of one stored constraint to "Cns".
 int cns_from_text(const char *text);
 // The rows of one constraint text appended through a prepared request:
