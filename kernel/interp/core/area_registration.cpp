@@ -25,8 +25,8 @@ void areas_register()
     // Lowest floor first.
     core_register();
     data_store_register();
-    interp_register();
     expr_register();
+    interp_register();
     programs_register();
     matrix_register();
     data_register();
