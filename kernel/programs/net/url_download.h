@@ -31,5 +31,5 @@ int file_copy_local(const char *source, const char *target, int flags);
 // URL.
 int url_check(const char *url, int64_t *length_out, int quiet);
 // checksum_file, the test of a downloaded copy against the checksum file
-// published beside its URL: kernel/data/files/checksum_cmd.h.
+// published beside its URL: kernel/programs/file/checksum_cmd.h.
 #include "kernel/programs/file/checksum_cmd.h"
