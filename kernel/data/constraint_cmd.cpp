@@ -1,4 +1,4 @@
-// constraint and test_spec_kind: see the header.
+// constraint and hypothesis_kind: see the header.
 #include "kernel/data/constraint_cmd.h"
 
 #include <cstdio>
@@ -147,27 +147,27 @@ int get()
 
 }  // namespace
 
-int test_spec_kind(char *text)
+int hypothesis_kind(char *text)
 {
     char *p = text;
     while (*p == ' ') ++p;
-    if (!*p) return SPEC_EMPTY;
+    if (!*p) return HYP_EMPTY;
     for (char *q = p; q[0] && q[1]; ++q)
         if (q[0] == '=' && q[1] == '=') q[1] = ' ';
-    if (*p == ',') return SPEC_EMPTY;
-    if (*p != '[') return std::strchr(p, '=') ? SPEC_EQUATION : SPEC_TERMS;
+    if (*p == ',') return HYP_EMPTY;
+    if (*p != '[') return std::strchr(p, '=') ? HYP_EQUATION : HYP_TERMS;
     const char *q = p;
     while (*q && *q != '=' && *q != ']') ++q;
     const bool eq_inside = *q == '=';
     if (eq_inside)
         while (*q && *q != ']') ++q;
-    if (*q != ']') return SPEC_INVALID;
-    if (std::strchr(q, '=')) return SPEC_EQUATION;
+    if (*q != ']') return HYP_INVALID;
+    if (std::strchr(q, '=')) return HYP_EQUATION;
     ++q;
     while (*q == ' ') ++q;
-    if (*q == ':') return eq_inside ? SPEC_EQ2_TERMS : SPEC_EQ_TERMS;
-    if (*q == '\0' || *q == ',') return eq_inside ? SPEC_EQ2 : SPEC_EQ;
-    return SPEC_TERMS;
+    if (*q == ':') return eq_inside ? HYP_EQ2_TERMS : HYP_EQ_TERMS;
+    if (*q == '\0' || *q == ',') return eq_inside ? HYP_EQ2 : HYP_EQ;
+    return HYP_TERMS;
 }
 
 int cmd_constraint(int)

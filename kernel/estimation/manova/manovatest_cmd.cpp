@@ -736,13 +736,13 @@ int run_command()
     result_clear_all();
     if (_check_eclass() != G::eclass) return err_report(301);
     char *line = tok()->position ? tok()->position : tok()->token;
-    const int kind = test_spec_kind(line);
+    const int kind = hypothesis_kind(line);
     int rc;
-    if (kind == SPEC_EMPTY) {
+    if (kind == HYP_EMPTY) {
         typename G::model *m = nullptr;
         rc = matrix_cmd<G>(&m);
         G::free(m);
-    } else if (kind == SPEC_TERMS) {
+    } else if (kind == HYP_TERMS) {
         const void *stored = nobj_find_payload(G::object, MAT_CLASS_EST);
         model_ptr m(stored ? G::load(stored) : nullptr, G::free);
         if (!stored) {

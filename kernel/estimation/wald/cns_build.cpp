@@ -1,4 +1,4 @@
-// Constraint rows from specifications, the stored matrix and its display:
+// Constraint rows from hypothesis texts, the stored matrix and its display:
 // see the header.
 #include "kernel/estimation/wald/cns_build.h"
 
@@ -323,7 +323,7 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
     int m = load_existing(req, work_cells);
     if (m < 0) return -m;
     const int existing = m;
-    if (req->spec_kind != SPEC_EMPTY) {
+    if (req->hyp_kind != HYP_EMPTY) {
         desc_holder work;
         if (!work.p) return err_report(950);
         const int32_t saved_class = matst.matrix_class;
@@ -335,12 +335,12 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
         const ms_stripe *cn = req->colnames;
         cns_scan s{&interp.parse, std::string()};
         s.next(OUTSIDE_SEPS);
-        const uint32_t kind = req->spec_kind;
+        const uint32_t kind = req->hyp_kind;
         int eq1 = -1, eq2 = -1;
-        if (kind >= SPEC_EQ && kind <= SPEC_EQ2_TERMS) {
-            const bool two = kind == SPEC_EQ2 || kind == SPEC_EQ2_TERMS;
+        if (kind >= HYP_EQ && kind <= HYP_EQ2_TERMS) {
+            const bool two = kind == HYP_EQ2 || kind == HYP_EQ2_TERMS;
             if (int rc = cns_parse_eqbracket(&s, &eq1, two ? &eq2 : nullptr)) return rc;
-            if ((kind == SPEC_EQ_TERMS || kind == SPEC_EQ2_TERMS) && s.cur == ":") s.next(OUTSIDE_SEPS);
+            if ((kind == HYP_EQ_TERMS || kind == HYP_EQ2_TERMS) && s.cur == ":") s.next(OUTSIDE_SEPS);
         }
         auto new_row = [&]() -> double * {
             if (m >= ms) return nullptr;
@@ -348,14 +348,14 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
             for (int j = 0; j <= req->k; ++j) r[j] = 0;
             return r;
         };
-        if (kind == SPEC_TERMS || kind == SPEC_EQ_TERMS || kind == SPEC_EQ2_TERMS) {
+        if (kind == HYP_TERMS || kind == HYP_EQ_TERMS || kind == HYP_EQ2_TERMS) {
             while (!s.list_end()) {
                 int own_eq = -1;
-                const int t = cns_parse_term(&s, kind == SPEC_TERMS ? &own_eq : nullptr, cn, req->n_stripe, work.p);
+                const int t = cns_parse_term(&s, kind == HYP_TERMS ? &own_eq : nullptr, cn, req->n_stripe, work.p);
                 if (t < 0) return -t;
                 std::vector<int> eqs;
                 bool silent = false;
-                if (kind != SPEC_TERMS) {
+                if (kind != HYP_TERMS) {
                     eqs.push_back(eq1);
                 } else if (own_eq >= 0) {
                     eqs.push_back(own_eq);
@@ -373,7 +373,7 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
                     double *r = new_row();
                     if (!r) return err_report(908);
                     r[col] = 1;
-                    if (kind == SPEC_EQ2_TERMS) {
+                    if (kind == HYP_EQ2_TERMS) {
                         int col2 = -1;
                         if (int rc2 = cns_coef_index(req, eq2, t, b_cols, true, &col2, work.p)) return rc2 == 950 ? rc2 : 111;
                         r[col2] -= 1;
@@ -381,11 +381,11 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
                     ++m;
                 }
             }
-        } else if (kind == SPEC_EQ || kind == SPEC_EQ2) {
+        } else if (kind == HYP_EQ || kind == HYP_EQ2) {
             if (!s.list_end()) return err_report(198);
             int first = 0, end = (int)req->n_stripe;
             int first2 = 0, end2 = 0;
-            const bool check_second = kind == SPEC_EQ2 && interp.version >= 800 && !req->common;
+            const bool check_second = kind == HYP_EQ2 && interp.version >= 800 && !req->common;
             if (multi_eq(req->eclass) && cn) {
                 if (ms_eq_range_v14(cn, (eq1 < 0 ? 0 : eq1) + 1, 1, &first, &end)) first = end = 0;
                 if (check_second && ms_eq_range_v14(cn, eq2 + 1, 1, &first2, &end2) == 0 && end2 - first2 != end - first) {
@@ -402,7 +402,7 @@ int cns_build_rows(cns_request *req, double *work_cells, char *text_buffer, int 
                 if (!r) return err_report(908);
                 int col = -1;
                 if (int rc = cns_coef_index(req, eq1 < 0 ? 0 : eq1, n, b_cols, true, &col, work.p)) return rc == 950 ? rc : 111;
-                if (kind == SPEC_EQ) {
+                if (kind == HYP_EQ) {
                     r[col] = 1;
                 } else {
                     int col2 = -1;

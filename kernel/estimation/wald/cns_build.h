@@ -1,7 +1,7 @@
 // Constraint matrices [R | r]: linear hypotheses and constraints on the
 // coefficients of the current estimation results, one row per restriction
 // sum_j R[i][j] b[j] = r[i], the columns of R in e(b) order and the last
-// column the constant r. A request turns a specification (a term list, a
+// column the constant r. A request turns a hypothesis text (a term list, a
 // bracketed equation form, nothing, or an equation between two linear
 // expressions) into rows, appends them to the matrix of its name ("Rr"
 // for tests, "Cns" for constraints) in the current matrix class, and then
@@ -30,7 +30,7 @@ struct cns_request {
     const void *manova10 = nullptr;
     const void *manova = nullptr;
     int32_t eclass = 0;                 // _check_eclass of the results
-    uint32_t spec_kind = 7;             // test_spec_kind of the specification
+    uint32_t hyp_kind = 7;              // hypothesis_kind of the hypothesis text
     uint8_t accumulate = 1;             // append below the rows of an existing matrix
     uint8_t process = 0;                // show (or turn into texts) the finished rows
     uint8_t common = 0;                 // two-equation form: the coefficients in common only
@@ -49,7 +49,7 @@ struct cns_models {
     manova_model *manova = nullptr;
 };
 
-// Builds the rows of the request's specification (read from the command
+// Builds the rows of the request's hypothesis text (read from the command
 // line) and, with process set, shows them (text_buffer null) or turns
 // them into r(cns1) .. r(cnsN) and r(k). show_all 0 skips the automatic
 // constraints counted in e(k_autoCns). 0 or a code.

@@ -102,17 +102,17 @@ int cns_from_text(const char *text)
 int cns_apply_text(cns_request *request, const char *text)
 {
     cns_request &req = *request;
-    std::string spec = text;
-    const int kind = test_spec_kind(spec.data());
-    if (kind == SPEC_EMPTY) return 0;
-    if (kind == SPEC_INVALID) return err_report(198);
+    std::string hypothesis = text;
+    const int kind = hypothesis_kind(hypothesis.data());
+    if (kind == HYP_EMPTY) return 0;
+    if (kind == HYP_INVALID) return err_report(198);
     matst.matrix_class = MAT_CLASS_EST;
-    // The specification is read from the command line, as when it was typed.
+    // The hypothesis is read from the command line, as when it was typed.
     parse_ctx saved;
     parse_ctx_save(&interp.parse, &saved);
-    parse_ctx_point(&interp.parse, spec.data());
+    parse_ctx_point(&interp.parse, hypothesis.data());
     int rc;
-    if (kind == SPEC_EQUATION) {
+    if (kind == HYP_EQUATION) {
         std::vector<char> names;
         uint32_t count = 0;
         rc = cns_name_table(req.colnames, &names, &count);
@@ -126,7 +126,7 @@ int cns_apply_text(cns_request *request, const char *text)
             expr_free_values(&ce[1]);
         }
     } else {
-        req.spec_kind = (uint32_t)kind;
+        req.hyp_kind = (uint32_t)kind;
         rc = cns_make(&req, nullptr, 1);
     }
     parse_ctx_restore(&interp.parse, &saved);

@@ -41,7 +41,7 @@ bool cns_exists() { return nobj_find_payload("Cns", MAT_CLASS_EST) != nullptr; }
 const ms_stripe *est_stripe() { return ms_find_stripe("colnames", MAT_EST_STRIPE_KIND); }
 
 // The request of every step: target "Cns", the results' class, an empty
-// specification, appending. 301 without results.
+// hypothesis, appending. 301 without results.
 int makecns_setup(cns_request *req)
 {
     *req = cns_request{};
@@ -51,7 +51,7 @@ int makecns_setup(cns_request *req)
     if (!ms || !mat_lookup("_b", &b)) return err_report(301);
     req->name = "Cns";
     req->eclass = _check_eclass();
-    req->spec_kind = 7;
+    req->hyp_kind = 7;
     req->colnames = ms;
     req->n_stripe = static_cast<uint32_t>(ms->nel);
     req->k = ms->nel;

@@ -79,7 +79,7 @@ int matvlc_check(const char *name)
 
 }  // namespace
 
-int test_run(int spec_kind, int eclass, int mode)
+int test_run(int hyp_kind, int eclass, int mode)
 {
     syntax_ctx *sc = &syntax_global;
     sc->varlist_setting = SYNTAX_NOT_ALLOWED;
@@ -88,7 +88,7 @@ int test_run(int spec_kind, int eclass, int mode)
     sc->options_setting = SYNTAX_ALLOWED;
     char *hypothesis = tok()->position;
     std::string line;
-    if (spec_kind == SPEC_EQUATION) {
+    if (hyp_kind == HYP_EQUATION) {
         // The whole line is read as the parser's if-expression, compiled as
         // the two sides of an equation.
         line = std::string("if ") + hypothesis;
@@ -118,13 +118,13 @@ int test_run(int spec_kind, int eclass, int mode)
     opt_string_arg(&o, sc, "matvlc", 6, matvlc, 129, 1);
     if (int rc2 = opt_report_leftover(&o, sc)) return rc2;
     if (int rc2 = matvlc_check(matvlc)) return rc2;
-    if (spec_kind != SPEC_EQUATION) parse_ctx_point(tok(), hypothesis);
+    if (hyp_kind != HYP_EQUATION) parse_ctx_point(tok(), hypothesis);
 
     cns_request req;
     req.name = "Rr";
     req.eclass = eclass;
-    req.spec_kind = (uint32_t)spec_kind;
-    req.accumulate = accumulate || spec_kind == SPEC_EMPTY;
+    req.hyp_kind = (uint32_t)hyp_kind;
+    req.accumulate = accumulate || hyp_kind == HYP_EMPTY;
     req.process = 1;
     req.common = common;
     req.constant = constant;
@@ -170,13 +170,13 @@ int test_run(int spec_kind, int eclass, int mode)
         req.varnames = current_names->table.data();
         req.n_varnames = current_names->count;
     }
-    rc = spec_kind == SPEC_EQUATION ? test_build_equality(&req, sc->if_expr, sc->exp_expr) : cns_make(&req, nullptr, 1);
+    rc = hyp_kind == HYP_EQUATION ? test_build_equality(&req, sc->if_expr, sc->exp_expr) : cns_make(&req, nullptr, 1);
     if (rc) return rc;
     if (test) return test_wald(minimum, matvlc);
     return 0;
 }
 
-int test_with_names(int spec_kind, int eclass, int mode)
+int test_with_names(int hyp_kind, int eclass, int mode)
 {
     const ms_stripe *cn = ms_find_stripe("colnames", MAT_EST_STRIPE_KIND);
     if (!cn) return err_report(301);
@@ -184,7 +184,7 @@ int test_with_names(int spec_kind, int eclass, int mode)
     if (int rc = cns_name_table(cn, &names.table, &names.count)) return rc;
     published_names *saved = current_names;
     current_names = &names;
-    const int rc = test_run(spec_kind, eclass, mode);
+    const int rc = test_run(hyp_kind, eclass, mode);
     current_names = saved;
     return rc;
 }
@@ -199,12 +199,12 @@ int cmd_test(int mode)
     const bool term_route = eclass == 2 || (eclass == 10 && mode == 1);
     const bool plain = !term_route || notest_ahead();
     char *line = tok()->position ? tok()->position : tok()->token;
-    const int kind = test_spec_kind(line);
-    if (kind == SPEC_INVALID) return err_report(198);
-    if ((eclass == 9 || (eclass == 11 && mode == 1)) && kind != SPEC_EQUATION && kind != SPEC_EMPTY)
+    const int kind = hypothesis_kind(line);
+    if (kind == HYP_INVALID) return err_report(198);
+    if ((eclass == 9 || (eclass == 11 && mode == 1)) && kind != HYP_EQUATION && kind != HYP_EMPTY)
         return err_report(198);
     if (!nobj_find_payload("VCE", MAT_CLASS_EST)) return err_report(321);
-    if (plain || kind == SPEC_EQUATION) return test_with_names(kind, eclass, mode);
+    if (plain || kind == HYP_EQUATION) return test_with_names(kind, eclass, mode);
     // The term route of analysis-of-variance results needs their model.
     const char *model = eclass == 10 ? "yanova" : "anova";
     if (!nobj_find_payload(model, MAT_CLASS_EST)) return err_report(301);

@@ -7,6 +7,6 @@
 #pragma once
 
 // The published name table around test_run.
-int test_with_names(int spec_kind, int eclass, int mode);
+int test_with_names(int hyp_kind, int eclass, int mode);
 // Options, request, rows and statistic.
-int test_run(int spec_kind, int eclass, int mode);
+int test_run(int hyp_kind, int eclass, int mode);
