@@ -23,7 +23,7 @@
 #include "kernel/programs/cls/cls_copy.h"
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_eval.h"
-#include "kernel/programs/cls/cls_inspect.h"
+#include "kernel/programs/cls/cls_describe.h"
 #include "kernel/programs/cls/cls_nested.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/cls/cls_return.h"

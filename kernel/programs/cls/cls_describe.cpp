@@ -1,5 +1,5 @@
 // Describing and inspecting class items.
-#include "kernel/programs/cls/cls_inspect.h"
+#include "kernel/programs/cls/cls_describe.h"
 
 #include <cstdio>
 #include <cstring>
