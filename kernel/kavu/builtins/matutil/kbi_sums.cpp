@@ -1,7 +1,9 @@
 // Sums along rows, columns and over all elements (plain and compensated),
 // running sums, smallest and largest elements, largest absolute values.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel/expr/mathfn/quadrature.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -58,28 +60,136 @@ struct reader {
     double im(int64_t k) const { return static_cast<const double *>(v->data)[n + k]; }
 };
 
-// Sums of a real view's columns (along cols, or all of a one-column view)
-// by the record walk; false when the walk does not apply.
-bool view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
+// Hides s and e from the compiler's pairing of neighbouring scalars: the
+// sum and its correction, read from and written back to one record, would
+// otherwise be carried in the two halves of one vector register through
+// the loop, with shuffles in every addition's chain.
+inline void keep_apart([[maybe_unused]] double &s, [[maybe_unused]] double &e)
 {
-    if (how == along::rows || (how == along::all && X->cols != 1)) return false;
-    for (int64_t g = 0; g < X->cols; ++g) {
-        accum a;
-        const bool walked = kv_view_walk_double_column(X, g, [&](double x) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __asm__("" : "+x"(s), "+x"(e));
+#endif
+}
+
+// Adds the elements at(r, j) of rows r = 0 .. n - 1, each row's columns
+// j = 0 .. c - 1 in order, to a, skipping missing ones; with flag the
+// first missing one stops a (the rest are not added). The sums are kept in
+// locals for the loops: an accumulator read and written through memory at
+// every element would put a store and a load into each addition's chain.
+template <bool Quad, class At>
+inline void add_run(accum &a, int64_t n, int64_t c, bool flag, At at)
+{
+    if (a.stopped) return;
+    double s = a.s, e = a.e;
+    keep_apart(s, e);
+    for (int64_t r = 0; r < n; ++r)
+        for (int64_t j = 0; j < c; ++j) {
+            const double x = at(r, j);
             if (kbi_missing(x)) {
                 if (flag) {
                     a.stopped = true;
-                    return false;
+                    r = n;
+                    break;
                 }
-                return true;
+                continue;
             }
-            a.add(x, quad);
-            return true;
-        });
-        if (!walked) return false;
+            if (!Quad) {
+                s += x;
+                continue;
+            }
+            const double t = s + x;
+            const double big_x = (x - t) + s, big_s = (s - t) + x;
+            e += exponent_part(s) < exponent_part(x) ? big_x : big_s;
+            s = t;
+        }
+    keep_apart(s, e);
+    a.s = s;
+    a.e = e;
+}
+
+// add_run over doubles in memory, p[r * ld + j * step].
+inline void add_doubles(accum &a, const double *p, int64_t ld, int64_t step, int64_t n, int64_t c, bool quad,
+                        bool flag)
+{
+    const auto at = [=](int64_t r, int64_t j) { return p[r * ld + j * step]; };
+    if (quad)
+        add_run<true>(a, n, c, flag, at);
+    else
+        add_run<false>(a, n, c, flag, at);
+}
+
+// add_run over the doubles of rows stored stride bytes apart, column j of
+// a row 8 j bytes after its first (as a dataset record holds them: not
+// always on a double's boundary).
+inline void add_bytes(accum &a, const char *p, int64_t stride, int64_t n, int64_t c, bool quad, bool flag)
+{
+    const auto at = [=](int64_t r, int64_t j) {
+        double x;
+        std::memcpy(&x, p + r * stride + j * 8, sizeof x);
+        return x;
+    };
+    if (quad)
+        add_run<true>(a, n, c, flag, at);
+    else
+        add_run<false>(a, n, c, flag, at);
+}
+
+// The sums of a real view, a block of rows at a time: the rows are read
+// where the dataset stores them when they lie side by side there
+// (kv_view_rows_in_place), else copied into a buffer by the block read;
+// each accumulator then takes its elements in the order an element-by-
+// element reading gives them (a column's in row order, a row's in column
+// order, all of them row by row).
+void view_sums(const KavuValue *X, along how, bool quad, bool flag, double *o)
+{
+    const int64_t R = X->rows, C = X->cols;
+    if (C == 0 || R == 0) {
+        const int64_t groups = how == along::rows ? R : how == along::cols ? C : 1;
+        for (int64_t g = 0; g < groups; ++g) o[g] = 0;
+        return;
+    }
+    const int64_t B = std::max<int64_t>(1, 4096 / C);  // rows of a block
+    std::vector<double> buf(static_cast<size_t>(std::min(B, R) * C));
+    std::vector<accum> acc(static_cast<size_t>(how == along::cols ? C : 1));
+    for (int64_t i0 = 0; i0 < R; i0 += B) {
+        const int64_t n = std::min(B, R - i0);
+        int64_t stride = 0;
+        const char *in = kv_view_rows_in_place(X, i0, n, &stride);
+        if (!in) kv_view_get_rows(X, i0, n, buf.data(), C);
+        const double *d = buf.data();
+        switch (how) {
+        case along::cols:
+            for (int64_t g = 0; g < C; ++g) {
+                accum &a = acc[static_cast<size_t>(g)];
+                if (in)
+                    add_bytes(a, in + g * 8, stride, n, 1, quad, flag);
+                else
+                    add_doubles(a, d + g, C, 0, n, 1, quad, flag);
+            }
+            break;
+        case along::rows:
+            for (int64_t r = 0; r < n; ++r) {
+                accum a;
+                if (in)
+                    add_bytes(a, in + r * stride, 0, 1, C, quad, flag);
+                else
+                    add_doubles(a, d + r * C, 0, 1, 1, C, quad, flag);
+                o[i0 + r] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
+            }
+            break;
+        case along::all:
+            if (in)
+                add_bytes(acc[0], in, stride, n, C, quad, flag);
+            else
+                add_doubles(acc[0], d, C, 1, n, C, quad, flag);
+            break;
+        }
+    }
+    if (how == along::rows) return;
+    for (size_t g = 0; g < acc.size(); ++g) {
+        const accum &a = acc[g];
         o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
     }
-    return true;
 }
 
 void sums(int32_t n, along how, bool quad)
@@ -100,7 +210,8 @@ void sums(int32_t n, along how, bool quad)
     if (!out) return;
     const reader rd{X, R * C};
     double *o = kv_real(out);
-    if (X->view && !cx && view_sums(X, how, quad, flag, o)) {
+    if (X->view && !cx) {
+        view_sums(X, how, quad, flag, o);
         kv_builtin_return(n, out);
         return;
     }
@@ -111,33 +222,7 @@ void sums(int32_t n, along how, bool quad)
         for (int64_t g = 0; g < groups; ++g) {
             const double *p = d + (how == along::rows ? g * C : how == along::cols ? g : 0);
             accum a;
-            if (quad) {
-                for (int64_t t = 0; t < inner; ++t, p += step) {
-                    const double x = *p;
-                    if (kbi_missing(x)) {
-                        if (flag) {
-                            a.stopped = true;
-                            break;
-                        }
-                        continue;
-                    }
-                    a.add(x, true);
-                }
-            } else {
-                double sum = 0;
-                for (int64_t t = 0; t < inner; ++t, p += step) {
-                    const double x = *p;
-                    if (kbi_missing(x)) {
-                        if (flag) {
-                            a.stopped = true;
-                            break;
-                        }
-                        continue;
-                    }
-                    sum += x;
-                }
-                a.s = sum;
-            }
+            add_doubles(a, p, step, 0, inner, 1, quad, flag);
             o[g] = a.stopped || !finite(a.s) ? MATH_MISSING : a.value(quad);
         }
         kv_builtin_return(n, out);

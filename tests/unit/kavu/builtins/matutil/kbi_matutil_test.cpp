@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_memory.h"
+#include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/funcs/math_elem.h"
@@ -118,5 +120,82 @@ TEST(KavuMatutil, SelectionOfAViewIsAView)
     dsa_put_double(store, 1, 4, 99);
     ASSERT_EQ(kv_test_run("kr_select(kvZ, kvV, (1 \\ 0 \\ 1 \\ 0))").rc, 0);
     EXPECT_EQ(kv_test_run("rowsum(kvZ) == (22 \\ 139)").shown, "  1\n");
+    dsa_destroy(store);
+}
+
+// The sums over a dataset view (read a block of rows at a time, in place
+// or through the block read) give, bit for bit, the sums over an array
+// copy of the view, which the element loops take one element at a time:
+// views of adjacent and scattered double columns, of other storage types,
+// of a row list and of a range, over more observations than one segment
+// holds, with and without the missing flag.
+TEST(KavuMatutil, ViewSumsEqualTheSumsOfTheirArrays)
+{
+    ASSERT_TRUE(kv_stack_init());
+    // Segments of 1 MB: the views' rows run over many of them.
+    const uint64_t N = 100000;
+    dsa_store *store = test_dataset_start(0);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(dsa_set_segment_size(uint64_t{1} << 20), 0);
+    ASSERT_EQ(dsa_add_obs(store, static_cast<int64_t>(N), 1), 0);
+    const struct {
+        const char *name;
+        storage_type type;
+    } vars[] = {{"a", ST_DOUBLE}, {"b", ST_FLOAT}, {"c", ST_LONG}, {"d", ST_DOUBLE}, {"e", ST_DOUBLE}};
+    for (const auto &v : vars) ASSERT_EQ(dsa_add_var(store, v.type, v.name, "%9.0g"), 0);
+    ASSERT_GT(N, 3 * store->n_per_S);
+    uint64_t z = 88172645463325252ULL;
+    const auto next = [&] {
+        z ^= z << 13, z ^= z >> 7, z ^= z << 17;
+        return static_cast<double>(z >> 11) / 9007199254740992.0;
+    };
+    for (uint64_t o = 1; o <= N; ++o) {
+        const double u = next();
+        dsa_put_double(store, 1, o, o == 60000 ? MATH_MISSING : (u - 0.5) * 1e3);
+        dsa_put_number(store, 2, o, ST_FLOAT, o % 977 == 0 ? MATH_MISSING : next() * 100);
+        dsa_put_number(store, 3, o, ST_LONG, std::floor(next() * 1e6) - 5e5);
+        dsa_put_double(store, 4, o, (next() - 0.5) * std::exp((next() - 0.5) * 60));
+        dsa_put_double(store, 5, o, next() < 1e-3 ? MATH_MISSING : (next() - 0.5) * 1e-3);
+    }
+    const struct {
+        const char *rows, *vars;
+    } views[] = {
+        {".", "1"},
+        {".", "(4, 5)"},
+        {".", "(1, 4, 5)"},
+        {".", "(5, 4)"},
+        {".", "(2, 3)"},
+        {"(1::50000) :* 2", "(5, 1)"},
+        {"(5, 99990)", "(4, 5)"},
+        {"(40000, 70000)", "1"},
+    };
+    // Each sum, and whether its values are also compared printed in full
+    // (the row sums, one a row, only by equality).
+    const struct {
+        const char *name;
+        bool printed;
+    } sums[] = {{"sum", true},     {"quadsum", true}, {"colsum", true},
+                {"quadcolsum", true}, {"rowsum", false}, {"quadrowsum", false}};
+    for (const auto &v : views) {
+        ASSERT_EQ(kv_test_run("kvV = .").rc, 0);
+        ASSERT_EQ(kv_test_run(std::string("kr_view(kvV, ") + v.rows + ", " + v.vars + ")").rc, 0) << v.vars;
+        ASSERT_EQ(kv_test_run("kvA = kvV").rc, 0);
+        ASSERT_EQ(kv_test_run("isview(kvV) & !isview(kvA)").shown, "  1\n");
+        for (const auto &sm : sums)
+            for (const char *m : {"0", "1"}) {
+                const char *f = sm.name;
+                const std::string call = std::string(f) + "(kvV, " + m + ")";
+                const std::string same = std::string(f) + "(kvA, " + m + ")";
+                ASSERT_EQ(kv_test_run("kvX = " + call).rc, 0) << call;
+                ASSERT_EQ(kv_test_run("kvY = " + same).rc, 0) << same;
+                EXPECT_EQ(kv_test_run("kvX == kvY").shown, "  1\n") << call << " over rows " << v.rows << " of variables " << v.vars;
+                // The whole sums bit for bit, missing codes included.
+                if (sm.printed) {
+                    const std::string shown = "for (kvI = 1; kvI <= length(kvX); kvI++) printf(\"%21x\\n\", kvX[kvI])";
+                    const std::string again = "for (kvI = 1; kvI <= length(kvY); kvI++) printf(\"%21x\\n\", kvY[kvI])";
+                    EXPECT_EQ(kv_test_run(shown).shown, kv_test_run(again).shown) << call;
+                }
+            }
+    }
     dsa_destroy(store);
 }
