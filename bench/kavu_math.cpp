@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/interp/core/interp_state.h"
@@ -56,7 +57,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1) N = std::atoll(argv[1]);
     if (N < 1000) N = 1000;
-    if (!bench_store_start(N) || !kv_stack_init()) return 1;
+    dsa_store *store = bench_store_start(N);
+    if (!store || !kv_stack_init()) return 1;
 
     KavuValue *x = kv_new_named("x", KV_REAL, static_cast<uint64_t>(N), 1);
     bench_uniform u;
@@ -72,7 +74,14 @@ int main(int argc, char **argv)
         for (int64_t k = 0; k < N; ++k) out[k] = exp_kernel(xd[k]);
         sink = out[N / 2];
     });
-    timed("generate double x = 6 * runiform() - 3");
+    // The dataset variable x holds the same values as the global x, for
+    // generate and the view; generate's own variable z is dropped after
+    // each of its runs.
+    if (dsa_add_var(store, ST_DOUBLE, "x", "%9.0g") != 0) return 1;
+    for (int64_t k = 0; k < N; ++k) dsa_put_double(store, 1, static_cast<uint64_t>(k + 1), xd[k]);
+    dsa_mirror_load(store);
+    interp.committed_vars = static_cast<int32_t>(store->K);
+    const uint32_t kept = store->K;
 
     const int32_t normal_id = kvc_builtin_table[kvc_find_builtin("normal", 1500)].id;
     double one[3] = {};
@@ -90,10 +99,8 @@ int main(int argc, char **argv)
             kv_builtin_for(normal_id)(1, normal_id);
             kv_pop_release();
         });
-        const double gen = best_time(3, [] {
-            timed("generate double z = normal(x)");
-            timed("drop z");
-        });
+        const double gen = best_of("generate double z = normal(x)", store, kept);
+        if (gen < 0) return 1;
         char what[96];
         std::snprintf(what, sizeof what, "z = normal(x), processors %d", p);
         print_ratio(what, tn, hand_normal, "hand loop (1 thread)");
