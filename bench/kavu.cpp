@@ -4,7 +4,10 @@
 //     and against the command-language loop (forvalues with scalar, 1e6
 //     iterations, scaled to 1e7);
 //   z = x :+ y and z = x :* 2 on 10,000,000-element globals made through the
-//     runtime, against a hand loop, with processors 1 and 8;
+//     runtime, against a hand loop, with processors 1 and 8, and the hand
+//     loops on 8 threads;
+//   z = x :+ y on operands of 1,000 to 1,000,000 elements repeated to
+//     10,000,000 elements in all, processors 8 against 1;
 //   C = A * B for 1,000 x 1,000 reals against the system BLAS dgemm
 //     (processors 1, and 8 against 1), 200 x 200 complex against zgemm;
 //   y = 2 * x and y = -x on the 10,000,000-element global against hand loops;
@@ -14,6 +17,7 @@
 // An argument sets another element count for the colon operators.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
 #include <cstdio>
@@ -188,6 +192,44 @@ int main(int argc, char **argv)
     });
     kavu_bench_pair({"z = x :+ y", "z = x :+ y", ":+", hand_add, "hand loop"},
                     {"z = x :* 2", "z = x :* 2", ":*", hand_mul, "hand loop"}, true);
+    // The same loops on 8 threads, pieces of 65,536 elements taken by free
+    // threads: what this machine's memory lets a plain loop reach.
+    {
+        const int64_t piece = 65536, pieces = (N + piece - 1) / piece;
+        const auto hand8 = [&](auto &&f) {
+            return best_time(3, [&] {
+                bench_omp_for(8, pieces, 1, [&](int, int64_t p) {
+                    const int64_t hi = std::min(N, (p + 1) * piece);
+                    for (int64_t k = p * piece; k < hi; ++k) out[k] = f(k);
+                });
+            });
+        };
+        const double add8 = hand8([&](int64_t k) { return xd[k] + yd[k]; });
+        const double mul8 = hand8([&](int64_t k) { return xd[k] * 2; });
+        std::printf("hand loops on 8 threads: x + y %.3f s (speed-up %.2f), x * 2 %.3f s (speed-up %.2f)\n", add8,
+                    hand_add / add8, mul8, hand_mul / mul8);
+    }
+    // Smaller operands, as many elements in all: a Kavu loop repeats
+    // z = x :+ y, processors 8 against 1 (at most 1: a region that costs
+    // more than the work it splits is not opened).
+    for (int64_t n : {int64_t{1000}, int64_t{10000}, int64_t{30000}, int64_t{100000}, int64_t{1000000}}) {
+        KavuValue *a = kv_new_named("xs", KV_REAL, 1, static_cast<uint64_t>(n));
+        KavuValue *b = kv_new_named("ys", KV_REAL, 1, static_cast<uint64_t>(n));
+        for (int64_t k = 0; k < n; ++k) {
+            kv_real(a)[k] = u();
+            kv_real(b)[k] = u();
+        }
+        const std::string loop = "for (i = 1; i <= " + std::to_string(10000000 / n) + "; i++) zs = xs :+ ys";
+        double t[2];
+        for (int p : {1, 8}) {
+            set_processors(p);
+            kavu_bench_statement(loop);
+            t[p == 8] = best_time(3, [&] { kavu_bench_statement(loop); });
+        }
+        set_processors(1);
+        std::printf("z = x :+ y, 1 x %-8lld x %5lld: processors 1 %.4f s, 8 %.4f s, 8/1 %.2f (target <= 1)\n",
+                    static_cast<long long>(n), static_cast<long long>(10000000 / n), t[0], t[1], t[1] / t[0]);
+    }
 
     products_and_inverses(xd);
 

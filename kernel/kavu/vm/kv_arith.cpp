@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
+#include "kernel/kavu/vm/kv_par.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_ops.h"
@@ -327,7 +328,7 @@ void unary(bool negate)
     if (x->view)
         par_run(x->rows, par_thresholds.MIN_KAVUOP, &unary_job::view_rows, &job);
     else
-        par_run(n, par_thresholds.MIN_KAVUOP, &unary_job::elems, &job);
+        kv_par_elements(n, par_thresholds.MIN_KAVUOP, &unary_job::elems, &job);
     if (out != x) {
         ++out->refcount;
         top() = out;

@@ -13,6 +13,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_par.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -41,18 +42,7 @@ double elem(const KavuValue *v, int64_t i, int64_t j)
 // Runs body over [0, n) by the parallel plan of the operators.
 void par_run(int64_t n, void (*body)(int64_t, int64_t, int32_t, void *), void *data)
 {
-    if (par_processors() <= 1 || n <= 1) {
-        body(0, n, 0, data);
-        return;
-    }
-    int64_t chunk = n;
-    bool parallel = false;
-    par_partition_long(n, par_thresholds.MIN_KAVUOP, &chunk, &parallel);
-    if (!parallel) {
-        body(0, n, 0, data);
-        return;
-    }
-    par_for_chunks(n, chunk, par.threads, body, data);
+    kv_par_elements(n, par_thresholds.MIN_KAVUOP, body, data);
 }
 
 // ---- c-conformability of the colon operators
