@@ -85,8 +85,8 @@ inline double eq_row(const mopt_eq &e, const double *b, int64_t t)
 // is loaded and turned so that each vector holds one column of the four
 // rows, and lane r adds its row's products in column order, as eq_row
 // does. Equations that share a design take its tiles once. The ends of the
-// predictors (constant, offset term, delta) are then formed for the block,
-// and the block's rows are written out whole, each row's columns together.
+// predictors (constant, offset term, delta) are then formed for the block
+// straight into the output's column of each equation.
 
 constexpr int64_t XB_BLOCK = 64;  // rows of a block
 constexpr int XB_GROUP = 4;       // the most equations summed over one design's tiles
@@ -194,11 +194,11 @@ struct xb_group {
     int64_t eq[XB_GROUP] = {};
 };
 
-// A thread's work areas for one block: the design sums and ends of every
-// equation, the row flags of every group, a view design's rows and a view
-// offset's values.
+// A thread's work areas for one block: the design sums of every equation,
+// the row flags of every group, a view design's rows and a view offset's
+// values.
 struct xb_work {
-    double *sums = nullptr, *ends = nullptr, *rows = nullptr, *offs = nullptr;
+    double *sums = nullptr, *rows = nullptr, *offs = nullptr;
     long long *ok = nullptr;
 };
 
@@ -220,43 +220,41 @@ struct xb_arena {
     T *at(int32_t thread) const { return base + thread * stride; }
 };
 
-// The ends of equation e's predictors at rows [t0, t0 + n) into f: "." for
-// a row with a missing design value or offset term, else the sum, the
-// constant, the offset term and the delta added in that order (eq_finish).
-void eq_ends(const mopt_eq &e, const double *s, const long long *ok, int64_t t0, int64_t n, double *offs, double *f)
+// The ends of equation e's predictors at rows [t0, t0 + n) into f, row r
+// at f[r * ld]: "." for a row with a missing design value or offset term,
+// else the sum, the constant, the offset term and the delta added in that
+// order (eq_finish).
+void eq_ends(const mopt_eq &e, const double *s, const long long *ok, int64_t t0, int64_t n, double *offs, double *f,
+             int64_t ld)
 {
     const double c = e.c, d = e.delta;
     if (!e.off.present()) {
-        for (int64_t r = 0; r < n; ++r) f[r] = ok[r] ? (s[r] + c) + d : M;
+        for (int64_t r = 0; r < n; ++r) f[r * ld] = ok[r] ? (s[r] + c) + d : M;
         return;
     }
     const double *v = e.off.d ? e.off.d + t0 : offs;
     if (!e.off.d) kv_view_get_rows(e.off.v, t0, n, offs, 1);
     if (!e.exposure) {
-        for (int64_t r = 0; r < n; ++r) f[r] = ok[r] && !mopt_miss(v[r]) ? ((s[r] + c) + v[r]) + d : M;
+        for (int64_t r = 0; r < n; ++r) f[r * ld] = ok[r] && !mopt_miss(v[r]) ? ((s[r] + c) + v[r]) + d : M;
         return;
     }
     for (int64_t r = 0; r < n; ++r) {
         const double x = v[r];
-        f[r] = ok[r] && x > 0 && !mopt_miss(x) ? ((s[r] + c) + std::log(x)) + d : M;
+        f[r * ld] = ok[r] && x > 0 && !mopt_miss(x) ? ((s[r] + c) + std::log(x)) + d : M;
     }
 }
 
 // The predictors of rows [t0, t0 + n) (n <= XB_BLOCK) into out (row t at
-// out + t * E). With each_column (a design or offset that is the output
-// itself) every equation's column is written before the next equation's
-// design is read, as a row at a time would.
+// out + t * E), each equation's column written as soon as its sums are
+// formed. Equations of one group share the reads of its design; with the
+// output among the designs and offsets every equation is a group of its
+// own, so that its column is written before the next equation's design is
+// read, as a row at a time would.
 void xb_block(const std::vector<mopt_eq> &eqs, const std::vector<xb_group> &groups, const double *b, int64_t t0,
-              int64_t n, bool each_column, xb_work &w, double *out)
+              int64_t n, xb_work &w, double *out)
 {
     const int64_t E = static_cast<int64_t>(eqs.size());
     const auto sums = [&](int64_t e) { return w.sums + e * XB_BLOCK; };
-    const auto ends = [&](int64_t e) { return w.ends + e * XB_BLOCK; };
-    const auto write = [&](int64_t e) {
-        const double *f = ends(e);
-        double *o = out + t0 * E + e;
-        for (int64_t r = 0; r < n; ++r) o[r * E] = f[r];
-    };
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const xb_group &g = groups[gi];
         long long *ok = w.ok + static_cast<int64_t>(gi) * XB_BLOCK;
@@ -282,18 +280,9 @@ void xb_block(const std::vector<mopt_eq> &eqs, const std::vector<xb_group> &grou
         }
         for (int i = 0; i < g.count; ++i) {
             const int64_t e = g.eq[i];
-            eq_ends(eqs[static_cast<size_t>(e)], sums(e), ok, t0, n, w.offs, ends(e));
-            if (each_column) write(e);
+            eq_ends(eqs[static_cast<size_t>(e)], sums(e), ok, t0, n, w.offs, out + t0 * E + e, E);
         }
     }
-    if (each_column) return;
-    if (E == 1) {
-        std::memcpy(out + t0, ends(0), static_cast<size_t>(n) * sizeof(double));
-        return;
-    }
-    double *o = out + t0 * E;
-    for (int64_t r = 0; r < n; ++r)
-        for (int64_t e = 0; e < E; ++e) o[r * E + e] = ends(e)[r];
 }
 
 // 3102 for a function, 3253 unless real, 3203 for an offset of more than
@@ -423,17 +412,16 @@ void kbi_mopt_xbmat(int32_t n, int32_t)
         }
         xb_arena<double> reals;
         xb_arena<long long> flags;
-        reals.make(threads, (2 * E + wide + 1) * XB_BLOCK);
+        reals.make(threads, (E + wide + 1) * XB_BLOCK);
         flags.make(threads, static_cast<int64_t>(groups.size()) * XB_BLOCK);
         kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t thread) {
             xb_work w;
             w.sums = reals.at(thread);
-            w.ends = w.sums + E * XB_BLOCK;
-            w.rows = w.ends + E * XB_BLOCK;
+            w.rows = w.sums + E * XB_BLOCK;
             w.offs = w.rows + wide * XB_BLOCK;
             w.ok = flags.at(thread);
             for (int64_t t0 = r0; t0 < r1; t0 += XB_BLOCK)
-                xb_block(eqs, groups, b, t0, std::min(XB_BLOCK, r1 - t0), each_column, w, out);
+                xb_block(eqs, groups, b, t0, std::min(XB_BLOCK, r1 - t0), w, out);
         });
     } else {
         kbi_run_chunks(N, chunk, threads, [&](int64_t r0, int64_t r1, int64_t, int32_t) {
