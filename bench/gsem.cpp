@@ -1,7 +1,8 @@
 // Benchmark of the generalized SEM per-observation built-ins, each against
 // a hand-written loop of the same formulas over double arrays (serial for
 // 1 processor, an OpenMP loop of 8 threads for 8), at processors 1 and 8,
-// and against the same contributions formed by Kavu elementwise code:
+// and against the same contributions and derivatives formed by Kavu
+// elementwise code (processors 1):
 //   __gsem_eval_noaux() bernoulli logit with both derivatives (k = 2);
 //   __gsem_eval_scale() gaussian (code 11) with interval responses, its
 //     two gradient and three Hessian columns;
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "bench/bench_kavu.h"
 #include "bench/bench_util.h"
@@ -114,14 +116,17 @@ void hand_poisson(const double *sel, const double *y, const double *xb, const do
     }
 }
 
-void report(const char *name, const char *stmt, const char *kavu_stmt, double hand1, double hand8)
+void report(const char *name, const char *stmt, std::initializer_list<const char *> kavu_code, double hand1,
+            double hand8)
 {
     set_processors(1);
     const double one = best_time(3, [&] { kavu_bench_statement(stmt); });
     set_processors(8);
     const double eight = best_time(3, [&] { kavu_bench_statement(stmt); });
     set_processors(1);
-    const double elem = best_time(2, [&] { kavu_bench_statement(kavu_stmt); });
+    const double elem = best_time(2, [&] {
+        for (const char *line : kavu_code) kavu_bench_statement(line);
+    });
     std::printf("%s, %lld obs: 1 proc %.3f s, 8 procs %.3f s\n", name, static_cast<long long>(N), one, eight);
     print_ratio("  1 proc against the hand loop", one, hand1, "hand loop");
     print_ratio("  8 procs against the hand loop", eight, hand8, "hand loop, 8 threads");
@@ -159,8 +164,11 @@ int main(int argc, char **argv)
             sink = ll[0];
         });
     };
+    // The Kavu code forms the same three columns (without the bound rule).
     report("__gsem_eval_noaux logit, k = 2", "__gsem_eval_noaux(2, 2, sel, y, xb, off, ll, d1, d2)",
-           "le = y :* (xb + off) - ln(1 :+ exp(xb + off))", logit(1), logit(8));
+           {"eta = xb + off", "ee = exp(eta)", "pp = ee :/ (1 :+ ee)", "le = y :* eta - ln(1 :+ ee)",
+            "ld1 = y - pp", "ld2 = -pp :* (1 :- pp)"},
+           logit(1), logit(8));
 
     auto interval = [&](int threads) {
         return best_time(3, [&] {
@@ -169,9 +177,17 @@ int main(int argc, char **argv)
         });
     };
     kavu_bench_statement("s = sqrt(1.7)");
+    kavu_bench_statement("s2 = 1.7");
+    // The Kavu code forms the log probability, its two first and three
+    // second derivatives by the hand loop's formulas.
     report("__gsem_eval_scale gaussian intervals", "__gsem_eval_scale(11, 2, sel, Y4, xb, off, 1.7, ll, g, H)",
-           "le = ln(normal((Y4[., 2] - xb - off) / s) - normal((Y4[., 1] - xb - off) / s))", interval(1),
-           interval(8));
+           {"mu = xb + off", "zh = (Y4[., 2] - mu) / s", "zl = (Y4[., 1] - mu) / s", "K = normal(zh) - normal(zl)",
+            "fh = normalden(zh)", "fl = normalden(zl)", "le = ln(K)", "ga = (fl - fh) :/ (s * K)",
+            "gb = (fl :* zl - fh :* zh) :/ (2 * s2 * K)",
+            "ha = (fl :* zl - fh :* zh) :/ (s2 * K) - ga :* ga",
+            "hb = ((fh - fl) + (fl :* zl :* zl - fh :* zh :* zh)) :/ (2 * s * s2 * K) - gb :* ga",
+            "hc = (3 * (fh :* zh - fl :* zl) - (fh :* zh :^ 3 - fl :* zl :^ 3)) :/ (4 * s2 * s2 * K) - gb :* gb"},
+           interval(1), interval(8));
 
     auto poisson = [&](int threads) {
         return best_time(3, [&] {
@@ -180,7 +196,7 @@ int main(int argc, char **argv)
         });
     };
     report("__gsem_predict_dens poisson", "__gsem_predict_dens(7, sel, yc, xb, 0, off, ll)",
-           "le = exp(yc :* (xb + off) - exp(xb + off) - lngamma(yc :+ 1))", poisson(1), poisson(8));
+           {"le = exp(yc :* (xb + off) - exp(xb + off) - lngamma(yc :+ 1))"}, poisson(1), poisson(8));
     (void)sink;
     return 0;
 }
