@@ -125,6 +125,77 @@ real_fn real_kernel(int32_t op)
     }
 }
 
+// ---- vector loops of +, - and * in the element-by-element patterns (1, 6
+// and 7: equal shapes, a scalar on the right, a scalar on the left)
+//
+// Four elements at a time: the sum, difference or product of each lane is
+// formed as the scalar kernel forms it (one operation, no fused
+// multiply-add), and a lane is "." where an operand is missing or the
+// result is not finite, exactly as the scalar kernels decide; so the bits
+// are theirs.
+
+using v4d = double __attribute__((vector_size(32)));
+using v4i = long long __attribute__((vector_size(32)));
+
+enum class vec_op { add, sub, mul };
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define KV_OPS_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KV_OPS_CLONES
+#endif
+
+template <vec_op O>
+[[gnu::always_inline]] inline double scalar_apply(double a, double b)
+{
+    if constexpr (O == vec_op::add) return f_add(a, b);
+    if constexpr (O == vec_op::sub) return f_sub(a, b);
+    return f_mul(a, b);
+}
+
+// out[k] for k in [lo, hi): l[k] op r[k] (pattern 1), l[k] op r[0] (6),
+// l[0] op r[k] (7).
+template <vec_op O>
+[[gnu::always_inline]] inline void vec_body(double *out, const double *l, const double *r, int pattern, int64_t lo,
+                                            int64_t hi)
+{
+    if (lo >= hi) return;
+    const v4d top = v4d{M, M, M, M}, big = v4d{1.7976931348623157e308, 1.7976931348623157e308,
+                                                1.7976931348623157e308, 1.7976931348623157e308};
+    const v4i magnitude = v4i{0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    const v4d lone = v4d{l[0], l[0], l[0], l[0]}, rone = v4d{r[0], r[0], r[0], r[0]};
+    int64_t k = lo;
+    for (; k + 4 <= hi; k += 4) {
+        v4d a = lone, b = rone;
+        if (pattern != 7) std::memcpy(&a, l + k, sizeof a);
+        if (pattern != 6) std::memcpy(&b, r + k, sizeof b);
+        v4d x;
+        if constexpr (O == vec_op::add)
+            x = a + b;
+        else if constexpr (O == vec_op::sub)
+            x = a - b;
+        else
+            x = a * b;
+        const v4i ok = (v4i)(a < top) & (v4i)(b < top) & (v4i)((v4d)((v4i)x & magnitude) <= big);
+        const v4d o = (v4d)(((v4i)x & ok) | ((v4i)top & ~ok));
+        std::memcpy(out + k, &o, sizeof o);
+    }
+    for (; k < hi; ++k) out[k] = scalar_apply<O>(pattern == 7 ? l[0] : l[k], pattern == 6 ? r[0] : r[k]);
+}
+
+KV_OPS_CLONES void vec_add(double *out, const double *l, const double *r, int pattern, int64_t lo, int64_t hi)
+{
+    vec_body<vec_op::add>(out, l, r, pattern, lo, hi);
+}
+KV_OPS_CLONES void vec_sub(double *out, const double *l, const double *r, int pattern, int64_t lo, int64_t hi)
+{
+    vec_body<vec_op::sub>(out, l, r, pattern, lo, hi);
+}
+KV_OPS_CLONES void vec_mul(double *out, const double *l, const double *r, int pattern, int64_t lo, int64_t hi)
+{
+    vec_body<vec_op::mul>(out, l, r, pattern, lo, hi);
+}
+
 template <real_fn F>
 struct real_job {
     double *out;
@@ -136,6 +207,11 @@ struct real_job {
         const real_job *j = static_cast<const real_job *>(data);
         double *out = j->out;
         const double *l = j->l, *r = j->r;
+        if (j->pattern == 1 || j->pattern == 6 || j->pattern == 7) {
+            if constexpr (F == &f_add) return vec_add(out, l, r, j->pattern, lo, hi);
+            if constexpr (F == &f_sub) return vec_sub(out, l, r, j->pattern, lo, hi);
+            if constexpr (F == &f_mul) return vec_mul(out, l, r, j->pattern, lo, hi);
+        }
         switch (j->pattern) {
         case 1:
             for (int64_t k = lo; k < hi; ++k) out[k] = F(l[k], r[k]);

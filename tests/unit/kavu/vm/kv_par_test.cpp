@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -144,6 +145,64 @@ TEST_F(KvPar, OperatorsGiveTheSameBitsAtOneAndEightProcessors)
         kv_release(kv_find_global("kvp_a"));
         kv_release(kv_find_global("kvp_b"));
     }
+}
+
+// +, - and * of equal shapes and against a scalar on either side, four
+// elements at a time and in the tail: each element as the rule gives it
+// ("." for a missing operand or a result that is not finite, else the one
+// operation), bit for bit, over overflowing, missing, signed-zero and
+// subnormal operands, for every length up to 11.
+TEST_F(KvPar, SumsDifferencesAndProductsFollowTheElementRule)
+{
+    const double big = 1.7976931348623157e308, extended = MATH_MISSING * 1.0000000001;
+    const double values[] = {1.5, -0.0, 0.0, big, -big, MATH_MISSING, extended, 4.9e-324, -3e-310, 1e200,
+                             -1e200, 7.25, 1e-200};
+    const int nv = static_cast<int>(sizeof values / sizeof values[0]);
+    const struct {
+        const char *op;
+        double (*f)(double, double);
+    } ops[] = {{":+", [](double a, double b) { return a + b; }},
+               {":-", [](double a, double b) { return a - b; }},
+               {":*", [](double a, double b) { return a * b; }},
+               {"+", [](double a, double b) { return a + b; }}};
+    const auto rule = [](double (*f)(double, double), double a, double b) {
+        if (a >= MATH_MISSING || b >= MATH_MISSING) return MATH_MISSING;
+        const double x = f(a, b);
+        return std::isfinite(x) ? x : MATH_MISSING;
+    };
+    const auto bits = [](double x) {
+        uint64_t u;
+        std::memcpy(&u, &x, 8);
+        return u;
+    };
+    par_set_processors(1);
+    for (int n = 1; n <= 11; ++n)
+        for (int shift = 0; shift < nv; shift += 3) {
+            KavuValue *a = kv_new_named("kvp_a", KV_REAL, 1, static_cast<uint64_t>(n));
+            KavuValue *b = kv_new_named("kvp_b", KV_REAL, 1, static_cast<uint64_t>(n));
+            for (int k = 0; k < n; ++k) {
+                kv_real(a)[k] = values[(k + shift) % nv];
+                kv_real(b)[k] = values[(3 * k + 5 + shift) % nv];
+            }
+            for (const auto &o : ops)
+                for (const char *form : {"kvp_a OP kvp_b", "kvp_a OP kvp_b[1]", "kvp_a[2 - (cols(kvp_a) == 1)] OP kvp_b"}) {
+                    std::string e = form;
+                    e.replace(e.find("OP"), 2, o.op);
+                    if (std::string(o.op) == "+" && e.find('[') != std::string::npos) continue;
+                    ASSERT_EQ(kv_test_run("kvp_z = " + e).rc, 0) << e;
+                    KavuValue *z = kv_find_global("kvp_z");
+                    ASSERT_EQ(z->cols, n) << e;
+                    const bool right_one = e.find("kvp_b[") != std::string::npos, left_one = e.find("kvp_a[") != std::string::npos;
+                    const double l0 = kv_real(a)[n == 1 ? 0 : 1];
+                    for (int k = 0; k < n; ++k) {
+                        const double x = left_one ? l0 : kv_real(a)[k], y = right_one ? kv_real(b)[0] : kv_real(b)[k];
+                        EXPECT_EQ(bits(kv_real(z)[k]), bits(rule(o.f, x, y)))
+                            << e << " n " << n << " shift " << shift << " element " << k << ": " << x << " and " << y;
+                    }
+                }
+            kv_release(kv_find_global("kvp_a"));
+            kv_release(kv_find_global("kvp_b"));
+        }
 }
 
 }  // namespace
