@@ -207,7 +207,7 @@ struct real_job {
         const real_job *j = static_cast<const real_job *>(data);
         double *out = j->out;
         const double *l = j->l, *r = j->r;
-        if (j->pattern == 1 || j->pattern == 6 || j->pattern == 7) {
+        if (hi - lo >= 4 && (j->pattern == 1 || j->pattern == 6 || j->pattern == 7)) {
             if constexpr (F == &f_add) return vec_add(out, l, r, j->pattern, lo, hi);
             if constexpr (F == &f_sub) return vec_sub(out, l, r, j->pattern, lo, hi);
             if constexpr (F == &f_mul) return vec_mul(out, l, r, j->pattern, lo, hi);

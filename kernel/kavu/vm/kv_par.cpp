@@ -8,9 +8,9 @@
 
 #include "kernel/interp/core/parallel.h"
 
-void kv_par_elements(int64_t n, int64_t min_chunk, void (*body)(int64_t, int64_t, int32_t, void *), void *data)
+void kv_par_elements_split(int64_t n, int64_t min_chunk, void (*body)(int64_t, int64_t, int32_t, void *),
+                           void *data)
 {
-    if (n <= 0) return;
     if (par_processors() <= 1 || n < 2 * KV_PAR_PIECE_MIN) {
         body(0, n, 0, data);
         return;

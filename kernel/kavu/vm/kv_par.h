@@ -18,6 +18,18 @@ constexpr int64_t KV_PAR_PIECES_PER_THREAD = 8;
 // thread when processors is 1, n is below 2 * KV_PAR_PIECE_MIN or the
 // planner (par_partition_long with min_chunk) says serial; otherwise in one
 // region of at most the planner's thread count, over equal pieces (the
-// last may be shorter) of at least KV_PAR_PIECE_MIN elements each. The runtime's thread count is set back to the
-// processors setting afterwards.
-void kv_par_elements(int64_t n, int64_t min_chunk, void (*body)(int64_t, int64_t, int32_t, void *), void *data);
+// last may be shorter) of at least KV_PAR_PIECE_MIN elements each. The
+// runtime's thread count is set back to the processors setting afterwards.
+// The test for a small operand is made here, inline: scalars and short
+// vectors go straight to body, as they did before there was a plan.
+void kv_par_elements_split(int64_t n, int64_t min_chunk, void (*body)(int64_t, int64_t, int32_t, void *),
+                           void *data);
+inline void kv_par_elements(int64_t n, int64_t min_chunk, void (*body)(int64_t, int64_t, int32_t, void *), void *data)
+{
+    if (n <= 0) return;
+    if (n < 2 * KV_PAR_PIECE_MIN) {
+        body(0, n, 0, data);
+        return;
+    }
+    kv_par_elements_split(n, min_chunk, body, data);
+}
