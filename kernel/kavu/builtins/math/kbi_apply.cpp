@@ -1,6 +1,7 @@
 // The elementwise appliers: see the header.
 #include "kernel/kavu/builtins/math/kbi_apply.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -83,6 +84,29 @@ inline double call(any_kernel fn, const double *x)
     return MATH_MISSING;
 }
 
+// run(a, b) over [lo, hi) as a loop that makes the counted poll
+// (win_poll_counter with interval) before every element would: the calls
+// that only count are counted here, and the loop calls the poll at the
+// elements where it pumps, so that the runs between go without a call.
+template <class Run>
+void polled_runs(int64_t lo, int64_t hi, int32_t interval, Run run)
+{
+    int32_t counter = 0;
+    for (int64_t k = lo; k < hi;) {
+        const int64_t quiet = std::min<int64_t>(hi - k, std::max<int64_t>(0, int64_t{interval} - 1 - counter));
+        if (quiet > 0) {
+            run(k, k + quiet);
+            k += quiet;
+            counter += static_cast<int32_t>(quiet);
+        }
+        if (k < hi) {
+            win_poll_counter(&counter, interval);
+            run(k, k + 1);
+            ++k;
+        }
+    }
+}
+
 // Elements [lo, hi) of the result; with poll, the counted poll before each.
 template <int KIND>
 void run_range(const apply_job &j, int64_t lo, int64_t hi, bool poll)
@@ -90,26 +114,30 @@ void run_range(const apply_job &j, int64_t lo, int64_t hi, bool poll)
     constexpr int N = arity(KIND);
     bool plain = true;
     for (int i = 0; i < N; ++i) plain = plain && j.a[i].mode == FULL && !j.a[i].view;
-    int32_t counter = 0;
-    double x[7];
-    if (plain && !poll) {
-        if constexpr (KIND == K1) {
-            const kbi_kernel1 f = reinterpret_cast<kbi_kernel1>(j.fn);
-            const double *p = j.a[0].p;
-            for (int64_t k = lo; k < hi; ++k) j.out[k] = clean(f(p[k]));
+    const auto run = [&](int64_t a, int64_t b) {
+        double x[7];
+        if (plain) {
+            if constexpr (KIND == K1) {
+                const kbi_kernel1 f = reinterpret_cast<kbi_kernel1>(j.fn);
+                const double *p = j.a[0].p;
+                for (int64_t k = a; k < b; ++k) j.out[k] = clean(f(p[k]));
+                return;
+            }
+            for (int64_t k = a; k < b; ++k) {
+                for (int i = 0; i < N; ++i) x[i] = j.a[i].p[k];
+                j.out[k] = clean(call<KIND>(j.fn, x));
+            }
             return;
         }
-        for (int64_t k = lo; k < hi; ++k) {
-            for (int i = 0; i < N; ++i) x[i] = j.a[i].p[k];
+        for (int64_t k = a; k < b; ++k) {
+            for (int i = 0; i < N; ++i) x[i] = fetch(j.a[i], k, j.C);
             j.out[k] = clean(call<KIND>(j.fn, x));
         }
-        return;
-    }
-    for (int64_t k = lo; k < hi; ++k) {
-        if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-        for (int i = 0; i < N; ++i) x[i] = fetch(j.a[i], k, j.C);
-        j.out[k] = clean(call<KIND>(j.fn, x));
-    }
+    };
+    if (poll)
+        polled_runs(lo, hi, winpoll.pollrate[1], run);
+    else
+        run(lo, hi);
 }
 
 template <int KIND>
@@ -118,9 +146,13 @@ void piece_body(int64_t lo, int64_t hi, int32_t piece, void *data)
     run_range<KIND>(*static_cast<const apply_job *>(data), lo, hi, piece == 0);
 }
 
+// Elements of a block of rows of the serial loop.
+constexpr int64_t APPLY_BLOCK = 1024;
+
 // Runs the kernel over the n = R x C elements: in parallel when the plan
-// says so (thread 0 polls, Break is looked at after the region), else row
-// by row with a poll before each row. False on Break (error word 1).
+// says so (thread 0 polls, Break is looked at after the region), else a
+// block of rows at a time with a poll before each block. False on Break
+// (error word 1).
 template <int KIND>
 bool run_all(apply_job &j, int64_t R)
 {
@@ -138,12 +170,16 @@ bool run_all(apply_job &j, int64_t R)
             return true;
         }
     }
-    for (int64_t i = 0; i < R; ++i) {
+    // Whole rows, at least APPLY_BLOCK elements at a time, with a poll
+    // before each block: a column vector is not taken one element (and one
+    // poll) at a time.
+    const int64_t rows = std::max<int64_t>(1, APPLY_BLOCK / std::max<int64_t>(C, 1));
+    for (int64_t i = 0; i < R; i += rows) {
         if (interp_poll_break(winpoll.pollrate[0])) {
             kv_vm.error_word = 1;
             return false;
         }
-        run_range<KIND>(j, i * C, (i + 1) * C, false);
+        run_range<KIND>(j, i * C, std::min(R, i + rows) * C, false);
     }
     return true;
 }
@@ -241,33 +277,27 @@ struct math_job {
 
 void math_range(const math_job &j, int64_t lo, int64_t hi, bool poll)
 {
-    int32_t counter = 0;
-    if (j.complexfn) {
-        for (int64_t k = lo; k < hi; ++k) {
-            if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-            double re = 0, im = 0;
-            j.complexfn(j.in[k], j.in[k + j.n], &re, &im);
-            j.out[k] = re;
-            j.out[k + j.n] = im;
+    const auto run = [&](int64_t a, int64_t b) {
+        if (j.complexfn) {
+            for (int64_t k = a; k < b; ++k) {
+                double re = 0, im = 0;
+                j.complexfn(j.in[k], j.in[k + j.n], &re, &im);
+                j.out[k] = re;
+                j.out[k + j.n] = im;
+            }
+            return;
         }
-        return;
-    }
-    if (j.view) {
-        for (int64_t k = lo; k < hi; ++k) {
-            if (poll) win_poll_counter(&counter, winpoll.pollrate[1]);
-            j.out[k] = clean(j.realfn(kv_view_get(j.view, k / j.vcols, k % j.vcols)));
+        if (j.view) {
+            for (int64_t k = a; k < b; ++k) j.out[k] = clean(j.realfn(kv_view_get(j.view, k / j.vcols, k % j.vcols)));
+            return;
         }
-        return;
-    }
-    const kbi_kernel1 f = j.realfn;
-    if (!poll) {
-        for (int64_t k = lo; k < hi; ++k) j.out[k] = clean(f(j.in[k]));
-        return;
-    }
-    for (int64_t k = lo; k < hi; ++k) {
-        win_poll_counter(&counter, winpoll.pollrate[1]);
-        j.out[k] = clean(f(j.in[k]));
-    }
+        const kbi_kernel1 f = j.realfn;
+        for (int64_t k = a; k < b; ++k) j.out[k] = clean(f(j.in[k]));
+    };
+    if (poll)
+        polled_runs(lo, hi, winpoll.pollrate[1], run);
+    else
+        run(lo, hi);
 }
 
 void math_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
