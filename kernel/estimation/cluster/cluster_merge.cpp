@@ -6,76 +6,45 @@
 // every cluster occupies a contiguous block, blocks in increasing order of
 // their representatives: a merge moves r's block behind c's and records
 // the height and the step at the first position of r's block. Inactive
-// rows are skipped by their size, not removed. The closest-pair search
-// and the update run on threads when the problem is large enough; the
-// search's tie rule (lowest row, then lowest column) holds for any thread
-// count, so the result does not depend on it.
+// rows are skipped by their size, not removed.
+//
+// The closest pair is the lowest value of the active part of D, ties to
+// the lowest row and then the lowest column. Instead of scanning the whole
+// triangle at every step, the loop keeps each active row's minimum over
+// its earlier active columns (ties to the lowest column), which is the
+// same pair as the full scan: the lowest of the row minima, ties to the
+// lowest row. A merge changes only column and row c and retires r, so a
+// row's minimum is searched again only when it was at c or r (or it is
+// row c itself); every other row compares its new value at c with the
+// minimum it holds. The steps are serial: their work is linear in N, less
+// than what starting threads costs, and a busy machine cannot stall them.
+
 #include "kernel/estimation/cluster/cluster_merge.h"
 
 #include <vector>
 
 #include "kernel/estimation/cluster/cluster_dist.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/parallel.h"
 
 namespace {
 
-// Runs body(t) for t = 0 .. T-1 on a region of T threads (one after
-// another without parallel loops).
-template <typename F>
-void merge_region(int32_t T, F &&body)
+// The minimum of row i over its active columns 1 .. i-1 by the search's
+// rule: the lowest value below ".", ties to the lowest column; "." and -1
+// when no column qualifies.
+inline void row_minimum(const double *D, const int32_t *size, int32_t i, double *value, int32_t *col)
 {
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#pragma omp parallel num_threads(T)
-    {
-        const int nt = omp_get_num_threads();
-        for (int t = omp_get_thread_num(); t < T; t += nt) body(t);
-    }
-#else
-    for (int32_t t = 0; t < T; ++t) body(t);
-#endif
-}
-
-// The set-up of a run: the thread count and band size, the candidate
-// tables of a parallel search; the OpenMP thread count lowered for the
-// run and given back, and the tables freed, when the run ends.
-struct merge_plan {
-    int32_t T = 1, f = 1;
-    bool parallel = false, lowered = false;
-    int32_t *cand_row = nullptr, *cand_col = nullptr;
-    double *cand_val = nullptr;
-    ~merge_plan()
-    {
-        mem_free(cand_val);
-        mem_free(cand_col);
-        mem_free(cand_row);
-#if KORVA_PARALLEL
-        if (lowered) omp_set_num_threads(par_processors());
-#endif
-        par.threads = par_processors();
-    }
-    int setup(int32_t N)
-    {
-        if (par_processors() > 1 && N > 1)
-            par_partition_min(N - 1, static_cast<int32_t>(par_thresholds.MIN_LINK), &f, &parallel);
-        if (!parallel) return 0;
-        T = par.threads;
-        const size_t n = 2 * static_cast<size_t>(T);
-        cand_row = static_cast<int32_t *>(mem_alloc(n * sizeof(int32_t)));
-        if (cand_row) cand_col = static_cast<int32_t *>(mem_alloc(n * sizeof(int32_t)));
-        if (cand_col) cand_val = static_cast<double *>(mem_alloc(n * sizeof(double)));
-        if (!cand_val) return err_report(909);
-#if KORVA_PARALLEL
-        if (T > 1 && T < par_processors()) {
-            omp_set_num_threads(T);
-            lowered = true;
+    double best = CL_MISSING;
+    int32_t bc = -1;
+    const double *Di = D + cl_tri(i, 0);
+    for (int32_t j = 1; j < i; ++j) {
+        if (size[j] != 0 && best > Di[j]) {
+            best = Di[j];
+            bc = j;
         }
-#endif
-        return 0;
     }
-};
+    *value = best;
+    *col = bc;
+}
 
 }  // namespace
 
@@ -148,11 +117,17 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
         obs[r] = dsa_get_long(s, rowmap, static_cast<uint64_t>(r));
         size[r] = dsa_get_long(s, sizevar, static_cast<uint64_t>(r));
     }
-    merge_plan plan;
-    if (int rc = plan.setup(N)) return rc;
-    const int32_t T = plan.T, f = plan.f;
-    const int32_t uchunk = plan.parallel ? (N + T - 1) / T : N;
-    const bool par_update = plan.parallel && uchunk > T;
+    // Each active row's minimum over its earlier columns.
+    std::vector<double> rmin(static_cast<size_t>(N) + 1, CL_MISSING);
+    std::vector<int32_t> rcol(static_cast<size_t>(N) + 1, -1);
+    int32_t counter = 0;
+    auto refresh = [&](int32_t i) {
+        win_poll_counter(&counter, winpoll.pollrate[0]);
+        row_minimum(D, size.data(), i, &rmin[i], &rcol[i]);
+        return interp.break_flag;
+    };
+    for (int32_t i = 2; i <= N; ++i)
+        if (size[i] != 0 && refresh(i)) return interp.break_flag;
 
     auto label = [&](int32_t k) { return dsa_get_long(s, ordvar, static_cast<uint64_t>(obs[k])); };
     auto poll = [](int which) {
@@ -162,31 +137,16 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
     bool reversal = false;
     for (int32_t step = 1; step < N; ++step) {
         if (poll(0)) return interp.break_flag;
-        // 1. The closest pair of active clusters.
+        // 1. The closest pair of active clusters: the lowest row minimum,
+        // ties to the lowest row.
         int32_t r = -1, c = -1;
         double value = CL_MISSING;
-        if (!plan.parallel) {
-            if (int rc = cluster_closest_pair(D, size.data(), 2, N + 1, &r, &c, &value, 0)) return rc;
-        } else {
-            merge_region(T, [&](int32_t t) {
-                const cl_bands b = cl_band_of(N, f, t);
-                const size_t front = static_cast<size_t>(t), back = static_cast<size_t>(2 * T - 1 - t);
-                plan.cand_row[front] = plan.cand_col[front] = -1;
-                plan.cand_val[front] = CL_MISSING;
-                cluster_closest_pair(D, size.data(), b.front_lo, b.front_hi, &plan.cand_row[front],
-                                     &plan.cand_col[front], &plan.cand_val[front], t);
-                plan.cand_row[back] = plan.cand_col[back] = -1;
-                plan.cand_val[back] = CL_MISSING;
-                cluster_closest_pair(D, size.data(), b.back_lo, b.back_hi, &plan.cand_row[back],
-                                     &plan.cand_col[back], &plan.cand_val[back], t);
-            });
-            if (interp.break_flag) return interp.break_flag;
-            for (int32_t k = 0; k < 2 * T; ++k)
-                if (plan.cand_val[k] < value) {
-                    value = plan.cand_val[k];
-                    r = plan.cand_row[k];
-                    c = plan.cand_col[k];
-                }
+        for (int32_t i = 2; i <= N; ++i) {
+            if (size[i] != 0 && value > rmin[i]) {
+                value = rmin[i];
+                r = i;
+                c = rcol[i];
+            }
         }
         // No active pair below ".": missing dissimilarities (or an update
         // that overflowed) leave nothing to merge.
@@ -232,26 +192,29 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
             }
         }
         // 6. Row and column c rewritten for the merged cluster.
-        if (!par_update) {
-            if (int rc = cluster_lw_update(1, N + 1, c, r, size.data(), D, linkage, N, 0)) return rc;
-        } else {
-            std::vector<int> rcs(static_cast<size_t>(T), 0);
-            merge_region(T, [&](int32_t t) {
-                const int64_t lo = static_cast<int64_t>(t) * uchunk + 1;
-                const int64_t hi = static_cast<int64_t>(t + 1) * uchunk;
-                rcs[static_cast<size_t>(t)] =
-                    cluster_lw_update(static_cast<int32_t>(lo), static_cast<int32_t>((hi < N ? hi : N) + 1), c, r,
-                                      size.data(), D, linkage, N, t);
-            });
-            if (interp.break_flag) return interp.break_flag;
-            for (int rc : rcs)
-                if (rc) return rc;
-        }
+        if (int rc = cluster_lw_update(1, N + 1, c, r, size.data(), D, linkage, N, 0)) return rc;
         // 7. The sizes.
         size[c] = nr + nc;
         size[r] = 0;
         dsa_put_long(dsa_sys.cur, sizevar, static_cast<uint64_t>(c), size[c]);
         dsa_put_long(dsa_sys.cur, sizevar, static_cast<uint64_t>(r), 0);
+        // 8. The row minima: row c and every row whose minimum was at c or
+        // r are searched again; the other rows after c weigh their new
+        // value at c against the minimum they hold (a tie goes to c when
+        // it is the lower column).
+        if (c >= 2 && refresh(c)) return interp.break_flag;
+        for (int32_t k = c + 1; k <= N; ++k) {
+            if (size[k] == 0) continue;
+            if (rcol[k] == c || rcol[k] == r) {
+                if (refresh(k)) return interp.break_flag;
+                continue;
+            }
+            const double v = D[cl_tri(k, c)];
+            if (v < rmin[k] || (v == rmin[k] && c < rcol[k])) {
+                rmin[k] = v;
+                rcol[k] = c;
+            }
+        }
     }
     // Position k now tells how it joins position k + 1; the last position
     // joins nothing. Without a reversal the steps say nothing the heights
