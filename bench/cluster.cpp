@@ -139,7 +139,7 @@ double r_lloyd(const std::string &bin, int *passes)
                                ".c', 'double', " + std::to_string(K * P) + "), ncol = " + std::to_string(P) +
                                "); t <- system.time(km <- suppressWarnings(kmeans(X, C, iter.max = " +
                                std::to_string(ITER) +
-                               ", algorithm = 'Lloyd')))[['elapsed']]; cat(sprintf('%.6f %d', t, km$iter))\" "
+                               ", algorithm = 'Lloyd')))[['elapsed']]; cat(sprintf('%.6f %d', t, km\\$iter))\" "
                                "2>/dev/null";
     FILE *r = popen(script.c_str(), "r");
     double t = -1;

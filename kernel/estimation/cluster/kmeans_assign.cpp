@@ -4,6 +4,16 @@
 // parallel form splits the rows into contiguous blocks, one per thread,
 // each with records of its own, combined afterwards in thread order, so
 // that assignments, tallies and repairs equal the serial ones.
+//
+// Under L1, L2, L2squared and Linfinity a row's k distances are made
+// together: the centres are laid out variable by variable, so that one
+// sweep over the row's values adds each variable's term to every centre's
+// sum (each sum still takes the variables in varlist order, with the
+// terms of the measure's own formula), and the sweep runs on 4-wide
+// vectors where the processor has them. The other measures take the
+// centres one by one.
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,7 +49,78 @@ struct pass_args {
     const int64_t *centre;  // centre observation of cluster c at [c]
     int p;                  // clustering variables
     const double *Y;        // the centres' values, centre c at Y + (c - 1) * p
+    const double *Yt;       // the same by variable: centre c's value of variable j at Yt[j * k + c - 1]
 };
+
+// Whether the measure's distances are made for all centres at once.
+bool sweep_measure(int32_t code)
+{
+    return code == MEASURE_L1 || code == MEASURE_L2 || code == MEASURE_L2SQUARED || code == MEASURE_LINFINITY;
+}
+
+// The centres by variable, for the sweep.
+std::vector<double> centres_by_variable(const pass_args &A, const std::vector<double> &Y)
+{
+    std::vector<double> Yt(static_cast<size_t>(A.k) * A.p + 1);
+    for (int32_t c = 0; c < A.k; ++c)
+        for (int j = 0; j < A.p; ++j)
+            Yt[static_cast<size_t>(j) * A.k + c] = Y[static_cast<size_t>(c) * A.p + j];
+    return Yt;
+}
+
+// The distances d[0 .. k-1] of the row x to every centre by the measure
+// CODE, as kmeans_distance_values gives them: each centre's sum over the
+// variables in varlist order of |y - x| (L1), the square of y - x
+// (L2, L2squared), or the largest |y - x| from -1 (Linfinity).
+template <int32_t CODE>
+inline void sweep_distances(const double *x, const double *Yt, int p, int32_t k, double *d)
+{
+    for (int32_t c = 0; c < k; ++c) d[c] = CODE == MEASURE_LINFINITY ? -1.0 : 0.0;
+    for (int j = 0; j < p; ++j) {
+        const double xj = x[j];
+        const double *y = Yt + static_cast<size_t>(j) * k;
+        for (int32_t c = 0; c < k; ++c) {
+            const double t = y[c] - xj;
+            if constexpr (CODE == MEASURE_L1) {
+                d[c] += std::fabs(t);
+            } else if constexpr (CODE == MEASURE_LINFINITY) {
+                const double a = std::fabs(t);
+                d[c] = a > d[c] ? a : d[c];
+            } else {
+                d[c] += cl_square(t);
+            }
+        }
+    }
+}
+
+template <int32_t CODE>
+__attribute__((target("avx2"))) void sweep_avx2(const double *x, const double *Yt, int p, int32_t k, double *d)
+{
+    sweep_distances<CODE>(x, Yt, p, k, d);
+}
+template <int32_t CODE>
+void sweep_plain(const double *x, const double *Yt, int p, int32_t k, double *d)
+{
+    sweep_distances<CODE>(x, Yt, p, k, d);
+}
+
+using sweep_fn = void (*)(const double *, const double *, int, int32_t, double *);
+
+template <int32_t CODE>
+sweep_fn sweep_for_cpu()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? sweep_avx2<CODE> : sweep_plain<CODE>;
+}
+
+sweep_fn sweep_of(int32_t code)
+{
+    switch (code) {
+    case MEASURE_L1: return sweep_for_cpu<MEASURE_L1>();
+    case MEASURE_LINFINITY: return sweep_for_cpu<MEASURE_LINFINITY>();
+    default: return sweep_for_cpu<MEASURE_L2>();
+    }
+}
 
 // The centres' values at the start of a pass (a repair changes one
 // between passes).
@@ -126,6 +207,81 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
     return 0;
 }
 
+// The nearest-centre rule for rows lo .. hi under a sweep measure, with
+// the tallies kept in stat: the same choices, ties and tallies as
+// assign_row. x: room for a row's values, d: for its k distances.
+// *moved: 1 when a row moved; *bad: the row of a failure. The serial
+// form (thread < 0) polls as assign_row's calls would, once per block of
+// rows; thread 0 of the parallel form polls once per row.
+int sweep_rows(const pass_args &A, sweep_fn sweep, int32_t lo, int32_t hi, kmeans_cluster_stat *stat,
+               uint8_t *moved, int32_t thread, double *x, double *d, int32_t *bad)
+{
+    dsa_store *s = dsa_sys.cur;
+    const int p = A.p;
+    const int32_t k = A.k;
+    const int *var = syntax_global.varlist;
+    const size_t aoff = s->off[A.assign - 1];
+    // Every clustering variable a double: the values are copied straight
+    // from the record.
+    bool doubles = true;
+    for (int j = 0; j < p; ++j) doubles = doubles && s->typ[var[j] - 1] == ST_DOUBLE;
+    int32_t counter = 0;
+    constexpr int32_t BLOCK = 64;
+    for (int32_t b = lo; b <= hi; b += BLOCK) {
+        const int32_t e = hi - b < BLOCK ? hi : b + BLOCK - 1;
+        if (thread < 0) {
+            const int32_t rows = e - b + 1;
+            win_poll_n(winpoll.pollrate[0], k * rows);
+            win_poll_n(winpoll.pollrate[1], k * p * rows);
+        }
+        for (int32_t i = b; i <= e; ++i) {
+            if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
+            if (interp.break_flag) {
+                *bad = i;
+                return interp.break_flag;
+            }
+            char *rec = dsa_record(s, static_cast<uint64_t>(cl_row(A.obs_list, i)));
+            if (doubles)
+                for (int j = 0; j < p; ++j) std::memcpy(&x[j], rec + s->off[var[j] - 1], sizeof(double));
+            else
+                for (int j = 0; j < p; ++j) x[j] = cl_read(s, rec, var[j]);
+            int32_t cur;
+            std::memcpy(&cur, rec + aoff, sizeof cur);
+            sweep(x, A.Yt, p, k, d);
+            double best = CL_MISSING;
+            int32_t m = 0;
+            for (int32_t c = 1; c <= k; ++c) {
+                const double dc = d[c - 1];
+                if (best > dc) {
+                    m = c;
+                    best = dc;
+                } else if (dc == best) {
+                    const double *y = A.Y + static_cast<size_t>(c - 1) * p;
+                    if (c == cur || p == 0 || same_row(x, y, p)) {
+                        m = c;
+                        best = dc;
+                    }
+                }
+            }
+            if (m == 0) {
+                *bad = i;
+                return RC_NO_CENTRE;
+            }
+            if (m != cur) {
+                *moved = 1;
+                std::memcpy(rec + aoff, &m, sizeof m);
+            }
+            kmeans_cluster_stat &st = stat[m];
+            st.count += 1;
+            if (best > st.far_dist) {
+                st.far_dist = best;
+                st.far_row = i;
+            }
+        }
+    }
+    return 0;
+}
+
 int no_centre_message(const pass_args &A, int32_t row)
 {
     err_print("observation " + std::to_string(cl_row(A.obs_list, row)) +
@@ -200,6 +356,17 @@ int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, bo
     std::vector<double> x(static_cast<size_t>(A.p) + 1);
     std::vector<kmeans_cluster_stat> stat(static_cast<size_t>(A.k) + 1, STAT_EMPTY);
     *changed = 0;
+    if (sweep_measure(A.code)) {
+        const std::vector<double> Yt = centres_by_variable(A, Y);
+        A.Yt = Yt.data();
+        std::vector<double> d(static_cast<size_t>(A.k) + 1);
+        int32_t bad = 0;
+        const int rc = sweep_rows(A, sweep_of(A.code), 1, A.n, stat.data(), changed, -1, x.data(), d.data(), &bad);
+        if (rc == RC_NO_CENTRE) return no_centre_message(A, bad);
+        if (rc) return rc;
+        write_tallies(A, stat.data(), tally, spread);
+        return repair(A, stat.data(), repaired);
+    }
     for (int32_t i = 1; i <= A.n; ++i) {
         uint8_t moved = 0;
         const int rc = assign_row(A, i, stat.data(), &moved, -1, x.data());
@@ -217,8 +384,16 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
 {
     const std::vector<double> Y = centre_values(A);
     A.Y = Y.data();
-    // Each thread's row values and records on cache lines of its own.
-    const size_t xstride = cl_padded(static_cast<size_t>(A.p) + 1, sizeof(double));
+    const bool sweep = sweep_measure(A.code);
+    std::vector<double> Yt;
+    if (sweep) {
+        Yt = centres_by_variable(A, Y);
+        A.Yt = Yt.data();
+    }
+    const sweep_fn fn = sweep ? sweep_of(A.code) : nullptr;
+    // Each thread's row values (and distances) and records on cache lines
+    // of its own.
+    const size_t xstride = cl_padded(static_cast<size_t>(A.p) + A.k + 2, sizeof(double));
     std::vector<double> xs(xstride * T);
     const size_t per = cl_padded(static_cast<size_t>(A.k) + 1, sizeof(kmeans_cluster_stat));
     auto *stat = static_cast<kmeans_cluster_stat *>(mem_alloc(per * T * sizeof(kmeans_cluster_stat)));
@@ -243,6 +418,14 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
         const int32_t hi = std::min<int64_t>(int64_t(chunk) * (t + 1), A.n);
         kmeans_cluster_stat *mine = stat + per * t;
         uint8_t any = 0;
+        if (sweep) {
+            double *x = xs.data() + xstride * t;
+            int32_t bad = 0;
+            if (lo <= hi) rcs[t] = sweep_rows(A, fn, lo, hi, mine, &any, t, x, x + A.p + 1, &bad);
+            bad_row[t] = bad;
+            moved_t[t] = any;
+            return;
+        }
         for (int32_t i = lo; i <= hi; ++i) {
             uint8_t moved = 0;
             const int rc = assign_row(A, i, mine, &moved, t, xs.data() + xstride * t);
@@ -288,7 +471,7 @@ int kmeans_assign_serial(int32_t code, double arg, uint8_t binary, int32_t k, in
                          int32_t obs_list, int32_t tally, int32_t spread, uint8_t *changed)
 {
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = serial_pass(A, tally, spread, changed, &repaired)) return rc;
@@ -308,7 +491,7 @@ int kmeans_assign(int32_t code, double arg, uint8_t binary, int32_t k, int32_t n
     if (!parallel || T <= 1)
         return kmeans_assign_serial(code, arg, binary, k, n, assign, obs_list, tally, spread, changed);
     const std::vector<int64_t> centre = centre_list(obs_list, n, k);
-    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr};
+    const pass_args A{code, arg, binary, k, n, assign, obs_list, centre.data(), syntax_global.var_count, nullptr, nullptr};
     for (;;) {
         bool repaired = false;
         if (int rc = parallel_pass(A, T, chunk, tally, spread, changed, &repaired)) return rc;
