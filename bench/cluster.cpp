@@ -145,6 +145,8 @@ double r_lloyd(const std::string &bin, int *passes)
     double t = -1;
     if (!r || std::fscanf(r, "%lf %d", &t, passes) != 2) t = -1;
     if (r) pclose(r);
+    // R counts one more than iter.max when the passes did not settle.
+    if (*passes > ITER) *passes = ITER;
     return t;
 }
 

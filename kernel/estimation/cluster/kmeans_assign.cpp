@@ -14,6 +14,7 @@
 // centres one by one.
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/neumaier.h"
 #include "kernel/interp/core/settings_parallel.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -58,70 +60,117 @@ bool sweep_measure(int32_t code)
     return code == MEASURE_L1 || code == MEASURE_L2 || code == MEASURE_L2SQUARED || code == MEASURE_LINFINITY;
 }
 
+// The number of values a variable takes in the centres by variable: k
+// rounded up to a multiple of 4 (the lanes past k hold 0 and their sums
+// are not looked at).
+int32_t sweep_stride(int32_t k) { return (k + 3) / 4 * 4; }
+
 // The centres by variable, for the sweep.
 std::vector<double> centres_by_variable(const pass_args &A, const std::vector<double> &Y)
 {
-    std::vector<double> Yt(static_cast<size_t>(A.k) * A.p + 1);
+    const size_t ks = static_cast<size_t>(sweep_stride(A.k));
+    std::vector<double> Yt(ks * A.p + 1, 0.0);
     for (int32_t c = 0; c < A.k; ++c)
-        for (int j = 0; j < A.p; ++j)
-            Yt[static_cast<size_t>(j) * A.k + c] = Y[static_cast<size_t>(c) * A.p + j];
+        for (int j = 0; j < A.p; ++j) Yt[static_cast<size_t>(j) * ks + c] = Y[static_cast<size_t>(c) * A.p + j];
     return Yt;
 }
 
 // The distances d[0 .. k-1] of the row x to every centre by the measure
 // CODE, as kmeans_distance_values gives them: each centre's sum over the
 // variables in varlist order of |y - x| (L1), the square of y - x
-// (L2, L2squared), or the largest |y - x| from -1 (Linfinity).
+// (L2, L2squared), or the largest |y - x| from -1 (Linfinity). Yt holds
+// the centres by variable, ks values a variable (k rounded up to 4).
 template <int32_t CODE>
-inline void sweep_distances(const double *x, const double *Yt, int p, int32_t k, double *d)
+inline double sweep_term(double acc, double y, double xj)
 {
-    for (int32_t c = 0; c < k; ++c) d[c] = CODE == MEASURE_LINFINITY ? -1.0 : 0.0;
+    const double t = y - xj;
+    if constexpr (CODE == MEASURE_L1) {
+        return acc + std::fabs(t);
+    } else if constexpr (CODE == MEASURE_LINFINITY) {
+        const double a = std::fabs(t);
+        return a > acc ? a : acc;
+    } else {
+        return acc + cl_square(t);
+    }
+}
+
+// KS centres at a time (KS a multiple of 4, at least k): the sums stay in
+// registers for the whole row.
+template <int32_t CODE, int32_t KS>
+inline void sweep_fixed(const double *__restrict x, const double *__restrict Yt, int p, double *__restrict d)
+{
+    double acc[KS];
+    for (int32_t c = 0; c < KS; ++c) acc[c] = CODE == MEASURE_LINFINITY ? -1.0 : 0.0;
     for (int j = 0; j < p; ++j) {
         const double xj = x[j];
-        const double *y = Yt + static_cast<size_t>(j) * k;
-        for (int32_t c = 0; c < k; ++c) {
-            const double t = y[c] - xj;
+        const double *y = Yt + static_cast<size_t>(j) * KS;
+        for (int32_t c = 0; c < KS; ++c) acc[c] = sweep_term<CODE>(acc[c], y[c], xj);
+    }
+    for (int32_t c = 0; c < KS; ++c) d[c] = acc[c];
+}
+
+template <int32_t CODE>
+inline void sweep_distances(const double *__restrict x, const double *__restrict Yt, int p, int32_t ks,
+                            double *__restrict d)
+{
+    switch (ks) {
+    case 4: sweep_fixed<CODE, 4>(x, Yt, p, d); return;
+    case 8: sweep_fixed<CODE, 8>(x, Yt, p, d); return;
+    case 12: sweep_fixed<CODE, 12>(x, Yt, p, d); return;
+    case 16: sweep_fixed<CODE, 16>(x, Yt, p, d); return;
+    default: break;
+    }
+    for (int32_t c = 0; c < ks; ++c) d[c] = CODE == MEASURE_LINFINITY ? -1.0 : 0.0;
+    for (int j = 0; j < p; ++j) {
+        const double xj = x[j];
+        const double *y = Yt + static_cast<size_t>(j) * ks;
+        for (int32_t c = 0; c < ks; ++c) d[c] = sweep_term<CODE>(d[c], y[c], xj);
+    }
+}
+
+// The 4-wide form: for each block of up to 16 centres, the block's sums in
+// up to four registers over the whole row. The vector minimum, maximum
+// and sign mask give exactly the scalar terms: min(r, ".") is r < "." ? r
+// : "." (NaN included), max(a, s) is a > s ? a : s, and clearing the sign
+// bit is fabs.
+template <int32_t CODE, int NV>
+__attribute__((target("avx2"))) inline void sweep_block_avx2(const double *x, const double *Y, int p, int32_t ks,
+                                                               double *d)
+{
+    __m256d acc[NV];
+    const __m256d start = _mm256_set1_pd(CODE == MEASURE_LINFINITY ? -1.0 : 0.0);
+    const __m256d dot = _mm256_set1_pd(CL_MISSING), sign = _mm256_set1_pd(-0.0);
+    for (int v = 0; v < NV; ++v) acc[v] = start;
+    for (int j = 0; j < p; ++j) {
+        const __m256d xj = _mm256_set1_pd(x[j]);
+        const double *y = Y + static_cast<size_t>(j) * ks;
+        for (int v = 0; v < NV; ++v) {
+            const __m256d t = _mm256_sub_pd(_mm256_loadu_pd(y + 4 * v), xj);
             if constexpr (CODE == MEASURE_L1) {
-                d[c] += std::fabs(t);
+                acc[v] = _mm256_add_pd(acc[v], _mm256_andnot_pd(sign, t));
             } else if constexpr (CODE == MEASURE_LINFINITY) {
-                const double a = std::fabs(t);
-                d[c] = a > d[c] ? a : d[c];
+                acc[v] = _mm256_max_pd(_mm256_andnot_pd(sign, t), acc[v]);
             } else {
-                d[c] += cl_square(t);
+                acc[v] = _mm256_add_pd(acc[v], _mm256_min_pd(_mm256_mul_pd(t, t), dot));
             }
         }
     }
+    for (int v = 0; v < NV; ++v) _mm256_storeu_pd(d + 4 * v, acc[v]);
 }
 
 template <int32_t CODE>
-__attribute__((target("avx2"))) void sweep_avx2(const double *x, const double *Yt, int p, int32_t k, double *d)
+__attribute__((target("avx2"))) void sweep_avx2(const double *x, const double *Yt, int p, int32_t ks, double *d)
 {
-    sweep_distances<CODE>(x, Yt, p, k, d);
-}
-template <int32_t CODE>
-void sweep_plain(const double *x, const double *Yt, int p, int32_t k, double *d)
-{
-    sweep_distances<CODE>(x, Yt, p, k, d);
-}
-
-using sweep_fn = void (*)(const double *, const double *, int, int32_t, double *);
-
-template <int32_t CODE>
-sweep_fn sweep_for_cpu()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? sweep_avx2<CODE> : sweep_plain<CODE>;
-}
-
-sweep_fn sweep_of(int32_t code)
-{
-    switch (code) {
-    case MEASURE_L1: return sweep_for_cpu<MEASURE_L1>();
-    case MEASURE_LINFINITY: return sweep_for_cpu<MEASURE_LINFINITY>();
-    default: return sweep_for_cpu<MEASURE_L2>();
+    for (int32_t c0 = 0; c0 < ks; c0 += 16) {
+        const double *Y = Yt + c0;
+        switch ((ks - c0 >= 16 ? 16 : ks - c0) / 4) {
+        case 1: sweep_block_avx2<CODE, 1>(x, Y, p, ks, d + c0); break;
+        case 2: sweep_block_avx2<CODE, 2>(x, Y, p, ks, d + c0); break;
+        case 3: sweep_block_avx2<CODE, 3>(x, Y, p, ks, d + c0); break;
+        default: sweep_block_avx2<CODE, 4>(x, Y, p, ks, d + c0); break;
+        }
     }
 }
-
 // The centres' values at the start of a pass (a repair changes one
 // between passes).
 std::vector<double> centre_values(const pass_args &A)
@@ -213,12 +262,15 @@ int assign_row(const pass_args &A, int32_t i, kmeans_cluster_stat *stat, uint8_t
 // *moved: 1 when a row moved; *bad: the row of a failure. The serial
 // form (thread < 0) polls as assign_row's calls would, once per block of
 // rows; thread 0 of the parallel form polls once per row.
-int sweep_rows(const pass_args &A, sweep_fn sweep, int32_t lo, int32_t hi, kmeans_cluster_stat *stat,
-               uint8_t *moved, int32_t thread, double *x, double *d, int32_t *bad)
+template <int32_t CODE, bool AVX2>
+__attribute__((always_inline)) inline int sweep_rows_body(const pass_args &A, int32_t lo, int32_t hi,
+                                                          kmeans_cluster_stat *stat, uint8_t *moved, int32_t thread,
+                                                          double *x, double *d, int32_t *bad, kmeans_mean_acc *sums)
 {
+    const size_t per = static_cast<size_t>(A.k) + 1;
     dsa_store *s = dsa_sys.cur;
     const int p = A.p;
-    const int32_t k = A.k;
+    const int32_t k = A.k, ks = sweep_stride(A.k);
     const int *var = syntax_global.varlist;
     const size_t aoff = s->off[A.assign - 1];
     // Every clustering variable a double: the values are copied straight
@@ -240,14 +292,15 @@ int sweep_rows(const pass_args &A, sweep_fn sweep, int32_t lo, int32_t hi, kmean
                 *bad = i;
                 return interp.break_flag;
             }
-            char *rec = dsa_record(s, static_cast<uint64_t>(cl_row(A.obs_list, i)));
+            char *rec = kmeans_row_record(A.obs_list, i);
             if (doubles)
                 for (int j = 0; j < p; ++j) std::memcpy(&x[j], rec + s->off[var[j] - 1], sizeof(double));
             else
                 for (int j = 0; j < p; ++j) x[j] = cl_read(s, rec, var[j]);
             int32_t cur;
             std::memcpy(&cur, rec + aoff, sizeof cur);
-            sweep(x, A.Yt, p, k, d);
+            if constexpr (AVX2) sweep_avx2<CODE>(x, A.Yt, p, ks, d);
+            else sweep_distances<CODE>(x, A.Yt, p, ks, d);
             double best = CL_MISSING;
             int32_t m = 0;
             for (int32_t c = 1; c <= k; ++c) {
@@ -277,9 +330,87 @@ int sweep_rows(const pass_args &A, sweep_fn sweep, int32_t lo, int32_t hi, kmean
                 st.far_dist = best;
                 st.far_row = i;
             }
+            if (sums) {
+                kmeans_mean_acc *acc = sums + m;
+                for (int j = 0; j < p; ++j) {
+                    kmeans_mean_acc &a = acc[j * per];
+                    a.count += 1;
+                    neumaier_add(a.sum, a.comp, x[j]);
+                }
+            }
         }
     }
     return 0;
+}
+
+template <int32_t CODE>
+__attribute__((target("avx2"))) int sweep_rows_avx2(const pass_args &A, int32_t lo, int32_t hi,
+                                                    kmeans_cluster_stat *stat, uint8_t *moved, int32_t thread,
+                                                    double *x, double *d, int32_t *bad, kmeans_mean_acc *sums)
+{
+    return sweep_rows_body<CODE, true>(A, lo, hi, stat, moved, thread, x, d, bad, sums);
+}
+template <int32_t CODE>
+int sweep_rows_plain(const pass_args &A, int32_t lo, int32_t hi, kmeans_cluster_stat *stat, uint8_t *moved,
+                     int32_t thread, double *x, double *d, int32_t *bad, kmeans_mean_acc *sums)
+{
+    return sweep_rows_body<CODE, false>(A, lo, hi, stat, moved, thread, x, d, bad, sums);
+}
+
+using sweep_rows_fn = int (*)(const pass_args &, int32_t, int32_t, kmeans_cluster_stat *, uint8_t *, int32_t,
+                              double *, double *, int32_t *, kmeans_mean_acc *);
+
+template <int32_t CODE>
+sweep_rows_fn sweep_for_cpu()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? sweep_rows_avx2<CODE> : sweep_rows_plain<CODE>;
+}
+
+// The row loop of a sweep measure (L2squared shares L2's terms).
+sweep_rows_fn sweep_of(int32_t code)
+{
+    switch (code) {
+    case MEASURE_L1: return sweep_for_cpu<MEASURE_L1>();
+    case MEASURE_LINFINITY: return sweep_for_cpu<MEASURE_LINFINITY>();
+    default: return sweep_for_cpu<MEASURE_L2>();
+    }
+}
+
+// The records for the sums of a pass of T threads (see kmeans_state):
+// null, when the caller does not want them or they cannot be had.
+kmeans_mean_acc *pass_sums(const pass_args &A, int32_t T)
+{
+    kmeans.sums_ready = false;
+    if (!kmeans.want_sums || A.p == 0) return nullptr;
+    const size_t per = static_cast<size_t>(A.k) + 1;
+    const size_t block = cl_padded(per * A.p, sizeof(kmeans_mean_acc)), need = block * T;
+    if (need > kmeans.sums_cap) {
+        mem_free(kmeans.sums);
+        kmeans.sums = static_cast<kmeans_mean_acc *>(mem_alloc(need * sizeof(kmeans_mean_acc)));
+        kmeans.sums_cap = kmeans.sums ? need : 0;
+        if (!kmeans.sums) return nullptr;
+    }
+    kmeans.sums_block = block;
+    return kmeans.sums;
+}
+
+// The sums of a finished pass left for the centre update.
+void sums_left(const pass_args &A, int32_t T, int32_t chunk)
+{
+    kmeans.sums_ready = true;
+    kmeans.sums_T = T;
+    kmeans.sums_chunk = chunk;
+    kmeans.sums_n = A.n;
+    kmeans.sums_k = A.k;
+}
+
+// Thread t's sums records cleared.
+void clear_sums(kmeans_mean_acc *sums, const pass_args &A, int32_t t)
+{
+    const size_t used = (static_cast<size_t>(A.k) + 1) * A.p;
+    kmeans_mean_acc *mine = sums + kmeans.sums_block * t;
+    for (size_t x = 0; x < used; ++x) mine[x] = kmeans_mean_acc{0, 0.0, 0.0};
 }
 
 int no_centre_message(const pass_args &A, int32_t row)
@@ -359,11 +490,15 @@ int serial_pass(pass_args A, int32_t tally, int32_t spread, uint8_t *changed, bo
     if (sweep_measure(A.code)) {
         const std::vector<double> Yt = centres_by_variable(A, Y);
         A.Yt = Yt.data();
-        std::vector<double> d(static_cast<size_t>(A.k) + 1);
+        std::vector<double> d(static_cast<size_t>(sweep_stride(A.k)) + 1);
         int32_t bad = 0;
-        const int rc = sweep_rows(A, sweep_of(A.code), 1, A.n, stat.data(), changed, -1, x.data(), d.data(), &bad);
+        kmeans_mean_acc *sums = pass_sums(A, 1);
+        if (sums) clear_sums(sums, A, 0);
+        const int rc =
+            sweep_of(A.code)(A, 1, A.n, stat.data(), changed, -1, x.data(), d.data(), &bad, sums);
         if (rc == RC_NO_CENTRE) return no_centre_message(A, bad);
         if (rc) return rc;
+        if (sums) sums_left(A, 1, A.n);
         write_tallies(A, stat.data(), tally, spread);
         return repair(A, stat.data(), repaired);
     }
@@ -390,10 +525,11 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
         Yt = centres_by_variable(A, Y);
         A.Yt = Yt.data();
     }
-    const sweep_fn fn = sweep ? sweep_of(A.code) : nullptr;
+    const sweep_rows_fn fn = sweep ? sweep_of(A.code) : nullptr;
+    kmeans_mean_acc *sums = sweep ? pass_sums(A, T) : nullptr;
     // Each thread's row values (and distances) and records on cache lines
     // of its own.
-    const size_t xstride = cl_padded(static_cast<size_t>(A.p) + A.k + 2, sizeof(double));
+    const size_t xstride = cl_padded(static_cast<size_t>(A.p) + sweep_stride(A.k) + 2, sizeof(double));
     std::vector<double> xs(xstride * T);
     const size_t per = cl_padded(static_cast<size_t>(A.k) + 1, sizeof(kmeans_cluster_stat));
     auto *stat = static_cast<kmeans_cluster_stat *>(mem_alloc(per * T * sizeof(kmeans_cluster_stat)));
@@ -421,7 +557,10 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
         if (sweep) {
             double *x = xs.data() + xstride * t;
             int32_t bad = 0;
-            if (lo <= hi) rcs[t] = sweep_rows(A, fn, lo, hi, mine, &any, t, x, x + A.p + 1, &bad);
+            if (sums) clear_sums(sums, A, t);
+            if (lo <= hi)
+                rcs[t] = fn(A, lo, hi, mine, &any, t, x, x + A.p + 1, &bad,
+                                    sums ? sums + kmeans.sums_block * t : nullptr);
             bad_row[t] = bad;
             moved_t[t] = any;
             return;
@@ -448,6 +587,7 @@ int parallel_pass(pass_args A, int32_t T, int32_t chunk, int32_t tally, int32_t 
     }
     for (int32_t t = 0; t < T; ++t)
         if (moved_t[t]) *changed = 1;
+    if (sums) sums_left(A, T, chunk);
     for (int32_t t = 1; t < T; ++t) {
         for (int32_t c = 1; c <= A.k; ++c) {
             kmeans_cluster_stat &z = stat[c];
