@@ -5,7 +5,10 @@
 // the counts of zeros). The sums and counts walk the rows once, each row's
 // variables together (the dataset holds whole rows), each variable's sum
 // still taking the rows in order. The parallel forms sum or count blocks
-// of rows into per-thread records that are combined in thread order. A
+// of rows into per-thread records that are combined in thread order. When
+// the assignment pass just made has left the means' records (see
+// kmeans_state: the same threads over the same rows, in the same order),
+// the mean update combines those instead of reading the rows again. A
 // cluster without members has no centre: the update then stops with the
 // internal code 9399.
 #include <algorithm>
