@@ -53,11 +53,16 @@ protected:
         for (int c = 0; c < k; ++c)
             for (int j = 0; j < p; ++j) rows.push_back(rows[static_cast<size_t>((c + k * (c % 3)) * p + j)]);
         dataset_clear(1);
-        cl_test_columns("x", p, rows.data(), n + k);
-        if (p >= 2) ASSERT_EQ(test_run_line("recast float x2"), 0);
-        if (p >= 3) ASSERT_EQ(test_run_line("replace x3 = floor(x3)"), 0);
-        if (p >= 3) ASSERT_EQ(test_run_line("recast int x3"), 0);
         n_ = n, p_ = p, k_ = k;
+        ASSERT_EQ(test_run_line("set obs " + std::to_string(n + k)), 0);
+        for (int j = 1; j <= p; ++j) {
+            const char *type = j == 2 ? "float" : j == 3 ? "int" : "double";
+            ASSERT_EQ(test_run_line(std::string("generate ") + type + " x" + std::to_string(j) + " = 0"), 0);
+        }
+        // Stored by type: rounded to float in x2, truncated in x3.
+        for (int i = 0; i < n + k; ++i)
+            for (int j = 0; j < p; ++j)
+                cl_store(var(("x" + std::to_string(j + 1)).c_str()), i + 1, rows[static_cast<size_t>(i * p + j)]);
     }
     std::string varlist() const
     {
@@ -125,8 +130,8 @@ TEST_F(KmeansSweep, CommandEqualsThePlainLoop)
                 // passes of assignment and compensated means until one
                 // moves nothing; a cluster that empties would be repaired,
                 // and such a case is not compared.
-                data(n, p, k, seed);
-                use_varlist();
+                ASSERT_NO_FATAL_FAILURE(data(n, p, k, seed));
+                ASSERT_NO_FATAL_FAILURE(use_varlist());
                 std::vector<std::vector<double>> X;
                 for (int o = 1; o <= n; ++o) X.push_back(row(o));
                 std::vector<int32_t> g(n, 2147483621);
@@ -158,7 +163,7 @@ TEST_F(KmeansSweep, CommandEqualsThePlainLoop)
                 if (emptied) continue;
                 std::vector<std::vector<double>> want_centres;
                 for (int c = 1; c <= k; ++c) want_centres.push_back(row(n + c));
-                data(n, p, k, seed);
+                ASSERT_NO_FATAL_FAILURE(data(n, p, k, seed));
                 std::string err;
                 ASSERT_EQ(test_run_line("_cluster " + varlist() + " if _n <= " + std::to_string(n) + ", " +
                                             words[code - 19] + " kmeans(" + std::to_string(k) +
@@ -185,14 +190,14 @@ TEST_F(KmeansSweep, PassChoicesAndSumsOnThreads)
     for (int32_t code : CODES)
         for (int k : {2, 8, 19}) {
             const int n = 500, p = 5;
-            data(n, p, k, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(code + k));
+            ASSERT_NO_FATAL_FAILURE(data(n, p, k, 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(code + k)));
             ASSERT_EQ(test_run_line("generate long g = 2147483621"), 0);
             for (const char *v : {"list_", "tally_", "spread_"})
                 ASSERT_EQ(test_run_line(std::string("generate double ") + v + " = 0"), 0);
             for (int r = 1; r <= n + k; ++r) cl_store(var("list_"), r, r);
             // A current cluster for every row, so that its ties count.
             for (int r = 1; r <= n; ++r) dsa_put_long(dsa_sys.cur, var("g"), r, 1 + (r * 7) % k);
-            use_varlist();
+            ASSERT_NO_FATAL_FAILURE(use_varlist());
             // The plain rule's choices and tallies.
             std::vector<int32_t> want(n);
             std::vector<int32_t> count(k + 1, 0), far(k + 1, 0);
