@@ -286,6 +286,12 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
         if (g < 1 || g > k) return bad;
         R[g] += 1;
     }
+    // The cluster of every observation of the in range, read once: the
+    // walks visit the observations in value order, far apart in the
+    // dataset, and each looks its cluster up here.
+    const int64_t first = sc->first, span = sc->last >= sc->first ? sc->last - sc->first + 1 : 0;
+    std::vector<int32_t> group(static_cast<size_t>(span), 0);
+    for (int64_t o = first; o < first + span; ++o) group[static_cast<size_t>(o - first)] = group_of(assign, o);
     for (int j = 0; j < sc->var_count; ++j) {
         const int v = sc->varlist[j];
         // The walk order: the selected observations, by value (ordered
@@ -305,7 +311,8 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
         for (int32_t r = 1; r <= n; ++r) {
             if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const int64_t o = cl_row(tally, r);
-            const int32_t g = group_of(assign, o);
+            const int32_t g = o >= first && o < first + span ? group[static_cast<size_t>(o - first)]
+                                                             : group_of(assign, o);
             // An observation the assignment step did not place (the
             // selection moved since): no cluster to count it in.
             if (g < 1 || g > k) return bad;
