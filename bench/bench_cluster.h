@@ -13,6 +13,17 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+
+// The parsed-command state as the dispatcher leaves it between commands
+// (existing variables expected in a varlist); a benchmark that starts its
+// store by hand runs its first command from here. False on failure.
+inline bool bench_cluster_syntax_ready()
+{
+    if (syntax_ctx_ensure(&syntax_global) != 0) return false;
+    syntax_ctx_reset(&syntax_global);
+    return true;
+}
 
 // Variables x1..xp of n observations of bench_uniform values in s, the same
 // values in rows of the CSV file csv; false when the file cannot be written.

@@ -38,6 +38,7 @@ int main()
     if (!s) return 1;
     const std::string csv = "/tmp/korva_bench_slink_" + std::to_string(getpid()) + ".csv";
     if (!bench_cluster_data(s, N, P, csv)) return 1;
+    if (!bench_cluster_syntax_ready()) return 1;
     interp.committed_vars = static_cast<int32_t>(s->K);
     const long rss0 = peak_rss_mb();
     const double t = timed("_cluster x1-x10, L2 single idvar(id) ordvar(ord) hgtvar(hgt) pivar(pi) lamvar(lam)");

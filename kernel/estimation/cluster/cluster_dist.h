@@ -15,6 +15,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/dsa_store.h"
@@ -293,19 +294,29 @@ struct cl_pd_binary {
     }
 };
 
-// The serial pair loop: rows 2 .. N, polling before each pair; the Break
-// flag.
+// The records of rows 1 .. end-1, looked up once for a pair loop (each
+// row's record is read by every later row).
+inline std::vector<const char *> cl_row_records(const dsa_store *s, int32_t rowmap, int32_t end)
+{
+    std::vector<const char *> rec(static_cast<size_t>(end > 1 ? end : 1), nullptr);
+    for (int32_t r = 1; r < end; ++r) rec[static_cast<size_t>(r)] = cl_row_record(s, rowmap, r);
+    return rec;
+}
+
+// The serial pair loop: rows 2 .. N; the polls of a row's pairs are made
+// in one call, which pumps at the same pair count as a poll before each
+// pair would, and Break is tested before the row. The Break flag.
 template <class M>
 int cl_dist_serial(double *D, int32_t rowmap, int32_t N, M m)
 {
     const dsa_store *s = m.c.s;
+    const std::vector<const char *> rec = cl_row_records(s, rowmap, N + 1);
     for (int32_t i = 2; i <= N; ++i) {
-        m.row(i, cl_row_record(s, rowmap, i));
+        win_poll_n(winpoll.pollrate[0], i - 1);
+        if (interp.break_flag) return interp.break_flag;
+        m.row(i, rec[i]);
         double *Di = D + cl_tri(i, 0);
-        for (int32_t j = 1; j < i; ++j) {
-            if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
-            Di[j] = m.pair(j, cl_row_record(s, rowmap, j));
-        }
+        for (int32_t j = 1; j < i; ++j) Di[j] = m.pair(j, rec[j]);
     }
     return interp.break_flag;
 }
@@ -316,14 +327,15 @@ template <class M>
 int cl_dist_band(double *D, int32_t rowmap, int32_t first, int32_t end, int32_t thread, M m)
 {
     const dsa_store *s = m.c.s;
+    const std::vector<const char *> rec = cl_row_records(s, rowmap, end);
     int32_t counter = 0;
     for (int32_t i = first; i < end; ++i) {
-        m.row(i, cl_row_record(s, rowmap, i));
+        m.row(i, rec[i]);
         double *Di = D + cl_tri(i, 0);
         for (int32_t j = 1; j < i; ++j) {
             if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
             if (interp.break_flag) return interp.break_flag;
-            Di[j] = m.pair(j, cl_row_record(s, rowmap, j));
+            Di[j] = m.pair(j, rec[j]);
         }
     }
     return interp.break_flag;

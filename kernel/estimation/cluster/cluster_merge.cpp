@@ -6,76 +6,110 @@
 // every cluster occupies a contiguous block, blocks in increasing order of
 // their representatives: a merge moves r's block behind c's and records
 // the height and the step at the first position of r's block. Inactive
-// rows are skipped by their size, not removed. The closest-pair search
-// and the update run on threads when the problem is large enough; the
-// search's tie rule (lowest row, then lowest column) holds for any thread
-// count, so the result does not depend on it.
+// rows are skipped by their size, not removed.
+//
+// The closest pair is the lowest value of the active part of D, ties to
+// the lowest row and then the lowest column. Instead of scanning the whole
+// triangle at every step, the loop keeps each active row's minimum over
+// its earlier active columns (ties to the lowest column), which is the
+// same pair as the full scan: the lowest of the row minima, ties to the
+// lowest row. A merge changes only column and row c and retires r, so a
+// row's minimum is searched again only when it was at c or r (or it is
+// row c itself); every other row compares its new value at c with the
+// minimum it holds. The steps are serial: their work is linear in N, less
+// than what starting threads costs, and a busy machine cannot stall them.
+
 #include "kernel/estimation/cluster/cluster_merge.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "kernel/estimation/cluster/cluster_dist.h"
 #include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/parallel.h"
 
 namespace {
 
-// Runs body(t) for t = 0 .. T-1 on a region of T threads (one after
-// another without parallel loops).
-template <typename F>
-void merge_region(int32_t T, F &&body)
+// The minimum of row i over its active columns 1 .. i-1 by the search's
+// rule: the lowest value below ".", ties to the lowest column; "." and -1
+// when no column qualifies.
+inline void row_minimum(const double *D, const int32_t *size, int32_t i, double *value, int32_t *col)
 {
-#if KORVA_PARALLEL
-    omp_set_dynamic(0);
-#pragma omp parallel num_threads(T)
-    {
-        const int nt = omp_get_num_threads();
-        for (int t = omp_get_thread_num(); t < T; t += nt) body(t);
+    double best = CL_MISSING;
+    int32_t bc = -1;
+    const double *Di = D + cl_tri(i, 0);
+    for (int32_t j = 1; j < i; ++j) {
+        if (size[j] != 0 && best > Di[j]) {
+            best = Di[j];
+            bc = j;
+        }
     }
-#else
-    for (int32_t t = 0; t < T; ++t) body(t);
-#endif
+    *value = best;
+    *col = bc;
 }
 
-// The set-up of a run: the thread count and band size, the candidate
-// tables of a parallel search; the OpenMP thread count lowered for the
-// run and given back, and the tables freed, when the run ends.
-struct merge_plan {
-    int32_t T = 1, f = 1;
-    bool parallel = false, lowered = false;
-    int32_t *cand_row = nullptr, *cand_col = nullptr;
-    double *cand_val = nullptr;
-    ~merge_plan()
+// The Lance-Williams rule of a merge of r and c: d(c, k) from d(r, k),
+// d(c, k), d(r, c) and the sizes, the weights divided first and then
+// multiplied.
+struct lw_terms {
+    double drc, nr, nc, wr, wc;
+    lw_terms(const double *D, const int32_t *size, int32_t c, int32_t r)
+        : drc(D[cl_tri(r, c)]), nr(static_cast<double>(size[r])), nc(static_cast<double>(size[c])),
+          wr(nr / (nr + nc)), wc(nc / (nr + nc))
     {
-        mem_free(cand_val);
-        mem_free(cand_col);
-        mem_free(cand_row);
-#if KORVA_PARALLEL
-        if (lowered) omp_set_num_threads(par_processors());
-#endif
-        par.threads = par_processors();
     }
-    int setup(int32_t N)
+    double value(int32_t linkage, double drk, double dck, int32_t size_k) const
     {
-        if (par_processors() > 1 && N > 1)
-            par_partition_min(N - 1, static_cast<int32_t>(par_thresholds.MIN_LINK), &f, &parallel);
-        if (!parallel) return 0;
-        T = par.threads;
-        const size_t n = 2 * static_cast<size_t>(T);
-        cand_row = static_cast<int32_t *>(mem_alloc(n * sizeof(int32_t)));
-        if (cand_row) cand_col = static_cast<int32_t *>(mem_alloc(n * sizeof(int32_t)));
-        if (cand_col) cand_val = static_cast<double *>(mem_alloc(n * sizeof(double)));
-        if (!cand_val) return err_report(909);
-#if KORVA_PARALLEL
-        if (T > 1 && T < par_processors()) {
-            omp_set_num_threads(T);
-            lowered = true;
+        switch (linkage) {
+        case 1: return wr * drk + wc * dck;
+        case 2: return dck > drk ? dck : drk;
+        case 3: return drk > dck ? dck : drk;
+        case 4: return 0.5 * drk + 0.5 * dck + -0.25 * drc;
+        case 5: return 0.5 * drk + 0.5 * dck;
+        case 6: return wr * drk + wc * dck + -(wr * wc * drc);
+        default: {
+            const double nk = static_cast<double>(size_k);
+            return ((nk + nr) * drk + (nk + nc) * dck - nk * drc) / (nr + nc + nk);
         }
-#endif
-        return 0;
+        }
     }
 };
+
+// d(c, k) rewritten for every active k other than c and r, by the rule
+// of the linkage (a code 1 .. 7) as a template argument so that the loop
+// has no switch; the entries of merged-away rows are never read again and
+// are left alone. Each new d(k, c) with k > c is weighed at once against
+// row k's minimum, unless that minimum was at c or r: such rows are
+// listed in redo, to be searched again once the sizes are updated.
+template <int32_t L>
+void merge_update(double *D, const int32_t *size, int32_t c, int32_t r, int32_t N, double *rmin, int32_t *rcol,
+                  std::vector<int32_t> &redo)
+{
+    const lw_terms w(D, size, c, r);
+    double *Dc = D + cl_tri(c, 0);
+    for (int32_t k = 1; k < c; ++k)
+        if (size[k] != 0) Dc[k] = w.value(L, D[cl_tri_any(r, k)], Dc[k], size[k]);
+    // Rows after c: d(k, c) and d(k, r) lie in column c and column r of
+    // the triangle, a row apart each; their lines are fetched ahead.
+    constexpr int32_t AHEAD = 8;
+    for (int32_t k = c + 1; k <= N; ++k) {
+        if (k + AHEAD <= N) {
+            const int32_t a = k + AHEAD;
+            __builtin_prefetch(D + cl_tri(a, c), 1);
+            __builtin_prefetch(D + cl_tri_any(a, r), 0);
+        }
+        if (size[k] == 0 || k == r) continue;
+        double &dck = D[cl_tri(k, c)];
+        const double v = w.value(L, D[cl_tri_any(r, k)], dck, size[k]);
+        dck = v;
+        if (rcol[k] == c || rcol[k] == r) {
+            redo.push_back(k);
+        } else if (v < rmin[k] || (v == rmin[k] && c < rcol[k])) {
+            rmin[k] = v;
+            rcol[k] = c;
+        }
+    }
+}
 
 }  // namespace
 
@@ -108,30 +142,15 @@ int cluster_lw_update(int32_t first, int32_t end, int32_t c, int32_t r, const in
                       int32_t linkage, int32_t N, int32_t thread)
 {
     if (linkage < 1 || linkage > 7) return 9400;
-    const double drc = D[cl_tri(r, c)];
-    const double nr = static_cast<double>(size[r]), nc = static_cast<double>(size[c]);
-    const double wr = nr / (nr + nc), wc = nc / (nr + nc);
+    const lw_terms w(D, size, c, r);
     int32_t counter = 0;
     if (end > N + 1) end = N + 1;
     for (int32_t k = first; k < end; ++k) {
         if (thread == 0) win_poll_counter(&counter, winpoll.pollrate[0]);
         if (interp.break_flag) return interp.break_flag;
         if (k == c || k == r) continue;
-        const double drk = D[cl_tri_any(r, k)];
         double &dck = D[cl_tri_any(c, k)];
-        switch (linkage) {
-        case 1: dck = wr * drk + wc * dck; break;
-        case 2: dck = dck > drk ? dck : drk; break;
-        case 3: dck = drk > dck ? dck : drk; break;
-        case 4: dck = 0.5 * drk + 0.5 * dck + -0.25 * drc; break;
-        case 5: dck = 0.5 * drk + 0.5 * dck; break;
-        case 6: dck = wr * drk + wc * dck + -(wr * wc * drc); break;
-        default: {
-            const double nk = static_cast<double>(size[k]);
-            dck = ((nk + nr) * drk + (nk + nc) * dck - nk * drc) / (nr + nc + nk);
-            break;
-        }
-        }
+        dck = w.value(linkage, D[cl_tri_any(r, k)], dck, size[k]);
     }
     return 0;
 }
@@ -139,22 +158,39 @@ int cluster_lw_update(int32_t first, int32_t end, int32_t c, int32_t r, const in
 int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t phtvar, int32_t idvar,
                        int32_t hscratch, int32_t sscratch, int32_t sizevar, int32_t rowmap, int32_t N, double *D)
 {
-    const dsa_store *s = dsa_sys.cur;
-    // Observation of each row, and the sizes the search reads (kept in
-    // step with the cluster-size variable).
-    std::vector<int64_t> obs(static_cast<size_t>(N) + 1, 0);
-    std::vector<int32_t> size(static_cast<size_t>(N) + 1, 0);
-    for (int32_t r = 1; r <= N; ++r) {
-        obs[r] = dsa_get_long(s, rowmap, static_cast<uint64_t>(r));
-        size[r] = dsa_get_long(s, sizevar, static_cast<uint64_t>(r));
+    // The block moves use no dataset scratch here: the positions are kept
+    // in memory and written to ordvar, hgtvar and phtvar at the end.
+    (void)idvar, (void)hscratch, (void)sscratch;
+    dsa_store *s = dsa_sys.cur;
+    // Per row its observation and the size the search reads (kept in step
+    // with the cluster-size variable); per position the label, height and
+    // step as the variables hold them, and per label its position.
+    const size_t n1 = static_cast<size_t>(N) + 1;
+    std::vector<int64_t> obs(n1, 0);
+    std::vector<int32_t> size(n1, 0), lab(n1, 0), pos(n1, 0);
+    std::vector<double> hgt(n1, CL_MISSING), stp(n1, CL_MISSING);
+    for (int32_t k = 1; k <= N; ++k) {
+        obs[k] = dsa_get_long(s, rowmap, static_cast<uint64_t>(k));
+        size[k] = dsa_get_long(s, sizevar, static_cast<uint64_t>(k));
     }
-    merge_plan plan;
-    if (int rc = plan.setup(N)) return rc;
-    const int32_t T = plan.T, f = plan.f;
-    const int32_t uchunk = plan.parallel ? (N + T - 1) / T : N;
-    const bool par_update = plan.parallel && uchunk > T;
+    for (int32_t k = 1; k <= N; ++k) {
+        lab[k] = dsa_get_long(s, ordvar, static_cast<uint64_t>(obs[k]));
+        hgt[k] = cl_value(hgtvar, obs[k]);
+        stp[k] = cl_value(phtvar, obs[k]);
+        if (lab[k] >= 1 && lab[k] <= N) pos[lab[k]] = k;
+    }
+    // Each active row's minimum over its earlier columns.
+    std::vector<double> rmin(n1, CL_MISSING);
+    std::vector<int32_t> rcol(n1, -1), redo;
+    int32_t counter = 0;
+    auto refresh = [&](int32_t i) {
+        win_poll_counter(&counter, winpoll.pollrate[0]);
+        row_minimum(D, size.data(), i, &rmin[i], &rcol[i]);
+        return interp.break_flag;
+    };
+    for (int32_t i = 2; i <= N; ++i)
+        if (size[i] != 0 && refresh(i)) return interp.break_flag;
 
-    auto label = [&](int32_t k) { return dsa_get_long(s, ordvar, static_cast<uint64_t>(obs[k])); };
     auto poll = [](int which) {
         return interp_poll_break(winpoll.pollrate[which]) != 0;
     };
@@ -162,31 +198,16 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
     bool reversal = false;
     for (int32_t step = 1; step < N; ++step) {
         if (poll(0)) return interp.break_flag;
-        // 1. The closest pair of active clusters.
+        // 1. The closest pair of active clusters: the lowest row minimum,
+        // ties to the lowest row.
         int32_t r = -1, c = -1;
         double value = CL_MISSING;
-        if (!plan.parallel) {
-            if (int rc = cluster_closest_pair(D, size.data(), 2, N + 1, &r, &c, &value, 0)) return rc;
-        } else {
-            merge_region(T, [&](int32_t t) {
-                const cl_bands b = cl_band_of(N, f, t);
-                const size_t front = static_cast<size_t>(t), back = static_cast<size_t>(2 * T - 1 - t);
-                plan.cand_row[front] = plan.cand_col[front] = -1;
-                plan.cand_val[front] = CL_MISSING;
-                cluster_closest_pair(D, size.data(), b.front_lo, b.front_hi, &plan.cand_row[front],
-                                     &plan.cand_col[front], &plan.cand_val[front], t);
-                plan.cand_row[back] = plan.cand_col[back] = -1;
-                plan.cand_val[back] = CL_MISSING;
-                cluster_closest_pair(D, size.data(), b.back_lo, b.back_hi, &plan.cand_row[back],
-                                     &plan.cand_col[back], &plan.cand_val[back], t);
-            });
-            if (interp.break_flag) return interp.break_flag;
-            for (int32_t k = 0; k < 2 * T; ++k)
-                if (plan.cand_val[k] < value) {
-                    value = plan.cand_val[k];
-                    r = plan.cand_row[k];
-                    c = plan.cand_col[k];
-                }
+        for (int32_t i = 2; i <= N; ++i) {
+            if (size[i] != 0 && value > rmin[i]) {
+                value = rmin[i];
+                r = i;
+                c = rcol[i];
+            }
         }
         // No active pair below ".": missing dissimilarities (or an update
         // that overflowed) leave nothing to merge.
@@ -195,75 +216,52 @@ int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t 
         if (prev > value) reversal = true;
         prev = value;
         // 3. The positions of the two representatives.
-        int32_t colpos = 0, rowpos = 0;
-        for (int32_t k = 1; k <= N && (colpos == 0 || rowpos == 0); ++k) {
-            if (poll(0)) return interp.break_flag;
-            const int32_t l = label(k);
-            if (l == c) colpos = k;
-            if (l == r) rowpos = k;
-        }
-        // 4. The merge recorded at the first position of r's block.
-        cl_store(hgtvar, obs[rowpos], value);
-        cl_store(phtvar, obs[rowpos], static_cast<double>(step));
-        // 5. r's block moved behind c's: saved, the positions between
-        // shifted right, and written back.
+        const int32_t colpos = pos[c], rowpos = pos[r];
+        // 4. The merge recorded at the first position of r's block, as
+        // the variables would hold it.
+        hgt[rowpos] = std::isfinite(value) ? value : CL_MISSING;
+        stp[rowpos] = static_cast<double>(step);
+        // 5. r's block moved behind c's, the positions between shifted
+        // right.
         const int32_t nr = size[r], nc = size[c], dest = colpos + nc;
         if (dest != rowpos) {
-            for (int32_t m = 0; m < nr; ++m) {
-                if (poll(0)) return interp.break_flag;
-                const int64_t from = obs[rowpos + m];
-                cl_store(idvar, m + 1, cl_value(ordvar, from));
-                cl_store(hscratch, m + 1, cl_value(hgtvar, from));
-                cl_store(sscratch, m + 1, cl_value(phtvar, from));
-            }
-            for (int32_t k = rowpos - 1; k >= dest; --k) {
-                if (poll(0)) return interp.break_flag;
-                const int64_t from = obs[k], to = obs[k + nr];
-                cl_store(ordvar, to, cl_value(ordvar, from));
-                cl_store(hgtvar, to, cl_value(hgtvar, from));
-                cl_store(phtvar, to, cl_value(phtvar, from));
-            }
-            for (int32_t m = 0; m < nr; ++m) {
-                if (poll(0)) return interp.break_flag;
-                const int64_t to = obs[dest + m];
-                cl_store(ordvar, to, cl_value(idvar, m + 1));
-                cl_store(hgtvar, to, cl_value(hscratch, m + 1));
-                cl_store(phtvar, to, cl_value(sscratch, m + 1));
-            }
+            std::rotate(lab.begin() + dest, lab.begin() + rowpos, lab.begin() + rowpos + nr);
+            std::rotate(hgt.begin() + dest, hgt.begin() + rowpos, hgt.begin() + rowpos + nr);
+            std::rotate(stp.begin() + dest, stp.begin() + rowpos, stp.begin() + rowpos + nr);
+            for (int32_t k = dest; k < rowpos + nr; ++k) pos[lab[k]] = k;
         }
-        // 6. Row and column c rewritten for the merged cluster.
-        if (!par_update) {
-            if (int rc = cluster_lw_update(1, N + 1, c, r, size.data(), D, linkage, N, 0)) return rc;
-        } else {
-            std::vector<int> rcs(static_cast<size_t>(T), 0);
-            merge_region(T, [&](int32_t t) {
-                const int64_t lo = static_cast<int64_t>(t) * uchunk + 1;
-                const int64_t hi = static_cast<int64_t>(t + 1) * uchunk;
-                rcs[static_cast<size_t>(t)] =
-                    cluster_lw_update(static_cast<int32_t>(lo), static_cast<int32_t>((hi < N ? hi : N) + 1), c, r,
-                                      size.data(), D, linkage, N, t);
-            });
-            if (interp.break_flag) return interp.break_flag;
-            for (int rc : rcs)
-                if (rc) return rc;
+        // 6. Row and column c rewritten for the merged cluster, and the
+        // rows after c weighed against their minima.
+        if (linkage < 1 || linkage > 7) return 9400;
+        redo.clear();
+        switch (linkage) {
+        case 1: merge_update<1>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        case 2: merge_update<2>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        case 3: merge_update<3>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        case 4: merge_update<4>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        case 5: merge_update<5>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        case 6: merge_update<6>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
+        default: merge_update<7>(D, size.data(), c, r, N, rmin.data(), rcol.data(), redo); break;
         }
         // 7. The sizes.
         size[c] = nr + nc;
         size[r] = 0;
-        dsa_put_long(dsa_sys.cur, sizevar, static_cast<uint64_t>(c), size[c]);
-        dsa_put_long(dsa_sys.cur, sizevar, static_cast<uint64_t>(r), 0);
+        dsa_put_long(s, sizevar, static_cast<uint64_t>(c), size[c]);
+        dsa_put_long(s, sizevar, static_cast<uint64_t>(r), 0);
+        // 8. Row c, and the rows whose minimum was at c or r, searched
+        // again.
+        if (c >= 2 && refresh(c)) return interp.break_flag;
+        for (int32_t k : redo)
+            if (refresh(k)) return interp.break_flag;
     }
     // Position k now tells how it joins position k + 1; the last position
     // joins nothing. Without a reversal the steps say nothing the heights
     // do not, and are left missing.
-    for (int32_t k = 1; k < N; ++k) {
+    for (int32_t k = 1; k <= N; ++k) {
         if (poll(1)) return interp.break_flag;
-        cl_store(hgtvar, obs[k], cl_value(hgtvar, obs[k + 1]));
-        cl_store(phtvar, obs[k], reversal ? cl_value(phtvar, obs[k + 1]) : CL_MISSING);
-    }
-    if (N >= 1) {
-        cl_store(hgtvar, obs[N], CL_MISSING);
-        cl_store(phtvar, obs[N], CL_MISSING);
+        cl_store(ordvar, obs[k], static_cast<double>(lab[k]));
+        cl_store(hgtvar, obs[k], k < N ? hgt[k + 1] : CL_MISSING);
+        cl_store(phtvar, obs[k], k < N && reversal ? stp[k + 1] : CL_MISSING);
     }
     return interp.break_flag;
 }

@@ -7,10 +7,10 @@
 // 2 complete, 3 single, 4 median, 5 waverage, 6 centroid, 7 Ward),
 // leaving the dendrogram order in ordvar, the joining heights in hgtvar
 // and, when some merge was lower than the one before it, the merge steps
-// in phtvar, all by position at the observations of the rows. idvar, the
-// height scratch and the step scratch hold a moving block; the
-// cluster-size variable holds each representative's size. 0, the Break
-// flag, 504 (no pair below "." left, after its message), 909 or 9400.
+// in phtvar, all by position at the observations of the rows (written
+// when the merges are done; idvar and the two scratch variables are not
+// used). The cluster-size variable holds each representative's size. 0,
+// the Break flag, 504 (no pair below "." left, after its message) or 9400.
 int cluster_merge_loop(int32_t linkage, int32_t ordvar, int32_t hgtvar, int32_t phtvar, int32_t idvar,
                        int32_t hscratch, int32_t sscratch, int32_t sizevar, int32_t rowmap, int32_t N, double *D);
 // The closest pair among rows first .. end-1 (each against its earlier

@@ -23,11 +23,45 @@ enum : int {
 // The Gower arrays of one run (measure code 24): per clustering variable,
 // 1 when all its selected values are exactly 0 or 1, and the range that
 // divides its differences.
+// One cluster's compensated sum of one variable: members, sum and
+// compensation.
+struct kmeans_mean_acc {
+    int32_t count;
+    double sum, comp;
+};
+inline kmeans_mean_acc &operator+=(kmeans_mean_acc &a, const kmeans_mean_acc &b)
+{
+    a.count += b.count;
+    a.sum += b.sum;
+    a.comp += b.comp;
+    return a;
+}
+
+// The records of the selected rows 1 .. n, looked up once per run
+// (rows[i]; null outside a run): the dataset's layout does not change
+// while the iterations run, so each pass reads a row's cells through them.
+//
+// The mean centres' sums made by the assignment pass: when want_sums is
+// set (means under a measure that is not binary), a pass that sweeps adds
+// every row's values into the records of the centre update as it assigns
+// the row, thread t over the same rows in the same order as the update's
+// thread t would, in sums_T blocks of sums_block records (record (j, c) at
+// j * (k + 1) + c); sums_ready says that the last pass left them for the
+// update that follows, which then does not read the rows again.
 struct kmeans_state {
     uint8_t *gower_binary = nullptr;
     double *gower_range = nullptr;
+    char **rows = nullptr;
+    int32_t rows_n = 0;
+    bool want_sums = false, sums_ready = false;
+    kmeans_mean_acc *sums = nullptr;
+    size_t sums_cap = 0, sums_block = 0;
+    int32_t sums_T = 0, sums_chunk = 0, sums_n = 0, sums_k = 0;
 };
 extern kmeans_state kmeans;
+
+// The record of the observation of row i (1 .. n) of obs_list.
+char *kmeans_row_record(int32_t obs_list, int32_t i);
 
 // The entry from _cluster: the observation limit, the Gower arrays, the run.
 int cluster_kmeans(int32_t k, int32_t code, double arg);

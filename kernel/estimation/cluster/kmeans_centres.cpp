@@ -5,10 +5,14 @@
 // the counts of zeros). The sums and counts walk the rows once, each row's
 // variables together (the dataset holds whole rows), each variable's sum
 // still taking the rows in order. The parallel forms sum or count blocks
-// of rows into per-thread records that are combined in thread order. A
+// of rows into per-thread records that are combined in thread order. When
+// the assignment pass just made has left the means' records (see
+// kmeans_state: the same threads over the same rows, in the same order),
+// the mean update combines those instead of reading the rows again. A
 // cluster without members has no centre: the update then stops with the
 // internal code 9399.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -25,10 +29,6 @@
 
 namespace {
 
-struct kmeans_mean_acc {
-    int32_t count;
-    double sum, comp;
-};
 struct kmeans_count_acc {
     int32_t count;
     int32_t counted;  // members whose value is not 0 (shares) or is 0 (medians)
@@ -71,9 +71,10 @@ struct row_cache {
         const dsa_store *s = dsa_sys.cur;
         auto block = [&](int32_t lo, int32_t hi) {
             for (int32_t i = lo; i <= hi; ++i) {
-                const int64_t obs = cl_row(obs_list, i);
-                rec[i] = dsa_record(s, static_cast<uint64_t>(obs));
-                g[i] = group_of(assign, obs);
+                rec[i] = kmeans_row_record(obs_list, i);
+                int32_t gi;
+                std::memcpy(&gi, rec[i] + s->off[assign - 1], sizeof gi);
+                g[i] = gi;
             }
         };
         if (T <= 1) block(1, n);
@@ -115,6 +116,30 @@ void rows_into(Acc *acc, const row_cache &rows, int32_t lo, int32_t hi, int32_t 
     }
 }
 
+// The records of T threads (block records apart) combined into thread 0's
+// in thread order, then for every variable and cluster centre(acc) stored
+// as the centre. A cluster without members stores nothing (9399).
+template <class Acc, class Centre>
+int finish_update(Acc *rec, int32_t T, size_t block, int32_t obs_list, int32_t k, int32_t n, Centre &&centre)
+{
+    const int p = syntax_global.var_count;
+    const size_t per = static_cast<size_t>(k) + 1, used = per * p;
+    int rc = 0;
+    for (int32_t t = 1; t < T; ++t)
+        for (size_t x = 0; x < used; ++x) rec[x] += rec[block * t + x];
+    for (int32_t c = 1; c <= k && rc == 0; ++c)
+        if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
+    for (int j = 0; j < p && rc == 0; ++j) {
+        const int v = syntax_global.varlist[j];
+        for (int32_t c = 1; c <= k; ++c) {
+            win_poll(winpoll.pollrate[0]);
+            if ((rc = interp.break_flag)) break;
+            cl_store(v, centre_obs(obs_list, n, c), centre(rec[j * per + c]));
+        }
+    }
+    return rc;
+}
+
 // The update of the means (Acc = kmeans_mean_acc) or of the counts: the
 // records of T threads (T = 1: the serial form, which polls per row), then
 // for every variable and cluster centre(acc) stored as the centre. A
@@ -148,30 +173,12 @@ int accumulate_update(int32_t assign, int32_t obs_list, int32_t k, int32_t n, in
         });
         win_poll(winpoll.pollrate[0]);
         rc = interp.break_flag;
-        for (int32_t t = 1; t < T && rc == 0; ++t)
-            for (size_t x = 0; x < used; ++x) rec[x] += rec[block * t + x];
     }
-    for (int32_t c = 1; c <= k && rc == 0; ++c)
-        if (rec[c].count == 0) rc = KMEANS_RC_EMPTY;
-    for (int j = 0; j < p && rc == 0; ++j) {
-        const int v = syntax_global.varlist[j];
-        for (int32_t c = 1; c <= k; ++c) {
-            win_poll(winpoll.pollrate[0]);
-            if ((rc = interp.break_flag)) break;
-            cl_store(v, centre_obs(obs_list, n, c), centre(rec[j * per + c]));
-        }
-    }
+    if (rc == 0) rc = finish_update(rec, T, block, obs_list, k, n, centre);
     mem_free(rec);
     return rc ? rc : interp.break_flag;
 }
 
-inline kmeans_mean_acc &operator+=(kmeans_mean_acc &a, const kmeans_mean_acc &b)
-{
-    a.count += b.count;
-    a.sum += b.sum;
-    a.comp += b.comp;
-    return a;
-}
 inline kmeans_count_acc &operator+=(kmeans_count_acc &a, const kmeans_count_acc &b)
 {
     a.count += b.count;
@@ -220,8 +227,28 @@ double binary_median(int32_t h, int32_t z)
 
 }  // namespace
 
+// The sums the assignment pass left, when they are those of T threads of
+// chunk rows over the same rows and clusters: the centres from them (0, or
+// the update's code) in *rc, and true; else false, and the rows are summed
+// afresh.
+static bool update_from_pass(int32_t obs_list, int32_t k, int32_t n, int32_t T, int32_t chunk, int *rc)
+{
+    const bool ready = kmeans.sums_ready && kmeans.sums_T == T && (T == 1 || kmeans.sums_chunk == chunk) &&
+                       kmeans.sums_n == n && kmeans.sums_k == k;
+    kmeans.sums_ready = false;
+    if (!ready) return false;
+    if (syntax_global.var_count == 0) {
+        *rc = interp.break_flag;
+        return true;
+    }
+    *rc = finish_update(kmeans.sums, T, kmeans.sums_block, obs_list, k, n, mean_of{});
+    if (*rc == 0) *rc = interp.break_flag;
+    return true;
+}
+
 int kmeans_update_means_serial(int32_t assign, int32_t obs_list, int32_t k, int32_t n, int32_t, int32_t)
 {
+    if (int rc = 0; update_from_pass(obs_list, k, n, 1, n, &rc)) return rc;
     return accumulate_update(assign, obs_list, k, n, 1, n, add_mean{}, mean_of{}, kmeans_mean_acc{0, 0.0, 0.0});
 }
 
@@ -230,6 +257,7 @@ int kmeans_update_means(int32_t assign, int32_t obs_list, int32_t k, int32_t n, 
     int32_t chunk = 0;
     const int32_t T = plan(n, &chunk);
     if (T == 1) return kmeans_update_means_serial(assign, obs_list, k, n, tally, spread);
+    if (int rc = 0; update_from_pass(obs_list, k, n, T, chunk, &rc)) return rc;
     return accumulate_update(assign, obs_list, k, n, T, chunk, add_mean{}, mean_of{}, kmeans_mean_acc{0, 0.0, 0.0});
 }
 
@@ -258,6 +286,12 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
         if (g < 1 || g > k) return bad;
         R[g] += 1;
     }
+    // The cluster of every observation of the in range, read once: the
+    // walks visit the observations in value order, far apart in the
+    // dataset, and each looks its cluster up here.
+    const int64_t first = sc->first, span = sc->last >= sc->first ? sc->last - sc->first + 1 : 0;
+    std::vector<int32_t> group(static_cast<size_t>(span), 0);
+    for (int64_t o = first; o < first + span; ++o) group[static_cast<size_t>(o - first)] = group_of(assign, o);
     for (int j = 0; j < sc->var_count; ++j) {
         const int v = sc->varlist[j];
         // The walk order: the selected observations, by value (ordered
@@ -277,7 +311,8 @@ int kmeans_update_medians_walk(int32_t assign, int32_t obs_list, int32_t k, int3
         for (int32_t r = 1; r <= n; ++r) {
             if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
             const int64_t o = cl_row(tally, r);
-            const int32_t g = group_of(assign, o);
+            const int32_t g = o >= first && o < first + span ? group[static_cast<size_t>(o - first)]
+                                                             : group_of(assign, o);
             // An observation the assignment step did not place (the
             // selection moved since): no cluster to count it in.
             if (g < 1 || g > k) return bad;

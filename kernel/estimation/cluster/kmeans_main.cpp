@@ -20,6 +20,12 @@
 
 kmeans_state kmeans;
 
+char *kmeans_row_record(int32_t obs_list, int32_t i)
+{
+    if (kmeans.rows && i >= 1 && i <= kmeans.rows_n) return kmeans.rows[i];
+    return dsa_record(dsa_sys.cur, static_cast<uint64_t>(cl_row(obs_list, i)));
+}
+
 namespace {
 
 int fail(const char *text)
@@ -146,8 +152,27 @@ int kmeans_main(int32_t k, int32_t code, double arg)
         cl_store(assign, obs, CL_MISSING);
     }
     if (code == MEASURE_GOWER) gower_setup(obs_list, n);
+    // The rows' records for the passes, given up when the run ends.
+    struct row_records {
+        ~row_records()
+        {
+            mem_free(kmeans.rows);
+            mem_free(kmeans.sums);
+            kmeans.rows = nullptr;
+            kmeans.rows_n = 0;
+            kmeans.sums = nullptr;
+            kmeans.sums_cap = 0;
+            kmeans.want_sums = kmeans.sums_ready = false;
+        }
+    } records;
+    kmeans.rows = static_cast<char **>(mem_alloc(sizeof(char *) * (static_cast<size_t>(n) + 1)));
+    if (kmeans.rows) {
+        for (int32_t i = 1; i <= n; ++i) kmeans.rows[i] = dsa_record(dsa_sys.cur, static_cast<uint64_t>(cl_row(obs_list, i)));
+        kmeans.rows_n = n;
+    }
 
     const uint8_t binary = code >= MEASURE_KULCZYNSKI && code <= MEASURE_PEARSON;
+    kmeans.want_sums = means && !binary;
     uint8_t changed = 1;
     for (int32_t iter = 1; iter <= limit && changed; ++iter) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
