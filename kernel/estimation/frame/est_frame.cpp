@@ -6,6 +6,9 @@
 #include <new>
 #include <string>
 
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
@@ -160,29 +163,51 @@ int est_frame_run(const est_frame_model *m, void *model_state)
 namespace {
 
 // The observations of the sample (marker above 0) in order, gathered in
-// pieces on several threads: each piece counts its own, the counts give
-// every piece its place, and each piece writes its observations there.
+// pieces on several threads: each piece keeps its own in one pass over its
+// records, and the pieces are then copied into the list in piece order.
 struct list_job {
+    const dsa_store *s;
     int64_t first;
     int marker;
-    std::vector<int64_t> *counts;
-    int64_t *out;  // null in the counting pass
+    std::vector<std::vector<int64_t>> *found;  // per piece
+    int64_t *out;                              // null in the gathering pass
     const int64_t *starts;
+    std::vector<uint8_t> *failed;              // per piece: its vector could not be had
 };
+
+// Appends the observations lo..hi whose marker is above 0 to *to, the
+// records walked along their segments.
+void list_stretch(const dsa_store *s, int marker, int64_t lo, int64_t hi, std::vector<int64_t> *to)
+{
+    const storage_type t = s->typ[marker - 1];
+    if (t == ST_DOUBLE) {
+        dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
+            double m;
+            std::memcpy(&m, p, sizeof m);
+            if (m > 0) to->push_back(lo + k);
+        });
+        return;
+    }
+    dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
+        if (dsa_cell_number(t, p) > 0) to->push_back(lo + k);
+    });
+}
 
 void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
-    const list_job *j = static_cast<const list_job *>(data);
+    list_job *j = static_cast<list_job *>(data);
+    std::vector<int64_t> &mine = (*j->found)[static_cast<size_t>(piece)];
     if (!j->out) {
-        int64_t c = 0;
-        for (int64_t o = j->first + lo; o < j->first + hi; ++o)
-            if (expr_cell_number(j->marker, o) > 0) ++c;
-        (*j->counts)[static_cast<size_t>(piece)] = c;
+        try {
+            mine.reserve(static_cast<size_t>(hi - lo));
+            list_stretch(j->s, j->marker, j->first + lo, j->first + hi - 1, &mine);
+        } catch (const std::bad_alloc &) {
+            (*j->failed)[static_cast<size_t>(piece)] = 1;
+        }
         return;
     }
-    int64_t *at = j->out + j->starts[piece];
-    for (int64_t o = j->first + lo; o < j->first + hi; ++o)
-        if (expr_cell_number(j->marker, o) > 0) *at++ = o;
+    if (!mine.empty()) std::memcpy(j->out + j->starts[piece], mine.data(), mine.size() * sizeof(int64_t));
+    std::vector<int64_t>().swap(mine);
 }
 
 }  // namespace
@@ -193,35 +218,41 @@ int est_frame_sample_list(std::vector<int64_t> *list)
     const syntax_ctx *sc = &syntax_global;
     const int64_t n = sc->last - sc->first + 1;
     const int marker = touse.touse_outcome_var;
+    const dsa_store *s = dsa_sys.cur;
     int64_t chunk = n;
     bool parallel = false;
     if (n > 0) par_partition(n, par_thresholds.MIN_MARK, &chunk, &parallel);
     const int32_t threads = par.threads;
     par.threads = par_processors();
+    if (n <= 0) return 0;
     if (!parallel || threads < 2) {
         try {
-            list->reserve(static_cast<size_t>(n > 0 ? n : 0));
+            list->reserve(static_cast<size_t>(n));
+            list_stretch(s, marker, sc->first, sc->last, list);
         } catch (const std::bad_alloc &) {
             return err_report(909);
         }
-        for (int64_t obs = sc->first; obs <= sc->last; ++obs)
-            if (expr_cell_number(marker, obs) > 0) list->push_back(obs);
         return 0;
     }
     const int64_t pieces = (n + chunk - 1) / chunk;
-    std::vector<int64_t> counts, starts;
+    std::vector<std::vector<int64_t>> found;
+    std::vector<int64_t> starts;
+    std::vector<uint8_t> failed;
     try {
-        counts.assign(static_cast<size_t>(pieces), 0);
+        found.resize(static_cast<size_t>(pieces));
         starts.assign(static_cast<size_t>(pieces), 0);
+        failed.assign(static_cast<size_t>(pieces), 0);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    list_job job{sc->first, marker, &counts, nullptr, nullptr};
+    list_job job{s, sc->first, marker, &found, nullptr, nullptr, &failed};
     par_for_chunks(n, chunk, threads, list_piece, &job);
+    for (uint8_t f : failed)
+        if (f) return err_report(909);
     int64_t total = 0;
     for (int64_t k = 0; k < pieces; ++k) {
         starts[static_cast<size_t>(k)] = total;
-        total += counts[static_cast<size_t>(k)];
+        total += static_cast<int64_t>(found[static_cast<size_t>(k)].size());
     }
     try {
         list->resize(static_cast<size_t>(total));
