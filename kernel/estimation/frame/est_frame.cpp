@@ -163,56 +163,52 @@ int est_frame_run(const est_frame_model *m, void *model_state)
 namespace {
 
 // The observations of the sample (marker above 0) in order, gathered in
-// pieces on several threads: each piece keeps its own in one pass over its
-// records, and the pieces are then copied into the list in piece order.
+// pieces on several threads: each piece counts its own, the counts give
+// every piece its place, and each piece writes its observations there. The
+// records are walked along their segments, reading the marker in place.
 struct list_job {
     const dsa_store *s;
     int64_t first;
     int marker;
-    std::vector<std::vector<int64_t>> *found;  // per piece
-    int64_t *out;                              // null in the gathering pass
+    std::vector<int64_t> *counts;
+    int64_t *out;  // null in the counting pass
     const int64_t *starts;
-    std::vector<uint8_t> *failed;              // per piece: its vector could not be had
 };
 
-// Appends the observations lo..hi whose marker is above 0 to *to, the
-// records walked along their segments.
-void list_stretch(const dsa_store *s, int marker, int64_t lo, int64_t hi, std::vector<int64_t> *to)
+// f(observation) for the observations lo..hi whose marker is above 0.
+template <typename F>
+void for_marked(const dsa_store *s, int marker, int64_t lo, int64_t hi, F f)
 {
     const storage_type t = s->typ[marker - 1];
     if (t == ST_DOUBLE) {
         dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
             double m;
             std::memcpy(&m, p, sizeof m);
-            if (m > 0) to->push_back(lo + k);
+            if (m > 0) f(lo + k);
         });
         return;
     }
     dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
-        if (dsa_cell_number(t, p) > 0) to->push_back(lo + k);
+        if (dsa_cell_number(t, p) > 0) f(lo + k);
     });
 }
 
 void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
-    list_job *j = static_cast<list_job *>(data);
-    std::vector<int64_t> &mine = (*j->found)[static_cast<size_t>(piece)];
+    const list_job *j = static_cast<const list_job *>(data);
     if (!j->out) {
-        try {
-            mine.reserve(static_cast<size_t>(hi - lo));
-            list_stretch(j->s, j->marker, j->first + lo, j->first + hi - 1, &mine);
-        } catch (const std::bad_alloc &) {
-            (*j->failed)[static_cast<size_t>(piece)] = 1;
-        }
+        int64_t c = 0;
+        for_marked(j->s, j->marker, j->first + lo, j->first + hi - 1, [&](int64_t) { ++c; });
+        (*j->counts)[static_cast<size_t>(piece)] = c;
         return;
     }
-    if (!mine.empty()) std::memcpy(j->out + j->starts[piece], mine.data(), mine.size() * sizeof(int64_t));
-    std::vector<int64_t>().swap(mine);
+    int64_t *at = j->out + j->starts[piece];
+    for_marked(j->s, j->marker, j->first + lo, j->first + hi - 1, [&](int64_t o) { *at++ = o; });
 }
 
 }  // namespace
 
-int est_frame_sample_list(std::vector<int64_t> *list)
+int est_frame_sample_list(est_obs_list *list)
 {
     list->clear();
     const syntax_ctx *sc = &syntax_global;
@@ -228,34 +224,29 @@ int est_frame_sample_list(std::vector<int64_t> *list)
     if (!parallel || threads < 2) {
         try {
             list->reserve(static_cast<size_t>(n));
-            list_stretch(s, marker, sc->first, sc->last, list);
         } catch (const std::bad_alloc &) {
             return err_report(909);
         }
+        for_marked(s, marker, sc->first, sc->last, [&](int64_t o) { list->push_back(o); });
         return 0;
     }
     const int64_t pieces = (n + chunk - 1) / chunk;
-    std::vector<std::vector<int64_t>> found;
-    std::vector<int64_t> starts;
-    std::vector<uint8_t> failed;
+    std::vector<int64_t> counts, starts;
     try {
-        found.resize(static_cast<size_t>(pieces));
+        counts.assign(static_cast<size_t>(pieces), 0);
         starts.assign(static_cast<size_t>(pieces), 0);
-        failed.assign(static_cast<size_t>(pieces), 0);
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    list_job job{s, sc->first, marker, &found, nullptr, nullptr, &failed};
+    list_job job{s, sc->first, marker, &counts, nullptr, nullptr};
     par_for_chunks(n, chunk, threads, list_piece, &job);
-    for (uint8_t f : failed)
-        if (f) return err_report(909);
     int64_t total = 0;
     for (int64_t k = 0; k < pieces; ++k) {
         starts[static_cast<size_t>(k)] = total;
-        total += static_cast<int64_t>(found[static_cast<size_t>(k)].size());
+        total += counts[static_cast<size_t>(k)];
     }
     try {
-        list->resize(static_cast<size_t>(total));
+        list->resize(static_cast<size_t>(total));  // left unwritten: the pieces write every entry
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
@@ -276,7 +267,7 @@ int est_frame_threads_begin(est_frame_threads *t, int64_t min_chunk)
     bool parallel = false;
     par_partition(static_cast<int64_t>(t->list.size()), min_chunk, &chunk, &parallel);
     if (!parallel || par.threads <= 1) {
-        std::vector<int64_t>().swap(t->list);
+        est_obs_list().swap(t->list);
         par.threads = par_processors();
         return 0;
     }
@@ -296,7 +287,7 @@ void est_frame_threads_end(est_frame_threads *t)
     t->parallel = false;
     t->threads = 1;
     par.threads = par_processors();
-    std::vector<int64_t>().swap(t->list);
+    est_obs_list().swap(t->list);
 }
 
 int est_frame_robust(est_frame_run_state *run, double *H, double *g)

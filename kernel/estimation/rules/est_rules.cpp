@@ -149,6 +149,10 @@ int set_aside(syntax_ctx *ctx, int j, float b, int64_t *count)
         if (ev >= 1 && ev != mv) dsa_put_byte(s, ev, static_cast<uint64_t>(o), 0);
         ++*count;
     }
+    // The sample count follows the marker: the cross-product kernels take
+    // a count equal to the in range for a sample without gaps and read
+    // every observation of it.
+    ctx->obs_count -= *count;
     return 0;
 }
 
@@ -173,10 +177,27 @@ struct extremes_scan {
 
 // Observations first + a .. first + b - 1 into the slot, the records walked
 // along their segments: the marker and every column read from the record
-// itself (an operator's column through its value).
-void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_slot *p)
+// itself (an operator's column through its value). The extremes are kept
+// in this call's own copy meanwhile: the slots of the pieces lie side by
+// side in memory, and a thread writing into its slot at every observation
+// would take the cache lines of its neighbours' away from them.
+void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_slot *slot)
 {
     if (a >= b) return;
+    extremes_slot local;
+    local.lo = slot->lo;
+    local.hi = slot->hi;
+    extremes_slot *p = &local;
+    struct put_back {
+        extremes_slot *from, *to;
+        ~put_back()
+        {
+            to->n[0] += from->n[0];
+            to->n[1] += from->n[1];
+            to->lo.swap(from->lo);
+            to->hi.swap(from->hi);
+        }
+    } back{p, slot};
     const dsa_store *st = sc.s;
     const uint32_t m_off = st->off[sc.mv - 1];
     const storage_type m_typ = st->typ[sc.mv - 1];
