@@ -361,6 +361,10 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
     double kept_w = 0, ll0 = 0, dropped_groups = 0, sum_w = 0;
     int64_t kept = 0;  // positions kept so far (compacted in place)
     try {
+        // Room for every group found at once, not by repeated growth.
+        size_t found = 0;
+        for (const walk_piece &wp : job.pieces) found += wp.groups.size();
+        out->groups.reserve(found);
         for (const walk_piece &wp : job.pieces) {
             for (size_t c = 0; c < nc; ++c)
                 if (wp.varies[c]) in->varies[c] = 1;
