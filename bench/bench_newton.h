@@ -203,12 +203,22 @@ inline void print_speedup(const char *what, double t1, double t8)
     std::printf("%-34s %8.3f s   %-22s %8.3f s   speed-up %5.2f\n", what, t1, "processors 8", t8, t1 / t8);
 }
 
+// The line of a figure against its target: the time, the target and
+// whether it is met.
+inline void print_target(const char *what, double t, double target, const char *unit)
+{
+    std::printf("%-34s %8.3f %-3s target <= %.2f %s: %s\n", what, t, unit, target, unit, t <= target ? "met" : "missed");
+}
+
 // One benchmark of a command fitted by Newton steps, at processors 1 and 8:
 // "quietly cmd args" against bench_newton from b0 (sum as for
-// bench_evaluate) for as many steps as the command took, then the
-// command's iterate(0) line (once_prefix: the prefix it runs under), its
-// robust fit and the sister command on the same arguments; last the
-// speed-up. 0, or 1 when the command fails.
+// bench_evaluate) for as many steps as the command took, with the ratio's
+// target (2); then the command's iterate(0) line (once_prefix: the prefix
+// it runs under) and its set-up: that line less one hand evaluation at the
+// same thread count (the sample marking, the rules check, the reading of
+// the data and the posting; target 0.2 s); its robust fit and the sister
+// command on the same arguments; last the speed-up. 0, or 1 when the
+// command fails.
 template <int NP, typename S>
 int bench_newton_rounds(const std::string &cmd, const std::string &sister, const std::string &once_prefix,
                         const std::string &args, int64_t n, const double *b0, dsa_store *s, uint32_t k0, S sum)
@@ -218,6 +228,7 @@ int bench_newton_rounds(const std::string &cmd, const std::string &sister, const
     for (int c = 0; c < 2; ++c) {
         const int T = counts[c];
         set_processors(T);
+        bench_print_load();
         const double ours = best_of("quietly " + cmd + " " + args, s, k0);
         if (ours < 0) return 1;
         t_cmd[c] = ours;
@@ -231,9 +242,16 @@ int bench_newton_rounds(const std::string &cmd, const std::string &sister, const
         char what[64];
         std::snprintf(what, sizeof what, "%s, processors %d", cmd.c_str(), T);
         print_ratio(what, ours, base, "hand Newton loop");
+        std::snprintf(what, sizeof what, "%s / hand loop, processors %d", cmd.c_str(), T);
+        print_target(what, ours / base, 2.0, "x");
         const double once = best_of(once_prefix + " " + cmd + " " + args + ", iterate(0)", s, k0);
+        double ll_one = 0;
+        int taken_one = 0, evals_one = 0;
+        const double one = bench_newton<NP>(n, b0, 0, T, sum, &ll_one, &taken_one, &evals_one);
         std::snprintf(what, sizeof what, "%s iterate(0), processors %d", cmd.c_str(), T);
-        std::printf("%-34s %8.3f s\n", what, once);
+        std::printf("%-34s %8.3f s   one hand evaluation %8.3f s\n", what, once, one);
+        std::snprintf(what, sizeof what, "%s set-up, processors %d", cmd.c_str(), T);
+        print_target(what, once - one, 0.2, "s");
         const double rob = best_of("quietly " + cmd + " " + args + ", robust", s, k0);
         std::snprintf(what, sizeof what, "%s robust, processors %d", cmd.c_str(), T);
         std::printf("%-34s %8.3f s\n", what, rob);
@@ -242,6 +260,7 @@ int bench_newton_rounds(const std::string &cmd, const std::string &sister, const
         std::printf("%-34s %8.3f s   %d iterations\n", what, prob, bench_last_iterations());
     }
     print_speedup((cmd + ", processors 1 / 8").c_str(), t_cmd[0], t_cmd[1]);
+    bench_print_load();
     set_processors(1);
     return 0;
 }

@@ -7,7 +7,9 @@
 // contiguous rows). At 8 threads the hand loop splits the groups into
 // contiguous blocks, each thread summing into its own slot, the slots
 // added in thread order. Targets: at most 2.5 times the loop at each
-// thread count, and at least 4 times faster with 8 processors than with 1.
+// thread count (2 at 8 processors), and at least 4 times faster with 8
+// processors than with 1. Every _clogit_lf call marks its sample and sets
+// its groups up afresh, which the hand loop does not.
 // The serial _clogit fit of y on x1-x10 is timed per iteration as well.
 #include <cmath>
 #include <cstdio>
@@ -216,6 +218,7 @@ int main()
     for (int c = 0; c < 2; ++c) {
         const int T = counts[c];
         set_processors(T);
+        bench_print_load();
         for (int three = 0; three < 2; ++three) {
             const std::string line = std::string("quietly _clogit_lf ") + (three ? "y3" : "y") +
                                      " x1-x10" + (three ? " in 1/1000000" : "") +
@@ -230,8 +233,11 @@ int main()
             char what[64];
             std::snprintf(what, sizeof what, "_clogit_lf %s, processors %d", three ? "k=3" : "k=1", T);
             print_ratio(what, ours, base, "hand group loop");
+            std::snprintf(what, sizeof what, "_clogit_lf %s / hand, processors %d", three ? "k=3" : "k=1", T);
+            print_target(what, ours / base, T == 8 ? 2.0 : 2.5, "x");
         }
     }
+    bench_print_load();
     for (int three = 0; three < 2; ++three)
         print_speedup(three ? "_clogit_lf k=3, processors 1 / 8" : "_clogit_lf k=1, processors 1 / 8", t_cmd[three][0],
                       t_cmd[three][1]);

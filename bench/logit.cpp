@@ -5,8 +5,9 @@
 // accumulating f, g and the Hessian's upper triangle over contiguous rows
 // of (x1..x10, 1); at 8 threads each thread sums its contiguous chunk into
 // its own slot and the slots are added in thread order. Targets: at most 2
-// times the loop at each thread count, and at least 4 times faster with 8
-// processors than with 1. The _probit and _logit ..., robust times are
+// times the loop at each thread count, a set-up (the iterate(0) fit less
+// one hand evaluation) of at most 0.2 s, and at least 4 times faster with
+// 8 processors than with 1. The _probit and _logit ..., robust times are
 // shown as well.
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,9 @@
 // f, g and the Hessian's upper triangle over contiguous rows of x1..x10;
 // at 8 threads each thread sums its contiguous chunk into its own slot and
 // the slots are added in thread order. Targets: at most 2 times the loop at
-// each thread count, and at least 4 times faster with 8 processors than
-// with 1. The _oprobit and _ologit ..., robust times are shown as well.
+// each thread count, a set-up (the iterate(0) fit less one hand
+// evaluation) of at most 0.2 s, and at least 4 times faster with 8
+// processors than with 1. The _oprobit and _ologit ..., robust times are shown as well.
 #include <cmath>
 #include <cstdio>
 #include <cstring>

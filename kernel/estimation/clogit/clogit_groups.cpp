@@ -85,12 +85,12 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
 struct order_job {
     const clogit_setup *in;
     const group_compare *cmp;
-    std::vector<int64_t> *obs;
+    est_obs_list *obs;
     std::vector<int64_t> starts;  // the first position of every piece's first group
     std::vector<char> ordered;    // per piece: its pairs are in order
 };
 
-void partition_groups(const clogit_setup *in, const group_compare &cmp, std::vector<int64_t> &obs, size_t first,
+void partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_list &obs, size_t first,
                       size_t stop, std::vector<int64_t> &pos)
 {
     const dsa_store *s = cmp.s;
@@ -113,7 +113,7 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
     dsa_store *s = dsa_sys.cur;
     const storage_type gt = s->typ[in->group_var - 1];
     const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
-    std::vector<int64_t> &obs = out->obs;
+    est_obs_list &obs = out->obs;
     const size_t n = obs.size();
     int64_t chunk = static_cast<int64_t>(n);
     bool parallel = false;
@@ -132,7 +132,7 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
                   std::vector<char>(static_cast<size_t>(pieces), 1)};
     par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
         order_job *j = static_cast<order_job *>(data);
-        const std::vector<int64_t> &o = *j->obs;
+        const est_obs_list &o = *j->obs;
         for (int64_t i = lo > 0 ? lo : 1; i < hi; ++i)
             if (group_order(*j->cmp, o[static_cast<size_t>(i - 1)], o[static_cast<size_t>(i)]) > 0) {
                 j->ordered[static_cast<size_t>(piece)] = 0;
@@ -235,7 +235,7 @@ struct walk_piece {
 struct walk_job {
     const clogit_setup *in;
     const group_compare *cmp;
-    const std::vector<int64_t> *obs;
+    const est_obs_list *obs;
     std::vector<int64_t> starts;  // the first position of each piece's first group
     std::vector<walk_piece> pieces;
     bool poll;                    // one piece on the calling thread: poll for Break
@@ -247,7 +247,7 @@ struct walk_job {
 void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
 {
     const clogit_setup *in = j.in;
-    const std::vector<int64_t> &obs = *j.obs;
+    const est_obs_list &obs = *j.obs;
     const dsa_store *s = j.cmp->s;
     const int64_t n_all = static_cast<int64_t>(obs.size());
     const size_t nc = in->covars.size();
@@ -361,6 +361,10 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
     double kept_w = 0, ll0 = 0, dropped_groups = 0, sum_w = 0;
     int64_t kept = 0;  // positions kept so far (compacted in place)
     try {
+        // Room for every group found at once, not by repeated growth.
+        size_t found = 0;
+        for (const walk_piece &wp : job.pieces) found += wp.groups.size();
+        out->groups.reserve(found);
         for (const walk_piece &wp : job.pieces) {
             for (size_t c = 0; c < nc; ++c)
                 if (wp.varies[c]) in->varies[c] = 1;

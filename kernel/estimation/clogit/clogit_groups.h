@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/estimation/frame/est_frame.h"
+
 // One kept group: its first position (0-based), members, positive
 // outcomes and weight (1 without weights).
 struct clogit_group_rec {
@@ -21,7 +23,7 @@ struct clogit_group_rec {
 };
 
 struct clogit_layout {
-    std::vector<int64_t> obs;              // observation number at each position
+    est_obs_list obs;                      // observation number at each position
     std::vector<clogit_group_rec> groups;  // kept groups in position order
     int64_t N = 0;                         // kept positions
     int64_t max_n = 0, max_k = 0;          // the largest group and number of positives

@@ -6,6 +6,9 @@
 #include <new>
 #include <string>
 
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
@@ -161,8 +164,10 @@ namespace {
 
 // The observations of the sample (marker above 0) in order, gathered in
 // pieces on several threads: each piece counts its own, the counts give
-// every piece its place, and each piece writes its observations there.
+// every piece its place, and each piece writes its observations there. The
+// records are walked along their segments, reading the marker in place.
 struct list_job {
+    const dsa_store *s;
     int64_t first;
     int marker;
     std::vector<int64_t> *counts;
@@ -170,42 +175,59 @@ struct list_job {
     const int64_t *starts;
 };
 
+// f(observation) for the observations lo..hi whose marker is above 0.
+template <typename F>
+void for_marked(const dsa_store *s, int marker, int64_t lo, int64_t hi, F f)
+{
+    const storage_type t = s->typ[marker - 1];
+    if (t == ST_DOUBLE) {
+        dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
+            double m;
+            std::memcpy(&m, p, sizeof m);
+            if (m > 0) f(lo + k);
+        });
+        return;
+    }
+    dsa_for_cells(s, marker, lo, hi, [&](const char *p, int64_t k) {
+        if (dsa_cell_number(t, p) > 0) f(lo + k);
+    });
+}
+
 void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
 {
     const list_job *j = static_cast<const list_job *>(data);
     if (!j->out) {
         int64_t c = 0;
-        for (int64_t o = j->first + lo; o < j->first + hi; ++o)
-            if (expr_cell_number(j->marker, o) > 0) ++c;
+        for_marked(j->s, j->marker, j->first + lo, j->first + hi - 1, [&](int64_t) { ++c; });
         (*j->counts)[static_cast<size_t>(piece)] = c;
         return;
     }
     int64_t *at = j->out + j->starts[piece];
-    for (int64_t o = j->first + lo; o < j->first + hi; ++o)
-        if (expr_cell_number(j->marker, o) > 0) *at++ = o;
+    for_marked(j->s, j->marker, j->first + lo, j->first + hi - 1, [&](int64_t o) { *at++ = o; });
 }
 
 }  // namespace
 
-int est_frame_sample_list(std::vector<int64_t> *list)
+int est_frame_sample_list(est_obs_list *list)
 {
     list->clear();
     const syntax_ctx *sc = &syntax_global;
     const int64_t n = sc->last - sc->first + 1;
     const int marker = touse.touse_outcome_var;
+    const dsa_store *s = dsa_sys.cur;
     int64_t chunk = n;
     bool parallel = false;
     if (n > 0) par_partition(n, par_thresholds.MIN_MARK, &chunk, &parallel);
     const int32_t threads = par.threads;
     par.threads = par_processors();
+    if (n <= 0) return 0;
     if (!parallel || threads < 2) {
         try {
-            list->reserve(static_cast<size_t>(n > 0 ? n : 0));
+            list->reserve(static_cast<size_t>(n));
         } catch (const std::bad_alloc &) {
             return err_report(909);
         }
-        for (int64_t obs = sc->first; obs <= sc->last; ++obs)
-            if (expr_cell_number(marker, obs) > 0) list->push_back(obs);
+        for_marked(s, marker, sc->first, sc->last, [&](int64_t o) { list->push_back(o); });
         return 0;
     }
     const int64_t pieces = (n + chunk - 1) / chunk;
@@ -216,7 +238,7 @@ int est_frame_sample_list(std::vector<int64_t> *list)
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    list_job job{sc->first, marker, &counts, nullptr, nullptr};
+    list_job job{s, sc->first, marker, &counts, nullptr, nullptr};
     par_for_chunks(n, chunk, threads, list_piece, &job);
     int64_t total = 0;
     for (int64_t k = 0; k < pieces; ++k) {
@@ -224,7 +246,7 @@ int est_frame_sample_list(std::vector<int64_t> *list)
         total += counts[static_cast<size_t>(k)];
     }
     try {
-        list->resize(static_cast<size_t>(total));
+        list->resize(static_cast<size_t>(total));  // left unwritten: the pieces write every entry
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
@@ -245,7 +267,7 @@ int est_frame_threads_begin(est_frame_threads *t, int64_t min_chunk)
     bool parallel = false;
     par_partition(static_cast<int64_t>(t->list.size()), min_chunk, &chunk, &parallel);
     if (!parallel || par.threads <= 1) {
-        std::vector<int64_t>().swap(t->list);
+        est_obs_list().swap(t->list);
         par.threads = par_processors();
         return 0;
     }
@@ -265,7 +287,7 @@ void est_frame_threads_end(est_frame_threads *t)
     t->parallel = false;
     t->threads = 1;
     par.threads = par_processors();
-    std::vector<int64_t>().swap(t->list);
+    est_obs_list().swap(t->list);
 }
 
 int est_frame_robust(est_frame_run_state *run, double *H, double *g)

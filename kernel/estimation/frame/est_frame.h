@@ -15,6 +15,10 @@
 // The helpers after est_frame_run serve the models' fit callbacks.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -92,18 +96,47 @@ struct est_frame_model {
 // One command run on the global parse and syntax contexts.
 int est_frame_run(const est_frame_model *model, void *model_state);
 
+// A list of observation numbers whose growth leaves the new entries
+// unwritten (the allocator's construct without arguments default-
+// initialises): the sample list is then written, and its pages first
+// touched, by the threads that gather it instead of being cleared first on
+// one.
+template <class T>
+struct est_uninit_alloc : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = est_uninit_alloc<U>;
+    };
+    est_uninit_alloc() = default;
+    template <class U>
+    est_uninit_alloc(const est_uninit_alloc<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+using est_obs_list = std::vector<int64_t, est_uninit_alloc<int64_t>>;
+
 // The sample observations (outcome_code_var positive, in range order) and
 // the thread plan of a fit's evaluators and score loops. With one
 // processor (or too few observations) the list is empty and the work is
 // serial.
 struct est_frame_threads {
-    std::vector<int64_t> list;
+    est_obs_list list;
     int32_t threads = 1;
     bool parallel = false;
 };
 // The observations of the current sample (the outcome marker above 0), in
 // order, gathered on several threads when the sample is large. 0 or 909.
-int est_frame_sample_list(std::vector<int64_t> *list);
+int est_frame_sample_list(est_obs_list *list);
 // Builds the plan (min_chunk: the loop's minimum problem size) and, for a
 // parallel plan below the processors setting, lowers the OpenMP thread
 // count. 0 or 909.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "kernel/data/store/dsa_cell.h"
@@ -25,10 +27,92 @@ constexpr double SQRT_2PI = 2.5066282746310007;
 
 enum class binary_model { probit, logit };
 
-// The value of variable var in the record rec of store s.
-inline double rec_cell(const dsa_store *s, const char *rec, int var)
+// The record offsets and storage types of what an evaluation reads, found
+// once per evaluation instead of once per cell: the outcome marker, the
+// regressors, the offset and the weight.
+struct obs_reader {
+    const dsa_store *s;
+    uint32_t marker_off, offset_off = 0, weight_off = 0;
+    storage_type marker_typ, offset_typ = ST_DOUBLE, weight_typ = ST_DOUBLE;
+    std::vector<uint32_t> off;
+    std::vector<storage_type> typ;
+    bool all_double = true;  // the regressors are doubles
+
+    explicit obs_reader(const mlk_context *ctx) : s(dsa_sys.cur)
+    {
+        const int m = touse.touse_outcome_var;
+        marker_off = s->off[m - 1];
+        marker_typ = s->typ[m - 1];
+        const syntax_ctx *sc = &syntax_global;
+        off.resize(static_cast<size_t>(ctx->k_x > 0 ? ctx->k_x : 0));
+        typ.resize(off.size());
+        for (int j = 0; j < ctx->k_x; ++j) {
+            const int v = sc->varlist[j + 1];
+            off[static_cast<size_t>(j)] = s->off[v - 1];
+            typ[static_cast<size_t>(j)] = s->typ[v - 1];
+            if (s->typ[v - 1] != ST_DOUBLE) all_double = false;
+        }
+        if (ctx->offset_var > 0) {
+            offset_off = s->off[ctx->offset_var - 1];
+            offset_typ = s->typ[ctx->offset_var - 1];
+        }
+        if (ctx->weighted) {
+            weight_off = s->off[touse.touse_weight_var - 1];
+            weight_typ = s->typ[touse.touse_weight_var - 1];
+        }
+    }
+    // Regressor j (from 0) of the record.
+    double x(const char *rec, int j) const
+    {
+        if (all_double) {
+            double v;
+            std::memcpy(&v, rec + off[static_cast<size_t>(j)], sizeof v);
+            return v;
+        }
+        return dsa_cell_number(typ[static_cast<size_t>(j)], rec + off[static_cast<size_t>(j)]);
+    }
+};
+
+// The observation step of mlk_fetch_obs on a prepared reader; see
+// logit_fetch_obs_private.
+inline bool fetch_obs(const obs_reader &rd, const mlk_context *ctx, const double *b, int64_t obs, double cutoff,
+                      int *y, double *x, double *xb, double *w, int64_t *counts, double *wcounts)
 {
-    return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]);
+    // The record's address once: each cell is then an offset into it.
+    const char *rec = dsa_record(rd.s, static_cast<uint64_t>(obs));
+    const double marker = dsa_cell_number(rd.marker_typ, rec + rd.marker_off);
+    if (marker == 0) return false;
+    const int out = static_cast<int>(marker) - 1;
+    *y = out;
+    double z = 0;
+    const int kx = ctx->k_x;
+    for (int j = 0; j < kx; ++j) {
+        const double v = rd.x(rec, j);
+        x[j] = v;
+        z += v * b[j];
+    }
+    if (ctx->has_cons) {
+        x[kx] = 1.0;
+        z += b[kx];
+    }
+    if (ctx->offset_var > 0) z += dsa_cell_number(rd.offset_typ, rec + rd.offset_off);
+    const int pos = z >= 0 ? 1 : 0;
+    double weight = 1.0;
+    ++counts[LOGIT_PRIV_CLASS + 2 * out + pos];
+    if (ctx->weighted) {
+        weight = dsa_cell_number(rd.weight_typ, rec + rd.weight_off);
+        wcounts[LOGIT_PRIV_CLASS + 2 * out + pos] += weight;
+    }
+    *w = weight;
+    *xb = z;
+    if (std::fabs(z) <= cutoff) return true;
+    if ((z >= 0) != (out == 1)) {
+        *xb = z < 0 ? -cutoff : cutoff;
+        return true;
+    }
+    ++counts[LOGIT_PRIV_DETERMINED + pos];
+    if (ctx->weighted) wcounts[LOGIT_PRIV_DETERMINED + pos] += weight;
+    return false;
 }
 
 // g -= r x and the upper triangle of H += h x x' (row stride hs).
@@ -98,11 +182,12 @@ int lnf_serial(mlk_context *ctx, const double *b, double *f, double *g, double *
     const bool weighted = ctx->weighted != 0;
     int64_t counts[LOGIT_PRIV_CELLS] = {};
     double wcounts[LOGIT_PRIV_CELLS] = {};
+    const obs_reader rd(ctx);
     for (int64_t obs = sc->first; obs <= sc->last; ++obs) {
         if (int rc = interp_poll_break()) return rc;
         int y = 0;
         double xb = 0, w = 1;
-        if (!logit_fetch_obs_private(ctx, b, obs, cutoff, &y, x.data(), &xb, &w, counts, wcounts)) continue;
+        if (!fetch_obs(rd, ctx, b, obs, cutoff, &y, x.data(), &xb, &w, counts, wcounts)) continue;
         add_obs<M>(y, xb, w, weighted, x.data(), ctx->k, deriv, f, g, H, ms);
     }
     add_counts(ctx, counts, wcounts);
@@ -120,7 +205,9 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
     const int k = ctx->k;
     mlk_zero_derivs(ctx, f, g, H, deriv);
     std::vector<logit_private_sums> sums;
+    std::unique_ptr<obs_reader> reader;
     try {
+        reader = std::make_unique<obs_reader>(ctx);
         sums.resize(static_cast<size_t>(T));
         const size_t sums_len = deriv ? static_cast<size_t>(k) + static_cast<size_t>(k) * static_cast<size_t>(k) : 0;
         for (logit_private_sums &s : sums) s.work.assign(2 * LOGIT_PRIV_PAD + static_cast<size_t>(k) + sums_len, 0.0);
@@ -128,6 +215,7 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
         return err_report(909);
     }
     const bool weighted = ctx->weighted != 0;
+    const obs_reader &rd = *reader;
     auto body = [&](int t) {
         logit_private_sums &s = sums[static_cast<size_t>(t)];
         double *x = s.x();
@@ -140,8 +228,7 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
             if (interp.break_flag) break;
             int y = 0;
             double xb = 0, w = 1;
-            if (!logit_fetch_obs_private(ctx, b, list[i], cutoff, &y, x, &xb, &w, s.counts, s.wcounts))
-                continue;
+            if (!fetch_obs(rd, ctx, b, list[i], cutoff, &y, x, &xb, &w, s.counts, s.wcounts)) continue;
             add_obs<M>(y, xb, w, weighted, x, k, deriv, &s.lnf, pg, pH, k);
         }
     };
@@ -170,42 +257,8 @@ int lnf_parallel(mlk_context *ctx, const double *b, double *f, double *g, double
 bool logit_fetch_obs_private(const mlk_context *ctx, const double *b, int64_t obs, double cutoff, int *y, double *x,
                              double *xb, double *w, int64_t *counts, double *wcounts)
 {
-    const dsa_store *s = dsa_sys.cur;
-    // The record's address once: each cell is then an offset into it.
-    const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
-    const double marker = rec_cell(s, rec, touse.touse_outcome_var);
-    if (marker == 0) return false;
-    const int out = static_cast<int>(marker) - 1;
-    *y = out;
-    const syntax_ctx *sc = &syntax_global;
-    double z = 0;
-    for (int j = 0; j < ctx->k_x; ++j) {
-        const double v = rec_cell(s, rec, sc->varlist[j + 1]);
-        x[j] = v;
-        z += v * b[j];
-    }
-    if (ctx->has_cons) {
-        x[ctx->k_x] = 1.0;
-        z += b[ctx->k_x];
-    }
-    if (ctx->offset_var > 0) z += rec_cell(s, rec, ctx->offset_var);
-    const int pos = z >= 0 ? 1 : 0;
-    double weight = 1.0;
-    ++counts[LOGIT_PRIV_CLASS + 2 * out + pos];
-    if (ctx->weighted) {
-        weight = rec_cell(s, rec, touse.touse_weight_var);
-        wcounts[LOGIT_PRIV_CLASS + 2 * out + pos] += weight;
-    }
-    *w = weight;
-    *xb = z;
-    if (std::fabs(z) <= cutoff) return true;
-    if ((z >= 0) != (out == 1)) {
-        *xb = z < 0 ? -cutoff : cutoff;
-        return true;
-    }
-    ++counts[LOGIT_PRIV_DETERMINED + pos];
-    if (ctx->weighted) wcounts[LOGIT_PRIV_DETERMINED + pos] += weight;
-    return false;
+    const obs_reader rd(ctx);
+    return fetch_obs(rd, ctx, b, obs, cutoff, y, x, xb, w, counts, wcounts);
 }
 
 void logit_zero_private(double *lnf, double *g, double *H, int k, int deriv, int64_t *counts, double *wcounts)

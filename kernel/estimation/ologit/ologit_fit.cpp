@@ -13,6 +13,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ml/nr_maximize.h"
 #include "kernel/estimation/ologit/ologit.h"
@@ -52,29 +53,41 @@ bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_t
     const dsa_store *s = dsa_sys.cur;
     auto cell = [s](const char *rec, int var) { return dsa_cell_number(s->typ[var - 1], rec + s->off[var - 1]); };
     const int marker = touse.touse_outcome_var, y_var = sc->varlist[0], w_var = touse.touse_weight_var;
-    tab->count = 0;
-    *total = 0;
-    for (int64_t obs = lo; obs <= hi; ++obs) {
-        const char *rec = dsa_record(s, static_cast<uint64_t>(obs));
-        if (cell(rec, marker) == 0) continue;
+    const uint32_t m_off = s->off[marker - 1];
+    // The table and the total are this call's own until the end: the
+    // pieces' totals lie side by side, and a thread writing its own at
+    // every observation would take its neighbours' cache line away.
+    ologit_cat_table local;
+    local.count = 0;
+    double sum = 0;
+    bool fits = true;
+    if (lo <= hi) dsa_for_cells(s, marker, lo, hi, [&](const char *m, int64_t) {
+        if (!fits) return;
+        const char *rec = m - m_off;
+        if (cell(rec, marker) == 0) return;
         const double w = ctx->weighted ? cell(rec, w_var) : 1.0;
         const double y = cell(rec, y_var);
         int at = 0;
-        while (at < tab->count && tab->value[at] < y) ++at;
-        if (at == tab->count || tab->value[at] != y) {
-            if (tab->count >= OLOGIT_MAX_CATS) return false;
-            for (int j = tab->count; j > at; --j) {
-                tab->value[j] = tab->value[j - 1];
-                tab->proportion[j] = tab->proportion[j - 1];
+        while (at < local.count && local.value[at] < y) ++at;
+        if (at == local.count || local.value[at] != y) {
+            if (local.count >= OLOGIT_MAX_CATS) {
+                fits = false;
+                return;
             }
-            tab->value[at] = y;
-            tab->proportion[at] = 0;
-            ++tab->count;
+            for (int j = local.count; j > at; --j) {
+                local.value[j] = local.value[j - 1];
+                local.proportion[j] = local.proportion[j - 1];
+            }
+            local.value[at] = y;
+            local.proportion[at] = 0;
+            ++local.count;
         }
-        tab->proportion[at] += w;
-        *total += w;
-    }
-    return true;
+        local.proportion[at] += w;
+        sum += w;
+    });
+    *tab = local;
+    *total = sum;
+    return fits;
 }
 
 struct tab_job {

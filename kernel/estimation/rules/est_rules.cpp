@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/ml/mlk_context.h"
 #include "kernel/data/store/stored_results.h"
@@ -147,29 +149,114 @@ int set_aside(syntax_ctx *ctx, int j, float b, int64_t *count)
         if (ev >= 1 && ev != mv) dsa_put_byte(s, ev, static_cast<uint64_t>(o), 0);
         ++*count;
     }
+    // The sample count follows the marker: the cross-product kernels take
+    // a count equal to the in range for a sample without gaps and read
+    // every observation of it.
+    ctx->obs_count -= *count;
     return 0;
+}
+
+// The counts and extremes of one stretch of observations (plain columns).
+struct extremes_slot {
+    int64_t n[2] = {0, 0};
+    std::vector<float> lo, hi;  // failures at j, successes at m + 1 + j
+};
+
+// What a scan of plain columns reads: the marker and the columns in the
+// model, each column's record offset and type (or its operator).
+struct extremes_scan {
+    const syntax_ctx *ctx;
+    const dsa_store *s;
+    int mv, m;
+    std::vector<int> cols;       // the columns in the model, 1..m
+    std::vector<uint32_t> off;   // per entry of cols
+    std::vector<storage_type> typ;
+    std::vector<uint8_t> op;     // read through its time-series operator
+    bool all_double = true;      // every column a double read in place
+};
+
+// Observations first + a .. first + b - 1 into the slot, the records walked
+// along their segments: the marker and every column read from the record
+// itself (an operator's column through its value). The extremes are kept
+// in this call's own copy meanwhile: the slots of the pieces lie side by
+// side in memory, and a thread writing into its slot at every observation
+// would take the cache lines of its neighbours' away from them.
+void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_slot *slot)
+{
+    if (a >= b) return;
+    extremes_slot local;
+    local.lo = slot->lo;
+    local.hi = slot->hi;
+    extremes_slot *p = &local;
+    struct put_back {
+        extremes_slot *from, *to;
+        ~put_back()
+        {
+            to->n[0] += from->n[0];
+            to->n[1] += from->n[1];
+            to->lo.swap(from->lo);
+            to->hi.swap(from->hi);
+        }
+    } back{p, slot};
+    const dsa_store *st = sc.s;
+    const uint32_t m_off = st->off[sc.mv - 1];
+    const storage_type m_typ = st->typ[sc.mv - 1];
+    const int w = sc.m + 1;
+    const size_t nc = sc.cols.size();
+    const int64_t base = sc.ctx->first + a;
+    if (sc.all_double && m_typ == ST_DOUBLE) {
+        // Doubles only: no conversion by type and no operator.
+        const int *cols = sc.cols.data();
+        const uint32_t *off = sc.off.data();
+        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t) {
+            const char *rec = cell - m_off;
+            double mark;
+            std::memcpy(&mark, cell, sizeof mark);
+            if (mark == 0) return;
+            const int g = mark == 2 ? 1 : 0;
+            ++p->n[g];
+            float *lo = p->lo.data() + g * w, *hi = p->hi.data() + g * w;
+            for (size_t c = 0; c < nc; ++c) {
+                double v;
+                std::memcpy(&v, rec + off[c], sizeof v);
+                const float x = static_cast<float>(v);
+                const int j = cols[c];
+                lo[j] = x < lo[j] ? x : lo[j];
+                hi[j] = x > hi[j] ? x : hi[j];
+            }
+        });
+        return;
+    }
+    dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t k) {
+        const char *rec = cell - m_off;
+        const double mark = dsa_cell_number(m_typ, cell);
+        if (mark == 0) return;
+        const int g = mark == 2 ? 1 : 0;
+        ++p->n[g];
+        float *lo = p->lo.data() + g * w, *hi = p->hi.data() + g * w;
+        for (size_t c = 0; c < nc; ++c) {
+            const int j = sc.cols[c];
+            const float x = static_cast<float>(sc.op[c] ? syntax_var_value(sc.ctx, j, base + k)
+                                                        : dsa_cell_number(sc.typ[c], rec + sc.off[c]));
+            if (x < lo[j]) lo[j] = x;
+            if (x > hi[j]) hi[j] = x;
+        }
+    });
 }
 
 // The smallest and largest value (as a float) of columns 1..m among the
 // failures (lo/hi[j]) and the successes (lo/hi[ms + j]) of the sample, and
 // the count of each outcome. Minima, maxima and counts do not depend on the
-// order of the observations, so plain columns are scanned in pieces on
-// several threads and the pieces merged; other columns (factor-variable
-// designs) are read in one serial pass.
+// order of the observations, so plain columns are read straight from the
+// records, in pieces on several threads whose results are merged; other
+// columns (factor-variable designs) are read in one serial pass.
 template <class InModel>
 int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel &in_model, int64_t n[2], float *lo,
                      float *hi)
 {
     const dsa_store *s = dsa_sys.cur;
     const int64_t nobs = ctx->last - ctx->first + 1;
-    int64_t chunk = nobs;
-    bool parallel = false;
-    if (!design_mode(ctx) && par_processors() > 1 && nobs > 0) {
-        par_partition(nobs, par_thresholds.MIN_MARK, &chunk, &parallel);
-        parallel = parallel && par.threads > 1;
-        if (!parallel) par.threads = par_processors();
-    }
-    if (!parallel) {
+    if (design_mode(ctx)) {
         for (int64_t o = ctx->first; o <= ctx->last; ++o) {
             if (poll(o)) return interp.break_flag;
             const double mark = dsa_get_double(s, mv, static_cast<uint64_t>(o));
@@ -186,61 +273,59 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
         }
         return 0;
     }
-    // One slot per piece: the counts and the extremes of both outcomes.
-    struct piece_slot {
-        int64_t n[2] = {0, 0};
-        std::vector<float> lo, hi;
-    };
-    struct scan_job {
-        const syntax_ctx *ctx;
-        const dsa_store *s;
-        int mv, m, ms;
-        const std::vector<char> *used;
-        std::vector<piece_slot> *slots;
-    };
-    const int64_t pieces = (nobs + chunk - 1) / chunk;
-    std::vector<piece_slot> slots;
-    std::vector<char> used(static_cast<size_t>(m) + 1, 0);
+    if (nobs <= 0) return 0;
+    int64_t chunk = nobs;
+    bool parallel = false;
+    if (par_processors() > 1) {
+        par_partition(nobs, par_thresholds.MIN_MARK, &chunk, &parallel);
+        parallel = parallel && par.threads > 1;
+        if (!parallel) par.threads = par_processors();
+    }
+    extremes_scan scan{ctx, s, mv, m, {}, {}, {}, {}};
+    const int64_t pieces = parallel ? (nobs + chunk - 1) / chunk : 1;
+    std::vector<extremes_slot> slots;
     try {
+        for (int j = 1; j <= m; ++j) {
+            if (!in_model(j)) continue;
+            const int v = ctx->varlist[j];
+            scan.cols.push_back(j);
+            scan.off.push_back(s->off[v - 1]);
+            scan.typ.push_back(s->typ[v - 1]);
+            scan.op.push_back(ctx->tsop_count > 0 && ctx->var_refs[j].op ? 1 : 0);
+            if (scan.op.back() || s->typ[v - 1] != ST_DOUBLE) scan.all_double = false;
+        }
         slots.resize(static_cast<size_t>(pieces));
-        for (piece_slot &p : slots) {
+        for (extremes_slot &p : slots) {
             p.lo.assign(static_cast<size_t>(2 * (m + 1)), 1e30f);
             p.hi.assign(static_cast<size_t>(2 * (m + 1)), -1e30f);
         }
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    for (int j = 1; j <= m; ++j) used[static_cast<size_t>(j)] = in_model(j) ? 1 : 0;
-    scan_job job{ctx, s, mv, m, ms, &used, &slots};
-    par_for_chunks(nobs, chunk, par.threads, [](int64_t a, int64_t b, int32_t piece, void *data) {
-        const scan_job *jb = static_cast<const scan_job *>(data);
-        piece_slot &p = (*jb->slots)[static_cast<size_t>(piece)];
-        const int64_t base = jb->ctx->first;
-        const int w = jb->m + 1;
-        const dsa_store *st = jb->s;
-        const syntax_ctx *c = jb->ctx;
-        const bool ops = c->tsop_count > 0;
-        for (int64_t o = base + a; o < base + b; ++o) {
-            // The record's address once: plain columns are offsets into it.
-            const char *rec = dsa_record(st, static_cast<uint64_t>(o));
-            const double mark = dsa_cell_number(st->typ[jb->mv - 1], rec + st->off[jb->mv - 1]);
-            if (mark == 0) continue;
-            const int g = mark == 2 ? 1 : 0;
-            ++p.n[g];
-            for (int j = 1; j <= jb->m; ++j) {
-                if (!(*jb->used)[static_cast<size_t>(j)]) continue;
-                const int v = c->varlist[j];
-                const float x = static_cast<float>(ops && c->var_refs[j].op ? syntax_var_value(c, j, o)
-                                                                            : dsa_cell_number(st->typ[v - 1], rec + st->off[v - 1]));
-                const size_t at = static_cast<size_t>(g * w + j);
-                if (x < p.lo[at]) p.lo[at] = x;
-                if (x > p.hi[at]) p.hi[at] = x;
-            }
+    if (parallel) {
+        struct scan_job {
+            const extremes_scan *scan;
+            std::vector<extremes_slot> *slots;
+        } job{&scan, &slots};
+        par_for_chunks(nobs, chunk, par.threads, [](int64_t a, int64_t b, int32_t piece, void *data) {
+            const scan_job *jb = static_cast<const scan_job *>(data);
+            extremes_stretch(*jb->scan, a, b, &(*jb->slots)[static_cast<size_t>(piece)]);
+        }, &job);
+        par.threads = par_processors();
+    } else {
+        // One slot, in stretches that end where the observation number
+        // reaches a multiple of 4096: Break is looked at before each.
+        for (int64_t a = 0; a < nobs;) {
+            if (poll(ctx->first + a)) return interp.break_flag;
+            const int64_t o = ctx->first + a;
+            int64_t b = a + (4096 - (o & 4095));
+            if (b > nobs) b = nobs;
+            extremes_stretch(scan, a, b, &slots[0]);
+            a = b;
         }
-    }, &job);
-    par.threads = par_processors();
+    }
     const int w = m + 1;
-    for (const piece_slot &p : slots) {
+    for (const extremes_slot &p : slots) {
         n[0] += p.n[0];
         n[1] += p.n[1];
         for (int g = 0; g < 2; ++g)
@@ -250,7 +335,7 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
                 if (p.hi[from] > hi[at]) hi[at] = p.hi[from];
             }
     }
-    return interp_poll_break(winpoll.pollrate[0]);
+    return parallel ? interp_poll_break(winpoll.pollrate[0]) : 0;
 }
 
 int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)

@@ -478,6 +478,53 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
 
 namespace {
 
+// What the fill outside the in range writes into each record.
+struct outside_job {
+    dsa_store *s;
+    int64_t first;
+    uint32_t m_off, o_off, w_off;
+    bool mode3;
+};
+
+void outside_piece(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    const outside_job *j = static_cast<const outside_job *>(data);
+    const double dot = missing_double(0);
+    dsa_for_cells(j->s, touse.touse_weight_var, j->first + lo, j->first + hi - 1, [&](char *w, int64_t) {
+        char *rec = w - j->w_off;
+        rec[j->m_off] = 0;
+        if (j->mode3)
+            put_cell_double(rec, j->o_off, dot);
+        put_cell_double(rec, j->w_off, dot);
+    });
+}
+
+// Observations a..b outside the in range, in pieces on several threads
+// when there are many: 0 in the byte marker, "." in the double outcome code
+// and weight, as the serial fill writes them. False (nothing written) when
+// the fill stays serial.
+bool fill_outside_par(dsa_store *s, int mode, int64_t a, int64_t b)
+{
+    if (par_processors() == 1)
+        return false;
+    const int mv = touse.touse_var, ov = touse.touse_outcome_var, wv = touse.touse_weight_var;
+    if (mv < 1 || wv < 1 || s->typ[mv - 1] != ST_BYTE || s->typ[wv - 1] != ST_DOUBLE)
+        return false;
+    if (mode == 3 && (ov < 1 || s->typ[ov - 1] != ST_DOUBLE))
+        return false;
+    const int64_t n = b - a + 1;
+    int64_t chunk = n;
+    bool parallel = false;
+    par_partition(n, par_thresholds.MIN_SETFA, &chunk, &parallel);
+    const int32_t threads = par.threads;
+    par.threads = par_processors();
+    if (!parallel || threads < 2)
+        return false;
+    outside_job job{s, a, s->off[mv - 1], mode == 3 ? s->off[ov - 1] : 0, s->off[wv - 1], mode == 3};
+    par_for_chunks(n, chunk, threads, outside_piece, &job);
+    return true;
+}
+
 // Creates the temporaries and writes their cells outside the in range: 0
 // in the marker, the missing value in the other two.
 int prepare(syntax_ctx *sc, int reuse, int mode)
@@ -515,6 +562,8 @@ int prepare(syntax_ctx *sc, int reuse, int mode)
     int64_t N = (int64_t)dsa_nobs(s);
     auto outside = [&](int64_t a, int64_t b) {
         if (a > b)
+            return;
+        if (fill_outside_par(s, mode, a, b))
             return;
         for (int64_t i = a; i <= b; i++)
             dsa_put_byte(s, touse.touse_var, (uint64_t)i, 0);

@@ -29,3 +29,19 @@ display _rc
 quietly set processors 1
 capture noisily _logit sep x1
 display _rc
+* Without if or in the whole range is the sample until the rule for d sets
+* its observations aside: the observation count, the model test and the
+* regressors' means follow the rule on every thread count.
+program define fitall
+  args procs
+  quietly set processors `procs'
+  quietly _logit y x1 x2 d f
+  scalar A`procs' = e(N)
+  scalar L`procs' = e(ll_0)
+  matrix bb`procs' = e(b)
+  matrix mm`procs' = e(mns)
+end
+fitall 1
+fitall 4
+display A1 " " A4 " " (reldif(L1, L4) < 1e-12) (mreldif(bb1, bb4) < 1e-12) (mreldif(mm1, mm4) < 1e-12)
+quietly set processors 1

@@ -347,6 +347,58 @@ TEST_F(LogitEval, ThreadCountsAndReproducibility)
         }
 }
 
+// The evaluators read each cell from the record by the storage type found
+// for its variable: byte, int, long and float regressors, outcome, offset
+// and weight give bit for bit what their values stored as doubles give,
+// serially and on several threads, with the same classification counts.
+TEST_F(LogitEval, StorageTypesReadAsTheirDoubles)
+{
+    load_large(3000);
+    run("generate byte yb = y");
+    run("generate float xf = x1");
+    run("generate double xfd = xf");
+    run("generate int xi = mod(_n * 7, 13) - 6");
+    run("generate double xid = xi");
+    run("generate long xl = mod(_n * 11, 17) - 8");
+    run("generate double xld = xl");
+    run("generate float of = mod(_n, 5) / 4");
+    run("generate double od = of");
+    run("generate int wi = w");
+    const double b[] = {0.9, -0.2, 0.15, 0.3};
+    for (int32_t model : {MODEL_LOGIT, MODEL_PROBIT})
+        for (bool weighted : {false, true}) {
+            SCOPED_TRACE(std::to_string(model) + (weighted ? " weighted" : ""));
+            eval_out typed[2], dbl[2];
+            mlk_context counted[2];
+            for (int form = 0; form < 2; ++form) {
+                const std::string vars = form ? "y xfd xid xld" : "yb xf xi xl";
+                const std::string wt = weighted ? (form ? " [iweight = w]" : " [iweight = wi]") : "";
+                mark(vars + wt, model, weighted);
+                c.offset_var = varname_find_exact(form ? "od" : "of");
+                eval_out *o = form ? dbl : typed;
+                o[0] = blank();
+                o[1] = blank();
+                ASSERT_FALSE(plan(1));
+                ASSERT_EQ(serial(b, &o[0]), 0);
+                counted[form] = c;
+                const bool par_ok = plan(4);
+#if KORVA_PARALLEL
+                ASSERT_TRUE(par_ok);
+#endif
+                if (par_ok) ASSERT_EQ(parallel(b, &o[1]), 0);
+                else o[1] = o[0];
+                par_set_processors(1);
+            }
+            EXPECT_TRUE(same_bits(typed[0], dbl[0], 4));
+            EXPECT_TRUE(same_bits(typed[1], dbl[1], 4));
+            EXPECT_LT(max_rel(typed[1], typed[0], 4), 1e-12);
+            for (int cell = 0; cell < 6; ++cell) {
+                EXPECT_EQ(counted[0].est_counts[cell], counted[1].est_counts[cell]) << cell;
+                EXPECT_EQ(counted[0].est_values[MLK_WCLASS + cell], counted[1].est_values[MLK_WCLASS + cell]) << cell;
+            }
+        }
+}
+
 TEST_F(LogitEval, SmallSamplesStaySerial)
 {
     load_large(150);

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/parse_engine.h"
 #include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/matrix/store/mat_store.h"
@@ -101,6 +102,73 @@ TEST_F(EstRules, PerfectPredictionKinds)
     ASSERT_EQ(check("y x3 z", &out), 0);
     EXPECT_NE(out.find("note: outcome = x3 < -4 predicts data perfectly except for\n"), std::string::npos) << out;
     EXPECT_EQ(rules()[0], 3);
+}
+
+// The outcome extremes are read straight from the records, in pieces on
+// several threads or in stretches on one: the same rules, notes, counts and
+// sample at every thread count and for every storage type, with the values
+// that decide a rule in the last observations (past the first stretches
+// and in the last piece).
+TEST_F(EstRules, PerfectPredictionOnThreadsAndStorageTypes)
+{
+    const parallel_thresholds saved = par_thresholds;
+    par_thresholds.MIN_MARK = 10;
+    run("set obs 10000");
+    run("generate byte y = cond(_n > 9990, 1, mod(_n * 7919, 11) < 5)");
+    run("generate float z = mod(_n, 17) / 4");
+    run("generate int v = mod(_n * 3, 101) - 50");
+    run("generate double d = sin(_n)");
+    struct model_case {
+        const char *setup, *varlist;
+        bool kind2;
+    };
+    const model_case cases[] = {
+        {"generate byte x1 = _n > 9990", "y z x1 v d", false},
+        {"generate float x1 = 2.5 * (_n > 9990)", "y x1 z v", false},
+        {"generate double x1 = _n > 9990", "y d x1", false},
+        {"generate long x1 = cond(y, 4 + mod(_n, 3), 4 - mod(_n, 3))", "y z x1 d", true},
+        {"generate double x1 = cond(y, 4 + mod(_n, 3), 4 - mod(_n, 3))", "y x1 v", true},
+    };
+    for (const model_case &mc : cases) {
+        SCOPED_TRACE(mc.setup);
+        run("capture drop x1");
+        run(mc.setup);
+        // The observations the rule sets aside: x1 != 0, or x1 != 4.
+        const int x1 = varname_find_exact("x1");
+        int64_t aside = 0;
+        for (int64_t o = 1; o <= 10000; ++o) aside += expr_cell_number(x1, o) != (mc.kind2 ? 4 : 0);
+        std::string first_out;
+        std::vector<double> first_rules;
+        std::vector<double> first_sample;
+        for (int32_t p : {1, 2, 4, 8}) {
+            SCOPED_TRACE(p);
+            par_set_processors(p);
+            std::string out;
+            ASSERT_EQ(check(mc.varlist, &out), 0);
+            const std::string want =
+                mc.kind2 ? "note: outcome = x1 > 4 predicts data perfectly except for\n"
+                           "      x1 == 4 subsample:\n"
+                           "      x1 dropped and " + std::to_string(aside) + " obs not used\n\n"
+                         : "note: x1 != 0 predicts success perfectly\n"
+                           "      x1 dropped and " + std::to_string(aside) + " obs not used\n\n";
+            EXPECT_EQ(out, want);
+            EXPECT_EQ(n_used, 10000 - aside);
+            std::vector<double> sample;
+            for (int64_t o = 1; o <= 10000; ++o) sample.push_back(expr_cell_number(touse.touse_outcome_var, o));
+            const std::vector<double> r = rules();
+            if (p == 1) {
+                first_out = out;
+                first_rules = r;
+                first_sample = sample;
+            } else {
+                EXPECT_EQ(out, first_out);
+                EXPECT_EQ(r, first_rules);
+                EXPECT_EQ(sample, first_sample);
+            }
+        }
+    }
+    par_set_processors(1);
+    par_thresholds = saved;
 }
 
 TEST_F(EstRules, FailuresOfTheOutcomeChecks)

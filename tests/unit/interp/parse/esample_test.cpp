@@ -221,6 +221,63 @@ TEST_F(Marker, ParallelMarksAndSumsEqualSerial)
     }
 }
 
+// The cells outside the in range are written on several threads when
+// there are many: 0 in the marker and "." in the outcome code and the
+// weight, for a new marker and for one reused, as on one thread.
+TEST_F(Marker, CellsOutsideTheInRangeOnThreads)
+{
+    const parallel_thresholds saved = par_thresholds;
+    par_thresholds.MIN_SETFA = 10;
+    int y = add(ST_DOUBLE, "y");
+    int w = add(ST_DOUBLE, "w");
+    int e = add(ST_BYTE, "e");
+    const int64_t n = 20000;
+    obs(n);
+    for (int64_t i = 1; i <= n; i++) {
+        set(y, i, (double)(i % 3));
+        set(w, i, 1 + i % 4);
+        dsa_put_byte(s, e, (uint64_t)i, 1);
+    }
+    const double M = missing_double(0);
+    struct cells {
+        std::vector<int> marks;
+        std::vector<double> outcome, weight;
+    };
+    for (const char *text : {"y in 3001/17000", "y [aw=w] in 1/9000", "y in 12001/20000"})
+        for (int reuse : {0, 1}) {
+            SCOPED_TRACE(std::string(text) + (reuse ? " reused" : ""));
+            auto run = [&](int procs) {
+                par_set_processors(procs);
+                for (int64_t i = 1; i <= n; i++) dsa_put_byte(s, e, (uint64_t)i, 1);
+                touse.touse_var = reuse ? e : 0;
+                EXPECT_EQ(parse(text), 0);
+                EXPECT_EQ(touse_mark(&sc, reuse, 3, 0, 0, 0), 0);
+                cells c;
+                c.marks = marks();
+                for (int64_t i = 1; i <= n; i++) {
+                    c.outcome.push_back(dsa_get_double(s, touse.touse_outcome_var, (uint64_t)i));
+                    c.weight.push_back(dsa_get_double(s, touse.touse_weight_var, (uint64_t)i));
+                }
+                return c;
+            };
+            const cells serial = run(1);
+            for (int64_t i = 1; i <= n; i++) {
+                if (i >= sc.first && i <= sc.last) continue;
+                ASSERT_EQ(serial.marks[i - 1], 0) << i;
+                ASSERT_EQ(serial.outcome[i - 1], M) << i;
+                ASSERT_EQ(serial.weight[i - 1], M) << i;
+            }
+            for (int procs : {2, 3, 8}) {
+                SCOPED_TRACE(procs);
+                const cells c = run(procs);
+                EXPECT_EQ(c.marks, serial.marks);
+                EXPECT_EQ(c.outcome, serial.outcome);
+                EXPECT_EQ(c.weight, serial.weight);
+            }
+        }
+    par_thresholds = saved;
+}
+
 // What the temporaries hold in every observation: the marking rule's
 // values in the in range, and elsewhere (outside it, the weight without a
 // weight clause, the observations a stopped loop did not reach) what a new
