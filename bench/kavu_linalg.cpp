@@ -1,4 +1,8 @@
-// Benchmark of Kavu's LAPACK built-ins, each against the same LAPACK
+// Benchmark of Kavu's matrix product C = A * B on 2000 x 2000 real and
+// complex matrices at processors 1 and 8, against dgemm and zgemm of the
+// loaded BLAS (OpenBLAS where Debian routes liblapack.so.3 to it) on as
+// many threads, rounds interleaved, best of three (target: at most 2x);
+// and Kavu's LAPACK built-ins, each against the same LAPACK
 // routines called directly on column-major arrays in the same run, on one
 // thread as the built-ins run them (both
 // sides also restore their input from a saved copy each time):
@@ -71,6 +75,66 @@ F fn(const char *name)
     return reinterpret_cast<F>(lapack_routine(name));
 }
 
+// The BLAS's own thread count (OpenBLAS), when it has one.
+void blas_threads(int n)
+{
+    if (auto set = reinterpret_cast<void (*)(int)>(lapack.set_threads)) set(n);
+}
+
+// The products: Kavu's * at processors 1 and 8 against dgemm / zgemm on 1
+// and 8 threads (row-major C = A B is column-major C' = B' A').
+void products(bench_uniform &u)
+{
+    using gemm_t = void (*)(const char *, const char *, const int *, const int *, const int *, const double *,
+                            const double *, const int *, const double *, const int *, const double *, double *,
+                            const int *, size_t, size_t);
+    auto dgemm = fn<gemm_t>("dgemm_");
+    auto zgemm = fn<gemm_t>("zgemm_");
+    if (!dgemm || !zgemm) {
+        std::printf("dgemm_ or zgemm_ not found: no products\n");
+        return;
+    }
+    const int n = 2000;
+    const double *a = named("PA", n, n, u, false), *b = named("PB", n, n, u, false);
+    run_statement("PZ = PA + 1i * PB");
+    std::vector<double> c(static_cast<size_t>(n) * n), za(2 * c.size()), zc(2 * c.size());
+    for (size_t k = 0; k < c.size(); ++k) {
+        za[2 * k] = a[k];
+        za[2 * k + 1] = b[k];
+    }
+    const double one[2] = {1, 0}, zero[2] = {0, 0};
+    struct row {
+        const char *what, *line, *peer;
+        bool complex;
+    } rows[] = {{"Kavu A * B 2000 x 2000", "PC = PA * PB", "dgemm", false},
+                {"Kavu complex Z * Z 2000 x 2000", "PC = PZ * PZ", "zgemm", true}};
+    for (const row &r : rows) {
+        double ours[2] = {1e30, 1e30}, peer[2] = {1e30, 1e30};
+        for (int round = 0; round < 3; ++round)
+            for (int k = 0; k < 2; ++k) {
+                const int nt = k == 0 ? 1 : 8;
+                set_processors(nt);
+                ours[k] = std::min(ours[k], best_time(1, [&] { run_statement(r.line); }));
+                blas_threads(nt);
+                peer[k] = std::min(peer[k], best_time(1, [&] {
+                    if (r.complex)
+                        zgemm("N", "N", &n, &n, &n, one, za.data(), &n, za.data(), &n, zero, zc.data(), &n, 1, 1);
+                    else
+                        dgemm("N", "N", &n, &n, &n, one, b, &n, a, &n, zero, c.data(), &n, 1, 1);
+                }));
+                blas_threads(1);
+            }
+        for (int k = 0; k < 2; ++k) {
+            const std::string what = std::string(r.what) + (k ? " at 8" : " at 1");
+            const std::string against = std::string(r.peer) + (k ? ", 8 threads" : ", 1 thread");
+            print_ratio(what.c_str(), ours[k], peer[k], against.c_str());
+        }
+        std::printf("  target: at most 2x the BLAS at 1 and at 8\n");
+    }
+    set_processors(1);
+    run_statement("PA = .; PB = .; PZ = .; PC = .");
+}
+
 }  // namespace
 
 int main()
@@ -98,6 +162,8 @@ int main()
         return 1;
     }
 
+    bench_print_load();
+    products(u);
     run_statement("X = .; L = .; s = .");
     {  // LU solve
         const int n = 1000, r = 10;
