@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -181,54 +182,112 @@ void triangle_pieces(int64_t n, int t, std::vector<int64_t> *bounds)
     }
 }
 
-// What the threads share: the pivot's row, and the step before whose
-// sweep thread 0 saw Break (the threads test it after the step's first
-// barrier, thread 0 may set it for the next step meanwhile).
+// What the threads share: the pivot's row, the diagonal, the step before
+// whose sweep thread 0 saw Break, and the step from which thread 0 goes on
+// alone (the threads test both after the step's first barrier; thread 0
+// may set them for the next step meanwhile).
 struct sweep_shared {
     std::vector<double> rowp;
     // The diagonal, side by side: the pivot choices read it without
     // touching a line of the matrix per column.
     std::vector<double> diag;
     std::atomic<int64_t> break_step{INT64_MAX};
+    std::atomic<int64_t> alone_from{INT64_MAX};
 };
 
-// The steps on thread k of t (t = 1: the calling thread alone). Within a
-// step every element is updated once, by its row's owner, from row and
-// column p, which nobody changes before all are done; so the split into
-// rows changes no result. Two barriers a step: after the pivot's row is
-// complete, and after the sweep.
-void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt)
+// Where a thread's steps stand: the step, the pivot whose row and column
+// are still to be scaled (with its diagonal), and a pivot already chosen
+// (and its row gathered) for step s.
+struct step_state {
+    int64_t s = 0;
+    int64_t done = -1;
+    double done_a = 0;
+    bool chosen = false;
+    int64_t p = -1;
+    step_kind what = step_kind::DONE;
+};
+
+// Thread 0's watch on the threads: when the steps on threads take longer
+// than its own share of the work times the thread count (all the work on
+// one thread), the others are being kept from running (a machine busier
+// than its cores) and thread 0 does the remaining steps alone, which
+// gives the same results.
+struct step_watch {
+    using clock = std::chrono::steady_clock;
+    clock::time_point step_start, work_start;
+    double steps = 0, work = 0;
+    int count = 0;
+    bool losing(int nt)
+    {
+        // Judged over runs of 16 steps.
+        if (++count < 16) return false;
+        const bool slow = steps > work * nt;
+        count = 0;
+        steps = work = 0;
+        return slow;
+    }
+};
+
+double seconds(step_watch::clock::time_point a, step_watch::clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The steps from st.s on, on thread k of nt (nt = 1: this thread alone, all
+// rows). Within a step every element is updated once, by its row's owner,
+// from row and column p, which nobody changes before all are done; so the
+// split into rows changes no result. Two barriers a step: after the
+// pivot's row is complete, and after the sweep. Returns with st.chosen set
+// when thread 0 is to go on alone from step st.s.
+void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt, step_state &st)
 {
     const int64_t n = t.w.n;
-    int64_t done = -1;  // the pivot whose row and column are to be scaled
-    double done_a = 0;  // its diagonal
-    for (int64_t s = 0; s < n; ++s) {
-        if (done >= 0) finish_pivot(t, done, done_a);
-        done = -1;
-        int64_t p = -1;
-        const step_kind what = choose_pivot(t, g.diag.data(), s, &p);
-        if (what == step_kind::SWEEP) pivot_row(t, p, g.rowp.data());
-        if (k == 0 && broke()) g.break_step.store(s, std::memory_order_relaxed);
+    step_watch watch;
+    if (k == 0) watch.step_start = step_watch::clock::now();
+    for (; st.s < n; ++st.s) {
+        const int64_t s = st.s;
+        if (!st.chosen) {
+            if (st.done >= 0) finish_pivot(t, st.done, st.done_a);
+            st.done = -1;
+            st.what = choose_pivot(t, g.diag.data(), s, &st.p);
+            if (st.what == step_kind::SWEEP) pivot_row(t, st.p, g.rowp.data());
+            if (k == 0 && broke()) g.break_step.store(s, std::memory_order_relaxed);
 #if KORVA_PARALLEL
-        if (nt > 1) {
+            if (nt > 1) {
 #pragma omp barrier
-        }
+            }
 #endif
-        if (g.break_step.load(std::memory_order_relaxed) <= s || what == step_kind::DONE) return;
-        if (what == step_kind::DROP) {
+            if (g.break_step.load(std::memory_order_relaxed) <= s || st.what == step_kind::DONE) return;
+            if (nt > 1 && g.alone_from.load(std::memory_order_relaxed) <= s) {
+                st.chosen = true;
+                return;
+            }
+        }
+        st.chosen = false;
+        const int64_t p = st.p;
+        if (st.what == step_kind::DROP) {
             drop_pivot(t, p);
             continue;
         }
-        done_a = t.w.stored(p, p);
+        if (k == 0 && nt > 1) watch.work_start = step_watch::clock::now();
+        st.done_a = t.w.stored(p, p);
         sweep_rows(t, p, g.rowp.data(), g.diag.data(), k == 0);
 #if KORVA_PARALLEL
         if (nt > 1) {
+            if (k == 0) watch.work += seconds(watch.work_start, step_watch::clock::now());
 #pragma omp barrier
+            if (k == 0) {
+                const auto now = step_watch::clock::now();
+                watch.steps += seconds(watch.step_start, now);
+                watch.step_start = now;
+                if (watch.losing(nt)) g.alone_from.store(s + 1, std::memory_order_relaxed);
+            }
         }
 #endif
-        done = p;
+        st.done = p;
     }
-    if (done >= 0) finish_pivot(t, done, done_a);
+    if (st.done >= 0) finish_pivot(t, st.done, st.done_a);
+    st.done = -1;
 }
 
 // All steps on nt threads; true on failure (the error word set).
@@ -260,6 +319,10 @@ bool sweep_all(sweep_work &w, const double *tol, const int64_t *order, int nt)
         t.hi = bounds[static_cast<size_t>(k) + 1];
         return t;
     };
+    // Thread 0's place in the order vector and its steps outlive the
+    // region, in case it goes on alone.
+    sweep_thread first = thread(0);
+    step_state first_st;
 #if KORVA_PARALLEL
     if (nt > 1) {
         int started = 0;
@@ -272,16 +335,23 @@ bool sweep_all(sweep_work &w, const double *tol, const int64_t *order, int nt)
             // on this thread below.
             if (started == nt) {
                 const int k = omp_get_thread_num();
-                sweep_thread t = thread(k);
-                sweep_steps(t, g, k, nt);
+                if (k == 0) {
+                    sweep_steps(first, g, 0, nt, first_st);
+                } else {
+                    sweep_thread t = thread(k);
+                    step_state st;
+                    sweep_steps(t, g, k, nt, st);
+                }
             }
         }
-        if (started == nt) return g.break_step.load() != INT64_MAX;
-        return sweep_all(w, tol, order, 1);
+        if (started != nt) return sweep_all(w, tol, order, 1);
+        if (!first_st.chosen) return g.break_step.load() != INT64_MAX;
+        // The rest on this thread, over all rows.
+        first.lo = 0;
+        first.hi = n;
     }
 #endif
-    sweep_thread t = thread(0);
-    sweep_steps(t, g, 0, 1);
+    sweep_steps(first, g, 0, 1, first_st);
     return g.break_step.load() != INT64_MAX;
 }
 
