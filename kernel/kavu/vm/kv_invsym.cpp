@@ -208,22 +208,25 @@ struct step_state {
 };
 
 // Thread 0's watch on the threads: when the steps on threads take longer
-// than its own share of the work times the thread count (all the work on
-// one thread), the others are being kept from running (a machine busier
-// than its cores) and thread 0 does the remaining steps alone, which
-// gives the same results.
+// than thread 0's share of a step at its quickest times the thread count
+// (about all the work of a step on one thread), the others are being kept
+// from running (a machine busier than its cores) and thread 0 does the
+// remaining steps alone, which gives the same results.
 struct step_watch {
     using clock = std::chrono::steady_clock;
     clock::time_point step_start, work_start;
-    double steps = 0, work = 0;
+    double steps = 0, quickest = 1e30;
     int count = 0;
-    bool losing(int nt)
+    void worked(double t) { quickest = std::min(quickest, t); }
+    bool losing(int nt, double last)
     {
-        // Judged over runs of 16 steps.
-        if (++count < 16) return false;
-        const bool slow = steps > work * nt;
+        // Judged over runs of 4 steps, and at once after a step that took
+        // four runs' worth.
+        if (last > 16 * quickest * nt) return true;
+        if (++count < 4) return false;
+        const bool slow = steps > 4 * quickest * nt;
         count = 0;
-        steps = work = 0;
+        steps = 0;
         return slow;
     }
 };
@@ -274,13 +277,14 @@ void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt, step_state &st
         sweep_rows(t, p, g.rowp.data(), g.diag.data(), k == 0);
 #if KORVA_PARALLEL
         if (nt > 1) {
-            if (k == 0) watch.work += seconds(watch.work_start, step_watch::clock::now());
+            if (k == 0) watch.worked(seconds(watch.work_start, step_watch::clock::now()));
 #pragma omp barrier
             if (k == 0) {
                 const auto now = step_watch::clock::now();
-                watch.steps += seconds(watch.step_start, now);
+                const double last = seconds(watch.step_start, now);
+                watch.steps += last;
                 watch.step_start = now;
-                if (watch.losing(nt)) g.alone_from.store(s + 1, std::memory_order_relaxed);
+                if (watch.losing(nt, last)) g.alone_from.store(s + 1, std::memory_order_relaxed);
             }
         }
 #endif
