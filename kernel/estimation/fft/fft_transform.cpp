@@ -277,9 +277,38 @@ inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pai
     }
 }
 
+// Steps j0 .. j1 of L frequencies f0 .. f0 + L - 1 side by side, their
+// twiddle indices p and running sums acc carried in registers.
+template <bool Complex, int L>
+inline void fft_lane_steps(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1,
+                           int64_t f0, int64_t *p, fft_pair *acc)
+{
+    const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
+    int64_t q[L];
+    fft_pair s[L];
+#pragma GCC unroll 4
+    for (int b = 0; b < L; ++b) {
+        q[b] = p[b];
+        s[b] = acc[b];
+    }
+    for (int64_t j = j0; j <= j1; ++j) {
+        const fft_pair FF{F[j], F[N - j]};
+        fft_pair GG{};
+        if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
+#pragma GCC unroll 4
+        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, f0 + b, &q[b], &s[b], FF, GG);
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < L; ++b) {
+        p[b] = q[b];
+        acc[b] = s[b];
+    }
+}
+
 // The sums of frequencies [lo, hi) into x.re and x.im, FFT_LANES
-// frequencies at a time. first: the caller's thread, which polls; every
-// thread stops at a run's end once the Break flag is set.
+// frequencies at a time (the last few one by one). first: the caller's
+// thread, which polls; every thread stops at a run's end once the Break
+// flag is set.
 template <bool Complex>
 void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi, bool first)
 {
@@ -287,28 +316,21 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
     const bool even = N % 2 == 0;
     const double *cs = x.cs.data(), *F = x.F.data(), *G = Complex ? x.G.data() : nullptr;
     const fft_pair start{F[0], Complex ? G[0] : 0.0};
-    const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
     fft_pair acc[FFT_LANES];
     int64_t p[FFT_LANES];
-    for (int64_t f0 = lo; f0 < hi; f0 += FFT_LANES) {
-        const int nf = static_cast<int>(std::min<int64_t>(FFT_LANES, hi - f0));
-        for (int b = 0; b < FFT_LANES; ++b) {
+    for (int64_t f0 = lo; f0 < hi;) {
+        const int nf = hi - f0 >= FFT_LANES ? FFT_LANES : 1;
+        for (int b = 0; b < nf; ++b) {
             acc[b] = start;
             p[b] = 0;
         }
         const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
         for (int64_t j0 = 1; j0 <= h; j0 += run) {
             const int64_t j1 = std::min(h, j0 + run - 1);
-            for (int64_t j = j0; j <= j1; ++j) {
-                const fft_pair FF{F[j], F[N - j]};
-                fft_pair GG{};
-                if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
-                if (nf == FFT_LANES) {
-                    for (int b = 0; b < FFT_LANES; ++b) fft_step<Complex>(cs, N, f0 + b, &p[b], &acc[b], FF, GG);
-                } else {
-                    for (int b = 0; b < nf; ++b) fft_step<Complex>(cs, N, f0 + b, &p[b], &acc[b], FF, GG);
-                }
-            }
+            if (nf == FFT_LANES)
+                fft_lane_steps<Complex, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+            else
+                fft_lane_steps<Complex, 1>(cs, F, G, N, j0, j1, f0, p, acc);
             if (first) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
             if (interp.break_flag) return;
         }
@@ -323,6 +345,7 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
             x.re[static_cast<size_t>(f0 + b)] = r;
             x.im[static_cast<size_t>(f0 + b)] = i;
         }
+        f0 += nf;
     }
 }
 
