@@ -1,10 +1,12 @@
 // Benchmark of the fft command: the direct discrete Fourier transform of a
-// real and of a complex series of 65,536 points, against a hand-written
-// loop of the same direct sums (same tables, folding, operation order) over
-// plain arrays, in the same run (the target: at most 3x, since the command
-// keeps its tables in dataset variables); FFTW's time at that size, and at
-// 2^22 points (where the direct sums would take hours) for FFTW alone, as
-// reference figures.
+// real and of a complex series of 65,536 points (262,144 with the argument
+// 18), at 1 and at 8 processors, against a hand-written loop of the same
+// direct sums (same tables, folding, operation order) over plain arrays on
+// as many threads, in the same run, rounds interleaved, best of three
+// (targets: at most 3x the loop, since the command keeps its tables in
+// dataset variables; at least 6x faster at 8 processors than at 1); FFTW's
+// time at that size, and at 2^22 points (where the direct sums would take
+// hours) for FFTW alone, as reference figures.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +27,7 @@ namespace {
 // The direct sums over plain arrays: what the command computes, without
 // the dataset. Returns a checksum so that nothing is optimised away.
 double plain_direct(const std::vector<double> &x, const std::vector<double> *y, std::vector<double> *re,
-                    std::vector<double> *im)
+                    std::vector<double> *im, int nt)
 {
     const int64_t N = static_cast<int64_t>(x.size()), h = N / 2;
     const double w = 6.283185307179586 / static_cast<double>(N);
@@ -54,7 +56,7 @@ double plain_direct(const std::vector<double> &x, const std::vector<double> *y, 
     const int64_t q = !y ? h + 1 : N;
     re->assign(N, 0.0);
     im->assign(N, 0.0);
-    for (int64_t f = 0; f < q; ++f) {
+    bench_omp_for(nt, q, 64, [&](int, int64_t f) {
         double r = F[0], i = G[0], c = 1;
         int64_t p = 0;
         if (y) {
@@ -83,7 +85,7 @@ double plain_direct(const std::vector<double> &x, const std::vector<double> *y, 
         }
         (*re)[f] = r;
         (*im)[f] = i;
-    }
+    });
     for (int64_t f = q; f < N; ++f) {
         (*re)[f] = (*re)[N - f];
         (*im)[f] = -(*im)[N - f];
@@ -114,9 +116,10 @@ double fftw_time(int64_t n, int runs)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-    constexpr int64_t N = 65536;
+    const int64_t N = argc > 1 && std::strcmp(argv[1], "18") == 0 ? int64_t{1} << 18 : int64_t{1} << 16;
+    bench_print_load();
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
     dsa_add_var(s, ST_DOUBLE, "t", "%9.0g");
@@ -137,34 +140,47 @@ int main()
     char_set("_dta", "_TStvar", "t");
     const uint32_t keep = s->K;
     interp.committed_vars = static_cast<int32_t>(keep);
-    set_processors(1);
 
     std::vector<double> re, im;
     struct job {
-        const char *what, *line;
+        const char *what;
         bool complex;
-    } jobs[] = {{"fft x, 65,536 points", "fft x, gen(re im)", false},
-                {"fft x y, 65,536 points", "fft x y, gen(re im)", true}};
+    } jobs[] = {{"fft x", false}, {"fft x y", true}};
     for (const job &j : jobs) {
-        const double ours = timed(j.line);
-        if (ours < 0) return 1;
-        // The command's results must be the hand-written loop's, bit for bit.
-        const auto t0 = std::chrono::steady_clock::now();
-        plain_direct(x, j.complex ? &y : nullptr, &re, &im);
-        const double plain = seconds_since(t0);
+        const std::string line = std::string(j.what) + ", gen(re im)";
+        double ours[2] = {1e30, 1e30}, plain[2] = {1e30, 1e30};
         int64_t differ = 0;
-        for (int64_t o = 1; o <= N; ++o)
-            if (dsa_get_double(s, 4, static_cast<uint64_t>(o)) != re[o - 1] ||
-                dsa_get_double(s, 5, static_cast<uint64_t>(o)) != im[o - 1])
-                ++differ;
-        dsa_drop_vars_after(s, keep, 0);
-        dsa_mirror_load(s);
-        interp.committed_vars = static_cast<int32_t>(keep);
-        print_ratio(j.what, ours, plain, "plain-array loop");
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < 2; ++k) {
+                const int nt = k == 0 ? 1 : 8;
+                set_processors(nt);
+                const double t = timed(line);
+                if (t < 0) return 1;
+                ours[k] = std::min(ours[k], t);
+                // The command's results must be the hand-written loop's, bit
+                // for bit, at every processors setting.
+                const auto t0 = std::chrono::steady_clock::now();
+                plain_direct(x, j.complex ? &y : nullptr, &re, &im, nt);
+                plain[k] = std::min(plain[k], seconds_since(t0));
+                for (int64_t o = 1; o <= N; ++o)
+                    if (dsa_get_double(s, 4, static_cast<uint64_t>(o)) != re[o - 1] ||
+                        dsa_get_double(s, 5, static_cast<uint64_t>(o)) != im[o - 1])
+                        ++differ;
+                dsa_drop_vars_after(s, keep, 0);
+                dsa_mirror_load(s);
+                interp.committed_vars = static_cast<int32_t>(keep);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::string what = std::string(j.what) + ", " + std::to_string(N) + (k ? " at 8" : " at 1");
+            print_ratio(what.c_str(), ours[k], plain[k], k ? "loop, 8 threads" : "loop, 1 thread");
+        }
+        std::printf("  8 processors against 1: %.2fx faster (target at least 6x)\n", ours[0] / ours[1]);
         if (differ) std::printf("  %lld frequencies differ from the plain-array loop\n", static_cast<long long>(differ));
 #if KORVA_BENCH_FFTW
         const double fw = fftw_time(N, 5);
-        std::printf("  FFTW, 65,536 points (complex):     %10.6f s   the command takes %.0fx as long\n", fw, ours / fw);
+        std::printf("  FFTW, %lld points (complex):  %10.6f s   the command at 8 takes %.0fx as long\n",
+                    static_cast<long long>(N), fw, ours[1] / fw);
 #endif
     }
 #if KORVA_BENCH_FFTW

@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 
 namespace {
 
@@ -124,6 +128,9 @@ constexpr int FFT_GROUP = 16;
 // record each, records being wide): each step asks the processor for the
 // record this many steps ahead, so that the reads overlap.
 constexpr int64_t FFT_AHEAD = 16;
+// The inner steps (frequencies times steps) below which the sums stay on
+// the calling thread.
+constexpr double FFT_PARALLEL_STEPS = 1 << 20;
 
 inline void fft_prefetch(const char *p)
 {
@@ -228,6 +235,195 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
     return 0;
 }
 
+// The sums over plain arrays: the tables (cosine and sine of each index
+// side by side), the folded series and the outputs copied out of the
+// dataset, so that the inner steps read neighbouring memory instead of one
+// wide record per element. The values are the ones the dataset holds, and
+// each frequency's sums are those of fft_sums in the same order.
+struct fft_arrays {
+    std::vector<double> cs;     // C_k, S_k at 2k, 2k + 1
+    std::vector<double> F, G;   // folded series (G empty for a real series)
+    std::vector<double> re, im; // results of the summed frequencies
+};
+
+// A pair of doubles the processor adds and multiplies in one instruction;
+// each half is rounded as a scalar operation would be.
+typedef double fft_pair __attribute__((vector_size(16)));
+typedef long long fft_pair_bits __attribute__((vector_size(16)));
+
+// Frequencies summed side by side on plain arrays: few enough that every
+// running sum and twiddle index stays in a register.
+constexpr int FFT_LANES = 4;
+
+// One inner step of frequency f at step j: the twiddle index moves on by
+// f, and the pair (Re, Im) takes its terms. A real series adds (F_j c,
+// F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn, F_(N-j) sn + G_j c),
+// which are the sums F_j c - G_(N-j) sn and F_(N-j) sn + G_j c formed
+// first and then added, as fft_sums does (negating a factor negates its
+// product exactly).
+template <bool Complex>
+inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
+{
+    int64_t q = *p + f;
+    q = q > N - 1 ? q - N : q;
+    *p = q;
+    fft_pair t;
+    std::memcpy(&t, cs + 2 * q, sizeof t);
+    if (Complex) {
+        const fft_pair d = FF * t + GG * fft_pair{t[1], t[0]};
+        *acc = *acc + d;
+    } else {
+        *acc = *acc + FF * t;
+    }
+}
+
+// Steps j0 .. j1 of L frequencies f0 .. f0 + L - 1 side by side, their
+// twiddle indices p and running sums acc carried in registers.
+template <bool Complex, int L>
+inline void fft_lane_steps(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1,
+                           int64_t f0, int64_t *p, fft_pair *acc)
+{
+    const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
+    int64_t q[L];
+    fft_pair s[L];
+#pragma GCC unroll 4
+    for (int b = 0; b < L; ++b) {
+        q[b] = p[b];
+        s[b] = acc[b];
+    }
+    for (int64_t j = j0; j <= j1; ++j) {
+        const fft_pair FF{F[j], F[N - j]};
+        fft_pair GG{};
+        if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
+#pragma GCC unroll 4
+        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, f0 + b, &q[b], &s[b], FF, GG);
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < L; ++b) {
+        p[b] = q[b];
+        acc[b] = s[b];
+    }
+}
+
+// The sums of frequencies [lo, hi) into x.re and x.im, FFT_LANES
+// frequencies at a time (the last few one by one). first: the caller's
+// thread, which polls; every thread stops at a run's end once the Break
+// flag is set.
+template <bool Complex>
+void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi, bool first)
+{
+    const int64_t N = g.N, h = N / 2;
+    const bool even = N % 2 == 0;
+    const double *cs = x.cs.data(), *F = x.F.data(), *G = Complex ? x.G.data() : nullptr;
+    const fft_pair start{F[0], Complex ? G[0] : 0.0};
+    fft_pair acc[FFT_LANES];
+    int64_t p[FFT_LANES];
+    for (int64_t f0 = lo; f0 < hi;) {
+        const int nf = hi - f0 >= FFT_LANES ? FFT_LANES : 1;
+        for (int b = 0; b < nf; ++b) {
+            acc[b] = start;
+            p[b] = 0;
+        }
+        const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
+        for (int64_t j0 = 1; j0 <= h; j0 += run) {
+            const int64_t j1 = std::min(h, j0 + run - 1);
+            if (nf == FFT_LANES)
+                fft_lane_steps<Complex, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+            else
+                fft_lane_steps<Complex, 1>(cs, F, G, N, j0, j1, f0, p, acc);
+            if (first) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
+            if (interp.break_flag) return;
+        }
+        for (int b = 0; b < nf; ++b) {
+            // The middle element's correction, as in fft_sums.
+            double r = acc[b][0], i = acc[b][1];
+            if (even) {
+                const double cb = cs[2 * p[b]];
+                r = r - g.xh * cb;
+                if (Complex) i = i - g.yh * cb;
+            }
+            x.re[static_cast<size_t>(f0 + b)] = r;
+            x.im[static_cast<size_t>(f0 + b)] = i;
+        }
+        f0 += nf;
+    }
+}
+
+// The sums on plain arrays, the frequencies split among the threads in
+// pieces of whole groups of FFT_GROUP (each frequency summed by one thread, in its
+// order, so the results do not depend on the thread count). False when
+// the arrays cannot be had (the caller then sums in the dataset); *rc is
+// 0 or the Break flag.
+template <typename Rows>
+bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
+{
+    *rc = 0;
+    const int64_t N = g.N, h = N / 2, m = g.m;
+    const int64_t q = !g.complex && m > h + 1 ? h + 1 : m;
+    fft_arrays x;
+    try {
+        x.cs.resize(static_cast<size_t>(2 * N));
+        x.F.resize(static_cast<size_t>(N));
+        if (g.complex) x.G.resize(static_cast<size_t>(N));
+        x.re.resize(static_cast<size_t>(q));
+        x.im.resize(static_cast<size_t>(q));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (int64_t k = 0; k < N; ++k) {
+        const char *r = a.at(k);
+        x.cs[2 * k] = fft_load(r, g.oc);
+        x.cs[2 * k + 1] = fft_load(r, g.os);
+        x.F[k] = fft_load(r, g.of);
+        if (g.complex) x.G[k] = fft_load(r, g.og);
+    }
+    // Pieces of whole groups; small transforms stay on this thread.
+    const int64_t groups = (q + FFT_GROUP - 1) / FFT_GROUP;
+    int64_t chunk = groups;
+    bool parallel = false;
+    if (par_processors() > 1 && static_cast<double>(q) * static_cast<double>(h) >= FFT_PARALLEL_STEPS)
+        par_partition_long(groups, 1, &chunk, &parallel);
+    const int32_t threads = parallel ? par.threads : 1;
+    if (!parallel) chunk = groups;
+    struct job {
+        fft_arrays *x;
+        const fft_sum_args *g;
+        int64_t q;
+        static void run(int64_t lo, int64_t hi, int32_t piece, void *data)
+        {
+            const job *j = static_cast<const job *>(data);
+            const int64_t flo = lo * FFT_GROUP, fhi = std::min(j->q, hi * FFT_GROUP);
+            if (j->g->complex)
+                fft_array_sums<true>(*j->x, *j->g, flo, fhi, piece == 0);
+            else
+                fft_array_sums<false>(*j->x, *j->g, flo, fhi, piece == 0);
+        }
+    } jb{&x, &g, q};
+    par_for_chunks(groups, chunk, threads, &job::run, &jb);
+    if (interp.break_flag) {
+        *rc = interp_break_flag();
+        return true;
+    }
+    for (int64_t f = 0; f < q; ++f) {
+        char *out = a.at(f);
+        fft_store(out, g.ore, x.re[static_cast<size_t>(f)]);
+        fft_store(out, g.oim, x.im[static_cast<size_t>(f)]);
+    }
+    // A real series: the frequencies above h are the conjugates of those
+    // below.
+    for (int64_t f = q; f < m; ++f) {
+        if (interp_poll_break(winpoll.pollrate[0])) {
+            *rc = interp_break_flag();
+            return true;
+        }
+        const char *src = a.at(N - f);
+        char *dst = a.at(f);
+        fft_store(dst, g.ore, fft_load(src, g.ore));
+        fft_store(dst, g.oim, -fft_load(src, g.oim));
+    }
+    return true;
+}
+
 }  // namespace
 
 int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_vars &v)
@@ -256,7 +452,9 @@ int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_va
     g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
     g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
     int rc = 0;
-    if (fft_rows_are_flat(a, N, &rc)) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
+    const bool flat = fft_rows_are_flat(a, N, &rc);
     if (rc) return rc;
+    if (flat ? fft_sums_arrays(fft_flat_rows{a.at(0), s->width}, g, &rc) : fft_sums_arrays(a, g, &rc)) return rc;
+    if (flat) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
     return fft_sums(a, g);
 }

@@ -7,6 +7,10 @@
 // completed by conjugate symmetry. The cost is of order N times the number
 // of summed frequencies; there is no factorising algorithm, so the results
 // are those of the sums in the order written here, last bits included.
+// The sums run on copies of the tables and the folded series in plain
+// arrays, the frequencies split among the processors; each frequency is
+// summed whole by one thread, so the results do not depend on the
+// processors setting.
 //
 // Inputs, tables and outputs are variables of the current dataset; element
 // k of each is observation first + k.

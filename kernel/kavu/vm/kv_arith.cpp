@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
@@ -16,6 +17,7 @@
 #include "kernel/kavu/vm/kv_complex.h"
 #include "kernel/kavu/vm/kv_par.h"
 #include "kernel/kavu/vm/kv_create.h"
+#include "kernel/kavu/vm/kv_matmul_tiles.h"
 #include "kernel/kavu/vm/kv_view.h"
 #include "kernel/kavu/vm/kv_ops.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -91,14 +93,40 @@ KavuValue *as_array(const KavuValue *v)
 
 // ---- products
 
+// Rows of A holding a missing value (real parts) set their rows of C
+// missing, in both planes when cim is given.
+void missing_rows(double *cre, double *cim, const double *are, int64_t n, int64_t nc, int64_t lo, int64_t hi)
+{
+    for (int64_t i = lo; i < hi; ++i) {
+        const double *ai = are + i * n;
+        if (!std::any_of(ai, ai + n, miss)) continue;
+        std::fill(cre + i * nc, cre + (i + 1) * nc, M);
+        if (cim) std::fill(cim + i * nc, cim + (i + 1) * nc, M);
+    }
+}
+
+// A product worth the tiles, which may add the products of zero
+// multipliers: only when no element of B (nor, for a complex product, of
+// A) is infinite or not a number, so that those products are zeros.
+bool tiles_apply(int64_t r, int64_t n, int64_t nc)
+{
+    return static_cast<double>(r) * static_cast<double>(n) * static_cast<double>(nc) >= KV_TILES_MIN_WORK;
+}
+
 struct real_mm {
     double *c;
     const double *a, *b;
     int64_t n, nc;
-    static void rows(int64_t lo, int64_t hi, int32_t, void *data)
+    bool tiles;
+    static void rows(int64_t lo, int64_t hi, int32_t piece, void *data)
     {
         const real_mm *j = static_cast<const real_mm *>(data);
         const int64_t n = j->n, nc = j->nc;
+        if (j->tiles) {
+            const int rc = kv_tiles_real(j->c, j->a, j->b, n, nc, lo, hi, piece == 0);
+            if (rc == 0) missing_rows(j->c, nullptr, j->a, n, nc, lo, hi);
+            if (rc >= 0) return;
+        }
         for (int64_t i = lo; i < hi; ++i) {
             double *ci = j->c + i * nc;
             const double *ai = j->a + i * n;
@@ -134,10 +162,16 @@ struct complex_mm {
     double *cre, *cim;
     const double *are, *aim, *bre, *bim;  // aim/bim null for a real operand
     int64_t n, nc;
-    static void rows(int64_t lo, int64_t hi, int32_t, void *data)
+    bool tiles;
+    static void rows(int64_t lo, int64_t hi, int32_t piece, void *data)
     {
         const complex_mm *j = static_cast<const complex_mm *>(data);
         const int64_t n = j->n, nc = j->nc;
+        if (j->tiles) {
+            const int rc = kv_tiles_complex(j->cre, j->cim, j->are, j->aim, j->bre, j->bim, n, nc, lo, hi, piece == 0);
+            if (rc == 0) missing_rows(j->cre, j->cim, j->are, n, nc, lo, hi);
+            if (rc >= 0) return;
+        }
         for (int64_t i = lo; i < hi; ++i) {
             double *cr = j->cre + i * nc, *ci = j->cim + i * nc;
             const double *ar = j->are + i * n, *ai = j->aim ? j->aim + i * n : nullptr;
@@ -176,13 +210,30 @@ struct complex_mm {
 // missing, in both planes when cim is given; then non-finite elements.
 void finish_product(double *cre, double *cim, const double *bre, int64_t r, int64_t n, int64_t nc)
 {
+    // The columns holding a missing value, found in one pass over B's rows
+    // (which lie in memory in that order); column by column when the flags
+    // cannot be had.
+    std::vector<unsigned char> flags;
+    try {
+        flags.assign(static_cast<size_t>(nc), 0);
+        for (int64_t k = 0; k < n; ++k) {
+            const double *bk = bre + k * nc;
+            for (int64_t q = 0; q < nc; ++q) flags[static_cast<size_t>(q)] |= miss(bk[q]) ? 1 : 0;
+        }
+    } catch (const std::bad_alloc &) {
+        flags.clear();
+    }
     for (int64_t q = 0; q < nc; ++q) {
         bool col_missing = false;
-        for (int64_t k = 0; k < n; ++k)
-            if (miss(bre[k * nc + q])) {
-                col_missing = true;
-                break;
-            }
+        if (!flags.empty()) {
+            col_missing = flags[static_cast<size_t>(q)] != 0;
+        } else {
+            for (int64_t k = 0; k < n; ++k)
+                if (miss(bre[k * nc + q])) {
+                    col_missing = true;
+                    break;
+                }
+        }
         if (!col_missing) continue;
         for (int64_t i = 0; i < r; ++i) {
             cre[i * nc + q] = M;
@@ -439,8 +490,16 @@ KavuValue *transposed(KavuValue *x)
 void kv_matmul_real(KavuValue *C, const KavuValue *A, const KavuValue *B)
 {
     const int64_t r = A->rows, n = A->cols, nc = B->cols;
-    real_mm job{kv_real(C), static_cast<const double *>(A->data), static_cast<const double *>(B->data), n, nc};
-    if (par_processors() <= 1) {
+    real_mm job{kv_real(C), static_cast<const double *>(A->data), static_cast<const double *>(B->data), n, nc, false};
+    job.tiles = tiles_apply(r, n, nc) && kv_tiles_all_finite(job.b, n * nc);
+    if (job.tiles) {
+        // The tiles poll between their blocks on the caller's thread.
+        par_run(r, par_thresholds.MIN_OPMULT, &real_mm::rows, &job);
+        if (interp_poll_break()) {
+            fail(1);
+            return;
+        }
+    } else if (par_processors() <= 1) {
         // Serial: Break is polled once per row of A.
         for (int64_t i = 0; i < r; ++i) {
             if (interp_poll_break()) {
@@ -470,8 +529,17 @@ void kv_matmul_complex(KavuValue *C, const KavuValue *A, const KavuValue *B)
                    b,
                    B->eltype == KV_COMPLEX ? b + n * nc : nullptr,
                    n,
-                   nc};
-    if (par_processors() <= 1) {
+                   nc,
+                   false};
+    job.tiles = tiles_apply(r, n, nc) && kv_tiles_all_finite(a, r * n * (A->eltype == KV_COMPLEX ? 2 : 1)) &&
+                kv_tiles_all_finite(b, n * nc * (B->eltype == KV_COMPLEX ? 2 : 1));
+    if (job.tiles) {
+        par_run(r, par_thresholds.MIN_OPMULT, &complex_mm::rows, &job);
+        if (interp_poll_break()) {
+            fail(1);
+            return;
+        }
+    } else if (par_processors() <= 1) {
         for (int64_t i = 0; i < r; ++i) {
             if (interp_poll_break()) {
                 fail(1);

@@ -4,7 +4,9 @@
 // length, both directions, fewer frequencies than N; the properties that
 // hold bit for bit (the mirrored upper half of a real series, the middle
 // term of an even length); and, through the command, a Break during the
-// sums leaving the dataset as it was.
+// sums leaving the dataset as it was; and the sums, split among threads,
+// equal bit for bit a plain serial loop in the kernel's order at every
+// processors setting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "kernel/estimation/fft/fft_transform.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/parallel.h"
 #include "platform/console.h"
 #include "tests/unit/estimation/est_dataset_fixture.h"
 
@@ -178,6 +181,116 @@ TEST_F(FftKernel, OneFrequencyIsTheSumOfTheSeries)
     // Odd length: no middle term to take off.
     ASSERT_EQ(transform({1.0, 2.0, 4.0}, nullptr, -1.0, 1), 0);
     EXPECT_EQ(re[0], 7.0);
+}
+
+// The transform summed by a plain serial loop: the tables, the folding,
+// each frequency's sums in ascending steps, the middle correction and the
+// mirrored upper half, written out directly on arrays.
+void plain_transform(const std::vector<double> &x, const std::vector<double> *y, double sign, int64_t m,
+                     std::vector<double> *re, std::vector<double> *im)
+{
+    const int64_t N = static_cast<int64_t>(x.size()), h = N / 2;
+    const double w = 6.283185307179586 / static_cast<double>(N);
+    std::vector<double> C(N), S(N), F(N), G(N, 0.0);
+    C[0] = 1;
+    S[0] = 0;
+    for (int64_t j = 1; j <= h; ++j) {
+        const double c = std::cos(static_cast<double>(j) * w), sn = std::sin(static_cast<double>(j) * w) * sign;
+        C[N - j] = c;
+        S[N - j] = -sn;
+        C[j] = c;
+        S[j] = sn;
+    }
+    for (int64_t j = 1; j <= h; ++j) {
+        F[N - j] = x[j] - x[N - j];
+        F[j] = x[j] + x[N - j];
+        if (y) {
+            G[N - j] = (*y)[j] - (*y)[N - j];
+            G[j] = (*y)[j] + (*y)[N - j];
+        }
+    }
+    F[0] = x[0];
+    G[0] = y ? (*y)[0] : 0.0;
+    const bool even = N % 2 == 0;
+    const int64_t q = !y && m > h + 1 ? h + 1 : m;
+    re->assign(m, 0.0);
+    im->assign(m, 0.0);
+    for (int64_t f = 0; f < q; ++f) {
+        double r = F[0], i = G[0], c = 1;
+        int64_t p = 0;
+        for (int64_t j = 1; j <= h; ++j) {
+            p += f;
+            if (p > N - 1) p -= N;
+            c = C[p];
+            const double sn = S[p];
+            if (y) {
+                const double dr = F[j] * c - G[N - j] * sn;
+                const double di = F[N - j] * sn + G[j] * c;
+                r = r + dr;
+                i = i + di;
+            } else {
+                r = r + F[j] * c;
+                i = i + F[N - j] * sn;
+            }
+        }
+        if (even) {
+            r = r - x[h] * c;
+            if (y) i = i - (*y)[h] * c;
+        }
+        (*re)[f] = r;
+        (*im)[f] = i;
+    }
+    for (int64_t f = q; f < m; ++f) {
+        (*re)[f] = (*re)[N - f];
+        (*im)[f] = -(*im)[N - f];
+    }
+}
+
+TEST_F(FftKernel, SumsOnThreadsEqualThePlainSerialOrderBitForBit)
+{
+    struct shape {
+        int64_t n, m;
+        bool complex;
+        double sign;
+    };
+    // Long enough to be split among threads (about a million inner steps
+    // or more), even and odd lengths, a real series completed by symmetry,
+    // fewer frequencies than groups of threads would cover evenly.
+    const shape shapes[] = {{2048, 2048, false, -1.0}, {2049, 2049, false, 1.0}, {2048, 2048, true, -1.0},
+                            {2049, 1999, true, 1.0},   {4096, 1027, false, -1.0}, {4097, 333, true, -1.0}};
+    std::vector<double> x, y, want_re, want_im;
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
+    };
+    for (const shape &c : shapes) {
+        x.resize(static_cast<size_t>(c.n));
+        y.resize(static_cast<size_t>(c.n));
+        for (int64_t k = 0; k < c.n; ++k) {
+            x[static_cast<size_t>(k)] = next();
+            y[static_cast<size_t>(k)] = next() * 1e3;
+        }
+        plain_transform(x, c.complex ? &y : nullptr, c.sign, c.m, &want_re, &want_im);
+        for (int procs : {1, 3, 8}) {
+            SCOPED_TRACE("N " + std::to_string(c.n) + " m " + std::to_string(c.m) + (c.complex ? " complex" : " real") +
+                         ", processors " + std::to_string(procs));
+            par_set_processors(procs);
+            const int rc = transform(x, c.complex ? &y : nullptr, c.sign, c.m);
+            par_set_processors(1);
+            ASSERT_EQ(rc, 0);
+            int64_t differ = 0;
+            for (int64_t f = 0; f < c.m; ++f) {
+                const size_t k = static_cast<size_t>(f);
+                if (std::memcmp(&re[k], &want_re[k], sizeof(double)) != 0 ||
+                    std::memcmp(&im[k], &want_im[k], sizeof(double)) != 0)
+                    ++differ;
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 // The command, interrupted inside the sums (only the inner steps pump the
