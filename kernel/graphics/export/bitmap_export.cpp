@@ -69,6 +69,7 @@ int bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int sc
     scr_settings_init(s);
     bitmap_scheme_apply(s, scheme);
     const int rc = gr_replay_list_into(dev, dev->default_cb, dev->default_ctx);
+    scr_markers_flush(dev);
     if (s->drawing) {
         d2d_enddraw(s->target);
         s->drawing = 0;
