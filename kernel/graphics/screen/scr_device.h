@@ -110,6 +110,7 @@ struct scr_device {
     // (scr_markers_flush); off, each marker is drawn at once.
     std::vector<scr_marker_call> marker_queue;
     uint8_t cull_markers = 1;
+    int64_t markers_left_out = 0;   // markers of the queues not drawn
     // SEM-builder objects
     sem_draw_object *cur_object = nullptr;
     int32_t object_count = 0;

@@ -498,13 +498,19 @@ void scr_markers_flush(gr_device *dev)
         kind[1] = scr_marker_colour(s, c, false, &colour[1]);
     }
     for (size_t k = 0; k < q.size(); ++k) {
-        if (!keep[k]) continue;
+        if (!keep[k]) {
+            ++s->markers_left_out;
+            continue;
+        }
         const scr_marker_call &m = q[k];
         if (pixels) {
             const scr_marker_shape g = scr_marker_geometry(dev, m.y, m.x, m.size, m.symbol);
             const int which = g.code == 0 ? 0 : 1;
             int64_t box[4];
-            if (kind[which] == 0 || g.code < 0 || !c.reach(g, box)) continue;
+            if (kind[which] == 0 || g.code < 0 || !c.reach(g, box)) {
+                ++s->markers_left_out;
+                continue;
+            }
             if (kind[which] == 1) {
                 d2d_pixel_data(s->target, &stride);
                 bool same = true;
@@ -516,7 +522,10 @@ void scr_markers_flush(gr_device *dev)
                             break;
                         }
                 }
-                if (same) continue;
+                if (same) {
+                    ++s->markers_left_out;
+                    continue;
+                }
             }
         }
         scr_marker_draw(dev, m.y, m.x, m.size, m.angle, m.symbol);
