@@ -493,6 +493,9 @@ void scr_markers_flush(gr_device *dev)
     int kind[2] = {2, 2};   // the dot, the other shapes
     int32_t stride = 0;
     const uint8_t *pixels = canvas ? d2d_pixel_data(s->target, &stride) : nullptr;
+    double rgba[4];
+    // Hollow circles change only the pixels near their outline.
+    const bool hollow = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] == 0;
     if (pixels) {
         kind[0] = scr_marker_colour(s, c, true, &colour[0]);
         kind[1] = scr_marker_colour(s, c, false, &colour[1]);
@@ -512,12 +515,30 @@ void scr_markers_flush(gr_device *dev)
                 continue;
             }
             if (kind[which] == 1) {
+                // The outline circle as scr_marker_draw strokes it, and the
+                // band around it that the stroke may reach: half the width
+                // and the flattening of the circle and of the stroke's joins.
+                const bool ring = hollow && (g.code == 1 || g.code == 4 || g.code == 14);
+                const int align = g.code == 4 ? 1 : s->alignstroke == 0 ? 0 : s->alignstroke == 2 ? 2 : 1;
+                const float gx = static_cast<float>(align) * c.d;
+                const float ox1 = g.L - gx, oy1 = g.N - gx, ox2 = g.I + gx, oy2 = g.M + gx;
+                const double rcx = (static_cast<double>(ox1) + ox2) / 2 + c.sx, rcy = (static_cast<double>(oy1) + oy2) / 2 + c.sy;
+                const double rx = std::fabs(static_cast<double>(ox2) - ox1) / 2, ry = std::fabs(static_cast<double>(oy2) - oy1) / 2;
+                const double spread = c.w / 2.0 + 3 * c.tolerance + 0.1;
+                const double inner = std::min(rx, ry) - spread, outer = std::max(rx, ry) + spread;
+                auto off_ring = [&](int64_t px, int64_t py) {
+                    const double nx = std::clamp(rcx, static_cast<double>(px), px + 1.0) - rcx;
+                    const double ny = std::clamp(rcy, static_cast<double>(py), py + 1.0) - rcy;
+                    const double fx = std::max(std::fabs(px - rcx), std::fabs(px + 1 - rcx));
+                    const double fy = std::max(std::fabs(py - rcy), std::fabs(py + 1 - rcy));
+                    return nx * nx + ny * ny > outer * outer || (inner > 0 && fx * fx + fy * fy < inner * inner);
+                };
                 d2d_pixel_data(s->target, &stride);
                 bool same = true;
                 for (int64_t py = box[1]; py <= box[3] && same; ++py) {
-                    const uint32_t *p = reinterpret_cast<const uint32_t *>(pixels + py * stride) + box[0];
-                    for (int64_t n = box[2] - box[0] + 1; n > 0; --n)
-                        if (*p++ != colour[which]) {
+                    const uint32_t *p = reinterpret_cast<const uint32_t *>(pixels + py * stride);
+                    for (int64_t px = box[0]; px <= box[2]; ++px)
+                        if (p[px] != colour[which] && !(ring && off_ring(px, py))) {
                             same = false;
                             break;
                         }
