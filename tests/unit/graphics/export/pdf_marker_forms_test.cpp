@@ -61,7 +61,7 @@ TEST_F(PdfMarkerForms, CirclesAreDrawnThroughOneFormEach)
     // Exports one after another, the graph drawn again between them: each
     // document holds its own forms.
     for (const char *name : {"/a.pdf", "/b.pdf", "/c.pdf"}) {
-        ASSERT_EQ(test_run_line(std::string("graph export ") + dir + name, &out), 0) << out;
+        ASSERT_EQ(test_run_line(std::string("translate @Graph ") + dir + name, &out), 0) << out;
         ASSERT_EQ(test_run_line("graph7 y y2 x, symbol(Oo)"), 0);
         const std::string pdf = read_file(dir + name);
         EXPECT_NE(pdf.find("/Subtype /Form"), std::string::npos) << name;
