@@ -1,9 +1,10 @@
 // Helpers shared by the graph export benchmarks: the kept graphs they
 // replay (circle markers, or a polyline), the SVG export of a kept graph,
-// the 64 KiB line buffer of their hand-written baselines, and the run of
-// both graphs against a baseline.
+// the 64 KiB line buffer of their hand-written baselines, the peak memory,
+// and the run of both graphs against a baseline.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,6 +78,13 @@ inline double gx_export_svg(gr_device *dev, const std::string &path, long *bytes
     return seconds_since(t0);
 }
 
+// The process's peak resident size so far, in KiB.
+inline long gx_peak_kb()
+{
+    struct rusage u {};
+    return ::getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : -1;
+}
+
 // The hand-written baselines' output: lines formatted into a 64 KiB buffer
 // written out whenever less than 512 bytes are left.
 struct gx_line_buffer {
@@ -116,9 +124,16 @@ void gx_compare(const char *what, bool path, const std::string &out, const std::
         std::unique_ptr<gr_device> dev = gx_device();
         gx_record(dev.get(), markers ? GX_MARKERS : 0, path);
         long bytes = 0;
+        // The peak resident size before and after the first export: the
+        // exporters write as they go, so it should grow by far less than
+        // the file's size.
+        const long peak0 = gx_peak_kb();
+        export_graph(dev.get(), out, &bytes);
+        const long peak1 = gx_peak_kb();
         const double t = best_time(3, [&] { export_graph(dev.get(), out, &bytes); });
         const double base = best_time(3, [&] { hand_loop(hand, markers); });
-        std::printf("%ld bytes, %.1f MB/s\n", bytes, bytes / t / 1e6);
+        std::printf("%ld bytes, %.1f MB/s; peak memory %ld KB before the export, %ld KB after\n", bytes,
+                    bytes / t / 1e6, peak0, peak1);
         const std::string row = std::string(what) + (markers ? " of 1,000,000 markers" : " of a 100,000-point polyline");
         print_ratio(row.c_str(), t, base, "snprintf lines into 64 KiB and write");
         dl_free(&dev->dl);

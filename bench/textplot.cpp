@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "bench/bench_util.h"
+#include "kernel/interp/core/area_registration.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 
 int main()
 {
+    areas_register();
     constexpr int64_t N = 10000000;
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;

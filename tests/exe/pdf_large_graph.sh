@@ -18,14 +18,16 @@ if [ "${avail:-0}" -lt 6000000 ] || [ "$(df -Pk . | awk 'NR == 2 {print $4}')" -
   exit 77
 fi
 
-# The markers of a small graph7 drawing, repeated before its end command.
+# The markers of a small graph7 drawing, repeated before its end command
+# and turned by 45 degrees: turned markers are written as paths of their
+# own (an upright circle is drawn through one form of the document).
 printf 'set obs 3\ngen x = _n\ngen y = _n\ngraph7 y x, saving(small)\n' | "$korva" -q > make.out 2>&1
 check "small graph saved" test -s small.gph
 python3 - <<'PY'
 import struct
 b = open("small.gph", "rb").read()
 assert b[-1] == 15, "the graph does not end with its end command"
-body = bytearray()
+body = bytearray(bytes([148, 195]) + struct.pack("<h", 450))
 for i in range(8000000):
     body += bytes([52]) + struct.pack("<hh", 1000 + (i * 7) % 30000, 1000 + (i * 13) % 19000)
 open("big.gph", "wb").write(b[:-1] + bytes(body) + b[-1:])

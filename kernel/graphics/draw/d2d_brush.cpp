@@ -91,6 +91,14 @@ void d2d_set_brush_rgba(void *brush, int32_t red, int32_t green, int32_t blue, f
     d2d_brush_colour(static_cast<d2d_brush *>(brush), red, green, blue, opacity);
 }
 
+bool d2d_brush_solid(const void *brush, double rgba[4])
+{
+    const d2d_brush *b = static_cast<const d2d_brush *>(brush);
+    if (!b || b->pattern) return false;
+    for (int i = 0; i < 4; ++i) rgba[i] = b->rgba[i];
+    return true;
+}
+
 int32_t d2d_create_pattern_brush(void *target, int32_t type, int32_t red, int32_t green, int32_t blue,
                                  float opacity, int32_t, int32_t, int32_t, void **out)
 {

@@ -1,5 +1,6 @@
 // The drawing library: objects, factories, the render target, drawing and
 // transforms.
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/graphics/draw/d2d_lib.h"
@@ -213,6 +214,53 @@ void d2d_get_transform(void *target, double m[6])
     m[3] = u.yy;
     m[4] = u.x0;
     m[5] = u.y0;
+}
+
+bool d2d_pixel_canvas(void *target, int32_t rect[4], int32_t shift[2], double *tolerance)
+{
+    const d2d_target *t = static_cast<const d2d_target *>(target);
+    if (!t || !t->cr || !t->surface || cairo_status(t->cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_surface_get_type(t->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    if (cairo_get_operator(t->cr) != CAIRO_OPERATOR_OVER) return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(t->surface, &ox, &oy);
+    cairo_surface_get_device_scale(t->surface, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(t->cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+    if (m.x0 != std::trunc(m.x0) || m.y0 != std::trunc(m.y0) || std::fabs(m.x0) > 1e6 || std::fabs(m.y0) > 1e6)
+        return false;
+    shift[0] = static_cast<int32_t>(m.x0);
+    shift[1] = static_cast<int32_t>(m.y0);
+    // The draw is clipped to the bound rectangle (begindraw), and the
+    // surface ends the rest.
+    const int32_t w = cairo_image_surface_get_width(t->surface), h = cairo_image_surface_get_height(t->surface);
+    rect[0] = std::max(0, t->rect[0]);
+    rect[1] = std::max(0, t->rect[1]);
+    rect[2] = std::min(w, t->rect[2]);
+    rect[3] = std::min(h, t->rect[3]);
+    // The clip must be the bound rectangle alone.
+    cairo_rectangle_list_t *clip = cairo_copy_clip_rectangle_list(t->cr);
+    const bool one = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 &&
+                     clip->rectangles[0].x + m.x0 == t->rect[0] && clip->rectangles[0].y + m.y0 == t->rect[1] &&
+                     clip->rectangles[0].width == t->rect[2] - t->rect[0] &&
+                     clip->rectangles[0].height == t->rect[3] - t->rect[1];
+    cairo_rectangle_list_destroy(clip);
+    if (!one) return false;
+    *tolerance = cairo_get_tolerance(t->cr);
+    return rect[0] < rect[2] && rect[1] < rect[3];
+}
+
+const uint8_t *d2d_pixel_data(void *target, int32_t *stride)
+{
+    const d2d_target *t = static_cast<const d2d_target *>(target);
+    if (!t || !t->surface || cairo_surface_get_type(t->surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(t->surface) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
+    cairo_surface_flush(t->surface);
+    *stride = cairo_image_surface_get_stride(t->surface);
+    return cairo_image_surface_get_data(t->surface);
 }
 
 cairo_t *d2d_cr(void *target) { return target ? static_cast<d2d_target *>(target)->cr : nullptr; }

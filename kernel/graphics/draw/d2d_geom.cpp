@@ -28,9 +28,20 @@ void d2d_stroke_setup(cairo_t *cr, float width, const void *style)
     cairo_set_miter_limit(cr, miter);
 }
 
+// Whether painting with the brush leaves every pixel as it was: a colour
+// of no opacity over the picture.
+bool d2d_paints_nothing(cairo_t *cr, const d2d_brush *brush)
+{
+    return !brush->pattern && brush->rgba[3] == 0 && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
+}
+
 // Fills the context's path, or strokes it centred with the width.
 void d2d_paint_path(cairo_t *cr, int32_t fill, float width, const d2d_brush *brush, const void *style)
 {
+    if (d2d_paints_nothing(cr, brush)) {
+        cairo_new_path(cr);
+        return;
+    }
     d2d_use_brush(cr, brush);
     if (fill) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -128,6 +139,7 @@ void d2d_rectangle(void *target, float x1, float y1, float x2, float y2, int32_t
     cairo_t *cr = d2d_cr(target);
     if (!cr || !brush) return;
     if (!fill && width == 0) return;
+    if (d2d_paints_nothing(cr, static_cast<d2d_brush *>(brush))) return;
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
     d2d_paint_path(cr, fill, width, static_cast<d2d_brush *>(brush), style);
 }
@@ -138,6 +150,7 @@ void d2d_ellipse(void *target, float x1, float y1, float x2, float y2, int32_t f
     cairo_t *cr = d2d_cr(target);
     if (!cr || !brush) return;
     if (!fill && width == 0) return;
+    if (d2d_paints_nothing(cr, static_cast<d2d_brush *>(brush))) return;
     const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
     const double rx = std::fabs(x2 - x1) / 2.0, ry = std::fabs(y2 - y1) / 2.0;
     if (rx == 0 || ry == 0) {

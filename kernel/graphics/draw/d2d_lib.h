@@ -60,10 +60,23 @@ void d2d_set_transform_identity(void *target);
 void d2d_clear(void *target, int32_t red, int32_t green, int32_t blue, float opacity);
 // The target's transform as (xx, yx, xy, yy, x0, y0).
 void d2d_get_transform(void *target, double m[6]);
+// While a draw is open on an image surface with the OVER operator and a
+// transform that only shifts by whole pixels: true, with the pixels a draw
+// can change (the bound rectangle within the surface: left, top, right,
+// bottom), the shift from target points to surface pixels and the
+// tolerance within which curves are flattened. False for any other target.
+bool d2d_pixel_canvas(void *target, int32_t rect[4], int32_t shift[2], double *tolerance);
+// The pixels of the surface the target draws on, when it is an ARGB image
+// (premultiplied 32-bit pixels, rows of *stride bytes), with what was
+// drawn so far in them; null otherwise.
+const uint8_t *d2d_pixel_data(void *target, int32_t *stride);
 
 // --- brushes ---
 int32_t d2d_create_brush(void *target, int32_t red, int32_t green, int32_t blue, float opacity, void **out);
 void d2d_set_brush_rgba(void *brush, int32_t red, int32_t green, int32_t blue, float opacity);
+// Whether the brush paints one colour (not a pattern): true with its red,
+// green, blue and opacity, each from 0 to 1.
+bool d2d_brush_solid(const void *brush, double rgba[4]);
 // Hatch pattern types 0-8 tiled every 12 pixels; 1 for another type.
 int32_t d2d_create_pattern_brush(void *target, int32_t type, int32_t red, int32_t green, int32_t blue,
                                  float opacity, int32_t ignored1, int32_t ignored2, int32_t ignored3,

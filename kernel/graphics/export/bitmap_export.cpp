@@ -57,6 +57,8 @@ void bitmap_scheme_apply(scr_device *s, int k)
 int bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int scheme)
 {
     scr_device *s = scr_get(dev);
+    // Markers still queued belong to the device's own image.
+    scr_markers_flush(dev);
     c->dev = dev;
     c->saved_backbuffer = s->backbuffer;
     for (int i = 0; i < 4; ++i) c->saved_rect[i] = dev->scr_draw_rect[i];
@@ -69,6 +71,7 @@ int bitmap_capture_begin(bitmap_capture *c, gr_device *dev, int w, int h, int sc
     scr_settings_init(s);
     bitmap_scheme_apply(s, scheme);
     const int rc = gr_replay_list_into(dev, dev->default_cb, dev->default_ctx);
+    scr_markers_flush(dev);
     if (s->drawing) {
         d2d_enddraw(s->target);
         s->drawing = 0;

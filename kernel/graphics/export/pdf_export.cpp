@@ -142,6 +142,8 @@ int pdf_export_run(gr_device *dev, int fd, const char *source, const char *outpu
     }
     pdf_dev.doc = nullptr;
     pdf_dev.page = nullptr;
+    pdf_dev.marker_doc = nullptr;
+    pdf_dev.marker_forms.clear();
     if (pdf_export_error.raised) return pdf_export_failed();
     // A failed replay writes nothing: the target, not yet written, is left
     // as it was.

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
 #include <hpdf_pages.h>
+#include <hpdf_streams.h>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_device.h"
@@ -467,8 +470,114 @@ void pdf_oval(pdf_device *d, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     pdf_restore(d, saved);
 }
 
-void pdf_circle_outlined(pdf_device *d, double x, double y, double r, double dd)
+// The page's resource dictionary of kind key (XObject, Pattern, ...),
+// made when missing.
+HPDF_Dict pdf_page_resources(HPDF_Doc doc, HPDF_Page page, const char *key)
 {
+    auto *res = static_cast<HPDF_Dict>(HPDF_Page_GetInheritableItem(page, "Resources", HPDF_OCLASS_DICT));
+    if (!res) return nullptr;
+    auto *sub = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(res, key, HPDF_OCLASS_DICT));
+    if (sub) return sub;
+    sub = HPDF_Dict_New(doc->mmgr);
+    if (!sub || HPDF_Dict_Add(res, key, sub) != HPDF_OK) return nullptr;
+    return sub;
+}
+
+// The form of a circle marker in the document, written on first use with
+// the page's own path operators (their numbers as the page would show
+// them about the origin); null when it cannot be made.
+const pdf_marker_form *pdf_circle_form_of(pdf_device *d, HPDF_Doc doc, bool fill, HPDF_REAL r0, HPDF_REAL r1)
+{
+    if (d->marker_doc != doc) {
+        d->marker_forms.clear();
+        d->marker_doc = doc;
+    }
+    for (const pdf_marker_form &f : d->marker_forms)
+        if (f.fill == fill && f.r0 == r0 && f.r1 == r1) return &f;
+    HPDF_Dict form = HPDF_DictStream_New(doc->mmgr, doc->xref);
+    if (!form) return nullptr;
+    if (doc->compression_mode & HPDF_COMP_TEXT) form->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+    HPDF_Array box = HPDF_Array_New(doc->mmgr);
+    if (HPDF_Dict_AddName(form, "Type", "XObject") != HPDF_OK || HPDF_Dict_AddName(form, "Subtype", "Form") != HPDF_OK ||
+        !box || HPDF_Dict_Add(form, "BBox", box) != HPDF_OK ||
+        HPDF_Dict_Add(form, "Resources", HPDF_Dict_New(doc->mmgr)) != HPDF_OK)
+        return nullptr;
+    // The box, the largest the library writes, clips nothing of the
+    // markers drawn through forms.
+    for (int v : {-32767, -32767, 32767, 32767}) HPDF_Array_AddNumber(box, v);
+    auto *attr = static_cast<HPDF_PageAttr>(d->page->attr);
+    HPDF_Stream page_stream = attr->stream;
+    attr->stream = form->stream;
+    if (fill) {
+        HPDF_Page_Circle(d->page, 0, 0, r0);
+        HPDF_Page_Fill(d->page);
+    }
+    HPDF_Page_Circle(d->page, 0, 0, r1);
+    HPDF_Page_Stroke(d->page);
+    attr->stream = page_stream;
+    if (HPDF_GetError(doc) != HPDF_OK) return nullptr;
+    pdf_marker_form f;
+    f.fill = fill;
+    f.r0 = r0;
+    f.r1 = r1;
+    f.form = form;
+    f.name = "KrMk" + std::to_string(d->marker_forms.size() + 1);
+    d->marker_forms.push_back(f);
+    return &d->marker_forms.back();
+}
+
+// Sets the stroke (and with fill the fill) colour unless the page has it.
+void pdf_colours_once(pdf_device *d, bool fill)
+{
+    const auto *attr = static_cast<HPDF_PageAttr>(d->page->attr);
+    auto same = [](HPDF_ColorSpace cs, const HPDF_RGBColor &c, const double *rgb) {
+        return cs == HPDF_CS_DEVICE_RGB && c.r == R(rgb[0]) && c.g == R(rgb[1]) && c.b == R(rgb[2]);
+    };
+    if (fill && !same(attr->gstate->cs_fill, attr->gstate->rgb_fill, d->fill_rgb))
+        HPDF_Page_SetRGBFill(d->page, R(d->fill_rgb[0]), R(d->fill_rgb[1]), R(d->fill_rgb[2]));
+    if (!same(attr->gstate->cs_stroke, attr->gstate->rgb_stroke, d->line_rgb))
+        HPDF_Page_SetRGBStroke(d->page, R(d->line_rgb[0]), R(d->line_rgb[1]), R(d->line_rgb[2]));
+}
+
+// A circle marker of radius r outlined at r + dd, centred at a whole
+// point: drawn through its form, placed by a move of the origin. A page of
+// a million markers then holds a short line for each instead of its
+// paths. False when it is to be drawn as paths.
+bool pdf_circle_by_form(pdf_device *d, double x, double y, double r, double dd)
+{
+    HPDF_Doc doc = d->doc ? d->doc->hdoc : nullptr;
+    auto *attr = static_cast<HPDF_PageAttr>(d->page->attr);
+    if (!doc || !attr || !attr->stream || attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION) return false;
+    if (HPDF_GetError(doc) != HPDF_OK || x != std::trunc(x) || y != std::trunc(y) || std::fabs(x) > 1e9 ||
+        std::fabs(y) > 1e9)
+        return false;
+    const bool fill = d->fill_on != 0;
+    // Within the form's box: the outline with its width and joins.
+    if (!(std::max(r, r + dd) + 2 * pdf_w(d) < 16000)) return false;
+    const pdf_marker_form *f = pdf_circle_form_of(d, doc, fill, R(std::max(0.0, r)), R(std::max(0.0, r + dd)));
+    if (!f) return false;
+    HPDF_Dict xobjects = pdf_page_resources(doc, d->page, "XObject");
+    if (!xobjects) return false;
+    if (!HPDF_Dict_GetItem(xobjects, f->name.c_str(), HPDF_OCLASS_DICT) &&
+        HPDF_Dict_Add(xobjects, f->name.c_str(), f->form) != HPDF_OK)
+        return false;
+    bool saved = false;
+    if (d->line_opacity != 100 || d->fill_opacity != 100) {
+        pdf_gsave(d);
+        pdf_alpha_state(d, fill && d->fill_opacity != 100, d->line_opacity != 100);
+        saved = true;
+    }
+    pdf_colours_once(d, fill);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "q 1 0 0 1 %.0f %.0f cm /%s Do Q\n", x, y, f->name.c_str());
+    HPDF_Stream_WriteStr(attr->stream, buf);
+    pdf_restore(d, saved);
+    return true;
+}
+
+void pdf_circle_outlined(pdf_device *d, double x, double y, double r, double dd, bool by_form = false)
+{
+    if (by_form && pdf_circle_by_form(d, x, y, r, dd)) return;
     const bool saved = pdf_fill_setup(d, true);
     if (d->fill_on) {
         HPDF_Page_Circle(d->page, R(x), R(y), R(std::max(0.0, r)));
@@ -592,7 +701,7 @@ void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k
     const double X = x, Y = y;
     switch (k) {
     case 0: pdf_line_marker(d, [&] { HPDF_Page_Circle(d->page, R(X), R(Y), 0.5f); }); break;
-    case 1: pdf_circle_outlined(d, X, Y, M(d->symmag[0]) + e, dd); break;
+    case 1: pdf_circle_outlined(d, X, Y, M(d->symmag[0]) + e, dd, a == 0); break;
     case 2: square(M(d->symmag[2]) + e); break;
     case 3: {
         const double Rr = M(d->symmag[3]) + v;
@@ -612,7 +721,7 @@ void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k
         pdf_restore(d, saved);
         break;
     }
-    case 4: pdf_circle_outlined(d, X, Y, M(d->symmag[1]), dd); break;
+    case 4: pdf_circle_outlined(d, X, Y, M(d->symmag[1]), dd, a == 0); break;
     case 5: pdf_diamond_outlined(d, X, Y, M(d->symmag[4]) + c, dd); break;
     case 6: pdf_plus(d, X, Y, M(d->symmag[5])); break;
     case 7: pdf_x(d, X, Y, M(d->symmag[6])); break;
@@ -622,7 +731,7 @@ void pdf_marker(pdf_device *d, int32_t x, int32_t y, int32_t s, int32_t a, int k
     case 11: pdf_x(d, X, Y, half); break;
     case 12: pdf_diamond_outlined(d, X, Y, s + c, dd); break;
     case 13: square(half + e); break;
-    case 14: pdf_circle_outlined(d, X, Y, half + e, 0); break;
+    case 14: pdf_circle_outlined(d, X, Y, half + e, 0, a == 0); break;
     case 15: pdf_triangle_outlined(d, X, Y, s + v, D); break;
     case 16: pdf_plus(d, X, Y, half); break;
     case 17: pdf_x(d, X, Y, rnd(half * std::sqrt(2.0) * 0.5)); break;
@@ -1201,6 +1310,9 @@ int pdf_base14_index(const std::string &name, int flags)
 void pdf_device_setup()
 {
     pdf_device &d = pdf_dev;
+    // The forms belong to the document they were written into.
+    d.marker_doc = nullptr;
+    d.marker_forms.clear();
     const gr_ps_settings &g = gr_pdf_prefs;
     d.xsize = g.head.xsize;
     d.ysize = g.head.ysize;

@@ -17,6 +17,16 @@
 
 struct gr_device;
 
+// A marker written once into a document as a form XObject: a circle's
+// fill (when fill is set) and outline about the origin, of radii r0 and
+// r1, drawn in the graphics state of the page that uses it.
+struct pdf_marker_form {
+    bool fill = false;
+    float r0 = 0, r1 = 0;
+    HPDF_Dict form = nullptr;
+    std::string name;
+};
+
 struct pdf_device {
     gr_device *device = nullptr;
     PdfDocument *doc = nullptr;          // the document of the run (owned by the front end)
@@ -64,6 +74,9 @@ struct pdf_device {
     double cur_xf = 0, cur_yf = 0;       // the current point before rounding
     HPDF_Font window_font = nullptr;
     int32_t window_style = 0;
+    // The marker forms of the document marker_doc.
+    HPDF_Doc marker_doc = nullptr;
+    std::vector<pdf_marker_form> marker_forms;
 };
 
 extern pdf_device pdf_dev;

@@ -50,6 +50,13 @@ struct sem_draw_object {
     int32_t ids[3];
 };
 
+// A marker waiting in the queue of the screen device: the arguments of
+// scr_marker.
+struct scr_marker_call {
+    int32_t y, x, size, angle;
+    int32_t symbol;
+};
+
 struct scr_device {
     // drawing library objects
     void *factory = nullptr, *wfactory = nullptr, *target = nullptr, *stroke_style = nullptr;
@@ -98,6 +105,12 @@ struct scr_device {
     uint8_t thick_lines = 0, builtin_font = 0;
     scr_output_settings out;        // the destination's settings (above)
     std::string faces[SCR_FACES];
+    // Markers drawn on an image are queued while nothing else is drawn,
+    // so that those wholly covered by later markers need not be drawn
+    // (scr_markers_flush); off, each marker is drawn at once.
+    std::vector<scr_marker_call> marker_queue;
+    uint8_t cull_markers = 1;
+    int64_t markers_left_out = 0;   // markers of the queues not drawn
     // SEM-builder objects
     sem_draw_object *cur_object = nullptr;
     int32_t object_count = 0;
@@ -159,6 +172,10 @@ void scr_serset_line(gr_device *dev, int serset, int xvar, int yvar);
 
 // Markers and shapes.
 void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol);
+// Draws the queued markers, leaving out those that later ones wholly
+// cover: the picture is the one drawing each in turn gives. Called before
+// anything else is drawn and before a draw ends.
+void scr_markers_flush(gr_device *dev);
 void scr_rectangle(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void scr_oval(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void scr_pointcloud(gr_device *dev, int serset, int xvar, int yvar, const int32_t box[4]);

@@ -199,6 +199,7 @@ void *scr_backbuffer(gr_device *dev) { return dev && dev->scr ? dev->scr->backbu
 void gr_d2d_release_brushes(gr_device *dev)
 {
     scr_device *s = scr_get(dev);
+    scr_markers_flush(dev);
     void **b[] = {&s->bg_brush, &s->fill_brush, &s->pattern_brush, &s->line_brush, &s->text_brush};
     for (void **p : b) {
         d2d_safe_release(*p);
@@ -209,6 +210,7 @@ void gr_d2d_release_brushes(gr_device *dev)
 int gr_d2d_recreate(gr_device *dev)
 {
     scr_device *s = scr_get(dev);
+    scr_markers_flush(dev);
     gr_d2d_release_brushes(dev);
     d2d_safe_release(s->target);
     s->target = nullptr;
@@ -232,6 +234,7 @@ int gr_d2d_recreate(gr_device *dev)
 void gr_d2d_release_all(gr_device *dev)
 {
     scr_device *s = scr_get(dev);
+    scr_markers_flush(dev);
     if (s->sink) d2d_safe_release(s->sink);
     if (s->path) d2d_safe_release(s->path);
     s->sink = s->path = nullptr;
@@ -297,6 +300,7 @@ void scr_object_extend(gr_device *dev, float x1, float y1, float x2, float y2, b
 void scr_page_begin(gr_device *dev, int bg_opacity)
 {
     scr_device *s = scr_get(dev);
+    scr_markers_flush(dev);
     gr_state &st = dev->st;
     s->page_w = st.xsize;
     s->page_h = st.ysize;
@@ -366,6 +370,7 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
 void scr_page_end(gr_device *dev)
 {
     scr_device *s = scr_get(dev);
+    scr_markers_flush(dev);
     if (set_shared.graphics && s->printing && s->print_logo && s->logo_allowed) scr_print_logo(dev);
     dev->page_done = 1;
     if (s->drawing) {
@@ -519,9 +524,18 @@ const gr_device_ops scr_pages_ops = {
     },
 };
 
+// The commands that draw markers through scr_marker: the markers they
+// queue are drawn before any other command runs.
+bool scr_marker_command(int code)
+{
+    return code == GR_OP_POINT || code == GR_OP_POINT_HERE || code == GR_OP_POINT_SIZED ||
+           code == GR_OP_POINTCLOUD || code == GR_OP_SERSET_SCATTER || code == GR_OP_SERSET_WEIGHTED;
+}
+
 }  // namespace
 
 bool scr_device_entry(void *ctx, gr_device *dev, int code)
 {
+    if (dev && dev->scr && !scr_marker_command(code)) scr_markers_flush(dev);
     return gr_device_call(set_shared.graphics ? scr_ops : scr_pages_ops, ctx, dev, code);
 }

@@ -111,6 +111,7 @@ bool gr_print_end(gr_device *dev, bool abort)
     if (!dev) return true;
     scr_device *s = scr_get(dev);
     if (!s->printing) return true;
+    scr_markers_flush(dev);
     if (s->drawing) {
         d2d_enddraw(s->target);
         s->drawing = 0;

@@ -2,6 +2,8 @@
 // and serset scatters.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
@@ -113,13 +115,20 @@ void scr_restore_serset(int32_t noted)
     }
 }
 
-}  // namespace
+// A marker's shape in pixels as scr_marker_draw draws it: the shape's code
+// (the symbol, 0 for a dot, -1 for nothing drawn), its size in device
+// units, its centre (K, J) and its box from (L, N) to (I, M).
+struct scr_marker_shape {
+    int code = -1;
+    int32_t sz = 0;
+    float K = 0, J = 0, L = 0, N = 0, I = 0, M = 0;
+};
 
-void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
+scr_marker_shape scr_marker_geometry(gr_device *dev, int32_t y, int32_t x, int32_t size, int symbol)
 {
-    scr_device *s = scr_get(dev);
-    scr_set_point(dev, x, y);
-    if (symbol >= 24) return;
+    scr_device *s = dev->scr;
+    scr_marker_shape g;
+    if (symbol >= 24) return g;
     int32_t sz = size;
     if (symbol >= 4 && symbol <= 7) sz = 2 * sz / 3;
     if (symbol >= 1 && symbol <= 7) sz = (2 * sz * s->symmag[symbol - 1] / 100 + 1) / 2;
@@ -141,10 +150,37 @@ void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angl
         I = L + q;
         M = N + q;
     }
+    g.code = code;
+    g.sz = sz;
+    g.K = K;
+    g.J = J;
+    g.L = L;
+    g.N = N;
+    g.I = I;
+    g.M = M;
+    return g;
+}
+
+// Whether the marker is drawn turned by its angle (round shapes and dots
+// are not).
+bool scr_marker_turned(int code, int32_t angle)
+{
+    return angle != 0 && code != 0 && code != 1 && code != 4 && code != 14;
+}
+
+void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
+{
+    scr_device *s = scr_get(dev);
+    scr_set_point(dev, x, y);
+    const scr_marker_shape g = scr_marker_geometry(dev, y, x, size, symbol);
+    if (g.code < 0) return;
+    const int code = g.code;
+    const int32_t sz = g.sz;
+    const float K = g.K, J = g.J, L = g.L, N = g.N, I = g.I, M = g.M;
     const float w = scr_stroke_width(s), d = w / 2;
     void *t = s->target;
     if (!t) return;
-    const bool turned = angle != 0 && code != 0 && code != 1 && code != 4 && code != 14;
+    const bool turned = scr_marker_turned(code, angle);
     if (turned) d2d_set_transform_translate_rotate(t, K, J, angle / 10.0f);
     // Where the outline of a closed shape lies: 0 on the shape, 1 on the
     // shape grown by d (the fill), 2 grown by 2d.
@@ -231,6 +267,297 @@ void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angl
     default: break;
     }
     if (turned) d2d_set_transform_identity(t);
+}
+
+
+// The shapes a queue of markers may hold: the dot, the circles and the
+// squares, each drawn as one filled and one stroked ellipse or rectangle
+// (or as nothing), whose reach is their box.
+bool scr_marker_queueable(int code, int32_t angle)
+{
+    const bool shape = code == -1 || code == 0 || code == 1 || code == 2 || code == 4 || code == 13 || code == 14;
+    return shape && !scr_marker_turned(code, angle);
+}
+
+// Markers queued before the queue is drawn.
+constexpr size_t SCR_MARKER_QUEUE_MAX = size_t{1} << 21;
+
+// The pixels of the canvas that drawing the queue's markers may change.
+struct scr_canvas {
+    int32_t rect[4] = {0, 0, 0, 0};   // left, top, right, bottom: the pixels drawn on
+    double sx = 0, sy = 0;             // target points to surface pixels
+    double tolerance = 0;
+    float w = 0, d = 0;                // the stroke width and its half
+
+    // The pixel box (left, top, right, bottom, all inside) within the
+    // canvas that a marker may change: its fill and outline grown by the
+    // stroke and a pixel of anti-aliasing. False when there is none.
+    bool reach(const scr_marker_shape &g, int64_t box[4]) const
+    {
+        double l, t, r, b;
+        if (g.code == 0) {
+            l = g.K - 0.9;
+            r = g.K + 0.9;
+            t = g.J - 0.9;
+            b = g.J + 0.9;
+        } else {
+            const double e = 1.5 * w;
+            l = std::min(g.L, g.I) - e;
+            r = std::max(g.L, g.I) + e;
+            t = std::min(g.N, g.M) - e;
+            b = std::max(g.N, g.M) + e;
+        }
+        if (!std::isfinite(l + r + t + b)) {
+            // Anything may change: the whole canvas.
+            box[0] = rect[0];
+            box[1] = rect[1];
+            box[2] = rect[2] - 1;
+            box[3] = rect[3] - 1;
+            return true;
+        }
+        auto pixel = [](double v, double lo, double hi) {
+            return static_cast<int64_t>(std::clamp(std::floor(v), lo, hi));
+        };
+        box[0] = std::max<int64_t>(pixel(l + sx, rect[0] - 2.0, rect[2] + 2.0) - 1, rect[0]);
+        box[2] = std::min<int64_t>(pixel(r + sx, rect[0] - 2.0, rect[2] + 2.0) + 1, rect[2] - 1);
+        box[1] = std::max<int64_t>(pixel(t + sy, rect[1] - 2.0, rect[3] + 2.0) - 1, rect[1]);
+        box[3] = std::min<int64_t>(pixel(b + sy, rect[1] - 2.0, rect[3] + 2.0) + 1, rect[3] - 1);
+        return box[0] <= box[2] && box[1] <= box[3];
+    }
+};
+
+bool scr_canvas_of(scr_device *s, scr_canvas *c)
+{
+    int32_t shift[2];
+    if (!d2d_pixel_canvas(s->target, c->rect, shift, &c->tolerance)) return false;
+    if (!(c->tolerance >= 0 && c->tolerance < 1)) return false;
+    c->sx = shift[0];
+    c->sy = shift[1];
+    c->w = scr_stroke_width(s);
+    c->d = c->w / 2;
+    return c->w >= 0 && c->w < 1e4;
+}
+
+// Marks the markers of the queue whose drawing cannot show in the picture:
+// every pixel one of them may change is, later in the queue, wholly inside
+// the opaque fill of another marker, which sets that pixel to its colour
+// whatever was under it. Walking the queue from its end, a bitmap holds
+// the pixels that the fills of the markers after the current one cover
+// wholly; a marker whose reach lies within it, or outside the canvas, is
+// not drawn: keep[k] is cleared for it.
+void scr_markers_cull(gr_device *dev, const scr_canvas &c, const std::vector<scr_marker_call> &q, uint8_t *keep)
+{
+    scr_device *s = dev->scr;
+    double rgba[4];
+    const bool seals = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] >= 1.0;
+    const int64_t W = c.rect[2] - c.rect[0], H = c.rect[3] - c.rect[1];
+    std::vector<uint8_t> sealed(static_cast<size_t>(W * H), 0);
+    // A filled ellipse is a polygon within twice the tolerance of the
+    // curve (the arc's Bezier segments, then their flattening), its points
+    // rounded to 1/256 pixel.
+    const double inset = 2 * c.tolerance + 0.05;
+    auto seal_span = [&](int64_t py, int64_t from, int64_t to) {
+        from = std::max<int64_t>(from, c.rect[0]);
+        to = std::min<int64_t>(to, c.rect[2] - 1);
+        if (py < c.rect[1] || py >= c.rect[3] || from > to) return;
+        std::memset(sealed.data() + (py - c.rect[1]) * W + (from - c.rect[0]), 1, static_cast<size_t>(to - from + 1));
+    };
+    for (size_t k = q.size(); k-- > 0;) {
+        const scr_marker_call &m = q[k];
+        const scr_marker_shape g = scr_marker_geometry(dev, m.y, m.x, m.size, m.symbol);
+        int64_t box[4];
+        if (g.code < 0 || !c.reach(g, box)) {
+            keep[k] = 0;
+            continue;
+        }
+        bool hidden = true;
+        for (int64_t py = box[1]; py <= box[3] && hidden; ++py) {
+            const uint8_t *p = sealed.data() + (py - c.rect[1]) * W + (box[0] - c.rect[0]);
+            for (int64_t n = box[2] - box[0] + 1; n > 0; --n)
+                if (!*p++) {
+                    hidden = false;
+                    break;
+                }
+        }
+        if (hidden) {
+            keep[k] = 0;
+            continue;
+        }
+        if (!seals || g.code == 0) continue;
+        // The fill as scr_marker_draw passes it, in surface pixels.
+        const float fx1 = g.L - c.d, fy1 = g.N - c.d, fx2 = g.I + c.d, fy2 = g.M + c.d;
+        const double ax = std::min(fx1, fx2) + c.sx, bx = std::max(fx1, fx2) + c.sx;
+        const double ay = std::min(fy1, fy2) + c.sy, by = std::max(fy1, fy2) + c.sy;
+        if (!(bx - ax < 1e5 && by - ay < 1e5)) continue;
+        if (g.code == 2 || g.code == 13) {
+            const double e = 0.05;
+            const int64_t from = static_cast<int64_t>(std::ceil(ax + e)), to = static_cast<int64_t>(std::floor(bx - e)) - 1;
+            const int64_t top = static_cast<int64_t>(std::ceil(ay + e)), bottom = static_cast<int64_t>(std::floor(by - e)) - 1;
+            for (int64_t py = std::max<int64_t>(top, c.rect[1]); py <= std::min<int64_t>(bottom, c.rect[3] - 1); ++py)
+                seal_span(py, from, to);
+            continue;
+        }
+        const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
+        const double R = std::min(bx - ax, by - ay) / 2 - inset;
+        if (!(R > 0.5)) continue;
+        const int64_t top = static_cast<int64_t>(std::ceil(cy - R)), bottom = static_cast<int64_t>(std::floor(cy + R)) - 1;
+        for (int64_t py = std::max<int64_t>(top, c.rect[1]); py <= std::min<int64_t>(bottom, c.rect[3] - 1); ++py) {
+            // The pixel row's edge farther from the centre bounds the run
+            // of pixels lying wholly inside the circle.
+            const double dy = std::max(std::fabs(py - cy), std::fabs(py + 1 - cy));
+            if (dy >= R) continue;
+            const double h = std::sqrt(R * R - dy * dy);
+            seal_span(py, static_cast<int64_t>(std::ceil(cx - h)), static_cast<int64_t>(std::floor(cx + h)) - 1);
+        }
+    }
+}
+
+// The one colour that the markers of the queue paint, as an opaque ARGB
+// pixel whose channels are each 0 or 255: a pixel of that colour keeps it
+// whatever share of it the colour covers. kind: 0 when the markers paint
+// nothing, 1 with that colour in *pixel, 2 when they may paint anything
+// else. dot: for the dot (code 0), which is filled with the line's brush.
+int scr_marker_colour(scr_device *s, const scr_canvas &c, bool dot, uint32_t *pixel)
+{
+    int kind = 0;
+    auto take = [&](void *brush, bool used) {
+        if (!used || kind == 2) return;
+        double rgba[4];
+        if (!d2d_brush_solid(brush, rgba)) {
+            kind = 2;
+            return;
+        }
+        if (rgba[3] == 0) return;   // paints nothing over the picture
+        uint32_t v = 0xFF000000u;
+        for (int i = 0; i < 3; ++i) {
+            if (rgba[i] != 0 && rgba[i] != 1) {
+                kind = 2;
+                return;
+            }
+            if (rgba[i] == 1) v |= 0xFFu << (16 - 8 * i);
+        }
+        if (rgba[3] != 1 || (kind == 1 && v != *pixel)) {
+            kind = 2;
+            return;
+        }
+        kind = 1;
+        *pixel = v;
+    };
+    if (dot) {
+        take(s->line_brush, true);
+    } else {
+        take(s->fill_brush, s->fill_brush != nullptr);
+        take(s->line_brush, c.w > 0 && s->line_brush != nullptr);
+    }
+    return kind;
+}
+
+}  // namespace
+
+void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
+{
+    scr_device *s = scr_get(dev);
+    if (s->cull_markers && !s->printing && !s->to_metafile && s->drawing) {
+        const scr_marker_shape g = scr_marker_geometry(dev, y, x, size, symbol);
+        if (scr_marker_queueable(g.code, angle)) {
+            int32_t rect[4], shift[2];
+            double tolerance = 0;
+            if (!s->marker_queue.empty() || d2d_pixel_canvas(s->target, rect, shift, &tolerance)) {
+                scr_set_point(dev, x, y);
+                s->marker_queue.push_back({y, x, size, angle, symbol});
+                if (s->marker_queue.size() >= SCR_MARKER_QUEUE_MAX) scr_markers_flush(dev);
+                return;
+            }
+        }
+    }
+    scr_markers_flush(dev);
+    scr_marker_draw(dev, y, x, size, angle, symbol);
+}
+
+void scr_markers_flush(gr_device *dev)
+{
+    scr_device *s = dev ? dev->scr : nullptr;
+    if (!s || s->marker_queue.empty()) return;
+    std::vector<scr_marker_call> q;
+    q.swap(s->marker_queue);
+    // The current point stays where the last queued marker put it.
+    const int32_t cur_x = dev->pend.cur_x, cur_y = dev->pend.cur_y;
+    const float cur_px = s->cur_px, cur_py = s->cur_py;
+    std::vector<uint8_t> keep(q.size(), 1);
+    scr_canvas c;
+    const bool canvas = scr_canvas_of(s, &c);
+    if (canvas) scr_markers_cull(dev, c, q, keep.data());
+    // A marker is not drawn either when every pixel it may change already
+    // holds the one colour it paints (drawing it would change none).
+    uint32_t colour[2] = {0, 0};
+    int kind[2] = {2, 2};   // the dot, the other shapes
+    int32_t stride = 0;
+    const uint8_t *pixels = canvas ? d2d_pixel_data(s->target, &stride) : nullptr;
+    double rgba[4];
+    // Hollow circles change only the pixels near their outline.
+    const bool hollow = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] == 0;
+    if (pixels) {
+        kind[0] = scr_marker_colour(s, c, true, &colour[0]);
+        kind[1] = scr_marker_colour(s, c, false, &colour[1]);
+    }
+    for (size_t k = 0; k < q.size(); ++k) {
+        if (!keep[k]) {
+            ++s->markers_left_out;
+            continue;
+        }
+        const scr_marker_call &m = q[k];
+        if (pixels) {
+            const scr_marker_shape g = scr_marker_geometry(dev, m.y, m.x, m.size, m.symbol);
+            const int which = g.code == 0 ? 0 : 1;
+            int64_t box[4];
+            if (kind[which] == 0 || g.code < 0 || !c.reach(g, box)) {
+                ++s->markers_left_out;
+                continue;
+            }
+            if (kind[which] == 1) {
+                // The outline circle as scr_marker_draw strokes it, and the
+                // band around it that the stroke may reach: half the width
+                // and the flattening of the circle and of the stroke's joins.
+                const bool ring = hollow && (g.code == 1 || g.code == 4 || g.code == 14);
+                const int align = g.code == 4 ? 1 : s->alignstroke == 0 ? 0 : s->alignstroke == 2 ? 2 : 1;
+                const float gx = static_cast<float>(align) * c.d;
+                const float ox1 = g.L - gx, oy1 = g.N - gx, ox2 = g.I + gx, oy2 = g.M + gx;
+                const double rcx = (static_cast<double>(ox1) + ox2) / 2 + c.sx, rcy = (static_cast<double>(oy1) + oy2) / 2 + c.sy;
+                const double rx = std::fabs(static_cast<double>(ox2) - ox1) / 2, ry = std::fabs(static_cast<double>(oy2) - oy1) / 2;
+                const double spread = c.w / 2.0 + 3 * c.tolerance + 0.1;
+                const double inner = std::min(rx, ry) - spread, outer = std::max(rx, ry) + spread;
+                auto off_ring = [&](int64_t px, int64_t py) {
+                    const double nx = std::clamp(rcx, static_cast<double>(px), px + 1.0) - rcx;
+                    const double ny = std::clamp(rcy, static_cast<double>(py), py + 1.0) - rcy;
+                    const double fx = std::max(std::fabs(px - rcx), std::fabs(px + 1 - rcx));
+                    const double fy = std::max(std::fabs(py - rcy), std::fabs(py + 1 - rcy));
+                    return nx * nx + ny * ny > outer * outer || (inner > 0 && fx * fx + fy * fy < inner * inner);
+                };
+                d2d_pixel_data(s->target, &stride);
+                bool same = true;
+                for (int64_t py = box[1]; py <= box[3] && same; ++py) {
+                    const uint32_t *p = reinterpret_cast<const uint32_t *>(pixels + py * stride);
+                    for (int64_t px = box[0]; px <= box[2]; ++px)
+                        if (p[px] != colour[which] && !(ring && off_ring(px, py))) {
+                            same = false;
+                            break;
+                        }
+                }
+                if (same) {
+                    ++s->markers_left_out;
+                    continue;
+                }
+            }
+        }
+        scr_marker_draw(dev, m.y, m.x, m.size, m.angle, m.symbol);
+    }
+    dev->pend.cur_x = cur_x;
+    dev->pend.cur_y = cur_y;
+    s->cur_px = cur_px;
+    s->cur_py = cur_py;
+    // The queue's storage serves the next run of markers.
+    q.clear();
+    if (s->marker_queue.empty()) s->marker_queue.swap(q);
 }
 
 void scr_rectangle(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -91,9 +91,11 @@ protected:
         return static_cast<cairo_surface_t *>(scr_backbuffer(dev));
     }
     cairo_surface_t *image() { return static_cast<cairo_surface_t *>(scr_backbuffer(dev)); }
-    // The pixel now (the drawing is flushed and goes on).
+    // The pixel now (the drawing, with the markers the device holds
+    // queued, is flushed and goes on).
     d2d_pixel at(int x, int y)
     {
+        scr_markers_flush(dev);
         d2d_enddraw(s->target);
         const d2d_pixel p = d2d_read(image(), x, y);
         d2d_begindraw(s->target);
@@ -108,6 +110,7 @@ protected:
     // The box of the pixels darker than the threshold, within a region.
     scr_ink ink(int threshold = 60, int x0 = 0, int y0 = 0, int x1 = 576, int y1 = 384)
     {
+        scr_markers_flush(dev);
         d2d_enddraw(s->target);
         scr_ink k;
         for (int y = y0; y < y1; ++y)
@@ -125,7 +128,11 @@ protected:
         return k;
     }
     // Clears the page to white.
-    void clear() { d2d_clear(s->target, 255, 255, 255, 1); }
+    void clear()
+    {
+        scr_markers_flush(dev);
+        d2d_clear(s->target, 255, 255, 255, 1);
+    }
     // Serset 1 with the columns given (row-wise), then made not current.
     void make_serset(const std::vector<std::vector<double>> &rows, int k)
     {
