@@ -1,9 +1,13 @@
 // summarize, detail; see summarize_detail.h.
 #include "kernel/estimation/summary/summarize_detail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
@@ -30,6 +34,8 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/interp/core/parallel.h"
 
 summ_detail_state summ_detail{sort_index_by_var};
 
@@ -116,93 +122,51 @@ int weight_at(syntax_ctx *ctx, int64_t obs, double *w)
     return 1;
 }
 
-}  // namespace
-
-int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
-{
-    dsa_store *s = dsa_sys.cur;
-    const int index = varname_error_pending(ST_DOUBLE, true);
-    if (index < 0) return -index;
-    s = dsa_sys.cur;
-
-    // First pass: the used observations, in order, into the index column.
-    neumaier_sum W, S;
-    int64_t count = 0;
-    const int64_t N_obs = static_cast<int64_t>(dsa_sys.mirror.N);
-    const int64_t first = ctx->first < 1 ? 1 : ctx->first;
-    const int64_t last = ctx->last > N_obs ? N_obs : ctx->last;
-    for (int64_t o = first; o <= last; ++o) {
-        if (interp_poll_break(winpoll.pollrate[0])) return 1;
-        if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, o) == 0) continue;
-        const double x = expr_cell_number(var, o);
-        double w;
-        const int use = weight_at(ctx, o, &w);
-        if (use < 0) return -use;
-        if (!use || !usable(x)) continue;
-        W.add(w);
-        S.add(w * x);
-        ++count;
-        dsa_put_double(s, index, static_cast<uint64_t>(count), static_cast<double>(o));
-    }
-    const int64_t n = count;
-    double N = static_cast<double>(count);
-    double Wt = ctx->has_weight ? W.value() : N;
-    if (ctx->has_weight && ctx->weight_kind == WEIGHT_FW && usable(Wt)) N = std::floor(Wt + 0.5);
-
-    char vf[64];
-    summarize_row_format(ctx, i, format, vf);
-    if (!quiet())
-        if (int rc = detail_title(ctx, i, var)) return rc;
-
-    if (n == 0) {
-        result_clear_all();
-        ret_set_scalar("N", N, RESULT_VISIBLE);
-        legacy_result_set(1, N);
-        ret_set_scalar("sum_w", 0, RESULT_VISIBLE);
-        legacy_result_set(2, 0);
-        ret_set_scalar("sum", 0, RESULT_VISIBLE);
-        legacy_result_set(18, 0);
-        text("no observations\n");
-        return 0;
-    }
-
-    // Second pass over the used observations: the central moments.
-    const double mean = S.value() / Wt;
-    neumaier_sum SS;
-    double S3 = 0, S4 = 0;
-    for (int64_t k = 1; k <= n; ++k) {
-        if (interp_poll_break(winpoll.pollrate[0])) return 1;
-        const int64_t o = dsa_get_double_as_int(s, index, static_cast<uint64_t>(k));
-        double w;
-        const int use = weight_at(ctx, o, &w);
-        if (use < 0) return -use;
-        const double d = expr_cell_number(var, o) - mean;
-        const double wdd = w * d * d;
-        SS.add(wdd);
-        S4 += d * wdd * d;
-        S3 += wdd * d;
-    }
+// One row's numbers: what the report prints and posts.
+struct detail_numbers {
+    int64_t n = 0;
+    double N = 0, Wt = 0, sum = 0, mean = MISS;
     double Var = MISS, sd = MISS, skew = MISS, kurt = MISS;
+    double small[4] = {MISS, MISS, MISS, MISS}, large[4] = {MISS, MISS, MISS, MISS};
+    double p[9] = {1, 5, 10, 25, 50, 75, 90, 95, 99};
+};
+
+// Variance, standard deviation, skewness and kurtosis from the sums of the
+// second pass.
+void detail_moments(double SS, double S3, double S4, detail_numbers *d)
+{
+    const double N = d->N, Wt = d->Wt;
     if (N > 1) {
-        const double m2 = SS.value() / Wt, m3 = S3 / Wt, m4 = S4 / Wt;
-        Var = N / (N - 1) * m2;
-        sd = Var < 0 ? MISS : std::sqrt(Var);
+        const double m2 = SS / Wt, m3 = S3 / Wt, m4 = S4 / Wt;
+        d->Var = N / (N - 1) * m2;
+        d->sd = d->Var < 0 ? MISS : std::sqrt(d->Var);
         if (m2 > 0) {
-            skew = m3 / std::sqrt(m2 * m2 * m2);
-            kurt = m4 / (m2 * m2);
+            d->skew = m3 / std::sqrt(m2 * m2 * m2);
+            d->kurt = m4 / (m2 * m2);
         }
     }
+}
 
-    if (int rc = summ_detail.sort_index(ctx, var, index, 1, n)) return rc;
-    auto at = [&](int64_t k) {
-        if (k < 1 || k > n) return MISS;
-        return expr_cell_number(var, dsa_get_double_as_int(s, index, static_cast<uint64_t>(k)));
-    };
-    const double small[4] = {at(1), at(2), at(3), at(4)};
-    const double large[4] = {at(n), at(n - 1), at(n - 2), at(n - 3)};
-    double p[9] = {1, 5, 10, 25, 50, 75, 90, 95, 99};
-    if (int rc = pctile_kernel(ctx, var, index, n, 0, 100, Wt, 9, p)) return rc;
+// A row without used observations: its three results and the note.
+int detail_none(double N)
+{
+    result_clear_all();
+    ret_set_scalar("N", N, RESULT_VISIBLE);
+    legacy_result_set(1, N);
+    ret_set_scalar("sum_w", 0, RESULT_VISIBLE);
+    legacy_result_set(2, 0);
+    ret_set_scalar("sum", 0, RESULT_VISIBLE);
+    legacy_result_set(18, 0);
+    text("no observations\n");
+    return 0;
+}
 
+// The report's lines (unless quietly) and the results of a row with used
+// observations. 0, or 1 when the output stream reports Break.
+int detail_report(syntax_ctx *ctx, const char *vf, const detail_numbers &d)
+{
+    const double N = d.N, Wt = d.Wt, mean = d.mean, sd = d.sd;
+    const double *p = d.p, *small = d.small, *large = d.large;
     if (!quiet()) {
         int b = 0;
         std::string f = vf;
@@ -247,7 +211,7 @@ int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
         if (end()) return 1;
         const line stats[3] = {{"90%", p[6], &large[2]}, {"95%", p[7], &large[1]}, {"99%", p[8], &large[0]}};
         const char *names[3] = {"Variance", "Skewness", "Kurtosis"};
-        const double values[3] = {Var, skew, kurt};
+        const double values[3] = {d.Var, d.skew, d.kurt};
         for (int j = 0; j < 3; ++j) {
             detail_pctile_line(stats[j].label, v, stats[j].p, stats[j].extreme, b);
             text(blanks(7) + names[j] + blanks(6));
@@ -261,8 +225,8 @@ int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
         const char *name;
         int slot;
         double value;
-    } posts[] = {{"N", 1, N},          {"sum_w", 2, Wt},     {"mean", 3, mean},   {"Var", 4, Var},
-                 {"sd", 0, sd},        {"skewness", 14, skew}, {"kurtosis", 15, kurt}, {"sum", 18, S.value()},
+    } posts[] = {{"N", 1, N},          {"sum_w", 2, Wt},     {"mean", 3, mean},   {"Var", 4, d.Var},
+                 {"sd", 0, sd},        {"skewness", 14, d.skew}, {"kurtosis", 15, d.kurt}, {"sum", 18, d.sum},
                  {"min", 5, small[0]}, {"max", 6, large[0]}, {"p1", 16, p[0]},    {"p5", 7, p[1]},
                  {"p10", 8, p[2]},     {"p25", 9, p[3]},     {"p50", 10, p[4]},   {"p75", 11, p[5]},
                  {"p90", 12, p[6]},    {"p95", 13, p[7]},    {"p99", 17, p[8]}};
@@ -271,6 +235,80 @@ int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
         if (r.slot) legacy_result_set(r.slot, r.value);
     }
     return 0;
+}
+
+}  // namespace
+
+int summarize_detail(syntax_ctx *ctx, int i, int var, bool format)
+{
+    dsa_store *s = dsa_sys.cur;
+    const int index = varname_error_pending(ST_DOUBLE, true);
+    if (index < 0) return -index;
+    s = dsa_sys.cur;
+
+    // First pass: the used observations, in order, into the index column.
+    neumaier_sum W, S;
+    int64_t count = 0;
+    const int64_t N_obs = static_cast<int64_t>(dsa_sys.mirror.N);
+    const int64_t first = ctx->first < 1 ? 1 : ctx->first;
+    const int64_t last = ctx->last > N_obs ? N_obs : ctx->last;
+    for (int64_t o = first; o <= last; ++o) {
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
+        if (ctx->has_if && expr_eval_obs(ctx, ctx->if_expr, o) == 0) continue;
+        const double x = expr_cell_number(var, o);
+        double w;
+        const int use = weight_at(ctx, o, &w);
+        if (use < 0) return -use;
+        if (!use || !usable(x)) continue;
+        W.add(w);
+        S.add(w * x);
+        ++count;
+        dsa_put_double(s, index, static_cast<uint64_t>(count), static_cast<double>(o));
+    }
+    detail_numbers d;
+    const int64_t n = d.n = count;
+    d.N = static_cast<double>(count);
+    d.Wt = ctx->has_weight ? W.value() : d.N;
+    if (ctx->has_weight && ctx->weight_kind == WEIGHT_FW && usable(d.Wt)) d.N = std::floor(d.Wt + 0.5);
+    d.sum = S.value();
+    const double Wt = d.Wt;
+
+    char vf[64];
+    summarize_row_format(ctx, i, format, vf);
+    if (!quiet())
+        if (int rc = detail_title(ctx, i, var)) return rc;
+
+    if (n == 0) return detail_none(d.N);
+
+    // Second pass over the used observations: the central moments.
+    const double mean = d.mean = S.value() / Wt;
+    neumaier_sum SS;
+    double S3 = 0, S4 = 0;
+    for (int64_t k = 1; k <= n; ++k) {
+        if (interp_poll_break(winpoll.pollrate[0])) return 1;
+        const int64_t o = dsa_get_double_as_int(s, index, static_cast<uint64_t>(k));
+        double w;
+        const int use = weight_at(ctx, o, &w);
+        if (use < 0) return -use;
+        const double dv = expr_cell_number(var, o) - mean;
+        const double wdd = w * dv * dv;
+        SS.add(wdd);
+        S4 += dv * wdd * dv;
+        S3 += wdd * dv;
+    }
+    detail_moments(SS.value(), S3, S4, &d);
+
+    if (int rc = summ_detail.sort_index(ctx, var, index, 1, n)) return rc;
+    auto at = [&](int64_t k) {
+        if (k < 1 || k > n) return MISS;
+        return expr_cell_number(var, dsa_get_double_as_int(s, index, static_cast<uint64_t>(k)));
+    };
+    for (int j = 0; j < 4; ++j) {
+        d.small[j] = at(1 + j);
+        d.large[j] = at(n - j);
+    }
+    if (int rc = pctile_kernel(ctx, var, index, n, 0, 100, Wt, 9, d.p)) return rc;
+    return detail_report(ctx, vf, d);
 }
 
 int summarize_detail_all(syntax_ctx *ctx, bool format)
