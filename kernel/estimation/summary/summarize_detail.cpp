@@ -35,6 +35,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/data/store/dsa_memory.h"
+#include "kernel/expr/rng/rng_sort.h"
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/interp/core/parallel.h"
 
@@ -264,6 +265,9 @@ struct fast_row {
     int64_t capacity = 0;
     detail_numbers d;
     bool needs_sort = false;
+    // The used values are neither in ascending nor in descending order:
+    // the index sort would have shuffled them first.
+    bool unordered = false;
 };
 
 struct fast_job {
@@ -400,8 +404,8 @@ int fast_row_numbers(fast_job &job, fast_row &row, int32_t piece)
     detail_numbers &d = row.d;
     neumaier_sum S;
     int64_t n = 0;
-    bool zero = false, negative_zero = false;
-    double least = 0, greatest = 0;
+    bool zero = false, negative_zero = false, up = false, down = false;
+    double least = 0, greatest = 0, previous = 0;
     for (int64_t a = 0; a < job.m; a += POLL_BLOCK) {
         const int64_t b = std::min(job.m, a + POLL_BLOCK);
         if (fast_stop(job, piece, static_cast<int32_t>(b - a))) return 1;
@@ -413,9 +417,15 @@ int fast_row_numbers(fast_job &job, fast_row &row, int32_t piece)
             if (v == 0) (std::signbit(v) ? negative_zero : zero) = true;
             if (n == 0 || v < least) least = v;
             if (n == 0 || v > greatest) greatest = v;
+            if (n > 0) {
+                up = up || previous < v;
+                down = down || previous > v;
+            }
+            previous = v;
             x[n++] = v;
         }
     }
+    row.unordered = up && down;
     d.n = n;
     d.N = d.Wt = static_cast<double>(n);
     d.sum = S.value();
@@ -535,15 +545,21 @@ int index_room()
     return rc;
 }
 
-// Shows and posts a row computed in memory, as summarize_detail does.
-int fast_row_show(syntax_ctx *ctx, int i, int var, bool format, const detail_numbers &d)
+// Shows and posts a row computed in memory, as summarize_detail does. The
+// sort generator is left as the index sort would leave it: that sort
+// shuffles the positions first (n / 2 swaps) unless they are in order
+// either way or the dataset is sorted by the variable.
+int fast_row_show(syntax_ctx *ctx, int i, const fast_row &row, bool format)
 {
+    const detail_numbers &d = row.d;
     if (int rc = index_room()) return rc;
     char vf[64];
     summarize_row_format(ctx, i, format, vf);
     if (!quiet())
-        if (int rc = detail_title(ctx, i, var)) return rc;
+        if (int rc = detail_title(ctx, i, row.var)) return rc;
     if (d.n == 0) return detail_none(d.N);
+    const dsa_store *s = dsa_sys.cur;
+    if (row.unordered && !(s->srt && s->srt[0] == row.var)) sortrng_skip_swaps(1, d.n, d.n / 2);
     return detail_report(ctx, vf, d);
 }
 
@@ -654,7 +670,7 @@ int summarize_detail_all(syntax_ctx *ctx, bool format)
                 const fast_row &row = fast[static_cast<size_t>(k - i)];
                 const uint32_t kept = dsa_sys.cur->K;
                 int rc = row.needs_sort ? summarize_detail(ctx, k, row.var, format)
-                                        : fast_row_show(ctx, k, row.var, format, row.d);
+                                        : fast_row_show(ctx, k, row, format);
                 if (dsa_sys.cur->K > kept) dsa_drop_vars_after(dsa_sys.cur, kept, 1);
                 if (rc) {
                     result_clear_all();
