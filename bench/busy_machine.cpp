@@ -14,10 +14,12 @@
 // (killed and reaped) when korva ends; each busy process also ends by
 // itself when this program dies or after ten minutes.
 //
-//   build/bench_busy_machine [korva executable [load per core]]
+//   build/bench_busy_machine [korva executable [load per core [only]]]
 //
 // The executable defaults to the korva beside this program; a load per
-// core of 0 measures the idle machine.
+// core of 0 measures the idle machine; only, when given, keeps the
+// commands whose names contain it (an earlier build may take minutes on
+// the others).
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -46,7 +48,7 @@ struct timed_cmd {
     int rounds, reps;
 };
 
-std::string do_file(int procs)
+std::string do_file(int procs, const std::string &only)
 {
     const char *link = "_cluster x1-x10, L2 average idvar(id) ordvar(ord) hgtvar(hgt) phtvar(pht)";
     const std::vector<std::vector<timed_cmd>> phases = {
@@ -68,7 +70,8 @@ std::string do_file(int procs)
         // The load starts when this line is read and has a few seconds to
         // take hold before the first timing.
         d += "display \"READY\"\nsleep 3000\n";
-        for (const timed_cmd &c : phases[ph])
+        for (const timed_cmd &c : phases[ph]) {
+            if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
             for (int r = 0; r < c.rounds; ++r)
                 for (int k = 0; k < 2; ++k) {
                     const int p = (k == 0) == (r % 2 == 0) ? 1 : procs;
@@ -81,6 +84,7 @@ std::string do_file(int procs)
                          "|\" %14.6f r(t1)\n";
                     if (*c.cleanup) d += std::string(c.cleanup) + "\n";
                 }
+        }
     }
     d += "exit, clear\n";
     return d;
@@ -143,6 +147,7 @@ int main(int argc, char **argv)
         korva = std::string(self, std::strrchr(self, '/') - self) + "/korva";
     }
     const double per_core = argc > 2 ? std::atof(argv[2]) : 2.0;
+    const std::string only = argc > 3 ? argv[3] : "";
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int procs = std::min(8, cores);
     const int busy = static_cast<int>(per_core * cores + 0.5);
@@ -156,7 +161,7 @@ int main(int argc, char **argv)
 
     const std::string path = "/tmp/korva_busy_" + std::to_string(getpid()) + ".do";
     if (FILE *f = std::fopen(path.c_str(), "w")) {
-        std::fputs(do_file(procs).c_str(), f);
+        std::fputs(do_file(procs, only).c_str(), f);
         std::fclose(f);
     } else {
         return 1;
