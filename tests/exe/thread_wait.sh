@@ -47,16 +47,26 @@ check "batch: status 1 (got $rc)" test "$rc" -eq 1
 check "batch: the log" grep -qx "first" bad.log
 
 # The effect: after a parallel command the idle threads use next to no
-# processor time while the session sleeps 1.5 s; spinning threads (the
-# user's OMP_WAIT_POLICY=ACTIVE) use seconds of it, which shows that the
-# measure sees spinning.
+# processor time while the session sleeps; spinning threads (the user's
+# OMP_WAIT_POLICY=ACTIVE) use about a second of it each second, which shows
+# that the measure sees spinning. The time is read from /proc over one
+# second of the sleep only.
 p=$(nproc); [ "$p" -gt 8 ] && p=8
-if [ "$p" -ge 4 ]; then
-  printf 'set processors %s\nset obs 2000000\ngenerate double x = sqrt(_n)\nreplace x = x + 1\nsleep 1500\n' "$p" > idle.do
-  cpu() { env "$@" /usr/bin/time -f '%U %S' -o cpu.txt "$korva" -q < idle.do > /dev/null 2>&1; awk '{print $1 + $2}' cpu.txt; }
-  passive=$(cpu)
-  active=$(cpu OMP_WAIT_POLICY=ACTIVE)
-  check "idle threads sleep ($passive s of processor time)" awk -v t="$passive" 'BEGIN { exit !(t < 1.0) }'
-  check "spinning threads are seen ($active s)" awk -v t="$active" 'BEGIN { exit !(t > 1.5) }'
+if [ "$p" -ge 4 ] && [ -r /proc/self/stat ]; then
+  printf 'set processors %s\nset obs 200000\ngenerate double x = sqrt(_n)\nreplace x = x + 1\ndisplay "SLEEPING"\nsleep 4000\n' "$p" > idle.do
+  ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+  idle_cpu() {  # seconds of processor time in one second of the sleep
+    env "$@" "$korva" -q < idle.do > idle.out 2>&1 &
+    local pid=$! i
+    for i in $(seq 300); do grep -q '^SLEEPING' idle.out && break; sleep 0.1; done
+    sleep 0.3
+    local a b; a=$(ticks "$pid"); sleep 1; b=$(ticks "$pid")
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" 'BEGIN { print (b - a) / hz }'
+  }
+  passive=$(idle_cpu)
+  active=$(idle_cpu OMP_WAIT_POLICY=ACTIVE)
+  check "idle threads sleep ($passive s of processor time in 1 s)" awk -v t="$passive" 'BEGIN { exit !(t < 0.3) }'
+  check "spinning threads are seen ($active s in 1 s)" awk -v t="$active" 'BEGIN { exit !(t > 1.0) }'
 fi
 exit $fail
