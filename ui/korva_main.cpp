@@ -3,6 +3,10 @@
 // terminal with a prompt, or a do-file fed on standard input) and renders
 // its output on standard output.
 #include "kernel/winhost/window/kernel_main.h"
+#include "platform/thread_wait.h"
+
+// Idle worker threads sleep rather than spin (see thread_wait.h).
+THREAD_WAIT_AT_LOAD();
 
 int main(int argc, char **argv)
 {

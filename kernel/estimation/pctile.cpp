@@ -152,6 +152,17 @@ int pctile_values(const double *xs, const double *ws, int64_t n, int altdef, dou
     return pctile_core(x, w, ws != nullptr, n, altdef, D, W, K, p);
 }
 
+void pctile_positions(int64_t n, int altdef, double D, int K, const double *p, std::vector<int64_t> *out)
+{
+    std::vector<double> q(p, p + K);
+    auto x = [&](int64_t k) {
+        out->push_back(k);
+        return 0.0;
+    };
+    auto w = [](int64_t) { return 0.0; };
+    pctile_core(x, w, false, n, altdef, D, 0, K, q.data());
+}
+
 int pctile_run(int altdef, double D, int K, double *p)
 {
     syntax_ctx *sc = &syntax_global;

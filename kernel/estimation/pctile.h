@@ -14,6 +14,7 @@
 // Every definition answers within x_1 .. x_n.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct syntax_ctx;
 
@@ -33,6 +34,12 @@ int pctile_kernel(syntax_ctx *sc, int var, int list_var, int64_t n, int altdef, 
 // The same over sorted values in memory: x[0 .. n-1] ascending; w null
 // (unweighted) or the weights in the same order.
 int pctile_values(const double *x, const double *w, int64_t n, int altdef, double D, double W, int K, double *p);
+
+// The positions k (1 .. n) of the sorted values that the unweighted
+// definitions read for the K percentages p, in the order read (with
+// repeats): the values a selection must put in place before
+// pctile_values answers from a partly ordered array.
+void pctile_positions(int64_t n, int altdef, double D, int K, const double *p, std::vector<int64_t> *out);
 
 // The command's work after its option checks, on the global syntax
 // context: the sample list, the sort, the kernel and the results r(r1) ..

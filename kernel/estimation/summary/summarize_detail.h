@@ -1,8 +1,12 @@
 // summarize, detail: per row the percentiles 1, 5, 10, 25, 50, 75, 90, 95
 // and 99 beside the four smallest and four largest values, and the number
 // of observations, sum of weights, mean, standard deviation, variance,
-// skewness and kurtosis, all left in r() and the legacy result slots. The
-// report runs serially in every edition.
+// skewness and kurtosis, all left in r() and the legacy result slots.
+// Plain numeric rows without weights or an if condition are computed from
+// their values in memory, as many rows at a time as there are processors,
+// each row whole on one thread with the same sums in the same order; the
+// others sort an index column, one row at a time. Either way the rows are
+// shown and posted in order, with the same numbers.
 #pragma once
 #include <cstdint>
 

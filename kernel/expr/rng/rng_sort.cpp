@@ -59,6 +59,26 @@ void sortrng_set_range(int64_t lo, int64_t hi)
     sortrng_kiss64_set_range(static_cast<uint64_t>(lo), static_cast<uint64_t>(hi));
 }
 
+void sortrng_skip_swaps(int64_t lo, int64_t hi, int64_t nswaps)
+{
+    sortrng_set_range(lo, hi);
+    if (nswaps <= 0) return;
+    if (!sortrng.path32) {
+        for (int64_t k = 0; k < nswaps; ++k) {
+            sortrng_kiss64_draw();
+            sortrng_kiss64_draw();
+        }
+        return;
+    }
+    // x <- 68969^(2 nswaps) x mod 2^31, the power by squaring.
+    uint64_t power = 1, base = static_cast<uint64_t>(SORTRNG_MULT);
+    for (uint64_t e = 2 * static_cast<uint64_t>(nswaps); e; e >>= 1) {
+        if (e & 1) power = (power * base) & 0x7fffffffu;
+        base = (base * base) & 0x7fffffffu;
+    }
+    sortrng.x32 = static_cast<int32_t>((static_cast<uint64_t>(static_cast<uint32_t>(sortrng.x32)) * power) & 0x7fffffffu);
+}
+
 int64_t sortrng_int32_draw()
 {
     sortrng.x32 = sortrng_step32(sortrng.x32);

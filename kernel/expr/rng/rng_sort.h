@@ -51,6 +51,10 @@ void sortrng_kiss64_set_range(uint64_t lo, uint64_t hi);
 // A draw of the 64-bit path in [lo64, hi64]; hi64 without stepping when the
 // range holds one value.
 int64_t sortrng_kiss64_draw();
+// Leaves the generator as a shuffle of nswaps swaps over positions lo..hi
+// (two draws a swap, after sortrng_set_range(lo, hi)) leaves it, without
+// the swaps: the 32-bit word jumps ahead at once, the 64-bit path draws.
+void sortrng_skip_swaps(int64_t lo, int64_t hi, int64_t nswaps);
 // A draw in the range last set, by the path it chose.
 int64_t sortrng_draw();
 // Seeds the 64-bit generator; seeds 0 and 1001 give the start-up word.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
@@ -87,10 +88,24 @@ void fill_range(const fill_job &j, int64_t lo, int64_t hi)
 
 void fill_chunk(int64_t lo, int64_t hi, int32_t, void *data) { fill_range(*static_cast<fill_job *>(data), lo + 1, hi); }
 
+// The fills the fvrevar command has put off, made together at its end (one
+// parallel region for all its variables, not one a variable); null outside
+// the command.
+std::vector<fill_job> *pending_fills = nullptr;
+
+void fill_many_chunk(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    for (const fill_job &j : *static_cast<std::vector<fill_job> *>(data)) fill_range(j, lo + 1, hi);
+}
+
 void fill(const fill_job &job, const fill_plan &plan)
 {
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     if (N <= 0) return;
+    if (pending_fills) {
+        pending_fills->push_back(job);
+        return;
+    }
     if (plan.parallel) {
         fill_job copy = job;
         par_for_chunks(N, plan.chunk, plan.threads, fill_chunk, &copy);
@@ -120,8 +135,41 @@ int new_temp(const char *stub, int *counter, storage_type type, std::string *nam
             }
         }
     }
-    return varname_check_new(name->c_str(), type);
+    // A fill put off writes every cell itself: only the missing value of
+    // the new variable's template record is set now.
+    const uint32_t before = dsa_sys.cur->K;
+    interp.defer_var_fill = pending_fills != nullptr;
+    const int rc = varname_check_new(name->c_str(), type);
+    interp.defer_var_fill = 0;
+    if (pending_fills && dsa_sys.cur->K > before) {
+        dsa_fill_new_var_range(dsa_sys.cur, static_cast<int>(dsa_sys.cur->K), 0, 0);
+        interp.unfilled_var = 0;
+    }
+    return rc;
 }
+
+// Puts the fills of the variables made off until it goes, then makes them
+// all: over the observations in pieces, every variable's cells of a piece
+// in turn, each cell as its own fill would write it.
+struct fills_put_off {
+    std::vector<fill_job> jobs;
+    fills_put_off() { pending_fills = &jobs; }
+    ~fills_put_off()
+    {
+        pending_fills = nullptr;
+        const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+        if (jobs.empty() || N <= 0) return;
+        const fill_plan plan = plan_fill();
+        if (plan.parallel) {
+            par_for_chunks(N, plan.chunk, plan.threads, fill_many_chunk, &jobs);
+            par.threads = par_processors();
+            return;
+        }
+        for (const fill_job &j : jobs) fill_range(j, 1, N);
+    }
+    fills_put_off(const fills_put_off &) = delete;
+    fills_put_off &operator=(const fills_put_off &) = delete;
+};
 
 int64_t in_first() { return syntax_global.first < 1 ? 1 : syntax_global.first; }
 int64_t in_last()
@@ -338,6 +386,7 @@ int cmd_fvrevar(int)
         return 0;
     }
     int counter = 0;
+    fills_put_off fills;
     for (int j = 0; j < fv->n_ivars; ++j) {
         std::string element;
         const int rc = tsonly ? fvname_with_levelops(fv, j, &element, stub.c_str(), &counter)
