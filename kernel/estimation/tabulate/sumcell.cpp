@@ -302,7 +302,9 @@ int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char
     });
 }
 
-int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> &member, bool total)
+// The accumulator of a margin: the sums and count of its member cells (for
+// the total, the normalized weights adding up to n).
+summary_cell margin_acc(const summary_cells &sc, const std::vector<char> &member, bool total)
 {
     summary_cell acc;
     double comp = 0;
@@ -319,6 +321,113 @@ int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> 
         acc.w.s = static_cast<double>(sc.n);
         acc.w.c = comp;
     }
+    return acc;
+}
+
+// Every margin of the table at once, after the threaded pass: the rows
+// (runs of cells with one row value), the columns (cells with one column
+// value) and the total. Each margin's sum of squares is the sum, in
+// observation order, that its own pass would give; the three kinds are
+// summed side by side on the partitioner's threads.
+struct margin_group {
+    std::vector<char> member;
+    summary_cell acc;
+    double mean = 0;
+};
+
+struct margin_job {
+    const summary_cells *sc = nullptr;
+    std::vector<margin_group> *groups = nullptr;   // per kind: the total, the rows, the columns
+    std::vector<int32_t> *group_of = nullptr;      // per kind: cell -> its group
+};
+
+void margin_body(int64_t a, int64_t b, int32_t, void *data)
+{
+    const auto *j = static_cast<const margin_job *>(data);
+    const summary_cells &sc = *j->sc;
+    const double scale = sc.weights && sc.n > 0 ? sc.W / static_cast<double>(sc.n) : 1.0;
+    const int32_t *cell = sc.pass_cell.data();
+    const double *x = sc.pass_x.data(), *w = sc.pass_w.data();
+    const size_t n = sc.pass_cell.size();
+    for (int64_t kind = a; kind < b; ++kind) {
+        std::vector<margin_group> &groups = j->groups[kind];
+        const int32_t *of = j->group_of[kind].data();
+        std::vector<neumaier_sum> ss(groups.size());
+        std::vector<double> mean(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) mean[g] = groups[g].mean;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t k = cell[i];
+            if (k < 0) continue;
+            const size_t g = static_cast<size_t>(of[k]);
+            const double d = x[i] - mean[g];
+            ss[g].add(sc.weights ? w[i] / scale * d * d : d * d);
+        }
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].acc.w.s > 0) groups[g].acc.ss = ss[g];
+    }
+}
+
+// Fills the margins of sc (the threaded pass's keys are numbers, so equal
+// keys are equal values). 0, or 1 after a Break.
+int all_margins(const summary_cells &sc)
+{
+    const size_t K = sc.cells.size();
+    const int kinds = sc.col.var ? 3 : 1;
+    std::vector<margin_group> groups[3];
+    std::vector<int32_t> of[3];
+    for (auto &o : of) o.assign(K, 0);
+    std::vector<double> col_value;
+    groups[0].push_back({std::vector<char>(K, 1), {}, 0});
+    for (size_t k = 0; k < K && kinds == 3; ++k) {
+        const summary_cell &c = sc.cells[k];
+        if (k == 0 || !(c.rv == sc.cells[k - 1].rv)) groups[1].push_back({std::vector<char>(K, 0), {}, 0});
+        of[1][k] = static_cast<int32_t>(groups[1].size()) - 1;
+        size_t g = 0;
+        while (g < col_value.size() && !(col_value[g] == c.cv)) ++g;
+        if (g == col_value.size()) {
+            col_value.push_back(c.cv);
+            groups[2].push_back({std::vector<char>(K, 0), {}, 0});
+        }
+        of[2][k] = static_cast<int32_t>(g);
+    }
+    for (int kind = 1; kind < kinds; ++kind)
+        for (size_t k = 0; k < K; ++k) groups[kind][static_cast<size_t>(of[kind][k])].member[k] = 1;
+    for (int kind = 0; kind < kinds; ++kind)
+        for (margin_group &g : groups[kind]) {
+            g.acc = margin_acc(sc, g.member, kind == 0);
+            g.mean = g.acc.wx.value() / g.acc.w.value();
+        }
+    margin_job job;
+    job.sc = &sc;
+    job.groups = groups;
+    job.group_of = of;
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition(static_cast<int64_t>(sc.pass_cell.size()), par_thresholds.MIN_SUMM, &chunk, &parallel);
+    par_for_chunks(kinds, 1, parallel ? std::min<int32_t>(par.threads, kinds) : 1, margin_body, &job);
+    sc.pass_total = sumcell_stats(sc, groups[0][0].acc);
+    for (int kind = 1; kind < kinds; ++kind)
+        for (margin_group &g : groups[kind]) sc.pass_margins.emplace_back(std::move(g.member), sumcell_stats(sc, g.acc));
+    sc.pass_margins_ready = true;
+    return poll_pass(sc.pass_cell.size());
+}
+
+int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> &member, bool total)
+{
+    if (!sc.pass_cell.empty()) {
+        if (!sc.pass_margins_ready)
+            if (int rc = all_margins(sc)) return rc;
+        if (total) {
+            *out = sc.pass_total;
+            return 0;
+        }
+        for (const auto &m : sc.pass_margins)
+            if (m.first == member) {
+                *out = m.second;
+                return 0;
+            }
+    }
+    summary_cell acc = margin_acc(sc, member, total);
     if (acc.w.s > 0)
         if (int rc = margin_ss(sc, &acc, member, total)) return rc;
     *out = sumcell_stats(sc, acc);

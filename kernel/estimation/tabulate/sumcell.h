@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/interp/core/neumaier.h"
@@ -37,6 +38,11 @@ struct summary_cell {
     int64_t count = 0;
     int64_t obs = 0;
     double rv = 0, cv = 0;   // numeric row and column values at obs
+};
+
+struct summary_stats {
+    double mean = 0, sd = 0, freq = 0, ss = 0;
+    int64_t obs = 0;
 };
 
 // An array of the threaded pass, its elements undefined until written (no
@@ -77,12 +83,13 @@ struct summary_cells {
     pass_array<double> pass_x, pass_w;
     std::vector<int64_t> pass_begin;
     pass_array<double> pass_xs, pass_ws;
+    // After the threaded pass, every margin is found on the first request:
+    // the rows' and columns' by their member cells, and the total.
+    mutable bool pass_margins_ready = false;
+    mutable std::vector<std::pair<std::vector<char>, summary_stats>> pass_margins;
+    mutable summary_stats pass_total;
 };
 
-struct summary_stats {
-    double mean = 0, sd = 0, freq = 0, ss = 0;
-    int64_t obs = 0;
-};
 
 // Collects the cells over the command's sample (if, in and weights of the
 // global syntax context). 0, 401, 134, a strL code, or 1 after a Break.

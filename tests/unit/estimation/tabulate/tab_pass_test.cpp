@@ -39,13 +39,13 @@ protected:
     dsa_store *s = nullptr;
     int64_t saved_span = 0, saved_min = 0;
     int32_t saved_processors = 1;
-    std::vector<double> g, h, y, w, aw, iw;
+    std::vector<double> g, h, y, w, aw, iw, v;
 
     void SetUp() override
     {
         s = test_dataset_start(N);
         ASSERT_NE(s, nullptr);
-        for (const char *name : {"g", "h", "y", "w", "aw", "iw"}) ASSERT_EQ(dsa_add_var(s, ST_DOUBLE, name, "%9.0g"), 0);
+        for (const char *name : {"g", "h", "y", "w", "aw", "iw", "v"}) ASSERT_EQ(dsa_add_var(s, ST_DOUBLE, name, "%9.0g"), 0);
         uint64_t state = 0x9E3779B97F4A7C15ull;
         auto u = [&] {
             state ^= state << 13;
@@ -75,10 +75,13 @@ protected:
             w.push_back(1 + std::floor(u() * 4));
             aw.push_back(u() < 0.01 ? 0 : u() * 3);
             iw.push_back(std::floor(u() * 3));
+            // Values over many magnitudes: the rounding errors that the
+            // compensation keeps differ with the order of the additions.
+            v.push_back((u() - 0.5) * std::exp(u() * 30));
         }
-        const std::vector<double> *cols[] = {&g, &h, &y, &w, &aw, &iw};
-        for (int v = 0; v < 6; ++v)
-            for (int64_t i = 0; i < N; ++i) dsa_put_double(s, v + 1, static_cast<uint64_t>(i + 1), (*cols[v])[static_cast<size_t>(i)]);
+        const std::vector<double> *cols[] = {&g, &h, &y, &w, &aw, &iw, &v};
+        for (int k = 0; k < 7; ++k)
+            for (int64_t i = 0; i < N; ++i) dsa_put_double(s, k + 1, static_cast<uint64_t>(i + 1), (*cols[k])[static_cast<size_t>(i)]);
         dsa_mirror_load(s);
         interp.committed_vars = static_cast<int32_t>(s->K);
         ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
@@ -235,6 +238,7 @@ TEST_F(TabPass, SummaryCellsAndMarginsAreThoseOfTheSerialPassesBitForBit)
     struct summary_case {
         const char *syntax;   // varlist, weights, if and in as tabulate reads them
         bool two, keep_missing, analytic;
+        int sumvar = 3;       // y, or 7 for v
     };
     const summary_case CASES[] = {
         {"g", false, false, true},
@@ -244,6 +248,8 @@ TEST_F(TabPass, SummaryCellsAndMarginsAreThoseOfTheSerialPassesBitForBit)
         {"g [aw=aw] if h < 3", false, false, true},
         {"g h [fw=w]", true, false, false},
         {"g [iw=iw] in 10/28000", false, true, false},
+        {"g h", true, false, true, 7},
+        {"g [aw=aw]", false, true, true, 7},
     };
     auto cell_bits = [](const summary_cells &sc) {
         std::vector<uint64_t> b{bits(sc.W), static_cast<uint64_t>(sc.n)};
@@ -259,20 +265,24 @@ TEST_F(TabPass, SummaryCellsAndMarginsAreThoseOfTheSerialPassesBitForBit)
     auto stat_bits = [](const summary_stats &st) {
         return std::vector<uint64_t>{bits(st.mean), bits(st.sd), bits(st.freq), bits(st.ss), static_cast<uint64_t>(st.obs)};
     };
-    // The total, the first and last row margins and one column margin.
+    // The total, every row margin and the column margin of every cell's
+    // column value, as the two-way table asks for them.
     auto margin_bits = [&](const summary_cells &sc) {
         std::vector<uint64_t> b;
         summary_stats st;
         EXPECT_EQ(sumcell_total(&st, sc), 0);
         b = stat_bits(st);
         if (!sc.col.var) return b;
-        EXPECT_EQ(sumcell_row_margin(&st, sc, 0), 0);
-        for (uint64_t x : stat_bits(st)) b.push_back(x);
-        const int last = static_cast<int>(sc.cells.size()) - 1;
-        EXPECT_EQ(sumcell_row_margin(&st, sc, last), 0);
-        for (uint64_t x : stat_bits(st)) b.push_back(x);
-        EXPECT_EQ(sumcell_col_margin(&st, sc, sc.cells[0].obs), 0);
-        for (uint64_t x : stat_bits(st)) b.push_back(x);
+        for (int i = 0;;) {
+            EXPECT_EQ(sumcell_row_margin(&st, sc, i), 0);
+            for (uint64_t x : stat_bits(st)) b.push_back(x);
+            i = sumcell_next_row(sc, i);
+            if (i == 0) break;
+        }
+        for (const summary_cell &c : sc.cells) {
+            EXPECT_EQ(sumcell_col_margin(&st, sc, c.obs), 0);
+            for (uint64_t x : stat_bits(st)) b.push_back(x);
+        }
         return b;
     };
     for (const summary_case &c : CASES) {
@@ -289,7 +299,7 @@ TEST_F(TabPass, SummaryCellsAndMarginsAreThoseOfTheSerialPassesBitForBit)
         ASSERT_EQ(syntax_parse(&interp.parse, ctx), 0) << c.syntax;
         auto make = [&] {
             summary_cells sc;
-            sc.sumvar = 3;
+            sc.sumvar = c.sumvar;
             sc.row.var = 1;
             sc.col.var = c.two ? 2 : 0;
             sc.keep_missing = c.keep_missing;
