@@ -186,21 +186,21 @@ std::vector<piece_span> split_span(int64_t n, int32_t *threads)
 // weights as the frequency tables or the summary cells test them) into
 // code[0 .. b-a]. False when an expression stops.
 bool sample_codes(syntax_ctx *ctx, int64_t a, int64_t b, bool frequency_tests, bool whole_weights,
-                  std::vector<double> *cond, double *code)
+                  double *cond, double *code)
 {
     const int64_t n = b - a + 1;
     const int32_t threads = par_processors();
     std::fill(code, code + n, 1.0);
     if (ctx->has_if) {
-        if (expr_eval_obs_range(ctx, ctx->if_expr, a, b, cond->data(), threads) != 0) return false;
+        if (expr_eval_obs_range(ctx, ctx->if_expr, a, b, cond, threads) != 0) return false;
         for (int64_t i = 0; i < n; ++i)
-            if ((*cond)[static_cast<size_t>(i)] == 0) code[i] = W_OUT;
+            if (cond[i] == 0) code[i] = W_OUT;
     }
     if (ctx->has_weight) {
-        if (expr_eval_obs_range(ctx, ctx->exp_expr, a, b, cond->data(), threads) != 0) return false;
+        if (expr_eval_obs_range(ctx, ctx->exp_expr, a, b, cond, threads) != 0) return false;
         for (int64_t i = 0; i < n; ++i) {
             if (code[i] == W_OUT) continue;
-            const double x = (*cond)[static_cast<size_t>(i)];
+            const double x = cond[i];
             if (frequency_tests) {
                 if (!(x < MISS) || x == 0) code[i] = W_OUT;
                 else if (x < 0 || (whole_weights && x != std::floor(x))) code[i] = W_STOP;
@@ -220,6 +220,15 @@ bool poll_span(int64_t n)
 {
     win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(n));
     return interp.break_flag != 0;
+}
+
+// A large array on large pages where the system gives them: its first
+// touch then costs a fraction of the page faults.
+template <typename T>
+void make_array(pass_array<T> *a, size_t n)
+{
+    a->make(n);
+    sort_large_pages(a->data(), n * sizeof(T));
 }
 
 // ---- frequency tables ----------------------------------------------------------------
@@ -332,8 +341,13 @@ int freq_pass(syntax_ctx *ctx, bool keep_missing, int subpop, tab_registry *regs
         merged[v].to_global.resize(static_cast<size_t>(most));
     }
     const int64_t span_max = std::min<int64_t>(tab_pass_span, hi - lo + 1);
-    std::vector<double> cond(coded ? static_cast<size_t>(span_max) : 0), code(coded ? cond.size() : 0);
-    std::vector<int32_t> cell(weighted ? static_cast<size_t>(span_max) : 0);
+    pass_array<double> cond, code;
+    pass_array<int32_t> cell;
+    if (coded) {
+        make_array(&cond, static_cast<size_t>(span_max));
+        make_array(&code, static_cast<size_t>(span_max));
+    }
+    if (weighted) make_array(&cell, static_cast<size_t>(span_max));
     freq_job job;
     job.s = dsa_sys.cur;
     job.nvars = nvars;
@@ -351,7 +365,7 @@ int freq_pass(syntax_ctx *ctx, bool keep_missing, int subpop, tab_registry *regs
     for (int64_t a = lo; a <= hi; a += tab_pass_span) {
         const int64_t b = std::min(hi, a + tab_pass_span - 1), n = b - a + 1;
         if (poll_span(n)) return TAB_PASS_SERIAL;
-        if (coded && !sample_codes(ctx, a, b, true, tab_weights_frequency(ctx), &cond, code.data()))
+        if (coded && !sample_codes(ctx, a, b, true, tab_weights_frequency(ctx), cond.data(), code.data()))
             return TAB_PASS_SERIAL;
         int32_t threads = 1;
         const std::vector<piece_span> spans = split_span(n, &threads);
@@ -368,12 +382,12 @@ int freq_pass(syntax_ctx *ctx, bool keep_missing, int subpop, tab_registry *regs
             const std::vector<int32_t> &g0 = merged[0].to_global[static_cast<size_t>(sp.piece)];
             const std::vector<int32_t> &g1 = merged[nvars - 1].to_global[static_cast<size_t>(sp.piece)];
             for (int64_t i = sp.lo; i < sp.hi; ++i) {
-                const int32_t c = cell[static_cast<size_t>(i)];
+                const int32_t c = cell.data()[i];
                 if (c < 0) continue;
                 const size_t at = nvars == 2 ? static_cast<size_t>(g0[static_cast<size_t>(c / COLS_CODE)]) * stride +
                                                    static_cast<size_t>(g1[static_cast<size_t>(c % COLS_CODE)])
                                              : static_cast<size_t>(g0[static_cast<size_t>(c)]);
-                cells[at] += code[static_cast<size_t>(i)];
+                cells[at] += code.data()[i];
             }
         }
     }
@@ -509,15 +523,6 @@ void sum_body(int64_t a, int64_t b, int32_t k, void *data)
     }
 }
 
-// A large array on large pages where the system gives them: its first
-// touch then costs a fraction of the page faults.
-template <typename T>
-void make_array(pass_array<T> *a, size_t n)
-{
-    a->make(n);
-    sort_large_pages(a->data(), n * sizeof(T));
-}
-
 // The cells' buckets: the summarized values (and weights) of each cell in
 // observation order, one cell after another. Entry e of the pieces covers
 // observations base[e] + lo .. base[e] + hi - 1 of the arrays.
@@ -583,7 +588,11 @@ int summary_pass(summary_cells *sc)
     if (sc->weights) make_array(&sc->pass_w, static_cast<size_t>(range));
     sc->pass_lo = lo;
     const int64_t span_max = std::min<int64_t>(tab_pass_span, range);
-    std::vector<double> cond(coded ? static_cast<size_t>(span_max) : 0), code(coded ? cond.size() : 0);
+    pass_array<double> cond, code;
+    if (coded) {
+        make_array(&cond, static_cast<size_t>(span_max));
+        make_array(&code, static_cast<size_t>(span_max));
+    }
     sum_job job;
     job.s = dsa_sys.cur;
     job.sumvar = sc->sumvar;
@@ -608,9 +617,9 @@ int summary_pass(summary_cells *sc)
     for (int64_t a = lo; a <= hi; a += tab_pass_span) {
         const int64_t b = std::min(hi, a + tab_pass_span - 1), n = b - a + 1;
         if (poll_span(n)) return TAB_PASS_SERIAL;
-        if (coded && !sample_codes(ctx, a, b, false, sc->weights && !sc->analytic, &cond, code.data()))
+        if (coded && !sample_codes(ctx, a, b, false, sc->weights && !sc->analytic, cond.data(), code.data()))
             return TAB_PASS_SERIAL;
-        if (sc->weights) std::copy(code.begin(), code.begin() + n, sc->pass_w.data() + (a - lo));
+        if (sc->weights) std::copy(code.data(), code.data() + n, sc->pass_w.data() + (a - lo));
         int32_t threads = 1;
         const std::vector<piece_span> spans = split_span(n, &threads);
         job.base = a;
