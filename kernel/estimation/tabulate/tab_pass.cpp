@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/sort/sort_move.h"
@@ -331,6 +333,7 @@ int freq_pass(syntax_ctx *ctx, bool keep_missing, int subpop, tab_registry *regs
     const int nvars = ctx->var_count;
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
+    if (hi < lo) return TAB_PASS_SERIAL;
     const bool weighted = ctx->has_weight != 0;
     const bool coded = ctx->has_if || weighted;
     const int32_t most = par_processors();
@@ -572,6 +575,19 @@ void scatter_body(int64_t a, int64_t b, int32_t, void *data)
     }
 }
 
+// Whether arrays of the given size fit in half the memory the system has
+// free: the summary pass keeps about 20 bytes per observation, where the
+// observation-at-a-time passes need none.
+bool memory_for(double bytes)
+{
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) return bytes <= 0.5 * static_cast<double>(pages) * static_cast<double>(size);
+#endif
+    (void)bytes;
+    return true;
+}
+
 int summary_pass(summary_cells *sc)
 {
     syntax_ctx *ctx = &syntax_global;
@@ -579,6 +595,7 @@ int summary_pass(summary_cells *sc)
     const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
     if (hi < lo) return TAB_PASS_SERIAL;
     const int64_t range = hi - lo + 1;
+    if (!memory_for(static_cast<double>(range) * (sc->weights ? 36.0 : 20.0))) return TAB_PASS_SERIAL;
     const bool coded = ctx->has_if || sc->weights;
     const bool two = sc->col.var != 0;
     const int32_t most = par_processors();

@@ -12,9 +12,10 @@
 //
 // A pass that meets anything out of the ordinary (a weight that stops the
 // command, too many values, a Break, a value that does not compare as a
-// number) reports it by returning TAB_PASS_SERIAL without printing
-// anything; the caller then runs its observation-at-a-time pass, which
-// prints and returns what it always did.
+// number, string variables, too little free memory for the summary form's
+// per-observation arrays) reports it by returning TAB_PASS_SERIAL without
+// printing anything; the caller then runs its observation-at-a-time pass,
+// which prints and returns what it always did.
 #pragma once
 #include <cstdint>
 
