@@ -3,16 +3,16 @@
 // timed in the same rounds (interleaved, best of the rounds):
 //   tabulate g (100 levels) against an open-addressing hash count of a
 //   plain double array with the sort of the distinct values (the method of
-//   a data-frame library's value counts; target: at most 1 at 8
-//   processors), and against a direct count by the integer value (the
-//   floor no general method beats);
+//   a data-frame library's value counts), and against a direct count by
+//   the integer value (the floor no general method beats);
 //   tabulate g h, chi2 (100 x 10 cells) against the hash count of the
-//   pairs with the Pearson chi2 of the table (target: at most 1 at 8);
+//   pairs with the Pearson chi2 of the table;
 //   tabulate g, summarize(y) (100 groups) against the hash-indexed
-//   three-pass loop of the summary (compensated counts and sums, squared
-//   deviations about each group's mean, then about the grand mean; target:
-//   at most 1 at 8).
-// Prints times, ratios and targets, and the load when it starts.
+//   three-pass loop of the summary (compensated sums, squared deviations
+//   about each group's mean, then about the grand mean).
+// Target of each: a ratio of at most 1 at 8 processors. Prints times,
+// ratios, the speed-up and the load when it starts; a command line naming
+// one of the three commands runs that row alone.
 #include <algorithm>
 #include <bit>
 #include <chrono>

@@ -217,6 +217,13 @@ bool sample_codes(syntax_ctx *ctx, int64_t a, int64_t b, bool frequency_tests, b
     return true;
 }
 
+// Whether a range of n observations is worth the pieces' tables: below 160
+// times the summarize threshold (16,000 observations as it starts; lowered
+// with it, as the tests do to send small data through the pieces) their
+// set-up costs more than the pass saves, under by with many small groups
+// above all.
+bool worth_pieces(int64_t n) { return n >= 160 * par_thresholds.MIN_SUMM; }
+
 // Polls the window system for a span; true after a Break.
 bool poll_span(int64_t n)
 {
@@ -333,7 +340,7 @@ int freq_pass(syntax_ctx *ctx, bool keep_missing, int subpop, tab_registry *regs
     const int nvars = ctx->var_count;
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
-    if (hi < lo) return TAB_PASS_SERIAL;
+    if (hi < lo || !worth_pieces(hi - lo + 1)) return TAB_PASS_SERIAL;
     const bool weighted = ctx->has_weight != 0;
     const bool coded = ctx->has_if || weighted;
     const int32_t most = par_processors();
@@ -593,7 +600,7 @@ int summary_pass(summary_cells *sc)
     syntax_ctx *ctx = &syntax_global;
     const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
     const int64_t lo = ctx->first < 1 ? 1 : ctx->first, hi = ctx->last > N ? N : ctx->last;
-    if (hi < lo) return TAB_PASS_SERIAL;
+    if (hi < lo || !worth_pieces(hi - lo + 1)) return TAB_PASS_SERIAL;
     const int64_t range = hi - lo + 1;
     if (!memory_for(static_cast<double>(range) * (sc->weights ? 36.0 : 20.0))) return TAB_PASS_SERIAL;
     const bool coded = ctx->has_if || sc->weights;
