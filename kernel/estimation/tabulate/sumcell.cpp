@@ -352,6 +352,18 @@ void margin_body(int64_t a, int64_t b, int32_t, void *data)
     for (int64_t kind = a; kind < b; ++kind) {
         std::vector<margin_group> &groups = j->groups[kind];
         const int32_t *of = j->group_of[kind].data();
+        if (groups.size() == 1) {
+            // One margin (the total): its sum in locals, kept in registers.
+            const double m = groups[0].mean;
+            neumaier_sum ss;
+            for (size_t i = 0; i < n; ++i) {
+                if (cell[i] < 0) continue;
+                const double d = x[i] - m;
+                ss.add(sc.weights ? w[i] / scale * d * d : d * d);
+            }
+            if (groups[0].acc.w.s > 0) groups[0].acc.ss = ss;
+            continue;
+        }
         std::vector<neumaier_sum> ss(groups.size());
         std::vector<double> mean(groups.size());
         for (size_t g = 0; g < groups.size(); ++g) mean[g] = groups[g].mean;
