@@ -9,10 +9,12 @@
 
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/estimation/tabulate/tab_pass.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/interp/core/break_poll.h"
 
@@ -111,6 +113,116 @@ int each_obs(const summary_cells &sc, F body)
     return 0;
 }
 
+// Polls the window system after a pass over n observations held in
+// memory. 0, or 1 after a Break.
+int poll_pass(size_t n)
+{
+    for (size_t done = 0; done < n; done += TAB_BLOCK * 1024)
+        win_poll_n(winpoll.pollrate[0], static_cast<int32_t>(std::min<size_t>(n - done, TAB_BLOCK * 1024)));
+    return interp.break_flag ? 1 : 0;
+}
+
+// The passes of sumcell_collect over the cells' buckets the threaded pass
+// left: each cell's sums in observation order, with the arithmetic of the
+// observation-at-a-time passes, the cells shared among the partitioner's
+// threads.
+struct cell_job {
+    summary_cells *sc = nullptr;
+    double scale = 0;
+    const double *mean = nullptr;   // null: the sums of w and w x; else the sums of squares
+};
+
+void cell_body(int64_t a, int64_t b, int32_t, void *data)
+{
+    const auto *j = static_cast<const cell_job *>(data);
+    summary_cells &sc = *j->sc;
+    const double *x = sc.pass_xs.data(), *w = sc.pass_ws.data();
+    const double scale = j->scale;
+    for (int64_t k = a; k < b; ++k) {
+        summary_cell &c = sc.cells[static_cast<size_t>(k)];
+        const int64_t lo = sc.pass_begin[static_cast<size_t>(k)], hi = sc.pass_begin[static_cast<size_t>(k) + 1];
+        // The sums in locals: stores into the cell could otherwise be taken
+        // to change the values read.
+        if (!j->mean) {
+            c.count += hi - lo;
+            neumaier_sum ws = c.w, wx = c.wx;
+            if (sc.weights) {
+                for (int64_t p = lo; p < hi; ++p) {
+                    const double wn = w[p] / scale;
+                    ws.add(wn);
+                    wx.add(wn * x[p]);
+                }
+            } else {
+                for (int64_t p = lo; p < hi; ++p) wx.add(x[p]);
+            }
+            c.w = ws;
+            c.wx = wx;
+            continue;
+        }
+        const double m = j->mean[k];
+        if (!(m < MISS)) continue;
+        neumaier_sum ss = c.ss;
+        if (sc.weights) {
+            for (int64_t p = lo; p < hi; ++p) {
+                const double d = x[p] - m;
+                ss.add(w[p] / scale * d * d);
+            }
+        } else {
+            for (int64_t p = lo; p < hi; ++p) {
+                const double d = x[p] - m;
+                ss.add(d * d);
+            }
+        }
+        c.ss = ss;
+    }
+}
+
+void run_cells(cell_job *j)
+{
+    const int64_t cells = static_cast<int64_t>(j->sc->cells.size());
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition(static_cast<int64_t>(j->sc->pass_xs.size()), par_thresholds.MIN_SUMM, &chunk, &parallel);
+    const int32_t threads = parallel ? std::min<int32_t>(par.threads, static_cast<int32_t>(cells)) : 1;
+    par_for_chunks(cells, 1, threads, cell_body, j);
+}
+
+int collect_from_pass(summary_cells *sc)
+{
+    const size_t N = sc->pass_cell.size();
+    if (sc->weights) {
+        const int32_t *cell = sc->pass_cell.data();
+        const double *raw = sc->pass_w.data();
+        neumaier_sum W;
+        int64_t n = 0;
+        for (size_t i = 0; i < N; ++i) {
+            if (cell[i] < 0) continue;
+            W.add(raw[i]);
+            ++n;
+        }
+        sc->W = W.value();
+        sc->n = n;
+    }
+    cell_job job;
+    job.sc = sc;
+    job.scale = sc->weights && sc->n > 0 ? sc->W / static_cast<double>(sc->n) : 0;
+    run_cells(&job);
+    if (int rc = poll_pass(N)) return rc;
+    int64_t n = 0;
+    for (summary_cell &c : sc->cells) {
+        n += c.count;
+        if (!sc->weights) c.w = neumaier_sum{static_cast<double>(c.count), 0};
+    }
+    sc->n = n;
+    if (!sc->weights) sc->W = static_cast<double>(n);
+    std::vector<double> mean(sc->cells.size(), MISS);
+    for (size_t k = 0; k < sc->cells.size(); ++k)
+        if (sc->cells[k].w.value() > 0) mean[k] = sc->cells[k].wx.value() / sc->cells[k].w.value();
+    job.mean = mean.data();
+    run_cells(&job);
+    return poll_pass(N);
+}
+
 // Orders key value v of observation obs (a number, or read at obs for a
 // string key) against the key value of observation at.
 int compare_at(const summary_key &k, int64_t obs, double v, int64_t at)
@@ -162,6 +274,22 @@ int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char
 {
     const double mean = acc->wx.value() / acc->w.value();
     const double scale = sc.weights && sc.n > 0 ? sc.W / static_cast<double>(sc.n) : 1.0;
+    if (!sc.pass_cell.empty()) {
+        // The threaded pass left every observation's cell: the same sum,
+        // in observation order, without reading the data again.
+        const int32_t *cell = sc.pass_cell.data();
+        const double *x = sc.pass_x.data(), *w = sc.pass_w.data();
+        const size_t n = sc.pass_cell.size();
+        neumaier_sum ss = acc->ss;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t k = cell[i];
+            if (k < 0 || (!total && !member[static_cast<size_t>(k)])) continue;
+            const double d = x[i] - mean;
+            ss.add(sc.weights ? w[i] / scale * d * d : d * d);
+        }
+        acc->ss = ss;
+        return poll_pass(n);
+    }
     return each_obs(sc, [&](const obs_block &b, int i) {
         // Every observation of the sample has its cell in the total.
         if (!total) {
@@ -174,7 +302,9 @@ int margin_ss(const summary_cells &sc, summary_cell *acc, const std::vector<char
     });
 }
 
-int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> &member, bool total)
+// The accumulator of a margin: the sums and count of its member cells (for
+// the total, the normalized weights adding up to n).
+summary_cell margin_acc(const summary_cells &sc, const std::vector<char> &member, bool total)
 {
     summary_cell acc;
     double comp = 0;
@@ -191,6 +321,125 @@ int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> 
         acc.w.s = static_cast<double>(sc.n);
         acc.w.c = comp;
     }
+    return acc;
+}
+
+// Every margin of the table at once, after the threaded pass: the rows
+// (runs of cells with one row value), the columns (cells with one column
+// value) and the total. Each margin's sum of squares is the sum, in
+// observation order, that its own pass would give; the three kinds are
+// summed side by side on the partitioner's threads.
+struct margin_group {
+    std::vector<char> member;
+    summary_cell acc;
+    double mean = 0;
+};
+
+struct margin_job {
+    const summary_cells *sc = nullptr;
+    std::vector<margin_group> *groups = nullptr;   // per kind: the total, the rows, the columns
+    std::vector<int32_t> *group_of = nullptr;      // per kind: cell -> its group
+};
+
+void margin_body(int64_t a, int64_t b, int32_t, void *data)
+{
+    const auto *j = static_cast<const margin_job *>(data);
+    const summary_cells &sc = *j->sc;
+    const double scale = sc.weights && sc.n > 0 ? sc.W / static_cast<double>(sc.n) : 1.0;
+    const int32_t *cell = sc.pass_cell.data();
+    const double *x = sc.pass_x.data(), *w = sc.pass_w.data();
+    const size_t n = sc.pass_cell.size();
+    for (int64_t kind = a; kind < b; ++kind) {
+        std::vector<margin_group> &groups = j->groups[kind];
+        const int32_t *of = j->group_of[kind].data();
+        if (groups.size() == 1) {
+            // One margin (the total): its sum in locals, kept in registers.
+            const double m = groups[0].mean;
+            neumaier_sum ss;
+            for (size_t i = 0; i < n; ++i) {
+                if (cell[i] < 0) continue;
+                const double d = x[i] - m;
+                ss.add(sc.weights ? w[i] / scale * d * d : d * d);
+            }
+            if (groups[0].acc.w.s > 0) groups[0].acc.ss = ss;
+            continue;
+        }
+        std::vector<neumaier_sum> ss(groups.size());
+        std::vector<double> mean(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) mean[g] = groups[g].mean;
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t k = cell[i];
+            if (k < 0) continue;
+            const size_t g = static_cast<size_t>(of[k]);
+            const double d = x[i] - mean[g];
+            ss[g].add(sc.weights ? w[i] / scale * d * d : d * d);
+        }
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (groups[g].acc.w.s > 0) groups[g].acc.ss = ss[g];
+    }
+}
+
+// Fills the margins of sc (the threaded pass's keys are numbers, so equal
+// keys are equal values). 0, or 1 after a Break.
+int all_margins(const summary_cells &sc)
+{
+    const size_t K = sc.cells.size();
+    const int kinds = sc.col.var ? 3 : 1;
+    std::vector<margin_group> groups[3];
+    std::vector<int32_t> of[3];
+    for (auto &o : of) o.assign(K, 0);
+    std::vector<double> col_value;
+    groups[0].push_back({std::vector<char>(K, 1), {}, 0});
+    for (size_t k = 0; k < K && kinds == 3; ++k) {
+        const summary_cell &c = sc.cells[k];
+        if (k == 0 || !(c.rv == sc.cells[k - 1].rv)) groups[1].push_back({std::vector<char>(K, 0), {}, 0});
+        of[1][k] = static_cast<int32_t>(groups[1].size()) - 1;
+        size_t g = 0;
+        while (g < col_value.size() && !(col_value[g] == c.cv)) ++g;
+        if (g == col_value.size()) {
+            col_value.push_back(c.cv);
+            groups[2].push_back({std::vector<char>(K, 0), {}, 0});
+        }
+        of[2][k] = static_cast<int32_t>(g);
+    }
+    for (int kind = 1; kind < kinds; ++kind)
+        for (size_t k = 0; k < K; ++k) groups[kind][static_cast<size_t>(of[kind][k])].member[k] = 1;
+    for (int kind = 0; kind < kinds; ++kind)
+        for (margin_group &g : groups[kind]) {
+            g.acc = margin_acc(sc, g.member, kind == 0);
+            g.mean = g.acc.wx.value() / g.acc.w.value();
+        }
+    margin_job job;
+    job.sc = &sc;
+    job.groups = groups;
+    job.group_of = of;
+    int64_t chunk = 0;
+    bool parallel = false;
+    par_partition(static_cast<int64_t>(sc.pass_cell.size()), par_thresholds.MIN_SUMM, &chunk, &parallel);
+    par_for_chunks(kinds, 1, parallel ? std::min<int32_t>(par.threads, kinds) : 1, margin_body, &job);
+    sc.pass_total = sumcell_stats(sc, groups[0][0].acc);
+    for (int kind = 1; kind < kinds; ++kind)
+        for (margin_group &g : groups[kind]) sc.pass_margins.emplace_back(std::move(g.member), sumcell_stats(sc, g.acc));
+    sc.pass_margins_ready = true;
+    return poll_pass(sc.pass_cell.size());
+}
+
+int margin(summary_stats *out, const summary_cells &sc, const std::vector<char> &member, bool total)
+{
+    if (!sc.pass_cell.empty()) {
+        if (!sc.pass_margins_ready)
+            if (int rc = all_margins(sc)) return rc;
+        if (total) {
+            *out = sc.pass_total;
+            return 0;
+        }
+        for (const auto &m : sc.pass_margins)
+            if (m.first == member) {
+                *out = m.second;
+                return 0;
+            }
+    }
+    summary_cell acc = margin_acc(sc, member, total);
     if (acc.w.s > 0)
         if (int rc = margin_ss(sc, &acc, member, total)) return rc;
     *out = sumcell_stats(sc, acc);
@@ -218,6 +467,12 @@ int sumcell_next_row(const summary_cells &sc, int i)
 }
 
 int sumcell_collect(summary_cells *sc)
+{
+    if (tab_pass_summary(sc) == 0) return collect_from_pass(sc);
+    return sumcell_collect_serial(sc);
+}
+
+int sumcell_collect_serial(summary_cells *sc)
 {
     syntax_ctx *ctx = &syntax_global;
     const bool fw_check = sc->weights && !sc->analytic;

@@ -6,7 +6,9 @@
 // analysis of variance.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/interp/core/neumaier.h"
@@ -38,6 +40,32 @@ struct summary_cell {
     double rv = 0, cv = 0;   // numeric row and column values at obs
 };
 
+struct summary_stats {
+    double mean = 0, sd = 0, freq = 0, ss = 0;
+    int64_t obs = 0;
+};
+
+// An array of the threaded pass, its elements undefined until written (no
+// zero-filling pass over memory that every element is written to anyway).
+template <typename T>
+struct pass_array {
+    std::unique_ptr<T[]> p;
+    size_t n = 0;
+    void make(size_t count)   // throws std::bad_alloc
+    {
+        p.reset(new T[count]);
+        n = count;
+    }
+    T *data() const { return p.get(); }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    void clear()
+    {
+        p.reset();
+        n = 0;
+    }
+};
+
 struct summary_cells {
     double W = 0;        // the raw weights of the sample (its size without weights)
     int64_t n = 0;       // observations of the sample
@@ -45,16 +73,31 @@ struct summary_cells {
     int sumvar = 0;
     uint8_t keep_missing = 0, weights = 0, analytic = 1;
     std::vector<summary_cell> cells;   // ascending by row value, then column value
+    // Left by the threaded pass (empty after the observation-at-a-time
+    // one), for observations pass_lo on: the cell of each (-1 outside the
+    // sample), its summarized value and, with weights, its raw weight.
+    // And the cells' buckets: cell k's values (and weights) in observation
+    // order at pass_begin[k] .. pass_begin[k + 1] - 1 of pass_xs (pass_ws).
+    int64_t pass_lo = 0;
+    pass_array<int32_t> pass_cell;
+    pass_array<double> pass_x, pass_w;
+    std::vector<int64_t> pass_begin;
+    pass_array<double> pass_xs, pass_ws;
+    // After the threaded pass, every margin is found on the first request:
+    // the rows' and columns' by their member cells, and the total.
+    mutable bool pass_margins_ready = false;
+    mutable std::vector<std::pair<std::vector<char>, summary_stats>> pass_margins;
+    mutable summary_stats pass_total;
 };
 
-struct summary_stats {
-    double mean = 0, sd = 0, freq = 0, ss = 0;
-    int64_t obs = 0;
-};
 
 // Collects the cells over the command's sample (if, in and weights of the
 // global syntax context). 0, 401, 134, a strL code, or 1 after a Break.
+// With numeric keys the data are read on the partitioner's threads
+// (tab_pass.h); sumcell_collect_serial reads them an observation at a time
+// and gives the same cells, bit for bit.
 int sumcell_collect(summary_cells *sc);
+int sumcell_collect_serial(summary_cells *sc);
 
 // The statistics of an accumulator laid out as a cell.
 summary_stats sumcell_stats(const summary_cells &sc, const summary_cell &acc);

@@ -18,6 +18,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_header.h"
+#include "kernel/estimation/tabulate/tab_pass.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/dates/date_display.h"
@@ -204,7 +205,14 @@ int tabulate_one_way(uint8_t *clear, double *freq, int64_t *first, int32_t *orde
     std::vector<double> w(TAB_BLOCK), x(TAB_BLOCK);
     double *const values[2] = {is_str ? nullptr : x.data(), nullptr};
     int64_t counted = 0, strl_width = 0;
-    for (int64_t b = lo; b <= hi; b += TAB_BLOCK) {
+    const bool threaded = tab_pass_frequencies(ctx, o.missing, o.subpop, &reg, freq, 0, &counted) == 0;
+    if (!threaded) {
+        // The observation-at-a-time pass, which reports what stops it.
+        if (int rc = tab_registry_init(&reg, var, first, TAB1_MAX_ROWS)) return rc;
+        std::fill(freq, freq + TAB1_FREQ_SIZE, 0.0);
+        counted = 0;
+    }
+    for (int64_t b = lo; b <= hi && !threaded; b += TAB_BLOCK) {
         const int n = static_cast<int>(std::min<int64_t>(TAB_BLOCK, hi - b + 1));
         int rc = 0;
         const int stop = tab_obs_weights(ctx, o.missing, b, n, w.data(), values, &rc);

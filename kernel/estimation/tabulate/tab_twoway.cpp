@@ -16,6 +16,7 @@
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/estimation/tabulate/tab_header.h"
+#include "kernel/estimation/tabulate/tab_pass.h"
 #include "kernel/estimation/tabulate/tab_values.h"
 #include "kernel/estimation/tabulate/tab_text.h"
 #include "kernel/expr/dates/date_display.h"
@@ -315,7 +316,8 @@ int tabulate_two_way(uint8_t *clear, double *cells, int64_t *row_first, int64_t 
     const vlab_set *clab = o.label && !cstr && vlab_name_of(colvar)[0] ? vlab_find(vlab_name_of(colvar)) : nullptr;
 
     // The data pass.
-    tab_registry rreg, creg;
+    tab_registry regs[2];
+    tab_registry &rreg = regs[0], &creg = regs[1];
     if (int rc = tab_registry_init(&rreg, rowvar, row_first, TAB2_MAX_ROWS)) return rc;
     if (int rc = tab_registry_init(&creg, colvar, col_first, TAB2_MAX_COLS)) return rc;
     std::fill(cells, cells + TAB2_CELLS, 0.0);
@@ -324,7 +326,15 @@ int tabulate_two_way(uint8_t *clear, double *cells, int64_t *row_first, int64_t 
     std::vector<double> w(TAB_BLOCK), xr(TAB_BLOCK), xc(TAB_BLOCK);
     double *const values[2] = {rstr ? nullptr : xr.data(), cstr ? nullptr : xc.data()};
     int64_t counted = 0, strl_width = 0;
-    for (int64_t b = lo; b <= hi; b += TAB_BLOCK) {
+    const bool threaded = tab_pass_frequencies(ctx, o.missing, o.subpop, regs, cells, TAB2_STRIDE, &counted) == 0;
+    if (!threaded) {
+        // The observation-at-a-time pass, which reports what stops it.
+        if (int rc = tab_registry_init(&rreg, rowvar, row_first, TAB2_MAX_ROWS)) return rc;
+        if (int rc = tab_registry_init(&creg, colvar, col_first, TAB2_MAX_COLS)) return rc;
+        std::fill(cells, cells + TAB2_CELLS, 0.0);
+        counted = 0;
+    }
+    for (int64_t b = lo; b <= hi && !threaded; b += TAB_BLOCK) {
         const int n = static_cast<int>(std::min<int64_t>(TAB_BLOCK, hi - b + 1));
         int rc = 0;
         const int stop = tab_obs_weights(ctx, o.missing, b, n, w.data(), values, &rc);
