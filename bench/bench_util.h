@@ -12,6 +12,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/strval.h"
+#include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parallel.h"
@@ -124,10 +125,13 @@ inline double best_of(const std::string &line, dsa_store *s, uint32_t drop_after
     return best;
 }
 
-// The macro store, a command-line buffer, the string pools and a started
-// current dataset of n observations without variables; null on failure.
+// The registered areas, the macro store, a command-line buffer, the string
+// pools and a started current dataset of n observations without variables; null on failure.
 inline dsa_store *bench_store_start(int64_t n)
 {
+    // The areas' commands and built-in functions, as the program's start-up
+    // registers them.
+    areas_register();
     if (mac_capacity_ensure()) return nullptr;
     static std::vector<char> line(mac_line_capacity());
     interp.cmdline = line.data();
