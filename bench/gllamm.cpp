@@ -9,10 +9,15 @@
 //   point's log prior weight, the scaled integration and the four moment
 //   updates from the values at each cluster's end (clusters of 10).
 //
-// Each command runs on a dataset of the variables it uses. Targets: at most
-// 2 times the loop on one thread, and at least 5 times faster with 8
-// processors than with 1.
+// Each command runs on a dataset of the variables it uses (the step's own
+// scratch variable included in its time); the hand loops also run on 8
+// threads, each a run of whole clusters. Targets: at most 2 times the loop
+// on one thread, and at least 5 times faster with 8 processors than with 1.
+// A line "bits" gives a hash of the variables' bytes after the runs, to
+// compare builds.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -97,6 +102,45 @@ void hand_fl(arrays &a)
     }
 }
 
+// One later point of the level-2 step over the arrays on T threads, each
+// taking a run of whole clusters (the clusters are CLUSTER observations
+// long, so no sum crosses a run).
+void hand_lnu_threads(arrays &a, double w1, double w2, std::vector<double> &lz, int T)
+{
+    const double *c = a["c"].data(), *s = a["lintprv"].data();
+    double *P = a["lprodlv"].data(), *F = a["lfaclv"].data(), *I = a["lintlv"].data(), *X = a["extra"].data();
+    double *acc_v[4] = {a["e12"].data(), a["v112"].data(), a["e22"].data(), a["v222"].data()};
+    const double *src_v[4] = {a["e11"].data(), a["v111"].data(), a["e21"].data(), a["v221"].data()};
+    const int64_t clusters = N / CLUSTER;
+    bench_run_threads(T, [&](int t) {
+        const int64_t lo = clusters * t / T * CLUSTER, hi = clusters * (t + 1) / T * CLUSTER;
+        double acc = 0;
+        for (int64_t o = lo; o < hi; ++o) {
+            acc += s[o] < MISS ? s[o] : 0;
+            if (o == N - 1 || c[o] != c[o + 1]) {
+                P[o] = acc;
+                acc = 0;
+            } else {
+                P[o] = MISS;
+            }
+        }
+        for (int64_t o = lo; o < hi; ++o) lz[o] = (0 + w1) + w2;
+        for (int64_t o = lo; o < hi; ++o) {
+            const double S = P[o] + lz[o] + F[o];
+            const double x = S > 500 ? 500 - S : 0;
+            X[o] = x;
+            F[o] = F[o] + x;
+            I[o] = I[o] * gexp(x) + gexp(P[o] + lz[o] + F[o]);
+        }
+        double E = 0, Fe = 0, Pe = 0;
+        for (int64_t o = hi - 1; o >= lo; --o) {
+            if (o == N - 1 || c[o] != c[o + 1]) E = X[o], Fe = F[o], Pe = P[o];
+            const double gn = gexp((Fe + Pe) + lz[o]), go = gexp(E);
+            for (int k = 0; k < 4; ++k) acc_v[k][o] = src_v[k][o] * gn + acc_v[k][o] * go;
+        }
+    });
+}
+
 // One later point of the level-2 step over the arrays.
 void hand_lnu(arrays &a, double w1, double w2, std::vector<double> &lz)
 {
@@ -147,6 +191,7 @@ bool setup_lnu()
 
 int main()
 {
+    bench_print_load();
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
     bench_threads_fixed();
@@ -182,17 +227,44 @@ int main()
     if (!make_data(s, &a, 6, NV)) return 1;
     k0 = s->K;
     std::vector<double> lz(static_cast<size_t>(N));
-    const double t_lnu_hand = best_time(3, [&] { hand_lnu(a, -0.7, -0.9, lz); });
+    double t_lnu_hand = 1e30, t_lnu_hand8 = 1e30;
+    t_lnu[0] = t_lnu[1] = 1e30;
+    // Rounds interleaved: the command at 1 and 8 processors and the hand
+    // loops at 1 and 8 threads.
+    for (int round = 0; round < 3; ++round) {
+        t_lnu_hand = std::min(t_lnu_hand, best_time(1, [&] { hand_lnu(a, -0.7, -0.9, lz); }));
+        t_lnu_hand8 = std::min(t_lnu_hand8, best_time(1, [&] { hand_lnu_threads(a, -0.7, -0.9, lz, 8); }));
+        for (int c = 0; c < 2; ++c) {
+            set_processors(counts[c]);
+            const double t = timed(lnu);
+            if (t < 0) return 1;
+            t_lnu[c] = std::min(t_lnu[c], t);
+            dsa_drop_vars_after(s, k0, 0);
+            dsa_mirror_load(s);
+            interp.committed_vars = static_cast<int32_t>(s->K);
+        }
+    }
     for (int c = 0; c < 2; ++c) {
-        set_processors(counts[c]);
-        t_lnu[c] = best_of(lnu, s, k0);
-        if (t_lnu[c] < 0) return 1;
         char what[64];
         std::snprintf(what, sizeof what, "_gllamm_lnu, processors %d", counts[c]);
         print_ratio(what, t_lnu[c], t_lnu_hand, "hand loop, 1 thread");
     }
+    print_ratio("_gllamm_lnu, processors 8", t_lnu[1], t_lnu_hand8, "hand loop, 8 threads");
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t v = 1; v <= s->K; ++v)
+            for (int64_t o = 1; o <= N; ++o) {
+                const double x = dsa_get_double(s, static_cast<int>(v), static_cast<uint64_t>(o));
+                unsigned char b[8];
+                std::memcpy(b, &x, 8);
+                for (unsigned char ch : b) h = (h ^ ch) * 1099511628211ull;
+            }
+        std::printf("bits _gllamm_lnu after the runs: %016llx\n", static_cast<unsigned long long>(h));
+    }
     print_speedup("_gllamm_fl, processors 1 / 8", t_fl[0], t_fl[1]);
     print_speedup("_gllamm_lnu, processors 1 / 8", t_lnu[0], t_lnu[1]);
+    print_speedup("hand loop, threads 1 / 8", t_lnu_hand, t_lnu_hand8);
+    std::printf("(targets: ratio <= 2 at 1 processor, speed-up >= 5)\n");
     set_processors(1);
     return 0;
 }

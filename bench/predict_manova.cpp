@@ -4,9 +4,13 @@
 // processors 1 against a hand-written loop over plain double arrays that
 // finds each term's cell by scanning its levels and forms the dot product
 // of the design row with the first equation's coefficients, and at
-// processors 8 against processors 1. Targets: at most 2 times the hand
-// loop with 1 processor, at least 4 times faster with 8 than with 1.
+// processors 8 against processors 1 and against the hand loop on 8
+// threads; rounds interleaved, best of three. Targets: at most 2 times the
+// hand loop with 1 processor, at least 4 times faster with 8 than with 1.
+// A line "bits" gives a hash of the prediction's bytes, to compare builds.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,6 +72,7 @@ double baseline(const std::vector<double> &a, const std::vector<double> &b, cons
 
 int main()
 {
+    bench_print_load();
     const char *env = std::getenv("KORVA_BENCH_N");
     const int64_t N = env ? std::atoll(env) : 10000000;
     dsa_store *s = bench_store_start(N);
@@ -85,11 +90,6 @@ int main()
     std::printf("_manova fit on 8 processors: %.3f s\n", fit);
     if (fit < 0) return 1;
     const uint32_t k0 = s->K;
-    double t[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        set_processors(i == 0 ? 1 : 8);
-        t[i] = best_of("_predict double p", s, k0);
-    }
     // The hand loop's inputs.
     std::vector<double> a((size_t)N), b((size_t)N), out((size_t)N);
     const int va = 1, vb = 2;
@@ -102,9 +102,32 @@ int main()
     if (!mat_lookup("_b", &h)) return 1;
     std::vector<double> coef((size_t)K);
     for (int j = 0; j < K; ++j) coef[(size_t)j] = mat_el(&h, 0, j);
-    const double h1 = baseline(a, b, coef, &out, 1), h8 = baseline(a, b, coef, &out, 8);
-    print_ratio("_predict p, 1 processor", t[0], h1, "hand loop, 1 thread");
+    double t[2] = {1e30, 1e30}, hand[2] = {1e30, 1e30};
+    unsigned long long bits[2] = {0, 0};
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 2; ++i) {
+            set_processors(i == 0 ? 1 : 8);
+            const double ti = timed("_predict double p");
+            if (ti < 0) return 1;
+            t[i] = std::min(t[i], ti);
+            uint64_t hh = 1469598103934665603ull;
+            for (int64_t o = 1; o <= N; ++o) {
+                const double x = dsa_get_double(s, static_cast<int>(s->K), static_cast<uint64_t>(o));
+                unsigned char c[8];
+                std::memcpy(c, &x, 8);
+                for (unsigned char ch : c) hh = (hh ^ ch) * 1099511628211ull;
+            }
+            bits[i] = static_cast<unsigned long long>(hh);
+            dsa_drop_vars_after(s, k0, 0);
+            dsa_mirror_load(s);
+            interp.committed_vars = static_cast<int32_t>(s->K);
+            hand[i] = std::min(hand[i], baseline(a, b, coef, &out, i == 0 ? 1 : 8));
+        }
+    std::printf("bits _predict p: processors 1 %016llx, processors 8 %016llx\n", bits[0], bits[1]);
+    print_ratio("_predict p, 1 processor", t[0], hand[0], "hand loop, 1 thread");
+    print_ratio("_predict p, 8 processors", t[1], hand[1], "hand loop, 8 threads");
     print_ratio("_predict p, 8 processors", t[1], t[0], "_predict p, 1 processor");
-    std::printf("hand loop on 8 threads: %.3f s (speed-up %.2f)\n", h8, h1 / h8);
+    std::printf("speed-up 1 / 8: _predict %.2f, hand loop %.2f (targets: ratio <= 2 at 1 processor, speed-up >= 4)\n",
+                t[0] / t[1], hand[0] / hand[1]);
     return 0;
 }

@@ -7,15 +7,19 @@
 // contiguous blocks. Targets: at most 1.5 times the loop on one thread, and
 // at least 6 times faster with 8 processors than with 1.
 //
-//   bench_smooth [kde_points kde_obs lowess_obs lowess_bwidth]
+//   bench_smooth [kde_points kde_obs lowess_obs lowess_bwidth [counts]]
 //
 // The defaults are 100,000 points over 100,000 observations and 10,000,000
 // observations at bandwidth 0.01 (about 10^12 window terms per pass for
-// lowess; smaller sizes keep the run short).
+// lowess; smaller sizes keep the run short). counts are the processors
+// settings to run, "18" (the default) for 1 and 8, "8" for 8 alone (the
+// one-processor run of the largest sizes takes an hour). A line "bits"
+// gives a hash of each result's bytes, to compare builds.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -110,6 +114,19 @@ double max_reldif(dsa_store *s, int v, const std::vector<double> &ref)
     return m;
 }
 
+// FNV-1a over the bytes of variable v's values at observations 1..n.
+unsigned long long bits_hash(dsa_store *s, int v, int64_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int64_t o = 1; o <= n; ++o) {
+        const double a = dsa_get_double(s, v, static_cast<uint64_t>(o));
+        unsigned char b[8];
+        std::memcpy(b, &a, 8);
+        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+    }
+    return static_cast<unsigned long long>(h);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -118,6 +135,9 @@ int main(int argc, char **argv)
     const int64_t kde_obs = argc > 2 ? std::atoll(argv[2]) : 100000;
     const int64_t lw_obs = argc > 3 ? std::atoll(argv[3]) : 10000000;
     const double lw_bw = argc > 4 ? std::atof(argv[4]) : 0.01;
+    std::vector<int> counts;
+    for (const char *c = argc > 5 ? argv[5] : "18"; *c; ++c) counts.push_back(*c == '8' ? 8 : 1);
+    bench_print_load();
     const int64_t N = std::max({kde_points, kde_obs, lw_obs});
     dsa_store *s = bench_store_start(N);
     if (!s) return 1;
@@ -152,42 +172,47 @@ int main(int argc, char **argv)
                 static_cast<long long>(kde_obs), h);
     std::snprintf(line, sizeof line, "quietly _KDE x in 1/%lld, at(at) kde(d) width(%g) gaussian",
                   static_cast<long long>(kde_obs), h);
-    const int counts[2] = {1, 8};
     double t_kde[2] = {}, t_lw[2] = {};
     std::vector<double> ref;
-    for (int c = 0; c < 2; ++c) {
+    for (size_t c = 0; c < counts.size(); ++c) {
         const int T = counts[c];
         set_processors(T);
         const double ours = timed(line);
         if (ours < 0) return 1;
+        std::printf("bits _KDE processors %d: %016llx\n", T, bits_hash(s, 3, N));
         dsa_drop_vars_after(s, k0, 0);
         dsa_mirror_load(s);
-        t_kde[c] = ours;
+        t_kde[T == 8] = ours;
         const double base = hand_kde(x, at, h, T, &ref);
         char what[64];
         std::snprintf(what, sizeof what, "_KDE, processors %d", T);
         print_ratio(what, ours, base, "hand loop");
         std::printf("  largest relative difference from the hand loop %.3g\n", max_reldif(s, 3, ref));
     }
-    std::printf("%-34s %8.2f\n", "_KDE speed-up, processors 1 / 8", t_kde[0] / t_kde[1]);
+    if (t_kde[0] > 0 && t_kde[1] > 0)
+        std::printf("%-34s %8.2f   (targets: ratio <= 1.5 at 1 processor, speed-up >= 6)\n",
+                    "_KDE speed-up, processors 1 / 8", t_kde[0] / t_kde[1]);
     std::printf("_LOWESS: %lld observations, bwidth %g\n", static_cast<long long>(lw_obs), lw_bw);
     std::snprintf(line, sizeof line, "quietly _LOWESS ly lx in 1/%lld, lowess(ls) bwidth(%g)",
                   static_cast<long long>(lw_obs), lw_bw);
-    for (int c = 0; c < 2; ++c) {
+    for (size_t c = 0; c < counts.size(); ++c) {
         const int T = counts[c];
         set_processors(T);
         const double ours = timed(line);
         if (ours < 0) return 1;
+        std::printf("bits _LOWESS processors %d: %016llx\n", T, bits_hash(s, 6, N));
         dsa_drop_vars_after(s, k0, 0);
         dsa_mirror_load(s);
-        t_lw[c] = ours;
+        t_lw[T == 8] = ours;
         const double base = hand_lowess(lx, ly, lw_bw, T, &ref);
         char what[64];
         std::snprintf(what, sizeof what, "_LOWESS, processors %d", T);
         print_ratio(what, ours, base, "hand loop");
         std::printf("  largest relative difference from the hand loop %.3g\n", max_reldif(s, 6, ref));
     }
-    std::printf("%-34s %8.2f\n", "_LOWESS speed-up, processors 1 / 8", t_lw[0] / t_lw[1]);
+    if (t_lw[0] > 0 && t_lw[1] > 0)
+        std::printf("%-34s %8.2f   (targets: ratio <= 1.5 at 1 processor, speed-up >= 6)\n",
+                    "_LOWESS speed-up, processors 1 / 8", t_lw[0] / t_lw[1]);
     set_processors(1);
     return 0;
 }

@@ -4,11 +4,20 @@
 // risk set (and, where the residuals need the members, the record list);
 // with time-varying covariates the risk set is rebuilt at every failure
 // time with the covariates at that time.
+//
+// Without time-varying covariates the martingale and score residuals take
+// their terms member by member instead: one walk of the record order keeps
+// each failure group's sums, and every sample index then adds the terms of
+// the groups it is at risk for, in group order, exactly as the walks of the
+// record list would have added them. Each index's value is one serial sum,
+// so the indices are shared among the threads and the residuals are the
+// same for any thread count.
 #include <cmath>
 #include <vector>
 
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/break_poll.h"
 
 namespace {
@@ -107,7 +116,8 @@ int walk(cox_state *st, const double *b, const std::vector<double> &r, riskset &
         const uint8_t kind = cox_rec_kind(st, rec);
         if (kind != COX_FAIL) {
             if (!tvc) {
-                obs_x(st, rec.i, 0, b, x.data());
+                // The covariates only for the sums that need them.
+                if (rs.m > 0) obs_x(st, rec.i, 0, b, x.data());
                 rs.add(st, rec.i, r[static_cast<size_t>(rec.i)], x.data(), kind == COX_ENTRY);
             }
             ++pos;
@@ -179,6 +189,248 @@ double base_alpha(const std::vector<double> &rr, const std::vector<double> &ee, 
         if (std::fabs(f) > std::fabs(f0)) return 0;
     }
     return mid;
+}
+
+// The failure groups that reach each sample index. Index i is at risk for
+// the groups first[i] .. last[i]-1: those starting after its entry record
+// and at or before its exit record (a failure's own group is its last).
+// start holds the position of each group's first failure. False when some
+// exit record comes before its entry record, where the list walk is the
+// rule.
+bool group_spans(const cox_state *st, const std::vector<int64_t> &start, std::vector<int64_t> *first,
+                 std::vector<int64_t> *last)
+{
+    const size_t n = static_cast<size_t>(st->n_obs);
+    first->assign(n, -1);
+    last->assign(n, -1);
+    size_t g = 0;
+    const int64_t nrec = st->n_recs();
+    for (int64_t pos = 1; pos <= nrec; ++pos) {
+        while (g < start.size() && start[g] <= pos) ++g;
+        const cox_rec rec = cox_rec_at(st, pos);
+        const size_t i = static_cast<size_t>(rec.i);
+        if (!rec.exit) {
+            (*first)[i] = static_cast<int64_t>(g);
+        } else {
+            if ((*first)[i] < 0) return false;
+            (*last)[i] = static_cast<int64_t>(g);
+        }
+    }
+    return true;
+}
+
+// Sample indices below this many per thread stay on one thread.
+constexpr int64_t MEMBER_MIN_CHUNK = 2048;
+
+// body(lo, hi) over the sample indices 0 .. n-1, on the processors' threads
+// in contiguous runs when there are enough of them; 1 after a Break.
+template <class F>
+int by_members(int64_t n, F body)
+{
+    struct job_t {
+        F *body;
+        int32_t poll = 0;
+    } job{&body};
+    int64_t chunk = n;
+    bool parallel = false;
+    if (par_processors() > 1) par_partition(n, MEMBER_MIN_CHUNK, &chunk, &parallel);
+    const int32_t T = parallel && par.threads > 1 ? par.threads : 1;
+    if (T == 1) chunk = n;
+    // Runs of at most 4096 indices, so that the first thread polls between
+    // them and a Break stops the others soon.
+    constexpr int64_t run = 4096;
+    par_for_chunks(n, chunk, T, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
+        job_t *j = static_cast<job_t *>(data);
+        for (int64_t a = lo; a < hi; a += run) {
+            if (piece == 0) win_poll_counter(&j->poll, 1);
+            if (__atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED)) return;
+            (*j->body)(a, a + run < hi ? a + run : hi);
+        }
+    }, &job);
+    par.threads = par_processors();
+    return interp.break_flag ? 1 : 0;
+}
+
+// The martingale residuals member by member (no time-varying covariates):
+// false when the record order needs the list walk instead.
+bool mgale_by_member(cox_state *st, const double *b, const std::vector<double> &r, std::vector<double> *m, int *rc)
+{
+    // Each group: its time, size, share of the expected failures and, per
+    // step, the risk sum that the step divides by.
+    std::vector<int64_t> start, step0, size;
+    std::vector<double> time, share, Ssum;
+    riskset rs;
+    *rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double) {
+        const double S = rs.s0.value();
+        const int64_t d = q - pos;
+        const bool efron = st->ties == COX_EFRON && d > 1;
+        double D = 0, W = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t l = cox_rec_at(st, u).i;
+            D += r[static_cast<size_t>(l)];
+            W += wt_of(st, l);
+        }
+        const int64_t steps = efron ? d : 1;
+        start.push_back(pos);
+        size.push_back(d);
+        time.push_back(cox_rec_time(st, cox_rec_at(st, pos)));
+        share.push_back(W / static_cast<double>(steps));
+        step0.push_back(static_cast<int64_t>(Ssum.size()));
+        for (int64_t s = 0; s < steps; ++s)
+            Ssum.push_back(efron ? S - static_cast<double>(s) / static_cast<double>(d) * D : S);
+    });
+    if (*rc) return true;
+    std::vector<int64_t> first, last;
+    if (!group_spans(st, start, &first, &last)) return false;
+    const bool efron_ties = st->ties == COX_EFRON;
+    // Every group takes one step (phi is then 1) unless Efron ties are tied.
+    const bool one_step = Ssum.size() == start.size();
+    *rc = by_members(st->n_obs, [&](int64_t lo, int64_t hi) {
+        for (int64_t i = lo; i < hi; ++i) {
+            const size_t ii = static_cast<size_t>(i);
+            const bool fails = st->exit_kind[ii] == COX_FAIL;
+            const double ti = st->t_exit[ii], ri = r[ii];
+            double v = 0;
+            const int64_t gl = last[ii];
+            if (one_step) {
+                // One step a group and phi 1: the term is share r / S.
+                const double *sh = share.data(), *Sg = Ssum.data();
+                for (int64_t g = first[ii]; g < gl - 1; ++g) v -= sh[g] * ri / Sg[g];
+                if (gl > first[ii]) {
+                    // A failure gets its own weight before its group's term.
+                    if (fails) v += wt_of(st, i);
+                    v -= sh[gl - 1] * ri / Sg[gl - 1];
+                }
+                (*m)[ii] = v;
+                continue;
+            }
+            for (int64_t g = first[ii]; g < gl; ++g) {
+                const size_t gg = static_cast<size_t>(g);
+                const int64_t d = size[gg];
+                const bool efron = efron_ties && d > 1;
+                // A failure gets its own weight before its group's terms.
+                if (fails && g == gl - 1) v += wt_of(st, i);
+                const int64_t steps = efron ? d : 1;
+                const double sh = share[gg];
+                const bool tied = efron && fails && ti == time[gg];
+                for (int64_t s = 0; s < steps; ++s) {
+                    const double Ss = Ssum[static_cast<size_t>(step0[gg] + s)];
+                    double phi = 1;
+                    if (tied) phi = static_cast<double>(d - s) / static_cast<double>(d);
+                    v -= phi * sh * ri / Ss;
+                }
+            }
+            (*m)[ii] = v;
+        }
+    });
+    return true;
+}
+
+// The efficient score residuals member by member (no time-varying
+// covariates), the Schoenfeld residuals with them when sch is not null:
+// false when the record order needs the list walk instead.
+bool esr_by_member(cox_state *st, const double *b, const std::vector<double> &r, std::vector<double> *esr,
+                   std::vector<double> *sch, int *rc)
+{
+    const int mcol = st->p;
+    const size_t mm = static_cast<size_t>(mcol);
+    std::vector<double> x(static_cast<size_t>(st->k()) + 1), xg(static_cast<size_t>(st->k()) + 1);
+    // Each group: its time, size, failures' weight and risk sum; per stage
+    // its risk sum and the covariate means; the stages' average of those.
+    std::vector<int64_t> start, stage0, size;
+    std::vector<double> time, gW, gS, Ssum, xbar_all, mean_all;
+    std::vector<double> xbar(mm), mean(mm), D1(mm);
+    riskset rs;
+    rs.m = mcol;
+    *rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
+        const double S = rs.s0.value();
+        const int64_t d = q - pos;
+        const bool efron = st->ties == COX_EFRON && d > 1;
+        const int64_t stages = efron ? d : 1;
+        double D0 = 0, W = 0;
+        for (size_t c = 0; c < mm; ++c) D1[c] = mean[c] = 0;
+        for (int64_t u = pos; u < q; ++u) {
+            const int64_t i = cox_rec_at(st, u).i;
+            const double ri = risk_at(st, b, r, i, gamma, x);
+            obs_x(st, i, gamma, b, xg.data());
+            D0 += ri;
+            W += wt_of(st, i);
+            for (size_t c = 0; c < mm; ++c) D1[c] += ri * xg[c];
+        }
+        start.push_back(pos);
+        size.push_back(d);
+        time.push_back(cox_rec_time(st, cox_rec_at(st, pos)));
+        gW.push_back(W);
+        gS.push_back(S);
+        stage0.push_back(static_cast<int64_t>(Ssum.size()));
+        for (int64_t s = 0; s < stages; ++s) {
+            const double f = efron ? static_cast<double>(s) / static_cast<double>(d) : 0.0;
+            const double Ss = S - f * D0;
+            for (size_t c = 0; c < mm; ++c) {
+                xbar[c] = (rs.s1[c].value() - f * D1[c]) / Ss;
+                mean[c] += xbar[c] / static_cast<double>(stages);
+            }
+            Ssum.push_back(Ss);
+            xbar_all.insert(xbar_all.end(), xbar.begin(), xbar.end());
+        }
+        mean_all.insert(mean_all.end(), mean.begin(), mean.end());
+        if (sch)
+            for (int64_t u = pos; u < q; ++u) {
+                const int64_t i = cox_rec_at(st, u).i;
+                obs_x(st, i, gamma, b, xg.data());
+                for (size_t c = 0; c < mm; ++c) (*sch)[static_cast<size_t>(i) * mm + c] += xg[c] - mean[c];
+            }
+    });
+    if (*rc) return true;
+    std::vector<int64_t> first, last;
+    if (!group_spans(st, start, &first, &last)) return false;
+    const bool efron_ties = st->ties == COX_EFRON;
+    // Every group has one stage unless Efron ties are tied.
+    const bool one_step = Ssum.size() == start.size();
+    *rc = by_members(st->n_obs, [&](int64_t lo, int64_t hi) {
+        std::vector<double> xi(static_cast<size_t>(st->k()) + 1);
+        for (int64_t i = lo; i < hi; ++i) {
+            const size_t ii = static_cast<size_t>(i);
+            const bool fails = st->exit_kind[ii] == COX_FAIL;
+            const double ti = st->t_exit[ii], ri = r[ii];
+            obs_x(st, i, 0, b, xi.data());
+            double *e = esr->data() + ii * mm;
+            if (one_step) {
+                // One stage a group: the Breslow factor r W / S.
+                for (int64_t g = first[ii]; g < last[ii]; ++g) {
+                    const size_t gg = static_cast<size_t>(g);
+                    const double fac = ri * gW[gg] / gS[gg];
+                    const double *xb = xbar_all.data() + gg * mm;
+                    for (size_t c = 0; c < mm; ++c) e[c] -= (xi[c] - xb[c]) * fac;
+                }
+            }
+            for (int64_t g = one_step ? last[ii] : first[ii]; g < last[ii]; ++g) {
+                const size_t gg = static_cast<size_t>(g);
+                const int64_t d = size[gg];
+                const bool efron = efron_ties && d > 1;
+                const int64_t stages = efron ? d : 1;
+                const double W = gW[gg], S = gS[gg];
+                const bool tied = efron && fails && ti == time[gg];
+                for (int64_t s = 0; s < stages; ++s) {
+                    const size_t k = static_cast<size_t>(stage0[gg] + s);
+                    const double Ss = Ssum[k];
+                    const double *xb = xbar_all.data() + k * mm;
+                    const double wbar = W / static_cast<double>(d);
+                    double c_us = 1;
+                    if (tied) c_us = static_cast<double>(d - s) / static_cast<double>(d);
+                    const double fac = efron ? ri * c_us * wbar / Ss : ri * W / S;
+                    for (size_t c = 0; c < mm; ++c) e[c] -= (xi[c] - xb[c]) * fac;
+                }
+            }
+            // A failure's own term comes after its group's.
+            if (fails && last[ii] > first[ii]) {
+                const double *mu = mean_all.data() + static_cast<size_t>(last[ii] - 1) * mm;
+                const double wi = wt_of(st, i);
+                for (size_t c = 0; c < mm; ++c) e[c] += wi * (xi[c] - mu[c]);
+            }
+        }
+    });
+    return true;
 }
 
 }  // namespace
@@ -282,14 +534,17 @@ int cox_baseline(cox_state *st, const double *b, std::vector<double> *surv, std:
     return 0;
 }
 
-int cox_mgale(cox_state *st, const double *b, std::vector<double> *m)
+namespace {
+
+// The martingale residuals by walks of the record list, one per failure
+// group (and step): the rule with time-varying covariates, and for a record
+// order in which an exit comes before its entry.
+int mgale_list_walk(cox_state *st, const double *b, const std::vector<double> &r, std::vector<double> *m)
 {
-    std::vector<double> r, x(static_cast<size_t>(st->k()) + 1);
-    cox_risk_scores(st, b, &r);
-    m->assign(static_cast<size_t>(st->n_obs), 0.0);
+    std::vector<double> x(static_cast<size_t>(st->k()) + 1);
     riskset rs;
     rs.keep_list = true;
-    const int rc = walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
+    return walk(st, b, r, rs, [&](int64_t pos, int64_t q, double gamma) {
         const double S = rs.s0.value();
         const int64_t d = q - pos;
         const double T = cox_rec_time(st, cox_rec_at(st, pos));
@@ -318,6 +573,20 @@ int cox_mgale(cox_state *st, const double *b, std::vector<double> *m)
             }
         }
     });
+}
+
+}  // namespace
+
+int cox_mgale(cox_state *st, const double *b, std::vector<double> *m)
+{
+    std::vector<double> r;
+    cox_risk_scores(st, b, &r);
+    m->assign(static_cast<size_t>(st->n_obs), 0.0);
+    int rc = 0;
+    if (st->n_tvc > 0 || !mgale_by_member(st, b, r, m, &rc)) {
+        m->assign(static_cast<size_t>(st->n_obs), 0.0);
+        rc = mgale_list_walk(st, b, r, m);
+    }
     if (rc) return rc;
     for (int64_t i = 0; i < st->n_obs; ++i) {
         double &v = (*m)[static_cast<size_t>(i)];
@@ -335,6 +604,22 @@ int cox_residuals(cox_state *st, const double *b, std::vector<double> *esr, std:
     cox_risk_scores(st, b, &r);
     if (esr) esr->assign(n * mm, 0.0);
     if (sch) sch->assign(n * mm, 0.0);
+    auto finish = [&] {
+        for (std::vector<double> *v : {esr, sch})
+            if (v)
+                for (double &e : *v)
+                    if (!std::isfinite(e) || is_miss(e)) e = MISS;
+    };
+    if (esr && st->n_tvc == 0) {
+        int rc = 0;
+        if (esr_by_member(st, b, r, esr, sch, &rc)) {
+            if (rc) return rc;
+            finish();
+            return 0;
+        }
+        esr->assign(n * mm, 0.0);
+        if (sch) sch->assign(n * mm, 0.0);
+    }
     riskset rs;
     rs.m = mcol;
     rs.keep_list = esr != nullptr;
@@ -388,9 +673,6 @@ int cox_residuals(cox_state *st, const double *b, std::vector<double> *esr, std:
         }
     });
     if (rc) return rc;
-    for (std::vector<double> *v : {esr, sch})
-        if (v)
-            for (double &e : *v)
-                if (!std::isfinite(e) || is_miss(e)) e = MISS;
+    finish();
     return 0;
 }

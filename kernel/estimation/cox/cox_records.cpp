@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "kernel/estimation/cox/cox_state.h"
 #include "kernel/expr/rng/rng_sort.h"
@@ -135,6 +136,39 @@ int cox_qsort(cox_state *st, int64_t lo, int64_t hi)
     return 0;
 }
 
+namespace {
+
+// The sort of positions lo..hi without strata: every record's key (sort
+// time, kind, sample index) copied next to its value once, so that the
+// comparisons read neighbouring memory instead of the state's arrays. No
+// two records have equal keys, so the order is the one the quicksort gives.
+// 1 when a Break is pending before or after.
+int cox_key_sort(cox_state *st, int64_t lo, int64_t hi)
+{
+    if (interp_poll_break(winpoll.pollrate[0])) return 1;
+    struct key {
+        double t;
+        int64_t kind, i, v;
+    };
+    std::vector<key> keys;
+    keys.reserve(static_cast<size_t>(hi - lo + 1));
+    std::vector<int64_t> &o = st->order;
+    for (int64_t p = lo; p <= hi; ++p) {
+        const int64_t v = o[static_cast<size_t>(p - 1)];
+        const cox_rec r = v < 0 ? cox_rec{-v - 1, true} : cox_rec{v - 1, false};
+        keys.push_back(key{cox_sort_time(st, r), cox_rec_kind(st, r), r.i, v});
+    }
+    std::sort(keys.begin(), keys.end(), [](const key &a, const key &b) {
+        if (a.t != b.t) return a.t < b.t;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.i < b.i;
+    });
+    for (int64_t p = lo; p <= hi; ++p) o[static_cast<size_t>(p - 1)] = keys[static_cast<size_t>(p - lo)].v;
+    return interp_poll_break(winpoll.pollrate[0]) ? 1 : 0;
+}
+
+}  // namespace
+
 int cox_sort_records(cox_state *st, int64_t lo, int64_t hi)
 {
     if (lo >= hi) return 0;
@@ -144,6 +178,8 @@ int cox_sort_records(cox_state *st, int64_t lo, int64_t hi)
         const int64_t a = sortrng_draw(), b = sortrng_draw();
         std::swap(o[static_cast<size_t>(a - 1)], o[static_cast<size_t>(b - 1)]);
     }
+    // The shuffle advances the sort generator whichever sort follows.
+    if (st->strata.empty()) return cox_key_sort(st, lo, hi);
     return cox_qsort(st, lo, hi);
 }
 

@@ -122,6 +122,26 @@ inline bool gll_differs(const int32_t *vars, int n, int64_t a, int64_t b)
     return gll_key(vars, n).differs(gll_rec(a), gll_rec(b));
 }
 
+// The polls of a serial pass, one per observation as win_poll counts them,
+// handed to the window system in batches: the pass calls tick() at every
+// observation and the destructor hands over what is left.
+struct gll_poller {
+    int32_t n = 0;
+    void tick()
+    {
+        if (++n == 256) {
+            win_poll_n(winpoll.pollrate[1], n);
+            n = 0;
+        }
+    }
+    void flush()
+    {
+        if (n) win_poll_n(winpoll.pollrate[1], n);
+        n = 0;
+    }
+    ~gll_poller() { flush(); }
+};
+
 // The Break flag as a worker thread sees it while thread 0 may set it.
 inline int32_t gll_break() { return __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED); }
 // The poll interval of kernel loops: ten times the pollrate setting.

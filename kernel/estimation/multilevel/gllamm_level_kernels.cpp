@@ -75,9 +75,10 @@ template <typename F>
 void walk_back(const cluster_walk &cw, int64_t lo, int64_t hi, int64_t tail_obs, bool poll, F apply)
 {
     gll_cursor cur, nx, tc;
+    gll_poller polls;
     const char *end_rec = tc.rec(tail_obs);
     for (int64_t o = hi - 1; o >= lo; --o) {
-        if (poll && o < cw.last) win_poll(gll_poll_rate());
+        if (poll && o < cw.last) polls.tick();
         char *rec = cur.rec(o);
         if (o == tail_obs || cw.ends_at(o, rec, &nx)) end_rec = rec;
         apply(o, rec, end_rec);
@@ -100,10 +101,11 @@ int gllamm_group_sum(gllamm_lnu_ctx *ctx)
     const gllamm_plan *p = &plan.p;
     if (!p->parallel) {
         gll_cursor cur;
+        gll_poller polls;
         char *prev = cur.rec(first);
         double acc = src(prev);
         for (int64_t o = first + 1; o <= last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             char *rec = cur.rec(o);
             if (key.differs(prev, rec)) {
                 gll_put(prev, tg, acc);
@@ -275,8 +277,9 @@ int gllamm_lzprobg(gllamm_lnu_ctx *ctx)
         // A failure leaves the zeros and the terms of the latent variables
         // before the one that failed.
         gll_cursor cur;
+        gll_poller polls;
         for (int64_t o = first; o <= last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             char *rec = cur.rec(o);
             gll_put(rec, lz, value(rec));
         }

@@ -53,8 +53,9 @@ void fill_scratch(const gllamm_lnu_ctx *ctx, double w, bool poll)
 {
     const gll_col s = gll_column(ctx->scratch);
     gll_cursor cur;
+    gll_poller polls;
     for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
-        if (poll) win_poll(gll_poll_rate());
+        if (poll) polls.tick();
         gll_put(cur.rec(o), s, w);
     }
 }
@@ -101,8 +102,9 @@ int gllamm_lzprobf(gllamm_lnu_ctx *ctx)
         const int v = gllamm_macro_var_n("HG_p", g, m, -1);
         if (v < 0) return -v;
         const gll_col s = gll_column(ctx->scratch), src = gll_column(v);
+        gll_poller polls;
         for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             char *rec = cur.rec(o);
             gll_put(rec, s, gll_get(rec, src));
         }
@@ -132,8 +134,9 @@ int gllamm_lzprobm(gllamm_lnu_ctx *ctx)
         const int e = gllamm_macro_var_n("HG_E", static_cast<int>(j - 1), ctx->levno - 1, -1);
         if (e < 0) return -e;
         const gll_col sc = gll_column(ctx->scratch), sd = gll_column(s), ec = gll_column(e);
+        gll_poller polls;
         for (int64_t o = syntax_global.first; o <= syntax_global.last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             char *rec = cur.rec(o);
             const double sv = gll_get(rec, sd);
             const double lsd = sv > 0 ? std::log(sv) : GLL_MISS;
@@ -171,14 +174,16 @@ int gllamm_levels_reset(gllamm_lnu_ctx *ctx)
     if (ctx->what == 1)
         for (int32_t v : ctx->moments) {
             const gll_col c = gll_column(v);
+            gll_poller polls;
             for (int64_t o = first; o <= last; ++o) {
-                win_poll(gll_poll_rate());
+                polls.tick();
                 gll_put(cur.rec(o), c, 0);
             }
         }
     const gll_col p = gll_column(ctx->lintprv), f = gll_column(ctx->lfacprv);
+    gll_poller polls;
     for (int64_t o = first; o <= last; ++o) {
-        win_poll(gll_poll_rate());
+        polls.tick();
         char *rec = cur.rec(o);
         gll_put(rec, p, 0);
         gll_put(rec, f, 0);
@@ -193,9 +198,11 @@ int gllamm_levels(gllamm_lnu_ctx *ctx)
     const int L = ctx->levno;
     if (L > 2) {
         const gll_col p = gll_column(ctx->lintprv);
+        gll_poller polls;
         for (int64_t o = first; o <= last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             if (gll_get(cur.rec(o), p) < 1e-307) {
+                polls.flush();
                 interp.output_level = 0;
                 disp_text(("overflow at level " + std::to_string(L - 1) + " ").c_str());
                 scalar_define_num(ctx->lnf.c_str(), GLL_MISS);
@@ -210,7 +217,7 @@ int gllamm_levels(gllamm_lnu_ctx *ctx)
         if (w < 0) return -w;
         const gll_col f = gll_column(ctx->lfacprv), wc = gll_column(w);
         for (int64_t o = first; o <= last; ++o) {
-            win_poll(gll_poll_rate());
+            polls.tick();
             char *rec = cur.rec(o);
             const double pv = gll_get(rec, p);
             const double lp = pv > 0 ? std::log(pv) : GLL_MISS;

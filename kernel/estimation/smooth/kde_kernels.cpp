@@ -98,13 +98,14 @@ struct kde_job {
     const std::vector<int64_t> *points;
     double scale;
     bool squared;
-    std::vector<int> *rcs;
+    int rc = 0;  // the Break code, once a block has seen it
     int32_t poll_counter = 0;
 };
 
-// The density at list positions lo..hi-1 with kernel K.
+// The density at list positions lo..hi-1 with kernel K; poll: on the
+// thread that polls the window system.
 template <typename K>
-void density_block(kde_job *job, int64_t lo, int64_t hi, int32_t piece)
+void density_block(kde_job *job, int64_t lo, int64_t hi, bool poll)
 {
     const kde_request *rq = job->rq;
     const double h = rq->h;
@@ -113,9 +114,9 @@ void density_block(kde_job *job, int64_t lo, int64_t hi, int32_t piece)
     const int64_t n = static_cast<int64_t>(job->sample->x.size());
     const bool use = h > 0.0;
     for (int64_t p = lo; p < hi; ++p) {
-        if (piece == 0) win_poll_counter(&job->poll_counter, winpoll.pollrate[0]);
-        if (interp.break_flag) {
-            (*job->rcs)[static_cast<size_t>(piece)] = interp.break_flag;
+        if (poll) win_poll_counter(&job->poll_counter, winpoll.pollrate[0]);
+        if (const int b = __atomic_load_n(&interp.break_flag, __ATOMIC_RELAXED)) {
+            __atomic_store_n(&job->rc, b, __ATOMIC_RELAXED);
             return;
         }
         const int64_t j = (*job->points)[static_cast<size_t>(p)];
@@ -143,7 +144,7 @@ void density_block(kde_job *job, int64_t lo, int64_t hi, int32_t piece)
     }
 }
 
-void (*const density_blocks[KDE_KERNEL_COUNT])(kde_job *, int64_t, int64_t, int32_t) = {
+void (*const density_blocks[KDE_KERNEL_COUNT])(kde_job *, int64_t, int64_t, bool) = {
     density_block<k_epanechnikov>, density_block<k_biweight>, density_block<k_cosine>,
     density_block<k_gaussian>,     density_block<k_parzen>,   density_block<k_rectangle>,
     density_block<k_triangle>,     density_block<k_epan2>,
@@ -151,14 +152,18 @@ void (*const density_blocks[KDE_KERNEL_COUNT])(kde_job *, int64_t, int64_t, int3
 
 struct kde_density_call {
     kde_job *job;
-    void (*block)(kde_job *, int64_t, int64_t, int32_t);
+    void (*block)(kde_job *, int64_t, int64_t, bool);
 };
 
-void density_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
+void density_piece(int64_t lo, int64_t hi, bool first, void *data)
 {
     kde_density_call *c = static_cast<kde_density_call *>(data);
-    c->block(c->job, lo, hi, piece);
+    c->block(c->job, lo, hi, first);
 }
+
+// Evaluation points a block: small enough that the threads finish
+// together when some run slower than others.
+constexpr int64_t KDE_POINTS_PER_BLOCK = 16;
 
 struct kde_acc_job {
     int32_t marker_var, weight_var;
@@ -280,18 +285,9 @@ int kde_density(const kde_request *rq, double scale, int32_t marker_var, int32_t
     bool parallel = false;
     if (par_processors() != 1) par_partition(m, par_thresholds.MIN_KDE, &chunk, &parallel);
     const int32_t T = parallel && par.threads > 1 ? par.threads : 1;
-    if (T == 1) chunk = m;
-    std::vector<int> rcs;
-    try {
-        rcs.assign(static_cast<size_t>((m + chunk - 1) / chunk), 0);
-    } catch (...) {
-        return err_report(909);
-    }
-    kde_job job{rq, &sample, &points, scale, squared, &rcs};
+    kde_job job{rq, &sample, &points, scale, squared};
     kde_density_call call{&job, density_blocks[rq->kernel]};
-    par_for_chunks(m, chunk, T, density_piece, &call);
+    smooth_for_blocks(m, T == 1 ? m : KDE_POINTS_PER_BLOCK, T, density_piece, &call);
     par.threads = par_processors();
-    for (int rc : rcs)
-        if (rc) return rc;
-    return 0;
+    return job.rc;
 }

@@ -64,6 +64,11 @@ int64_t lowess_half_width(int64_t n, double bwidth);
 // mean over positions max(0, p - k) .. min(n - 1, p + k).
 double lowess_local_line(const lowess_data *d, int64_t p, int64_t k, bool weighted);
 double lowess_local_mean(const lowess_data *d, int64_t p, int64_t k, bool weighted);
+// The local lines at positions p and p + 1 (p + 1 below n, k at least 1)
+// in one walk of their windows: out[0] and out[1] are exactly what
+// lowess_local_line gives for p and for p + 1, each window's sums taken in
+// position order.
+void lowess_local_line_pair(const lowess_data *d, int64_t p, int64_t k, bool weighted, double out[2]);
 // Fits every position, in parallel when worthwhile, storing each value
 // into out_var at the position's observation; the results are the same for
 // any thread count. 0 or the Break code.

@@ -35,6 +35,14 @@ void smooth_read(int v, int64_t first, int64_t last, std::vector<double> *out);
 // 0 when v is numeric; else "'name' found where numeric variable
 // expected" and 7.
 int smooth_require_numeric(int v);
+// Runs body over items [0, n) in blocks of `block` items, each block handed
+// to the next free of T threads, so that a thread that the machine slows
+// down takes fewer blocks; with T 1 the blocks run in order on the calling
+// thread. first is true on the calling thread (the one that polls the
+// window system). Each item is worked on by one call: results kept per
+// item do not depend on the thread count.
+void smooth_for_blocks(int64_t n, int64_t block, int32_t T,
+                       void (*body)(int64_t lo, int64_t hi, bool first, void *data), void *data);
 // Under a by prefix, no observations (2000) and insufficient observations
 // (2001) in one group end that group quietly: 0. Other codes pass; a
 // negative code from the sample marker is 2000.
