@@ -160,6 +160,27 @@ double risk_at(const cox_state *st, const double *b, const std::vector<double> &
     return risk_of(wt_of(st, i), obs_x(st, i, gamma, b, x.data()));
 }
 
+// The failures of records [pos, q) at a failure time: their total risk D0,
+// total weight W and risk-weighted covariate sums D1 (its first D1.size()
+// columns), added in record order.
+void failure_moments(const cox_state *st, const double *b, const std::vector<double> &r, int64_t pos, int64_t q,
+                     double gamma, std::vector<double> &x, std::vector<double> &xg, double *D0, double *W,
+                     std::vector<double> &D1)
+{
+    const size_t mm = D1.size();
+    *D0 = 0;
+    *W = 0;
+    for (size_t c = 0; c < mm; ++c) D1[c] = 0;
+    for (int64_t u = pos; u < q; ++u) {
+        const int64_t i = cox_rec_at(st, u).i;
+        const double ri = risk_at(st, b, r, i, gamma, x);
+        obs_x(st, i, gamma, b, xg.data());
+        *D0 += ri;
+        *W += wt_of(st, i);
+        for (size_t c = 0; c < mm; ++c) D1[c] += ri * xg[c];
+    }
+}
+
 // The conditional baseline survival alpha at a failure time: the closed
 // form for one failure, else the root of sum r_q / (1 - alpha^e_q) = S.
 double base_alpha(const std::vector<double> &rr, const std::vector<double> &ee, double S, bool testb)
@@ -348,15 +369,8 @@ bool esr_by_member(cox_state *st, const double *b, const std::vector<double> &r,
         const bool efron = st->ties == COX_EFRON && d > 1;
         const int64_t stages = efron ? d : 1;
         double D0 = 0, W = 0;
-        for (size_t c = 0; c < mm; ++c) D1[c] = mean[c] = 0;
-        for (int64_t u = pos; u < q; ++u) {
-            const int64_t i = cox_rec_at(st, u).i;
-            const double ri = risk_at(st, b, r, i, gamma, x);
-            obs_x(st, i, gamma, b, xg.data());
-            D0 += ri;
-            W += wt_of(st, i);
-            for (size_t c = 0; c < mm; ++c) D1[c] += ri * xg[c];
-        }
+        for (size_t c = 0; c < mm; ++c) mean[c] = 0;
+        failure_moments(st, b, r, pos, q, gamma, x, xg, &D0, &W, D1);
         start.push_back(pos);
         size.push_back(d);
         time.push_back(cox_rec_time(st, cox_rec_at(st, pos)));
@@ -632,15 +646,8 @@ int cox_residuals(cox_state *st, const double *b, std::vector<double> *esr, std:
         const int64_t stages = efron ? d : 1;
         // The failures' total risk and its moments, for the Efron stages.
         double D0 = 0, W = 0;
-        for (size_t c = 0; c < mm; ++c) D1[c] = mean[c] = 0;
-        for (int64_t u = pos; u < q; ++u) {
-            const int64_t i = cox_rec_at(st, u).i;
-            const double ri = risk_at(st, b, r, i, gamma, x);
-            obs_x(st, i, gamma, b, xg.data());
-            D0 += ri;
-            W += wt_of(st, i);
-            for (size_t c = 0; c < mm; ++c) D1[c] += ri * xg[c];
-        }
+        for (size_t c = 0; c < mm; ++c) mean[c] = 0;
+        failure_moments(st, b, r, pos, q, gamma, x, xg, &D0, &W, D1);
         for (int64_t s = 0; s < stages; ++s) {
             const double f = efron ? static_cast<double>(s) / static_cast<double>(d) : 0.0;
             const double Ss = S - f * D0;

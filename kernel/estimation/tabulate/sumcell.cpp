@@ -187,6 +187,23 @@ void run_cells(cell_job *j)
     par_for_chunks(cells, 1, threads, cell_body, j);
 }
 
+// After the first pass: the observation count, the unweighted cells' weight
+// (their count), and each cell's mean (missing for a cell without weight).
+std::vector<double> cell_means(summary_cells *sc)
+{
+    int64_t n = 0;
+    for (summary_cell &c : sc->cells) {
+        n += c.count;
+        if (!sc->weights) c.w = neumaier_sum{static_cast<double>(c.count), 0};
+    }
+    sc->n = n;
+    if (!sc->weights) sc->W = static_cast<double>(n);
+    std::vector<double> mean(sc->cells.size(), MISS);
+    for (size_t k = 0; k < sc->cells.size(); ++k)
+        if (sc->cells[k].w.value() > 0) mean[k] = sc->cells[k].wx.value() / sc->cells[k].w.value();
+    return mean;
+}
+
 int collect_from_pass(summary_cells *sc)
 {
     const size_t N = sc->pass_cell.size();
@@ -208,16 +225,7 @@ int collect_from_pass(summary_cells *sc)
     job.scale = sc->weights && sc->n > 0 ? sc->W / static_cast<double>(sc->n) : 0;
     run_cells(&job);
     if (int rc = poll_pass(N)) return rc;
-    int64_t n = 0;
-    for (summary_cell &c : sc->cells) {
-        n += c.count;
-        if (!sc->weights) c.w = neumaier_sum{static_cast<double>(c.count), 0};
-    }
-    sc->n = n;
-    if (!sc->weights) sc->W = static_cast<double>(n);
-    std::vector<double> mean(sc->cells.size(), MISS);
-    for (size_t k = 0; k < sc->cells.size(); ++k)
-        if (sc->cells[k].w.value() > 0) mean[k] = sc->cells[k].wx.value() / sc->cells[k].w.value();
+    const std::vector<double> mean = cell_means(sc);
     job.mean = mean.data();
     run_cells(&job);
     return poll_pass(N);
@@ -517,16 +525,7 @@ int sumcell_collect_serial(summary_cells *sc)
         return 0;
     });
     if (rc) return rc;
-    int64_t n = 0;
-    for (summary_cell &c : sc->cells) {
-        n += c.count;
-        if (!sc->weights) c.w = neumaier_sum{static_cast<double>(c.count), 0};
-    }
-    sc->n = n;
-    if (!sc->weights) sc->W = static_cast<double>(n);
-    std::vector<double> mean(sc->cells.size(), MISS);
-    for (size_t k = 0; k < sc->cells.size(); ++k)
-        if (sc->cells[k].w.value() > 0) mean[k] = sc->cells[k].wx.value() / sc->cells[k].w.value();
+    const std::vector<double> mean = cell_means(sc);
     return each_obs(*sc, [&](const obs_block &b, int i) {
         const int k = search(*sc, b.lo + i, b.rk[static_cast<size_t>(i)], b.ck[static_cast<size_t>(i)]);
         if (k < 0 || !(mean[static_cast<size_t>(k)] < MISS)) return 0;
