@@ -19,7 +19,6 @@
 
 #if KORVA_PARALLEL
 #include <omp.h>
-#include <sched.h>
 
 #include <atomic>
 #endif
@@ -92,9 +91,11 @@ void copy_upper_to_lower(double *B, int64_t stride, int32_t rlo, int32_t rhi)
 
 #if KORVA_PARALLEL
 // A barrier for the sweep's team, met twice per step: a thread that waits
-// spins briefly, then yields its processor, so that on a busy machine the
-// team's late threads get to run instead of waiting behind sleeping
-// neighbours' wake-ups.
+// spins briefly (a step's work is tens of microseconds, less than the
+// runtime's own barrier takes to wake a sleeping thread), then sleeps until
+// the last thread arrives, so that on a machine busier than its cores the
+// waiting threads leave their processors to the team's late threads
+// instead of taking turns with them (as yielding did).
 struct team_barrier {
     std::atomic<int32_t> arrived{0};
     std::atomic<uint32_t> round{0};
@@ -106,12 +107,16 @@ struct team_barrier {
         if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == size) {
             arrived.store(0, std::memory_order_relaxed);
             round.store(r + 1, std::memory_order_release);
+            round.notify_all();
             return;
         }
         for (int spin = 0; round.load(std::memory_order_acquire) == r; ++spin) {
-            if (spin >= 2000) sched_yield();
+            if (spin >= 2000) {
+                round.wait(r, std::memory_order_acquire);
+                return;
+            }
 #if defined(__x86_64__) || defined(__i386__)
-            else __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
         }
     }
