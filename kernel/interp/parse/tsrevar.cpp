@@ -17,6 +17,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
@@ -67,31 +68,56 @@ void fill_range(const fill_job &j, int64_t lo, int64_t hi)
     }
 }
 
-// One thread's observations: piece t of the partition, observations
-// t*c + 1 up to but not including min((t+1)*c + 1, N + 1).
-void tsrevar_fill_chunk(int64_t lo, int64_t hi, int32_t, void *data)
+// Every kept copy's cells of one thread's observations (piece t of the
+// partition, observations t*c + 1 up to but not including
+// min((t+1)*c + 1, N + 1)), copy after copy.
+void tsrevar_fill_many_chunk(int64_t lo, int64_t hi, int32_t, void *data)
 {
-    fill_range(*static_cast<fill_job *>(data), lo + 1, hi);
+    for (const fill_job &j : *static_cast<const std::vector<fill_job> *>(data)) fill_range(j, lo + 1, hi);
 }
 
-// Fills every observation of a kept copy, in parallel when the partitioner
-// says so.
-void fill_copy(const fill_job &job)
-{
-    const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
-    if (N <= 0) return;
-    if (par_processors() != 1) {
-        int64_t chunk = N;
-        bool parallel = false;
-        par_partition(N, par_thresholds.MIN_RECIPE, &chunk, &parallel);
-        if (parallel && par.threads > 1) {
-            fill_job copy = job;
-            par_for_chunks(N, chunk, par.threads, tsrevar_fill_chunk, &copy);
-            return;
+// The kept copies the tsrevar command makes are filled together when it
+// ends (one parallel region for all of them, not one a copy: on a machine
+// busier than its cores each region waits for its slowest thread), also
+// when it stops part way, so that the copies made keep their values. Each
+// cell is written as a fill of its copy alone would write it.
+struct copies_filled_at_end {
+    std::vector<fill_job> jobs;
+    copies_filled_at_end() = default;
+    ~copies_filled_at_end()
+    {
+        const int64_t N = static_cast<int64_t>(dsa_sys.mirror.N);
+        if (jobs.empty() || N <= 0) return;
+        if (par_processors() != 1) {
+            int64_t chunk = N;
+            bool parallel = false;
+            par_partition(N, par_thresholds.MIN_RECIPE, &chunk, &parallel);
+            if (parallel && par.threads > 1) {
+                par_for_chunks(N, chunk, par.threads, tsrevar_fill_many_chunk, &jobs);
+                return;
+            }
+            par.threads = par_processors();
         }
-        par.threads = par_processors();
+        for (const fill_job &j : jobs) fill_range(j, 1, N);
     }
-    fill_range(job, 1, N);
+    copies_filled_at_end(const copies_filled_at_end &) = delete;
+    copies_filled_at_end &operator=(const copies_filled_at_end &) = delete;
+};
+
+// Makes a kept copy's variable without writing missing values into its
+// cells (its fill at the end writes every one): only the missing value of
+// the template record is set now.
+int new_copy_var(const char *name, storage_type type)
+{
+    const uint32_t before = dsa_sys.cur->K;
+    interp.defer_var_fill = 1;
+    const int rc = varname_check_new(name, type);
+    interp.defer_var_fill = 0;
+    if (dsa_sys.cur->K > before) {
+        dsa_fill_new_var_range(dsa_sys.cur, static_cast<int>(dsa_sys.cur->K), 0, 0);
+        interp.unfilled_var = 0;
+    }
+    return rc;
 }
 
 int make_temp(syntax_ctx *ctx, int i)
@@ -229,6 +255,12 @@ int cmd_tsrevar(int)
         return 0;
     }
 
+    copies_filled_at_end fills;
+    try {
+        fills.jobs.reserve(static_cast<size_t>(ctx->var_count));
+    } catch (...) {
+        return err_report(909);
+    }
     for (int i = 0; i < ctx->var_count; ++i) {
         const syntax_var_ref r = ctx->var_refs[i];
         std::string name = name_of(ctx->varlist[i]);
@@ -241,10 +273,10 @@ int cmd_tsrevar(int)
                 char tmp[16];
                 temp_name_new(tmp);
                 const storage_type type = ts_op_storage_type(dsa_sys.mirror.typ[r.var - 1], r.op);
-                if (int rc = varname_check_new(tmp, type)) return rc;
+                if (int rc = new_copy_var(tmp, type)) return rc;
                 const int v = static_cast<int>(dsa_sys.cur->K);
                 revar_copy_format(v, r.var);
-                fill_copy(fill_job{ctx, i, v, type, ctx->first, ctx->last});
+                fills.jobs.push_back(fill_job{ctx, i, v, type, ctx->first, ctx->last});
                 if (int rc = revar_mark(v, "tsrevar", t.c_str(), ctx->first, ctx->last)) return tsrevar_unmark(rc);
                 name = tmp;
             }

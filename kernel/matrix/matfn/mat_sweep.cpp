@@ -19,7 +19,6 @@
 
 #if KORVA_PARALLEL
 #include <omp.h>
-#include <sched.h>
 
 #include <atomic>
 #endif
@@ -92,9 +91,11 @@ void copy_upper_to_lower(double *B, int64_t stride, int32_t rlo, int32_t rhi)
 
 #if KORVA_PARALLEL
 // A barrier for the sweep's team, met twice per step: a thread that waits
-// spins briefly, then yields its processor, so that on a busy machine the
-// team's late threads get to run instead of waiting behind sleeping
-// neighbours' wake-ups.
+// spins briefly (a step's work is tens of microseconds, less than the
+// runtime's own barrier takes to wake a sleeping thread), then sleeps until
+// the last thread arrives, so that on a machine busier than its cores the
+// waiting threads leave their processors to the team's late threads
+// instead of taking turns with them (as yielding did).
 struct team_barrier {
     std::atomic<int32_t> arrived{0};
     std::atomic<uint32_t> round{0};
@@ -106,28 +107,52 @@ struct team_barrier {
         if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == size) {
             arrived.store(0, std::memory_order_relaxed);
             round.store(r + 1, std::memory_order_release);
+            round.notify_all();
             return;
         }
         for (int spin = 0; round.load(std::memory_order_acquire) == r; ++spin) {
-            if (spin >= 2000) sched_yield();
+            if (spin >= 2000) {
+                round.wait(r, std::memory_order_acquire);
+                return;
+            }
 #if defined(__x86_64__) || defined(__i386__)
-            else __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
         }
     }
 };
 
+// The first row of each of nt runs of rows of the upper triangle holding
+// about as many elements each (row i holds n - i); bounds[nt] = n.
+void triangle_bounds(int32_t n, int32_t nt, int32_t *bounds)
+{
+    bounds[0] = 0;
+    const double total = static_cast<double>(n) * (static_cast<double>(n) + 1) / 2;
+    int32_t j = 0;
+    double done = 0;
+    for (int32_t q = 1; q < nt; ++q) {
+        const double want = total * q / nt;
+        while (j < n && done + static_cast<double>(n - j) <= want) done += static_cast<double>(n - j++);
+        bounds[q] = j;
+    }
+    bounds[nt] = n;
+}
+
 // The n sweep steps and the copy into the lower triangle on one team of
-// threads that stays together for the whole inversion. Thread t owns the
-// rows of the partitioner's pieces t, t + threads, ...: it gathers their
-// part of the pivot row, updates them, finishes column k in them (and row k
-// when it owns it) and keeps their diagonal elements in diag, from which
-// every thread picks the same next pivot with its own copy of the status.
-// Every element therefore takes the same operations in the same order as
-// on one thread. Thread 0 alone traces and polls for Break. 1 after Break.
+// threads that stays together for the whole inversion. Thread t owns one
+// run of rows, bounds[t] up to bounds[t + 1], with about as many elements
+// of the upper triangle as every other (the same rows at every step, so
+// they stay in its cache): it gathers their part of the pivot row, updates
+// them, finishes column k in them (and row k when it owns it) and keeps
+// their diagonal elements in diag, from which every thread picks the same
+// next pivot with its own copy of the status. Every element therefore
+// takes the same operations in the same order as on one thread. The copy
+// into the lower triangle (row i copies i elements) deals the partitioner's
+// pieces of chunk rows out in turn. bounds has room for threads + 1
+// entries. Thread 0 alone traces and polls for Break. 1 after Break.
 int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, const double *tol, double *pk,
-                     double *diag, uint8_t *status_copies, int32_t first, const int32_t *order, int32_t keep_rel,
-                     int32_t chunk, int32_t threads)
+                     double *diag, int32_t *bounds, uint8_t *status_copies, int32_t first, const int32_t *order,
+                     int32_t keep_rel, int32_t chunk, int32_t threads)
 {
     const int32_t pieces = (n + chunk - 1) / chunk;
     for (int32_t i = 0; i < n; ++i) diag[i] = B[i * stride + i];
@@ -137,7 +162,10 @@ int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, cons
     {
         const int32_t nt = omp_get_num_threads(), t = omp_get_thread_num();
 #pragma omp single
-        bar.size = nt;
+        {
+            bar.size = nt;
+            triangle_bounds(n, nt, bounds);
+        }
         uint8_t *st = status;
         if (t > 0) {
             st = status_copies + static_cast<size_t>(t - 1) * static_cast<size_t>(n);
@@ -149,8 +177,8 @@ int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, cons
             const double d = diag[k];
             const bool drop = tol[k] > d;
             if (t == 0 && sweep_cfg.trace) trace_pivot(k + first, d, tol[k]);
-            for (int32_t p = t; p < pieces; p += nt) {
-                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
+            {
+                const int32_t lo = bounds[t], hi = bounds[t + 1];
                 if (drop) {
                     for (int32_t i = lo; i < hi && i < k; ++i) B[i * stride + k] = 0;
                     if (k >= lo && k < hi)
@@ -177,8 +205,8 @@ int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, cons
                 continue;
             }
             bar.wait();
-            for (int32_t p = t; p < pieces; p += nt) {
-                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
+            {
+                const int32_t lo = bounds[t], hi = bounds[t + 1];
                 sweep_update_rows(B, stride, n, st, k, pk, lo, hi);
                 sweep_finish_column(B, stride, k, d, lo, hi);
                 for (int32_t i = lo; i < hi; ++i)
@@ -287,20 +315,21 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
     if (rc == 0 && parallel && par.threads > 1) {
         const int32_t threads = par.threads;
         const size_t extra = static_cast<size_t>(n) * sizeof(double) +
+                             static_cast<size_t>(threads + 1) * sizeof(int32_t) +
                              static_cast<size_t>(threads - 1) * static_cast<size_t>(n);
         char *more = static_cast<char *>(mem_alloc(extra));
         // Without room for the team's arrays the steps run on this thread.
         if (more) {
             team = true;
-            // A step updates row i from its diagonal on, n - i elements: in
-            // one run of rows per thread the first thread would do twice
-            // the average. Eight pieces per thread, dealt out in turn, give
-            // every thread nearly the same share (each row keeps its
-            // operations whoever owns it).
+            double *diag = reinterpret_cast<double *>(more);
+            int32_t *bounds = reinterpret_cast<int32_t *>(diag + n);
+            uint8_t *copies = reinterpret_cast<uint8_t *>(bounds + threads + 1);
+            // The copy into the lower triangle: row i copies i elements, and
+            // eight pieces per thread, dealt out in turn, give every thread
+            // nearly the same share.
             chunk = std::max<int32_t>(1, (n + 8 * threads - 1) / (8 * threads));
-            rc = sweep_steps_team(B, stride, n, status, tol, pk, reinterpret_cast<double *>(more),
-                                  reinterpret_cast<uint8_t *>(more) + static_cast<size_t>(n) * sizeof(double),
-                                  first, order, keep_rel, chunk, threads);
+            rc = sweep_steps_team(B, stride, n, status, tol, pk, diag, bounds, copies, first, order, keep_rel, chunk,
+                                  threads);
             mem_free(more);
         }
     }

@@ -374,7 +374,7 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
     };
     const sweep_case cases[] = {{nullptr, -1, 1, 0}, {order, 12, 1, 1}, {nullptr, 5, 1, 0}, {nullptr, -1, 0, 1}};
     for (const sweep_case &c : cases) {
-        std::vector<double> one = xx, eight = xx;
+        std::vector<double> one = xx, eight = xx, three = xx;
         sweep_cfg.choose = c.choose;
         sweep_cfg.trace = c.trace;
         err_capture cap1;
@@ -385,12 +385,20 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
         par_set_processors(8);
         ASSERT_EQ(mat_invsym_sweep_stride(eight.data(), stride, 0, n - 1, c.order, c.keep), 0);
         const std::string t8 = cap8.text();
+        // A team whose size does not divide the row pieces evenly.
+        err_capture cap3;
+        par_set_processors(3);
+        ASSERT_EQ(mat_invsym_sweep_stride(three.data(), stride, 0, n - 1, c.order, c.keep), 0);
+        const std::string t3 = cap3.text();
         par_set_processors(1);
         sweep_cfg.choose = 1;
         sweep_cfg.trace = 0;
         EXPECT_EQ(std::memcmp(one.data(), eight.data(), sizeof(double) * one.size()), 0)
             << "keep " << c.keep << " choose " << int(c.choose);
+        EXPECT_EQ(std::memcmp(one.data(), three.data(), sizeof(double) * one.size()), 0)
+            << "keep " << c.keep << " choose " << int(c.choose) << " (3 threads)";
         EXPECT_EQ(t1, t8);
+        EXPECT_EQ(t1, t3);
         if (c.trace) {
             EXPECT_NE(t1.find("matrin output"), std::string::npos);
         }
