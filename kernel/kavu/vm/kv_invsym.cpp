@@ -14,6 +14,7 @@
 
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/team_barrier.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_vm.h"
@@ -193,6 +194,8 @@ struct sweep_shared {
     std::vector<double> diag;
     std::atomic<int64_t> break_step{INT64_MAX};
     std::atomic<int64_t> alone_from{INT64_MAX};
+    // Met twice a step by all the team's threads.
+    team_barrier bar;
 };
 
 // Where a thread's steps stand: the step, the pivot whose row and column
@@ -256,9 +259,7 @@ void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt, step_state &st
             if (st.what == step_kind::SWEEP) pivot_row(t, st.p, g.rowp.data());
             if (k == 0 && broke()) g.break_step.store(s, std::memory_order_relaxed);
 #if KORVA_PARALLEL
-            if (nt > 1) {
-#pragma omp barrier
-            }
+            if (nt > 1) g.bar.wait();
 #endif
             if (g.break_step.load(std::memory_order_relaxed) <= s || st.what == step_kind::DONE) return;
             if (nt > 1 && g.alone_from.load(std::memory_order_relaxed) <= s) {
@@ -278,7 +279,7 @@ void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt, step_state &st
 #if KORVA_PARALLEL
         if (nt > 1) {
             if (k == 0) watch.worked(seconds(watch.work_start, step_watch::clock::now()));
-#pragma omp barrier
+            g.bar.wait();
             if (k == 0) {
                 const auto now = step_watch::clock::now();
                 const double last = seconds(watch.step_start, now);
@@ -299,6 +300,7 @@ bool sweep_all(sweep_work &w, const double *tol, const int64_t *order, int nt)
 {
     const int64_t n = w.n;
     sweep_shared g;
+    g.bar.size = nt;
     std::vector<int64_t> bounds;
     std::vector<uint8_t> statuses;
     try {

@@ -11,6 +11,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/interp/core/team_barrier.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
@@ -90,38 +91,6 @@ void copy_upper_to_lower(double *B, int64_t stride, int32_t rlo, int32_t rhi)
 }
 
 #if KORVA_PARALLEL
-// A barrier for the sweep's team, met twice per step: a thread that waits
-// spins briefly (a step's work is tens of microseconds, less than the
-// runtime's own barrier takes to wake a sleeping thread), then sleeps until
-// the last thread arrives, so that on a machine busier than its cores the
-// waiting threads leave their processors to the team's late threads
-// instead of taking turns with them (as yielding did).
-struct team_barrier {
-    std::atomic<int32_t> arrived{0};
-    std::atomic<uint32_t> round{0};
-    int32_t size = 1;
-
-    void wait()
-    {
-        const uint32_t r = round.load(std::memory_order_acquire);
-        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == size) {
-            arrived.store(0, std::memory_order_relaxed);
-            round.store(r + 1, std::memory_order_release);
-            round.notify_all();
-            return;
-        }
-        for (int spin = 0; round.load(std::memory_order_acquire) == r; ++spin) {
-            if (spin >= 2000) {
-                round.wait(r, std::memory_order_acquire);
-                return;
-            }
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    }
-};
-
 // The first row of each of nt runs of rows of the upper triangle holding
 // about as many elements each (row i holds n - i); bounds[nt] = n.
 void triangle_bounds(int32_t n, int32_t nt, int32_t *bounds)
