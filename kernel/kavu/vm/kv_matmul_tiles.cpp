@@ -19,6 +19,16 @@
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 
+// The AVX2 tiles: x86-64 with GCC, whose target attribute lets the
+// always-inline tile templates take the broadcast below inside an AVX2
+// function (clang wants every function on the way to carry the target; its
+// builds take the plain tiles, which give the same sums).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KV_TILES_AVX2 1
+#else
+#define KV_TILES_AVX2 0
+#endif
+
 namespace {
 
 // Four doubles, added and multiplied elementwise, each element rounded as
@@ -43,7 +53,7 @@ struct splat_plain {
     }
 };
 
-#if defined(__x86_64__)
+#if KV_TILES_AVX2
 // ... or, with AVX2, always as one broadcast load: left to itself the
 // compiler merges neighbouring broadcasts into a wide load and shuffles,
 // which take the arithmetic units the tiles need.
@@ -294,7 +304,7 @@ void complex_block_plain(const double *ap, const double *bp, int64_t kb, double 
     complex_block_with<splat_plain>(ap, bp, kb, cre, cim, nc, i0, ib, j0, jb, zero);
 }
 
-#if defined(__x86_64__)
+#if KV_TILES_AVX2
 __attribute__((target("avx2"))) void real_block_avx2(const double *ap, const double *bp, int64_t kb, double *c,
                                                      int64_t nc, int64_t i0, int64_t ib, int64_t j0, int64_t jb,
                                                      bool zero)
@@ -319,7 +329,7 @@ bool has_avx2()
 void real_block(const double *ap, const double *bp, int64_t kb, double *c, int64_t nc, int64_t i0, int64_t ib,
                 int64_t j0, int64_t jb, bool zero)
 {
-#if defined(__x86_64__)
+#if KV_TILES_AVX2
     if (has_avx2()) return real_block_avx2(ap, bp, kb, c, nc, i0, ib, j0, jb, zero);
 #endif
     real_block_plain(ap, bp, kb, c, nc, i0, ib, j0, jb, zero);
@@ -328,7 +338,7 @@ void real_block(const double *ap, const double *bp, int64_t kb, double *c, int64
 void complex_block(const double *ap, const double *bp, int64_t kb, double *cre, double *cim, int64_t nc, int64_t i0,
                    int64_t ib, int64_t j0, int64_t jb, bool zero)
 {
-#if defined(__x86_64__)
+#if KV_TILES_AVX2
     if (has_avx2()) return complex_block_avx2(ap, bp, kb, cre, cim, nc, i0, ib, j0, jb, zero);
 #endif
     complex_block_plain(ap, bp, kb, cre, cim, nc, i0, ib, j0, jb, zero);
