@@ -1,0 +1,38 @@
+// Texts and paths quoted for the command lines the interface submits.
+#include "kernel/winhost/window/cmd_quote.h"
+
+std::string cmd_quote_text(std::string_view text)
+{
+    bool compound = text.find('"') != std::string_view::npos;
+    std::string out;
+    out.reserve(text.size() + 8);
+    if (compound)
+        out += '`';
+    out += '"';
+    for (char c : text) {
+        if (c == '$' || c == '`')
+            out += '\\';
+        out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    out += '"';
+    if (compound)
+        out += '\'';
+    return out;
+}
+
+int cmd_path_unquotable(std::string_view path)
+{
+    return path.find_first_of("`$\r\n") != std::string_view::npos;
+}
+
+int cmd_quote_path(std::string_view path, std::string &out)
+{
+    out.clear();
+    if (cmd_path_unquotable(path))
+        return 198;
+    out.reserve(path.size() + 4);
+    out += "`\"";
+    out += path;
+    out += "\"'";
+    return 0;
+}
