@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "ui/dataeditor/list_match.h"
 #include "ui/dataeditor/list_sort.h"
 
@@ -279,3 +281,53 @@ int32_t rvm_entry_of_seq(ReviewModel *m, int32_t seq)
 }
 
 int32_t rvm_visible_count(ReviewModel *m) { return m->visible_count; }
+
+namespace {
+
+struct review_feed_state {
+    ReviewModel *model = nullptr;
+    void (*refresh)() = nullptr;
+};
+review_feed_state review_feed;
+
+void feed_push(const char *text)
+{
+    ReviewModel *m = review_feed.model;
+    if (!m)
+        return;
+    rvm_clear_sort_keys(m);
+    rvm_add(m, text);
+    if (review_feed.refresh)
+        review_feed.refresh();
+}
+
+void feed_done(int rc)
+{
+    ReviewModel *m = review_feed.model;
+    if (!m)
+        return;
+    rvm_set_rc(m, rc, rvm_entry_of_seq(m, rvm_last_seq(m)));
+    if (review_feed.refresh)
+        review_feed.refresh();
+}
+
+void feed_capacity(int n)
+{
+    if (review_feed.model)
+        rvm_set_capacity(review_feed.model, n);
+    if (review_feed.refresh)
+        review_feed.refresh();
+}
+
+}  // namespace
+
+void review_model_attach(ReviewModel *m, void (*refresh)())
+{
+    review_feed.model = m;
+    review_feed.refresh = m ? refresh : nullptr;
+    host.review_push = m ? feed_push : nullptr;
+    host.review_command_done = m ? feed_done : nullptr;
+    host.review_set_capacity = m ? feed_capacity : nullptr;
+    if (m && perm_settings.reventries >= 5)
+        rvm_set_capacity(m, (int32_t)perm_settings.reventries);
+}

@@ -102,3 +102,10 @@ int rvm_is_sorted(ReviewModel *m);
 int32_t rvm_row_of_visible(ReviewModel *m, int position);
 int32_t rvm_entry_of_seq(ReviewModel *m, int32_t seq);
 int32_t rvm_visible_count(ReviewModel *m);
+
+// Feeds the model from the kernel's history: each recorded command line
+// clears the sort keys and is added, the return code of the newest line is
+// set when its command has finished, and `set reventries` sets the
+// capacity (taken from the setting now). refresh (may be null) redraws the
+// pane after each change. A null model detaches the feed.
+void review_model_attach(ReviewModel *m, void (*refresh)());

@@ -96,3 +96,33 @@ void host_submit_command(const char *text)
 }
 
 int host_documents_may_close() { return host.documents_may_close ? host.documents_may_close() : 1; }
+
+namespace {
+// A line went to the Review pane and its command has not yet been reported
+// as finished: only that line gets the next prompt's return code, never an
+// older one when the user only pressed Enter.
+bool review_line_pending = false;
+}  // namespace
+
+void host_review_push(const char *text)
+{
+    if (host.review_push && text && *text) {
+        host.review_push(text);
+        review_line_pending = true;
+    }
+}
+
+void host_review_command_done(int rc)
+{
+    if (!review_line_pending)
+        return;
+    review_line_pending = false;
+    if (host.review_command_done)
+        host.review_command_done(rc);
+}
+
+void host_review_set_capacity(int n)
+{
+    if (host.review_set_capacity)
+        host.review_set_capacity(n);
+}

@@ -57,6 +57,12 @@ struct host_services {
     // Before the program closes itself: 1 when every open document of the
     // interface may close, 0 when the user cancels.
     int (*documents_may_close)() = nullptr;
+    // The Review pane's history, set by the desktop's main window: a
+    // command line recorded, the return code of the newest recorded line
+    // once its command has finished, and the most lines the pane keeps.
+    void (*review_push)(const char *text) = nullptr;
+    void (*review_command_done)(int rc) = nullptr;
+    void (*review_set_capacity)(int n) = nullptr;
 };
 
 extern host_services host;
@@ -87,3 +93,7 @@ bool host_batch_log_failure(int fd, int err);
 void host_submit_command(const char *text);
 // Without an interface no document is open: 1.
 int host_documents_may_close();
+// Without a Review pane the history is only the kernel's own ring.
+void host_review_push(const char *text);
+void host_review_command_done(int rc);
+void host_review_set_capacity(int n);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/interp/commands.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -133,11 +134,14 @@ void history_release()
 
 void history_push(const char *text)
 {
-    cmd_history_ring *r = ring();
-    if (!r || !text)
+    if (!text)
         return;
-    // The Review pane of a main window would receive the line here; the
-    // terminal host has none.
+    // The Review pane of a main window receives the line too; the terminal
+    // host has none.
+    host_review_push(text);
+    cmd_history_ring *r = ring();
+    if (!r)
+        return;
     int64_t p = r->write_pos;
     for (const char *s = text; *s; ++s) {
         r->bytes[p] = *s;

@@ -9,6 +9,7 @@
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/core/names.h"
@@ -233,6 +234,7 @@ int set_reventries()
     if (int rc = set_opt_perm(&permanent))
         return rc;
     perm_settings.reventries = (uint32_t)n;
+    host_review_set_capacity(n);
     gui_review_mark_last();
     if (permanent) {
         set_record_int("reventries", n);

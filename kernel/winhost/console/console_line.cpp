@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/dialogs/dlg_dotprompt.h"
 #include "kernel/docs/dyndoc_reader.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/flow/line_directives.h"
@@ -69,6 +70,7 @@ void housekeeping(uint8_t *saved_more)
     std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
     line_reader.title_dataset = name.substr(0, 5285);
     window_title_update(1);
+    host_review_command_done(interp.last_rc);
     gui_refresh_after_command();
     dlg_on_dotprompt();
     *saved_more = interp.more;

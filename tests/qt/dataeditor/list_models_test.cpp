@@ -9,7 +9,12 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/flow/line_directives.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "ui/dataeditor/review_model.h"
 #include "ui/dataeditor/var_pane_model.h"
 
@@ -85,6 +90,7 @@ private slots:
     void reviewCapacityAndNumbering();
     void reviewReturnCodesAndFilter();
     void reviewSortDeleteMove();
+    void reviewFedByTheKernel();
 };
 
 void ListModelsTest::fillSkipsEstimationSample()
@@ -338,6 +344,42 @@ void ListModelsTest::reviewSortDeleteMove()
     const int32_t up[] = {2};
     m->cb.move_rows(m, up, 1, 0);
     QCOMPARE(visible_texts(m), std::string("d|b|c"));
+    m->cb.destroy(&m);
+}
+
+namespace {
+int refreshes = 0;
+void count_refresh() { ++refreshes; }
+}  // namespace
+
+// The kernel's history reaches an attached model: each typed line, the
+// return code of the newest line once at the prompt, `set reventries`.
+void ListModelsTest::reviewFedByTheKernel()
+{
+    QVERIFY(make_dataset({}));
+    static std::vector<char> line(mac_line_capacity());
+    interp.cmdline = line.data();
+    interp.line_cap = mac_line_capacity();
+    ReviewModel *m = review_model_create();
+    review_model_attach(m, count_refresh);
+    QCOMPARE(m->cb.capacity(m), (int32_t)perm_settings.reventries);
+    const list_sort_key by_text = {RVM_COL_TEXT, 0};
+    m->cb.set_sort_keys(m, &by_text, 1);
+    history_push("summarize price");
+    QVERIFY(!m->cb.is_sorted(m));
+    history_push("");   // an empty line is not a command
+    QCOMPARE(m->cb.count(m), 1);
+    host_review_command_done(111);
+    QCOMPARE(m->cb.rc(m, 0), 111);
+    host_review_command_done(0);   // Enter alone: the last command keeps its code
+    QCOMPARE(m->cb.rc(m, 0), 111);
+    QCOMPARE(cmd_exec_builtin_string("set reventries 7"), 0);
+    QCOMPARE(m->cb.capacity(m), 7);
+    QVERIFY(refreshes >= 3);
+    review_model_attach(nullptr, nullptr);
+    history_push("describe");
+    QCOMPARE(m->cb.count(m), 1);
+    QVERIFY(host.review_push == nullptr);
     m->cb.destroy(&m);
 }
 
