@@ -26,11 +26,21 @@ struct var_spec {
     const char *label;
 };
 
+dsa_store *current = nullptr;
+
+void drop_dataset()
+{
+    if (current)
+        dsa_destroy(current);
+    current = nullptr;
+}
+
 bool make_dataset(const std::vector<var_spec> &vars)
 {
+    drop_dataset();
     if (mac_capacity_ensure() != 0 || dsa_system_init() != 0)
         return false;
-    dsa_store *s = dsa_create(1, 0);
+    dsa_store *s = current = dsa_create(1, 0);
     if (!s || dsa_start(s) != 0 || dsa_add_obs(s, 1, 1) != 0)
         return false;
     for (const var_spec &v : vars)
@@ -82,6 +92,7 @@ VarPaneModel *rows_model(const std::vector<std::pair<const char *, const char *>
 class ListModelsTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { drop_dataset(); }
     void fillSkipsEstimationSample();
     void textFilterModes();
     void typeFilter();
