@@ -368,13 +368,24 @@ KorvaAutomationObject::KorvaAutomationObject(QObject *parent) : QDBusVirtualObje
 
 QString KorvaAutomationObject::introspect(const QString &) const
 {
-    return auto_interface_xml();
+    return QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n"
+                          "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                          "    <method name=\"Introspect\">\n"
+                          "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                          "    </method>\n  </interface>\n") +
+           auto_interface_xml() + QStringLiteral("</node>\n");
 }
 
 bool KorvaAutomationObject::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable") &&
+        message.member() == QLatin1String("Introspect")) {
+        connection.send(message.createReply(introspect(message.path())));
+        return true;
+    }
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(AUTO_INTERFACE)) {
         connection.send(message.createErrorReply(QDBusError::UnknownInterface,
                                                  QStringLiteral("no interface %1 here").arg(message.interface())));
