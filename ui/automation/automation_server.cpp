@@ -203,6 +203,17 @@ struct automation_state {
     bool armed = false;            // a wait is due (under lock)
     bool stopping = false;         // the waiter ends (under lock)
     std::atomic<int> pending{0};   // UtilIsKorvaFreeEvent calls not yet answered
+    // A program that ends without gui_automation_stop still ends its waiter.
+    ~automation_state()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            stopping = true;
+            wake.notify_one();
+        }
+        if (waiter.joinable())
+            waiter.join();
+    }
 };
 
 automation_state &automation()
