@@ -365,6 +365,22 @@ private slots:
         QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QStringLiteral("1"));
     }
 
+    void doCommandRefreshesTheInterface()
+    {
+        static int refreshed;
+        refreshed = 0;
+        QWidget frame;
+        app_link.main_frame = &frame;
+        app_link.refresh_after_command = [] { ++refreshed; };
+        QCOMPARE(run("global zz_refresh 1"), 0);
+        QCOMPARE(refreshed, 1);
+        // Refused lines change nothing, and nothing is refreshed.
+        QCOMPARE(run("inp x"), 10001);
+        QCOMPARE(refreshed, 1);
+        app_link.refresh_after_command = nullptr;
+        app_link.main_frame = nullptr;
+    }
+
     void fullKeyboardRingTakesNothing()
     {
         const QString line = "display \"" + QString(8000, QLatin1Char('q')) + "\"";
