@@ -407,9 +407,9 @@ bool KorvaAutomationObject::handleMessage(const QDBusMessage &message, const QDB
     if (a.clients && !message.service().isEmpty() && !a.clients->watchedServices().contains(message.service()))
         a.clients->addWatchedService(message.service());
     const QDBusMessage reply = auto_dispatch(message);
-    if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
-        return true;
-    connection.send(reply);
+    // A caller that asked for no reply gets none, not even an error.
+    if (message.isReplyRequired())
+        connection.send(reply);
     return true;
 }
 
