@@ -17,6 +17,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QXmlStreamReader>
@@ -579,6 +580,87 @@ private slots:
         QVERIFY(auto_round_obs(-2.5, &o) && o == -2);
         QVERIFY(auto_round_obs(std::ldexp(1.0, 40) - 1, &o));
         QVERIFY(!auto_round_obs(std::nan(""), &o));
+    }
+
+    void missingCodesOfEveryType()
+    {
+        QCOMPARE(run("clear"), 0);
+        QCOMPARE(run("set obs 2"), 0);
+        QCOMPARE(run("generate byte keep = 1"), 0);   // the observations stay when v goes
+        const struct {
+            const char *make;   // the variable's two values
+            double first, second;
+        } cases[] = {
+            {"generate int v = cond(_n == 1, 32740, .)", 32740, MISSING},
+            {"generate long v = cond(_n == 1, 2147483620, .z)", 2147483620, missing_k(26)},
+            {"generate float v = cond(_n == 1, 0.5, .b)", 0.5, missing_k(2)},
+            {"generate double v = cond(_n == 1, -1e300, .c)", -1e300, missing_k(3)},
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(run(c.make), 0);
+            const QList<double> v = doubles(value("VariableData", {2, 1, 2}));
+            QVERIFY2(v == (QList<double>{c.first, c.second}), c.make);
+            QCOMPARE(run("drop v"), 0);
+        }
+    }
+
+    // Each AsVariants method gives its twin's elements, each in a variant
+    // of the twin's element type.
+    void variantTwins()
+    {
+        make_data();
+        QCOMPARE(run("label define yn 1 \"yes\" 0 \"no\""), 0);
+        QCOMPARE(run("matrix zz_T = (1, 2 \\ 3, 4)"), 0);
+        const struct {
+            const char *plain, *twin, *type;
+            QVariantList args;
+        } cases[] = {
+            {"MatrixData", "MatrixDataAsVariants", "d", {"zz_T"}},
+            {"MatrixRowNames", "MatrixRowNamesAsVariants", "s", {"zz_T"}},
+            {"MatrixColNames", "MatrixColNamesAsVariants", "s", {"zz_T"}},
+            {"VariableData", "VariableDataAsVariants", "d", {1, 1, 5}},
+            {"VariableDataFromName", "VariableDataFromNameAsVariants", "s", {"s", 2u, 4u}},
+            {"VarDataBigObs", "VarDataBigObsAsVariants", "d", {3, 1.0, 5.0}},
+            {"VarDataBigObsFromName", "VarDataBigObsFromNameAsVariants", "s", {"w", 1.0, 2.0}},
+            {"VariableLabelArray", "VariableLabelAsVariants", "s", {}},
+            {"VariableNameArray", "VariableNameAsVariants", "s", {}},
+            {"VariableTypeArray", "VariableTypeAsVariants", "y", {}},
+            {"VariableValLabelArray", "VariableValLabelAsVariants", "s", {}},
+            {"VariableValLabelLabelArray", "VariableValLabelLabelAsVariants", "s", {"yn"}},
+            {"VariableValLabelValueArray", "VariableValLabelValueAsVariants", "i", {"yn"}},
+        };
+        for (const auto &c : cases) {
+            const QDBusMessage plain = call(c.plain, c.args), twin = call(c.twin, c.args);
+            QVERIFY2(plain.type() == QDBusMessage::ReplyMessage && twin.type() == QDBusMessage::ReplyMessage, c.twin);
+            QCOMPARE(twin.signature(), QStringLiteral("av"));
+            // The twin's elements, unwrapped, as the plain method's array.
+            const QVariantList elements = variants(twin.arguments().value(0));
+            QVariantList unwrapped;
+            for (const QVariant &e : elements) {
+                const QVariant v = inner(e);
+                QVERIFY2(QDBusMetaType::typeToSignature(v.metaType()) == QByteArray(c.type), c.twin);
+                unwrapped.append(v);
+            }
+            const QVariant p = inner(plain.arguments().value(0));
+            QVariantList expected;
+            if (std::strcmp(c.type, "d") == 0)
+                for (double x : qdbus_cast<QList<double>>(p)) expected.append(x);
+            else if (std::strcmp(c.type, "s") == 0)
+                for (const QString &t : qdbus_cast<QStringList>(p)) expected.append(t);
+            else if (std::strcmp(c.type, "i") == 0)
+                for (int x : qdbus_cast<QList<int>>(p)) expected.append(x);
+            else
+                for (char b : p.toByteArray()) expected.append(QVariant::fromValue<uchar>((uchar)b));
+            QVERIFY2(!expected.isEmpty(), c.plain);
+            QVERIFY2(unwrapped == expected, c.twin);
+        }
+        // A block's elements: arrays in variants, or arrays of variants.
+        const QDBusMessage block = call("VarsDataBigObsAsVariants", {1u, 2u, 1.0, 2.0});
+        const QVariantList cols = variants(block.arguments().value(0));
+        QCOMPARE(cols.size(), 2);
+        QCOMPARE(inner(variants(cols[1]).value(1)).toString(), QStringLiteral("s2"));
+        const QVariantList all = variants(value("VarsAllDataBigObs", {0.0, 0.0}));
+        QCOMPARE(doubles(all.value(2)).size(), 5);
     }
 
     void blocksOfVariables()
