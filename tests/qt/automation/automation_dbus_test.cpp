@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
@@ -107,6 +108,18 @@ int serve(int server_mode, const char *self)
 }
 
 }  // namespace
+
+// What a line that pumps meanwhile sends (callsWhileAQueuedLineRuns).
+struct during_line {
+    void (*timers)() = nullptr;
+    QDBusConnection *client = nullptr;
+    QList<QDBusPendingCall> calls;
+};
+during_line &during()
+{
+    static during_line d;
+    return d;
+}
 
 class AutomationBus : public QObject {
     Q_OBJECT
@@ -364,6 +377,52 @@ private slots:
         QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QString());
         QCOMPARE(run("global zz_busy 1"), 0);
         QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QStringLiteral("1"));
+    }
+
+    // A line queued earlier runs and pumps the events at its polls: calls
+    // sent once it has begun are served meanwhile, and a command among
+    // them is refused as busy, never reported as run.
+    void callsWhileAQueuedLineRuns()
+    {
+        during_line &d = during();
+        d.timers = poll_host.run_timers;
+        d.client = &client;
+        d.calls.clear();
+        poll_host.run_timers = [] {
+            during_line &d = during();
+            if (d.timers)
+                d.timers();
+            if (interp.busy && d.calls.isEmpty()) {
+                auto method = [](const char *name, const QVariantList &args) {
+                    QDBusMessage m = QDBusMessage::createMethodCall(
+                        QLatin1String(AUTO_SERVICE), QLatin1String(AUTO_PATH), QLatin1String(AUTO_INTERFACE),
+                        QLatin1String(name));
+                    m.setArguments(args);
+                    return m;
+                };
+                d.calls << d.client->asyncCall(method("DoCommand", {"global zz_during 1"}))
+                        << d.client->asyncCall(method("UtilIsKorvaFree", {}))
+                        << d.client->asyncCall(method("VariableNameArray", {}));
+            }
+            QCoreApplication::processEvents();
+        };
+        QCOMPARE(value("DoCommandAsync", {"sleep 1500"}).toInt(), 0);
+        QElapsedTimer t;
+        t.start();
+        run_queued_lines();
+        const qint64 ran = t.elapsed();
+        poll_host.run_timers = d.timers;
+        QVERIFY(ran >= 1400);
+        QCOMPARE(d.calls.size(), 3);
+        // Answered while the line ran: nothing was left for afterwards.
+        for (const QDBusPendingCall &c : d.calls)
+            QVERIFY(c.isFinished());
+        QCOMPARE(d.calls[0].reply().errorName(), QString::fromLatin1(E_BUSY));
+        QCOMPARE(d.calls[1].reply().arguments().value(0).toInt(), 0);
+        QCOMPARE(d.calls[2].reply().type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(value("MacroValue", {"zz_during"}).toString(), QString());
+        QCOMPARE(value("UtilIsKorvaFree").toInt(), 1);
+        d.calls.clear();
     }
 
     void doCommandRefreshesTheInterface()
