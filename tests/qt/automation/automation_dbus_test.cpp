@@ -255,13 +255,26 @@ private slots:
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + " at line " + QString::number(xml.lineNumber())));
-        QCOMPARE(methods.size(), 67);
-        // The documented order at its seams.
-        QCOMPARE(methods.first(), QStringLiteral("DoCommand"));
-        QCOMPARE(methods.at(17), QStringLiteral("VariableData"));
-        QCOMPARE(methods.at(44), QStringLiteral("UtilIsKorvaFree"));
-        QCOMPARE(methods.at(56), QStringLiteral("ScalarByteArray"));
-        QCOMPARE(methods.last(), QStringLiteral("VarDataBigObsStrLFromName"));
+        // The documented order, which is also the order of the methods'
+        // numbers.
+        const QStringList documented = QStringLiteral(
+            "DoCommand DoCommandAsync MacroValue ScalarType ScalarNumeric ScalarString KrReturnType "
+            "KrReturnNumeric KrReturnString MatrixData MatrixDataAsVariants MatrixRowNames MatrixColNames "
+            "MatrixRowNamesAsVariants MatrixColNamesAsVariants MatrixRowDim MatrixColDim VariableData "
+            "VariableDataAsVariants VariableDataFromName VariableDataFromNameAsVariants VariablesData "
+            "VariablesDataAsVariants VariablesAllData VariablesAllDataAsVariants KrVariableIndex VariableLabel "
+            "VariableLabelArray VariableLabelAsVariants KrVariableName VariableNameArray VariableNameAsVariants "
+            "VariableType VariableTypeArray VariableTypeAsVariants VariableValLabel VariableValLabelArray "
+            "VariableValLabelAsVariants VariableValLabelCount VariableValLabelForValue "
+            "VariableValLabelLabelArray VariableValLabelLabelAsVariants VariableValLabelValueArray "
+            "VariableValLabelValueAsVariants UtilIsKorvaFree UtilIsKorvaFreeEvent UtilIsKrMissingValue "
+            "UtilGetKrMissingValue UtilSetKorvaBreak UtilShowKorva UtilKorvaErrorCode UtilKorvaAuthenticate "
+            "VariableDataStrLFromName VariableDataStrL VariableIsStrLFromName VariableIsStrL ScalarByteArray "
+            "VarDataBigObs VarDataBigObsAsVariants VarDataBigObsFromName VarDataBigObsFromNameAsVariants "
+            "VarsDataBigObs VarsDataBigObsAsVariants VarsAllDataBigObs VarsAllDataBigObsAsVariants "
+            "VarDataBigObsStrL VarDataBigObsStrLFromName").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(documented.size(), 67);
+        QCOMPARE(methods, documented);
         const struct {
             const char *method, *shape;
         } cases[] = {
