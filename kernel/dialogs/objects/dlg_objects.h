@@ -7,10 +7,9 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/dialogs/loader/dlg_def.h"
+
 struct cls_item;
-struct dlg_def;
-struct dlg_def_page;
-struct dlg_def_barbutton;
 
 // ---- member names ----------------------------------------------------------------
 // On the dialog object.
@@ -44,12 +43,6 @@ constexpr const char DLG_CONTROL_INDEX[] = "_dlg_control_index";
 // The position blob of the dialog and of every control.
 constexpr const char DLG_POS[] = "pos";
 
-// ---- positions -----------------------------------------------------------------------
-// A position in dialog units; DLG_POS_UNSET marks a coordinate given as ".".
-constexpr int32_t DLG_POS_UNSET = 40000;
-struct dlg_pos {
-    int32_t x, y, cx, cy;
-};
 static_assert(sizeof(dlg_pos) == 16, "a position is four 32-bit integers");
 
 // ---- the tree ------------------------------------------------------------------------
@@ -65,11 +58,6 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
 int dlg_make_barbutton(const dlg_def_barbutton *button, cls_item *dialog);
 // One page's object under the dialog object, with all its controls.
 int dlg_make_page(dlg_def_page *page, cls_item *dialog);
-
-// The member of parent called name when it is an object of classname; a
-// new object of that class added as that member when parent lacks it.
-// 4015 when the member exists with another class.
-int dlg_child_object(cls_item *parent, const char *name, const char *classname, cls_item **out);
 
 // ---- screen state ----------------------------------------------------------------------
 // True when the dialog object (a global name) exists and has its window
