@@ -365,7 +365,10 @@ std::string language_shown(const char *code)
 
 int fill_languages(cls_item *contents, cls_item *values)
 {
-    ui_resources_load();
+    if (!l10n.resources_loaded) {
+        ui_resources_load();
+        l10n.resources_loaded = true;
+    }
     l10n_names_first();
     char code[DLG_SPEC_SIZE];
     while (l10n_copy_name(code, sizeof code)) {
@@ -538,7 +541,7 @@ int fill(const spec &s, cls_item *contents, cls_item *values, cls_item *faces)
         return push_words(contents, text.data());
     }
     case K_ERETURN: {
-        if (eret_lookup(s.argument.c_str()) != 5179)
+        if (eret_lookup(s.argument.c_str()) != RESULT_STRING)
             return 0;
         std::vector<char> text(WORDS_MAX + 1, '\0');
         result_found_text(text.data(), (int)text.size());

@@ -12,6 +12,7 @@
 #include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/dialog_state.h"
 #include "kernel/dialogs/loader/dlg_def.h"
+#include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_members.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr uint8_t LEVEL_ERROR = 3;
-constexpr size_t NAME_MAX = 128;
+constexpr size_t DLG_NAME_BYTES = 128;
 constexpr const char JAVA_JARS[] = "libdeps-plugin.jar;libkorva-plugin.jar";
 
 // The text of a string e() result, cut to 128 bytes; empty when there is
@@ -40,14 +41,14 @@ std::string eret_text(const char *name)
 {
     if (eret_lookup(name) != RESULT_STRING)
         return "";
-    char buf[NAME_MAX + 1] = {};
+    char buf[DLG_NAME_BYTES + 1] = {};
     result_found_text(buf, sizeof buf);
     return buf;
 }
 
 bool put_name(char *out, const std::string &name)
 {
-    std::snprintf(out, NAME_MAX + 1, "%s", name.c_str());
+    std::snprintf(out, DLG_NAME_BYTES + 1, "%s", name.c_str());
     return out[0] != '\0';
 }
 
@@ -151,7 +152,7 @@ int dlg_open_by_name(const char *defname, const char *dlgname, bool check_busy, 
         base = alt.empty() ? def_in : alt;
     }
     // 3. The dialog's name.
-    if (base.size() + 4 > NAME_MAX) {
+    if (base.size() + 4 > DLG_NAME_BYTES) {
         disp_text_at(LEVEL_ERROR, "Dialog name too long\n");
         return 198;
     }
@@ -162,7 +163,7 @@ int dlg_open_by_name(const char *defname, const char *dlgname, bool check_busy, 
     std::snprintf(def->dialog_name, sizeof def->dialog_name, "%s", dialog.c_str());
     int rc = dlg_load_definition(def.get(), false, check_busy, false, message);
     if (rc == 9100) {
-        dlg_busy_box();
+        dlg_msg_busy(parent);
         return 0;
     }
     if (rc)
@@ -191,7 +192,7 @@ int dlg_special_dialog(const char *name)
         if (!dlg_main_window())
             return 0;
         if (interpreter_busy())
-            dlg_busy_box();
+            dlg_msg_busy(dlg_main_window());
         else
             dlg_value_label_manager();
     } else if (n == "import_haver_dlg")
