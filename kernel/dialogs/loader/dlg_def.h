@@ -416,6 +416,13 @@ extern dlg_loader_state dlg_loader;
 // the code of the first failure. The record's contents are freed either way.
 int dlg_load_definition(dlg_def *def, bool dump, bool check_busy, bool child, const char *message);
 
+// The parse of a load: resets the record (its names and the child-dialog
+// flags stay), copies child into it, allocates its line buffer and parses
+// the file with the interpreter's parse context saved and put back, the
+// DEFINE object made and released around it. 0, or the code of the first
+// failure with the record's contents freed.
+int dlg_read_definition(dlg_def *def, bool child);
+
 // Finds def->file_name along the ado-path, opens and parses it into def
 // (the caller has set the parse state to 1 and points the interpreter's
 // parse context at def->line). 0 or the code of the first failure; every
@@ -442,6 +449,3 @@ void dlg_def_free(dlg_def *def);
 // unknown kind).
 const char *dlg_control_name(const dlg_def_control *c);
 const dlg_pos *dlg_control_pos(const dlg_def_control *c);
-
-// The listing of a parsed record, line by line in the Results window.
-void dlg_def_dump(const dlg_def *def);
