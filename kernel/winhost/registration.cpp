@@ -1,6 +1,7 @@
 #include "kernel/winhost/registration.h"
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
@@ -23,6 +24,7 @@
 #include "kernel/winhost/console/win_command.h"
 #include "kernel/winhost/window/recent_files.h"
 #include "kernel/winhost/window/win_shell.h"
+#include "kernel/winhost/viewer/view_cmd.h"
 #include "platform/fonts.h"
 #include <string>
 
@@ -91,4 +93,6 @@ void winhost_register()
     host.batch_log_failure = batch_log_failure;
     host.submit_command = submit_command;
     host.documents_may_close = [] { return gui_projects_query_save() && gui_sem_query_close_all() ? 1 : 0; };
+    // The help requests of dialog actions ("view topic").
+    dlg_action_hook.help_request = viewer_help_command;
 }
