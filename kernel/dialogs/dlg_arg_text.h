@@ -15,6 +15,8 @@ constexpr int DLG_TEXT_SIZE = 5400;   // bytes of an evaluated text, NUL include
 
 // The full separator set of dialog arguments (the command-word set).
 extern const char DLG_SEP_FULL[];
+// The full set less "-" and "+": a signed number stays one token.
+extern const char DLG_SEP_SIGNED[];
 // The name separator set: blank, quotes, backquote, colon, semicolon,
 // comma, equals sign and braces.
 extern const char DLG_SEP_NAME[];

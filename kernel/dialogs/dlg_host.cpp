@@ -118,3 +118,13 @@ void dlg_import_excel()
     if (dlg_host.import_excel)
         dlg_host.import_excel();
 }
+
+int dlg_graph_editor_debug_level()
+{
+    return dlg_host.graph_editor_debug_level ? dlg_host.graph_editor_debug_level() : 0;
+}
+
+int dlg_sem_builder_debug_level()
+{
+    return dlg_host.sem_builder_debug_level ? dlg_host.sem_builder_debug_level() : 0;
+}

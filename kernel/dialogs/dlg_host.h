@@ -71,6 +71,11 @@ struct dlg_host_hooks {
     void (*value_label_manager)() = nullptr;
     void (*import_haver)() = nullptr;
     void (*import_excel)() = nullptr;
+    // The debug levels (0 to 4) of the graph-editor and path-diagram
+    // builder bridges, which decide whether a modal dialog owned by one of
+    // them holds back the other windows.
+    int (*graph_editor_debug_level)() = nullptr;
+    int (*sem_builder_debug_level)() = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -96,3 +101,6 @@ void dlg_disable_dialog_parent(dlg_window w, int disable);
 void dlg_value_label_manager();
 void dlg_import_haver();
 void dlg_import_excel();
+// 0 without the bridges.
+int dlg_graph_editor_debug_level();
+int dlg_sem_builder_debug_level();

@@ -7,6 +7,14 @@
 
 struct cls_item;
 
+// What the members need of the control windows, built elsewhere; unset,
+// nothing is shown.
+struct dlg_control_hooks {
+    // Replaces the tooltip text of a control that has a window.
+    void (*tooltip_update)(cls_item *control, const char *text) = nullptr;
+};
+extern dlg_control_hooks dlg_control_hook;
+
 int control_postnew();
 int control_withvalue();
 int control_setdefault();

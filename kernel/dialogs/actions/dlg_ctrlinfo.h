@@ -6,23 +6,23 @@
 // and the box shown when a dialog cannot be opened.
 //
 // Windows belong to the host: a window's object, its parent and its
-// identifier are asked of the window queries below. A host without dialog
+// identifier are asked of the window queries below, beside the host's
+// other services (kernel/dialogs/dlg_host.h). A host without dialog
 // windows (the terminal) leaves them unset, and every window answer is
 // "none".
 #pragma once
 #include <cstdint>
 #include <string>
 
-struct cls_item;
+#include "kernel/dialogs/dlg_host.h"
 
-// A window of the host; null is no window.
-using dlg_hwnd = void *;
+struct cls_item;
 
 // What the dialog code asks of the host's windows.
 struct dlg_window_queries {
-    cls_item *(*object_of)(dlg_hwnd w) = nullptr;   // the object in the window's user-data slot
-    dlg_hwnd (*parent_of)(dlg_hwnd w) = nullptr;    // the parent window
-    int32_t (*id_of)(dlg_hwnd w) = nullptr;         // the window identifier
+    cls_item *(*object_of)(dlg_window w) = nullptr;   // the object in the window's user-data slot
+    dlg_window (*parent_of)(dlg_window w) = nullptr;    // the parent window
+    int32_t (*id_of)(dlg_window w) = nullptr;         // the window identifier
 };
 extern dlg_window_queries dlg_windows;
 
@@ -31,9 +31,9 @@ struct ctrlinfo {
     cls_item *cck = nullptr;   // the control (or bar-button) object
     cls_item *dck = nullptr;   // the page object that holds it
     cls_item *rck = nullptr;   // the dialog object
-    dlg_hwnd hc = nullptr;     // the control's window
-    dlg_hwnd hp = nullptr;     // the page window, parent of hc
-    dlg_hwnd hr = nullptr;     // the dialog's top-level window, parent of hp
+    dlg_window hc = nullptr;     // the control's window
+    dlg_window hp = nullptr;     // the page window, parent of hc
+    dlg_window hr = nullptr;     // the dialog's top-level window, parent of hp
     int32_t kind = 0;          // kind code of the control's class, 0 while unknown
     int32_t ctlid = 0;         // the control's window identifier
 };
@@ -58,7 +58,7 @@ int quote_compound(cls_item *array, std::string *out);
 // Reports a label that does not fit its control: what (the control kind and
 // member, "BUTTON, setlabel"), the dialog's name found from the page window
 // and the text, on one line shown even under quietly and capture.
-void dlg_trace_member(const char *what, const char *text, dlg_hwnd page_window);
+void dlg_trace_member(const char *what, const char *text, dlg_window page_window);
 
 // Tells the user that opening the dialog name failed with rc (an error box,
 // except for 1000 and 301); returns rc.

@@ -41,7 +41,7 @@ const cmd_entry table[] = {
     {"_cnreg", 6, GATE_NONE, EXTRA_NONE, cmd_tobit, 0, nullptr},
     {"_datasignature", 8, GATE_NONE, EXTRA_NONE, cmd_datasignature, 0, nullptr},
     {"_describe", 9, GATE_NONE, EXTRA_NONE, cmd_describe, 0, nullptr},
-    {"_dialog", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_dialog", 7, GATE_NONE, EXTRA_NONE, cmd_dialog, 0, nullptr},
     {"_dispdyndoc", 11, GATE_NONE, EXTRA_NONE, cmd_display, 1, nullptr},
     {"_dsasys", 7, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_dsasys, 0, nullptr},
     {"_datatest", 8, GATE_UPDATE_ORIDE, EXTRA_NONE, cmd_datatest, 0, nullptr},
