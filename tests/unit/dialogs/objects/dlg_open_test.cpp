@@ -11,6 +11,7 @@
 #include "kernel/dialogs/dialog_state.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/java/jni_register.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -183,6 +184,32 @@ TEST_F(DialogOpen, EntryByNameChoosesByTheLastEstimation)
     }
     std::string out;
     EXPECT_EQ(dlg_open_by_name(std::string(125, 'z').c_str(), "", false, "", nullptr, 0, nullptr), 198);
+}
+
+// The areas below reach the table through their hooks: set maxdb asks
+// whether a dialog is loaded, discard empties the table, and the Java
+// toolkit opens a dialog by name.
+TEST_F(DialogOpen, HooksOfTheAreasBelow)
+{
+    ASSERT_EQ(run("_dialog create tiny"), 0);
+    std::string out;
+    EXPECT_EQ(run("set maxdb 20", &out), 110);
+    EXPECT_EQ(out, "all dialogs must be cleared before using -set maxdb-; type -discard-\n");
+    EXPECT_EQ(perm_settings.maxdb, 50);
+    ASSERT_EQ(run("discard"), 0);
+    EXPECT_EQ(dlg_table.count, 0);
+    EXPECT_EQ(cls_global("tiny_dlg"), nullptr);
+    EXPECT_EQ(run("set maxdb 20"), 0);
+    EXPECT_EQ(perm_settings.maxdb, 20);
+
+    ASSERT_NE(jni_hook.show_dialog, nullptr);
+    EXPECT_FALSE(jni_hook.show_dialog("nosuch", "", "")) << "no definition";
+    EXPECT_TRUE(jni_hook.show_dialog("tiny", "", "")) << "opened; without a window it is not kept";
+    EXPECT_FALSE(dlg_table_has("tiny_dlg"));
+    fake_life::install();
+    EXPECT_TRUE(jni_hook.show_dialog("tiny", "fromjava", "a message"));
+    EXPECT_TRUE(dlg_on_screen("fromjava_dlg"));
+    EXPECT_EQ(str("fromjava_dlg.__MESSAGE.value"), "a message");
 }
 
 TEST_F(DialogOpen, SpecialDialogs)
