@@ -12,6 +12,7 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/java/jni_register.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -212,6 +213,39 @@ TEST_F(DialogOpen, HooksOfTheAreasBelow)
     EXPECT_EQ(str("fromjava_dlg.__MESSAGE.value"), "a message");
 }
 
+// The positions of a definition as its objects keep them: unset, repeated,
+// relative and DEFINE'd coordinates, and @x, @y, @cx of the last list.
+TEST_F(DialogOpen, PositionsOfADefinition)
+{
+    write("posn.dlg", "VERSION 14.0\nPOSITION . . 400 200\nOK ok1\n"
+                      "DIALOG main\nBEGIN\n"
+                      "  DEFINE col2 150\n"
+                      "  TEXT a 10 20 120 .\n"
+                      "  TEXT b @ +25 @ @\n"
+                      "  TEXT c col2 -5 80 20\n"
+                      "  DEFINE below @y\n"
+                      "  DEFINE wide @cx\n"
+                      "  DEFINE left @x\n"
+                      "  TEXT d left below wide .\n"
+                      "END\n");
+    ASSERT_EQ(run("_dialog create posn"), 0);
+    struct row {
+        const char *path;
+        std::vector<int> want;
+    };
+    const row rows[] = {
+        {"posn_dlg.pos", {40000, 40000, 400, 200}},
+        {"posn_dlg.main.a.pos", {10, 20, 120, 40000}},
+        {"posn_dlg.main.b.pos", {10, 45, 120, 40000}},
+        {"posn_dlg.main.c.pos", {150, 40, 80, 20}},
+        {"posn_dlg.main.d.pos", {150, 40, 80, 40000}},
+    };
+    for (const row &r : rows) {
+        const dlg_pos p = pos(r.path);
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.cx, p.cy}), r.want) << r.path;
+    }
+}
+
 TEST_F(DialogOpen, SpecialDialogs)
 {
     // Without a main window the menu commands go nowhere.
@@ -247,8 +281,11 @@ TEST_F(DialogOpen, PromptProgramsRunForShownDialogsUnlessBlocked)
     dlg.ondot_block_switch = 1;
     dlg_on_dotprompt();
     dlg.ondot_block_switch = 0;
+    ++kv_stmt_level;   // the matrix language is running: no prompt programs
+    dlg_on_dotprompt();
+    --kv_stmt_level;
     dlg_action_hook.run_program = nullptr;
-    ASSERT_EQ(ran.size(), 1u) << "only the shown dialog, and not while blocked";
+    ASSERT_EQ(ran.size(), 1u) << "only the shown dialog, not while blocked nor inside Kavu";
     EXPECT_NE(ran[0].find("ON_DOTPROMPT"), std::string::npos) << ran[0];
 }
 
