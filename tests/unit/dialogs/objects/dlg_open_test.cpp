@@ -73,6 +73,20 @@ TEST_F(DialogOpen, WithoutWindowsAShownDialogIsForgotten)
     EXPECT_EQ(dlg_instance_create("tiny_dlg", 0, nullptr, 0), 111);
 }
 
+// A dialog object that is not in the table and gets no window leaves the
+// table as it is: no other dialog's entry is lost.
+TEST_F(DialogOpen, WindowlessDialogOutsideTheTableLeavesItAlone)
+{
+    ASSERT_EQ(run("_dialog create tiny"), 0);
+    ASSERT_EQ(run("_dialog create tiny, __NAME(two)"), 0);
+    cls_item *k = nullptr;
+    ASSERT_EQ(cls_new_global(&k, "loose_dlg", "d_resource", false), 0);
+    EXPECT_EQ(dlg_instance_create("loose_dlg", 0, nullptr, 0), 0);
+    ASSERT_EQ(dlg_table.count, 2);
+    EXPECT_STREQ(dlg_table.names[0], "tiny_dlg");
+    EXPECT_STREQ(dlg_table.names[1], "two_dlg");
+}
+
 TEST_F(DialogOpen, ShowingTakesASnapshotAndRaisesAShownDialog)
 {
     fake_life::install();
