@@ -58,3 +58,8 @@ _dialog discard
 set maxdb 20
 display c(maxdb)
 display "`.regress_dlg._dlg_rsrcname'"
+* show loads and shows: a dialog name of its own is not accepted there.
+capture noisily _dialog show regress myreg
+display _rc
+_dialog show regress
+display "[`.regress_dlg._dlg_rsrcname']"

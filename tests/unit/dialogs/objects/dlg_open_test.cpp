@@ -273,6 +273,22 @@ TEST_F(DialogOpen, SpecialDialogs)
         EXPECT_EQ(dlg_special_dialog(r.first), 0) << r.first;
         EXPECT_EQ(fake_host::commands, (std::vector<int>{r.second})) << r.first;
     }
+    // The value-label manager: refused with the busy box while a command
+    // runs, shown otherwise.
+    static int managers = 0;
+    managers = 0;
+    dlg_host.value_label_manager = [] { ++managers; };
+    fake_host::boxes.clear();
+    EXPECT_EQ(dlg_special_dialog("label_manage_dlg"), 0);
+    EXPECT_EQ(managers, 1);
+    interp.busy = 1;
+    EXPECT_EQ(dlg_special_dialog("labeldefine_dlg"), 0);
+    interp.busy = 0;
+    EXPECT_EQ(managers, 1);
+    EXPECT_EQ(fake_host::boxes.size(), 1u) << "the busy box";
+    fake_host::main = nullptr;
+    EXPECT_EQ(dlg_special_dialog("labeldefine_dlg"), 0);
+    EXPECT_EQ(managers, 1) << "no main frame: nothing";
     EXPECT_EQ(dlg_special_dialog("regress_dlg"), 1);
     EXPECT_EQ(dlg_special_dialog("use_dl"), 1);
 }
