@@ -9,6 +9,7 @@
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/dialogs/lists/dlg_lists.h"
+#include "kernel/estimation/results/est_hold.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
@@ -171,6 +172,41 @@ TEST_F(ContentsLists, WordsOfGraphsAndResults)
     built none = build(d, "e(N)");
     ASSERT_EQ(none.rc, 0);
     EXPECT_TRUE(items(std::string("w_dlg.") + none.contents).empty()) << "a numeric result gives no items";
+}
+
+// Characteristics, value labels and held estimates: names and words of the
+// program's state, none with values.
+TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
+{
+    ASSERT_EQ(run("char _dta[pick] alpha  beta"), 0);
+    ASSERT_EQ(run("label define yn 0 no 1 yes"), 0);
+    est_holds.slot[4].state = -1;
+    std::snprintf(est_holds.slot[4].hold_name, EST_HOLD_NAME, "%s", "model_a");
+    est_holds.slot[1].state = 1;
+    std::snprintf(est_holds.slot[1].hold_name, EST_HOLD_NAME, "%s", "model_b");
+    cls_item *d = dialog("s_dlg", 1500);
+    struct row {
+        const char *spec;
+        strings want;
+    };
+    const row rows[] = {
+        {"char _dta[pick]", {"alpha", "", "beta"}},
+        {"char _dta[none]", {}},
+        {"valuelabels", {"yn"}},
+        {"estimates", {"model_b", "model_a"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.spec);
+        built b = build(d, r.spec, "");
+        ASSERT_EQ(b.rc, 0);
+        EXPECT_EQ(b.contents.rfind("_dclst_", 0), 0u);
+        EXPECT_EQ(b.values, "");
+        EXPECT_EQ(items("s_dlg." + b.contents), r.want);
+    }
+    est_holds.slot[4] = est_hold_slot{};
+    est_holds.slot[1] = est_hold_slot{};
+    EXPECT_EQ(build(d, "char nosuchvar[x]").rc, 111) << "the owner parser's code";
+    ASSERT_EQ(run("label drop _all"), 0);
 }
 
 TEST_F(ContentsLists, ListNamesFailuresAndVersion)
