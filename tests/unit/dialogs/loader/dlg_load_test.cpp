@@ -93,6 +93,19 @@ TEST_F(DialogLoad, AFailedBuildDropsTheDialogObject)
     EXPECT_FALSE(dlg_table_has("dup_dlg"));
 }
 
+TEST_F(DialogLoad, AFailedRebuildTakesTheTableEntryWithIt)
+{
+    dlg_file("re", BODY);
+    ASSERT_EQ(load("re"), 0);
+    ASSERT_TRUE(dlg_table_has("re_dlg"));
+    // The same dialog again, from a definition the builder refuses.
+    dlg_file("re", std::string(BODY) + "SCRIPT main\nBEGIN\nEND\n");
+    EXPECT_EQ(load("re"), 110);
+    EXPECT_EQ(cls_global("re_dlg"), nullptr);
+    EXPECT_FALSE(dlg_table_has("re_dlg"));
+    EXPECT_EQ(dlg_table.count, 0);
+}
+
 TEST_F(DialogLoad, SynchronousOnlyIsRefusedWhileBusy)
 {
     dlg_file("sy", std::string("SYNCHRONOUS_ONLY\n").insert(0, BODY));
