@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -80,8 +81,10 @@ int win_menu_entry_run(int entry, const char *text)
         if (!paren_argument(options, "__NAME", 127, name, has_name) ||
             !paren_argument(options, "__MESSAGE", 5290, message, has_message))
             return 0;
-        return dlg_open_by_name(dialog.c_str(), has_name ? name.c_str() : "", false,
-                                has_message ? message.c_str() : "", nullptr, 0, nullptr);
+        const int rc = dlg_open_by_name(dialog.c_str(), has_name ? name.c_str() : "", false,
+                                        has_message ? message.c_str() : "", nullptr, 0, nullptr);
+        // The menu tells the user when its dialog did not open.
+        return rc ? dlg_open_error_box(rc, dialog.c_str()) : 0;
     }
     (void)entry;
     if (t.size() > MENU_TEXT_MAX)

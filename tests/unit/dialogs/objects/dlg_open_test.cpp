@@ -11,6 +11,8 @@
 #include "kernel/dialogs/dialog_state.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 
@@ -69,6 +71,20 @@ TEST_F(DialogOpen, WithoutWindowsAShownDialogIsForgotten)
     EXPECT_FALSE(dlg_table_has("tiny_dlg"));
     EXPECT_EQ(cls_global("tiny_dlg"), nullptr);
     EXPECT_EQ(dlg_instance_create("tiny_dlg", 0, nullptr, 0), 111);
+}
+
+// A dialog object that is not in the table and gets no window leaves the
+// table as it is: no other dialog's entry is lost.
+TEST_F(DialogOpen, WindowlessDialogOutsideTheTableLeavesItAlone)
+{
+    ASSERT_EQ(run("_dialog create tiny"), 0);
+    ASSERT_EQ(run("_dialog create tiny, __NAME(two)"), 0);
+    cls_item *k = nullptr;
+    ASSERT_EQ(cls_new_global(&k, "loose_dlg", "d_resource", false), 0);
+    EXPECT_EQ(dlg_instance_create("loose_dlg", 0, nullptr, 0), 0);
+    ASSERT_EQ(dlg_table.count, 2);
+    EXPECT_STREQ(dlg_table.names[0], "tiny_dlg");
+    EXPECT_STREQ(dlg_table.names[1], "two_dlg");
 }
 
 TEST_F(DialogOpen, ShowingTakesASnapshotAndRaisesAShownDialog)
@@ -185,6 +201,65 @@ TEST_F(DialogOpen, EntryByNameChoosesByTheLastEstimation)
     EXPECT_EQ(dlg_open_by_name(std::string(125, 'z').c_str(), "", false, "", nullptr, 0, nullptr), 198);
 }
 
+// The areas below reach the table through their hooks: set maxdb asks
+// whether a dialog is loaded, discard empties the table, and the Java
+// toolkit opens a dialog by name.
+TEST_F(DialogOpen, HooksOfTheAreasBelow)
+{
+    ASSERT_EQ(run("_dialog create tiny"), 0);
+    std::string out;
+    EXPECT_EQ(run("set maxdb 20", &out), 110);
+    EXPECT_EQ(out, "all dialogs must be cleared before using -set maxdb-; type -discard-\n");
+    EXPECT_EQ(perm_settings.maxdb, 50);
+    ASSERT_EQ(run("discard"), 0);
+    EXPECT_EQ(dlg_table.count, 0);
+    EXPECT_EQ(cls_global("tiny_dlg"), nullptr);
+    EXPECT_EQ(run("set maxdb 20"), 0);
+    EXPECT_EQ(perm_settings.maxdb, 20);
+
+    ASSERT_NE(jni_hook.show_dialog, nullptr);
+    EXPECT_FALSE(jni_hook.show_dialog("nosuch", "", "")) << "no definition";
+    EXPECT_TRUE(jni_hook.show_dialog("tiny", "", "")) << "opened; without a window it is not kept";
+    EXPECT_FALSE(dlg_table_has("tiny_dlg"));
+    fake_life::install();
+    EXPECT_TRUE(jni_hook.show_dialog("tiny", "fromjava", "a message"));
+    EXPECT_TRUE(dlg_on_screen("fromjava_dlg"));
+    EXPECT_EQ(str("fromjava_dlg.__MESSAGE.value"), "a message");
+}
+
+// The positions of a definition as its objects keep them: unset, repeated,
+// relative and DEFINE'd coordinates, and @x, @y, @cx of the last list.
+TEST_F(DialogOpen, PositionsOfADefinition)
+{
+    write("posn.dlg", "VERSION 14.0\nPOSITION . . 400 200\nOK ok1\n"
+                      "DIALOG main\nBEGIN\n"
+                      "  DEFINE col2 150\n"
+                      "  TEXT a 10 20 120 .\n"
+                      "  TEXT b @ +25 @ @\n"
+                      "  TEXT c col2 -5 80 20\n"
+                      "  DEFINE below @y\n"
+                      "  DEFINE wide @cx\n"
+                      "  DEFINE left @x\n"
+                      "  TEXT d left below wide .\n"
+                      "END\n");
+    ASSERT_EQ(run("_dialog create posn"), 0);
+    struct row {
+        const char *path;
+        std::vector<int> want;
+    };
+    const row rows[] = {
+        {"posn_dlg.pos", {40000, 40000, 400, 200}},
+        {"posn_dlg.main.a.pos", {10, 20, 120, 40000}},
+        {"posn_dlg.main.b.pos", {10, 45, 120, 40000}},
+        {"posn_dlg.main.c.pos", {150, 40, 80, 20}},
+        {"posn_dlg.main.d.pos", {150, 40, 80, 40000}},
+    };
+    for (const row &r : rows) {
+        const dlg_pos p = pos(r.path);
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.cx, p.cy}), r.want) << r.path;
+    }
+}
+
 TEST_F(DialogOpen, SpecialDialogs)
 {
     // Without a main window the menu commands go nowhere.
@@ -198,6 +273,22 @@ TEST_F(DialogOpen, SpecialDialogs)
         EXPECT_EQ(dlg_special_dialog(r.first), 0) << r.first;
         EXPECT_EQ(fake_host::commands, (std::vector<int>{r.second})) << r.first;
     }
+    // The value-label manager: refused with the busy box while a command
+    // runs, shown otherwise.
+    static int managers = 0;
+    managers = 0;
+    dlg_host.value_label_manager = [] { ++managers; };
+    fake_host::boxes.clear();
+    EXPECT_EQ(dlg_special_dialog("label_manage_dlg"), 0);
+    EXPECT_EQ(managers, 1);
+    interp.busy = 1;
+    EXPECT_EQ(dlg_special_dialog("labeldefine_dlg"), 0);
+    interp.busy = 0;
+    EXPECT_EQ(managers, 1);
+    EXPECT_EQ(fake_host::boxes.size(), 1u) << "the busy box";
+    fake_host::main = nullptr;
+    EXPECT_EQ(dlg_special_dialog("labeldefine_dlg"), 0);
+    EXPECT_EQ(managers, 1) << "no main frame: nothing";
     EXPECT_EQ(dlg_special_dialog("regress_dlg"), 1);
     EXPECT_EQ(dlg_special_dialog("use_dl"), 1);
 }
@@ -220,8 +311,11 @@ TEST_F(DialogOpen, PromptProgramsRunForShownDialogsUnlessBlocked)
     dlg.ondot_block_switch = 1;
     dlg_on_dotprompt();
     dlg.ondot_block_switch = 0;
+    ++kv_stmt_level;   // the matrix language is running: no prompt programs
+    dlg_on_dotprompt();
+    --kv_stmt_level;
     dlg_action_hook.run_program = nullptr;
-    ASSERT_EQ(ran.size(), 1u) << "only the shown dialog, and not while blocked";
+    ASSERT_EQ(ran.size(), 1u) << "only the shown dialog, not while blocked nor inside Kavu";
     EXPECT_NE(ran[0].find("ON_DOTPROMPT"), std::string::npos) << ran[0];
 }
 
