@@ -102,8 +102,8 @@ TEST_F(DialogObjects, PageAndControlMembersInOrder)
     EXPECT_EQ(members("ord_dlg.main.ed"),
               (strings{"pos", "_dlg_rsrcname", "_dlg_tabstop", "label", "error", "default", "nomemory", "altvalue",
                        "tooltip", "onclick", "onchange", "onreturnkey", "numonly", "password", "multiline", "iStart",
-                       "iEnd"}))
-        << "no max member without a maximum";
+                       "iEnd", "defaultval"}))
+        << "no max member without a maximum; postnew adds defaultval last";
     EXPECT_EQ(num("ord_dlg.main.ed2.max"), 12);
     const dlg_pos p = pos("ord_dlg.main.ed.pos");
     EXPECT_EQ((std::vector<int>{p.x, p.y, p.cx, p.cy}), (std::vector<int>{5, 6, 7, 8}));
@@ -112,14 +112,14 @@ TEST_F(DialogObjects, PageAndControlMembersInOrder)
     EXPECT_EQ(members("ord_dlg.main.lb"),
               (strings{"pos", "_dlg_rsrcname", "_dlg_tabstop", "label", "error", "default", "nomemory",
                        "multiselect", "contents_spec", "values_spec", "contents", "values", "altvalue", "tooltip",
-                       "ondblclick", "onselchangelist"}))
+                       "ondblclick", "onselchangelist", "defaultval"}))
         << "an empty onselchange gives onselchangelist";
     EXPECT_EQ(num("ord_dlg.main.lb.multiselect"), 0);
 
     EXPECT_EQ(members("ord_dlg.main.vn"),
               (strings{"pos", "_dlg_rsrcname", "_dlg_name", "_dlg_control_index", "_dlg_tabstop", "label", "error",
                        "default", "nomemory", "altvalue", "tooltip", "allowcat", "allowts", "fv", "ts", "fvanova",
-                       "vtype", "varname", "iStart", "iEnd"}));
+                       "vtype", "varname", "iStart", "iEnd", "defaultval"}));
     EXPECT_EQ(str("ord_dlg.main.vn._dlg_name"), "main");
     EXPECT_EQ(num("ord_dlg.main.vn._dlg_control_index"), 3);
     EXPECT_EQ(num("ord_dlg.main.vn.varname"), 1);
@@ -211,6 +211,38 @@ TEST_F(DialogObjects, BuildingAgainKeepsValuesAndOneMemberEach)
     EXPECT_EQ(members("again_dlg.ok"), (strings{"label", "uaction", "target"}));
     EXPECT_EQ(str("again_dlg.main.ed.value"), "typed") << "the control remembers its value";
     EXPECT_EQ(cls_array_count(obj("again_dlg.l1")), 0) << "the list is filled afresh";
+}
+
+// postnew puts the defaults into the controls after each is made; a
+// control with nomemory starts from its default on every build.
+TEST_F(DialogObjects, DefaultsAndTheMemoryRule)
+{
+    def_builder b("def_dlg");
+    dlg_def_page *pg = b.page("main");
+    auto *sp = b.control<dlg_ctl_spinner>(pg, DLG_SPINNER, "sp");
+    sp->min = 10;
+    sp->max = 50;
+    std::snprintf(sp->deflt, sizeof sp->deflt, "literal 10");
+    auto *keep = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "keep");
+    keep->max = -1;
+    std::snprintf(keep->deflt, sizeof keep->deflt, "first");
+    auto *fresh = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "fresh");
+    fresh->max = -1;
+    fresh->nomemory = 1;
+    std::snprintf(fresh->deflt, sizeof fresh->deflt, "again");
+    ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 0, nullptr), 0);
+    EXPECT_EQ(str("def_dlg.main.sp.default"), "literal 10") << "kept as written";
+    EXPECT_EQ(num("def_dlg.main.sp.value"), 10);
+    EXPECT_EQ(num("def_dlg.main.sp.min"), 10);
+    EXPECT_EQ(num("def_dlg.main.sp.max"), 50);
+    EXPECT_EQ(str("def_dlg.main.keep.value"), "first");
+    EXPECT_EQ(str("def_dlg.main.fresh.value"), "again");
+    EXPECT_EQ(num("def_dlg.main.fresh.nomemory"), 1);
+    ASSERT_EQ(cls_set_string(obj("def_dlg.main.keep.value"), "typed"), 0);
+    ASSERT_EQ(cls_set_string(obj("def_dlg.main.fresh.value"), "typed"), 0);
+    ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 0, nullptr), 0);
+    EXPECT_EQ(str("def_dlg.main.keep.value"), "typed") << "memory";
+    EXPECT_EQ(str("def_dlg.main.fresh.value"), "again") << "nomemory";
 }
 
 TEST_F(DialogObjects, OnScreenDialogIsLeftAlone)
