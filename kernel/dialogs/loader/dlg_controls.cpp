@@ -444,7 +444,8 @@ int dlg_stmt_control(parse_ctx *pc, dlg_def_control *entry, dlg_def *def)
     int rc = dlg_name_valid(name.c_str()) ? 0 : 198;
     if (!rc) {
         size_t size = 0;
-        std::snprintf(name_field(k->kind, rec, &size), size, "%s", name.c_str());
+        char *field = name_field(k->kind, rec, &size);
+        std::snprintf(field, size, "%s", name.c_str());
         rc = dlg_def_position(pc, const_cast<dlg_pos *>(dlg_control_pos(&made)), def);
     }
     if (!rc) {
