@@ -41,10 +41,18 @@ int dlg_load_definition(dlg_def *def, bool dump, bool check_busy, bool child, co
     if (dump)
         dlg_def_dump(def);
     int rc = dlg_objects_from_definition(def, check_busy ? 1 : 0, message);
-    if (rc)
-        cls_drop_global(def->dialog_name, false);
-    else
+    if (rc) {
+        // The object goes, and with it its entry when the dialog was
+        // loaded before, so that the table never names a missing object
+        // (an entry without its object would never be chosen to make room).
+        const int entry = dlg_table_find(def->dialog_name);
+        if (entry >= 0)
+            dlg_table_drop(entry);
+        else
+            cls_drop_global(def->dialog_name, false);
+    } else {
         rc = dlg_table_register(def->dialog_name);
+    }
     dlg_def_free(def);
     return rc;
 }

@@ -165,7 +165,7 @@ const cmd_entry table[] = {
     {"_ms_modify", 10, GATE_NONE, EXTRA_NONE, cmd_ms_modify, 0, nullptr},
     // Group A
     {"about", 5, GATE_NONE, EXTRA_NONE, cmd_about, 0, nullptr},
-    {"about_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"about_dlg", 9, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"ado", 3, GATE_NONE, EXTRA_NONE, cmd_ado, 0, nullptr},
     {"anovadef", 8, GATE_NONE, EXTRA_NONE, cmd_anovadef, 0, nullptr},
     {"args", 4, GATE_NONE, EXTRA_NONE, cmd_args, 0, nullptr},
@@ -205,7 +205,7 @@ const cmd_entry table[] = {
     {"dir", 3, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
     {"display", 2, GATE_NONE, EXTRA_NONE, cmd_display, 0, nullptr},
     {"discard", 7, GATE_NONE, EXTRA_NONE, cmd_discard, 0, nullptr},
-    {"do_dlg", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"do_dlg", 6, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"do", 2, GATE_NONE, EXTRA_NONE, do_cmd, 0, nullptr},
     {"drop", 4, GATE_NONE, EXTRA_NONE, cmd_drop_keep, 0, nullptr},
     {"doedit", 3, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
@@ -277,10 +277,10 @@ const cmd_entry table[] = {
     {"local", 3, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_LOCAL, nullptr},
     {"list", 1, GATE_NONE, EXTRA_NONE, cmd_list, 0, nullptr},
     {"ls", 2, GATE_NONE, EXTRA_NONE, cmd_dir, 0, nullptr},
-    {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"labeldefine_dlg", 15, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"lookup", 2, GATE_NONE, EXTRA_KMCL_HEADER, cmd_search, 0, nullptr},
     {"log", 3, GATE_NONE, EXTRA_NONE, log_cmd, 0, nullptr},
-    {"log_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"log_dlg", 7, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     // Group M
     {"macro", 2, GATE_NONE, EXTRA_NONE, mac_cmd_macro, 0, nullptr},
     {"man", 3, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
@@ -344,9 +344,9 @@ const cmd_entry table[] = {
     {"run", 2, GATE_NONE, EXTRA_NONE, do_cmd, 1, nullptr},
     // Group S
     {"save", 2, GATE_NONE, EXTRA_NONE, cmd_save, 0, nullptr},
-    {"save_dlg", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"save_dlg", 8, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"scalar", 3, GATE_NONE, EXTRA_NONE, cmd_scalar, 0, nullptr},
-    {"search_dlg", 10, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"search_dlg", 10, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"set", 2, GATE_NONE, EXTRA_NONE, set_cmd_entry, 0, nullptr},
     {"score_cmd8", 10, GATE_NONE, EXTRA_NONE, cmd_score8, 0, nullptr},
     {"shell", 2, GATE_NONE, EXTRA_NONE, cmd_shell, 0, nullptr},
@@ -377,7 +377,7 @@ const cmd_entry table[] = {
     // Group U
     {"update", 6, GATE_NONE, EXTRA_NONE, cmd_update, 0, nullptr},
     {"use", 1, GATE_NONE, EXTRA_NONE, cmd_use, 0, nullptr},
-    {"use_dlg", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"use_dlg", 7, GATE_NONE, EXTRA_NONE, cmd_dlg_builtin_launch, 0, nullptr},
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
     {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, cmd_unopvarlist, 0, nullptr},
     // Group V
