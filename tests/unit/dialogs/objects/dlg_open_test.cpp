@@ -139,6 +139,11 @@ TEST_F(DialogOpen, DiscardClosesShownDialogsAndComparesWholeNames)
     EXPECT_STREQ(dlg_table.names[0], (base + "b_dlg").c_str());
     EXPECT_EQ(cls_global((base + "a_dlg").c_str()), nullptr);
 
+    // A name in double quotes is the same name.
+    ASSERT_EQ(run("_dialog show tiny, __NAME(quoted)"), 0);
+    EXPECT_EQ(run("_dialog discard \"quoted_dlg\""), 0);
+    EXPECT_FALSE(dlg_table_has("quoted_dlg"));
+
     ASSERT_EQ(run("_dialog show tiny"), 0);
     ASSERT_EQ(dlg_table.count, 2);
     ASSERT_EQ(run("_dialog discard"), 0);
