@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t BUSY_TEXT_SIZE = 1024;
 
-// Text to the Results: the pieces between line ends through the display
+// Text to the Results: the texts between line ends through the display
 // routine, every line end as a raw line feed.
 void out(const char *text)
 {

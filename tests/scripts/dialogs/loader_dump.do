@@ -1,5 +1,5 @@
 * The listing of a parsed definition under _dialog's debug option, with an
-* included piece and every kind of block.
+* included file and every kind of block.
 _dialog create tst, debug
 * A release number of two digits after the point, and a definition with
 * no pages, scripts, lists or programs.
