@@ -20,9 +20,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/programs/cls/cls_item.h"
 
-const char DLG_SEP_FULL[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 const char DLG_SEP_SIGNED[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
-const char DLG_SEP_NAME[] = " \"'`:;,={}";
 
 namespace {
 

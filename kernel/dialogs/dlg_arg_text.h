@@ -10,16 +10,18 @@
 // advance it by the tokens they read. dlg_eval_double_saved keeps the
 // global context as it was.
 #pragma once
+#include "kernel/interp/core/parse_ctx.h"
+#include "kernel/programs/cls/cls_eval.h"
 
 constexpr int DLG_TEXT_SIZE = 5400;   // bytes of an evaluated text, NUL included
 
-// The full separator set of dialog arguments (the command-word set).
-extern const char DLG_SEP_FULL[];
+// The full separator set of dialog arguments: the command-word set.
+constexpr const char *DLG_SEP_FULL = TOK_SEP_COMMAND;
 // The full set less "-" and "+": a signed number stays one token.
 extern const char DLG_SEP_SIGNED[];
 // The name separator set: blank, quotes, backquote, colon, semicolon,
-// comma, equals sign and braces.
-extern const char DLG_SEP_NAME[];
+// comma, equals sign and braces (the class system's member separators).
+constexpr const char *DLG_SEP_NAME = CLS_SEP_MEMBER;
 
 // True when text has at least four characters, begins with c, e, r or s
 // followed by "(" and ends with ")".
