@@ -28,6 +28,7 @@ namespace {
 // and subscripts stay whole.
 constexpr char SEP_PATH[] = " \\\"'`:;,={}";
 constexpr int KIND_MAX = 128;
+constexpr uint8_t QUIET_CAPTURE = 5;   // the quiet level of capture: nothing shows
 constexpr int SRET_MACRO_KIND = 30;
 constexpr double DLG_MISSING = 0x1p1023;   // the system missing value "."
 
@@ -111,6 +112,22 @@ char *class_text(const char *name, char *out)
     return out;
 }
 
+// "char owner[name]": the characteristic's text, nothing when there is
+// none. A name that does not parse gives nothing too; its message is held
+// back, since an argument is evaluated without failing.
+char *char_text(parse_ctx *pc, char *out)
+{
+    out[0] = '\0';
+    char owner[CHAR_NAME_FIELD], name[CHAR_NAME_FIELD];
+    const uint8_t quiet = interp.quiet_level;
+    interp.quiet_level = QUIET_CAPTURE;
+    const int rc = char_parse_name(pc, owner, name, 0, 0);
+    interp.quiet_level = quiet;
+    if (rc == 0)
+        char_get_copy(owner, name, out, DLG_TEXT_SIZE);
+    return out;
+}
+
 // A macro's value: a name beginning with "_" is a local of the current
 // program level, any other a global.
 char *macro_text(const char *name, char *out)
@@ -167,12 +184,8 @@ char *dlg_arg_text(const char *text, char *out)
         return resource_text(&pc, out);
     if (first == "global")
         return macro_text(tok_next(&pc, DLG_SEP_FULL), out);
-    if (first == "char") {
-        char owner[CHAR_NAME_FIELD], name[CHAR_NAME_FIELD];
-        if (char_parse_name(&pc, owner, name, 0, 0) == 0)
-            char_get_copy(owner, name, out, DLG_TEXT_SIZE);
-        return out;
-    }
+    if (first == "char")
+        return char_text(&pc, out);
     if (first == "class")
         return class_text(tok_next(&pc, DLG_SEP_NAME), out);
     if (first == "literal")
@@ -195,9 +208,7 @@ void dlg_arg_value(const char *fallback, char *out)
         return;
     }
     if (first == "char") {
-        char owner[CHAR_NAME_FIELD], name[CHAR_NAME_FIELD];
-        if (char_parse_name(pc, owner, name, 0, 0) == 0)
-            char_get_copy(owner, name, out, DLG_TEXT_SIZE);
+        char_text(pc, out);
         return;
     }
     if (first == "class") {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/data/store/char_store.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/interp/core/macro_store.h"
@@ -75,6 +76,33 @@ TEST_F(DialogArguments, TextOnItsOwn)
         EXPECT_STREQ(dlg_arg_text(c.text, out), c.want) << c.text;
     ASSERT_EQ(cls_set_double(cls_member(flag, "value"), 1), 0);
     EXPECT_STREQ(dlg_arg_text("class flag.value", out), "1");
+}
+
+TEST_F(DialogArguments, CharacteristicsWithoutMessages)
+{
+    ASSERT_EQ(char_set("_dta", "note1", "a note"), 0);
+    const struct {
+        const char *text;
+        const char *want;
+    } cases[] = {
+        {"char _dta[note1]", "a note"},
+        {"char _dta[nosuch]", ""},
+        {"char nosuchvar[note1]", ""},   // no such variable
+        {"char _dta[", ""},
+        {"char", ""},
+    };
+    char out[DLG_TEXT_SIZE];
+    for (const auto &c : cases) {
+        err_capture cap;
+        EXPECT_STREQ(dlg_arg_text(c.text, out), c.want) << c.text;
+        EXPECT_EQ(cap.text(), "") << c.text;
+        parse_over line(std::string(c.text) + " rest");
+        dlg_arg_value(c.text, out);
+        EXPECT_STREQ(out, c.want) << c.text;
+        EXPECT_EQ(cap.text(), "") << c.text;
+    }
+    EXPECT_EQ(interp.quiet_level, 0);
+    char_drop_all("_dta");
 }
 
 TEST_F(DialogArguments, ValueFromTheCommandLine)
