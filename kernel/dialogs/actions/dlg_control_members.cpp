@@ -137,8 +137,10 @@ std::string value_text(cls_item *value)
     const double x = cls_get_double(value);
     if (x == MISSING)
         return "";
+    // The integer part; -0.5 gives 0, not "-0".
+    const double whole = std::trunc(x) + 0.0;
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
+    std::snprintf(buf, sizeof buf, "%.0f", whole == 0 ? 0.0 : whole);
     return buf;
 }
 

@@ -259,6 +259,7 @@ TEST_F(ControlMembers, WithValue)
         {ck, 1, "withvalue view x@", 0, " x1"},
         {ck, 2.7, "withvalue view x@", 0, " x2"},
         {ck, -2.7, "withvalue view x@", 0, " x-2"},
+        {ck, -0.5, "withvalue view x@", 0, " x0"},
         {ck, MISSING, "withvalue view x@y", 0, " xy"},
         {ck, 1, "withvalue view nothing", 111, nullptr},
         {bt, 0, "withvalue view @", 111, nullptr},
