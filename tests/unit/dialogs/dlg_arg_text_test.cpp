@@ -163,6 +163,16 @@ TEST_F(DialogArguments, FormattedString)
     char out[DLG_TEXT_SIZE];
     parse_over line("\"{0} has {1} observations\" \"r(cmd)\" \"r(N)\"");
     EXPECT_STREQ(dlg_format_string(out), "summarize has 74 observations");
+    // A pattern the formatter cannot read (not UTF-8): a note under set
+    // debug only.
+    for (const uint8_t debug : {0, 1}) {
+        interp.debug = debug;
+        parse_over bad("\"\xff {0}\" word");
+        err_capture cap;
+        dlg_format_string(out);
+        EXPECT_EQ(cap.text(), debug ? "Error getting formatted string\n" : "") << (int)debug;
+    }
+    interp.debug = 0;
 }
 
 TEST_F(DialogArguments, NumbersFromTheCommandLine)
