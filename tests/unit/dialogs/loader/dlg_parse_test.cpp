@@ -309,7 +309,7 @@ TEST_F(DialogLoader, BlocksKeepTheirLines)
                          "INCLUDE notafile\n"
                          "  END\n"
                          "PROGRAM command\nBEGIN\n  put \"regress \"\n  varlist main.dv\nEND\n"
-                         "LIST colours\nBEGIN\n\"Alpha\"\n  Beta gamma  \n`\"Delta\"'\nliteral Eps\nEND\n"),
+                         "LIST colours\nBEGIN\n\"Alpha\"\n  Beta gamma  \n`\"Delta\"'\nliteral Eps\nINCLUDE x\nEND\n"),
               0);
     ASSERT_EQ(def->script_count, 1);
     EXPECT_STREQ(def->scripts[0]->name, "s1");
@@ -321,11 +321,12 @@ TEST_F(DialogLoader, BlocksKeepTheirLines)
     EXPECT_STREQ(def->programs[0]->lines[0], "put \"regress \"");
     EXPECT_STREQ(def->programs[0]->lines[1], "varlist main.dv");
     ASSERT_EQ(def->list_count, 1);
-    ASSERT_EQ(def->lists[0]->count, 4);
+    ASSERT_EQ(def->lists[0]->count, 5);
     EXPECT_STREQ(def->lists[0]->entries[0], "Alpha");
     EXPECT_STREQ(def->lists[0]->entries[1], "Beta gamma");
     EXPECT_STREQ(def->lists[0]->entries[2], "Delta");
     EXPECT_STREQ(def->lists[0]->entries[3], "Eps");   // evaluated
+    EXPECT_STREQ(def->lists[0]->entries[4], "INCLUDE x");   // no INCLUDE inside a list
 }
 
 TEST_F(DialogLoader, AnOpenBlockAtTheEndIsIgnored)
@@ -526,6 +527,15 @@ TEST_F(DialogLoader, DebugEchoesEveryLine)
     std::string out;
     ASSERT_EQ(parse("t", &out, true), 0);
     EXPECT_EQ(out, "- VERSION 14\n- POSITION 1 2 3 4\n");
+}
+
+TEST_F(DialogLoader, DebugEchoesIncludedLinesWhereTheyAreRead)
+{
+    idlg_file("part", "MODAL\n");
+    dlg_file("t", "VERSION 14\nINCLUDE part\nPOSITION 1 2 3 4\n");
+    std::string out;
+    ASSERT_EQ(parse("t", &out, true), 0);
+    EXPECT_EQ(out, "- VERSION 14\n- INCLUDE part\n- MODAL\n- POSITION 1 2 3 4\n");
 }
 
 TEST_F(DialogLoader, MissingDefinition)
