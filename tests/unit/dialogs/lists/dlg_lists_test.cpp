@@ -209,6 +209,38 @@ TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
     ASSERT_EQ(run("label drop _all"), 0);
 }
 
+// The coefficient stripe's equations (consecutive repeats dropped), its
+// variables and both together; a values array made but left empty.
+TEST_F(ContentsLists, EquationsAndVariablesOfTheStripe)
+{
+    cls_item *d = dialog("q_dlg", 1500);
+    built none = build(d, "eqnames");
+    ASSERT_EQ(none.rc, 0);
+    EXPECT_TRUE(items("q_dlg._dc_eqnames").empty()) << "no estimation stripe";
+    ASSERT_EQ(run("matrix b = (1,2,3)"), 0);
+    ASSERT_EQ(run("matrix colnames b = x y z"), 0);
+    ASSERT_EQ(run("matrix coleq b = a a b"), 0);
+    ASSERT_EQ(run("ereturn post b"), 0);
+    struct row {
+        const char *spec;
+        strings want;
+    };
+    const row rows[] = {
+        {"eqnames", {"a", "b"}},
+        {"ivars", {"x", "y", "z"}},
+        {"eqnames_ivars", {"a:x", "a:y", "b:z"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.spec);
+        built b = build(d, r.spec, "");
+        ASSERT_EQ(b.rc, 0);
+        EXPECT_EQ(b.contents, std::string("_dc_") + r.spec);
+        EXPECT_EQ(b.values, "") << "the values keep their specification";
+        EXPECT_EQ(items("q_dlg." + b.contents), r.want);
+        EXPECT_NE(obj(std::string("q_dlg._dv_") + r.spec), nullptr) << "an empty values array is made";
+    }
+}
+
 TEST_F(ContentsLists, ListNamesFailuresAndVersion)
 {
     cls_item *d = dialog("n_dlg", 1500);
