@@ -12,6 +12,19 @@
 
 namespace {
 
+// Each test starts from the terminal host (no hook set) and leaves the
+// hooks as it found them.
+class DialogHost : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = dlg_host;
+        dlg_host = dlg_host_hooks{};
+    }
+    void TearDown() override { dlg_host = saved; }
+    dlg_host_hooks saved{};
+};
+
 struct printed {
     int answer;
     std::string text;
@@ -24,9 +37,8 @@ printed box(int icon, const char *text, const char *detail, const char *const *l
     return {answer, cap.text()};
 }
 
-TEST(DialogHost, TerminalMessageBoxesPrintAndAnswerTheDefault)
+TEST_F(DialogHost, TerminalMessageBoxesPrintAndAnswerTheDefault)
 {
-    dlg_host = dlg_host_hooks{};
     const char *const yes_no[] = {"Yes", "No", nullptr};
     struct row {
         int icon;
@@ -50,9 +62,8 @@ TEST(DialogHost, TerminalMessageBoxesPrintAndAnswerTheDefault)
 
 // The error icon prints at the error level: a quiet level that hides
 // ordinary text (2) still shows it.
-TEST(DialogHost, ErrorIconPrintsAtTheErrorLevel)
+TEST_F(DialogHost, ErrorIconPrintsAtTheErrorLevel)
 {
-    dlg_host = dlg_host_hooks{};
     kmcl_capture cap;
     const uint8_t quiet = interp.quiet_level;
     interp.quiet_level = 2;
@@ -64,9 +75,8 @@ TEST(DialogHost, ErrorIconPrintsAtTheErrorLevel)
     EXPECT_EQ(lines, (std::vector<std::string>{"Bad", "Worse"}));
 }
 
-TEST(DialogHost, WithoutAMainWindowNothingIsSent)
+TEST_F(DialogHost, WithoutAMainWindowNothingIsSent)
 {
-    dlg_host = dlg_host_hooks{};
     static int sent = 0;
     sent = 0;
     dlg_host.main_command = [](int) { ++sent; };
@@ -77,7 +87,6 @@ TEST(DialogHost, WithoutAMainWindowNothingIsSent)
     EXPECT_EQ(sent, 1);
     EXPECT_FALSE(dlg_window_alive((dlg_window)0x1)) << "no window is alive without the host's answer";
     EXPECT_EQ(dlg_graph_editor_debug_level(), 0);
-    dlg_host = dlg_host_hooks{};
 }
 
 }  // namespace

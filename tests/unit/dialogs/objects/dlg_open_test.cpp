@@ -308,6 +308,7 @@ TEST_F(DialogOpen, PromptProgramsRunForShownDialogsUnlessBlocked)
     std::vector<std::string> ran;
     static std::vector<std::string> *sink;
     sink = &ran;
+    const auto saved_program = dlg_action_hook.run_program;
     dlg_action_hook.run_program = [](cls_item *dialog, const char *name, bool) {
         sink->push_back(std::string(cls_name_of(dialog)) + ":" + name);
         return 0;
@@ -319,7 +320,7 @@ TEST_F(DialogOpen, PromptProgramsRunForShownDialogsUnlessBlocked)
     ++kv_stmt_level;   // the matrix language is running: no prompt programs
     dlg_on_dotprompt();
     --kv_stmt_level;
-    dlg_action_hook.run_program = nullptr;
+    dlg_action_hook.run_program = saved_program;
     ASSERT_EQ(ran.size(), 1u) << "only the shown dialog, not while blocked nor inside Kavu";
     EXPECT_NE(ran[0].find("ON_DOTPROMPT"), std::string::npos) << ran[0];
 }

@@ -37,9 +37,11 @@ struct fake_host {
     static inline std::vector<void *> raised;
     static inline std::vector<int> commands;
     static inline void *main = nullptr;
+    static inline dlg_host_hooks saved{};
 
     static void install()
     {
+        saved = dlg_host;
         boxes.clear();
         alive.clear();
         raised.clear();
@@ -55,7 +57,7 @@ struct fake_host {
         dlg_host.main_window = []() -> dlg_window { return main; };
         dlg_host.main_command = [](int c) { commands.push_back(c); };
     }
-    static void remove() { dlg_host = dlg_host_hooks{}; }
+    static void remove() { dlg_host = saved; }
 };
 
 // A definition record and the records it points at, owned here.
