@@ -13,11 +13,14 @@ struct data_hooks {
     // of variables the saved dataset keeps. Null: all of them.
     int (*esample_var_drop)();
     // The pieces of discard that belong to the areas above, in the order
-    // discard takes them: the graphs' sersets (after the class instances),
+    // discard takes them: the dialogs (every dialog on the screen closed as
+    // by Cancel and the loaded-dialog table emptied, before the class
+    // instances go), the graphs' sersets (after the class instances),
     // the held estimation results, the graph windows and graph temporary
     // files, Kavu's automatically loaded functions, and last the held
     // results' file (the Java bridge's part, between the last two, is
     // programs_hook.java_discard). A null piece has nothing to drop.
+    void (*discard_dialogs)();
     void (*discard_sersets)();
     void (*discard_est_holds)();
     void (*discard_graphs)();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "kernel/data/commands.h"
-#include "kernel/data/discard_neighbours.h"
 #include "kernel/programs/cls/cls_cmd.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/stored_results.h"

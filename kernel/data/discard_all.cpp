@@ -2,7 +2,6 @@
 #include "kernel/data/discard_all.h"
 
 #include "kernel/data/commands.h"
-#include "kernel/data/discard_neighbours.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/vm/legacy_results.h"
@@ -47,8 +46,7 @@ void drop_esample_var()
 
 void discard_all()
 {
-    for (int i = 0; i < dlg_open_table.count && i < DLG_OPEN_MAX; ++i) dlg_close_named(dlg_open_table.names[i]);
-    dlg_open_table = {};
+    data_discard_piece(data_hook.discard_dialogs);
 
     cls_free_all();
     data_discard_piece(data_hook.discard_sersets);

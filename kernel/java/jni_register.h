@@ -31,5 +31,9 @@ int jni_register_urlextender(JNIEnv *env);
 struct jni_hooks {
     // com/korva/kfi/Kavu, set by kavu_register.
     int (*register_kavu)(JNIEnv *env);
+    // UITools.showDialog: opens the dialog of a definition name with an
+    // optional dialog name and __MESSAGE text; true when it was opened. Set
+    // by the dialogs; null: no dialog opens.
+    bool (*show_dialog)(const char *defname, const char *dlgname, const char *message);
 };
 extern jni_hooks jni_hook;

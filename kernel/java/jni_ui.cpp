@@ -1,7 +1,8 @@
 // Natives of com.korva.ui.UITools. The terminal host has no windows: the
 // commands and the busy state are served on the kernel's thread, while
 // dialogs, the Viewer, the main window's geometry and the file chooser
-// answer as absent windows do (false, nothing, 0, no file chosen).
+// answer as absent windows do (nothing, 0, no file chosen); a dialog opens
+// through the dialogs' entry by name.
 #include <cstdlib>
 
 #include "kernel/interp/core/interp_state.h"
@@ -42,7 +43,15 @@ jint JNICALL ui_execute(JNIEnv *env, jclass, jstring jcmd)
 
 jboolean JNICALL ui_is_busy(JNIEnv *, jclass) { return interp.busy || interp.main_busy; }
 
-jboolean JNICALL ui_show_dialog(JNIEnv *, jclass, jstring, jstring, jstring) { return JNI_FALSE; }
+jboolean JNICALL ui_show_dialog(JNIEnv *env, jclass, jstring jname, jstring jdlgname, jstring jmessage)
+{
+    jni_text name(env, jname);
+    if (!name || !jni_hook.show_dialog)
+        return JNI_FALSE;
+    jni_text dlgname(env, jdlgname), message(env, jmessage);
+    return jni_hook.show_dialog(name.get(), dlgname ? dlgname.get() : "", message ? message.get() : "") ? JNI_TRUE
+                                                                                                       : JNI_FALSE;
+}
 
 void JNICALL ui_view(JNIEnv *, jclass, jstring) {}
 

@@ -1,6 +1,8 @@
 #include "kernel/winhost/registration.h"
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/dialogs/actions/dlg_actions.h"
+#include "kernel/dialogs/dlg_host.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -19,8 +21,10 @@
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/host_startup.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/console/win_command.h"
 #include "kernel/winhost/window/recent_files.h"
 #include "kernel/winhost/window/win_shell.h"
+#include "kernel/winhost/viewer/view_cmd.h"
 #include "platform/fonts.h"
 #include <string>
 
@@ -54,6 +58,9 @@ void status_show_cwd()
 
 void winhost_register()
 {
+    // The dialogs' menu commands go to the main window's command handler.
+    dlg_host.main_window = [] { return app_link.main_frame; };
+    dlg_host.main_command = [](int command) { win_command(app_link.main_frame, (uint32_t)command, 0); };
     poll_host.take_signals = signal_terminate_take;
     poll_host.run_timers = line_input_run_timers;
     poll_host.idle = app_idle;
@@ -86,4 +93,6 @@ void winhost_register()
     host.batch_log_failure = batch_log_failure;
     host.submit_command = submit_command;
     host.documents_may_close = [] { return gui_projects_query_save() && gui_sem_query_close_all() ? 1 : 0; };
+    // The help requests of dialog actions ("view topic").
+    dlg_action_hook.help_request = viewer_help_command;
 }

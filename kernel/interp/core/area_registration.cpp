@@ -5,6 +5,7 @@
 #include "kernel/interp/registration.h"
 #include "kernel/data/registration.h"
 #include "kernel/data/store/registration.h"
+#include "kernel/dialogs/registration.h"
 #include "kernel/estimation/registration.h"
 #include "kernel/graphics/registration.h"
 #include "kernel/java/registration.h"
@@ -35,5 +36,6 @@ void areas_register()
     docs_register();
     kavu_register();
     graphics_register();
+    dialogs_register();
     winhost_register();
 }

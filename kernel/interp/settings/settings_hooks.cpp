@@ -31,3 +31,8 @@ int settings_kavu_library_index()
 {
     return settings_hook.kavu_library_index ? settings_hook.kavu_library_index() : 0;
 }
+
+bool settings_dialogs_loaded()
+{
+    return settings_hook.dialogs_loaded && settings_hook.dialogs_loaded();
+}

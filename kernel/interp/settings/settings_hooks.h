@@ -23,6 +23,9 @@ struct settings_hooks {
     // installs or removes library files); 0. Set by Kavu; null: there is no
     // Kavu, and the list stays as it is.
     int (*kavu_library_index)();
+    // set maxdb may not run while the loaded-dialog table holds a dialog.
+    // Set by the dialogs; null: no dialog is ever loaded.
+    bool (*dialogs_loaded)();
 };
 
 extern settings_hooks settings_hook;
@@ -35,3 +38,4 @@ void settings_classes_free();
 bool settings_kavu_running();
 bool settings_kavu_holds_objects();
 int settings_kavu_library_index();
+bool settings_dialogs_loaded();

@@ -28,13 +28,6 @@ constexpr size_t KAVULIBS_MAX = 32350;
 // else. This host is never of that family.
 constexpr int HOST_PLATFORM_ID = 2;
 
-// The dialog runtime of the terminal host keeps no dialog loaded.
-bool dialog_slots_loaded(int slots)
-{
-    (void)slots;
-    return false;
-}
-
 // A number in [low, high] with permanently; stored in field, recorded
 // under "set_w"/word.
 int set_numeric(const char *word, int32_t *field, int low, int high)
@@ -47,7 +40,7 @@ int set_numeric(const char *word, int32_t *field, int low, int high)
         return rc;
     if (int rc = int_range_check(word, n, low, high))
         return rc;
-    if (field == &perm_settings.maxdb && dialog_slots_loaded(perm_settings.maxdb)) {
+    if (field == &perm_settings.maxdb && settings_dialogs_loaded()) {
         interp.output_level = LEVEL_ERROR;
         disp_text("all dialogs must be cleared before using -set maxdb-; type -discard-");
         disp_newline();

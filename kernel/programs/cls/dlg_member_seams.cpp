@@ -97,5 +97,31 @@ dlg_member_fn listbox_member(const char *name) { return find(listboxes, name); }
 dlg_member_fn textbox_member(const char *name) { return find(textboxes, name); }
 dlg_member_fn treeview_member(const char *name) { return find(treeviews, name); }
 dlg_member_fn child_member(const char *name) { return find(children, name); }
-dlg_member_fn control_member(const char *name) { return find(control_class, name); }
-dlg_member_fn control_routine(const char *name) { return find(controls, name); }
+
+dlg_control_programs dlg_control_program;
+
+dlg_member_fn control_member(const char *name)
+{
+    dlg_member_fn fn = find(control_class, name);
+    if (!fn)
+        return nullptr;
+    auto is = [&](const char *a, const char *b = nullptr) {
+        return std::strcmp(name, a) == 0 || (b && std::strcmp(name, b) == 0);
+    };
+    dlg_member_fn given = is("postnew")                    ? dlg_control_program.postnew
+                          : is("withvalue")                ? dlg_control_program.withvalue
+                          : is("setdefault", "setDefault") ? dlg_control_program.setdefault
+                          : is("setoption", "setOption")   ? dlg_control_program.setoption
+                          : is("settooltip", "setTooltip") ? dlg_control_program.settooltip
+                                                           : nullptr;
+    return given ? given : fn;
+}
+
+// The spinner's setdefault is the one every control inherits.
+dlg_member_fn control_routine(const char *name)
+{
+    dlg_member_fn fn = find(controls, name);
+    if (fn && std::strcmp(name, "setdefault") == 0 && dlg_control_program.setdefault)
+        return dlg_control_program.setdefault;
+    return fn;
+}

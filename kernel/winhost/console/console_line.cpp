@@ -9,7 +9,7 @@
 
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/dialogs/dlg_dotprompt.h"
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/docs/dyndoc_reader.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"

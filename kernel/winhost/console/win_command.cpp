@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
@@ -52,14 +54,6 @@ const char *menu_entry_text(int entry)
     return nullptr;
 }
 
-int dlg_open_by_name(const char *dialog, const char *name, const char *message)
-{
-    (void)dialog;
-    (void)name;
-    (void)message;
-    return 0;
-}
-
 void win_queue_hidden(const char *text)
 {
     std::string cmd = "\xff";
@@ -87,8 +81,10 @@ int win_menu_entry_run(int entry, const char *text)
         if (!paren_argument(options, "__NAME", 127, name, has_name) ||
             !paren_argument(options, "__MESSAGE", 5290, message, has_message))
             return 0;
-        return dlg_open_by_name(dialog.c_str(), has_name ? name.c_str() : nullptr,
-                                has_message ? message.c_str() : nullptr);
+        const int rc = dlg_open_by_name(dialog.c_str(), has_name ? name.c_str() : "", false,
+                                        has_message ? message.c_str() : "", nullptr, 0, nullptr);
+        // The menu tells the user when its dialog did not open.
+        return rc ? dlg_open_error_box(rc, dialog.c_str()) : 0;
     }
     (void)entry;
     if (t.size() > MENU_TEXT_MAX)

@@ -28,6 +28,3 @@ void win_print_window(void *window, int flag);
 // The text of a programmable-menu entry, or null when the entry does not
 // exist (no programmable menus on this host).
 const char *menu_entry_text(int entry);
-// Opens a dialog by name with an optional name and message. 0, or the
-// dialog layer's return code; without a dialog layer, 0 and nothing opens.
-int dlg_open_by_name(const char *dialog, const char *name, const char *message);

@@ -88,18 +88,21 @@ TEST_F(WinCommand, MenuEntryTexts)
     struct row {
         const char *text;
         const char *bytes;
+        int rc;
     };
+    // A DB entry opens the dialog by name: without the definition file
+    // along the ado-path the dialog layer answers 601.
     const row rows[] = {
-        {"summarize", "\xff" "summarize\r"},
-        {"XEQ something", ""},
-        {"CHECK something", ""},
-        {"DB regress, __NAME(main)", ""},
-        {"DB regress, __NAME main", ""},
-        {"DBX", "\xff" "DBX\r"},
+        {"summarize", "\xff" "summarize\r", 0},
+        {"XEQ something", "", 0},
+        {"CHECK something", "", 0},
+        {"DB nosuchdialog, __NAME(main)", "", 601},
+        {"DB nosuchdialog, __NAME main", "", 0},
+        {"DBX", "\xff" "DBX\r", 0},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.text);
-        EXPECT_EQ(win_menu_entry_run(0, r.text), 0);
+        EXPECT_EQ(win_menu_entry_run(0, r.text), r.rc);
         EXPECT_EQ(queued(), r.bytes);
     }
     // An entry that does not exist does nothing.

@@ -1,0 +1,130 @@
+// The host calls of the dialog code and the terminal host's answers.
+#include "kernel/dialogs/dlg_host.h"
+
+#include <string>
+
+#include "kernel/output/text/disp.h"
+
+dlg_host_hooks dlg_host;
+
+namespace {
+
+constexpr uint8_t LEVEL_TEXT = 1;
+constexpr uint8_t LEVEL_ERROR = 3;
+
+// The terminal's box: the main text and the detail, each on its own line;
+// the default button (the first) is the answer.
+int terminal_msgbox(int icon, const char *text, const char *detail)
+{
+    std::string main = text ? text : "";
+    std::string more;
+    if (detail) {
+        more = detail;
+    } else if (size_t nl = main.find('\n'); nl != std::string::npos) {
+        more = main.substr(nl + 1);
+        main.erase(nl);
+    }
+    const uint8_t level = icon == DLG_ICON_ERROR ? LEVEL_ERROR : LEVEL_TEXT;
+    if (!main.empty())
+        disp_text_at(level, main + "\n");
+    if (!more.empty())
+        disp_text_at(level, more + "\n");
+    return 0;
+}
+
+}  // namespace
+
+int dlg_msgbox(int icon, dlg_window owner, const char *text, const char *detail, const char *const *labels)
+{
+    if (dlg_host.msgbox)
+        return dlg_host.msgbox(icon, owner, text, detail, labels);
+    return terminal_msgbox(icon, text, detail);
+}
+
+void dlg_set_cursor(int cursor)
+{
+    if (dlg_host.set_cursor)
+        dlg_host.set_cursor(cursor);
+}
+
+dlg_window dlg_main_window()
+{
+    return dlg_host.main_window ? dlg_host.main_window() : nullptr;
+}
+
+void dlg_main_command(int command)
+{
+    if (dlg_host.main_command && dlg_main_window())
+        dlg_host.main_command(command);
+}
+
+dlg_window dlg_foreground_window()
+{
+    return dlg_host.foreground_window ? dlg_host.foreground_window() : nullptr;
+}
+
+bool dlg_window_alive(dlg_window w)
+{
+    return w && dlg_host.window_alive && dlg_host.window_alive(w);
+}
+
+void dlg_bring_to_top(dlg_window w)
+{
+    if (w && dlg_host.bring_to_top)
+        dlg_host.bring_to_top(w);
+}
+
+bool dlg_is_graph_editor(dlg_window w)
+{
+    return w && dlg_host.is_graph_editor && dlg_host.is_graph_editor(w);
+}
+
+bool dlg_is_sem_builder(dlg_window w)
+{
+    return w && dlg_host.is_sem_builder && dlg_host.is_sem_builder(w);
+}
+
+bool dlg_is_data_editor(dlg_window w)
+{
+    return w && dlg_host.is_data_editor && dlg_host.is_data_editor(w);
+}
+
+void dlg_modal_windows(dlg_window w, int begin, int include_viewers)
+{
+    if (w && dlg_host.modal_windows)
+        dlg_host.modal_windows(w, begin, include_viewers);
+}
+
+void dlg_disable_dialog_parent(dlg_window w, int disable)
+{
+    if (w && dlg_host.disable_dialog_parent)
+        dlg_host.disable_dialog_parent(w, disable);
+}
+
+void dlg_value_label_manager()
+{
+    if (dlg_host.value_label_manager && dlg_main_window())
+        dlg_host.value_label_manager();
+}
+
+void dlg_import_haver()
+{
+    if (dlg_host.import_haver)
+        dlg_host.import_haver();
+}
+
+void dlg_import_excel()
+{
+    if (dlg_host.import_excel)
+        dlg_host.import_excel();
+}
+
+int dlg_graph_editor_debug_level()
+{
+    return dlg_host.graph_editor_debug_level ? dlg_host.graph_editor_debug_level() : 0;
+}
+
+int dlg_sem_builder_debug_level()
+{
+    return dlg_host.sem_builder_debug_level ? dlg_host.sem_builder_debug_level() : 0;
+}

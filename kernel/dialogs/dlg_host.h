@@ -1,0 +1,106 @@
+// The one way from the dialog code to windows: message boxes, the mouse
+// cursor, the main window and its menu commands, and the few questions
+// about other windows that opening a dialog asks. The host program (the
+// window layer, the desktop interface) fills in the hooks when it
+// registers. With a hook unset the call answers as the terminal host, which
+// has no windows: a message box prints its main text and its detail (in the
+// error style for the error icon) and answers its default button; the
+// cursor does not change; menu commands go nowhere; no window exists.
+#pragma once
+#include <cstdint>
+
+// A window handle of the host; null is no window.
+using dlg_window = void *;
+
+// Icons of a message box.
+enum dlg_icon : int {
+    DLG_ICON_INFO = 0,
+    DLG_ICON_QUESTION = 1,
+    DLG_ICON_WARNING = 2,
+    DLG_ICON_ERROR = 3,
+};
+
+// The cursor shown while the dialog code works.
+enum dlg_cursor : int {
+    DLG_CURSOR_ARROW = 0,
+    DLG_CURSOR_WAIT = 1,
+};
+
+// Commands of the main window that dialogs send it: the About box and the
+// do-file, search, log, save and use dialogs of the window layer.
+enum dlg_main_command : int {
+    DLG_MAIN_ABOUT = 146,
+    DLG_MAIN_DO = 143,
+    DLG_MAIN_SEARCH = 121,
+    DLG_MAIN_LOG = 79,
+    DLG_MAIN_SAVE = 162,
+    DLG_MAIN_USE = 160,
+};
+
+struct dlg_host_hooks {
+    // A message box over owner (null: no owner) with the icon, the main
+    // text, the detail (null: none; without one the text is split at its
+    // first line end) and the button labels (a null-terminated list; null
+    // for the icon's standard buttons: Yes and No for a question, else
+    // OK). The index of the button chosen.
+    int (*msgbox)(int icon, dlg_window owner, const char *text, const char *detail,
+                  const char *const *labels) = nullptr;
+    void (*set_cursor)(int cursor) = nullptr;
+    // The main window, null when the host has none.
+    dlg_window (*main_window)() = nullptr;
+    // Carries out a menu command of the main window (synchronously).
+    void (*main_command)(int command) = nullptr;
+    dlg_window (*foreground_window)() = nullptr;
+    // Whether the handle is a window that still exists.
+    bool (*window_alive)(dlg_window w) = nullptr;
+    // Brings the window to the top and gives it the focus.
+    void (*bring_to_top)(dlg_window w) = nullptr;
+    // Whether the window belongs to a graph editor, a path-diagram builder
+    // or a data editor frame.
+    bool (*is_graph_editor)(dlg_window w) = nullptr;
+    bool (*is_sem_builder)(dlg_window w) = nullptr;
+    bool (*is_data_editor)(dlg_window w) = nullptr;
+    // Disables (begin 1) or re-enables (begin 0) the program's other
+    // top-level windows around the modal dialog window w.
+    void (*modal_windows)(dlg_window w, int begin, int include_viewers) = nullptr;
+    // Disables (1) or re-enables (0) the top-level window that owns w.
+    void (*disable_dialog_parent)(dlg_window w, int disable) = nullptr;
+    // The interface's own dialogs: the value-label manager (made on first
+    // use, centred over the main frame, then shown and brought to the
+    // top) and the Haver and Excel import dialogs.
+    void (*value_label_manager)() = nullptr;
+    void (*import_haver)() = nullptr;
+    void (*import_excel)() = nullptr;
+    // The debug levels (0 to 4) of the graph-editor and path-diagram
+    // builder bridges, which decide whether a modal dialog owned by one of
+    // them holds back the other windows.
+    int (*graph_editor_debug_level)() = nullptr;
+    int (*sem_builder_debug_level)() = nullptr;
+};
+
+extern dlg_host_hooks dlg_host;
+
+// The calls through the hooks, answering as the terminal host while a hook
+// is unset.
+int dlg_msgbox(int icon, dlg_window owner, const char *text, const char *detail,
+               const char *const *labels = nullptr);
+void dlg_set_cursor(int cursor);
+dlg_window dlg_main_window();
+// Sends the main window a menu command; without a main window nothing
+// happens.
+void dlg_main_command(int command);
+dlg_window dlg_foreground_window();
+bool dlg_window_alive(dlg_window w);
+void dlg_bring_to_top(dlg_window w);
+bool dlg_is_graph_editor(dlg_window w);
+bool dlg_is_sem_builder(dlg_window w);
+bool dlg_is_data_editor(dlg_window w);
+void dlg_modal_windows(dlg_window w, int begin, int include_viewers);
+void dlg_disable_dialog_parent(dlg_window w, int disable);
+// Without a main frame the value-label manager is not shown.
+void dlg_value_label_manager();
+void dlg_import_haver();
+void dlg_import_excel();
+// 0 without the bridges.
+int dlg_graph_editor_debug_level();
+int dlg_sem_builder_debug_level();

@@ -1,0 +1,42 @@
+#include "kernel/dialogs/registration.h"
+
+#include <string>
+
+#include "kernel/data/data_hooks.h"
+#include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/objects/dlg_life.h"
+#include "kernel/dialogs/objects/dlg_objects.h"
+#include "kernel/dialogs/objects/dlg_open.h"
+#include "kernel/dialogs/objects/dlg_table.h"
+#include "kernel/interp/settings/settings_hooks.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/programs/cls/cls_item.h"
+
+namespace {
+
+// discard: the dialogs on the screen close with Cancel semantics; the
+// class instances themselves go with the rest of the class system.
+void discard_dialogs()
+{
+    for (int i = 0; i < dlg_table.count; ++i) {
+        const std::string name = dlg_table.names[i];
+        if (dlg_on_screen(name.c_str()))
+            dlg_destroy(cls_follow_quiet(cls_global(name.c_str())), DLG_CLOSE_CANCEL);
+    }
+    dlg_table_clear();
+}
+
+bool show_dialog(const char *defname, const char *dlgname, const char *message)
+{
+    return dlg_open_by_name(defname, dlgname, false, message, nullptr, 0, nullptr) == 0;
+}
+
+}  // namespace
+
+void dialogs_register()
+{
+    settings_hook.dialogs_loaded = [] { return dlg_table.count > 0; };
+    data_hook.discard_dialogs = discard_dialogs;
+    jni_hook.show_dialog = show_dialog;
+    dlg_actions_register();
+}
