@@ -101,6 +101,21 @@ void dlg_disable_dialog_parent(dlg_window w, int disable)
         dlg_host.disable_dialog_parent(w, disable);
 }
 
+cls_item *dlg_window_object(dlg_window w)
+{
+    return w && dlg_host.window_object ? dlg_host.window_object(w) : nullptr;
+}
+
+dlg_window dlg_window_parent(dlg_window w)
+{
+    return w && dlg_host.window_parent ? dlg_host.window_parent(w) : nullptr;
+}
+
+int32_t dlg_window_id(dlg_window w)
+{
+    return w && dlg_host.window_id ? dlg_host.window_id(w) : 0;
+}
+
 void dlg_value_label_manager()
 {
     if (dlg_host.value_label_manager && dlg_main_window())

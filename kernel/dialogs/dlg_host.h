@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+struct cls_item;
+
 // A window handle of the host; null is no window.
 using dlg_window = void *;
 
@@ -76,6 +78,11 @@ struct dlg_host_hooks {
     // them holds back the other windows.
     int (*graph_editor_debug_level)() = nullptr;
     int (*sem_builder_debug_level)() = nullptr;
+    // A dialog window's object (the one in its user-data slot), its parent
+    // window and its identifier.
+    cls_item *(*window_object)(dlg_window w) = nullptr;
+    dlg_window (*window_parent)(dlg_window w) = nullptr;
+    int32_t (*window_id)(dlg_window w) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -97,6 +104,10 @@ bool dlg_is_sem_builder(dlg_window w);
 bool dlg_is_data_editor(dlg_window w);
 void dlg_modal_windows(dlg_window w, int begin, int include_viewers);
 void dlg_disable_dialog_parent(dlg_window w, int disable);
+// Without dialog windows: no object, no parent, identifier 0.
+cls_item *dlg_window_object(dlg_window w);
+dlg_window dlg_window_parent(dlg_window w);
+int32_t dlg_window_id(dlg_window w);
 // Without a main frame the value-label manager is not shown.
 void dlg_value_label_manager();
 void dlg_import_haver();

@@ -17,23 +17,14 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
-dlg_window_queries dlg_windows;
-
 namespace {
 
 constexpr size_t ERROR_PATH_MAX = 649;   // characters of a path that name its page
 constexpr size_t DIALOG_NAME_MAX = 128;
 constexpr int QUOTE_LIMIT = DLG_TEXT_SIZE;
 
-cls_item *window_object(dlg_window w)
-{
-    return w && dlg_windows.object_of ? dlg_windows.object_of(w) : nullptr;
-}
-
-dlg_window window_parent(dlg_window w)
-{
-    return w && dlg_windows.parent_of ? dlg_windows.parent_of(w) : nullptr;
-}
+cls_item *window_object(dlg_window w) { return dlg_window_object(w); }
+dlg_window window_parent(dlg_window w) { return dlg_window_parent(w); }
 
 // The value of a blob member (after key references), 0 when the member is
 // absent or no blob.
@@ -96,8 +87,8 @@ void dlg_ctrlinfo(ctrlinfo *ci, bool quiet)
         ci->hp = (dlg_window)(uintptr_t)blob_member(ci->dck, "_dlg_dwnd");
     if (ci->kind == 0 && ci->cck)
         ci->kind = dlg_ctl_classname(ci->cck);
-    if (ci->ctlid == 0 && ci->hc && dlg_windows.id_of)
-        ci->ctlid = dlg_windows.id_of(ci->hc);
+    if (ci->ctlid == 0 && ci->hc)
+        ci->ctlid = dlg_window_id(ci->hc);
 
     const bool complete = is_object(ci->cck) && is_object(ci->dck) && is_object(ci->rck) && ci->hc && ci->hp && ci->hr;
     if (complete || quiet)

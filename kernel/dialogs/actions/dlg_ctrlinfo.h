@@ -6,10 +6,8 @@
 // and the box shown when a dialog cannot be opened.
 //
 // Windows belong to the host: a window's object, its parent and its
-// identifier are asked of the window queries below, beside the host's
-// other services (kernel/dialogs/dlg_host.h). A host without dialog
-// windows (the terminal) leaves them unset, and every window answer is
-// "none".
+// identifier are asked of the host (kernel/dialogs/dlg_host.h). A host
+// without dialog windows (the terminal) answers "none" to each.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,14 +15,6 @@
 #include "kernel/dialogs/dlg_host.h"
 
 struct cls_item;
-
-// What the dialog code asks of the host's windows.
-struct dlg_window_queries {
-    cls_item *(*object_of)(dlg_window w) = nullptr;   // the object in the window's user-data slot
-    dlg_window (*parent_of)(dlg_window w) = nullptr;    // the parent window
-    int32_t (*id_of)(dlg_window w) = nullptr;         // the window identifier
-};
-extern dlg_window_queries dlg_windows;
 
 // The resolved identity of a control; made afresh for every use.
 struct ctrlinfo {

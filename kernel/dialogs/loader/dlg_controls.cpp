@@ -336,38 +336,38 @@ struct keyword {
 };
 
 const keyword KEYWORDS[] = {
-    {"CHECKBOX", DLG_CHECKBOX, sizeof(dlg_ctl_checkbox)}, {"BUTTON", DLG_BUTTON, sizeof(dlg_ctl_button)},
-    {"HLINK", DLG_HLINK, sizeof(dlg_ctl_hlink)},          {"HYPERLINK", DLG_HLINK, sizeof(dlg_ctl_hlink)},
-    {"TEXT", DLG_TEXT, sizeof(dlg_ctl_text)},             {"TEXTBOX", DLG_TEXTBOX, sizeof(dlg_ctl_textbox)},
-    {"RADIO", DLG_RADIO, sizeof(dlg_ctl_radio)},          {"GROUPBOX", DLG_GROUPBOX, sizeof(dlg_ctl_groupbox)},
-    {"FRAME", DLG_FRAME, sizeof(dlg_ctl_groupbox)},       {"EDIT", DLG_EDIT, sizeof(dlg_ctl_edit)},
-    {"LISTBOX", DLG_LISTBOX, sizeof(dlg_ctl_listbox)},    {"TREEVIEW", DLG_TREEVIEW, sizeof(dlg_ctl_treeview)},
-    {"COMBOBOX", DLG_COMBOBOX, sizeof(dlg_ctl_combobox)}, {"COLOR", DLG_COLOR, sizeof(dlg_ctl_color)},
-    {"VARLIST", DLG_VARLIST, sizeof(dlg_ctl_varlist)},    {"VARNAME", DLG_VARLIST, sizeof(dlg_ctl_varlist)},
-    {"SPINNER", DLG_SPINNER, sizeof(dlg_ctl_spinner)},    {"FILE", DLG_BROWSE, sizeof(dlg_ctl_browse)},
-    {"BROWSE", DLG_BROWSE, sizeof(dlg_ctl_browse)},       {"EXP", DLG_EXP, sizeof(dlg_ctl_exp)},
+    {"CHECKBOX", DLG_KIND_CHECKBOX, sizeof(dlg_ctl_checkbox)}, {"BUTTON", DLG_KIND_BUTTON, sizeof(dlg_ctl_button)},
+    {"HLINK", DLG_KIND_HYPERLINK, sizeof(dlg_ctl_hlink)},          {"HYPERLINK", DLG_KIND_HYPERLINK, sizeof(dlg_ctl_hlink)},
+    {"TEXT", DLG_KIND_TEXT, sizeof(dlg_ctl_text)},             {"TEXTBOX", DLG_KIND_TEXTBOX, sizeof(dlg_ctl_textbox)},
+    {"RADIO", DLG_KIND_RADIO, sizeof(dlg_ctl_radio)},          {"GROUPBOX", DLG_KIND_GROUPBOX, sizeof(dlg_ctl_groupbox)},
+    {"FRAME", DLG_KIND_FRAME, sizeof(dlg_ctl_groupbox)},       {"EDIT", DLG_KIND_EDIT, sizeof(dlg_ctl_edit)},
+    {"LISTBOX", DLG_KIND_LISTBOX, sizeof(dlg_ctl_listbox)},    {"TREEVIEW", DLG_KIND_TREEVIEW, sizeof(dlg_ctl_treeview)},
+    {"COMBOBOX", DLG_KIND_COMBOBOX, sizeof(dlg_ctl_combobox)}, {"COLOR", DLG_KIND_COLOR, sizeof(dlg_ctl_color)},
+    {"VARLIST", DLG_KIND_VARLIST, sizeof(dlg_ctl_varlist)},    {"VARNAME", DLG_KIND_VARLIST, sizeof(dlg_ctl_varlist)},
+    {"SPINNER", DLG_KIND_SPINNER, sizeof(dlg_ctl_spinner)},    {"FILE", DLG_KIND_BROWSE, sizeof(dlg_ctl_browse)},
+    {"BROWSE", DLG_KIND_BROWSE, sizeof(dlg_ctl_browse)},       {"EXP", DLG_KIND_EXP, sizeof(dlg_ctl_exp)},
 };
 
 int parse_options(dlg_opts &o, const keyword &k, void *rec)
 {
     switch (k.kind) {
-    case DLG_CHECKBOX: return opts_checkbox(o, static_cast<dlg_ctl_checkbox *>(rec));
-    case DLG_BUTTON: return opts_button(o, static_cast<dlg_ctl_button *>(rec));
-    case DLG_HLINK: return opts_hlink(o, static_cast<dlg_ctl_hlink *>(rec));
-    case DLG_TEXT: return opts_text(o, static_cast<dlg_ctl_text *>(rec));
-    case DLG_TEXTBOX: return opts_textbox(o, static_cast<dlg_ctl_textbox *>(rec));
-    case DLG_RADIO: return opts_radio(o, static_cast<dlg_ctl_radio *>(rec));
-    case DLG_GROUPBOX:
-    case DLG_FRAME: return opts_groupbox(o, static_cast<dlg_ctl_groupbox *>(rec));
-    case DLG_EDIT: return opts_edit(o, static_cast<dlg_ctl_edit *>(rec));
-    case DLG_LISTBOX: return opts_listbox(o, static_cast<dlg_ctl_listbox *>(rec));
-    case DLG_TREEVIEW: return opts_treeview(o, static_cast<dlg_ctl_treeview *>(rec));
-    case DLG_COMBOBOX: return opts_combobox(o, static_cast<dlg_ctl_combobox *>(rec));
-    case DLG_COLOR: return opts_color(o, static_cast<dlg_ctl_color *>(rec));
-    case DLG_VARLIST: return opts_varlist(o, static_cast<dlg_ctl_varlist *>(rec), std::strcmp(k.word, "VARNAME") == 0);
-    case DLG_SPINNER: return opts_spinner(o, static_cast<dlg_ctl_spinner *>(rec));
-    case DLG_BROWSE: return opts_browse(o, static_cast<dlg_ctl_browse *>(rec));
-    case DLG_EXP: return opts_exp(o, static_cast<dlg_ctl_exp *>(rec));
+    case DLG_KIND_CHECKBOX: return opts_checkbox(o, static_cast<dlg_ctl_checkbox *>(rec));
+    case DLG_KIND_BUTTON: return opts_button(o, static_cast<dlg_ctl_button *>(rec));
+    case DLG_KIND_HYPERLINK: return opts_hlink(o, static_cast<dlg_ctl_hlink *>(rec));
+    case DLG_KIND_TEXT: return opts_text(o, static_cast<dlg_ctl_text *>(rec));
+    case DLG_KIND_TEXTBOX: return opts_textbox(o, static_cast<dlg_ctl_textbox *>(rec));
+    case DLG_KIND_RADIO: return opts_radio(o, static_cast<dlg_ctl_radio *>(rec));
+    case DLG_KIND_GROUPBOX:
+    case DLG_KIND_FRAME: return opts_groupbox(o, static_cast<dlg_ctl_groupbox *>(rec));
+    case DLG_KIND_EDIT: return opts_edit(o, static_cast<dlg_ctl_edit *>(rec));
+    case DLG_KIND_LISTBOX: return opts_listbox(o, static_cast<dlg_ctl_listbox *>(rec));
+    case DLG_KIND_TREEVIEW: return opts_treeview(o, static_cast<dlg_ctl_treeview *>(rec));
+    case DLG_KIND_COMBOBOX: return opts_combobox(o, static_cast<dlg_ctl_combobox *>(rec));
+    case DLG_KIND_COLOR: return opts_color(o, static_cast<dlg_ctl_color *>(rec));
+    case DLG_KIND_VARLIST: return opts_varlist(o, static_cast<dlg_ctl_varlist *>(rec), std::strcmp(k.word, "VARNAME") == 0);
+    case DLG_KIND_SPINNER: return opts_spinner(o, static_cast<dlg_ctl_spinner *>(rec));
+    case DLG_KIND_BROWSE: return opts_browse(o, static_cast<dlg_ctl_browse *>(rec));
+    case DLG_KIND_EXP: return opts_exp(o, static_cast<dlg_ctl_exp *>(rec));
     default: return 198;
     }
 }
@@ -376,11 +376,11 @@ int parse_options(dlg_opts &o, const keyword &k, void *rec)
 // button width between the two).
 char *name_field(int32_t kind, void *rec, size_t *size)
 {
-    if (kind == DLG_BROWSE) {
+    if (kind == DLG_KIND_BROWSE) {
         *size = sizeof(dlg_ctl_browse::name);
         return static_cast<dlg_ctl_browse *>(rec)->name;
     }
-    if (kind == DLG_EXP) {
+    if (kind == DLG_KIND_EXP) {
         *size = sizeof(dlg_ctl_exp::name);
         return static_cast<dlg_ctl_exp *>(rec)->name;
     }
@@ -405,23 +405,23 @@ const dlg_pos *dlg_control_pos(const dlg_def_control *c)
         return nullptr;
     void *r = c->record;
     switch (c->kind) {
-    case DLG_CHECKBOX: return &static_cast<dlg_ctl_checkbox *>(r)->pos;
-    case DLG_BUTTON: return &static_cast<dlg_ctl_button *>(r)->pos;
-    case DLG_HLINK: return &static_cast<dlg_ctl_hlink *>(r)->pos;
-    case DLG_TEXT: return &static_cast<dlg_ctl_text *>(r)->pos;
-    case DLG_TEXTBOX: return &static_cast<dlg_ctl_textbox *>(r)->pos;
-    case DLG_RADIO: return &static_cast<dlg_ctl_radio *>(r)->pos;
-    case DLG_GROUPBOX:
-    case DLG_FRAME: return &static_cast<dlg_ctl_groupbox *>(r)->pos;
-    case DLG_EDIT: return &static_cast<dlg_ctl_edit *>(r)->pos;
-    case DLG_LISTBOX: return &static_cast<dlg_ctl_listbox *>(r)->pos;
-    case DLG_TREEVIEW: return &static_cast<dlg_ctl_treeview *>(r)->pos;
-    case DLG_COMBOBOX: return &static_cast<dlg_ctl_combobox *>(r)->pos;
-    case DLG_COLOR: return &static_cast<dlg_ctl_color *>(r)->pos;
-    case DLG_VARLIST: return &static_cast<dlg_ctl_varlist *>(r)->pos;
-    case DLG_SPINNER: return &static_cast<dlg_ctl_spinner *>(r)->pos;
-    case DLG_BROWSE: return &static_cast<dlg_ctl_browse *>(r)->pos;
-    case DLG_EXP: return &static_cast<dlg_ctl_exp *>(r)->pos;
+    case DLG_KIND_CHECKBOX: return &static_cast<dlg_ctl_checkbox *>(r)->pos;
+    case DLG_KIND_BUTTON: return &static_cast<dlg_ctl_button *>(r)->pos;
+    case DLG_KIND_HYPERLINK: return &static_cast<dlg_ctl_hlink *>(r)->pos;
+    case DLG_KIND_TEXT: return &static_cast<dlg_ctl_text *>(r)->pos;
+    case DLG_KIND_TEXTBOX: return &static_cast<dlg_ctl_textbox *>(r)->pos;
+    case DLG_KIND_RADIO: return &static_cast<dlg_ctl_radio *>(r)->pos;
+    case DLG_KIND_GROUPBOX:
+    case DLG_KIND_FRAME: return &static_cast<dlg_ctl_groupbox *>(r)->pos;
+    case DLG_KIND_EDIT: return &static_cast<dlg_ctl_edit *>(r)->pos;
+    case DLG_KIND_LISTBOX: return &static_cast<dlg_ctl_listbox *>(r)->pos;
+    case DLG_KIND_TREEVIEW: return &static_cast<dlg_ctl_treeview *>(r)->pos;
+    case DLG_KIND_COMBOBOX: return &static_cast<dlg_ctl_combobox *>(r)->pos;
+    case DLG_KIND_COLOR: return &static_cast<dlg_ctl_color *>(r)->pos;
+    case DLG_KIND_VARLIST: return &static_cast<dlg_ctl_varlist *>(r)->pos;
+    case DLG_KIND_SPINNER: return &static_cast<dlg_ctl_spinner *>(r)->pos;
+    case DLG_KIND_BROWSE: return &static_cast<dlg_ctl_browse *>(r)->pos;
+    case DLG_KIND_EXP: return &static_cast<dlg_ctl_exp *>(r)->pos;
     default: return nullptr;
     }
 }

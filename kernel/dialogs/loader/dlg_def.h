@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kernel/dialogs/dlg_kinds.h"
 #include "kernel/interp/core/textfile_reader.h"
 
 struct cls_item;
@@ -30,27 +31,6 @@ constexpr int32_t DLG_POS_UNSET = 40000;   // a position number written "."
 // Version numbers (release times 100) a definition may name.
 constexpr int32_t DLG_VERSION_MIN = 100;
 constexpr int32_t DLG_VERSION_MAX = 1510;
-
-// Control kind codes.
-enum dlg_kind : int32_t {
-    DLG_CHECKBOX = 1,
-    DLG_BUTTON = 2,
-    DLG_HLINK = 3,      // HLINK, HYPERLINK
-    DLG_TEXT = 4,
-    DLG_RADIO = 5,
-    DLG_GROUPBOX = 6,
-    DLG_EDIT = 7,
-    DLG_LISTBOX = 8,
-    DLG_COMBOBOX = 9,
-    DLG_COLOR = 10,
-    DLG_VARLIST = 11,   // VARLIST, VARNAME
-    DLG_SPINNER = 12,
-    DLG_BROWSE = 13,    // FILE, BROWSE
-    DLG_EXP = 14,
-    DLG_FRAME = 15,
-    DLG_TEXTBOX = 19,
-    DLG_TREEVIEW = 21,
-};
 
 // Bar buttons, in the order of the record's arrays.
 enum dlg_barbutton_index : int {

@@ -289,48 +289,48 @@ void dlg_def_dump_page(const dlg_def_page *page)
         const dlg_def_control &e = page->controls[i];
         const void *r = e.record;
         switch (e.kind) {
-        case DLG_CHECKBOX: dlg_def_dump_checkbox(static_cast<const dlg_ctl_checkbox *>(r)); break;
-        case DLG_BUTTON: {
+        case DLG_KIND_CHECKBOX: dlg_def_dump_checkbox(static_cast<const dlg_ctl_checkbox *>(r)); break;
+        case DLG_KIND_BUTTON: {
             auto *c = static_cast<const dlg_ctl_button *>(r);
             title("button %s\n", c->name, c->pos);
             label_error(c);
             field(L_ONPUSH, c->onpush);
             break;
         }
-        case DLG_HLINK: {
+        case DLG_KIND_HYPERLINK: {
             auto *c = static_cast<const dlg_ctl_hlink *>(r);
             title("text %s\n", c->name, c->pos);
             field(L_LABEL, c->label);
             field(L_ALIGNMENT, alignment(c->alignment));
             break;
         }
-        case DLG_TEXT: {
+        case DLG_KIND_TEXT: {
             auto *c = static_cast<const dlg_ctl_text *>(r);
             title("text %s\n", c->name, c->pos);
             label_error(c);
             field(L_ALIGNMENT, alignment(c->alignment));
             break;
         }
-        case DLG_TEXTBOX: {
+        case DLG_KIND_TEXTBOX: {
             auto *c = static_cast<const dlg_ctl_textbox *>(r);
             title("text %s\n", c->name, c->pos);
             field(L_LABEL, c->label);
             field(L_ALIGNMENT, alignment(c->alignment));
             break;
         }
-        case DLG_RADIO: dlg_def_dump_radio(static_cast<const dlg_ctl_radio *>(r)); break;
-        case DLG_GROUPBOX:
-        case DLG_FRAME: {
+        case DLG_KIND_RADIO: dlg_def_dump_radio(static_cast<const dlg_ctl_radio *>(r)); break;
+        case DLG_KIND_GROUPBOX:
+        case DLG_KIND_FRAME: {
             auto *c = static_cast<const dlg_ctl_groupbox *>(r);
-            title(e.kind == DLG_FRAME ? "frame %s\n" : "groupbox %s\n", c->name, c->pos);
+            title(e.kind == DLG_KIND_FRAME ? "frame %s\n" : "groupbox %s\n", c->name, c->pos);
             label_error(c);
             break;
         }
-        case DLG_EDIT: dlg_def_dump_edit(static_cast<const dlg_ctl_edit *>(r)); break;
-        case DLG_LISTBOX: dlg_def_dump_listbox(static_cast<const dlg_ctl_listbox *>(r)); break;
-        case DLG_TREEVIEW: dlg_def_dump_treeview(static_cast<const dlg_ctl_treeview *>(r)); break;
-        case DLG_COMBOBOX: dlg_def_dump_combobox(static_cast<const dlg_ctl_combobox *>(r)); break;
-        case DLG_COLOR: {
+        case DLG_KIND_EDIT: dlg_def_dump_edit(static_cast<const dlg_ctl_edit *>(r)); break;
+        case DLG_KIND_LISTBOX: dlg_def_dump_listbox(static_cast<const dlg_ctl_listbox *>(r)); break;
+        case DLG_KIND_TREEVIEW: dlg_def_dump_treeview(static_cast<const dlg_ctl_treeview *>(r)); break;
+        case DLG_KIND_COMBOBOX: dlg_def_dump_combobox(static_cast<const dlg_ctl_combobox *>(r)); break;
+        case DLG_KIND_COLOR: {
             auto *c = static_cast<const dlg_ctl_color *>(r);
             title("color %s\n", c->name, c->pos);
             label_error(c);
@@ -341,10 +341,10 @@ void dlg_def_dump_page(const dlg_def_page *page)
             field(L_ONCHANGE, c->onchange);
             break;
         }
-        case DLG_VARLIST: dlg_def_dump_varlist(static_cast<const dlg_ctl_varlist *>(r)); break;
-        case DLG_SPINNER: dlg_def_dump_spinner(static_cast<const dlg_ctl_spinner *>(r)); break;
-        case DLG_BROWSE: dlg_def_dump_browse(static_cast<const dlg_ctl_browse *>(r)); break;
-        case DLG_EXP: dlg_def_dump_exp(static_cast<const dlg_ctl_exp *>(r)); break;
+        case DLG_KIND_VARLIST: dlg_def_dump_varlist(static_cast<const dlg_ctl_varlist *>(r)); break;
+        case DLG_KIND_SPINNER: dlg_def_dump_spinner(static_cast<const dlg_ctl_spinner *>(r)); break;
+        case DLG_KIND_BROWSE: dlg_def_dump_browse(static_cast<const dlg_ctl_browse *>(r)); break;
+        case DLG_KIND_EXP: dlg_def_dump_exp(static_cast<const dlg_ctl_exp *>(r)); break;
         default: outf("unknown type %d!", e.kind); break;
         }
     }

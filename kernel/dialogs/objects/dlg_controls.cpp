@@ -10,6 +10,7 @@
 
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/lists/dlg_lists.h"
+#include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/objects/dlg_members.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -24,19 +25,19 @@ struct ctl_builder {
     void text(const char *name, const char *value)
     {
         if (!rc)
-            rc = dlg_put_string(obj, name, value);
+            rc = dlg_set_string(obj, name, value);
     }
     void eval(const char *name, const char *value)
     {
         if (rc)
             return;
         char buf[DLG_TEXT_SIZE];
-        rc = dlg_put_string(obj, name, dlg_arg_text(value, buf));
+        rc = dlg_set_string(obj, name, dlg_arg_text(value, buf));
     }
     void num(const char *name, double value)
     {
         if (!rc)
-            rc = dlg_put_double(obj, name, value);
+            rc = dlg_set_number(obj, name, value);
     }
     void flag(const char *name, uint8_t value) { num(name, value ? 1 : 0); }
 };
@@ -47,7 +48,7 @@ struct ctl_builder {
 int begin(ctl_builder &b, cls_item *page, const char *name, const char *klass, const dlg_pos &pos, int tabstop,
           cls_item **out, const dlg_ctl_varlist *varlist = nullptr)
 {
-    if (int rc = dlg_member_object(page, name, klass, &b.obj))
+    if (int rc = dlg_child_object(page, name, klass, &b.obj))
         return rc;
     if (out)
         *out = b.obj;
@@ -386,23 +387,23 @@ int dlg_make_control(const dlg_def_control *c, cls_item *page, cls_item *dialog,
     if (!r)
         return 9999;
     switch (c->kind) {
-    case DLG_CHECKBOX: return dlg_make_checkbox(static_cast<const dlg_ctl_checkbox *>(r), page, out);
-    case DLG_BUTTON: return dlg_make_button(static_cast<const dlg_ctl_button *>(r), page, out);
-    case DLG_HLINK: return dlg_make_hyperlink(static_cast<const dlg_ctl_hlink *>(r), page, out);
-    case DLG_TEXT: return dlg_make_text(static_cast<const dlg_ctl_text *>(r), page, out);
-    case DLG_TEXTBOX: return dlg_make_textbox(static_cast<const dlg_ctl_textbox *>(r), page, out);
-    case DLG_RADIO: return dlg_make_radio(static_cast<const dlg_ctl_radio *>(r), page, out);
-    case DLG_GROUPBOX: return dlg_make_groupbox(static_cast<const dlg_ctl_groupbox *>(r), page, out);
-    case DLG_FRAME: return dlg_make_frame(static_cast<const dlg_ctl_groupbox *>(r), page, out);
-    case DLG_EDIT: return dlg_make_edit(static_cast<const dlg_ctl_edit *>(r), page, out);
-    case DLG_LISTBOX: return dlg_make_listbox(static_cast<const dlg_ctl_listbox *>(r), page, dialog, out);
-    case DLG_TREEVIEW: return dlg_make_treeview(static_cast<const dlg_ctl_treeview *>(r), page, dialog, out);
-    case DLG_COMBOBOX: return dlg_make_combobox(static_cast<const dlg_ctl_combobox *>(r), page, dialog, out);
-    case DLG_COLOR: return dlg_make_color(static_cast<const dlg_ctl_color *>(r), page, out);
-    case DLG_VARLIST: return dlg_make_varlist(static_cast<const dlg_ctl_varlist *>(r), page, out);
-    case DLG_SPINNER: return dlg_make_spinner(static_cast<const dlg_ctl_spinner *>(r), page, out);
-    case DLG_BROWSE: return dlg_make_browse(static_cast<const dlg_ctl_browse *>(r), page, out);
-    case DLG_EXP: return dlg_make_exp(static_cast<const dlg_ctl_exp *>(r), page, out);
+    case DLG_KIND_CHECKBOX: return dlg_make_checkbox(static_cast<const dlg_ctl_checkbox *>(r), page, out);
+    case DLG_KIND_BUTTON: return dlg_make_button(static_cast<const dlg_ctl_button *>(r), page, out);
+    case DLG_KIND_HYPERLINK: return dlg_make_hyperlink(static_cast<const dlg_ctl_hlink *>(r), page, out);
+    case DLG_KIND_TEXT: return dlg_make_text(static_cast<const dlg_ctl_text *>(r), page, out);
+    case DLG_KIND_TEXTBOX: return dlg_make_textbox(static_cast<const dlg_ctl_textbox *>(r), page, out);
+    case DLG_KIND_RADIO: return dlg_make_radio(static_cast<const dlg_ctl_radio *>(r), page, out);
+    case DLG_KIND_GROUPBOX: return dlg_make_groupbox(static_cast<const dlg_ctl_groupbox *>(r), page, out);
+    case DLG_KIND_FRAME: return dlg_make_frame(static_cast<const dlg_ctl_groupbox *>(r), page, out);
+    case DLG_KIND_EDIT: return dlg_make_edit(static_cast<const dlg_ctl_edit *>(r), page, out);
+    case DLG_KIND_LISTBOX: return dlg_make_listbox(static_cast<const dlg_ctl_listbox *>(r), page, dialog, out);
+    case DLG_KIND_TREEVIEW: return dlg_make_treeview(static_cast<const dlg_ctl_treeview *>(r), page, dialog, out);
+    case DLG_KIND_COMBOBOX: return dlg_make_combobox(static_cast<const dlg_ctl_combobox *>(r), page, dialog, out);
+    case DLG_KIND_COLOR: return dlg_make_color(static_cast<const dlg_ctl_color *>(r), page, out);
+    case DLG_KIND_VARLIST: return dlg_make_varlist(static_cast<const dlg_ctl_varlist *>(r), page, out);
+    case DLG_KIND_SPINNER: return dlg_make_spinner(static_cast<const dlg_ctl_spinner *>(r), page, out);
+    case DLG_KIND_BROWSE: return dlg_make_browse(static_cast<const dlg_ctl_browse *>(r), page, out);
+    case DLG_KIND_EXP: return dlg_make_exp(static_cast<const dlg_ctl_exp *>(r), page, out);
     default: return 9999;
     }
 }

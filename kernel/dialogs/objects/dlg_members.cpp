@@ -8,16 +8,6 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
-int dlg_put_string(cls_item *object, const char *member, const char *text)
-{
-    return dlg_set_string(object, member, text ? text : "");
-}
-
-int dlg_put_double(cls_item *object, const char *member, double value)
-{
-    return dlg_set_number(object, member, value);
-}
-
 int dlg_put_blob(cls_item *object, const char *member, const void *bytes, uint32_t length)
 {
     cls_item *m = cls_follow_quiet(cls_member(object, member));
@@ -35,10 +25,6 @@ int dlg_copy_string_member(cls_item *from, cls_item *to, const char *member)
     cls_item *m = cls_follow_quiet(cls_member(from, member));
     if (cls_kind_of(m) != CLS_STRING)
         return 0;
-    return dlg_put_string(to, member, cls_get_string(m));
+    return dlg_set_string(to, member, cls_get_string(m));
 }
 
-int dlg_member_object(cls_item *parent, const char *member, const char *klass, cls_item **out)
-{
-    return dlg_child_object(parent, member, klass, out);
-}

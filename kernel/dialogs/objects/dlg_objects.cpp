@@ -14,6 +14,7 @@
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/objects/dlg_controls.h"
+#include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/objects/dlg_members.h"
 #include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/interp/core/interp_state.h"
@@ -56,22 +57,22 @@ int too_many_dialogs(int check_busy)
 
 int set_child_members(cls_item *dialog, const dlg_def *def)
 {
-    if (int rc = dlg_put_double(dialog, DLG_IS_CHILD, def->child ? 1 : 0))
+    if (int rc = dlg_set_number(dialog, DLG_IS_CHILD, def->child ? 1 : 0))
         return rc;
     if (def->child && def->varlist_child)
-        return dlg_put_double(dialog, DLG_IS_VLCHILD, 1);
+        return dlg_set_number(dialog, DLG_IS_VLCHILD, 1);
     return 0;
 }
 
 int set_message(cls_item *dialog, const char *name, const char *message)
 {
     cls_item *m = nullptr;
-    if (int rc = dlg_member_object(dialog, DLG_MESSAGE, "d_pstring", &m))
+    if (int rc = dlg_child_object(dialog, DLG_MESSAGE, "d_pstring", &m))
         return rc;
-    if (int rc = dlg_put_string(m, "_parent", name))
+    if (int rc = dlg_set_string(m, "_parent", name))
         return rc;
     if (message && *message)
-        return dlg_put_string(m, "value", message);
+        return dlg_set_string(m, "value", message);
     return 0;
 }
 
@@ -130,21 +131,21 @@ void *dlg_object_window(cls_item *dialog)
 int dlg_make_barbutton(const dlg_def_barbutton *button, cls_item *dialog)
 {
     cls_item *b = nullptr;
-    if (int rc = dlg_member_object(dialog, button->name, "d_rsrcbtn", &b))
+    if (int rc = dlg_child_object(dialog, button->name, "d_rsrcbtn", &b))
         return rc;
     char label[DLG_TEXT_SIZE];
     dlg_arg_text(button->label, label);
-    if (int rc = dlg_put_string(b, "label", label))
+    if (int rc = dlg_set_string(b, "label", label))
         return rc;
-    if (int rc = dlg_put_string(b, "uaction", button->action))
+    if (int rc = dlg_set_string(b, "uaction", button->action))
         return rc;
-    return dlg_put_string(b, "target", button->target);
+    return dlg_set_string(b, "target", button->target);
 }
 
 int dlg_make_page(dlg_def_page *page, cls_item *dialog)
 {
     cls_item *p = nullptr;
-    if (int rc = dlg_member_object(dialog, page->name, "d_dialog", &p))
+    if (int rc = dlg_child_object(dialog, page->name, "d_dialog", &p))
         return rc;
     cls_item *d = cls_follow_quiet(dialog);
     const uint64_t address = (uint64_t)(uintptr_t)d;
@@ -153,15 +154,15 @@ int dlg_make_page(dlg_def_page *page, cls_item *dialog)
     if (int rc = dlg_copy_string_member(d, p, DLG_RSRCNAME))
         return rc;
     char text[DLG_TEXT_SIZE];
-    if (int rc = dlg_put_string(p, "label", dlg_arg_text(page->title, text)))
+    if (int rc = dlg_set_string(p, "label", dlg_arg_text(page->title, text)))
         return rc;
-    if (int rc = dlg_put_string(p, "tabtitle", dlg_arg_text(page->tabtitle, text)))
+    if (int rc = dlg_set_string(p, "tabtitle", dlg_arg_text(page->tabtitle, text)))
         return rc;
-    if (int rc = dlg_put_double(p, DLG_NUMCONTROLS, page->count))
+    if (int rc = dlg_set_number(p, DLG_NUMCONTROLS, page->count))
         return rc;
     for (int i = 0; i < page->count; ++i) {
         dlg_def_control &c = page->controls[i];
-        if (c.kind == DLG_VARLIST && c.record) {
+        if (c.kind == DLG_KIND_VARLIST && c.record) {
             auto *v = static_cast<dlg_ctl_varlist *>(c.record);
             v->control_index = i;
             std::snprintf(v->page_name, sizeof v->page_name, "%s", page->name);
@@ -202,11 +203,11 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
     }
     // 4. The dialog's own members.
     name_set made;
-    if (int rc = dlg_put_double(dialog, DLG_CMD_CALL, check_busy ? 0 : 1))
+    if (int rc = dlg_set_number(dialog, DLG_CMD_CALL, check_busy ? 0 : 1))
         return rc;
-    if (int rc = dlg_put_double(dialog, DLG_ASYNCHRONOUS, def->synchronous_only ? 0 : 1))
+    if (int rc = dlg_set_number(dialog, DLG_ASYNCHRONOUS, def->synchronous_only ? 0 : 1))
         return rc;
-    if (int rc = dlg_put_double(dialog, DLG_MODAL, def->modal ? 1 : 0))
+    if (int rc = dlg_set_number(dialog, DLG_MODAL, def->modal ? 1 : 0))
         return rc;
     if (int rc = set_child_members(dialog, def))
         return rc;
@@ -220,11 +221,11 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
         present[DLG_BTN_SUBMIT] = present[DLG_BTN_SUBMIT] && def->allowsubmit;
         present[DLG_BTN_COPY] = present[DLG_BTN_COPY] && def->allowcopy;
     }
-    if (int rc = dlg_put_string(dialog, DLG_RSRCNAME, name))
+    if (int rc = dlg_set_string(dialog, DLG_RSRCNAME, name))
         return rc;
-    if (int rc = dlg_put_string(dialog, DLG_RSRCFNAME, def->file_name))
+    if (int rc = dlg_set_string(dialog, DLG_RSRCFNAME, def->file_name))
         return rc;
-    if (int rc = dlg_put_double(dialog, DLG_VERSION, def->version))
+    if (int rc = dlg_set_number(dialog, DLG_VERSION, def->version))
         return rc;
     if (int rc = set_message(dialog, name, message))
         return rc;
@@ -235,7 +236,7 @@ int dlg_objects_from_definition(dlg_def *def, int check_busy, const char *messag
         if (int rc = dlg_make_barbutton(&def->bar[i], dialog))
             return rc;
         made.insert(def->bar[i].name);
-        if (int rc = dlg_put_string(dialog, dlg_barbutton_members[i], def->bar[i].name))
+        if (int rc = dlg_set_string(dialog, dlg_barbutton_members[i], def->bar[i].name))
             return rc;
     }
     // 6. Its position.

@@ -14,6 +14,7 @@
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_life.h"
+#include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/objects/dlg_members.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
@@ -235,9 +236,9 @@ int dlg_instance_create(const char *dlgname, int reset, dlg_window parent, int c
     }
     // 3. Its name and the Reset flag.
     dlg_set_cursor(DLG_CURSOR_WAIT);
-    int rc = dlg_put_string(obj, DLG_CLSRNAME, dlgname);
+    int rc = dlg_set_string(obj, DLG_CLSRNAME, dlgname);
     if (!rc)
-        rc = dlg_put_double(obj, DLG_RESET, reset ? 1 : 0);
+        rc = dlg_set_number(obj, DLG_RESET, reset ? 1 : 0);
     if (rc) {
         dlg_set_cursor(DLG_CURSOR_ARROW);
         return err_report(rc);
@@ -257,7 +258,7 @@ int dlg_instance_create(const char *dlgname, int reset, dlg_window parent, int c
         cls_item *target = nullptr;
         dlg_snapshot(obj, &target, snap);
     }
-    if ((rc = dlg_put_string(obj, DLG_CLSBCK, snap)) != 0) {
+    if ((rc = dlg_set_string(obj, DLG_CLSBCK, snap)) != 0) {
         dlg_set_cursor(DLG_CURSOR_ARROW);
         return rc;
     }

@@ -34,15 +34,15 @@ struct fake_windows {
     static void install()
     {
         all().clear();
-        dlg_windows.object_of = [](dlg_window w) -> cls_item * {
+        dlg_host.window_object = [](dlg_window w) -> cls_item * {
             auto it = all().find(w);
             return it == all().end() ? nullptr : it->second.object;
         };
-        dlg_windows.parent_of = [](dlg_window w) -> dlg_window {
+        dlg_host.window_parent = [](dlg_window w) -> dlg_window {
             auto it = all().find(w);
             return it == all().end() ? nullptr : it->second.parent;
         };
-        dlg_windows.id_of = [](dlg_window w) -> int32_t {
+        dlg_host.window_id = [](dlg_window w) -> int32_t {
             auto it = all().find(w);
             return it == all().end() ? 0 : it->second.id;
         };
@@ -50,7 +50,9 @@ struct fake_windows {
     static void remove()
     {
         all().clear();
-        dlg_windows = dlg_window_queries{};
+        dlg_host.window_object = nullptr;
+        dlg_host.window_parent = nullptr;
+        dlg_host.window_id = nullptr;
     }
     static dlg_window handle(uintptr_t n) { return reinterpret_cast<dlg_window>(n); }
 };

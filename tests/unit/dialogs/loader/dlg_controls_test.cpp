@@ -17,11 +17,11 @@ TEST_F(DialogControls, KeywordsAndKinds)
         int32_t kind;
     };
     const row rows[] = {
-        {"CHECKBOX", DLG_CHECKBOX}, {"BUTTON", DLG_BUTTON},     {"HLINK", DLG_HLINK},     {"HYPERLINK", DLG_HLINK},
-        {"TEXT", DLG_TEXT},         {"TEXTBOX", DLG_TEXTBOX},   {"RADIO", DLG_RADIO},     {"GROUPBOX", DLG_GROUPBOX},
-        {"FRAME", DLG_FRAME},       {"EDIT", DLG_EDIT},         {"LISTBOX", DLG_LISTBOX}, {"TREEVIEW", DLG_TREEVIEW},
-        {"COMBOBOX", DLG_COMBOBOX}, {"COLOR", DLG_COLOR},       {"VARLIST", DLG_VARLIST}, {"VARNAME", DLG_VARLIST},
-        {"SPINNER", DLG_SPINNER},   {"FILE", DLG_BROWSE},       {"BROWSE", DLG_BROWSE},   {"EXP", DLG_EXP},
+        {"CHECKBOX", DLG_KIND_CHECKBOX}, {"BUTTON", DLG_KIND_BUTTON},     {"HLINK", DLG_KIND_HYPERLINK},     {"HYPERLINK", DLG_KIND_HYPERLINK},
+        {"TEXT", DLG_KIND_TEXT},         {"TEXTBOX", DLG_KIND_TEXTBOX},   {"RADIO", DLG_KIND_RADIO},     {"GROUPBOX", DLG_KIND_GROUPBOX},
+        {"FRAME", DLG_KIND_FRAME},       {"EDIT", DLG_KIND_EDIT},         {"LISTBOX", DLG_KIND_LISTBOX}, {"TREEVIEW", DLG_KIND_TREEVIEW},
+        {"COMBOBOX", DLG_KIND_COMBOBOX}, {"COLOR", DLG_KIND_COLOR},       {"VARLIST", DLG_KIND_VARLIST}, {"VARNAME", DLG_KIND_VARLIST},
+        {"SPINNER", DLG_KIND_SPINNER},   {"FILE", DLG_KIND_BROWSE},       {"BROWSE", DLG_KIND_BROWSE},   {"EXP", DLG_KIND_EXP},
     };
     for (const row &r : rows) {
         ASSERT_EQ(parse_control(std::string(r.keyword) + " ctl_1 10 20 30 40"), 0) << r.keyword;

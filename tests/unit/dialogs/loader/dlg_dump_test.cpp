@@ -164,7 +164,7 @@ TEST(DialogDumpBlocks, ButtonWidthAndAlignment)
         std::memset(static_cast<void *>(&texts[i]), 0, sizeof texts[i]);
         std::snprintf(texts[i].name, sizeof texts[i].name, "t%d", i);
         texts[i].alignment = aligns[i];
-        page->controls[i] = dlg_def_control{DLG_TEXT, &texts[i]};
+        page->controls[i] = dlg_def_control{DLG_KIND_TEXT, &texts[i]};
     }
     page->controls[4] = dlg_def_control{99, &texts[0]};
     page->count = 5;

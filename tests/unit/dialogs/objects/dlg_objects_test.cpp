@@ -60,7 +60,7 @@ TEST_F(DialogObjects, LabelsAreEvaluatedActionsKeptAsWritten)
     def_builder b("ev_dlg");
     b.button(DLG_BTN_OK, "ok", "global LBL", "global LBL", "korva");
     dlg_def_page *pg = b.page("main", "literal Title", "literal Tab");
-    auto *bt = b.control<dlg_ctl_button>(pg, DLG_BUTTON, "bt");
+    auto *bt = b.control<dlg_ctl_button>(pg, DLG_KIND_BUTTON, "bt");
     std::snprintf(bt->label, sizeof bt->label, "global LBL");
     std::snprintf(bt->onpush, sizeof bt->onpush, "global LBL");
     ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 1, nullptr), 0);
@@ -78,14 +78,14 @@ TEST_F(DialogObjects, PageAndControlMembersInOrder)
 {
     def_builder b("ord_dlg");
     dlg_def_page *pg = b.page("main");
-    auto *ed = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "ed", {5, 6, 7, 8});
+    auto *ed = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "ed", {5, 6, 7, 8});
     ed->max = -1;
-    auto *ed2 = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "ed2");
+    auto *ed2 = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "ed2");
     ed2->max = 12;
-    auto *lb = b.control<dlg_ctl_listbox>(pg, DLG_LISTBOX, "lb");
+    auto *lb = b.control<dlg_ctl_listbox>(pg, DLG_KIND_LISTBOX, "lb");
     lb->multiselect = DLG_MULTISELECT_ABSENT;
     std::snprintf(lb->onselchangelist, sizeof lb->onselchangelist, "%s", "");
-    auto *vl = b.control<dlg_ctl_varlist>(pg, DLG_VARLIST, "vn");
+    auto *vl = b.control<dlg_ctl_varlist>(pg, DLG_KIND_VARLIST, "vn");
     vl->single = 1;
     vl->vtype = DLG_VTYPE_NUMERIC;
     ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 0, nullptr), 0);
@@ -135,12 +135,12 @@ TEST_F(DialogObjects, ControlClassesAndTabStops)
         int tabstop;
     };
     const row rows[] = {
-        {DLG_CHECKBOX, "d_checkbox", 1}, {DLG_BUTTON, "d_button", 1},     {DLG_HLINK, "d_hyperlink", 0},
-        {DLG_TEXT, "d_text", 0},         {DLG_RADIO, "d_radio", 1},       {DLG_GROUPBOX, "d_groupbox", 0},
-        {DLG_EDIT, "d_edit", 1},         {DLG_LISTBOX, "d_listbox", 1},   {DLG_COMBOBOX, "d_combobox", 1},
-        {DLG_COLOR, "d_color", 1},       {DLG_VARLIST, "d_varlist", 1},   {DLG_SPINNER, "d_spinner", 1},
-        {DLG_BROWSE, "d_browse", 1},     {DLG_EXP, "d_exp", 1},           {DLG_FRAME, "d_frame", 0},
-        {DLG_TEXTBOX, "d_textbox", 0},   {DLG_TREEVIEW, "d_treeview", 1},
+        {DLG_KIND_CHECKBOX, "d_checkbox", 1}, {DLG_KIND_BUTTON, "d_button", 1},     {DLG_KIND_HYPERLINK, "d_hyperlink", 0},
+        {DLG_KIND_TEXT, "d_text", 0},         {DLG_KIND_RADIO, "d_radio", 1},       {DLG_KIND_GROUPBOX, "d_groupbox", 0},
+        {DLG_KIND_EDIT, "d_edit", 1},         {DLG_KIND_LISTBOX, "d_listbox", 1},   {DLG_KIND_COMBOBOX, "d_combobox", 1},
+        {DLG_KIND_COLOR, "d_color", 1},       {DLG_KIND_VARLIST, "d_varlist", 1},   {DLG_KIND_SPINNER, "d_spinner", 1},
+        {DLG_KIND_BROWSE, "d_browse", 1},     {DLG_KIND_EXP, "d_exp", 1},           {DLG_KIND_FRAME, "d_frame", 0},
+        {DLG_KIND_TEXTBOX, "d_textbox", 0},   {DLG_KIND_TREEVIEW, "d_treeview", 1},
     };
     def_builder b("kinds_dlg");
     dlg_def_page *pg = b.page("p");
@@ -199,7 +199,7 @@ TEST_F(DialogObjects, BuildingAgainKeepsValuesAndOneMemberEach)
     def_builder b("again_dlg");
     b.button(DLG_BTN_OK, "ok", "OK", "command", "korva");
     dlg_def_page *pg = b.page("main");
-    auto *ed = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "ed");
+    auto *ed = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "ed");
     ed->max = -1;
     b.list("l1", {"a", "b"});
     ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 0, nullptr), 0);
@@ -219,14 +219,14 @@ TEST_F(DialogObjects, DefaultsAndTheMemoryRule)
 {
     def_builder b("def_dlg");
     dlg_def_page *pg = b.page("main");
-    auto *sp = b.control<dlg_ctl_spinner>(pg, DLG_SPINNER, "sp");
+    auto *sp = b.control<dlg_ctl_spinner>(pg, DLG_KIND_SPINNER, "sp");
     sp->min = 10;
     sp->max = 50;
     std::snprintf(sp->deflt, sizeof sp->deflt, "literal 10");
-    auto *keep = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "keep");
+    auto *keep = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "keep");
     keep->max = -1;
     std::snprintf(keep->deflt, sizeof keep->deflt, "first");
-    auto *fresh = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "fresh");
+    auto *fresh = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "fresh");
     fresh->max = -1;
     fresh->nomemory = 1;
     std::snprintf(fresh->deflt, sizeof fresh->deflt, "again");

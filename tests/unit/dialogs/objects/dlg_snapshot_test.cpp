@@ -31,9 +31,9 @@ protected:
         dlg_test::SetUp();
         def_builder b("snap_dlg");
         dlg_def_page *pg = b.page("main");
-        auto *ed = b.control<dlg_ctl_edit>(pg, DLG_EDIT, "ed");
+        auto *ed = b.control<dlg_ctl_edit>(pg, DLG_KIND_EDIT, "ed");
         ed->max = -1;
-        b.control<dlg_ctl_checkbox>(pg, DLG_CHECKBOX, "ck");
+        b.control<dlg_ctl_checkbox>(pg, DLG_KIND_CHECKBOX, "ck");
         ASSERT_EQ(dlg_objects_from_definition(b.def.get(), 0, nullptr), 0);
         ASSERT_EQ(cls_set_string(obj("snap_dlg.main.ed.value"), "x1 x2"), 0);
         ASSERT_EQ(cls_set_double(obj("snap_dlg.main.ck.value"), 1), 0);
