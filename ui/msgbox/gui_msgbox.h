@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -37,6 +38,7 @@ enum : int {
 // button (in label order) and the answer each identifier stands for.
 struct gui_msgbox_built {
     QMessageBox *box = nullptr;
+    std::vector<QAbstractButton *> buttons;   // in label order
     std::vector<int> ids;           // identifier of button i
     std::vector<int> answers;       // answer of button i
     int default_answer = 0;         // the answer of the default button
@@ -105,6 +107,14 @@ bool gui_confirm_replace_data(QWidget *dialog);
 // question, 0x30 warning, 0x40 information). Returns 1 OK, 2 Cancel, 6 Yes,
 // 7 No.
 int gui_dialog_message_box(QWidget *dialog, const char *text, const char *caption, int type);
+
+// Shows a box built elsewhere (the questions with a check box) the way the
+// family shows its own: the test hook, the modal loop, or, without a
+// display, not at all (false: nobody answered).
+bool gui_msgbox_exec(QMessageBox *box);
+
+// The localised "ui_ex" text of a key (the key itself when it has none).
+std::string gui_msgbox_text(const char *key);
 
 // Fills the kernel's message-box hook (app_link) so that message_box and
 // window stopbox ask through these boxes.

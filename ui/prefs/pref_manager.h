@@ -22,6 +22,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QByteArray;
 class QFont;
@@ -182,3 +183,5 @@ struct gui_monitor {
     gui_rect screen, work;
 };
 void gui_monitors_override(const gui_monitor *list, int count, double dpi_scale = 1.0);
+// The monitors as the fitting sees them, the primary first.
+std::vector<gui_monitor> gui_monitors();
