@@ -26,9 +26,10 @@ void vlname_counter_advance() { data_change_count(VLNAME_COUNTER); }
 namespace {
 // The variable number up to which data_changed_vars_from has counted.
 int32_t changed_vars_mark = 0;
-}  // namespace
 
-void data_changed_var(int v)
+// Advances the dataset-changed counter for variable v unless its name
+// marks it as internal.
+void count_dataset_change(int v)
 {
     const dsa_store *s = dsa_sys.cur;
     if (!s || v < 1 || static_cast<uint32_t>(v) > s->K) return;
@@ -36,6 +37,14 @@ void data_changed_var(int v)
     if ((name[0] == '_' && name[1] == '_') || name[0] == '(') return;
     if (name[0] == '_' && interp.version < 1110) return;
     data_changed_advance();
+}
+
+}  // namespace
+
+void data_changed_var(int v)
+{
+    data_change_count(VARS_CHANGE_COUNTER);
+    count_dataset_change(v);
 }
 
 void data_changed_advance()
@@ -48,10 +57,8 @@ void data_changed_vars_from(int32_t n)
 {
     if (data_changed_count() == 0 && changed_vars_mark <= n) {
         int32_t from = changed_vars_mark < 1 ? 1 : changed_vars_mark;
-        for (int32_t v = from; v <= n; ++v) {
-            data_change_count(VARS_CHANGE_COUNTER);
+        for (int32_t v = from; v <= n; ++v)
             data_changed_var(v);
-        }
     }
     changed_vars_mark = n;
 }
