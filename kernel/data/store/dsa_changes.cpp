@@ -7,15 +7,20 @@
 data_change_counters_t data_change_counters = {};
 char dataset_file_name[5287] = {};
 
+// Only a counter's moving counts, so it may run past the largest int and
+// go on from the smallest.
 void data_change_count(int slot)
 {
-    if (slot >= 0 && slot < DATA_CHANGE_SLOTS) ++data_change_counters.counter[slot];
+    if (slot >= 0 && slot < DATA_CHANGE_SLOTS) {
+        int32_t &c = data_change_counters.counter[slot];
+        c = (int32_t)((uint32_t)c + 1u);
+    }
 }
 
 void data_change_new_dataset()
 {
     for (int slot = 0; slot < DATA_CHANGE_SLOTS; ++slot)
-        if (slot != DATA_CHANGED_COUNTER) ++data_change_counters.counter[slot];
+        if (slot != DATA_CHANGED_COUNTER) data_change_count(slot);
     data_change_counters.replaced = 1;
     data_change_counters.rebuild = 1;
 }

@@ -3,6 +3,8 @@
 // refresh; and notes_dlg, which names the variable of the notes dialog.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -87,6 +89,16 @@ TEST_F(Refresh, ClearingMovesEveryWindowCounterAndSetsBothFlags)
     EXPECT_EQ(data_changed_count(), 0);
     EXPECT_EQ(data_change_counters.replaced, 1);
     EXPECT_EQ(data_change_counters.rebuild, 1);
+}
+
+TEST_F(Refresh, CountersRunPastTheLargestInt)
+{
+    data_change_counters.counter[SORT_CHANGE_COUNTER] = INT32_MAX;
+    gui_refresh_compare();
+    data_change_count(SORT_CHANGE_COUNTER);
+    EXPECT_EQ(data_change_counters.counter[SORT_CHANGE_COUNTER], INT32_MIN);
+    const gui_refresh_plan p = gui_refresh_compare();
+    EXPECT_TRUE(p.structure_changed);
 }
 
 TEST_F(Refresh, ComparisonDecidesWhatIsRefreshed)
