@@ -371,7 +371,10 @@ int kernel_message_box(int kind, void *owner, const char *text)
     for (size_t i = 0; i < t.size(); ++i)
         if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
             plain += t[i];
-    QWidget *parent = static_cast<QWidget *>(owner);
+    // The box is over the main window: the kernel's owners are not windows
+    // of this interface, and the box blocks every window while it is up.
+    (void)owner;
+    QWidget *parent = nullptr;
     switch (kind) {
     case MSGBOX_STOP:
     case MSGBOX_ABORT:
