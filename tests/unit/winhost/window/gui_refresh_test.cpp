@@ -3,7 +3,10 @@
 // refresh; and notes_dlg, which names the variable of the notes dialog.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -89,6 +92,32 @@ TEST_F(Refresh, ClearingMovesEveryWindowCounterAndSetsBothFlags)
     EXPECT_EQ(data_changed_count(), 0);
     EXPECT_EQ(data_change_counters.replaced, 1);
     EXPECT_EQ(data_change_counters.rebuild, 1);
+}
+
+TEST_F(Refresh, SavingAndLoadingSetTheirFlags)
+{
+    const std::string dir = test_temp_dir("korva_refresh");
+    ASSERT_FALSE(dir.empty());
+    const std::string file = dir + "/saved.dta";
+    data_changed_count() = 4;
+    std::string out;
+    ASSERT_EQ(test_run_line("save " + file, &out), 0) << out;
+    EXPECT_EQ(data_change_counters.saved, 1);
+    EXPECT_EQ(data_changed_count(), 0);
+    gui_refresh_plan p = gui_refresh_compare();
+    EXPECT_TRUE(p.changed);
+    EXPECT_EQ(data_change_counters.saved, 0);
+    const data_change_counters_t before = data_change_counters;
+    ASSERT_EQ(test_run_line("use " + file + ", clear", &out), 0) << out;
+    EXPECT_EQ(data_change_counters.replaced, 1);
+    EXPECT_EQ(data_change_counters.rebuild, 1);
+    for (int s = 1; s < DATA_CHANGE_SLOTS; ++s)
+        EXPECT_NE(data_change_counters.counter[s], before.counter[s]) << s;
+    p = gui_refresh_compare();
+    EXPECT_TRUE(p.rebuild_variables);
+    EXPECT_TRUE(p.values_changed);
+    std::remove(file.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(Refresh, CountersRunPastTheLargestInt)
