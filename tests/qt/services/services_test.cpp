@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -100,6 +101,15 @@ private slots:
         calls.clear();
         gui_refresh_apply(&none);
         QVERIFY(calls.empty());
+    }
+
+    void idleDeletesWhatWaitsForIt()
+    {
+        QPointer<QObject> later = new QObject;
+        later->deleteLater();
+        QVERIFY(!later.isNull());
+        QCOMPARE(app_link.idle(0), 0);
+        QVERIFY(later.isNull());
     }
 
     void titleStatusAndBusy()
