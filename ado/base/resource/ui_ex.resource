@@ -1,4 +1,46 @@
-# Texts of the interface's messages and buttons, by key.
+# Interface texts of the desktop program and of dialogs (kind "ui_ex"), by
+# key. One "KEY = text" a line (the "=" may be left out); "\n" is a line feed.
+
+# Buttons, questions and file-dialog entries of the desktop program.
+BTN_OK = OK
+BTN_CANCEL = Cancel
+BTN_YES = Yes
+BTN_NO = No
+BTN_SAVE = Save
+BTN_DONT_SAVE = Don't Save
+CHK_DO_NOT_SHOW_THIS_MESSAGE_AGAIN = Do not show this message again
+MSGBOX_DATA_HAVE_CHANGED_CONFIRM_LOSE_DATA_1 = The data in memory have changed.
+MSGBOX_DATA_HAVE_CHANGED_CONFIRM_LOSE_DATA_2 = Do you want to continue and lose the changes?
+MSGBOX_DATA_IN_MEMORY_CONFIRM_REPLACE_1 = There are data in memory.
+MSGBOX_DATA_IN_MEMORY_CONFIRM_REPLACE_2 = Do you want to replace them?
+MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_1 = Do you want to save the changes you made to the data?
+MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_2 = Your changes will be lost if you do not save them.
+ALERT_BUSY_EXIT_CONFIRM = Korva is busy running a command. Stop it and exit?
+ALERT_CLOSE_GRAPH_EDITOR_BEFORE_EXIT = Close the Graph Editor before exiting Korva.
+SAVE_MSGBOX_OVERWRITE_EXISTING_FILE_MSGFMT = Do you want to replace the file {0}?
+GRAPH_MSGBOX_COULD_NOT_SAVE_GRAPH_MSGFMT = The graph could not be saved to {0}.
+GRAPH_MSGBOX_COULD_NOT_SAVE_EMF_MSGFMT.WIN = Enhanced metafiles cannot be written on this system: {0}
+GRAPH_MSGBOX_COULD_NOT_SAVE_WMF_MSGFMT.WIN = Windows metafiles cannot be written on this system: {0}
+DLG_TITLE_OPEN = Open
+DLG_TITLE_SAVE = Save As
+FILE_TYPE_DTA_FILES = Korva Dataset
+FILE_TYPE_DO_FILES = Do-files
+FILE_TYPE_ALL_FILES = All Files
+FILE_TYPE_DTA = Korva Dataset
+FILE_TYPE_DTA_13 = Korva 13 Dataset
+FILE_TYPE_DTA_12 = Korva 12 Dataset
+FILE_TYPE_KRSEM = SEM Diagram
+FILE_TYPE_GPH = Korva Graph
+FILE_TYPE_GPH_ASIS = Korva Graph (as-is)
+FILE_TYPE_EMF = Enhanced Metafile
+FILE_TYPE_WINDOWS_METAFILE = Windows Metafile
+FILE_TYPE_PNG = Portable Network Graphics
+FILE_TYPE_TIFF = Tagged Image File Format
+FILE_TYPE_PS = PostScript
+FILE_TYPE_EPS_TIFF_PREVIEW = Encapsulated PostScript (TIFF Preview)
+FILE_TYPE_EPS = Encapsulated PostScript
+FILE_TYPE_PDF = Portable Document Format
+FILE_TYPE_SVG = Scalable Vector Graphics
 
 # Dialogs: a dialog that failed to open.
 PDIALOG_MSGBOX_UNABLE_TO_OPEN_DIALOG_FMT The dialog {0} could not be opened.

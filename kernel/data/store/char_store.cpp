@@ -81,6 +81,7 @@ int char_too_long_error()
 
 int char_set(const char *owner, const char *name, const char *text)
 {
+    data_change_count(CHAR_CHANGE_COUNTER);
     if (is_note_name(name)) char_notes_changed();
     if (!text || !*text) {
         nobj_free(find_char(owner, name));
@@ -121,11 +122,13 @@ void char_drop_all(const char *owner)
         nobj_free_kind(NOBJ_VARIABLE_LABEL);
         return;
     }
-    bool notes = false;
+    bool notes = false, any = false;
     while (void *p = nobj_find_payload(owner, NOBJ_CHAR)) {
         if (is_note_name(payload_name(p))) notes = true;
+        any = true;
         nobj_free(p);
     }
+    if (any) data_change_count(CHAR_CHANGE_COUNTER);
     if (notes) char_notes_changed();
     while (void *p = nobj_find_payload(owner, NOBJ_VARIABLE_LABEL)) nobj_free(p);
 }

@@ -135,12 +135,18 @@ int statement_form(const std::string &text, bool colon)
     return rc;
 }
 
+struct mode_scope {
+    mode_scope() { ++kavu_mode.depth; }
+    ~mode_scope() { --kavu_mode.depth; }
+};
+
 int block_form(bool colon)
 {
     if (!interp.exec_switch) {
         skip_to_end();
         return 0;
     }
+    const mode_scope in_mode;
     const bool banner = banner_shown();
     if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline 49} kavu (type {cmd:end} to exit) {hline}\n");
     kavu_drv.continuation = kvc_ctl.continuation = true;
@@ -205,6 +211,8 @@ int block_form(bool colon)
 }
 
 }  // namespace
+
+kavu_mode_state kavu_mode;
 
 int kavu_prep_command(const std::string &text, bool skip_first_word, bool skip_on_error, bool rule_on_error)
 {
