@@ -1,0 +1,736 @@
+// The automation object driven by a client on a private session bus.
+//
+// The kernel runs in this program, as in korva-gui: calls reach it while
+// it pumps Qt's events, which the test does between its calls (the host
+// step below), and lines queued in the keyboard ring are read and run by
+// the main loop's step when the test asks for it. The final release is
+// shown on copies of this program started as servers.
+#include <QtTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QXmlStreamReader>
+#include <QProcess>
+#include <QWidget>
+
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/matrix/store/mat_store.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
+#include "ui/automation/automation_methods.h"
+#include "ui/automation/automation_object.h"
+#include "ui/automation/automation_server.h"
+
+namespace {
+
+const char *const E_INVALID = "org.korva.Automation.InvalidArgument";
+const char *const E_NOMEM = "org.korva.Automation.OutOfMemory";
+const char *const E_FAILED = "org.korva.Automation.Failed";
+const char *const E_BUSY = "org.korva.Automation.Busy";
+
+const double MISSING = std::ldexp(1.0, 1023);
+double missing_k(int k) { return MISSING * (1.0 + k / 4096.0); }
+
+// The kernel as korva-gui starts it, quietly, with its installation in
+// the build folder.
+int start_kernel(const char *self)
+{
+    setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
+    static char arg0[4096], arg1[] = "-q";
+    std::snprintf(arg0, sizeof arg0, "%s", self);
+    static char *argv[] = {arg0, arg1, nullptr};
+    return kernel_init(2, argv);
+}
+
+// Runs the lines queued in the keyboard ring as the main loop runs typed
+// lines (read, echoed, expanded, executed), while whole lines are there.
+void run_queued_lines()
+{
+    for (;;) {
+        const int64_t n = kbd_ring_count();
+        bool whole = false;
+        for (int64_t i = 0; i < n && !whole; ++i)
+            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
+        if (!whole)
+            return;
+        interp.main_busy = 0;
+        if (cmd_next_line(0, 1) != 0)
+            return;
+        interp.main_busy = 1;
+        cmd_execute_line();
+        interp.main_busy = 0;
+    }
+}
+
+// The host's pump while the kernel waits for input.
+void host_step(int ms = 5)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QCoreApplication::sendPostedEvents();
+}
+
+int thread_count()
+{
+    int n = 0;
+    if (DIR *d = opendir("/proc/self/task")) {
+        while (dirent *e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+// A copy of this program serving the object until its client leaves.
+int serve(int server_mode, const char *self)
+{
+    if (start_kernel(self) < 0)
+        return 2;
+    if (gui_automation_start(server_mode) != 0)
+        return 3;
+    for (;;) {
+        host_step(50);
+        run_queued_lines();
+    }
+}
+
+}  // namespace
+
+class AutomationBus : public QObject {
+    Q_OBJECT
+    QDBusConnection client{QStringLiteral("none")};
+    int finished = 0;
+    QList<int> finish_args;
+
+    QDBusMessage call(const char *method, const QVariantList &args = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(AUTO_SERVICE), QLatin1String(AUTO_PATH),
+                                                        QLatin1String(AUTO_INTERFACE), QLatin1String(method));
+        m.setArguments(args);
+        QDBusPendingCall pending = client.asyncCall(m, 120000);
+        QElapsedTimer t;
+        t.start();
+        while (!pending.isFinished() && t.elapsed() < 120000)
+            host_step();
+        return pending.reply();
+    }
+
+    // The reply's value; fails the test on an error reply.
+    QVariant value(const char *method, const QVariantList &args = {})
+    {
+        const QDBusMessage r = call(method, args);
+        if (r.type() != QDBusMessage::ReplyMessage) {
+            qWarning("%s: %s %s", method, qPrintable(r.errorName()), qPrintable(r.errorMessage()));
+            return QVariant();
+        }
+        return r.arguments().value(0);
+    }
+
+    // The error name of the reply, empty for a reply with a value.
+    QString error(const char *method, const QVariantList &args = {})
+    {
+        const QDBusMessage r = call(method, args);
+        return r.type() == QDBusMessage::ErrorMessage ? r.errorName() : QString();
+    }
+
+    int run(const QString &command) { return value("DoCommand", {command}).toInt(); }
+
+    // A value of type "v" as the variant it holds.
+    static QVariant inner(const QVariant &v)
+    {
+        return v.canConvert<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
+    }
+    static QList<double> doubles(const QVariant &v) { return qdbus_cast<QList<double>>(inner(v)); }
+    static QStringList strings(const QVariant &v) { return qdbus_cast<QStringList>(inner(v)); }
+    static QVariantList variants(const QVariant &v) { return qdbus_cast<QVariantList>(inner(v)); }
+
+    void make_data()
+    {
+        QCOMPARE(run("clear"), 0);
+        QCOMPARE(run("set obs 5"), 0);
+        QCOMPARE(run("generate double x = _n"), 0);
+        QCOMPARE(run("generate str10 s = \"s\" + string(_n)"), 0);
+        QCOMPARE(run("generate byte b = 100"), 0);
+        QCOMPARE(run("replace b = . in 2"), 0);
+        QCOMPARE(run("replace b = .a in 3"), 0);
+        QCOMPARE(run("generate str300 w = \"w\""), 0);
+        QCOMPARE(run("generate strL l = \"l\""), 0);
+    }
+
+public slots:
+    void onFinish(int no_command)
+    {
+        ++finished;
+        finish_args.append(no_command);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(start_kernel(QCoreApplication::applicationFilePath().toLocal8Bit().constData()) >= 0);
+        QCOMPARE(gui_automation_start(0), 0);
+        QCOMPARE((int)app_link.automation_server, 0);
+        client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-client"));
+        QVERIFY(client.isConnected());
+        QVERIFY(client.connect(QString(), QLatin1String(AUTO_PATH), QLatin1String(AUTO_INTERFACE),
+                               QStringLiteral("OnFinish"), this, SLOT(onFinish(int))));
+    }
+
+    void interfaceHasTheMethodsByNameAndArgumentOrder()
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(AUTO_SERVICE), QLatin1String(AUTO_PATH),
+                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                        QStringLiteral("Introspect"));
+        QDBusPendingCall p = client.asyncCall(m);
+        while (!p.isFinished())
+            host_step();
+        // The interface's methods in order, each as "direction:name:type" of
+        // its arguments; the signal's argument types.
+        QXmlStreamReader xml(p.reply().arguments().value(0).toString());
+        QStringList methods, signal_args;
+        QMap<QString, QString> shapes;
+        QString iface, method, signal;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            const auto at = xml.attributes();
+            if (xml.name() == QLatin1String("interface")) {
+                iface = at.value("name").toString();
+            } else if (iface != QLatin1String(AUTO_INTERFACE)) {
+                continue;
+            } else if (xml.name() == QLatin1String("method")) {
+                method = at.value("name").toString();
+                signal.clear();
+                methods << method;
+                shapes[method];
+            } else if (xml.name() == QLatin1String("signal")) {
+                signal = at.value("name").toString();
+                method.clear();
+            } else if (xml.name() == QLatin1String("arg")) {
+                if (!signal.isEmpty()) {
+                    signal_args << signal + ":" + at.value("type").toString();
+                } else {
+                    QString &shape = shapes[method];
+                    shape += QString(shape.isEmpty() ? "" : " ") + at.value("direction").toString() + ":" +
+                             at.value("name").toString() + ":" + at.value("type").toString();
+                }
+            }
+        }
+        QVERIFY(!xml.hasError());
+        QCOMPARE(methods.size(), 67);
+        // The documented order at its seams.
+        QCOMPARE(methods.first(), QStringLiteral("DoCommand"));
+        QCOMPARE(methods.at(17), QStringLiteral("VariableData"));
+        QCOMPARE(methods.at(44), QStringLiteral("UtilIsKorvaFree"));
+        QCOMPARE(methods.at(56), QStringLiteral("ScalarByteArray"));
+        QCOMPARE(methods.last(), QStringLiteral("VarDataBigObsStrLFromName"));
+        const struct {
+            const char *method, *shape;
+        } cases[] = {
+            {"DoCommand", "in:korvaCommand:s out:korvaErrorCode:i"},
+            {"VariablesData", "in:startVariableIndex:u in:endVariableIndex:u in:startObservation:u "
+                              "in:endObservation:u out:data:av"},
+            {"VariableValLabelForValue", "in:valueLabelName:s in:index:i out:value:s"},
+            {"VarDataBigObs", "in:variableIndex:i in:startObservation:d in:endObservation:d out:data:v"},
+            {"UtilShowKorva", "in:mode:q"},
+            {"UtilIsKorvaFreeEvent", ""},
+            {"VariableTypeArray", "out:variableTypes:ay"},
+            {"VariableValLabelValueArray", "in:valueLabelName:s out:value:ai"},
+            {"UtilIsKrMissingValue", "in:valueToCheck:d out:isMissing:b"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(shapes.value(c.method), QString::fromLatin1(c.shape));
+        QCOMPARE(signal_args, QStringList{"OnFinish:i"});
+    }
+
+    void doCommandLengthLimit()
+    {
+        // 8,192 code units after stripping run whole.
+        const QString head = QStringLiteral("global long ");
+        const QString body(8192 - head.size(), QLatin1Char('x'));
+        QCOMPARE(run("  " + head + body + "\t "), 0);
+        QCOMPARE(value("MacroValue", {"long"}).toString(), body);
+        // One more is refused with 1004, as an error that says so.
+        const QDBusMessage r = call("DoCommand", {head + body + "y"});
+        QCOMPARE(r.errorName(), QString::fromLatin1(E_INVALID));
+        QVERIFY2(r.errorMessage().contains("1004"), qPrintable(r.errorMessage()));
+        QCOMPARE(value("MacroValue", {"long"}).toString(), body);
+        QCOMPARE(error("DoCommandAsync", {head + body + "y"}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(kbd_ring_count(), 0);
+    }
+
+    void doCommandRefusals()
+    {
+        const struct {
+            const char *line;
+            bool refused;   // 10001 without running
+        } cases[] = {
+            {"prog de x", true},       {"program define x", true}, {"program   define   x", true},
+            {"pro def x", true},       {"inp", true},              {"input", true},
+            {"input a b", true},       {"inp a", true},            {"pr define x", false},
+            {"program drop zz_none", false}, {"insheet using zz_none.csv", false}, {"in", false},
+        };
+        for (const auto &c : cases) {
+            const int rc = run(QString::fromLatin1(c.line));
+            if (c.refused)
+                QVERIFY2(rc == 10001, c.line);
+            else
+                QVERIFY2(rc != 10001 && rc != 0, c.line);   // ran, and failed as the command does
+        }
+        // "exit" and anything beginning with it runs nothing and gives 0:
+        // the session (this program) goes on.
+        for (const char *line : {"exit", "exit, clear", "exitnow"})
+            QCOMPARE(run(QString::fromLatin1(line)), 0);
+        QVERIFY(run("Exit") != 0);
+    }
+
+    void refusalTestsByTheWords()
+    {
+        const struct {
+            const char *text;
+            bool define, input;
+        } cases[] = {
+            {"program define x", true, false}, {"prog de x", true, false},   {"progr  defi  x", true, false},
+            {"program x", false, false},       {"program define", false, false}, {"program drop x", false, false},
+            {"pr define x", false, false},     {"programs define x", false, false},
+            {"program\tdefine x", false, false}, {"input", false, true},     {"inp x", false, true},
+            {"in x", false, false},            {"insheet using a", false, false}, {"Input", false, false},
+        };
+        for (const auto &c : cases) {
+            QVERIFY2(auto_is_program_define(c.text) == c.define, c.text);
+            QVERIFY2(auto_is_input(c.text) == c.input, c.text);
+        }
+    }
+
+    void programDropRuns()
+    {
+        // A definition typed through the keyboard ring, then dropped.
+        QCOMPARE(value("DoCommandAsync", {"program define zz_prog"}).toInt(), 0);
+        QCOMPARE(value("DoCommandAsync", {"display 1"}).toInt(), 0);
+        QCOMPARE(value("DoCommandAsync", {"end"}).toInt(), 0);
+        run_queued_lines();
+        QCOMPARE(run("program drop zz_prog"), 0);
+        QCOMPARE(run("program drop zz_prog"), 111);
+    }
+
+    void macrosExpandOnlyWhenQueued()
+    {
+        QCOMPARE(run("global zz_a hello"), 0);
+        QCOMPARE(run("global zz_b $zz_a"), 0);
+        QCOMPARE(value("MacroValue", {"zz_b"}).toString(), QStringLiteral("$zz_a"));
+        QCOMPARE(value("DoCommandAsync", {"global zz_c $zz_a"}).toInt(), 0);
+        run_queued_lines();
+        QCOMPARE(value("MacroValue", {"zz_c"}).toString(), QStringLiteral("hello"));
+        // Names are not stripped, and a missing macro is an empty text.
+        QCOMPARE(value("MacroValue", {" zz_c"}).toString(), QString());
+        QCOMPARE(value("MacroValue", {"zz_none"}).toString(), QString());
+    }
+
+    void busyLineIsRefused()
+    {
+        // A line queued or typed earlier is executing (and pumping the
+        // events that bring the call): nothing runs, the client hears so.
+        interp.busy = 1;
+        QCOMPARE(error("DoCommand", {"global zz_busy 1"}), QString::fromLatin1(E_BUSY));
+        interp.busy = 0;
+        QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QString());
+        QCOMPARE(run("global zz_busy 1"), 0);
+        QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QStringLiteral("1"));
+    }
+
+    void fullKeyboardRingTakesNothing()
+    {
+        const QString line = "display \"" + QString(8000, QLatin1Char('q')) + "\"";
+        QString name;
+        int queued = 0;
+        for (; queued < 1000; ++queued) {
+            name = error("DoCommandAsync", {line});
+            if (!name.isEmpty())
+                break;
+        }
+        QCOMPARE(name, QString::fromLatin1(E_BUSY));
+        QVERIFY(queued > 0);
+        // Whole lines only: the last byte queued is a line end.
+        const uint64_t last = (kbd_ring.write_pos + (uint64_t)kbd_ring.capacity - 1) % (uint64_t)kbd_ring.capacity;
+        QCOMPARE(kbd_ring.storage[last], '\r');
+        QCOMPARE(kbd_ring_count(), (int64_t)queued * (line.size() + 1));
+        kbd_ring.read_pos = kbd_ring.write_pos;
+    }
+
+    void storedResultKindsAndTexts()
+    {
+        make_data();
+        QCOMPARE(run("summarize x"), 0);
+        const struct {
+            const char *name;
+            int kind;
+        } kinds[] = {{"r(N)", 1}, {"r(n)", 0}, {"R(N)", 0}, {"e()", 0}, {"c(pwd)", 2}, {"c(pi)", 1},
+                     {" r(mean) ", 1}, {"c(zz_none)", 0}};
+        for (const auto &k : kinds)
+            QVERIFY2(value("KrReturnType", {k.name}).toInt() == k.kind, k.name);
+        QCOMPARE(value("KrReturnNumeric", {"r(mean)"}).toDouble(), 3.0);
+        QCOMPARE(value("KrReturnNumeric", {"c(pi)"}).toDouble(), M_PI);
+        QCOMPARE(value("KrReturnNumeric", {"r(zz)"}).toDouble(), MISSING);
+        QCOMPARE(value("KrReturnString", {"r(N)"}).toString(), QStringLiteral("5"));
+        QCOMPARE(value("KrReturnString", {"c(pwd)"}).toString(), QDir::currentPath());
+        QCOMPARE(error("KrReturnString", {"c(pi)"}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(run("regress x"), 0);
+        QCOMPARE(value("KrReturnType", {"e(b)"}).toInt(), 3);
+        QCOMPARE(value("KrReturnString", {"e(b)"}).toString(), QStringLiteral("matrix"));
+        QCOMPARE(value("KrReturnString", {"e(N)"}).toString(), QStringLiteral("5"));
+        // sqrt(2.5), the standard deviation of 1..5, in "%18.0g" without
+        // its blanks.
+        QCOMPARE(value("KrReturnString", {"e(rmse)"}).toString(), QStringLiteral("1.58113883"));
+    }
+
+    void scalars()
+    {
+        QCOMPARE(run("scalar zz_n = 2.5"), 0);
+        QCOMPARE(run("scalar zz_s = \"" + QString(3000, QLatin1Char('z')) + "\""), 0);
+        QCOMPARE(value("ScalarType", {"zz_n"}).toInt(), 1);
+        QCOMPARE(value("ScalarType", {"zz_s"}).toInt(), 2);
+        QCOMPARE(value("ScalarType", {"zz_none"}).toInt(), 0);
+        QCOMPARE(value("ScalarNumeric", {"zz_n"}).toDouble(), 2.5);
+        QCOMPARE(error("ScalarNumeric", {"zz_s"}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(value("ScalarString", {"zz_s"}).toString(), QString(2045, QLatin1Char('z')));
+        QCOMPARE(value("ScalarByteArray", {"zz_s"}).toByteArray(), QByteArray(3000, 'z'));
+        QCOMPARE(error("ScalarString", {"zz_n"}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("ScalarByteArray", {"zz_none"}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(run("scalar zz_e = \"\""), 0);
+        QCOMPARE(error("ScalarByteArray", {"zz_e"}), QString::fromLatin1(E_FAILED));
+        // Non-ASCII texts come back as the kernel holds them.
+        QCOMPARE(run(QString::fromUtf8("scalar zz_u = \"\xC3\xA4\xE2\x82\xAC\"")), 0);
+        QCOMPARE(value("ScalarString", {"zz_u"}).toString(), QString::fromUtf8("\xC3\xA4\xE2\x82\xAC"));
+    }
+
+    void matrices()
+    {
+        make_data();
+        QCOMPARE(run("generate double y = 2*x + mod(_n, 2)"), 0);
+        // A symmetric matrix: the cross products of x, y and the constant.
+        QCOMPARE(run("matrix accum zz_A = x y"), 0);
+        const QList<double> a = doubles(value("MatrixData", {"zz_A"}));
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+        for (int i = 1; i <= 5; ++i) {
+            const double y = 2 * i + i % 2;
+            sx += i, sy += y, sxx += i * i, sxy += i * y, syy += y * y;
+        }
+        const QList<double> want{sxx, sxy, sx, sxy, syy, sy, sx, sy, 5};
+        QCOMPARE(a, want);
+        QCOMPARE(value("MatrixRowDim", {"zz_A"}).toInt(), 3);
+        QCOMPARE(strings(value("MatrixColNames", {"zz_A"})), (QStringList{"x", "y", "_cons"}));
+        // e(b) after an estimation: the coefficients, by least squares.
+        QCOMPARE(run("regress y x"), 0);
+        const QList<double> b = doubles(value("MatrixData", {"e(b)"}));
+        const double slope = (5 * sxy - sx * sy) / (5 * sxx - sx * sx);
+        QCOMPARE(b.size(), 2);
+        QVERIFY(std::fabs(b[0] - slope) < 1e-12);
+        QVERIFY(std::fabs(b[1] - (sy - slope * sx) / 5) < 1e-12);
+        int64_t n = 0;
+        QCOMPARE(mat_lookup_spec("<mat1>", &n, 0), 0);
+        QCOMPARE(n, (int64_t)2);
+        const QVariantList bv = variants(value("MatrixDataAsVariants", {"e(b)"}));
+        QCOMPARE(bv.size(), 2);
+        QCOMPARE(bv[0].toDouble(), b[0]);
+        // A missing value keeps its code and is recognised as missing.
+        QCOMPARE(run("matrix zz_M = (1, .b)"), 0);
+        const QList<double> m = doubles(value("MatrixData", {"zz_M"}));
+        QCOMPARE(m.value(1), missing_k(2));
+        QCOMPARE(value("UtilIsKrMissingValue", {m.value(1)}).toBool(), true);
+        // No such matrix, or a reference that does not parse.
+        QCOMPARE(error("MatrixData", {"zz_none"}), QString::fromLatin1(E_FAILED));
+        QCOMPARE(error("MatrixRowDim", {"zz_none"}), QString::fromLatin1(E_FAILED));
+        QCOMPARE(error("MatrixRowNames", {"r(zz_none)"}), QString::fromLatin1(E_FAILED));
+        QCOMPARE(error("MatrixData", {"e(b"}), QString::fromLatin1(E_FAILED));
+    }
+
+    void variableTable()
+    {
+        make_data();
+        const struct {
+            const char *name;
+            int index, type;
+        } cases[] = {{"x", 1, 255}, {" s", 2, 10}, {"b ", 3, 251}, {"w", 4, 244}, {"l", 5, 244},
+                     {"xx", -111, 0}, {"", -198, 0}, {"1x", -198, 0}};
+        for (const auto &c : cases) {
+            QVERIFY2(value("KrVariableIndex", {c.name}).toInt() == c.index, c.name);
+            QVERIFY2(value("VariableType", {c.name}).value<uchar>() == c.type, c.name);
+        }
+        QCOMPARE(run("generate double xlong = 1"), 0);
+        QCOMPARE(value("KrVariableIndex", {"xlo"}).toInt(), -111);   // no abbreviation
+        QCOMPARE(value("VariableTypeArray").toByteArray(), QByteArray("\xFF\x0A\xFB\xF4\xF4\xFF", 6));
+        QCOMPARE(value("KrVariableName", {2}).toString(), QStringLiteral("s"));
+        QCOMPARE(error("KrVariableName", {0}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("KrVariableName", {7}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(strings(value("VariableNameArray")), (QStringList{"x", "s", "b", "w", "l", "xlong"}));
+        QCOMPARE(run("label variable s \"the s\""), 0);
+        QCOMPARE(value("VariableLabel", {"s"}).toString(), QStringLiteral("the s"));
+        QCOMPARE(value("VariableLabel", {"zz"}).toString(), QString());
+        QCOMPARE(strings(value("VariableLabelArray")).value(1), QStringLiteral("the s"));
+        QCOMPARE(run("label define yn 1 \"yes\" 0 \"no\""), 0);
+        QCOMPARE(run("label values b yn"), 0);
+        QCOMPARE(value("VariableValLabel", {3}).toString(), QStringLiteral("yn"));
+        QCOMPARE(value("VariableValLabel", {1}).toString(), QString());
+        QCOMPARE(strings(value("VariableValLabelArray")).value(2), QStringLiteral("yn"));
+        QCOMPARE(value("VariableValLabelCount", {" yn"}).toInt(), 2);
+        QCOMPARE(value("VariableValLabelCount", {"zz"}).toInt(), -1);
+        QCOMPARE(value("VariableValLabelForValue", {"yn", 1}).toString(), QStringLiteral("yes"));
+        QCOMPARE(value("VariableValLabelForValue", {"yn", 2}).toString(), QString());
+        QCOMPARE(qdbus_cast<QList<int>>(value("VariableValLabelValueArray", {"yn"})), (QList<int>{0, 1}));
+        QCOMPARE(strings(value("VariableValLabelLabelArray", {"yn"})), (QStringList{"no", "yes"}));
+        QCOMPARE(error("VariableValLabelValueArray", {"zz"}), QString::fromLatin1(E_INVALID));
+        // With no dataset every whole-table method gives an empty array.
+        QCOMPARE(run("clear"), 0);
+        QCOMPARE(strings(value("VariableNameArray")), QStringList());
+        QCOMPARE(value("VariableTypeArray").toByteArray(), QByteArray());
+        QCOMPARE(value("KrVariableIndex", {"x"}).toInt(), -111);
+    }
+
+    void dataValues()
+    {
+        make_data();
+        // A byte holding 100, "." and ".a": the double codes of the letters.
+        const QList<double> b = doubles(value("VariableData", {3, 1, 3}));
+        QCOMPARE(b.size(), 3);
+        QCOMPARE(b[0], 100.0);
+        QCOMPARE(b[1], MISSING);
+        QCOMPARE(b[2], missing_k(1));
+        QCOMPARE(strings(value("VariableData", {2, 1, 5})), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+        QCOMPARE(doubles(value("VariableDataFromName", {" x", 2u, 4u})), (QList<double>{2, 3, 4}));
+        const struct {
+            int var, first, last, count;   // count -1: refused
+        } ranges[] = {{1, 1, 5, 5}, {1, 3, 3, 1}, {1, 4, 3, -1}, {1, 1, 6, -1}, {0, 1, 1, -1}, {6, 1, 1, -1},
+                      {1, 0, 2, -1}};
+        for (const auto &r : ranges) {
+            const QDBusMessage m = call("VariableData", {r.var, r.first, r.last});
+            if (r.count < 0)
+                QCOMPARE(m.errorName(), QString::fromLatin1(E_INVALID));
+            else
+                QCOMPARE(doubles(m.arguments().value(0)).size(), r.count);
+        }
+        QCOMPARE(error("VariableDataFromName", {"zz", 1u, 1u}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("VariableDataFromName", {"x", 1u, 2147483648u}), QString::fromLatin1(E_INVALID));
+        const QVariantList sv = variants(value("VariableDataAsVariants", {2, 1, 2}));
+        QCOMPARE(sv.size(), 2);
+        QCOMPARE(inner(sv[1]).toString(), QStringLiteral("s2"));
+        // Observations as doubles: rounded halves upward, bounded by 2^40 - 1.
+        QCOMPARE(doubles(value("VarDataBigObs", {1, 1.5, 2.49})), (QList<double>{2}));
+        QCOMPARE(error("VarDataBigObs", {1, 0.4, 2.0}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("VarDataBigObs", {1, 1.0, std::ldexp(1.0, 40)}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(doubles(value("VarDataBigObsFromName", {"x", 4.5, 5.0})), (QList<double>{5}));
+        int64_t o = 0;
+        QVERIFY(auto_round_obs(2.5, &o) && o == 3);
+        QVERIFY(auto_round_obs(-2.5, &o) && o == -2);
+        QVERIFY(auto_round_obs(std::ldexp(1.0, 40) - 1, &o));
+        QVERIFY(!auto_round_obs(std::nan(""), &o));
+    }
+
+    void blocksOfVariables()
+    {
+        make_data();
+        const QVariantList block = variants(value("VariablesData", {1u, 3u, 1u, 5u}));
+        QCOMPARE(block.size(), 3);
+        QCOMPARE(doubles(block[0]), (QList<double>{1, 2, 3, 4, 5}));
+        QCOMPARE(strings(block[1]).value(4), QStringLiteral("s5"));
+        QCOMPARE(doubles(block[2]).size(), 5);
+        QCOMPARE(error("VariablesData", {3u, 1u, 1u, 5u}), QString::fromLatin1(E_INVALID));
+        // Observations running backwards are refused as for one variable,
+        // not answered with empty elements.
+        QCOMPARE(error("VariablesData", {1u, 3u, 5u, 1u}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("VarsDataBigObs", {1u, 3u, 5.0, 1.0}), QString::fromLatin1(E_INVALID));
+        const QVariantList all = variants(value("VariablesAllData", {0u, 0u}));
+        QCOMPARE(all.size(), 5);
+        QCOMPARE(strings(all[1]).size(), 5);
+        const QVariantList allv = variants(value("VariablesAllDataAsVariants", {2u, 3u}));
+        QCOMPARE(variants(allv[0]).size(), 2);
+        QCOMPARE(variants(allv[0])[0].toDouble(), 2.0);
+        QCOMPARE(variants(value("VarsAllDataBigObs", {-1.0, 0.0})).size(), 5);
+        QCOMPARE(run("clear"), 0);
+        QCOMPARE(error("VariablesAllData", {0u, 0u}), QString::fromLatin1(E_INVALID));
+    }
+
+    void strlCells()
+    {
+        make_data();
+        const QByteArray long_text(3000, 'L');
+        QCOMPARE(run("replace l = \"" + QString::fromLatin1(long_text) + "\" in 1"), 0);
+        QCOMPARE(run("replace l = \"\" in 2"), 0);
+        QCOMPARE(value("VariableDataStrL", {5u, 1u}).toByteArray(), long_text);
+        QCOMPARE(value("VariableDataStrLFromName", {"l", 1u}).toByteArray(), long_text);
+        QCOMPARE(value("VarDataBigObsStrL", {5u, 0.6}).toByteArray(), long_text);
+        QCOMPARE(strings(value("VariableData", {5, 1, 1})).value(0).size(), 2045);
+        QCOMPARE(error("VariableDataStrL", {5u, 2u}), QString::fromLatin1(E_FAILED));
+        QCOMPARE(error("VariableDataStrL", {2u, 1u}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("VarDataBigObsStrLFromName", {"l", 0.6}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(value("VariableIsStrL", {5u}).value<uchar>(), (uchar)1);
+        QCOMPARE(value("VariableIsStrLFromName", {"s"}).value<uchar>(), (uchar)0);
+        QCOMPARE(error("VariableIsStrL", {6u}), QString::fromLatin1(E_INVALID));
+    }
+
+    void replyBeyondTheBusLimit()
+    {
+        // 2^26 bytes of doubles is the most one array may carry.
+        QCOMPARE(run("clear"), 0);
+        QCOMPARE(run("set obs 8388609"), 0);
+        QCOMPARE(run("generate double d = _n"), 0);
+        QCOMPARE(error("VariableData", {1, 1, 8388609}), QString::fromLatin1(E_NOMEM));
+        QCOMPARE(error("VariablesAllData", {0u, 0u}), QString::fromLatin1(E_NOMEM));
+        const QList<double> most = doubles(value("VariableData", {1, 2, 8388609}));
+        QCOMPARE(most.size(), 8388608);
+        QCOMPARE(most.last(), 8388609.0);
+        QCOMPARE(run("clear"), 0);
+    }
+
+    void missingValuesAndConstants()
+    {
+        const struct {
+            double x;
+            bool missing;
+        } cases[] = {{MISSING, true}, {std::nextafter(MISSING, 0.0), false}, {missing_k(26), true},
+                     {std::nan(""), false}, {-MISSING, false}, {0, false}};
+        for (const auto &c : cases)
+            QCOMPARE(value("UtilIsKrMissingValue", {c.x}).toBool(), c.missing);
+        QCOMPARE(value("UtilGetKrMissingValue").toDouble(), MISSING);
+        QCOMPARE(value("UtilKorvaAuthenticate", {"anything"}).toInt(), 0);
+    }
+
+    void errorCodeIsTheCapturedOne()
+    {
+        QCOMPARE(run("capture use zz_no_such_file"), 0);
+        QCOMPARE(value("UtilKorvaErrorCode").toInt(), 601);
+        QVERIFY(run("use zz_no_such_file") != 0);
+        QCOMPARE(value("UtilKorvaErrorCode").toInt(), 601);
+    }
+
+    void breakRequest()
+    {
+        interp.break_flag = 0;
+        QVERIFY(value("UtilSetKorvaBreak").isNull());
+        QCOMPARE(interp.break_flag, 1);
+        interp.break_flag = 0;
+    }
+
+    void showModes()
+    {
+        QWidget frame;
+        frame.show();
+        app_link.main_frame = &frame;
+        call("UtilShowKorva", {QVariant::fromValue<ushort>(2)});
+        QCOMPARE(app_link.main_show_mode, 2);
+        QVERIFY(frame.isMinimized());
+        call("UtilShowKorva", {QVariant::fromValue<ushort>(0)});
+        QCOMPARE(app_link.main_show_mode, 0);
+        QVERIFY(!frame.isMinimized() && frame.isVisible());
+        call("UtilShowKorva", {QVariant::fromValue<ushort>(1)});
+        QCOMPARE(app_link.main_show_mode, 1);
+        QVERIFY(frame.isHidden());
+        call("UtilShowKorva", {QVariant::fromValue<ushort>(5)});
+        QVERIFY(frame.isVisible());
+        QCOMPARE(app_link.main_show_mode, 0);
+        app_link.main_frame = nullptr;
+        // Without a main window only the mode is kept.
+        call("UtilShowKorva", {QVariant::fromValue<ushort>(2)});
+        QCOMPARE(app_link.main_show_mode, 2);
+        app_link.main_show_mode = 0;
+    }
+
+    void freeEventsOneEach()
+    {
+        QCOMPARE(value("UtilIsKorvaFree").toInt(), 1);
+        finished = 0;
+        finish_args.clear();
+        const int threads = thread_count();
+        // The kernel is free: two calls, two events.
+        QVERIFY(error("UtilIsKorvaFreeEvent").isEmpty());
+        QVERIFY(error("UtilIsKorvaFreeEvent").isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 2, 5000);
+        QCOMPARE(finish_args, (QList<int>{1, 1}));
+        // A queued line keeps it busy: no event until it has run.
+        QCOMPARE(value("DoCommandAsync", {"global zz_q 1"}).toInt(), 0);
+        QCOMPARE(value("UtilIsKorvaFree").toInt(), 0);
+        finished = 0;
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(error("UtilIsKorvaFreeEvent").isEmpty());
+        for (int i = 0; i < 30; ++i)
+            host_step(10);
+        QCOMPARE(finished, 0);
+        // One waiter serves every call.
+        QVERIFY(thread_count() <= threads + 1);
+        run_queued_lines();
+        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 20, 5000);
+        for (int i = 0; i < 20; ++i)
+            host_step(10);
+        QCOMPARE(finished, 20);
+    }
+
+    void wrongSignatureAndUnknownMethod()
+    {
+        QCOMPARE(error("VariableData", {1, 1}), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(error("NoSuchMethod"), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+    }
+
+    // The last client leaving the bus: a server started for automation
+    // ends; a session a user started keeps going and drops only the object.
+    void finalRelease_data()
+    {
+        QTest::addColumn<int>("server_mode");
+        QTest::newRow("started for automation") << 1;
+        QTest::newRow("started by a user") << 0;
+    }
+
+    void finalRelease()
+    {
+        QFETCH(int, server_mode);
+        // This program's own object leaves the name free for the copy.
+        gui_automation_stop();
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.start(QCoreApplication::applicationFilePath(), {"--serve", QString::number(server_mode)});
+        QVERIFY(server.waitForStarted());
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(QLatin1String(AUTO_SERVICE)), 60000);
+        {
+            QDBusConnection c2 = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "release-client");
+            QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(AUTO_SERVICE), QLatin1String(AUTO_PATH),
+                                                            QLatin1String(AUTO_INTERFACE), "DoCommand");
+            m << QStringLiteral("global zz_r 1");
+            QCOMPARE(c2.call(m).arguments().value(0).toInt(), 0);
+        }
+        QDBusConnection::disconnectFromBus("release-client");
+        if (server_mode) {
+            QVERIFY(server.waitForFinished(20000));
+            QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(server.exitCode(), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!bus->isServiceRegistered(QLatin1String(AUTO_SERVICE)), 20000);
+            QVERIFY(!server.waitForFinished(1500));
+            QCOMPARE(server.state(), QProcess::Running);
+            server.kill();
+            server.waitForFinished();
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--serve") == 0)
+        return serve(std::atoi(argv[2]), argv[0]);
+    AutomationBus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "automation_dbus_test.moc"
