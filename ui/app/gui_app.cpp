@@ -19,6 +19,7 @@
 #include "kernel/winhost/window/kernel_main.h"
 #include "ui/app/gui_activation.h"
 #include "ui/app/gui_pump.h"
+#include "ui/automation/automation_server.h"
 
 gui_app_state gui_app;
 
@@ -132,10 +133,20 @@ int gui_app_main(int argc, char **argv)
 
     const std::string personal = personal_folder();
     gui_choose_startup_dir(&gui_app.cmdline, personal.c_str());
+
+    // The automation object serves at every start. A user's session goes
+    // on without it (no session bus, or another copy holds the name); a
+    // server that cannot be reached has nothing to do.
+    if (gui_automation_start(gui_app.server_mode) != 0 && gui_app.server_mode) {
+        std::fprintf(stderr, "korva-gui: the automation object could not be registered on the session bus\n");
+        gui_cmdline_reset(&gui_app.cmdline);
+        return 1;
+    }
     gui_setup_themes();
 
     gui_pump_install();
     const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
+    gui_automation_stop();
     gui_pump_remove();
     gui_cmdline_reset(&gui_app.cmdline);
     return rc;
