@@ -13,13 +13,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
 
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/text/utf8_text.h"
 #include "platform/process.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
 
 namespace {
@@ -54,13 +54,13 @@ bool has_wildcards(const std::string &s)
     return s.find_first_of("*?[") != std::string::npos;
 }
 
-// Asks whether the existing file may be replaced.
+// Asks whether the existing file may be replaced (No is the default).
 bool confirm_replace(QWidget *parent, const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return QMessageBox::question(parent, QStringLiteral("Korva"),
-                                 QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    const QByteArray text =
+        (QFileInfo(path).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?")).toUtf8();
+    return gui_msgbox_ex(GUI_MB_QUESTION, parent, text.constData(), nullptr, 0, 1,
+                         static_cast<const char *>(nullptr)) == 0;
 }
 
 }  // namespace
@@ -167,6 +167,9 @@ bool gui_save_file_dialog(QString *out, const QString &title, const QString &fil
                           int unused, int kind)
 {
     (void)unused;
+    // Nobody could answer the dialog (no display, batch mode): cancelled.
+    if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
+        return false;
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -38,6 +38,8 @@ QString gui_default_extension(int kind, int filter_index);
 // extension of the kind and the chosen filter added when the name has
 // none); false, *out untouched, when the user cancels. A file that exists
 // is replaced only when the user confirms it; otherwise the dialog returns.
+// Where no dialog can be answered (no display, batch mode) it is false at
+// once.
 // filter holds the filters separated by ";;" ("Do-files (*.do);;...").
 bool gui_save_file_dialog(QString *out, const QString &title, const QString &filter, QWidget *parent,
                           int unused, int kind);

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "kernel/interp/core/mem_block.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_file_helpers.h"
 
 namespace {
@@ -63,17 +64,33 @@ void cancel_dialog()
     when_shown<QFileDialog>([](QFileDialog *d) { d->reject(); });
 }
 
-// Answers the replace question, and records that it came; then_cancel
-// cancels the dialog that comes back after it.
-void answer_question(QMessageBox::StandardButton button, bool *asked, QString *text, bool then_cancel = false)
+// The program's message box answers the replace question with the button
+// of this identifier (6 Yes, 7 No), and records that it came and its text;
+// after a No, cancel_after cancels the dialog that comes back.
+struct question_answer {
+    int id = 7;
+    bool cancel_after = false;
+    bool asked = false;
+    QString text;
+};
+question_answer answer;
+
+void answer_box(QMessageBox *box)
 {
-    when_shown<QMessageBox>([button, asked, text, then_cancel](QMessageBox *box) {
-        *asked = true;
-        *text = box->text();
-        box->button(button)->click();
-        if (then_cancel)
-            cancel_dialog();
-    });
+    answer.asked = true;
+    answer.text = box->text() + QLatin1Char('\n') + box->informativeText();
+    for (QAbstractButton *b : box->buttons())
+        if (b->property("korva_id").toInt() == answer.id) {
+            b->click();
+            break;
+        }
+    if (answer.cancel_after)
+        cancel_dialog();
+}
+
+void answer_question(int id, bool cancel_after = false)
+{
+    answer = question_answer{id, cancel_after, false, QString()};
 }
 
 const QString filters = QStringLiteral("Do-files (*.do);;Ado-files (*.ado);;Kavu files (*.kavu)");
@@ -83,6 +100,8 @@ const QString filters = QStringLiteral("Do-files (*.do);;Ado-files (*.ado);;Kavu
 class FileHelpersTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { gui_msgbox_hooks.run = answer_box; }
+    void cleanup() { gui_msgbox_hooks.run = nullptr; }
     void pathExtension_data();
     void pathExtension();
     void defaultExtension();
@@ -94,6 +113,7 @@ private slots:
     void runningCopies();
     void saveDialogAddsTheDefaultExtension();
     void saveDialogAsksBeforeReplacing();
+    void saveDialogWithoutAnyoneToAnswer();
     void saveDialogCancelled();
     void explorerNeedsAnExistingPath();
 };
@@ -258,29 +278,36 @@ void FileHelpersTest::saveDialogAsksBeforeReplacing()
     QTemporaryDir dir;
     touch(dir.filePath("old.do"));
     QString out = QStringLiteral("untouched");
-    bool asked = false;
-    QString question;
     // "old" becomes old.do, which exists: No brings the dialog back, and
-    // the second answer is cancelled.
+    // the second one is cancelled.
+    answer_question(7, true);
     answer_dialog(dir.filePath("old"), 0);
-    answer_question(QMessageBox::No, &asked, &question, true);
     QVERIFY(!gui_save_file_dialog(&out, QStringLiteral("Save"), filters, nullptr, 0, 1));
-    QVERIFY(asked);
-    QVERIFY2(question.contains(QStringLiteral("old.do")), qPrintable(question));
+    QVERIFY(answer.asked);
+    QVERIFY2(answer.text.contains(QStringLiteral("old.do already exists")), qPrintable(answer.text));
     QCOMPARE(out, QStringLiteral("untouched"));
     // Yes replaces it.
-    asked = false;
+    answer_question(6);
     answer_dialog(dir.filePath("old"), 0);
-    answer_question(QMessageBox::Yes, &asked, &question);
     QVERIFY(gui_save_file_dialog(&out, QStringLiteral("Save"), filters, nullptr, 0, 1));
-    QVERIFY(asked);
+    QVERIFY(answer.asked);
     QCOMPARE(out, dir.filePath("old.do"));
     // A new name is not asked about.
-    asked = false;
+    answer_question(6);
     answer_dialog(dir.filePath("fresh"), 0);
     QVERIFY(gui_save_file_dialog(&out, QStringLiteral("Save"), filters, nullptr, 0, 1));
-    QVERIFY(!asked);
+    QVERIFY(!answer.asked);
     QCOMPARE(out, dir.filePath("fresh.do"));
+}
+
+void FileHelpersTest::saveDialogWithoutAnyoneToAnswer()
+{
+    // No display (the offscreen platform) and no answering hook: no
+    // dialog waits for a click nobody can make.
+    gui_msgbox_hooks.run = nullptr;
+    QString out = QStringLiteral("kept");
+    QVERIFY(!gui_save_file_dialog(&out, QStringLiteral("Save"), filters, nullptr, 0, 1));
+    QCOMPARE(out, QStringLiteral("kept"));
 }
 
 void FileHelpersTest::saveDialogCancelled()
