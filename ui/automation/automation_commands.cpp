@@ -16,6 +16,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 
 // Qt after the kernel: its keyword macros (slots, signals) would clash with
 // the kernel's field names.
@@ -111,6 +112,9 @@ int am_do_command(const QVariantList &args, QVariant *out)
     // success for a command that did not run.
     if (!cmd_exec_for_gui(line.c_str(), &rc, 1))
         return AUTO_BUSY;
+    // The line ran outside the prompt's round: the interface catches up
+    // with what it changed, as after every command.
+    gui_refresh_after_command();
     *out = rc;
     return AUTO_OK;
 }

@@ -203,6 +203,17 @@ struct automation_state {
     bool armed = false;            // a wait is due (under lock)
     bool stopping = false;         // the waiter ends (under lock)
     std::atomic<int> pending{0};   // UtilIsKorvaFreeEvent calls not yet answered
+    // A program that ends without gui_automation_stop still ends its waiter.
+    ~automation_state()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            stopping = true;
+            wake.notify_one();
+        }
+        if (waiter.joinable())
+            waiter.join();
+    }
 };
 
 automation_state &automation()
@@ -368,13 +379,24 @@ KorvaAutomationObject::KorvaAutomationObject(QObject *parent) : QDBusVirtualObje
 
 QString KorvaAutomationObject::introspect(const QString &) const
 {
-    return auto_interface_xml();
+    return QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n"
+                          "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                          "    <method name=\"Introspect\">\n"
+                          "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                          "    </method>\n  </interface>\n") +
+           auto_interface_xml() + QStringLiteral("</node>\n");
 }
 
 bool KorvaAutomationObject::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
 {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable") &&
+        message.member() == QLatin1String("Introspect")) {
+        connection.send(message.createReply(introspect(message.path())));
+        return true;
+    }
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(AUTO_INTERFACE)) {
         connection.send(message.createErrorReply(QDBusError::UnknownInterface,
                                                  QStringLiteral("no interface %1 here").arg(message.interface())));
@@ -385,9 +407,9 @@ bool KorvaAutomationObject::handleMessage(const QDBusMessage &message, const QDB
     if (a.clients && !message.service().isEmpty() && !a.clients->watchedServices().contains(message.service()))
         a.clients->addWatchedService(message.service());
     const QDBusMessage reply = auto_dispatch(message);
-    if (!message.isReplyRequired() && reply.type() != QDBusMessage::ErrorMessage)
-        return true;
-    connection.send(reply);
+    // A caller that asked for no reply gets none, not even an error.
+    if (message.isReplyRequired())
+        connection.send(reply);
     return true;
 }
 

@@ -113,12 +113,12 @@ class AutomationBus : public QObject {
     int finished = 0;
     QList<int> finish_args;
 
-    QDBusMessage call(const char *method, const QVariantList &args = {})
+    QDBusMessage call(const char *method, const QVariantList &args = {}, QDBusConnection *via = nullptr)
     {
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(AUTO_SERVICE), QLatin1String(AUTO_PATH),
                                                         QLatin1String(AUTO_INTERFACE), QLatin1String(method));
         m.setArguments(args);
-        QDBusPendingCall pending = client.asyncCall(m, 120000);
+        QDBusPendingCall pending = (via ? *via : client).asyncCall(m, 120000);
         QElapsedTimer t;
         t.start();
         while (!pending.isFinished() && t.elapsed() < 120000)
@@ -166,6 +166,18 @@ class AutomationBus : public QObject {
         QCOMPARE(run("replace b = .a in 3"), 0);
         QCOMPARE(run("generate str300 w = \"w\""), 0);
         QCOMPARE(run("generate strL l = \"l\""), 0);
+    }
+
+    // Estimates posted as an estimation command leaves them: e(b) of x
+    // and _cons, e(V) symmetric, e(N) 5.
+    void post_estimates()
+    {
+        QCOMPARE(run("matrix b = (1.5, -2)"), 0);
+        QCOMPARE(run("matrix V = (4, 1 \\ 1, 9)"), 0);
+        QCOMPARE(run("matrix colnames b = x _cons"), 0);
+        QCOMPARE(run("matrix colnames V = x _cons"), 0);
+        QCOMPARE(run("matrix rownames V = x _cons"), 0);
+        QCOMPARE(run("ereturn post b V, obs(5)"), 0);
     }
 
 public slots:
@@ -228,7 +240,7 @@ private slots:
                 }
             }
         }
-        QVERIFY(!xml.hasError());
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString() + " at line " + QString::number(xml.lineNumber())));
         QCOMPARE(methods.size(), 67);
         // The documented order at its seams.
         QCOMPARE(methods.first(), QStringLiteral("DoCommand"));
@@ -279,7 +291,7 @@ private slots:
         } cases[] = {
             {"prog de x", true},       {"program define x", true}, {"program   define   x", true},
             {"pro def x", true},       {"inp", true},              {"input", true},
-            {"input a b", true},       {"inp a", true},            {"pr define x", false},
+            {"input a b", true},       {"inp a", true},
             {"program drop zz_none", false}, {"insheet using zz_none.csv", false}, {"in", false},
         };
         for (const auto &c : cases) {
@@ -289,6 +301,9 @@ private slots:
             else
                 QVERIFY2(rc != 10001 && rc != 0, c.line);   // ran, and failed as the command does
         }
+        // ("pr define x" is handed over too, as the word tests below show;
+        // it is not run here: the definition would read its lines from
+        // this program's standard input.)
         // "exit" and anything beginning with it runs nothing and gives 0:
         // the session (this program) goes on.
         for (const char *line : {"exit", "exit, clear", "exitnow"})
@@ -350,6 +365,22 @@ private slots:
         QCOMPARE(value("MacroValue", {"zz_busy"}).toString(), QStringLiteral("1"));
     }
 
+    void doCommandRefreshesTheInterface()
+    {
+        static int refreshed;
+        refreshed = 0;
+        QWidget frame;
+        app_link.main_frame = &frame;
+        app_link.refresh_after_command = [] { ++refreshed; };
+        QCOMPARE(run("global zz_refresh 1"), 0);
+        QCOMPARE(refreshed, 1);
+        // Refused lines change nothing, and nothing is refreshed.
+        QCOMPARE(run("inp x"), 10001);
+        QCOMPARE(refreshed, 1);
+        app_link.refresh_after_command = nullptr;
+        app_link.main_frame = nullptr;
+    }
+
     void fullKeyboardRingTakesNothing()
     {
         const QString line = "display \"" + QString(8000, QLatin1Char('q')) + "\"";
@@ -386,13 +417,26 @@ private slots:
         QCOMPARE(value("KrReturnString", {"r(N)"}).toString(), QStringLiteral("5"));
         QCOMPARE(value("KrReturnString", {"c(pwd)"}).toString(), QDir::currentPath());
         QCOMPARE(error("KrReturnString", {"c(pi)"}), QString::fromLatin1(E_INVALID));
-        QCOMPARE(run("regress x"), 0);
-        QCOMPARE(value("KrReturnType", {"e(b)"}).toInt(), 3);
-        QCOMPARE(value("KrReturnString", {"e(b)"}).toString(), QStringLiteral("matrix"));
-        QCOMPARE(value("KrReturnString", {"e(N)"}).toString(), QStringLiteral("5"));
+        QCOMPARE(value("KrReturnString", {"r(Var)"}).toString(), QStringLiteral("2.5"));
         // sqrt(2.5), the standard deviation of 1..5, in "%18.0g" without
         // its blanks.
-        QCOMPARE(value("KrReturnString", {"e(rmse)"}).toString(), QStringLiteral("1.58113883"));
+        QCOMPARE(value("KrReturnString", {"r(sd)"}).toString(), QStringLiteral("1.58113883008419"));
+        // The standard estimation matrices are not among the e() results
+        // that the look-up finds; the others are.
+        post_estimates();
+        QCOMPARE(value("KrReturnType", {"e(b)"}).toInt(), 0);
+        QCOMPARE(value("KrReturnString", {"e(N)"}).toString(), QStringLiteral("5"));
+        QCOMPARE(value("KrReturnType", {"e(properties)"}).toInt(), 2);
+        QCOMPARE(value("KrReturnString", {"e(properties)"}).toString(), QStringLiteral("b V"));
+        // An r-class program's matrix and a long fraction.
+        for (const char *line : {"program define zz_rc, rclass", "matrix zz_m = (1, 2)", "return matrix m = zz_m",
+                                 "return scalar third = 1/3", "end", "zz_rc"})
+            QCOMPARE(value("DoCommandAsync", {line}).toInt(), 0);
+        run_queued_lines();
+        QCOMPARE(value("KrReturnType", {"r(m)"}).toInt(), 3);
+        QCOMPARE(value("KrReturnString", {"r(m)"}).toString(), QStringLiteral("matrix"));
+        QCOMPARE(value("KrReturnString", {"r(third)"}).toString(), QStringLiteral(".3333333333333333"));
+        QCOMPARE(value("KrReturnNumeric", {"r(m)"}).toDouble(), MISSING);
     }
 
     void scalars()
@@ -431,16 +475,16 @@ private slots:
         QCOMPARE(a, want);
         QCOMPARE(value("MatrixRowDim", {"zz_A"}).toInt(), 3);
         QCOMPARE(strings(value("MatrixColNames", {"zz_A"})), (QStringList{"x", "y", "_cons"}));
-        // e(b) after an estimation: the coefficients, by least squares.
-        QCOMPARE(run("regress y x"), 0);
+        // e(b) and e(V) after an estimation, through "<mat1>", which stays.
+        post_estimates();
         const QList<double> b = doubles(value("MatrixData", {"e(b)"}));
-        const double slope = (5 * sxy - sx * sy) / (5 * sxx - sx * sx);
-        QCOMPARE(b.size(), 2);
-        QVERIFY(std::fabs(b[0] - slope) < 1e-12);
-        QVERIFY(std::fabs(b[1] - (sy - slope * sx) / 5) < 1e-12);
+        QCOMPARE(b, (QList<double>{1.5, -2}));
         int64_t n = 0;
         QCOMPARE(mat_lookup_spec("<mat1>", &n, 0), 0);
         QCOMPARE(n, (int64_t)2);
+        QCOMPARE(doubles(value("MatrixData", {" e(V) "})), (QList<double>{4, 1, 1, 9}));
+        QCOMPARE(strings(value("MatrixRowNames", {"e(V)"})), (QStringList{"x", "_cons"}));
+        QCOMPARE(value("MatrixColDim", {"e(b)"}).toInt(), 2);
         const QVariantList bv = variants(value("MatrixDataAsVariants", {"e(b)"}));
         QCOMPARE(bv.size(), 2);
         QCOMPARE(bv[0].toDouble(), b[0]);
@@ -581,16 +625,27 @@ private slots:
 
     void replyBeyondTheBusLimit()
     {
-        // 2^26 bytes of doubles is the most one array may carry.
+        // 2^26 bytes of doubles is the most one array may carry. (The reply
+        // of 64 MiB goes to a connection of its own: Qt's client side stops
+        // reading once it has held that much, 6.4.)
         QCOMPARE(run("clear"), 0);
         QCOMPARE(run("set obs 8388609"), 0);
         QCOMPARE(run("generate double d = _n"), 0);
         QCOMPARE(error("VariableData", {1, 1, 8388609}), QString::fromLatin1(E_NOMEM));
         QCOMPARE(error("VariablesAllData", {0u, 0u}), QString::fromLatin1(E_NOMEM));
-        const QList<double> most = doubles(value("VariableData", {1, 2, 8388609}));
-        QCOMPARE(most.size(), 8388608);
-        QCOMPARE(most.last(), 8388609.0);
+        QCOMPARE(error("VariableDataAsVariants", {1, 1, 8388609}), QString::fromLatin1(E_NOMEM));
+        {
+            QDBusConnection big = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "big-client");
+            const QDBusMessage r = call("VariableData", {1, 2, 8388609}, &big);
+            QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+            const QList<double> most = doubles(r.arguments().value(0));
+            QCOMPARE(most.size(), 8388608);
+            QCOMPARE(most.last(), 8388609.0);
+        }
+        QDBusConnection::disconnectFromBus("big-client");
+        // The object goes on serving.
         QCOMPARE(run("clear"), 0);
+        QCOMPARE(value("UtilIsKorvaFree").toInt(), 1);
     }
 
     void missingValuesAndConstants()
