@@ -27,6 +27,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/winhost/window/gui_status.h"
+#include "ui/msgbox/gui_msgbox.h"
 
 namespace {
 
@@ -187,6 +188,12 @@ int gui_set_prop(QObject *o, const char *name, void *value)
         return 0;
     o->setProperty(name, QVariant::fromValue(value));
     return 1;
+}
+
+int gui_message_box(QWidget *owner, const char *text, const char *unused, int type)
+{
+    (void)unused;
+    return gui_dialog_message_box(owner, text, "Korva", type);
 }
 
 bool gui_is_privileged_user()

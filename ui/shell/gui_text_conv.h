@@ -43,6 +43,11 @@ int gui_get_window_text(QWidget *w, char *buffer, int size);
 void *gui_get_prop(QObject *o, const char *name);
 int gui_set_prop(QObject *o, const char *name, void *value);
 
+// The program's plain message box titled "Korva" over owner; type and the
+// result as gui_dialog_message_box takes and gives them (buttons in the low
+// four bits, icon in the next four; 1 OK, 2 Cancel, 6 Yes, 7 No).
+int gui_message_box(QWidget *owner, const char *text, const char *unused, int type);
+
 // --- system and shell ---
 
 // True when the process runs with the administrator's rights.

@@ -11,7 +11,9 @@
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
+#include <QMessageBox>
 
 class TextConvTest : public QObject {
     Q_OBJECT
@@ -25,6 +27,7 @@ private slots:
     void windowTexts();
     void properties();
     void clipboardRoundTrip();
+    void plainMessageBox();
     void pathDirectory_data();
     void pathDirectory();
     void lexerWordClasses();
@@ -162,6 +165,34 @@ void TextConvTest::clipboardRoundTrip()
     const QString text = QString::fromUtf8("summarize price mpg \xe2\x82\xac");
     QCOMPARE(gui_clipboard_set_text(text), 1);
     QCOMPARE(gui_clipboard_get_text(), text);
+}
+
+namespace {
+QString box_title, box_text;
+QString press_label;
+void press(QMessageBox *box)
+{
+    box_title = box->windowTitle();
+    box_text = box->text();
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == press_label)
+            b->click();
+}
+}  // namespace
+
+void TextConvTest::plainMessageBox()
+{
+    qputenv("KORVA_HOME", KORVA_BUILD_DIR);
+    gui_msgbox_hooks.run = press;
+    press_label = QStringLiteral("No");
+    QCOMPARE(gui_message_box(nullptr, "Replace the data?", nullptr, 0x24), 7);
+    QCOMPARE(box_title, QStringLiteral("Korva"));
+    QCOMPARE(box_text, QStringLiteral("Replace the data?"));
+    press_label = QStringLiteral("Cancel");
+    QCOMPARE(gui_message_box(nullptr, "Go on?", nullptr, 1), 2);
+    press_label = QStringLiteral("OK");
+    QCOMPARE(gui_message_box(nullptr, "Done.", nullptr, 0x40), 1);
+    gui_msgbox_hooks.run = nullptr;
 }
 
 void TextConvTest::pathDirectory_data()
