@@ -15,6 +15,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QVariant>
 #include <QWidget>
@@ -27,6 +32,7 @@
 #include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/winhost/window/gui_status.h"
+#include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -207,6 +213,66 @@ int gui_shell_open(const char *file)
         return 0;
     // The name is one argument of its own: no shell reads it.
     return QProcess::startDetached(QStringLiteral("xdg-open"), {gui_cstring_from_utf8(file)}) ? 1 : 0;
+}
+
+namespace {
+
+constexpr int EXECUTABLE_MAX = 259;
+
+// The Exec= line of a desktop entry's [Desktop Entry] group; empty when none.
+QString desktop_exec_line(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QTextStream in(&f);
+    bool in_entry = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            in_entry = line == QLatin1String("[Desktop Entry]");
+        else if (in_entry && line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5);
+    }
+    return QString();
+}
+
+}  // namespace
+
+int gui_find_executable(const char *file, const char *folder, char *result)
+{
+    if (!result)
+        return 0;
+    result[0] = '\0';
+    if (!file || !*file)
+        return 0;
+    QString path = gui_cstring_from_utf8(file);
+    if (!path.startsWith(QLatin1Char('/')) && folder && *folder)
+        path = gui_cstring_from_utf8(folder) + QLatin1Char('/') + path;
+    if (!QFileInfo::exists(path))
+        return 0;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    // The desktop's choice of application for the type.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000) || query.exitCode() != 0) {
+        query.kill();
+        return 0;
+    }
+    const QString id = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (id.isEmpty() || id.contains(QLatin1Char('/')))
+        return 0;
+    const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
+    const QStringList words = QProcess::splitCommand(desktop_exec_line(entry));
+    if (words.isEmpty())
+        return 0;
+    std::string program = words.constFirst().toUtf8().toStdString();
+    if (program.find('/') == std::string::npos && !plat_find_program(program, program))
+        return 0;
+    if (program.size() > (size_t)EXECUTABLE_MAX)
+        return 0;
+    std::memcpy(result, program.c_str(), program.size() + 1);
+    return 1;
 }
 
 int gui_desktop_shell_execute(const QString &program, const QString &arguments, const QString &folder)

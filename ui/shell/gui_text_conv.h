@@ -55,6 +55,11 @@ bool gui_is_privileged_user();
 // Opens the file or address with the desktop's program for it (xdg-open);
 // 1 when the opener was started.
 int gui_shell_open(const char *file);
+// The program that opens the file (folder: where a relative name lies):
+// the desktop's default application for the file's type, its path in
+// result as UTF-8 (at most 259 bytes and a NUL). 1 when one was found,
+// else 0 with result empty.
+int gui_find_executable(const char *file, const char *folder, char *result);
 // Starts program with the arguments (split as a shell would) in folder,
 // detached: it is not a child of this process. 0, or 1 when it could not
 // be started.

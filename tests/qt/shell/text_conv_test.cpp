@@ -14,6 +14,10 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
 #include <QMessageBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include "platform/process.h"
 
 class TextConvTest : public QObject {
     Q_OBJECT
@@ -28,6 +32,7 @@ private slots:
     void properties();
     void clipboardRoundTrip();
     void plainMessageBox();
+    void findExecutable();
     void pathDirectory_data();
     void pathDirectory();
     void lexerWordClasses();
@@ -193,6 +198,36 @@ void TextConvTest::plainMessageBox()
     press_label = QStringLiteral("OK");
     QCOMPARE(gui_message_box(nullptr, "Done.", nullptr, 0x40), 1);
     gui_msgbox_hooks.run = nullptr;
+}
+
+void TextConvTest::findExecutable()
+{
+    // A desktop whose default application for plain text is a test entry.
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("config")) && QDir().mkpath(dir.filePath("data/applications")));
+    auto write = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(dir.filePath("config/mimeapps.list"), "[Default Applications]\ntext/plain=korvatest-editor.desktop\n");
+    write(dir.filePath("data/applications/korvatest-editor.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Editor\n[Desktop Action x]\nExec=/bin/false\n");
+    write(dir.filePath("notes.txt"), "text\n");
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    char result[260];
+    // An entry without an Exec line in its main group names no program.
+    QCOMPARE(gui_find_executable("notes.txt", dir.path().toUtf8().constData(), result), 0);
+    QCOMPARE(result[0], '\0');
+    write(dir.filePath("data/applications/korvatest-editor.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Editor\nExec=cat %f\n");
+    QCOMPARE(gui_find_executable("notes.txt", dir.path().toUtf8().constData(), result), 1);
+    std::string cat;
+    QVERIFY(plat_find_program("cat", cat));
+    QCOMPARE(QByteArray(result), QByteArray(cat.c_str()));
+    QCOMPARE(gui_find_executable(dir.filePath("notes.txt").toUtf8().constData(), nullptr, result), 1);
+    QCOMPARE(gui_find_executable("missing.txt", dir.path().toUtf8().constData(), result), 0);
 }
 
 void TextConvTest::pathDirectory_data()
