@@ -301,8 +301,13 @@ QString gui_browse_folder(const QString &title, QWidget *owner, const QString &i
 {
     if (!initial.isEmpty())
         browse_preset = initial;
+    // Nobody could answer the dialog (no display, batch mode): nothing
+    // chosen, the preset kept.
+    if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
+        return QString();
     const QString start = browse_preset.isEmpty() ? QDir::currentPath() : browse_preset;
     QFileDialog dialog(owner, title, start);
+    dialog.setObjectName(QStringLiteral("gui_browse_folder"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -75,7 +75,8 @@ int gui_clipboard_set_text(const QString &text);
 
 // Lets the user choose a folder, starting at the initial folder, or the
 // last choice, or the current folder. The choice (empty when cancelled)
-// becomes the next start.
+// becomes the next start. Where no dialog can be answered (no display,
+// batch mode) nothing is shown and the answer is empty.
 QString gui_browse_folder(const QString &title, QWidget *owner, const QString &initial);
 // The folder last chosen (or preset), empty when none.
 QString gui_browse_folder_preset();

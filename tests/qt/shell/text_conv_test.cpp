@@ -14,6 +14,9 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
 #include <QMessageBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@ private slots:
     void clipboardRoundTrip();
     void plainMessageBox();
     void findExecutable();
+    void browseFolderKeepsItsPreset();
     void pathDirectory_data();
     void pathDirectory();
     void lexerWordClasses();
@@ -228,6 +232,59 @@ void TextConvTest::findExecutable()
     QCOMPARE(QByteArray(result), QByteArray(cat.c_str()));
     QCOMPARE(gui_find_executable(dir.filePath("notes.txt").toUtf8().constData(), nullptr, result), 1);
     QCOMPARE(gui_find_executable("missing.txt", dir.path().toUtf8().constData(), result), 0);
+}
+
+namespace {
+// Answers the next folder dialog: records where it started, then chooses
+// folder (empty: cancels).
+QString dialog_started_at;
+void answer_folder_dialog(const QString &folder, int tries = 100)
+{
+    QTimer::singleShot(30, [folder, tries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                dialog_started_at = d->directory().absolutePath();
+                if (folder.isEmpty()) {
+                    d->reject();
+                } else {
+                    d->setDirectory(folder);
+                    if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        edit->setText(folder);
+                    QMetaObject::invokeMethod(d, "accept");
+                }
+                return;
+            }
+        if (tries > 0)
+            answer_folder_dialog(folder, tries - 1);
+    });
+}
+void no_box(QMessageBox *) {}
+}  // namespace
+
+void TextConvTest::browseFolderKeepsItsPreset()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("a")) && QDir().mkpath(dir.filePath("b")));
+    const QString a = QFileInfo(dir.filePath("a")).canonicalFilePath();
+    const QString b = QFileInfo(dir.filePath("b")).canonicalFilePath();
+    // Nobody to answer (offscreen, no hook): empty, nothing shown.
+    QCOMPARE(gui_browse_folder(QStringLiteral("Folder"), nullptr, QString()), QString());
+    gui_msgbox_hooks.run = no_box;
+    // The initial folder is where the dialog starts; the choice is kept.
+    answer_folder_dialog(b);
+    QCOMPARE(gui_browse_folder(QStringLiteral("Folder"), nullptr, a), b);
+    QCOMPARE(dialog_started_at, a);
+    QCOMPARE(gui_browse_folder_preset(), b);
+    // Without an initial folder the last choice is the start.
+    answer_folder_dialog(QString());
+    QCOMPARE(gui_browse_folder(QStringLiteral("Folder"), nullptr, QString()), QString());
+    QCOMPARE(dialog_started_at, b);
+    // Cancelling emptied the preset: the next one starts at the current folder.
+    QCOMPARE(gui_browse_folder_preset(), QString());
+    answer_folder_dialog(QString());
+    gui_browse_folder(QStringLiteral("Folder"), nullptr, QString());
+    QCOMPARE(dialog_started_at, QDir::currentPath());
+    gui_msgbox_hooks.run = nullptr;
 }
 
 void TextConvTest::pathDirectory_data()
