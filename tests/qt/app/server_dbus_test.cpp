@@ -94,6 +94,17 @@ void ServerBusTest::serverRunsCallsAndEndsWhenItsClientLeaves()
         QCOMPARE(call(bus, "DoCommandAsync", {QStringLiteral("global zz_q = 2+3")}).toInt(), 0);
         QVERIFY(macro_becomes(bus, "zz_q", QStringLiteral("5")));
         QVERIFY(p.state() == QProcess::Running);
+        // While a long command runs, the kernel's Break polls still run the
+        // bus's calls: they are answered long before the command ends.
+        QCOMPARE(call(bus, "DoCommandAsync", {QStringLiteral("sleep 4000")}).toInt(), 0);
+        QCOMPARE(call(bus, "DoCommandAsync", {QStringLiteral("global zz_done 1")}).toInt(), 0);
+        QTest::qWait(500);
+        QElapsedTimer answered;
+        answered.start();
+        QCOMPARE(call(bus, "MacroValue", {QStringLiteral("zz_n")}).toString(), QStringLiteral("42"));
+        QVERIFY2(answered.elapsed() < 2000, QByteArray::number(answered.elapsed()).constData());
+        QCOMPARE(call(bus, "MacroValue", {QStringLiteral("zz_done")}).toString(), QString());
+        QVERIFY(macro_becomes(bus, "zz_done", QStringLiteral("1")));
     }
     QDBusConnection::disconnectFromBus("server-client");
     // The final release ends the server.
