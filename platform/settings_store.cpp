@@ -337,6 +337,33 @@ int settings_get(const char *key_path, const char *name, std::string &value)
     return 1;
 }
 
+void settings_system_path(std::string &out)
+{
+    const char *dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string first = dirs ? std::string(dirs).substr(0, std::string(dirs).find(':')) : std::string();
+    if (first.empty() || first[0] != '/')
+        first = "/etc/xdg";
+    if (first.size() > 1 && first.back() == '/')
+        first.pop_back();
+    out = first + "/korva/settings";
+}
+
+int settings_get_system(const char *key_path, const char *name, std::string &value)
+{
+    if (!key_path || !name)
+        return 1;
+    std::string path, text;
+    settings_system_path(path);
+    if (!plat_read_file(path, text))
+        return 1;
+    for (const entry &e : parse(text))
+        if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
+            value = e.value;
+            return 0;
+        }
+    return 1;
+}
+
 int settings_set(const char *key_path, const char *name, const char *value)
 {
     if (!key_path || !name)

@@ -21,6 +21,12 @@ int settings_path(std::string &out);
 // Reads one value; 0 when found, 1 when absent or the file is unreadable.
 int settings_get(const char *key_path, const char *name, std::string &value);
 
+// The machine-wide settings file, which only an administrator writes: the
+// first folder of $XDG_CONFIG_DIRS (else /etc/xdg), then korva/settings.
+void settings_system_path(std::string &out);
+// Reads one value of the machine-wide file; as settings_get.
+int settings_get_system(const char *key_path, const char *name, std::string &value);
+
 // Writes one value, creating its key; 0, or 1 when the file could not be
 // written (the store is then unchanged).
 int settings_set(const char *key_path, const char *name, const char *value);

@@ -65,6 +65,7 @@ void winhost_register()
     poll_host.take_signals = signal_terminate_take;
     poll_host.run_timers = line_input_run_timers;
     poll_host.idle = app_idle;
+    poll_host.pump_events = app_pump;
     terminal_hook.get_key = kbd_get_char;
     status_bar.note = status_note;
     status_bar.show = gui_status_set_text;

@@ -1,12 +1,153 @@
 // The desktop program's application object.
 #include "ui/app/gui_app.h"
 
-#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStyleFactory>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/kernel_main.h"
+#include "ui/app/gui_activation.h"
+#include "ui/app/gui_pump.h"
+#include "ui/automation/automation_server.h"
+
+gui_app_state gui_app;
+
+void gui_setup_environment()
+{
+    // Best effort: a failure leaves the environment as it was.
+    const char *policy = std::getenv("OMP_WAIT_POLICY");
+    if (!policy)
+        setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+}
+
+void gui_app_read_command_line(int argc, char **argv)
+{
+    gui_cmdline_reset(&gui_app.cmdline);
+    gui_cmdline_parse(&gui_app.cmdline, argc, argv);
+    const gui_cmdline &cl = gui_app.cmdline;
+    gui_app.server_mode = 0;
+    gui_app.register_flag = 0;
+    gui_app.unregister_flag = 0;
+    app_link.main_show_mode = 0;
+    if (cl.run_embedded || cl.run_automated) {
+        // A server's window stays hidden until its client shows it.
+        gui_app.server_mode = 1;
+        app_link.main_show_mode = 1;
+    } else if (cl.shell_command == GUI_SHELL_UNREGISTER) {
+        gui_app.unregister_flag = 1;
+    } else if (cl.shell_command == GUI_SHELL_REGISTER) {
+        gui_app.register_flag = 1;
+    }
+    app_link.automation_server = gui_app.server_mode;
+}
+
+int gui_app_registration()
+{
+    if (gui_app.unregister_flag) {
+        interp.last_rc = gui_unregister_server() == 0 ? 0 : 1;
+        if (interp.last_rc == 0 && !gui_app.cmdline.run_embedded)
+            std::printf("The automation server's registration was removed.\n");
+        return interp.last_rc;
+    }
+    if (gui_app.register_flag) {
+        interp.last_rc = gui_register_server(std::string()) == 0 ? 0 : 1;
+        return interp.last_rc;
+    }
+    return -1;
+}
+
+void gui_choose_platform()
+{
+    if (gui_cmdline_batch(&gui_app.cmdline)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return;
+    }
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void gui_setup_themes()
+{
+    gui_app.themes_possible = QStyleFactory::keys().size() > 0 ? 1 : 0;
+    gui_app.app_themed = gui_app.themes_possible;
+    if (!gui_app.themes_possible)
+        return;
+    char value[64];
+    if (winpref_get("set_w", "xptheme", nullptr, value, sizeof value) && int_text_check(value) == 0)
+        gui_app.xptheme = (uint8_t)(std::atoi(value) != 0);
+    if (gui_app.app_themed && gui_app.xptheme) {
+        setv.xptheme = gui_app.xptheme;
+        return;
+    }
+    setv.xptheme = 0;
+    gui_app.app_themed = 0;
+    if (QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setStyle(QStyleFactory::create("Windows"));
+}
+
+namespace {
+
+// The user's Documents folder when it exists, else empty.
+std::string personal_folder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty() || !QDir(docs).exists())
+        return std::string();
+    return docs.toUtf8().toStdString();
+}
+
+}  // namespace
 
 int gui_app_main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return kernel_main(argc, argv);
+    gui_setup_environment();
+    gui_app_read_command_line(argc, argv);
+    const int registration = gui_app_registration();
+    if (registration >= 0) {
+        gui_cmdline_reset(&gui_app.cmdline);
+        return registration;
+    }
+
+    // Qt gets none of the arguments: every one is the program's or the
+    // kernel's (the platform and the like come from the environment).
+    gui_choose_platform();
+    static int qt_argc = 1;
+    static char program_name[] = "korva-gui";
+    static char *qt_argv[] = {program_name, nullptr};
+    QApplication app(qt_argc, qt_argv);
+    QApplication::setApplicationName(QStringLiteral("korva-gui"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::string personal = personal_folder();
+    gui_choose_startup_dir(&gui_app.cmdline, personal.c_str());
+
+    // The automation object serves at every start. A user's session goes
+    // on without it (no session bus, or another copy holds the name); a
+    // server that cannot be reached has nothing to do.
+    if (gui_automation_start(gui_app.server_mode) != 0 && gui_app.server_mode) {
+        std::fprintf(stderr, "korva-gui: the automation object could not be registered on the session bus\n");
+        gui_cmdline_reset(&gui_app.cmdline);
+        return 1;
+    }
+    gui_setup_themes();
+
+    gui_pump_install();
+    const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
+    gui_automation_stop();
+    gui_pump_remove();
+    gui_cmdline_reset(&gui_app.cmdline);
+    return rc;
 }

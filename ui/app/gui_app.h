@@ -1,7 +1,47 @@
 // The desktop program's application object: prepares the process, reads the
-// command line and hands its working life to the kernel's main routine,
-// which pumps Qt's events itself while it waits and computes.
+// command line, registers or unregisters the automation server when asked
+// (and then ends), starts the automation object, and hands its working life
+// to the kernel's main routine, which pumps Qt's events itself while it
+// waits and computes: no Qt event loop of its own ever runs.
 #pragma once
+#include <cstdint>
+
+#include "ui/app/gui_cmdline.h"
+
+struct gui_app_state {
+    gui_cmdline cmdline;            // the switches and the kernel's arguments
+    uint8_t server_mode = 0;        // started with --embedding or --automation
+    uint8_t register_flag = 0;      // --regserver: write the activation file and end
+    uint8_t unregister_flag = 0;    // --unregserver: remove it and end
+    uint8_t themes_possible = 1;    // the toolkit can draw the styled look
+    uint8_t app_themed = 0;         // the styled look is in force
+    uint8_t xptheme = 1;            // the window setting "xptheme" (default on)
+};
+
+extern gui_app_state gui_app;
+
+// OMP_WAIT_POLICY=PASSIVE when it is unset (the programs the session starts
+// inherit it).
+void gui_setup_environment();
+
+// Reads the switches into gui_app (steps before any window exists): the
+// flags of server mode and of registering. argv[0] is the program's name.
+void gui_app_read_command_line(int argc, char **argv);
+
+// Registers or unregisters the automation server when the command line
+// asked for it; the process's exit code (0, or 1 when the step failed), or
+// -1 when neither was asked.
+int gui_app_registration();
+
+// Chooses the Qt platform before the application object exists: the
+// offscreen platform for batch mode, or when no display is there and none
+// was chosen.
+void gui_choose_platform();
+
+// The look: the stored window setting "xptheme" (section "set_w") when it
+// is an integer; with it off the plain style is used for the whole program
+// and the kernel's theme switch is recorded as 0.
+void gui_setup_themes();
 
 // Runs the whole program; returns the process's exit status.
 int gui_app_main(int argc, char **argv);

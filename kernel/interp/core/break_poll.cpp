@@ -29,6 +29,9 @@ void drain_queue()
     win_take_console_break();
     if (poll_host.run_timers)
         poll_host.run_timers();
+    // A desktop host's windows stay responsive while a command computes.
+    if (poll_host.pump_events)
+        poll_host.pump_events(0);
 }
 
 void idle_processing()

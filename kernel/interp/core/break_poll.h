@@ -25,12 +25,14 @@ extern poll_state winpoll;
 
 // What the host adds to a pump, set by the host at its start: taking a
 // termination signal into the Break request, running the line editor's
-// timers, and the application's idle processing (non-zero while it has
-// more to do). Each may be null.
+// timers, the application's idle processing (non-zero while it has more to
+// do) and running the host's pending window events (the timeout is 0: it
+// does not wait). Each may be null.
 struct poll_host_hooks {
     void (*take_signals)() = nullptr;
     void (*run_timers)() = nullptr;
     int (*idle)(int count) = nullptr;
+    int (*pump_events)(int timeout_ms) = nullptr;
 };
 
 extern poll_host_hooks poll_host;

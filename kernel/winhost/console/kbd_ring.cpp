@@ -222,6 +222,13 @@ int kbd_pump_terminal(int timeout_ms)
     return 1;
 }
 
+// The input wait's pump: the host's, when it has one (a desktop host runs
+// its window events and reads its own input), else the terminal.
+static int pump_input(int timeout_ms)
+{
+    return app_link.pump ? app_link.pump(timeout_ms) : kbd_pump_terminal(timeout_ms);
+}
+
 int kbd_read_char()
 {
     if (!kbd_ring.storage)
@@ -231,7 +238,7 @@ int kbd_read_char()
         kbd_ring.waiting = 1;
         while (queue_empty()) {
             run_idle();
-            int r = kbd_pump_terminal(510);
+            int r = pump_input(510);
             win_take_console_break();
             if (interp.break_flag) {
                 kbd_ring.waiting = saved;
@@ -283,7 +290,7 @@ int kbd_wait_char(const char *prompt, int consume)
         }
         int result = -1;
         while (queue_empty()) {
-            int r = kbd_pump_terminal(510);
+            int r = pump_input(510);
             win_take_console_break();
             if (interp.break_flag) {
                 result = 7;

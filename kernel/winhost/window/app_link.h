@@ -40,6 +40,12 @@ struct app_link_state {
     // documents whether they may close; each 0 when the user cancels.
     int (*projects_query_save)() = nullptr;
     int (*sem_query_close_all)() = nullptr;
+    // app: the host's event pump. Runs the host's pending events and, with
+    // a positive timeout_ms, waits at most that long for one when the
+    // keyboard ring is empty. Returns as kbd_pump_terminal does: 1 when input
+    // is queued, 0 when none, -1 when the input has ended. Null on the
+    // terminal host, whose input waits pump the terminal instead.
+    int (*pump)(int timeout_ms) = nullptr;
 };
 
 extern app_link_state app_link;
@@ -55,3 +61,6 @@ void gui_refresh_after_command();
 // open, and the answer is 1 (go on).
 int gui_projects_query_save();
 int gui_sem_query_close_all();
+
+// app: the host's event pump (app_link.pump); 0 when the host has none.
+int app_pump(int timeout_ms);

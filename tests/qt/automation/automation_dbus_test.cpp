@@ -444,7 +444,7 @@ private slots:
         refreshed = 0;
         QWidget frame;
         app_link.main_frame = &frame;
-        app_link.refresh_after_command = [] { ++refreshed; };
+        app_link.refresh_after_command = [](const gui_refresh_plan *) { ++refreshed; };
         QCOMPARE(run("global zz_refresh 1"), 0);
         QCOMPARE(refreshed, 1);
         // Refused lines change nothing, and nothing is refreshed.

@@ -11,6 +11,9 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/winhost/registration.h"
+#include "kernel/winhost/window/app_link.h"
 
 namespace {
 
@@ -95,6 +98,70 @@ TEST_F(RingTest, BatchRunWithoutTerminalNeverWaitsForAKey)
     kbd_push_text("q");
     EXPECT_EQ(kbd_get_char("--more--", 1), 'q');
     ksettings.batch_mode = saved;
+}
+
+// A host pump that delivers its input on the third call, recording the
+// time-outs it was asked to wait.
+struct fake_pump {
+    static std::vector<int> timeouts;
+    static int deliver_at;
+    static int pump(int timeout_ms)
+    {
+        timeouts.push_back(timeout_ms);
+        if ((int)timeouts.size() == deliver_at)
+            kbd_push_text("go\r");
+        return kbd_ring_count() > 0 ? 1 : 0;
+    }
+    static int ended(int timeout_ms)
+    {
+        timeouts.push_back(timeout_ms);
+        return -1;
+    }
+};
+std::vector<int> fake_pump::timeouts;
+int fake_pump::deliver_at = 3;
+
+TEST_F(RingTest, InputWaitsRunTheHostPumpInsteadOfTheTerminal)
+{
+    fake_pump::timeouts.clear();
+    app_link.pump = fake_pump::pump;
+    EXPECT_EQ(kbd_read_char(), 'g');
+    // The waits asked for 510 ms each; the pump's own call after the input
+    // came needs no wait.
+    ASSERT_GE(fake_pump::timeouts.size(), 3u);
+    EXPECT_EQ(fake_pump::timeouts[0], 510);
+    EXPECT_EQ(fake_pump::timeouts[1], 510);
+    EXPECT_EQ(fake_pump::timeouts[2], 510);
+    EXPECT_EQ(drain(), "o\r");
+    // The single-key wait does the same.
+    fake_pump::timeouts.clear();
+    EXPECT_EQ(kbd_wait_char("", 1), 'g');
+    EXPECT_EQ(fake_pump::timeouts.front(), 510);
+    drain();
+    // A pump that reports the end of the input ends the wait with nothing.
+    app_link.pump = fake_pump::ended;
+    EXPECT_EQ(kbd_read_char(), 0);
+    app_link.pump = nullptr;
+}
+
+TEST(HostPump, BreakPollsRunTheHostPumpWithoutWaiting)
+{
+    winhost_register();
+    EXPECT_EQ(poll_host.pump_events, &app_pump);
+    fake_pump::timeouts.clear();
+    fake_pump::deliver_at = 0;
+    app_link.pump = fake_pump::pump;
+    winpoll.last_pump = 0;
+    winpoll.polltime = 0;
+    win_poll_now();
+    ASSERT_FALSE(fake_pump::timeouts.empty());
+    EXPECT_EQ(fake_pump::timeouts.back(), 0);
+    // Without a host pump the poll goes on as before.
+    app_link.pump = nullptr;
+    EXPECT_EQ(app_pump(0), 0);
+    win_poll_now();
+    winpoll.polltime = 10;
+    fake_pump::deliver_at = 3;
 }
 
 TEST(RingAbsent, PushesIgnoredReadsZero)

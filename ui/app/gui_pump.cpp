@@ -1,0 +1,129 @@
+// The desktop program's event pump.
+#include "ui/app/gui_pump.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
+
+namespace {
+
+struct pump_state {
+    QTimer *timeout = nullptr;          // wakes a wait when its time is up
+    QSocketNotifier *input = nullptr;   // wakes a wait when standard input has something
+    bool input_done = false;            // standard input has ended (or is closed)
+    int depth = 0;                      // pumps running (an event handler may poll again)
+};
+
+pump_state pump;
+
+bool on_main_thread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// True when standard input can be read without waiting (or is at its end).
+bool input_ready()
+{
+    struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void input_stop()
+{
+    pump.input_done = true;
+    if (pump.input)
+        pump.input->setEnabled(false);
+}
+
+// The answer when nothing is queued: the end of standard input ends the
+// session, unless the program serves an automation client or has a window.
+int nothing_queued()
+{
+    if (pump.input_done && !app_link.automation_server && !app_link.main_frame)
+        return -1;
+    return 0;
+}
+
+// One line of standard input into the keyboard ring (the terminal's line
+// editor on a terminal, else the next piped line).
+int read_input_line()
+{
+    const int r = kbd_pump_terminal(0);
+    if (r < 0)
+        input_stop();
+    return r > 0 ? 1 : nothing_queued();
+}
+
+struct depth_guard {
+    depth_guard() { ++pump.depth; }
+    ~depth_guard() { --pump.depth; }
+};
+
+}  // namespace
+
+void gui_pump_install()
+{
+    if (!pump.timeout) {
+        pump.timeout = new QTimer();
+        pump.timeout->setSingleShot(true);
+    }
+    if (!pump.input && !pump.input_done) {
+        if (fcntl(STDIN_FILENO, F_GETFD) == -1)
+            pump.input_done = true;
+        else
+            pump.input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    }
+    app_link.pump = gui_pump;
+}
+
+void gui_pump_remove()
+{
+    app_link.pump = nullptr;
+    delete pump.input;
+    pump.input = nullptr;
+    delete pump.timeout;
+    pump.timeout = nullptr;
+    pump.input_done = false;
+}
+
+int gui_pump(int timeout_ms)
+{
+    if (!on_main_thread())
+        return kbd_ring_count() > 0 ? 1 : 0;
+    depth_guard guard;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Objects handed to deleteLater go now: no event loop of Qt's own runs.
+    if (pump.depth == 1)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (kbd_ring_count() > 0)
+        return 1;
+    if (timeout_ms <= 0)
+        return 0;
+    // Standard input feeds the kernel only while no main window does.
+    const bool read_input = !app_link.main_frame && !pump.input_done && pump.input;
+    if (pump.input)
+        pump.input->setEnabled(read_input);
+    if (read_input && input_ready())
+        return read_input_line();
+    if (pump.timeout)
+        pump.timeout->start(timeout_ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (pump.timeout)
+        pump.timeout->stop();
+    if (kbd_ring_count() > 0)
+        return 1;
+    if (read_input && !pump.input_done && input_ready())
+        return read_input_line();
+    return nothing_queued();
+}
