@@ -20,6 +20,7 @@
 #include "ui/app/gui_activation.h"
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
+#include "ui/services/gui_services.h"
 
 gui_app_state gui_app;
 
@@ -145,6 +146,7 @@ int gui_app_main(int argc, char **argv)
     gui_setup_themes();
 
     gui_pump_install();
+    gui_services_install();
     const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
     gui_automation_stop();
     gui_pump_remove();
