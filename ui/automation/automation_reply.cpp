@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "ui/shell/gui_text_conv.h"
+
 const char *auto_error_name(int result)
 {
     switch (result) {
@@ -41,7 +43,7 @@ std::string auto_name_utf8(const QString &text, bool keep_blanks)
 
 QString auto_text(const char *utf8)
 {
-    return utf8 ? QString::fromUtf8(utf8, static_cast<qsizetype>(std::strlen(utf8))) : QString();
+    return utf8 ? gui_cstring_from_utf8(utf8) : QString();
 }
 
 QString auto_text(const char *utf8, int64_t bytes)

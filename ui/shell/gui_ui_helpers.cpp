@@ -15,7 +15,10 @@
 #include <QWidget>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -153,6 +156,23 @@ QString gui_format_value(double x, const char *fmt)
     if (point != std::string::npos)
         result += decimal + right;
     return QString::fromLatin1(result.c_str());
+}
+
+void gui_varlist_compact(QString &list)
+{
+    // One name slot of 129 bytes for every variable the dataset may hold,
+    // and the terminator.
+    const QByteArray utf8 = list.toUtf8();
+    const size_t size = (size_t)ksettings.maxvar * 129 + 1;
+    if ((size_t)utf8.size() >= size)
+        return;
+    char *buffer = static_cast<char *>(mem_alloc(size));
+    if (!buffer)
+        return;
+    std::memcpy(buffer, utf8.constData(), (size_t)utf8.size());
+    buffer[utf8.size()] = '\0';
+    list = gui_cstring_from_utf8(varlist_compact(buffer));
+    mem_free(buffer);
 }
 
 QString gui_blank_list()

@@ -44,6 +44,10 @@ QString gui_format_value(double x, const char *format);
 // The names of the dataset's sort variables, each followed by a blank;
 // empty when the data are not sorted.
 QString gui_blank_list();
+// A list of variables rewritten in its shortest form (runs of three or more
+// consecutive variables as first-last, kernel/data/vars/varlist_compact.h);
+// unchanged when it names something else or the work buffer cannot be had.
+void gui_varlist_compact(QString &list);
 
 // --- other helpers ---
 

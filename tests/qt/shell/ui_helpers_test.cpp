@@ -40,6 +40,7 @@ private slots:
     void formatValue_data();
     void formatValue();
     void blankList();
+    void varlistCompact();
     void syntaxCheck_data();
     void syntaxCheck();
     void fitWidthNeverWidens();
@@ -123,6 +124,28 @@ void UiHelpersTest::blankList()
     QCOMPARE(gui_blank_list(), QStringLiteral("a b "));
     QCOMPARE(cmd_exec_builtin_string("sort b"), 0);
     QCOMPARE(gui_blank_list(), QStringLiteral("b "));
+}
+
+// The wrapper over the kernel's compaction: UTF-8 names through QString,
+// and a list naming something else kept whole.
+void UiHelpersTest::varlistCompact()
+{
+    dsa_store *s = dsa_create(1, 0);
+    QVERIFY(s);
+    QCOMPARE(dsa_start(s), 0);
+    QCOMPARE(dsa_add_obs(s, 3, 1), 0);
+    for (const char *line : {"generate byte v1 = 1", "generate byte v2 = 1", "generate byte \u00e9t\u00e9 = 1",
+                             "generate byte v4 = 1"})
+        QCOMPARE(cmd_exec_builtin_string(QString::fromUtf8(line).toUtf8().constData()), 0);
+    QString list = QString::fromUtf8("v1 v2 \u00e9t\u00e9 v4");
+    gui_varlist_compact(list);
+    QCOMPARE(list, QStringLiteral("v1-v4"));
+    list = QStringLiteral("v1 v2 nosuch");
+    gui_varlist_compact(list);
+    QCOMPARE(list, QStringLiteral("v1 v2 nosuch"));
+    list = QString::fromUtf8("\u00e9t\u00e9 v2 v1");
+    gui_varlist_compact(list);
+    QCOMPARE(list, QString::fromUtf8("\u00e9t\u00e9 v2 v1"));
 }
 
 void UiHelpersTest::syntaxCheck_data()
