@@ -42,7 +42,7 @@ program _graph_onefile, sclass
 end
 
 program _graph_export
-	syntax anything(everything) [, name(string) as(string) replace width(integer -1) height(integer -1)]
+	syntax anything(everything) [, name(string) as(string) replace width(integer -1) height(integer -1) preview(string)]
 	_graph_onefile "file name" `"`anything'"'
 	local file `"`s(file)'"'
 	local name = strtrim(`"`name'"')
@@ -71,6 +71,19 @@ program _graph_export
 	if inlist("`fmt'", "png", "tif") {
 		if `width' > 0 local opts `opts' width(`width')
 		if `height' > 0 local opts `opts' height(`height')
+	}
+	* A TIFF picture of the Graph window inside an EPS file.
+	local preview = strlower(strtrim(`"`preview'"'))
+	if `"`preview'"' != "" {
+		if "`fmt'" != "eps" {
+			display as error "option preview() allowed only with EPS files"
+			exit 198
+		}
+		if !inlist(`"`preview'"', "on", "off") {
+			display as error "option preview() must be on or off"
+			exit 198
+		}
+		local opts `opts' preview(`preview')
 	}
 	translate @Graph `"`file'"', `opts'
 end

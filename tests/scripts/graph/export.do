@@ -18,6 +18,11 @@ shell /usr/bin/python3 -c "import struct; b = open('g.png', 'rb').read(24); prin
 graph export "g.tif", width(120) height(90)
 graph export g.pdf
 graph export g.eps
+* EPS with and without the Graph window's picture (none in batch mode)
+graph export "g2.eps", as(eps) preview(on) replace
+graph export "g2.eps", as(eps) preview(off) replace
+graph export g2.png, preview(on)
+graph export g2.eps, preview(maybe)
 graph export g.ps
 graph export g.PNG, replace
 shell head -c 4 g.pdf && echo && head -c 4 g.ps && echo
