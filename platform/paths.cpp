@@ -58,6 +58,22 @@ int plat_home_dir(std::string &out)
     return passwd_home(by_uid, &uid, out);
 }
 
+int plat_xdg_dir(const char *env, const char *under_home, std::string &out)
+{
+    const char *xdg = std::getenv(env);
+    if (xdg && xdg[0] == '/') {
+        out = xdg;
+    } else {
+        std::string home;
+        if (plat_home_dir(home) != 0 || home.empty())
+            return 1;
+        out = home + "/" + under_home;
+    }
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return 0;
+}
+
 int plat_user_home(const char *user, std::string &out)
 {
     if (!user || !user[0]) return 1;

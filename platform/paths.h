@@ -8,6 +8,11 @@
 // The home folder: HOME when set and not empty, else the password
 // database entry of the current user. No trailing "/" is added.
 int plat_home_dir(std::string &out);
+// A base folder of the desktop's file layout: the absolute path in the
+// environment variable env (XDG_CONFIG_HOME, XDG_DATA_HOME …), else the
+// home folder with under_home appended (".config", ".local/share"); no
+// trailing "/".
+int plat_xdg_dir(const char *env, const char *under_home, std::string &out);
 // The home folder of a named user from the password database.
 int plat_user_home(const char *user, std::string &out);
 // The folder of the running executable (/proc/self/exe), ending in "/".

@@ -277,18 +277,9 @@ int settings_path(std::string &out)
         out = env;
         return 0;
     }
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        std::string home;
-        if (plat_home_dir(home) != 0 || home.empty())
-            return 1;
-        base = home + "/.config";
-    }
-    if (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    if (plat_xdg_dir("XDG_CONFIG_HOME", ".config", base) != 0)
+        return 1;
     out = base + "/korva/settings";
     return 0;
 }

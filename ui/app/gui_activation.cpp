@@ -40,18 +40,9 @@ std::string exec_quote(const std::string &path)
 
 int gui_activation_path(std::string &out)
 {
-    const char *xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        std::string home;
-        if (plat_home_dir(home) != 0 || home.empty())
-            return 1;
-        base = home + "/.local/share";
-    }
-    if (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    if (plat_xdg_dir("XDG_DATA_HOME", ".local/share", base) != 0)
+        return 1;
     out = base + "/dbus-1/services/" + SERVICE_NAME + ".service";
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/app/gui_pump.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -68,11 +69,7 @@ class PumpTest : public QObject {
 private slots:
     void initTestCase()
     {
-        areas_register();
-        QCOMPARE(mac_capacity_ensure(), 0);
-        static std::vector<char> line(mac_line_capacity());
-        interp.cmdline = line.data();
-        interp.line_cap = mac_line_capacity();
+        QVERIFY(qt_kernel_start());
     }
     void init()
     {

@@ -27,6 +27,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -51,17 +52,6 @@ void box(QMessageBox *b)
     box_text = b->text() + "|" + b->informativeText();
     if (box_button >= 0 && box_button < b->buttons().size())
         b->buttons()[box_button]->click();
-}
-
-// What was pushed into the keyboard ring since the last call.
-std::string drained()
-{
-    std::string out;
-    while (kbd_ring.read_pos != kbd_ring.write_pos) {
-        out += kbd_ring.storage[kbd_ring.read_pos];
-        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
-    }
-    return out;
 }
 
 void answer(const std::string &path, int filter = 1, bool accepted = true, const std::string &folder = "")
@@ -110,7 +100,7 @@ private slots:
     }
     void init()
     {
-        drained();
+        qt_keys_drained();
         dialogs_shown = boxes_shown = 0;
         box_button = 0;
         data_changed_count() = 0;
@@ -122,7 +112,7 @@ private slots:
         std::string out;
         file_open_dialog(nullptr, &out);
         QCOMPARE(QString::fromStdString(out), QString("use `\"/data/my \"first\" data.dta\"', clear"));
-        QCOMPARE(QString::fromStdString(drained()), QString());
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         QCOMPARE(QString::fromStdString(asked.title), QString::fromStdString(gui_msgbox_text("DLG_TITLE_OPEN")));
         QVERIFY(asked.must_exist);
         QCOMPARE(QString::fromStdString(asked.default_ext), QString("dta"));
@@ -132,21 +122,21 @@ private slots:
         QCOMPARE(QString::fromStdString(dialog_folder), QString("/data"));
 
         file_open_dialog(nullptr, nullptr);
-        QCOMPARE(QString::fromStdString(drained()), QString("use `\"/data/my \"first\" data.dta\"', clear\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("use `\"/data/my \"first\" data.dta\"', clear\r"));
 
         answer("/work/run it.do");
         win_do_dialog();
-        QCOMPARE(QString::fromStdString(drained()), QString("do `\"/work/run it.do\"'\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("do `\"/work/run it.do\"'\r"));
 
         reply = file_dialog_answer{};
         reply.accepted = true;
         reply.path = "/work/sub dir";
         win_choose_folder();
-        QCOMPARE(QString::fromStdString(drained()), QString("cd `\"/work/sub dir\"'\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("cd `\"/work/sub dir\"'\r"));
 
         answer("/work/a.dta");
         win_insert_file_name();
-        QCOMPARE(QString::fromStdString(drained()), QString(" `\"/work/a.dta\"' "));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString(" `\"/work/a.dta\"' "));
     }
 
     void changedDataAskFirst()
@@ -170,7 +160,7 @@ private slots:
         answer("", 1, false, "/where/the/user/went");
         win_do_dialog();
         QVERIFY(!file_save_dialog(nullptr, nullptr));
-        QCOMPARE(QString::fromStdString(drained()), QString());
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         QCOMPARE(QString::fromStdString(dialog_folder), QString("/where/the/user/went"));
         QCOMPARE(QDir::currentPath(), QDir::currentPath());
 
@@ -184,7 +174,7 @@ private slots:
             QVERIFY(!file_save_dialog(nullptr, nullptr));
             QCOMPARE(boxes_shown, 3);
             QVERIFY(out.empty());
-            QCOMPARE(QString::fromStdString(drained()), QString());
+            QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         }
     }
 
@@ -241,7 +231,7 @@ private slots:
         out.clear();
         QVERIFY(save_as_prompt(nullptr, &out));
         QVERIFY(out.empty());
-        QCOMPARE(QString::fromStdString(drained()), QString::fromStdString("save `\"" + fresh + "\"'\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString::fromStdString("save `\"" + fresh + "\"'\r"));
     }
 
     void saveoldLinesRunInKorva()
@@ -291,7 +281,7 @@ private slots:
         QCOMPARE((int)asked.filters.size(), 10);
         QCOMPARE(QString::fromStdString(asked.default_ext), QString());
         QCOMPARE(QString::fromStdString(dev->last_file), QString::fromStdString(chart));
-        const std::string line = drained();
+        const std::string line = qt_keys_drained();
         QCOMPARE(QString::fromStdString(line), QString::fromStdString("graph export `\"" + chart + ".PDF\"', as(pdf) replace\r"));
         const QString log = run_korva(dir.path(), "set obs 5\ngenerate y = _n\ngenerate x = _n * 2\ngraph7 y x\n" +
                                                       QString::fromStdString(line.substr(0, line.size() - 1)) + "\n");
@@ -313,10 +303,10 @@ private slots:
         answer(gph, 1);
         QVERIFY(win_export_dialog(dev, true));
         QCOMPARE((int)asked.filters.size(), 11);
-        QCOMPARE(QString::fromStdString(drained()), QString::fromStdString("graph save mine `\"" + gph + "\"'\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString::fromStdString("graph save mine `\"" + gph + "\"'\r"));
         QFile(QString::fromStdString(gph)).open(QIODevice::WriteOnly);
         QVERIFY(win_export_dialog(dev, false));
-        QCOMPARE(QString::fromStdString(drained()),
+        QCOMPARE(QString::fromStdString(qt_keys_drained()),
                  QString::fromStdString("graph save mine `\"" + gph + "\"', replace\r"));
         gr_device_free(dev);
     }

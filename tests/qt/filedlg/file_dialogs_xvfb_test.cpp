@@ -17,26 +17,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
-
-namespace {
-
-// Runs act on the modal window once it is up (polled, so a slow start does
-// not leave the modal loop waiting for nobody).
-void when_modal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-}  // namespace
+#include "tests/qt/qt_test_util.h"
 
 class FileDialogsXvfbTest : public QObject {
     Q_OBJECT
@@ -49,7 +30,7 @@ private slots:
         dialog_folder = dir.path().toStdString();
         QString seen_dir;
         QStringList seen_filters;
-        when_modal([&](QWidget *w) {
+        qt_when_modal([&](QWidget *w) {
             QFileDialog *dlg = qobject_cast<QFileDialog *>(w);
             if (!dlg) {
                 w->close();
@@ -86,7 +67,7 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("deeper");
         dialog_folder = dir.path().toStdString();
-        when_modal([&](QWidget *w) {
+        qt_when_modal([&](QWidget *w) {
             QFileDialog *dlg = qobject_cast<QFileDialog *>(w);
             if (!dlg) {
                 w->close();

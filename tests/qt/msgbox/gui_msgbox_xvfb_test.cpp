@@ -14,35 +14,7 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "ui/msgbox/gui_msgbox.h"
-
-namespace {
-
-// Runs act on the modal window once it is up (polled, so a slow start does
-// not leave the modal loop waiting for nobody).
-void when_modal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
-
-void keep_picture(QWidget *w, const QString &name)
-{
-    const QPixmap shot = w->grab();
-    const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
-    shot.save(work + "/" + name);
-    QDir().mkpath("/tmp/shots");
-    shot.save("/tmp/shots/" + name);
-}
-
-}  // namespace
+#include "tests/qt/qt_test_util.h"
 
 class MsgBoxXvfbTest : public QObject {
     Q_OBJECT
@@ -55,7 +27,7 @@ private slots:
         QStringList buttons;
         QString text, info;
         bool visible = false;
-        when_modal([&](QWidget *w) {
+        qt_when_modal([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box) {
                 w->close();
@@ -66,7 +38,7 @@ private slots:
             info = box->informativeText();
             for (QAbstractButton *b : box->buttons())
                 buttons << b->text();
-            keep_picture(box, "msgbox_three_labels.png");
+            qt_keep_picture(box, "msgbox_three_labels.png");
             QTest::mouseClick(box->buttons()[2], Qt::LeftButton);
         });
         const std::string cancel = gui_msgbox_text("BTN_CANCEL");
@@ -81,7 +53,7 @@ private slots:
 
     void escapeAnswersCancel()
     {
-        when_modal([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+        qt_when_modal([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
         const std::string cancel = gui_msgbox_text("BTN_CANCEL");
         QCOMPARE(gui_msgbox(GUI_MB_QUESTION, nullptr, "Go on?", nullptr, "Go", cancel.c_str(), "Later",
                             (const char *)nullptr),

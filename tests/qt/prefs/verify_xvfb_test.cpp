@@ -14,24 +14,9 @@
 #include "platform/settings_store.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/prefs/pref_manager.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
-
-// Runs act on the modal window once it is up (polled, so a slow start does
-// not leave the modal loop waiting for nobody).
-void when_modal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
 
 class DataEditorPrefs : public CPrefManager {
 public:
@@ -55,7 +40,7 @@ private slots:
         m.Reset();
         bool had_check = false;
         QString check_text;
-        when_modal([&](QWidget *w) {
+        qt_when_modal([&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box || !box->checkBox()) {
                 w->close();

@@ -19,6 +19,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_exit.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ void choose(const file_dialog_request &, file_dialog_answer *a)
     a->filter_index = 1;
 }
 
-std::string drained()
-{
-    std::string out;
-    while (kbd_ring.read_pos != kbd_ring.write_pos) {
-        out += kbd_ring.storage[kbd_ring.read_pos];
-        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
-    }
-    return out;
-}
-
 int refuse() { return 0; }
 
 QString t(const char *key) { return QString::fromStdString(gui_msgbox_text(key)); }
@@ -74,7 +65,7 @@ private slots:
     }
     void init()
     {
-        drained();
+        qt_keys_drained();
         boxes = dialogs = 0;
         texts.clear();
         defaults.clear();
@@ -115,7 +106,7 @@ private slots:
             kbd_push_text("display 1\r");
             QCOMPARE(gui_exit(), c.result);
             QCOMPARE(boxes, c.boxes);
-            const std::string pushed = drained();
+            const std::string pushed = qt_keys_drained();
             if (c.result == 1 || c.dialog_accepts == false)
                 QCOMPARE(QString::fromStdString(pushed), QString(c.pushed));
             if (c.result == 1)
@@ -144,11 +135,11 @@ private slots:
     {
         kavu_mode.depth = 1;
         QCOMPARE(gui_exit(), 1);
-        QCOMPARE(QString::fromStdString(drained()), QString("end\rexit, clear\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("end\rexit, clear\r"));
         data_changed_count() = 2;
         button = 0;
         QCOMPARE(gui_exit(), 1);
-        QCOMPARE(QString::fromStdString(drained()),
+        QCOMPARE(QString::fromStdString(qt_keys_drained()),
                  QString("end\rsave `\"/data/kept.dta\"', replace\rexit\r"));
         kavu_mode.depth = 0;
     }
@@ -162,7 +153,7 @@ private slots:
         QCOMPARE(gui_exit(), 0);
         app_link.sem_query_close_all = nullptr;
         QCOMPARE(boxes, 0);
-        QCOMPARE(QString::fromStdString(drained()), QString());
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         QCOMPARE(gui_exit(), 1);
     }
 };

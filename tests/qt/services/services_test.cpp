@@ -25,18 +25,9 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/window_layouts.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
-
-std::string drained()
-{
-    std::string out;
-    while (kbd_ring.read_pos != kbd_ring.write_pos) {
-        out += kbd_ring.storage[kbd_ring.read_pos];
-        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
-    }
-    return out;
-}
 
 std::vector<std::string> calls;
 void reread() { calls.push_back("reread"); }
@@ -63,11 +54,11 @@ private slots:
     void submittedLines()
     {
         gui_submit_command("describe", false);
-        QCOMPARE(QString::fromLatin1(drained().c_str()), QString::fromLatin1("\xff" "describe\r"));
+        QCOMPARE(QString::fromLatin1(qt_keys_drained().c_str()), QString::fromLatin1("\xff" "describe\r"));
         gui_submit_command("summarize", true);
-        QCOMPARE(QString::fromStdString(drained()), QString("summarize\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("summarize\r"));
         gui_submit_command_text("projmanager");
-        QCOMPARE(QString::fromStdString(drained()), QString("projmanager\r"));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("projmanager\r"));
     }
 
     void refreshFollowsThePlan()

@@ -20,17 +20,9 @@
 
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_file_helpers.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
-
-void keep_picture(QWidget *w, const char *name)
-{
-    const QPixmap shot = w->window()->grab();
-    const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
-    shot.save(work + "/" + name);
-    if (QDir(QStringLiteral("/tmp/shots")).exists())
-        shot.save(QStringLiteral("/tmp/shots/") + name);
-}
 
 template <class T> void when_shown(std::function<void(T *)> step, int tries = 200)
 {
@@ -75,10 +67,10 @@ void SaveDialogXvfbTest::replaceQuestionOverTheDialog()
         QVERIFY(edit);
         edit->setText(QStringLiteral("analysis"));
         QTest::qWait(200);
-        keep_picture(d, "save_dialog.png");
+        qt_keep_picture(d, "save_dialog.png");
         when_shown<QMessageBox>([&](QMessageBox *box) {
             QTest::qWait(200);
-            keep_picture(box, "save_dialog_replace.png");
+            qt_keep_picture(box, "save_dialog_replace.png");
             question = box->text() + QLatin1Char('\n') + box->informativeText();
             QAbstractButton *def = box->defaultButton();
             default_is_no = def && def->property("korva_id").toInt() == GUI_MB_ID_NO;

@@ -21,18 +21,14 @@
 #include "kernel/output/text/numfmt.h"
 #include "ui/app/gui_app.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "tests/qt/qt_test_util.h"
 
 class UiHelpersTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        areas_register();
-        QCOMPARE(mac_capacity_ensure(), 0);
-        static std::vector<char> line(mac_line_capacity());
-        interp.cmdline = line.data();
-        interp.line_cap = mac_line_capacity();
-        QCOMPARE(dsa_system_init(), 0);
+        QVERIFY(qt_kernel_start());
     }
     void localisedTexts();
     void formatCount_data();

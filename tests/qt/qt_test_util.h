@@ -1,0 +1,73 @@
+// Pieces shared by the desktop's QtTest programs: readying the kernel for
+// commands, acting on a modal window once it is up, keeping a picture of a
+// window to look at, and reading back what the interface pushed into the
+// keyboard ring.
+#pragma once
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/winhost/console/kbd_ring.h"
+
+// Registers the areas and readies the macro store, one command-line buffer
+// for the whole program and the dataset system; false when a step fails.
+inline bool qt_kernel_start()
+{
+    areas_register();
+    if (mac_capacity_ensure() != 0)
+        return false;
+    static std::vector<char> line(mac_line_capacity());
+    interp.cmdline = line.data();
+    interp.line_cap = mac_line_capacity();
+    return dsa_system_init() == 0;
+}
+
+// Runs act on the modal window once it is up (polled, so that a slow start
+// does not leave the modal loop waiting for nobody).
+inline void qt_when_modal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+// A picture of the window holding w, in the test's work folder and, for a
+// look after the run, in /tmp/shots.
+inline void qt_keep_picture(QWidget *w, const QString &name)
+{
+    const QPixmap shot = w->window()->grab();
+    const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
+    shot.save(work + "/" + name);
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    shot.save(QStringLiteral("/tmp/shots/") + name);
+}
+
+// What waits in the keyboard ring, taken out of it.
+inline std::string qt_keys_drained()
+{
+    std::string out;
+    while (kbd_ring.read_pos != kbd_ring.write_pos) {
+        out += kbd_ring.storage[kbd_ring.read_pos];
+        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
+    }
+    return out;
+}
