@@ -45,7 +45,7 @@ dsa_store *make(int64_t n, int64_t (*key)(int64_t), bool value)
     s->srt[1] = 0;
     dsa_mirror_load(s);
     interp.committed_vars = (int32_t)s->K;
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
     return s;
 }
 

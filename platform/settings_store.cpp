@@ -159,8 +159,8 @@ parsed_cache cache;
 // Changes held back while a batch is open; written in one rewrite when the
 // outermost batch closes.
 struct pending_op {
-    bool is_delete;
-    std::string key, name, value;
+    enum kind_t { SET, DELETE, COPY } kind;
+    std::string key, name, value;   // COPY: from key to name
 };
 int batch_depth = 0;
 std::vector<pending_op> pending;
@@ -211,6 +211,28 @@ void apply_delete(std::vector<entry> &entries, const std::string &k, const std::
             kept.push_back(std::move(e));
     }
     entries.swap(kept);
+}
+
+// The tree of from copied over the tree of to (taken before the old to is
+// removed, so a source inside the target survives as the copy).
+void apply_copy(std::vector<entry> &entries, const std::string &from, const std::string &to)
+{
+    std::vector<entry> copies;
+    for (const entry &e : entries)
+        if (key_within(e.key, from))
+            copies.push_back({to + e.key.substr(from.size()), e.name, e.value});
+    apply_delete(entries, to, std::string());
+    for (entry &e : copies)
+        entries.push_back(std::move(e));
+}
+
+void apply_op(std::vector<entry> &entries, const pending_op &op)
+{
+    switch (op.kind) {
+    case pending_op::SET: apply_set(entries, op.key, op.name, op.value); break;
+    case pending_op::DELETE: apply_delete(entries, op.key, op.name); break;
+    case pending_op::COPY: apply_copy(entries, op.key, op.name); break;
+    }
 }
 
 // Runs change on the entries under the lock and writes the result back.
@@ -277,9 +299,25 @@ int settings_get(const char *key_path, const char *name, std::string &value)
     if (!key_path || !name || settings_path(path) != 0)
         return 1;
     // A change held back in an open batch is what a reader sees.
+    bool copied = false;
+    for (const pending_op &op : pending)
+        copied = copied || op.kind == pending_op::COPY;
+    if (copied) {
+        // A held-back copy: read from the entries as the batch will leave them.
+        const std::vector<entry> *file = read_entries(path);
+        std::vector<entry> entries = file ? *file : std::vector<entry>();
+        for (const pending_op &op : pending)
+            apply_op(entries, op);
+        for (const entry &e : entries)
+            if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
+                value = e.value;
+                return 0;
+            }
+        return 1;
+    }
     for (size_t i = pending.size(); i-- > 0;) {
         const pending_op &op = pending[i];
-        if (op.is_delete) {
+        if (op.kind == pending_op::DELETE) {
             if (op.name.empty() ? key_within(key_path, op.key)
                                 : (same_nocase(op.key, key_path) && same_nocase(op.name, name)))
                 return 1;
@@ -305,7 +343,7 @@ int settings_set(const char *key_path, const char *name, const char *value)
         return 1;
     std::string k = key_path, n = name, v = value ? value : "";
     if (batch_depth > 0) {
-        pending.push_back({false, k, n, v});
+        pending.push_back({pending_op::SET, k, n, v});
         return 0;
     }
     return modify([&](std::vector<entry> &entries) { apply_set(entries, k, n, v); });
@@ -317,7 +355,7 @@ int settings_delete(const char *key_path, const char *name)
         return 1;
     std::string k = key_path, n = name ? name : "";
     if (batch_depth > 0) {
-        pending.push_back({true, k, n, std::string()});
+        pending.push_back({pending_op::DELETE, k, n, std::string()});
         return 0;
     }
     return modify([&](std::vector<entry> &entries) { apply_delete(entries, k, n); });
@@ -332,11 +370,60 @@ int settings_batch_end()
     std::vector<pending_op> ops;
     ops.swap(pending);
     return modify([&](std::vector<entry> &entries) {
-        for (const pending_op &op : ops) {
-            if (op.is_delete)
-                apply_delete(entries, op.key, op.name);
-            else
-                apply_set(entries, op.key, op.name, op.value);
-        }
+        for (const pending_op &op : ops)
+            apply_op(entries, op);
     });
+}
+
+int settings_list(const char *key_path, std::vector<std::string> *subkeys,
+                  std::vector<std::pair<std::string, std::string>> *values)
+{
+    if (subkeys)
+        subkeys->clear();
+    if (values)
+        values->clear();
+    std::string path;
+    if (!key_path || settings_path(path) != 0)
+        return 1;
+    const std::vector<entry> *file = read_entries(path);
+    std::vector<entry> entries = file ? *file : std::vector<entry>();
+    for (const pending_op &op : pending)
+        apply_op(entries, op);
+    if (!file && pending.empty())
+        return 1;
+    const std::string k = key_path;
+    for (const entry &e : entries) {
+        if (values && same_nocase(e.key, k))
+            values->emplace_back(e.name, e.value);
+        if (!subkeys)
+            continue;
+        std::string below;
+        if (k.empty())
+            below = e.key;
+        else if (e.key.size() > k.size() && key_within(e.key, k))
+            below = e.key.substr(k.size() + 1);
+        else
+            continue;
+        const std::string first = below.substr(0, below.find('\\'));
+        if (first.empty())
+            continue;
+        bool seen = false;
+        for (const std::string &s : *subkeys)
+            seen = seen || same_nocase(s, first);
+        if (!seen)
+            subkeys->push_back(first);
+    }
+    return 0;
+}
+
+int settings_copy_tree(const char *from, const char *to)
+{
+    if (!from || !to || !*to)
+        return 1;
+    std::string f = from, t = to;
+    if (batch_depth > 0) {
+        pending.push_back({pending_op::COPY, f, t, std::string()});
+        return 0;
+    }
+    return modify([&](std::vector<entry> &entries) { apply_copy(entries, f, t); });
 }

@@ -12,6 +12,8 @@
 // "\=", "\n" and "\r"; a reader accepts LF, CR LF and CR line ends.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 // The path of the settings file in out; 0, or 1 when no home folder is known.
 int settings_path(std::string &out);
@@ -26,6 +28,17 @@ int settings_set(const char *key_path, const char *name, const char *value);
 // Deletes one value (name non-empty) or, with a null or empty name, the key
 // and every key below it. 0 also when nothing was there; 1 on a write failure.
 int settings_delete(const char *key_path, const char *name);
+
+// The names of the keys directly below key_path (an empty path: the top
+// keys), each once, in the order of the file, and the values of key_path
+// itself (name, value). 0, or 1 when the file cannot be read (both empty).
+int settings_list(const char *key_path, std::vector<std::string> *subkeys,
+                  std::vector<std::pair<std::string, std::string>> *values);
+
+// Makes the key to an exact copy of the key from with every key below it:
+// what to held before is removed first. 0 also when from is empty (to is
+// then gone); 1 on a write failure.
+int settings_copy_tree(const char *from, const char *to);
 
 // Holds back the writes and deletes that follow until the matching
 // settings_batch_end, which applies them in order in one rewrite of the

@@ -45,7 +45,7 @@ bool is_current(const dsa_store *s) { return s == dsa_sys.cur; }
 
 void count_value_change()
 {
-    int32_t &c = data_change_counters.counter[0];
+    int32_t &c = data_change_counters.counter[FORMAT_CHANGE_COUNTER];
     c = c >= 32767 ? 1 : c + 1;
 }
 
@@ -195,7 +195,7 @@ int jdata_store_str(dsa_store *s, int j, int64_t i, const char *text)
         const storage_type wider = len < 2046 ? (storage_type)len : ST_STRL;
         if (var_recast(j, wider, (int64_t)dsa_nobs(s)) == 0) {
             t = s->typ[j - 1];
-            int32_t &c = data_change_counters.counter[2];
+            int32_t &c = data_change_counters.counter[VARS_CHANGE_COUNTER];
             c = c >= 32767 ? 1 : c + 1;
         }
     }
@@ -306,7 +306,7 @@ int jdata_set_obs(dsa_store *s, int64_t n)
             dsa_put_byte(s, e, (uint64_t)i, 0);
     if (is_current(s)) {
         count_value_change();
-        int32_t &c = data_change_counters.counter[1];
+        int32_t &c = data_change_counters.counter[OBS_CHANGE_COUNTER];
         c = c >= 32767 ? 1 : c + 1;
     }
     return 0;

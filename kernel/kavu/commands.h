@@ -3,6 +3,8 @@
 
 // The kavu command: one statement, or Kavu mode up to a line "end".
 int kavu_command(int arg);
+// True while Kavu mode reads statements (until its line "end").
+bool kavu_mode_active();
 // kavu describe, memory, rename, drop, clear and which (reached from the
 // kavu preprocessor commands as kavu_describe ...).
 int kavu_describe_cmd(int arg);

@@ -26,3 +26,6 @@ int cmd_view(int arg);
 int cmd_view_topic(int arg);
 // window
 int cmd_window(int arg);
+// notes_dlg varname: the notes dialog of the variable; 111 without
+// variables or for a name that is none, 198 with more than one word.
+int cmd_notes_dlg(int arg);

@@ -1,6 +1,7 @@
 #include "kernel/winhost/registration.h"
 
 #include "kernel/data/data_hooks.h"
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -63,7 +64,7 @@ void winhost_register()
     status_bar.show_cwd = status_show_cwd;
     data_hook.note_recent_file = recent_file_note;
     font_hook.report = err_print;
-    kavu_hook.full_refresh = [] { gui_full_refresh_flag = 1; };
+    kavu_hook.full_refresh = [] { data_change_counters.rebuild = 1; };
 
     startup_hook.message_box = win_message_box;
     startup_switch_hook.enter_file_folder = host_enter_file_folder;

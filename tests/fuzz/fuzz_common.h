@@ -111,7 +111,7 @@ inline void dataset_once(uint64_t max_obs)
 inline void dataset_reset()
 {
     dataset_clear(1);
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
 }
 
 inline void write_file(const std::string &path, const std::string &bytes)

@@ -95,7 +95,7 @@ int cmd_preserve(int)
 
     const int32_t n = interp.tempfile_count;
     preserve_record rec{};
-    rec.changed = dsa_sys.data_changed;
+    rec.changed = data_changed_count();
     rec.clear = changed ? 0 : 1;
     rec.saved = changed ? 0 : 1;
     if (int rc = preserve_header_store(rec)) return rc;
@@ -108,7 +108,7 @@ int cmd_preserve(int)
     }
     preserve_st.slot = n;
     preserve_record back{};
-    if (preserve_header_restore(&back, n, true)) dsa_sys.data_changed = back.changed;
+    if (preserve_header_restore(&back, n, true)) data_changed_count() = back.changed;
     if (rc) {
         preserve_header_drop();
         preserve_st.slot = -1;
@@ -155,7 +155,7 @@ int cmd_restore(int flags)
         interp.committed_vars = (int32_t)dsa_sys.mirror.K;
         // The load set S_FN and S_FNDATE to the temporary file's.
         preserve_record again{};
-        if (preserve_header_restore(&again, n, true)) dsa_sys.data_changed = again.changed;
+        if (preserve_header_restore(&again, n, true)) data_changed_count() = again.changed;
         if (rc) return rc;
     }
     if (!keep_copy) {

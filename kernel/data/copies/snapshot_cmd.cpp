@@ -47,7 +47,7 @@ void free_header(int32_t n)
     while (void *p = find_header(n)) nobj_free(p);
 }
 
-void dataset_counter_advance() { ++data_change_counters.counter[0]; }
+void dataset_counter_advance() { data_change_count(SNAPSHOT_CHANGE_COUNTER); }
 
 // Stores header h for number n with the current S_FN (an existing header
 // of n is freed first); 950 when it cannot be stored.
@@ -130,7 +130,7 @@ int snap_save()
 
     const int32_t n = snapshot_st.next;
     snapshot_header h{};
-    h.changed = dsa_sys.data_changed;
+    h.changed = data_changed_count();
     const char *date = mac_value("S_FNDATE");
     str_copy_n(h.fndate, date ? date : "", sizeof h.fndate);
     str_copy_n(h.label, label, sizeof h.label);
@@ -149,7 +149,7 @@ int snap_save()
     }
     snapshot_header back{};
     const int hrc = header_restore(n, true, &back);
-    if (!hrc) dsa_sys.data_changed = back.changed;
+    if (!hrc) data_changed_count() = back.changed;
     if (rc) {
         free_header(n);
         return rc;
@@ -197,7 +197,7 @@ int snap_restore(parse_ctx *pc)
     snapshot_header again{};
     const int hrc = header_restore(n, true, &again);
     dataset_counter_advance();
-    if (!hrc) dsa_sys.data_changed = again.changed;
+    if (!hrc) data_changed_count() = again.changed;
     return rc ? rc : hrc;
 }
 

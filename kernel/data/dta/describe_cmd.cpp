@@ -221,7 +221,7 @@ int cmd_describe(int)
     uint64_t macrolen = mac_capacity();
     if (char *u = find_using(&interp.parse)) return describe_using(u, macrolen);
 
-    ret_set_scalar("changed", dsa_sys.data_changed > 0 ? 1 : 0, -1);
+    ret_set_scalar("changed", data_changed_count() > 0 ? 1 : 0, -1);
     syntax_ctx &sx = syntax_global;
     sx.varlist_setting = SYNTAX_ALLOWED;
     sx.if_setting = SYNTAX_NOT_ALLOWED;
@@ -326,7 +326,7 @@ int cmd_describe(int)
     if (!typed) {
         if (!shrt && !list.empty()) txt("{hline}\n");
         out(LEVEL_TEXT, "{txt}Sorted by: {res}" + sort_k + "\n");
-        if (dsa_sys.data_changed != 0) res("     Note: Dataset has changed since last saved.\n");
+        if (data_changed_count() != 0) res("     Note: Dataset has changed since last saved.\n");
     }
     workbuf_release(buf);
     return rc ? rc : (interp.break_flag ? 1 : 0);

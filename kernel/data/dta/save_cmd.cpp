@@ -284,7 +284,8 @@ int save_write_file(int replace, int label, int orphans, int release, int all)
     data_note_recent_file(file.c_str(), save_internal_marker);
 
     print_text("file " + t.name + " saved\n");
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
+    data_change_counters.saved = 1;
     mac_store("S_FN", file.c_str());
     mac_store("S_FNDATE", hdr.timestamp);
     str_copy_n(dataset_file_name, file.c_str(), sizeof dataset_file_name);

@@ -397,10 +397,8 @@ void use_rename_invalid()
         }
     }
     if (any) {
-        for (int32_t &c : data_change_counters.counter) ++c;
-        dsa_sys.data_changed = 0;
-        data_change_counters.flag_a = 1;
-        data_change_counters.flag_b = 1;
+        data_change_new_dataset();
+        data_changed_count() = 0;
     }
 }
 
@@ -433,10 +431,8 @@ void use_old_sort_warning(use_job *)
 
 int use_finish(use_job *job)
 {
-    for (int32_t &c : data_change_counters.counter) ++c;
-    dsa_sys.data_changed = 0;
-    data_change_counters.flag_a = 1;
-    data_change_counters.flag_b = 1;
+    data_change_new_dataset();
+    data_changed_count() = 0;
     mac_store("S_FN", job->path);
     mac_store("S_FNDATE", job->hdr.timestamp);
     const int rel = job->hdr.release;
@@ -495,7 +491,7 @@ int use_load_descriptors(use_job *job)
 
 int data_load_dta(int clear, int label, int ifin)
 {
-    if (!clear && dsa_sys.data_changed) return err_report(4);
+    if (!clear && data_changed_count()) return err_report(4);
     use_job job;
     job.clear = (uint8_t)clear;
     job.label = (uint8_t)label;
@@ -573,7 +569,7 @@ int cmd_use(int)
         // The file is read into a new dataset; the one in memory comes
         // back as it was when the load fails.
         dsa_held_dataset held;
-        if (!clear && dsa_sys.data_changed) {
+        if (!clear && data_changed_count()) {
             rc = err_report(4);
         } else if ((rc = dsa_hold_begin(&held, DSA_HOLD_EMPTY)) == 0) {
             if (subset) {

@@ -257,7 +257,7 @@ void fill_str_widening(fill_job &job)
                     job.rc = rc;
                     return;
                 }
-                data_change_counters.vars_changed = 1;
+                data_change_counters.rebuild = 1;
             }
         }
         const storage_type now = s->typ[job.var - 1];
@@ -659,7 +659,7 @@ int cmd_generate(int)
     if (gen.target > 0 && gen.target < var) dsa_move_var(var, gen.target, nullptr, 0);
     interp.committed_vars = static_cast<int32_t>(s->K);
     if (under_by) interp.keep_var_count = interp.committed_vars;
-    data_change_counters.vars_changed = 1;
+    data_change_counters.rebuild = 1;
     return 0;
 }
 

@@ -259,7 +259,7 @@ void loop_str(replace_run &job, int64_t first, int64_t last)
                     job.promote = false;
                     job.result = 903;
                 } else {
-                    data_change_counters.vars_changed = 1;
+                    data_change_counters.rebuild = 1;
                     job.final_type = want;
                 }
             }

@@ -73,7 +73,7 @@ int load_options(odbc_load_options *o, char *work, std::string *table, std::stri
     const bool clear = opt_switch(&tok, sx, "clear", 5, 0) != 0;
     const bool replace = !clear && opt_switch(&tok, sx, "replace", 7, 0) != 0;
     o->clear_or_replace = clear || replace;
-    if (!o->clear_or_replace && dsa_sys.data_changed) return err_report(4);
+    if (!o->clear_or_replace && data_changed_count()) return err_report(4);
     char tbuf[ODBC_TABLE_MAX + 1];
     if (!opt_string_arg(&tok, sx, "table", 1, tbuf, sizeof tbuf, 1)) return 9710;
     const int table_option = interp.opt_last_matched;

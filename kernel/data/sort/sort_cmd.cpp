@@ -95,7 +95,7 @@ int sort_by_varlist_if_needed(const char *index_name, int hold)
     }
 
     if (enabled_before >= 0) break_enable(enabled_before);
-    if (rc == 0) data_change_counters.counter[SORT_CHANGE_COUNTER]++;
+    if (rc == 0) data_change_count(SORT_CHANGE_COUNTER);
     return rc;
 }
 

@@ -691,7 +691,7 @@ int sort_dataset(int stable, int method)
         --sx.var_count;
     }
     if (rc == 0)
-        data_change_counters.counter[0]++;
+        data_change_count(SORT_CHANGE_COUNTER);
     return rc;
 }
 

@@ -81,6 +81,7 @@ int char_too_long_error()
 
 int char_set(const char *owner, const char *name, const char *text)
 {
+    data_change_count(CHAR_CHANGE_COUNTER);
     if (is_note_name(name)) char_notes_changed();
     if (!text || !*text) {
         nobj_free(find_char(owner, name));
@@ -122,6 +123,7 @@ void char_drop_all(const char *owner)
         return;
     }
     bool notes = false;
+    data_change_count(CHAR_CHANGE_COUNTER);
     while (void *p = nobj_find_payload(owner, NOBJ_CHAR)) {
         if (is_note_name(payload_name(p))) notes = true;
         nobj_free(p);

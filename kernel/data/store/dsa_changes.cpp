@@ -7,8 +7,21 @@
 data_change_counters_t data_change_counters = {};
 char dataset_file_name[5287] = {};
 
-void label_counter_advance() { ++data_change_counters.counter[LABEL_COUNTER]; }
-void vlname_counter_advance() { ++data_change_counters.counter[VLNAME_COUNTER]; }
+void data_change_count(int slot)
+{
+    if (slot >= 0 && slot < DATA_CHANGE_SLOTS) ++data_change_counters.counter[slot];
+}
+
+void data_change_new_dataset()
+{
+    for (int slot = 0; slot < DATA_CHANGE_SLOTS; ++slot)
+        if (slot != DATA_CHANGED_COUNTER) ++data_change_counters.counter[slot];
+    data_change_counters.replaced = 1;
+    data_change_counters.rebuild = 1;
+}
+
+void label_counter_advance() { data_change_count(LABEL_COUNTER); }
+void vlname_counter_advance() { data_change_count(VLNAME_COUNTER); }
 
 namespace {
 // The variable number up to which data_changed_vars_from has counted.
@@ -27,16 +40,16 @@ void data_changed_var(int v)
 
 void data_changed_advance()
 {
-    int32_t &c = dsa_sys.data_changed;
+    int32_t &c = data_changed_count();
     c = (c >= 32766) ? 1 : c + 1;
 }
 
 void data_changed_vars_from(int32_t n)
 {
-    if (dsa_sys.data_changed == 0 && changed_vars_mark <= n) {
+    if (data_changed_count() == 0 && changed_vars_mark <= n) {
         int32_t from = changed_vars_mark < 1 ? 1 : changed_vars_mark;
         for (int32_t v = from; v <= n; ++v) {
-            data_change_counters.counter[0]++;
+            data_change_count(VARS_CHANGE_COUNTER);
             data_changed_var(v);
         }
     }

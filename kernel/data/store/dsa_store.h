@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_types.h"
 
 struct Dsablob;
@@ -189,9 +190,8 @@ struct dsa_system_state {
     uint64_t strl_value_bytes = 0;
     uint8_t strl_tmpfile = 0;         // values on disk: never in this build
 
-    // Counts changes of the data since last loaded, saved or cleared:
-    // 0 unchanged, else 1..32,766 cycling.
-    int32_t data_changed = 0;
+    // The count of changes since the data were last loaded, saved or
+    // cleared is the dataset-changed counter, data_changed_count().
 };
 
 extern dsa_system_state dsa_sys;

@@ -66,7 +66,7 @@ void save_texts(dsa_held_dataset *h)
     h->has_fndate = fd != nullptr;
     h->s_fn = fn ? fn : "";
     h->s_fndate = fd ? fd : "";
-    h->data_changed = dsa_sys.data_changed;
+    h->data_changed = data_changed_count();
     h->committed_vars = interp.committed_vars;
 }
 
@@ -82,7 +82,7 @@ void restore_texts(const dsa_held_dataset *h)
     str_copy_n(dataset_file_name, h->file_name.c_str(), sizeof dataset_file_name);
     put_macro("S_FN", h->has_fn, h->s_fn);
     put_macro("S_FNDATE", h->has_fndate, h->s_fndate);
-    dsa_sys.data_changed = h->data_changed;
+    data_changed_count() = h->data_changed;
     interp.committed_vars = h->committed_vars;
     if (dsa_swap_hook.window_title_update) dsa_swap_hook.window_title_update(1);
 }
@@ -90,9 +90,7 @@ void restore_texts(const dsa_held_dataset *h)
 // Tells the interface that the dataset changed, as dataset_clear does.
 void note_change()
 {
-    for (int32_t &c : data_change_counters.counter) ++c;
-    data_change_counters.flag_a = 1;
-    data_change_counters.flag_b = 1;
+    data_change_new_dataset();
 }
 
 int begin_empty(dsa_held_dataset *h)
@@ -112,8 +110,7 @@ int begin_empty(dsa_held_dataset *h)
     while (void *p = nobj_find_payload("S_FNDATE", NOBJ_GLOBAL_MACRO)) nobj_free(p);
     interp.data_label[0] = '\0';
     interp.committed_vars = 0;
-    dsa_sys.data_changed = 0;
-    data_change_counters.vars_changed = 0;
+    data_changed_count() = 0;
     note_change();
     return 0;
 }

@@ -439,8 +439,8 @@ int dsa_drop_vars_marked(const int32_t *vars, int n, int keep, uint8_t *marks, i
         }
     for (uint32_t v = 0; v < s->K; ++v)
         if (marks[v]) {
-            data_change_counters.counter[0]++;
-            data_change_counters.vars_changed = 1;
+            data_change_count(VARS_CHANGE_COUNTER);
+            data_change_counters.rebuild = 1;
             data_changed_var(static_cast<int>(v + 1));
         }
     if (e > 0 && !marks[e - 1] && dropped == s->K - 1) {
@@ -591,7 +591,7 @@ void dsa_move_var(int from, int to, int32_t *renumber, int n)
         return v;
     };
     for (uint32_t i = 0; s->srt[i]; ++i) s->srt[i] = renum(s->srt[i]);
-    data_change_counters.vars_changed = 1;
+    data_change_counters.rebuild = 1;
     if (renumber)
         for (int i = 0; i < n; ++i) renumber[i] = renum(renumber[i]);
 }
@@ -640,12 +640,9 @@ void dataset_clear(int drop_value_labels)
         dsa_maybe_downsize(s);
         if (s->srt) s->srt[0] = 0;
     }
-    for (int32_t &c : data_change_counters.counter) ++c;
-    data_change_counters.vars_changed = 0;
-    data_change_counters.flag_a = 1;
-    data_change_counters.flag_b = 1;
+    data_change_new_dataset();
     interp.committed_vars = 0;
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
 }
 
 void sortlist_cut_vars(const int32_t *vars, int n)

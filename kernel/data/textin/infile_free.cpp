@@ -297,7 +297,7 @@ int infile_free(syntax_ctx *sc)
     std::vector<vlab_set *> labels(static_cast<size_t>(sc->var_count > 0 ? sc->var_count : 1), nullptr);
     const int rc = infile_free_open(sc, &labels, byvar_given ? byvar : 0, automatic, pipe);
     interp.committed_vars = static_cast<int32_t>(dsa_sys.mirror.K);
-    if (dsa_sys.data_changed != 0 && automatic && dsa_sys.mirror.K > 0)
+    if (data_changed_count() != 0 && automatic && dsa_sys.mirror.K > 0)
         dfmt_widen_for_labels(1, static_cast<int>(dsa_sys.mirror.K));
     return rc;
 }

@@ -225,8 +225,8 @@ int input_read(std::vector<vlab_set *> *labels)
         int64_t n = 1;
         while ((rc = input_obs_read(first, last, n, labels, automatic)) == 0) ++n;
         if (dsa_sys.mirror.N == 0) {
-            for (int32_t &c : data_change_counters.counter) ++c;
-            dsa_sys.data_changed = 0;
+            data_change_new_dataset();
+            data_changed_count() = 0;
         } else if (automatic) {
             dfmt_widen_for_labels(1, K);
         }

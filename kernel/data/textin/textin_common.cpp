@@ -161,8 +161,8 @@ void textin_finish(bool keep_vars)
     }
     if (keep_vars) return;
     if (s) dsa_drop_vars_after(s, 0, 1);
-    for (int32_t &c : data_change_counters.counter) ++c;
-    dsa_sys.data_changed = 0;
+    data_change_new_dataset();
+    data_changed_count() = 0;
     interp.committed_vars = 0;
 }
 

@@ -85,7 +85,7 @@ int assign(syntax_ctx *ctx, const char *format, int kind, const fmt_spec &rec)
         std::strncpy(slot, format, s->fmt.size - 1);
         slot[s->fmt.size - 1] = '\0';
     }
-    data_change_counters.counter[FORMAT_CHANGE_COUNTER]++;
+    data_change_count(FORMAT_CHANGE_COUNTER);
     return 0;
 }
 

@@ -63,8 +63,8 @@ int var_rename(int i, const char *new_name)
     char *slot = dsa_slot(s->nam, static_cast<uint32_t>(i - 1));
     std::strncpy(slot, new_name, s->nam.size - 1);
     slot[s->nam.size - 1] = '\0';
-    data_change_counters.counter[VARS_CHANGE_COUNTER]++;
-    data_change_counters.vars_changed = 1;
+    data_change_count(VARNAME_CHANGE_COUNTER);
+    data_change_counters.rebuild = 1;
     return 0;
 }
 

@@ -478,7 +478,7 @@ void xml_dataset_name_set(const char *name)
 {
     mac_store("S_FN", name ? name : "");
     str_copy_n(dataset_file_name, name ? name : "", sizeof dataset_file_name);
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
     window_title_update(1);
 }
 

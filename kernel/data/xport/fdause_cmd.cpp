@@ -473,7 +473,7 @@ int cmd_fdause(int)
     if (int rc = member_option(&tok, sc, &member)) return rc;
     const bool labels = opt_switch(&tok, sc, "vallabels", 3, 1) != 0;
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
-    if (!clear && dsa_sys.data_changed) return err_report(4);
+    if (!clear && data_changed_count()) return err_report(4);
 
     xpt_reader r;
     const int fd = open_file(sc, &r);

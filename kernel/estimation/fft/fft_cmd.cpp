@@ -193,7 +193,7 @@ int cmd_fft(int)
     if (v.fold_im < 0) return -v.fold_im;
 
     if (int rc = fft_transform(first, N, inverse ? 1.0 : -1.0, m, v)) return rc;
-    if (dsa_sys.data_changed == 0) {
+    if (data_changed_count() == 0) {
         for (int var = K + 1; var <= K + 2; ++var) data_changed_var(var);
     }
     interp.committed_vars = K + 2;

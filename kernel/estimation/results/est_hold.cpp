@@ -149,8 +149,8 @@ void est_var_set_name(int v, const char *name)
     char *slot = dsa_slot(s->nam, (uint32_t)(v - 1));
     std::strncpy(slot, name, s->nam.size - 1);
     slot[s->nam.size - 1] = '\0';
-    data_change_counters.counter[VARS_CHANGE_COUNTER]++;
-    data_change_counters.vars_changed = 1;
+    data_change_count(VARNAME_CHANGE_COUNTER);
+    data_change_counters.rebuild = 1;
 }
 
 void est_hold_drop(int slot)

@@ -158,6 +158,9 @@ struct gr_device {
     uint64_t scr_shown_seq;    // order of the last show: the highest is on top
     char scr_title[GR_FONT_SLOT + 1];
     char name[GR_FONT_SLOT];
+    // The file the window's graph was last saved or exported to (UTF-8),
+    // empty before the first save.
+    char last_file[5286];
     // graph-editor state read by _gedi()
     int32_t ged_mode;          // 1..6
     int32_t ged_dragable;      // 0..3

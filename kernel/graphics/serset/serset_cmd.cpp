@@ -376,7 +376,7 @@ int serset_use_cmd()
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
     serset_store &ss = serset_sys;
     if (!ss.in_use) return no_serset();
-    if (dsa_sys.data_changed && !clear) return err_report(4);
+    if (data_changed_count() && !clear) return err_report(4);
     dataset_clear(1);
     dsa_store *s = dsa_sys.cur;
     std::string list;

@@ -307,7 +307,7 @@ const cmd_entry table[] = {
     {"nobreak", 7, GATE_NONE, EXTRA_NONE, nobreak, 0, nullptr},
     {"numlist", 7, GATE_V600, EXTRA_NONE, cmd_numlist, 0, nullptr},
     {"notify", 6, GATE_NONE, EXTRA_NONE, cmd_notify, 0, nullptr},
-    {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"notes_dlg", 9, GATE_NONE, EXTRA_NONE, cmd_notes_dlg, 0, nullptr},
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
     // Group O
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},

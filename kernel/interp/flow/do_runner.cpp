@@ -791,7 +791,7 @@ int exit_cmd(int arg)
 
     // 2. Leaving the session with changed data needs clear.
     const bool leaving = interp.do_depth == 0 || korva;
-    if (leaving && dsa_sys.data_changed != 0 && !clear)
+    if (leaving && data_changed_count() != 0 && !clear)
         return err_report(4);
 
     // 3. The expression's value is the return code.

@@ -443,7 +443,7 @@ cr_entry table[] = {
         return put_num(x, k);
     }),
     CR_NUM(width, dsa_sys.cur ? static_cast<double>(dsa_sys.cur->lrec) : 0.0),
-    CR_NUM(changed, dsa_sys.data_changed > 0 ? 1 : 0),
+    CR_NUM(changed, data_changed_count() > 0 ? 1 : 0),
     CR_FN(filename, return put_global(t, "S_FN");),
     CR_FN(filedate, return put_global(t, "S_FNDATE");),
     CR_NUM(memory, static_cast<double>(memory_allocated())),

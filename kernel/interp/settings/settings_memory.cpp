@@ -206,9 +206,9 @@ int set_obs()
     interp.output_level = LEVEL_TEXT;
     disp_set_style();
     int rc = disp_kmcl(msg.c_str());
-    data_change_counters.counter[0]++;
+    data_change_count(OBS_CHANGE_COUNTER);
     if (interp.version >= 1100)
-        data_change_counters.counter[1]++;
+        data_change_count(VARS_CHANGE_COUNTER);
     return rc;
 }
 

@@ -135,12 +135,20 @@ int statement_form(const std::string &text, bool colon)
     return rc;
 }
 
+// How many Kavu-mode blocks are reading statements now.
+int mode_depth = 0;
+struct mode_scope {
+    mode_scope() { ++mode_depth; }
+    ~mode_scope() { --mode_depth; }
+};
+
 int block_form(bool colon)
 {
     if (!interp.exec_switch) {
         skip_to_end();
         return 0;
     }
+    const mode_scope in_mode;
     const bool banner = banner_shown();
     if (banner) disp_kmcl_at(LEVEL_TEXT, "{hline 49} kavu (type {cmd:end} to exit) {hline}\n");
     kavu_drv.continuation = kvc_ctl.continuation = true;
@@ -205,6 +213,8 @@ int block_form(bool colon)
 }
 
 }  // namespace
+
+bool kavu_mode_active() { return mode_depth > 0; }
 
 int kavu_prep_command(const std::string &text, bool skip_first_word, bool skip_on_error, bool rule_on_error)
 {

@@ -209,7 +209,7 @@ int update_all()
         return 0;
     }
     if (!host_documents_may_close()) return 1;
-    if (dsa_sys.data_changed) {
+    if (data_changed_count()) {
         if (!silent)
             update_box(UPDATE_ERROR,
                        update_ui_text("UPDATE_MSGBOX_CHANGES_TO_DATA_NOT_SAVED_1",

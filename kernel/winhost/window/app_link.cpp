@@ -1,5 +1,7 @@
 #include "kernel/winhost/window/app_link.h"
 
+#include "kernel/winhost/window/gui_refresh.h"
+
 app_link_state app_link;
 
 int app_idle(int count)
@@ -13,13 +15,13 @@ void gui_build_main_menu(void *frame)
         app_link.build_main_menu(frame);
 }
 
-uint8_t gui_full_refresh_flag = 0;
-
 void gui_refresh_after_command()
 {
+    // The comparison runs also without a main window, so that the last-seen
+    // counters stay current and the flags do not pile up.
+    const gui_refresh_plan plan = gui_refresh_compare();
     if (app_link.refresh_after_command && app_link.main_frame)
-        app_link.refresh_after_command();
-    gui_full_refresh_flag = 0;
+        app_link.refresh_after_command(&plan);
 }
 
 int gui_projects_query_save()

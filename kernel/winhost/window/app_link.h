@@ -4,9 +4,22 @@
 #pragma once
 #include <cstdint>
 
+struct gui_refresh_plan;
+
 struct app_link_state {
     // The application's idle processing; returns non-zero while it has more to do.
     int (*idle)(int count) = nullptr;
+    // --- services: message boxes, status bar, notes dialog ---
+    // The window layer's message box in the desktop program: kind as
+    // message_box takes it, the box text (lines joined by CR LF); returns
+    // message_box's answer. Null: the text in the Results and y/n at the
+    // keyboard, as on a terminal.
+    int (*message_box)(int kind, void *owner, const char *text) = nullptr;
+    // Shows a text in the main frame's status bar.
+    void (*status_text)(const char *text) = nullptr;
+    // Opens (or shows again) the notes dialog of the named variable.
+    void (*notes_dialog)(const char *varname) = nullptr;
+    // --- end of services ---
     // The main frame, null when the host has no main window.
     void *main_frame = nullptr;
     // Builds the main window's menus at start-up.
@@ -17,8 +30,9 @@ struct app_link_state {
     void (*focus_startup)(void *frame) = nullptr;
     // Show mode from the start options: 0 normal, 1 hidden, 2 minimised.
     int32_t main_show_mode = 0;
-    // Refreshes the interface from the kernel's change counters at a prompt.
-    void (*refresh_after_command)() = nullptr;
+    // Refreshes the interface at a prompt from what the comparison of the
+    // kernel's change counters found (services; gui_refresh.h).
+    void (*refresh_after_command)(const gui_refresh_plan *plan) = nullptr;
     // The program was started as an automation server.
     uint8_t automation_server = 0;
     // Before an update closes the program: the project manager offers to
@@ -30,16 +44,12 @@ struct app_link_state {
 
 extern app_link_state app_link;
 
-// Set when the dataset's views in the interface are to be rebuilt in full
-// (the dataset-changed counter was set back to 0); the refresh after the
-// command reads it and clears it.
-extern uint8_t gui_full_refresh_flag;
-
 // The application's idle processing (0 when it has nothing more to do).
 int app_idle(int count);
 // Builds the menus of the main frame.
 void gui_build_main_menu(void *frame);
-// Refreshes the interface at every prompt (nothing without a main window).
+// Compares the change counters at every prompt and refreshes what changed
+// (the interface's part only with a main window).
 void gui_refresh_after_command();
 // The hooks above; without a host window there is no project or diagram
 // open, and the answer is 1 (go on).

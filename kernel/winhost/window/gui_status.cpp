@@ -1,4 +1,4 @@
-// Status bar and current directory on the terminal host.
+// Status bar and current directory.
 #include "kernel/winhost/window/gui_status.h"
 
 #include <unicode/ustring.h>
@@ -6,14 +6,16 @@
 #include <cstring>
 
 #include "kernel/output/text/utf8_text.h"
+#include "kernel/winhost/window/app_link.h"
 #include "platform/paths.h"
 
-bool main_frame_exists() { return false; }
+bool main_frame_exists() { return app_link.main_frame != nullptr; }
 
 void gui_status_set_text(const char *text)
 {
-    // No status bar on the terminal.
-    (void)text;
+    // A terminal has no status bar: the text goes nowhere.
+    if (main_frame_exists() && app_link.status_text)
+        app_link.status_text(text ? text : "");
 }
 
 static bool to_wide(std::u16string *out, const char *text, int64_t len)

@@ -1,11 +1,12 @@
 // The main window's status bar and the current-directory query as the
-// display primitives use them. The terminal host has no main frame and no
-// status bar: status texts go nowhere (they reach the Results only while
-// debugging, which the primitives decide).
+// display primitives use them. Without a main frame (the terminal host)
+// there is no status bar: status texts go nowhere (they reach the Results
+// only while debugging, which the primitives decide).
 #pragma once
 #include <string>
 
-// True while the application's main frame exists (never on the terminal).
+// True while the application's main frame exists (app_link.main_frame is
+// set; never on the terminal).
 bool main_frame_exists();
 // Shows a text in the main frame's status bar.
 void gui_status_set_text(const char *text);

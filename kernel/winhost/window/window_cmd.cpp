@@ -16,6 +16,8 @@
 #include "kernel/programs/commands.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/viewer/viewer_windows.h"
+#include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/win_neighbours.h"
 #include "platform/console.h"
 
@@ -75,7 +77,6 @@ int ask_yes_no()
 
 int message_box(int kind, void *owner, const char *t1, const char *t2, const char *t3, const char *t4)
 {
-    (void)owner;   // the main window owns it; a terminal has one place to show it
     if (kind < MSGBOX_STOP || kind > MSGBOX_QUESTION2)
         return 2;
     // 1. The lines of the box: each further text only after a non-empty one.
@@ -86,6 +87,17 @@ int message_box(int kind, void *owner, const char *t1, const char *t2, const cha
             break;
         text += "\n";
         text += t;
+    }
+    // The desktop program shows a real box; its lines end in CR LF.
+    if (app_link.message_box) {
+        std::string boxed = t1 ? t1 : "";
+        for (const char *t : more) {
+            if (!t || !*t)
+                break;
+            boxed += "\r\n";
+            boxed += t;
+        }
+        return app_link.message_box(kind, owner, boxed.c_str());
     }
     box_output out;
     disp_set_style();
@@ -209,7 +221,9 @@ int winmanage_print_graph()
 int winmanage_close_viewer()
 {
     // Words after the name are ignored.
-    next_word();
+    const std::string name = next_word();
+    if (name == "_all")
+        viewer_close_all();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // box other kernel code shows, and the routines window manage uses for
 // graph windows, Viewer windows, window-preference sets and graph names.
 //
+// In the desktop program a message box is a real box (app_link.message_box).
 // On the terminal host a message box is its text in the Results window; a
 // question is answered y or n at the keyboard, and without a terminal to
 // answer from it is ignored as in batch mode (answer 0).

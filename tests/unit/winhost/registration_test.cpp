@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/data/store/dsa_changes.h"
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/host_services.h"
@@ -38,11 +39,11 @@ TEST(WinhostRegistration, FontMessagesGoToTheErrorOutput)
 TEST(WinhostRegistration, KavuAsksForTheFullRedraw)
 {
     winhost_register();
-    const uint8_t flag = gui_full_refresh_flag;
-    gui_full_refresh_flag = 0;
+    const uint8_t flag = data_change_counters.rebuild;
+    data_change_counters.rebuild = 0;
     kavu_full_refresh();
-    EXPECT_EQ(gui_full_refresh_flag, 1);
-    gui_full_refresh_flag = flag;
+    EXPECT_EQ(data_change_counters.rebuild, 1);
+    data_change_counters.rebuild = flag;
 }
 
 TEST(WinhostRegistration, KernelTextReachesTheKeyboardRing)

@@ -118,7 +118,7 @@ bool add_vars(int32_t n, bool quiet, KavuValue **r, int *rc)
     dsa_store *s = dsa_sys.cur;
     if (!s) return kbi_fail(3900), true;
     const uint32_t c = s->K;
-    const int32_t changed = dsa_sys.data_changed;
+    const int32_t changed = data_changed_count();
     const int64_t count = names->cols;
     int failure = 0, refused = 0;
     for (int64_t i = 0; i < count && !failure && !refused; ++i) {
@@ -150,7 +150,7 @@ bool add_vars(int32_t n, bool quiet, KavuValue **r, int *rc)
     if (failure || refused) {
         // Nothing of the call stays: the variables and the counter go back.
         dsa_drop_vars_after(s, c, 0);
-        dsa_sys.data_changed = changed;
+        data_changed_count() = changed;
         if (failure) return kbi_fail(failure), true;
         if (!quiet) {
             kv_vm.running_builtin = nullptr;
@@ -197,7 +197,7 @@ void kbi_addvar_rc(int32_t n, int32_t)
 void kbi_updata(int32_t n, int32_t)
 {
     kv_vm.running_builtin = "kr_updata()";
-    if (n == 0) return kbi_return_real(n, static_cast<double>(dsa_sys.data_changed));
+    if (n == 0) return kbi_return_real(n, static_cast<double>(data_changed_count()));
     const KavuValue *v = kv_arg(n, 1);
     if (int rc = kbi_need_value(v)) return kbi_fail(rc);
     if (int rc = kbi_need_array(v)) return kbi_fail(rc);
@@ -206,7 +206,7 @@ void kbi_updata(int32_t n, int32_t)
     if (kv_real(const_cast<KavuValue *>(v))[0] != 0.0) {
         data_changed_advance();
     } else {
-        dsa_sys.data_changed = 0;
+        data_changed_count() = 0;
         kavu_full_refresh();
     }
     kbi_return_empty(n);

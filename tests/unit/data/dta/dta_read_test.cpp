@@ -305,7 +305,7 @@ public:
         ASSERT_NE(s, nullptr);
         dir = test_temp_dir("dta_read_test_");
         ASSERT_FALSE(dir.empty());
-        dsa_sys.data_changed = 0;
+        data_changed_count() = 0;
     }
     void TearDown() override
     {
@@ -313,7 +313,7 @@ public:
         dataset_clear(1);
         // A successful use replaces the store the test started with.
         dsa_destroy(dsa_sys.cur);
-        dsa_sys.data_changed = 0;
+        data_changed_count() = 0;
     }
     std::string path(const char *name) const { return dir + "/" + name; }
     std::string put(const char *name, const bytes &b) const
@@ -397,7 +397,7 @@ void expect_small(DtaRead &t, const std::string &out)
     EXPECT_STREQ(ch, "made up");
     EXPECT_NE(char_get("_dta", "note1", &len), nullptr);
     EXPECT_STREQ(mac_value("S_FNDATE"), "19 Dec 2026 03:07");
-    EXPECT_EQ(dsa_sys.data_changed, 0);
+    EXPECT_EQ(data_changed_count(), 0);
 }
 
 // Every tagged release in both byte orders loads the same dataset.
@@ -453,7 +453,7 @@ TEST_F(DtaRead, UsingFormsIfInAndOptions)
     // Changed data are not thrown away without clear.
     dataset_clear(1);
     keep_data();
-    dsa_sys.data_changed = 1;
+    data_changed_count() = 1;
     EXPECT_EQ(run("use \"" + p + "\"", &out), 4);
     EXPECT_EQ(out, "no; data in memory would be lost\n");
     EXPECT_TRUE(data_kept());
@@ -705,7 +705,7 @@ TEST_F(DtaRead, ValueLabelTablesAreChecked)
     std::string p = put("v.dta", f.build());
     ASSERT_EQ(run("use \"" + p + "\", clear"), 0);
     std::string out;
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
     // The note is printed when the set already exists as the file is read.
     ASSERT_EQ(run("use x using \"" + p + "\", clear", &out), 0);
     EXPECT_NE(vlab_find("xl"), nullptr);

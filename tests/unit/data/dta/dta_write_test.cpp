@@ -393,7 +393,7 @@ TEST_F(DtaWrite, FailedSaveKeepsTheOldFile)
     const bytes old = "previous contents";
     write_file(path("keep.dta"), old);
     mac_store("S_FN", "before.dta");
-    dsa_sys.data_changed = 7;
+    data_changed_count() = 7;
 
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -413,7 +413,7 @@ TEST_F(DtaWrite, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(rc2, 693) << out2;
     EXPECT_EQ(strays("keep.dta"), std::vector<std::string>{});
     EXPECT_STREQ(mac_value("S_FN"), "before.dta");
-    EXPECT_EQ(dsa_sys.data_changed, 7);
+    EXPECT_EQ(data_changed_count(), 7);
 
     // Without the limit the same save replaces the file, which keeps its
     // permissions.
@@ -424,7 +424,7 @@ TEST_F(DtaWrite, FailedSaveKeepsTheOldFile)
     ASSERT_EQ(stat(path("keep.dta").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(strays("keep.dta"), std::vector<std::string>{});
-    EXPECT_EQ(dsa_sys.data_changed, 0);
+    EXPECT_EQ(data_changed_count(), 0);
 }
 
 // Texts an old release cannot hold fail when they are reached; the file

@@ -83,7 +83,7 @@ protected:
         ASSERT_NE(s, nullptr);
         dsa_mirror_load(s);
         interp.committed_vars = 0;
-        dsa_sys.data_changed = 0;
+        data_changed_count() = 0;
         odbc_library_release();
         odbc_sess.started = false;
         odbc_sess.auth_user = odbc_remembered{};
@@ -118,7 +118,7 @@ protected:
     void clear_data()
     {
         dataset_clear(1);
-        dsa_sys.data_changed = 0;
+        data_changed_count() = 0;
     }
     int var(const std::string &name) const
     {

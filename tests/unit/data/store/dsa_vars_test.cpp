@@ -293,18 +293,18 @@ TEST_F(MarkedObs, DropsTheMarkedObservations)
         dsa_put_double(s, id, r, static_cast<double>(r));
         dsa_put_byte(s, mark, r, (r == 2 || r == 4) ? (r == 2 ? 1 : -3) : 0);
     }
-    dsa_sys.data_changed = 32766;
+    data_changed_count() = 32766;
     EXPECT_EQ(var_mark_nonzero(mark), 0);
     ASSERT_EQ(dsa_nobs(s), 3u);
     for (uint64_t r = 1; r <= 3; ++r) EXPECT_EQ(dsa_get_double(s, id, r), static_cast<double>(2 * r - 1));
-    EXPECT_EQ(dsa_sys.data_changed, 1);   // the counter cycles below 32,767
+    EXPECT_EQ(data_changed_count(), 1);   // the counter cycles below 32,767
     // Nothing marked: nothing changes, the counter stays.
     EXPECT_EQ(var_mark_nonzero(mark), 0);
     EXPECT_EQ(dsa_nobs(s), 3u);
-    EXPECT_EQ(dsa_sys.data_changed, 1);
+    EXPECT_EQ(data_changed_count(), 1);
     // Everything marked empties the dataset.
     for (uint64_t r = 1; r <= 3; ++r) dsa_put_byte(s, mark, r, 1);
     EXPECT_EQ(var_mark_nonzero(mark), 0);
     EXPECT_EQ(dsa_nobs(s), 0u);
-    EXPECT_EQ(dsa_sys.data_changed, 2);
+    EXPECT_EQ(data_changed_count(), 2);
 }

@@ -60,9 +60,9 @@ protected:
 TEST_F(Hier, CounterOnSuccessOnlyAndNothingKeptAfterAFailure)
 {
     data();
-    dsa_sys.data_changed = 32766;
+    data_changed_count() = 32766;
     ASSERT_EQ(engine(std::string("x") + RESULTS, 19, 3), 0) << text;
-    EXPECT_EQ(dsa_sys.data_changed, 1);
+    EXPECT_EQ(data_changed_count(), 1);
     EXPECT_EQ(interp.committed_vars, varname_find_checked("hgt", false));
     const double ord[] = {1, 2, 3, 4}, hgt[] = {1, 2, 4, CL_TEST_DOT};
     for (int k = 1; k <= 4; ++k) {
@@ -71,9 +71,9 @@ TEST_F(Hier, CounterOnSuccessOnlyAndNothingKeptAfterAFailure)
         EXPECT_EQ(cl_test_value("pht", k), CL_TEST_DOT) << k;
     }
     data();
-    dsa_sys.data_changed = 7;
+    data_changed_count() = 7;
     ASSERT_EQ(engine(std::string("x") + RESULTS, 20, 1), 0) << text;
-    EXPECT_EQ(dsa_sys.data_changed, 8);
+    EXPECT_EQ(data_changed_count(), 8);
 
     struct failing {
         std::string line;
@@ -90,22 +90,22 @@ TEST_F(Hier, CounterOnSuccessOnlyAndNothingKeptAfterAFailure)
     };
     for (const failing &c : cases) {
         data();
-        dsa_sys.data_changed = 5;
+        data_changed_count() = 5;
         const int32_t committed = interp.committed_vars;
         EXPECT_EQ(engine(c.line, c.code, c.linkage), c.rc) << c.line;
         EXPECT_EQ(text, c.message) << c.line;
-        EXPECT_EQ(dsa_sys.data_changed, 5) << c.line;
+        EXPECT_EQ(data_changed_count(), 5) << c.line;
         EXPECT_EQ(interp.committed_vars, committed) << c.line;
     }
     // A Break pending when the engine starts: return code 1, nothing kept.
     data();
-    dsa_sys.data_changed = 5;
+    data_changed_count() = 5;
     const int32_t committed = interp.committed_vars;
     interp.break_flag = 1;
     const int rc = engine(std::string("x") + RESULTS, 19, 1);
     interp.break_flag = 0;
     EXPECT_EQ(rc, 1);
-    EXPECT_EQ(dsa_sys.data_changed, 5);
+    EXPECT_EQ(data_changed_count(), 5);
     EXPECT_EQ(interp.committed_vars, committed);
 }
 

@@ -79,13 +79,13 @@ TEST_F(Slink, MeasureCodeIsCheckedOnlyWithAPair)
 TEST_F(Slink, DatasetChangedCounterOnSuccessOnly)
 {
     data();
-    dsa_sys.data_changed = 32766;
+    data_changed_count() = 32766;
     ASSERT_EQ(engine(std::string("x") + OPTIONS, 19), 0) << text;
-    EXPECT_EQ(dsa_sys.data_changed, 1);
+    EXPECT_EQ(data_changed_count(), 1);
     data();
-    dsa_sys.data_changed = 7;
+    data_changed_count() = 7;
     ASSERT_EQ(engine(std::string("x") + OPTIONS, 19), 0) << text;
-    EXPECT_EQ(dsa_sys.data_changed, 8);
+    EXPECT_EQ(data_changed_count(), 8);
 
     struct failing {
         std::string line;
@@ -98,11 +98,11 @@ TEST_F(Slink, DatasetChangedCounterOnSuccessOnly)
     };
     for (const failing &c : cases) {
         data();
-        dsa_sys.data_changed = 5;
+        data_changed_count() = 5;
         const int32_t committed = interp.committed_vars;
         EXPECT_EQ(engine(c.line, c.rc == 9391 ? 30 : 19), c.rc) << c.line;
         EXPECT_EQ(text, c.message) << c.line;
-        EXPECT_EQ(dsa_sys.data_changed, 5) << c.line;
+        EXPECT_EQ(data_changed_count(), 5) << c.line;
         EXPECT_EQ(interp.committed_vars, committed) << c.line;
     }
 }

@@ -305,7 +305,7 @@ TEST_F(EstDataset, FftBreakDuringTheSumsLeavesTheDatasetAsBefore)
     run("sort t");
     ASSERT_EQ(char_set("_dta", "_TStvar", "t"), 0);
     const uint32_t K = s->K;
-    dsa_sys.data_changed = 0;
+    data_changed_count() = 0;
     const uint32_t polltime = winpoll.polltime;
     const int32_t rate0 = winpoll.pollrate[0], rate1 = winpoll.pollrate[1];
     winpoll.polltime = 0;
@@ -323,10 +323,10 @@ TEST_F(EstDataset, FftBreakDuringTheSumsLeavesTheDatasetAsBefore)
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(shown, "");
     EXPECT_EQ(s->K, K);
-    EXPECT_EQ(dsa_sys.data_changed, 0);
+    EXPECT_EQ(data_changed_count(), 0);
     run("fft x, generate(re im)");
     EXPECT_EQ(s->K, K + 2);
-    EXPECT_NE(dsa_sys.data_changed, 0);
+    EXPECT_NE(data_changed_count(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parse_ctx.h"
+#include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/window_cmd.h"
 #include "tests/unit/data/test_dataset.h"
 #include "tests/unit/interp/err_capture.h"
@@ -74,6 +75,33 @@ TEST(MessageBox, AnswersAndJoinedText)
     EXPECT_EQ(message_box(7, nullptr, "none", "", "", ""), 2);
     EXPECT_EQ(message_box(-1, nullptr, "none", "", "", ""), 2);
     EXPECT_EQ(cap.text(), "stop\nabort\none\ntwo\nnote\n") << "a text follows only a non-empty one";
+}
+
+// The desktop program's box gets the lines joined by CR LF and its answer
+// is the answer; nothing goes to the Results.
+std::string boxed_text;
+int boxed_kind = -1;
+int desktop_box(int kind, void *, const char *text)
+{
+    boxed_kind = kind;
+    boxed_text = text;
+    return kind == MSGBOX_QUESTION ? 1 : 0;
+}
+
+TEST(MessageBox, DesktopBoxTakesTheTexts)
+{
+    app_link.message_box = desktop_box;
+    err_capture cap;
+    EXPECT_EQ(message_box(MSGBOX_QUESTION, nullptr, "Sure?", "really", "", "never"), 1);
+    EXPECT_EQ(boxed_kind, MSGBOX_QUESTION);
+    EXPECT_EQ(boxed_text, "Sure?\r\nreally");
+    EXPECT_EQ(message_box(MSGBOX_NOTE, nullptr, "a", "b", "c", "d"), 0);
+    EXPECT_EQ(boxed_text, "a\r\nb\r\nc\r\nd");
+    boxed_kind = -1;
+    EXPECT_EQ(message_box(9, nullptr, "none", "", "", ""), 2);
+    EXPECT_EQ(boxed_kind, -1) << "an unknown kind shows no box";
+    app_link.message_box = nullptr;
+    EXPECT_EQ(cap.text(), "");
 }
 
 TEST(DialogArgText, FormsOfArguments)

@@ -1,0 +1,448 @@
+// The window layer's file dialogs over QFileDialog.
+#include "ui/filedlg/file_dialogs.h"
+
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/data/store/dsa_changes.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/winhost/window/recent_files.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
+
+// Qt after the kernel headers: its "slots" macro would break them.
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+
+std::string dialog_folder;
+file_dialog_hooks_t file_dialog_hooks;
+
+namespace {
+
+constexpr size_t NAME_MAX_BYTES = 5285;   // the chosen name as UTF-8
+constexpr int ASIS_BUFFER = 512;
+constexpr uint8_t ASIS_END = 15;
+
+std::string ui(const char *key) { return gui_msgbox_text(key); }
+
+void error_box(const std::string &text, const std::string &detail = std::string())
+{
+    gui_msgbox(GUI_MB_ERROR, nullptr, text.c_str(), detail.empty() ? nullptr : detail.c_str(), (const char *)nullptr);
+}
+
+// The path as one string token, or an error box and false.
+bool quoted(const std::string &path, std::string *out)
+{
+    if (cmd_quote_path(path, *out) == 0)
+        return true;
+    error_box("A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a "
+              "command.",
+              path);
+    return false;
+}
+
+// A command into the caller's buffer, else submitted as if typed.
+void deliver(const std::string &command, std::string *out)
+{
+    if (out) {
+        *out = command.substr(0, DIALOG_COMMAND_MAX - 1);
+        return;
+    }
+    gui_submit_command_text(command);
+}
+
+file_dialog_request request(QWidget *owner, bool save, const char *pattern, const std::vector<const char *> &keys,
+                            const char *ext)
+{
+    file_dialog_request r;
+    r.owner = owner;
+    r.save = save;
+    r.title = ui(save ? "DLG_TITLE_SAVE" : "DLG_TITLE_OPEN");
+    r.filters = file_dialog_filters(pattern, keys);
+    r.default_ext = ext ? ext : "";
+    r.must_exist = !save;
+    r.confirm_overwrite = save;
+    return r;
+}
+
+// The frame of every dialog: it starts in dialog_folder and leaves it where
+// the user ended, confirmed or not.
+file_dialog_answer run(const file_dialog_request &r)
+{
+    file_dialog_answer a;
+    a.folder = dialog_folder;
+    file_dialog_show(r, &a);
+    if (!a.folder.empty())
+        dialog_folder = a.folder.substr(0, DIALOG_FOLDER_MAX - 1);
+    if (a.path.size() > NAME_MAX_BYTES)
+        a.path.resize(NAME_MAX_BYTES);
+    return a;
+}
+
+bool exists_readable(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Whether a save would replace a file: a new file made exclusively means
+// none was there (it is removed again); any failure counts as existing.
+bool save_target_exists(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    file_unlink(path.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> file_dialog_filters(const char *pattern, const std::vector<const char *> &keys)
+{
+    std::vector<std::string> out;
+    const std::string p = pattern ? pattern : "";
+    size_t pos = 0, k = 0;
+    while (pos < p.size()) {
+        const size_t bar = p.find('|', pos);
+        if (bar == std::string::npos || bar == pos)
+            break;
+        std::string desc = p.substr(pos, bar - pos);
+        const size_t bar2 = p.find('|', bar + 1);
+        if (bar2 == std::string::npos)
+            break;
+        const size_t s = desc.find("%s");
+        if (s != std::string::npos)
+            desc.replace(s, 2, k < keys.size() ? ui(keys[k]) : std::string());
+        ++k;
+        out.push_back(desc);
+        pos = bar2 + 1;
+    }
+    return out;
+}
+
+void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
+{
+    a->accepted = false;
+    if (file_dialog_hooks.choose) {
+        file_dialog_hooks.choose(r, a);
+        return;
+    }
+    if (!gui_msgbox_can_show())
+        return;   // nobody can choose: as if cancelled
+    QFileDialog dlg(r.owner ? r.owner : gui_main_frame(), QString::fromStdString(r.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setDirectory(QString::fromStdString(dialog_folder.empty() ? QDir::currentPath().toStdString() : dialog_folder));
+    if (r.folder) {
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        QStringList filters;
+        for (const std::string &f : r.filters)
+            filters << QString::fromStdString(f);
+        dlg.setNameFilters(filters);
+        if (!filters.isEmpty())
+            dlg.selectNameFilter(filters.front());
+        dlg.setDefaultSuffix(QString::fromStdString(r.default_ext));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirm_overwrite);
+        if (!r.initial_name.empty())
+            dlg.selectFile(QString::fromStdString(r.initial_name));
+    }
+    // The suffix follows the filter chosen when the caller gave none.
+    if (!r.folder && r.default_ext.empty())
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString &filter) {
+            const qsizetype star = filter.indexOf("*.");
+            const qsizetype close = filter.indexOf(')', star);
+            if (star >= 0 && close > star)
+                dlg.setDefaultSuffix(filter.mid(star + 2, close - star - 2));
+        });
+    if (!r.folder && r.default_ext.empty() && !r.filters.empty())
+        emit dlg.filterSelected(QString::fromStdString(r.filters.front()));
+    const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    a->folder = dlg.directory().absolutePath().toStdString();
+    if (!ok)
+        return;
+    a->accepted = true;
+    a->path = dlg.selectedFiles().front().toStdString();
+    const qsizetype idx = QStringList(dlg.nameFilters()).indexOf(dlg.selectedNameFilter());
+    a->filter_index = idx >= 0 ? (int)idx + 1 : 1;
+}
+
+void win_choose_folder()
+{
+    file_dialog_request r;
+    r.folder = true;
+    file_dialog_answer a = run(r);
+    if (!a.accepted)
+        return;
+    if (a.path.empty()) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "The folder you selected, \"%s\", cannot be mapped to a local or network directory.",
+                      a.path.c_str());
+        gui_msgbox_plain(GUI_MB_ERROR, nullptr, text, nullptr, (const char *)nullptr);
+        return;
+    }
+    std::string q;
+    if (quoted(a.path, &q))
+        deliver("cd " + q, nullptr);
+}
+
+void win_insert_file_name()
+{
+    file_dialog_request r = request(nullptr, false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
+                                    {"FILE_TYPE_DTA_FILES", "FILE_TYPE_ALL_FILES"}, "dta");
+    r.must_exist = false;
+    r.confirm_overwrite = true;
+    file_dialog_answer a = run(r);
+    if (!a.accepted)
+        return;
+    std::string q;
+    if (!quoted(a.path, &q))
+        return;
+    // No Command window yet: the pieces become part of the line being typed.
+    kbd_push_text((" " + q + " ").c_str());
+}
+
+void file_open_dialog(QWidget *owner, std::string *out)
+{
+    if (data_changed_count() != 0 && !gui_confirm_lose_changed_data(owner))
+        return;
+    file_dialog_answer a = run(request(owner, false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
+                                       {"FILE_TYPE_DTA_FILES", "FILE_TYPE_ALL_FILES"}, "dta"));
+    std::string q;
+    if (a.accepted && quoted(a.path, &q))
+        deliver("use " + q + ", clear", out);
+}
+
+void win_do_dialog()
+{
+    file_dialog_answer a = run(request(nullptr, false, "%s (*.do)|*.do|%s (*.*)|*.*||",
+                                       {"FILE_TYPE_DO_FILES", "FILE_TYPE_ALL_FILES"}, "do"));
+    std::string q;
+    if (a.accepted && quoted(a.path, &q))
+        deliver("do " + q, nullptr);
+}
+
+bool file_save_dialog(QWidget *owner, std::string *out)
+{
+    file_dialog_answer a =
+        run(request(owner, true, "%s (*.dta)|*.dta|%s (*.dta)|*.dta|%s (*.dta)|*.dta|%s (*.*)|*.*||",
+                    {"FILE_TYPE_DTA", "FILE_TYPE_DTA_13", "FILE_TYPE_DTA_12", "FILE_TYPE_ALL_FILES"}, "dta"));
+    if (!a.accepted)
+        return false;
+    std::string q;
+    if (!quoted(a.path, &q))
+        return false;
+    const bool old = a.filter_index == 2 || a.filter_index == 3;
+    std::string command = std::string(old ? "saveold " : "save ") + q;
+    const bool replace = save_target_exists(a.path);
+    if (replace)
+        command += ", replace";
+    if (old) {
+        char opt[64];
+        std::snprintf(opt, sizeof opt, "%s version(%d)", replace ? "" : ",", a.filter_index == 2 ? 13 : 12);
+        command += opt;
+    }
+    deliver(command, out);
+    return true;
+}
+
+bool save_as_prompt(QWidget *owner, std::string *out)
+{
+    const char *fn = mac_value("S_FN");
+    std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
+    if (name.empty())
+        return file_save_dialog(owner, nullptr);
+    const char *question =
+        l10n_ui_ex_format(0, "SAVE_MSGBOX_OVERWRITE_EXISTING_FILE_MSGFMT", "%s", name.c_str());
+    if (gui_msgbox(GUI_MB_QUESTION, owner, question ? question : name.c_str(), nullptr, (const char *)nullptr) != 0)
+        return false;
+    std::string q;
+    if (!quoted(name, &q))
+        return false;
+    deliver("save " + q + ", replace", out);
+    return true;
+}
+
+int graph_write_asis(gr_device *dev, const std::string &file)
+{
+    if (dl_reopen(&dev->dl)) {
+        const char *t = l10n_ui_ex_format(0, "GRAPH_MSGBOX_COULD_NOT_SAVE_GRAPH_MSGFMT", "%s", file.c_str());
+        error_box(t ? t : file);
+        return 1;
+    }
+    const int fd = file_open_mode(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        const int e = errno;
+        error_box(e == ENOENT   ? "Path or file not found:"
+                  : e == EACCES || e == EISDIR || e == EROFS ? "File is read only or is a directory:"
+                  : e == EMFILE ? "Too many open files:"
+                                : "File error, could not save graph:",
+                  file);
+        return 1;
+    }
+    uint8_t buf[ASIS_BUFFER];
+    int n = 0;
+    bool short_write = false;
+    auto flush = [&](int count) {
+        if (count > 0 && ::write(fd, buf, (size_t)count) != count)
+            short_write = true;
+    };
+    for (int c; !short_write && (c = dl_read_u8(&dev->dl)) >= 0;) {
+        buf[n++] = (uint8_t)c;
+        if (n == ASIS_BUFFER) {
+            flush(n);
+            n = 0;
+        }
+    }
+    if (!short_write) {
+        if (n == ASIS_BUFFER) {
+            flush(n);
+            n = 0;
+        }
+        buf[n++] = ASIS_END;
+        flush(n);
+    }
+    file_close(fd);
+    if (short_write) {
+        file_unlink(file.c_str());
+        error_box("Insufficient disk space:", file);
+        return 1;
+    }
+    return 0;
+}
+
+bool win_export_dialog(gr_device *dev, bool save_as)
+{
+    const bool drawing = dev && dev->dl.mode != DL_MODE_EMPTY && dev->dl.mode != DL_MODE_LOST;
+    if (!dev || !dev->scr_window || !drawing) {
+        gui_msgbox(GUI_MB_INFO, nullptr, "There is no current graph to save.", nullptr, (const char *)nullptr);
+        return false;
+    }
+    enum fmt { SEM, GPH, ASIS, EMF, WMF, PNG, TIF, PS, EPS_PREVIEW, EPS, PDF, SVG };
+    static const char *const ext_of[] = {"KRSEM", "GPH", "GPH", "EMF", "WMF", "PNG", "TIF", "PS", "EPS", "EPS", "PDF", "SVG"};
+    static const std::vector<const char *> nine = {"FILE_TYPE_EMF", "FILE_TYPE_WINDOWS_METAFILE", "FILE_TYPE_PNG",
+                                                   "FILE_TYPE_TIFF", "FILE_TYPE_PS", "FILE_TYPE_EPS_TIFF_PREVIEW",
+                                                   "FILE_TYPE_EPS", "FILE_TYPE_PDF", "FILE_TYPE_SVG"};
+    const char *nine_pattern = "%s (*.emf)|*.emf|%s (*.wmf)|*.wmf|%s (*.png)|*.png|%s (*.tif)|*.tif|%s (*.ps)|*.ps|"
+                               "%s (*.eps)|*.eps|%s (*.eps)|*.eps|%s (*.pdf)|*.pdf|%s (*.svg)|*.svg||";
+    const bool sem = dev->kind == GR_KIND_SEM;
+    const bool named = !sem && dev->name[0] != '\0';
+    std::vector<fmt> formats;
+    std::vector<const char *> keys;
+    std::string pattern;
+    if (sem) {
+        formats = {SEM};
+        keys = {"FILE_TYPE_KRSEM"};
+        pattern = "%s (*.krsem)|*.krsem|";
+    } else if (named) {
+        formats = {GPH, ASIS};
+        keys = {"FILE_TYPE_GPH", "FILE_TYPE_GPH_ASIS"};
+        pattern = "%s (*.gph)|*.gph|%s (*.gph)|*.gph|";
+    } else {
+        formats = {ASIS};
+        keys = {"FILE_TYPE_GPH_ASIS"};
+        pattern = "%s (*.gph)|*.gph|";
+    }
+    for (fmt f : {EMF, WMF, PNG, TIF, PS, EPS_PREVIEW, EPS, PDF, SVG})
+        formats.push_back(f);
+    keys.insert(keys.end(), nine.begin(), nine.end());
+    pattern += nine_pattern;
+
+    std::string chosen;
+    fmt format = formats.front();
+    if (save_as || !dev->last_file[0]) {
+        file_dialog_request r = request(nullptr, true, pattern.c_str(), keys, "");
+        r.initial_name = dev->last_file[0] ? dev->last_file : dev->name;
+        file_dialog_answer a = run(r);
+        if (!a.accepted)
+            return false;
+        chosen = a.path;
+        const int i = a.filter_index >= 1 && a.filter_index <= (int)formats.size() ? a.filter_index : 1;
+        format = formats[(size_t)i - 1];
+    } else {
+        chosen = dev->last_file;
+    }
+    // The name remembered is the one the dialog gave; the one used gains
+    // the format's extension when it has none.
+    std::snprintf(dev->last_file, sizeof dev->last_file, "%s", chosen.c_str());
+    std::string file = chosen;
+    const size_t slash = file.rfind('/');
+    if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+        file += std::string(".") + ext_of[format];
+    std::string q;
+    if (!quoted(file, &q))
+        return false;
+
+    switch (format) {
+    case GPH: {
+        std::string command = std::string("graph save ") + dev->name + " " + q;
+        if (exists_readable(file))
+            command += ", replace";
+        if (gui_graph_editor_editing()) {
+            int rc = 0;
+            return cmd_exec_for_gui(command.c_str(), &rc, 1) && rc == 0;
+        }
+        gui_submit_command_text(command);
+        return true;
+    }
+    case SEM: {
+        const std::string statement = std::string("kavu: sg__global.signal(\"") + dev->name + "\", \"Save\", " + q +
+                                      ", \"\")";
+        if (statement.size() + 100 <= interp.line_cap || interp.line_cap == 0) {
+            int rc = 0;
+            if (cmd_exec_for_gui(statement.c_str(), &rc, 0) && rc == 0)
+                recent_file_note(file.c_str(), -1);
+        }
+        return true;
+    }
+    case PNG: case TIF: case PS: case EPS_PREVIEW: case EPS: case PDF: case SVG: {
+        static const char *const opts[] = {", as(png) replace", ", as(tif) replace", ", as(ps) replace",
+                                           ", as(eps) preview(on) replace", ", as(eps) preview(off) replace",
+                                           ", as(pdf) replace", ", as(svg) replace"};
+        gui_submit_command_text("graph export " + q + opts[format - PNG]);
+        return false;
+    }
+    case ASIS: {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        graph_write_asis(dev, file);
+        QGuiApplication::restoreOverrideCursor();
+        return false;
+    }
+    case EMF:
+    case WMF:
+    default: {
+        // Windows metafiles have no writer on this platform.
+        const char *t = l10n_ui_ex_format(0, format == EMF ? "GRAPH_MSGBOX_COULD_NOT_SAVE_EMF_MSGFMT.WIN"
+                                                            : "GRAPH_MSGBOX_COULD_NOT_SAVE_WMF_MSGFMT.WIN",
+                                          "%s", file.c_str());
+        error_box(t ? t : file);
+        return false;
+    }
+    }
+}

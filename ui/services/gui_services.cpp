@@ -1,0 +1,153 @@
+// The interface's services for the kernel.
+#include "ui/services/gui_services.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/gui_refresh.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+gui_refresh_views_t gui_refresh_views;
+
+namespace {
+
+struct main_title_state {
+    std::string base = "Korva";
+    std::string name;
+};
+main_title_state main_title;
+
+constexpr const char *BUSY_NAME = "korva_busy_indicator";
+constexpr int BUSY_WIDTH = 16;
+
+QMainWindow *main_window() { return qobject_cast<QMainWindow *>(gui_main_frame()); }
+
+void status_text(const char *text)
+{
+    if (QMainWindow *w = main_window())
+        w->statusBar()->showMessage(QString::fromUtf8(text ? text : ""));
+}
+
+// The application's idle processing: the work Qt keeps for when nothing
+// else is pending (deferred deletions, posted events). One pass does it all.
+int idle(int count)
+{
+    (void)count;
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+    }
+    return 0;
+}
+
+void apply_title()
+{
+    QWidget *w = gui_main_frame();
+    if (!w)
+        return;
+    const std::string t = main_title.name.empty() ? main_title.base : main_title.base + " - " + main_title.name;
+    w->setWindowTitle(QString::fromStdString(t));
+}
+
+}  // namespace
+
+bool gui_graph_editor_editing() { return false; }
+
+QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); }
+
+void gui_submit_command(const std::string &command, bool to_review)
+{
+    if (!to_review)
+        kbd_push_char(255);
+    gui_submit_command_text(command);
+}
+
+void gui_submit_command_text(const std::string &command)
+{
+    kbd_push_text(command.c_str());
+    kbd_push_char(13);
+}
+
+void gui_refresh_apply(const gui_refresh_plan *plan)
+{
+    if (!plan || !gui_main_frame())
+        return;
+    const gui_refresh_views_t &v = gui_refresh_views;
+    if (v.variables_reread) {
+        v.variables_reread();
+        if (v.variables_pane)
+            v.variables_pane(plan->rebuild_variables);
+    }
+    if (gui_main_frame() && v.data_dialogs)
+        v.data_dialogs();
+    if (plan->data_editor) {
+        if (v.data_editor)
+            v.data_editor(plan->structure_changed, plan->values_changed);
+        if (v.properties)
+            v.properties();
+    }
+    if (plan->variables_manager && v.variables_manager)
+        v.variables_manager();
+    if (plan->value_label_manager && v.value_label_manager)
+        v.value_label_manager();
+    if (plan->notes_dialog && v.notes_dialog)
+        v.notes_dialog();
+}
+
+void gui_set_main_title(const char *name)
+{
+    if (!gui_main_frame())
+        return;
+    main_title.name = name ? name : "";
+    apply_title();
+}
+
+const std::string &gui_main_base_title() { return main_title.base; }
+const std::string &gui_main_title_name() { return main_title.name; }
+
+void gui_set_main_base_title(const std::string &base)
+{
+    main_title.base = base;
+    apply_title();
+}
+
+void gui_main_set_busy(bool busy)
+{
+    QMainWindow *w = main_window();
+    if (!w)
+        return;
+    QProgressBar *bar = w->statusBar()->findChild<QProgressBar *>(BUSY_NAME);
+    if (busy && !bar) {
+        // A small bar that runs without end: the busy animation.
+        bar = new QProgressBar;
+        bar->setObjectName(BUSY_NAME);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedWidth(BUSY_WIDTH);
+        w->statusBar()->insertPermanentWidget(0, bar);
+        bar->show();
+    } else if (!busy && bar) {
+        w->statusBar()->removeWidget(bar);
+        delete bar;
+    }
+}
+
+bool gui_main_busy_shown()
+{
+    QMainWindow *w = main_window();
+    return w && w->statusBar()->findChild<QProgressBar *>(BUSY_NAME) != nullptr;
+}
+
+void gui_services_install()
+{
+    app_link.refresh_after_command = gui_refresh_apply;
+    app_link.status_text = status_text;
+    app_link.idle = idle;
+    gui_msgbox_install();
+}
