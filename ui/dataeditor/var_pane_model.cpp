@@ -203,7 +203,7 @@ void vpm_fill_from_dataset(VarPaneModel *m)
     }
     if (n > m->rows_used)
         m->rows_used = n;
-    if (data_change_counters.vars_changed)
+    if (data_change_counters.rebuild)
         vpm_clear_sort_keys(m);
     vpm_set_row_count(m, n);
 }
