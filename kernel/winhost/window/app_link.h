@@ -40,6 +40,11 @@ struct app_link_state {
     // documents whether they may close; each 0 when the user cancels.
     int (*projects_query_save)() = nullptr;
     int (*sem_query_close_all)() = nullptr;
+    // The browse (mode 0) and edit (mode 1) commands: opens the Data
+    // Editor in that mode, or switches the open one and hands it the
+    // command's arguments (has_args: the line carries any). Unset on a host
+    // without a Data Editor.
+    int (*data_editor)(int mode, int has_args) = nullptr;
 };
 
 extern app_link_state app_link;
