@@ -114,9 +114,23 @@ int main(int argc, char **argv)
         g->hdc = nullptr;
     });
     size_t sink = 0;
-    const double base = best_time(5, [&] { sink += hand_page(g->top_row, g->visible_rows - 1); });
-    print_ratio("end, Page Down, a page painted", ours, base, "hand formatting loop");
-    std::printf("under 16 ms: %s\n", ours < 0.016 ? "yes" : "no");
+    const int rows = g->visible_rows - 1;
+    constexpr int REPEAT = 50;   // one page is tens of microseconds: repeated for a readable time
+    const double base = best_time(9, [&] {
+        for (int k = 0; k < REPEAT; ++k) sink += hand_page(g->top_row, rows);
+    });
+    // The grid's own making of the same cells' texts, as the painter asks
+    // for them.
+    const double texts = best_time(9, [&] {
+        grid_cell_look look;
+        for (int k = 0; k < REPEAT; ++k)
+        for (int j = 1; j <= rows; ++j)
+            for (int64_t c = 1; c <= 20; ++c)
+                if (dataed_screen_text(g, c, g->top_row + j - 1, &look)) sink += look.text.size();
+    });
+    print_ratio("cell texts of a page, 50 times", texts, base, "hand formatting loop");
+    std::printf("end, Page Down and a page painted: %.3f ms, under 16 ms: %s\n", ours * 1e3,
+                ours < 0.016 ? "yes" : "no");
     std::printf("grid memory beside the data: %zu bytes (the same for any number of observations)\n",
                 grid_bytes(g) + (size_t)sink * 0);
     dataed_doc_close(&doc);

@@ -86,6 +86,31 @@ int field_width(const DataGrid *g, int64_t c, int fmt_width)
     return fmt_width;
 }
 
+// The parsed display format of variable v. The painter asks for it on
+// every cell, so the last formats parsed are kept by variable number and
+// format text (a changed format parses anew).
+bool var_fmt(int32_t v, fmt_spec *out)
+{
+    struct entry {
+        int32_t v;
+        bool ok;
+        char text[DSA_FMT_SLOT];
+        fmt_spec spec;
+    };
+    static entry cache[256];
+    const char *format = var_format(v);
+    entry &e = cache[(uint32_t)v & 255u];
+    if (e.v != v || std::strcmp(e.text, format) != 0) {
+        e.v = v;
+        std::memcpy(e.text, format, DSA_FMT_SLOT);
+        e.text[DSA_FMT_SLOT - 1] = '\0';
+        e.spec = fmt_spec{};
+        e.ok = !fmt_parse(format, 0, &e.spec);
+    }
+    *out = e.spec;
+    return e.ok;
+}
+
 double cell_number(int32_t v, int64_t o)
 {
     return dsa_cell_number(var_type(v), dsa_cell(v, (uint64_t)(o - 1)));
@@ -168,7 +193,8 @@ int grid_display_width(const char *text, size_t n)
 
 std::string grid_fit(const std::string &text, int w)
 {
-    if (grid_display_width(text.data(), text.size()) <= w) return text;
+    // No more bytes than columns: it fits whatever the characters.
+    if (text.size() <= (size_t)std::max(w, 0) || grid_display_width(text.data(), text.size()) <= w) return text;
     if (w < 8) w = std::min(w + 3, 8);
     const int room = w - 3;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data()), *start = p;
@@ -188,6 +214,9 @@ std::string grid_repair_utf8(const std::string &text)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text.c_str());
     const unsigned char *e = p + text.size();
+    const unsigned char *q0 = p;
+    while (q0 < e && *q0 < 0x80) ++q0;
+    if (q0 == e) return text;   // plain ASCII
     bool bad = false;
     for (const unsigned char *q = p; q < e;) {
         const unsigned char *s = q;
@@ -239,7 +268,7 @@ bool dataed_screen_text(DataGrid *g, int64_t c, int64_t r, grid_cell_look *out)
     const storage_type t = var_type(v);
     const char *format = var_format(v);
     fmt_spec f{};
-    const bool fmt_ok = !fmt_parse(format, 0, &f);
+    const bool fmt_ok = var_fmt(v, &f);
     out->left = fmt_ok && f.justification < 0;
     if (storage_type_is_numeric(t)) {
         if (!fmt_ok) return false;

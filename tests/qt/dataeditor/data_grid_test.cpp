@@ -16,7 +16,10 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
@@ -50,6 +53,7 @@ bool make_dataset(const std::vector<var_spec> &vars, int64_t n)
     for (const var_spec &v : vars)
         if (dsa_add_var(s, v.type, v.name, v.format) != 0) return false;
     dsa_mirror_load(s);
+    interp.committed_vars = (int32_t)s->K;   // none of them temporary
     return true;
 }
 
@@ -127,6 +131,7 @@ private slots:
     void editTexts();
     void commandTexts();
     void commandQuotingAndRing();
+    void pagePainted();
     void dateMaskCommands();
     void unchangedAndMismatch();
     void deferredMoves();
@@ -142,7 +147,13 @@ private slots:
     void formatClasses();
 };
 
-void DataGridTest::initTestCase() { areas_register(); }
+void DataGridTest::initTestCase()
+{
+    areas_register();
+    strval_pools_start(1);
+    par.processors = 1;
+    par_set_processors(1);
+}
 
 void DataGridTest::init()
 {
@@ -367,6 +378,45 @@ void DataGridTest::commandQuotingAndRing()
     QCOMPARE(kbd_ring_free(), (int64_t)1);
     QVERIFY(!g->ep.submit(g, "x"));
     QCOMPARE(QString::fromStdString(join(ring_lines())), QString("0123456789abcdefghiju\n"));
+}
+
+// One page painted into an image, kept for looking at.
+void DataGridTest::pagePainted()
+{
+    QVERIFY(make_dataset({{"id", ST_LONG, "%8.0g"}, {"price", ST_DOUBLE, "%9.2f"}, {"make", 18, "%-18s"},
+                          {"yn", ST_BYTE, "%8.0g"}},
+                         30));
+    vlab_set *yn = vlab_find("yn");
+    if (!yn) yn = vlab_new_empty("yn");
+    QVERIFY(yn);
+    if (vlab_text(yn, 1, nullptr, 0, 0) < 0) QVERIFY((yn = vlab_put(yn, 0, 1, "yes")) != nullptr);
+    std::snprintf(dsa_slot(dsa_sys.cur->lbl, 3), DSA_LBL_SLOT, "yn");
+    dsa_mirror_load(dsa_sys.cur);
+    for (int o = 1; o <= 30; ++o) {
+        dsa_put_long(dsa_sys.cur, 1, (uint64_t)(o - 1), o);
+        put_num(2, o, 1000.0 + 12.5 * o);
+        put_str(3, o, o % 3 ? "Volvo 260" : "\xc3\x89lan \xe6\xbc\xa2");
+        dsa_put_byte(dsa_sys.cur, 4, (uint64_t)(o - 1), (int8_t)(o % 2));
+    }
+    editor e;
+    QVERIFY(e.open(640, 360));
+    DataGrid *g = e.g;
+    g->sel->cb.set(g->sel, GSEL_BLOCK, 2, 3, 3, 5);
+    QImage img(g->client_width, g->client_height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    g->hdc = &p;
+    dataed_paint_cells(g);
+    p.end();
+    g->hdc = nullptr;
+    // A selected cell other than the current one has the selection's background.
+    const int x = g->col_right[1] + 2, y = g->header_top + 3 * g->row_pitch + 1;
+    QCOMPARE(img.pixel(x, y), g->palette.sel_bg);
+    QCOMPARE(img.pixel(g->col_right[3] + 2, y), g->palette.cell_bg);
+    const QByteArray dir = qgetenv("KORVA_QT_TEST_WORK");
+    QVERIFY(img.save(QString::fromUtf8(dir.isEmpty() ? QByteArray("/tmp") : dir) + "/grid_page.png"));
+    QDir().mkpath("/tmp/shots");
+    img.save("/tmp/shots/grid_page.png");
 }
 
 // With a date mask the typed text and the mask become the arguments of the
