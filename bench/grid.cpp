@@ -51,7 +51,7 @@ bool fill(dsa_store *s, int64_t n)
     std::snprintf(dsa_slot(s->lbl, 19), DSA_LBL_SLOT, "yn");
     dsa_mirror_load(s);
     bench_uniform u;
-    for (int64_t r = 0; r < n; ++r) {
+    for (int64_t r = 1; r <= n; ++r) {
         for (int k = 1; k <= 18; ++k) dsa_put_double(s, k, (uint64_t)r, u() * 1000);
         dsa_put_str(s, 19, (uint64_t)r, r % 2 ? "alpha" : "beta");
         dsa_put_byte(s, 20, (uint64_t)r, (int8_t)(r % 2));
@@ -69,10 +69,10 @@ size_t hand_page(int64_t first_obs, int rows)
         for (int v = 1; v <= 20; ++v) {
             const char *fmt = dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT;
             if (v == 19) {
-                total += std::strlen(dsa_get_str(dsa_sys.cur, v, (uint64_t)(o - 1), buf));
+                total += std::strlen(dsa_get_str(dsa_sys.cur, v, (uint64_t)o, buf));
                 continue;
             }
-            const double x = dsa_cell_number(dsa_sys.mirror.typ[v - 1], dsa_cell(v, (uint64_t)(o - 1)));
+            const double x = dsa_cell_number(dsa_sys.mirror.typ[v - 1], dsa_cell(v, (uint64_t)o));
             total += std::strlen(dfmt_value_labeled_to(buf, fmt, x, v == 20 ? set : nullptr));
         }
     }

@@ -44,7 +44,7 @@ bool all_missing(int32_t v)
 {
     const storage_type t = dsa_sys.mirror.typ[v - 1];
     const uint64_t n = dsa_sys.mirror.N;
-    for (uint64_t r = 0; r < n; ++r)
+    for (uint64_t r = 1; r <= n; ++r)
         if (!double_is_missing(dsa_cell_number(t, dsa_cell(v, r)))) return false;
     return true;
 }
@@ -275,7 +275,7 @@ bool dataed_cur_locked(DataGrid *g)
     if (t == ST_STRL) {
         int64_t n = 0;
         bool bin = false;
-        const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)(o - 1), &n, &bin);
+        const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
         g->cur_is_strl = 1;
         g->cur_binary = bin ? 1 : 0;
         g->cur_capacity = (int32_t)std::min<int64_t>(n, INT32_MAX);
@@ -314,7 +314,7 @@ bool dataed_new_missing_var(uint16_t type)
     const int v = (int)dsa_sys.mirror.K;
     const uint64_t n = dsa_sys.mirror.N;
     dsa_store *s = dsa_sys.cur;
-    for (uint64_t r = 0; r < n; ++r) {
+    for (uint64_t r = 1; r <= n; ++r) {
         switch (type) {
         case ST_DOUBLE: dsa_put_double(s, v, r, dsa_missing_k(0)); break;
         case ST_FLOAT: dsa_put_float(s, v, r, (float)0x1p127); break;

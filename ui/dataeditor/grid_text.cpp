@@ -113,7 +113,7 @@ bool var_fmt(int32_t v, fmt_spec *out)
 
 double cell_number(int32_t v, int64_t o)
 {
-    return dsa_cell_number(var_type(v), dsa_cell(v, (uint64_t)(o - 1)));
+    return dsa_cell_number(var_type(v), dsa_cell(v, (uint64_t)o));
 }
 
 const vlab_set *shown_set(const DataGrid *g, int32_t v)
@@ -141,7 +141,7 @@ std::string string_value(int32_t v, int64_t o, bool editor, bool *binary, bool *
 {
     int64_t n = 0;
     bool bin = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)(o - 1), &n, &bin);
+    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
     *binary = bin;
     *long_text = false;
     if (bin) return dataed_binary_text(v, o);
@@ -241,7 +241,7 @@ std::string dataed_binary_text(int32_t v, int64_t o)
 {
     int64_t n = 0;
     bool bin = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)(o - 1), &n, &bin);
+    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
     if (!p) return std::string();
     strval value = strval_make(-1, STRVAL_BINARY, std::min<int64_t>(n, EDIT_CHARS), p);
     if (!value) return std::string();

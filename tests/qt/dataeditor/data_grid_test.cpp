@@ -18,6 +18,7 @@
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -57,13 +58,13 @@ bool make_dataset(const std::vector<var_spec> &vars, int64_t n)
     return true;
 }
 
-void put_num(int v, int64_t o, double x) { dsa_put_double(dsa_sys.cur, v, (uint64_t)(o - 1), x); }
-void put_str(int v, int64_t o, const char *t) { dsa_put_str(dsa_sys.cur, v, (uint64_t)(o - 1), t); }
+void put_num(int v, int64_t o, double x) { dsa_put_double(dsa_sys.cur, v, (uint64_t)o, x); }
+void put_str(int v, int64_t o, const char *t) { dsa_put_str(dsa_sys.cur, v, (uint64_t)o, t); }
 void put_strl(int v, int64_t o, int type, const std::string &bytes)
 {
     // A text's stored length counts its terminating NUL.
     const std::string b = type == STRVAL_TEXT ? bytes + '\0' : bytes;
-    dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)(o - 1), type, (int64_t)b.size(), b.data());
+    dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)o, type, (int64_t)b.size(), b.data());
 }
 
 QFont grid_font()
@@ -131,6 +132,7 @@ private slots:
     void editTexts();
     void commandTexts();
     void commandQuotingAndRing();
+    void commandsRunByTheKernel();
     void pagePainted();
     void dateMaskCommands();
     void unchangedAndMismatch();
@@ -273,11 +275,11 @@ void DataGridTest::editTexts()
                           {"tm", ST_DOUBLE, "%tm"}, {"s", 10, "%10s"}, {"i", ST_INT, "%8.0g"}},
                          2));
     put_num(1, 1, 123456789.25);
-    dsa_put_float(dsa_sys.cur, 2, 0, 1234567.0f);
+    dsa_put_float(dsa_sys.cur, 2, 1, 1234567.0f);
     put_num(3, 1, 21929);   // 15 January 2020
     put_num(4, 1, 720);     // 2020m1
     put_str(5, 1, "  pad");
-    dsa_put_int(dsa_sys.cur, 6, 0, 12);
+    dsa_put_int(dsa_sys.cur, 6, 1, 12);
     editor e;
     QVERIFY(e.open());
     DataGrid *g = e.g;
@@ -380,6 +382,62 @@ void DataGridTest::commandQuotingAndRing()
     QCOMPARE(QString::fromStdString(join(ring_lines())), QString("0123456789abcdefghiju\n"));
 }
 
+// The lines run as typed ones: the values reach the dataset exactly as
+// typed, backquotes, dollar signs and double quotes included, and the grid
+// shows them after its refresh.
+void DataGridTest::commandsRunByTheKernel()
+{
+    QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}, {"s", 20, "%20s"}}, 3));
+    static std::vector<char> line(mac_line_capacity());
+    interp.cmdline = line.data();
+    interp.line_cap = mac_line_capacity();
+    editor e;
+    QVERIFY(e.open());
+    DataGrid *g = e.g;
+    auto run = [&](int32_t col, int64_t row, const char *typed) {
+        g->cur_col = col;
+        g->cur_row = row;
+        if (!dataed_commit(g, typed)) return false;
+        for (const std::string &l : ring_lines()) {
+            // As a typed line: macro expansion first, then the command.
+            std::vector<char> buf(mac_line_capacity(), '\0');
+            std::memcpy(buf.data(), l.c_str(), l.size() + 1);
+            if (mac_expand_buffer(buf.data()) != 0) return false;
+            const int rc = cmd_exec_builtin_string(buf.data());
+            if (rc != 0) {
+                qWarning("%s: r(%d)", l.c_str(), rc);
+                return false;
+            }
+        }
+        g->ep.refresh(g, 3, nullptr, 0);
+        return true;
+    };
+    QVERIFY(run(1, 5, "2.5"));
+    QCOMPARE(dsa_sys.mirror.N, (uint64_t)5);
+    QCOMPARE(dsa_get_double(dsa_sys.cur, 1, 5), 2.5);
+    QVERIFY(double_is_missing(dsa_get_double(dsa_sys.cur, 1, 4)));
+    QCOMPARE(g->n_rows, (int64_t)5);
+    grid_cell_look look;
+    QVERIFY(dataed_screen_text(g, 1, 5, &look));
+    QCOMPARE(QString::fromStdString(look.text), QString("      2.5"));
+    const char *const texts[] = {"a`b'c", "cost $x", "say \"hi\"", "`\"q\"'"};
+    for (const char *t : texts) {
+        QVERIFY2(run(2, 1, t), t);
+        char buf[64];
+        QCOMPARE(QString(dsa_get_str(dsa_sys.cur, 2, 1, buf)), QString(t));
+        QCOMPARE(QString(dataed_edit_text(g, 2, 1)), QString(t));
+    }
+    // Two columns right of the last variable: the empty one and the new one,
+    // which the refresh shows as columns.
+    QVERIFY(run(4, 2, "7"));
+    QCOMPARE(dsa_sys.mirror.K, (uint32_t)4);
+    QCOMPARE(QString(dsa_sys.mirror.nam + 2 * DSA_NAME_SLOT), QString("var3"));
+    QCOMPARE(QString(dsa_sys.mirror.nam + 3 * DSA_NAME_SLOT), QString("var4"));
+    QCOMPARE(dsa_cell_number(dsa_sys.mirror.typ[3], dsa_cell(4, 2)), 7.0);
+    dataed_doc_refresh_after_command(&e.doc, 1, 1);
+    QCOMPARE(dataed_col_count(g), 4);
+}
+
 // One page painted into an image, kept for looking at.
 void DataGridTest::pagePainted()
 {
@@ -393,10 +451,10 @@ void DataGridTest::pagePainted()
     std::snprintf(dsa_slot(dsa_sys.cur->lbl, 3), DSA_LBL_SLOT, "yn");
     dsa_mirror_load(dsa_sys.cur);
     for (int o = 1; o <= 30; ++o) {
-        dsa_put_long(dsa_sys.cur, 1, (uint64_t)(o - 1), o);
+        dsa_put_long(dsa_sys.cur, 1, (uint64_t)o, o);
         put_num(2, o, 1000.0 + 12.5 * o);
         put_str(3, o, o % 3 ? "Volvo 260" : "\xc3\x89lan \xe6\xbc\xa2");
-        dsa_put_byte(dsa_sys.cur, 4, (uint64_t)(o - 1), (int8_t)(o % 2));
+        dsa_put_byte(dsa_sys.cur, 4, (uint64_t)o, (int8_t)(o % 2));
     }
     editor e;
     QVERIFY(e.open(640, 360));
