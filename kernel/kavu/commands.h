@@ -3,8 +3,13 @@
 
 // The kavu command: one statement, or Kavu mode up to a line "end".
 int kavu_command(int arg);
-// True while Kavu mode reads statements (until its line "end").
-bool kavu_mode_active();
+// Kavu mode: how many blocks are reading statements now (each until its
+// line "end"); the interface leaves the mode before it ends the program.
+struct kavu_mode_state {
+    int depth = 0;
+};
+extern kavu_mode_state kavu_mode;
+inline bool kavu_mode_active() { return kavu_mode.depth > 0; }
 // kavu describe, memory, rename, drop, clear and which (reached from the
 // kavu preprocessor commands as kavu_describe ...).
 int kavu_describe_cmd(int arg);

@@ -229,13 +229,12 @@ int gui_msgbox_answer(const gui_msgbox_built &b)
 int gui_msgbox_run(int kind, QWidget *parent, const char *text, const char *detail, int disable_others, int links,
                    int default_index, const std::vector<std::string> &labels)
 {
-    // A modal box disables the program's other windows for as long as it
-    // is up (the application-modal loop), which is what disable_others
-    // asks; the plain variants are shown the same way.
-    (void)disable_others;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return -1;
     gui_msgbox_built b = gui_msgbox_build(kind, parent, text, detail, links, default_index, labels);
+    // Disabling the other windows is the application-modal loop; without
+    // it a box over a window blocks only that window.
+    b.box->setWindowModality(!disable_others && b.box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     int answer;
     if (!gui_msgbox_hooks.run && !gui_msgbox_can_show()) {
         // Nobody can answer: the default button's answer.
@@ -372,7 +371,10 @@ int kernel_message_box(int kind, void *owner, const char *text)
     for (size_t i = 0; i < t.size(); ++i)
         if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
             plain += t[i];
-    QWidget *parent = static_cast<QWidget *>(owner);
+    // The box is over the main window: the kernel's owners are not windows
+    // of this interface, and the box blocks every window while it is up.
+    (void)owner;
+    QWidget *parent = nullptr;
     switch (kind) {
     case MSGBOX_STOP:
     case MSGBOX_ABORT:

@@ -34,15 +34,14 @@ void status_text(const char *text)
         w->statusBar()->showMessage(QString::fromUtf8(text ? text : ""));
 }
 
-// The application's idle processing: the work Qt keeps for when nothing
-// else is pending (deferred deletions, posted events). One pass does it all.
+// The application's idle processing: the objects whose deletion waits for
+// a quiet moment (deleteLater) go; the events themselves are the pump's.
+// One pass does it all.
 int idle(int count)
 {
     (void)count;
-    if (QCoreApplication::instance()) {
+    if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::sendPostedEvents();
-    }
     return 0;
 }
 

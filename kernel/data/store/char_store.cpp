@@ -122,12 +122,13 @@ void char_drop_all(const char *owner)
         nobj_free_kind(NOBJ_VARIABLE_LABEL);
         return;
     }
-    bool notes = false;
-    data_change_count(CHAR_CHANGE_COUNTER);
+    bool notes = false, any = false;
     while (void *p = nobj_find_payload(owner, NOBJ_CHAR)) {
         if (is_note_name(payload_name(p))) notes = true;
+        any = true;
         nobj_free(p);
     }
+    if (any) data_change_count(CHAR_CHANGE_COUNTER);
     if (notes) char_notes_changed();
     while (void *p = nobj_find_payload(owner, NOBJ_VARIABLE_LABEL)) nobj_free(p);
 }

@@ -50,9 +50,10 @@ void data_change_new_dataset();
 void label_counter_advance();
 void vlname_counter_advance();
 
-// Counts one change of variable v (1-based) in the dataset-changed counter;
-// names beginning with "__" or "(" never count, a name beginning with a
-// single "_" only under version 11.1 or later.
+// Counts one change of variable v (1-based): always in the variable-change
+// counter, and in the dataset-changed counter unless its name marks it as
+// internal (names beginning with "__" or "(" never count, a name beginning
+// with a single "_" only under version 11.1 or later).
 void data_changed_var(int v);
 // Advances the dataset-changed counter, wrapping from 32,766 to 1.
 void data_changed_advance();

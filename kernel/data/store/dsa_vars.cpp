@@ -439,7 +439,6 @@ int dsa_drop_vars_marked(const int32_t *vars, int n, int keep, uint8_t *marks, i
         }
     for (uint32_t v = 0; v < s->K; ++v)
         if (marks[v]) {
-            data_change_count(VARS_CHANGE_COUNTER);
             data_change_counters.rebuild = 1;
             data_changed_var(static_cast<int>(v + 1));
         }

@@ -135,11 +135,9 @@ int statement_form(const std::string &text, bool colon)
     return rc;
 }
 
-// How many Kavu-mode blocks are reading statements now.
-int mode_depth = 0;
 struct mode_scope {
-    mode_scope() { ++mode_depth; }
-    ~mode_scope() { --mode_depth; }
+    mode_scope() { ++kavu_mode.depth; }
+    ~mode_scope() { --kavu_mode.depth; }
 };
 
 int block_form(bool colon)
@@ -214,7 +212,7 @@ int block_form(bool colon)
 
 }  // namespace
 
-bool kavu_mode_active() { return mode_depth > 0; }
+kavu_mode_state kavu_mode;
 
 int kavu_prep_command(const std::string &text, bool skip_first_word, bool skip_on_error, bool rule_on_error)
 {

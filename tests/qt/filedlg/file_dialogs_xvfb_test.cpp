@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
@@ -18,9 +20,20 @@
 
 namespace {
 
-QFileDialog *open_dialog()
+// Runs act on the modal window once it is up (polled, so a slow start does
+// not leave the modal loop waiting for nobody).
+void when_modal(std::function<void(QWidget *)> act)
 {
-    return qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
 }
 
 }  // namespace
@@ -36,16 +49,20 @@ private slots:
         dialog_folder = dir.path().toStdString();
         QString seen_dir;
         QStringList seen_filters;
-        QTimer::singleShot(500, [&] {
-            QFileDialog *dlg = open_dialog();
-            if (!dlg)
+        when_modal([&](QWidget *w) {
+            QFileDialog *dlg = qobject_cast<QFileDialog *>(w);
+            if (!dlg) {
+                w->close();
                 return;
+            }
             seen_dir = dlg->directory().absolutePath();
             seen_filters = dlg->nameFilters();
             auto *types = dlg->findChild<QComboBox *>("fileTypeCombo");
             auto *name = dlg->findChild<QLineEdit *>("fileNameEdit");
-            if (!types || !name)
+            if (!types || !name) {
+                dlg->reject();
                 return;
+            }
             types->setCurrentIndex(1);
             QTest::keyClicks(name, "results 13");
             QTest::qWait(100);
@@ -69,10 +86,12 @@ private slots:
         QTemporaryDir dir;
         QDir(dir.path()).mkdir("deeper");
         dialog_folder = dir.path().toStdString();
-        QTimer::singleShot(500, [&] {
-            QFileDialog *dlg = open_dialog();
-            if (!dlg)
+        when_modal([&](QWidget *w) {
+            QFileDialog *dlg = qobject_cast<QFileDialog *>(w);
+            if (!dlg) {
+                w->close();
                 return;
+            }
             dlg->setDirectory(dir.path() + "/deeper");
             dlg->reject();
         });

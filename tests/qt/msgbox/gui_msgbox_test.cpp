@@ -176,6 +176,21 @@ private slots:
         QCOMPARE(gui_msgbox(GUI_MB_INFO, nullptr, "Note", nullptr, (const char *)nullptr), -1);
     }
 
+    void plainBoxesBlockOnlyTheirWindow()
+    {
+        QWidget owner;
+        Qt::WindowModality seen = Qt::NonModal;
+        next_action = [&seen](QMessageBox *box) { seen = box->windowModality(); };
+        gui_msgbox(GUI_MB_INFO, &owner, "All", nullptr, (const char *)nullptr);
+        QCOMPARE(seen, Qt::ApplicationModal);
+        gui_msgbox_plain(GUI_MB_INFO, &owner, "Owner only", nullptr, (const char *)nullptr);
+        QCOMPARE(seen, Qt::WindowModal);
+        gui_msgbox_ex(GUI_MB_INFO, &owner, "Owner only", nullptr, 0, 0, (const char *)nullptr);
+        QCOMPARE(seen, Qt::WindowModal);
+        gui_msgbox_plain(GUI_MB_INFO, nullptr, "No owner", nullptr, (const char *)nullptr);
+        QCOMPARE(seen, Qt::ApplicationModal);
+    }
+
     void defaultLabelByIndex()
     {
         next_action = nullptr;

@@ -8,12 +8,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
+
+// Runs act on the modal window once it is up (polled, so a slow start does
+// not leave the modal loop waiting for nobody).
+void when_modal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
 
 void keep_picture(QWidget *w, const QString &name)
 {
@@ -37,10 +55,12 @@ private slots:
         QStringList buttons;
         QString text, info;
         bool visible = false;
-        QTimer::singleShot(300, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+        when_modal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                w->close();
                 return;
+            }
             visible = box->isVisible();
             text = box->text();
             info = box->informativeText();
@@ -61,10 +81,7 @@ private slots:
 
     void escapeAnswersCancel()
     {
-        QTimer::singleShot(300, [] {
-            if (QWidget *box = QApplication::activeModalWidget())
-                QTest::keyClick(box, Qt::Key_Escape);
-        });
+        when_modal([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
         const std::string cancel = gui_msgbox_text("BTN_CANCEL");
         QCOMPARE(gui_msgbox(GUI_MB_QUESTION, nullptr, "Go on?", nullptr, "Go", cancel.c_str(), "Later",
                             (const char *)nullptr),

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <functional>
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
@@ -14,6 +16,22 @@
 #include "ui/prefs/pref_manager.h"
 
 namespace {
+
+// Runs act on the modal window once it is up (polled, so a slow start does
+// not leave the modal loop waiting for nobody).
+void when_modal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
 
 class DataEditorPrefs : public CPrefManager {
 public:
@@ -37,10 +55,12 @@ private slots:
         m.Reset();
         bool had_check = false;
         QString check_text;
-        QTimer::singleShot(300, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->checkBox())
+        when_modal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->checkBox()) {
+                w->close();
                 return;
+            }
             had_check = true;
             check_text = box->checkBox()->text();
             QTest::mouseClick(box->checkBox(), Qt::LeftButton, {}, QPoint(8, box->checkBox()->height() / 2));

@@ -13,6 +13,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/commands.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/filedlg/file_dialogs.h"
@@ -137,6 +138,19 @@ private slots:
         gui_exit();
         QCOMPARE(texts.last(), t("ALERT_BUSY_EXIT_CONFIRM"));
         QCOMPARE(defaults.last(), t("BTN_NO"));
+    }
+
+    void kavuModeIsLeftFirst()
+    {
+        kavu_mode.depth = 1;
+        QCOMPARE(gui_exit(), 1);
+        QCOMPARE(QString::fromStdString(drained()), QString("end\rexit, clear\r"));
+        data_changed_count() = 2;
+        button = 0;
+        QCOMPARE(gui_exit(), 1);
+        QCOMPARE(QString::fromStdString(drained()),
+                 QString("end\rsave `\"/data/kept.dta\"', replace\rexit\r"));
+        kavu_mode.depth = 0;
     }
 
     void projectsAndDiagramsMayRefuse()

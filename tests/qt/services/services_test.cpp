@@ -5,8 +5,10 @@
 // routines (moving, wheel scrolling, the virtual screen).
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -101,6 +103,15 @@ private slots:
         QVERIFY(calls.empty());
     }
 
+    void idleDeletesWhatWaitsForIt()
+    {
+        QPointer<QObject> later = new QObject;
+        later->deleteLater();
+        QVERIFY(!later.isNull());
+        QCOMPARE(app_link.idle(0), 0);
+        QVERIFY(later.isNull());
+    }
+
     void titleStatusAndBusy()
     {
         // Without a main window nothing happens.
@@ -186,6 +197,21 @@ private slots:
         QCOMPARE(child.geometry(), QRect(10, 20, 200, 80));
         win_move(&child, 5, 6, -1, -1);
         QCOMPARE(child.geometry(), QRect(5, 6, 200, 80));
+        // The top child hands the top and the focus to the one below it;
+        // a child that is not on top changes nothing.
+        QMainWindow main;
+        app_link.main_frame = &main;
+        QWidget stack;
+        QLineEdit *a = new QLineEdit(&stack), *b = new QLineEdit(&stack), *c = new QLineEdit(&stack);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        win_activate_next(b);
+        QCOMPARE(stack.children().last(), (QObject *)c);
+        win_activate_next(c);
+        QCOMPARE(stack.children().last(), (QObject *)b);
+        QVERIFY(b->hasFocus() || QApplication::focusWidget() == b);
+        (void)a;
+        app_link.main_frame = nullptr;
         child.setProperty("dialog", 1);
         QCOMPARE(propenum_proc(&child, "dialog", nullptr), 1);
         QVERIFY(!child.property("dialog").isValid());

@@ -1,5 +1,5 @@
 * notes_dlg names the variable whose notes dialog opens; without a main
-* window nothing opens and a good name succeeds.
+* window nothing opens and a good name (or abbreviation) succeeds.
 capture noisily notes_dlg price
 display _rc
 set obs 2
@@ -9,6 +9,6 @@ capture noisily notes_dlg zz
 display _rc
 capture noisily notes_dlg price weight
 display _rc
-notes_dlg wei
+capture noisily notes_dlg wei
 display _rc
 notes_dlg price

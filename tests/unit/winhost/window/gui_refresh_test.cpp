@@ -3,6 +3,11 @@
 // refresh; and notes_dlg, which names the variable of the notes dialog.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -45,13 +50,16 @@ TEST_F(Refresh, EachCommandMovesItsCounters)
     } cases[] = {
         {"sort a", {SORT_CHANGE_COUNTER}, false},
         {"format a %9.2f", {FORMAT_CHANGE_COUNTER}, false},
-        {"_rename b c", {VARNAME_CHANGE_COUNTER}, true},
+        // The new name is tried on a probe variable, which counts as a change.
+        {"_rename b c", {VARS_CHANGE_COUNTER, VARNAME_CHANGE_COUNTER}, true},
         {"_label variable a \"Age\"", {LABEL_COUNTER}, false},
-        {"_label define yn 0 no 1 yes", {LABEL_COUNTER}, false},
+        {"_label define yn 0 no 1 yes", {LABEL_COUNTER, VLNAME_COUNTER}, false},
         {"_label values a yn", {VLNAME_COUNTER}, false},
         {"char a[source] survey", {CHAR_CHANGE_COUNTER}, false},
         {"generate d = 1", {VARS_CHANGE_COUNTER}, true},
         {"drop d", {VARS_CHANGE_COUNTER}, true},
+        {"char c[unit] kg", {CHAR_CHANGE_COUNTER}, false},
+        {"char c[unit]", {CHAR_CHANGE_COUNTER}, false},
         {"display 1", {}, false},
     };
     for (const auto &c : cases) {
@@ -84,6 +92,42 @@ TEST_F(Refresh, ClearingMovesEveryWindowCounterAndSetsBothFlags)
     EXPECT_EQ(data_changed_count(), 0);
     EXPECT_EQ(data_change_counters.replaced, 1);
     EXPECT_EQ(data_change_counters.rebuild, 1);
+}
+
+TEST_F(Refresh, SavingAndLoadingSetTheirFlags)
+{
+    const std::string dir = test_temp_dir("korva_refresh");
+    ASSERT_FALSE(dir.empty());
+    const std::string file = dir + "/saved.dta";
+    data_changed_count() = 4;
+    std::string out;
+    ASSERT_EQ(test_run_line("save " + file, &out), 0) << out;
+    EXPECT_EQ(data_change_counters.saved, 1);
+    EXPECT_EQ(data_changed_count(), 0);
+    gui_refresh_plan p = gui_refresh_compare();
+    EXPECT_TRUE(p.changed);
+    EXPECT_EQ(data_change_counters.saved, 0);
+    const data_change_counters_t before = data_change_counters;
+    ASSERT_EQ(test_run_line("use " + file + ", clear", &out), 0) << out;
+    EXPECT_EQ(data_change_counters.replaced, 1);
+    EXPECT_EQ(data_change_counters.rebuild, 1);
+    for (int s = 1; s < DATA_CHANGE_SLOTS; ++s)
+        EXPECT_NE(data_change_counters.counter[s], before.counter[s]) << s;
+    p = gui_refresh_compare();
+    EXPECT_TRUE(p.rebuild_variables);
+    EXPECT_TRUE(p.values_changed);
+    std::remove(file.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST_F(Refresh, CountersRunPastTheLargestInt)
+{
+    data_change_counters.counter[SORT_CHANGE_COUNTER] = INT32_MAX;
+    gui_refresh_compare();
+    data_change_count(SORT_CHANGE_COUNTER);
+    EXPECT_EQ(data_change_counters.counter[SORT_CHANGE_COUNTER], INT32_MIN);
+    const gui_refresh_plan p = gui_refresh_compare();
+    EXPECT_TRUE(p.structure_changed);
 }
 
 TEST_F(Refresh, ComparisonDecidesWhatIsRefreshed)
