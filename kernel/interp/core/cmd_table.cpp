@@ -174,7 +174,7 @@ const cmd_entry table[] = {
     {"by", 2, GATE_NONE, EXTRA_NONE, cmd_by, 0, nullptr},
     {"bysort", 3, GATE_NONE, EXTRA_NONE, cmd_by, 1, nullptr},
     {"break", 5, GATE_NONE, EXTRA_NONE, nobreak, 1, nullptr},
-    {"browse", 2, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"browse", 2, GATE_NONE, EXTRA_NONE, cmd_browse_edit, 0, nullptr},
     {"beep", 2, GATE_NONE, EXTRA_NONE, cmd_beep, 0, nullptr},
     // Group C
     {"cat", 3, GATE_NONE, EXTRA_NONE, cmd_type, 0, nullptr},
@@ -213,7 +213,7 @@ const cmd_entry table[] = {
     {"di_g", 4, GATE_NONE, EXTRA_DI_G, cmd_display, 0, nullptr},
     {"dyngen", 6, GATE_NONE, EXTRA_NONE, cmd_byobs, 0, nullptr},
     // Group E
-    {"edit", 2, GATE_NONE, EXTRA_NONE, nullptr, 1, nullptr},
+    {"edit", 2, GATE_NONE, EXTRA_NONE, cmd_browse_edit, 1, nullptr},
     {"else", 4, GATE_NONE, EXTRA_NONE, cmd_else, 0, nullptr},
     {"encode", 2, GATE_NONE, EXTRA_NONE, cmd_encode, 0, nullptr},
     {"erase", 5, GATE_NONE, EXTRA_NONE, cmd_erase, 0, nullptr},

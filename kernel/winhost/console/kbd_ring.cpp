@@ -70,6 +70,13 @@ int64_t kbd_ring_count()
     return (int64_t)((kbd_ring.write_pos + cap - kbd_ring.read_pos) % cap);
 }
 
+int64_t kbd_ring_free()
+{
+    if (!kbd_ring.storage || kbd_ring.capacity <= 0)
+        return 0;
+    return (int64_t)kbd_ring.capacity - 1 - kbd_ring_count();
+}
+
 void kbd_simple_beep()
 {
     ++kbd_ring.beeps;

@@ -46,6 +46,11 @@ struct app_link_state {
     // is queued, 0 when none, -1 when the input has ended. Null on the
     // terminal host, whose input waits pump the terminal instead.
     int (*pump)(int timeout_ms) = nullptr;
+    // The browse (mode 0) and edit (mode 1) commands: opens the Data
+    // Editor in that mode, or switches the open one and hands it the
+    // command's arguments (has_args: the line carries any). Unset on a host
+    // without a Data Editor.
+    int (*data_editor)(int mode, int has_args) = nullptr;
 };
 
 extern app_link_state app_link;

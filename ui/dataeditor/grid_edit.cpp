@@ -1,0 +1,330 @@
+// Edits in the grid as command lines.
+#include "ui/dataeditor/grid_edit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/varname.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/dataeditor/data_grid.h"
+#include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/grid_nav.h"
+#include "ui/dataeditor/grid_text.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+namespace {
+
+constexpr size_t PARSE_MAX = 10000;
+
+const char *var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
+
+// The kernel's command-line size: 129 bytes for each variable a dataset
+// may hold, and 216.
+size_t command_buffer_size()
+{
+    const uint32_t k = dsa_sys.mirror.K_max ? dsa_sys.mirror.K_max : (uint32_t)DATAED_VAR_LIMIT;
+    return (size_t)129 * k + 216;
+}
+
+std::string in_obs(int64_t o) { return " in " + std::to_string(o); }
+
+bool all_missing(int32_t v)
+{
+    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    const uint64_t n = dsa_sys.mirror.N;
+    for (uint64_t r = 1; r <= n; ++r)
+        if (!double_is_missing(dsa_cell_number(t, dsa_cell(v, r)))) return false;
+    return true;
+}
+
+// The replace of a date or time variable from a text and the mask.
+std::string date_replace(const char *name, const char *format, const std::string &text, const std::string &mask,
+                         int cls)
+{
+    const std::string t = cmd_quote_text(text), m = cmd_quote_text(mask);
+    static const char *const fn[] = {"Clock", "clock", "date", "weekly", "monthly", "quarterly", "halfyearly",
+                                     "yearly"};
+    if (cls == DATAED_FMT_TB) {
+        const char *p = std::strstr(format, "tb");
+        std::string cal = p ? std::string(p + 2) : std::string();
+        cal = cal.substr(0, cal.find(':'));
+        return std::string("replace ") + name + " =  bofd(" + cmd_quote_text(cal) + ",date(" + t + "," + m + "))";
+    }
+    return std::string("replace ") + name + " = " + fn[cls - DATAED_FMT_TC_LEAP] + "(" + t + "," + m + ")";
+}
+
+}  // namespace
+
+bool dataed_parse_value(std::string *text, double *value)
+{
+    if (text->size() > PARSE_MAX) text->resize(PARSE_MAX);
+    const std::string &s = *text;
+    if (s.empty()) {
+        *value = dsa_missing_k(0);
+        return true;
+    }
+    if (s == ".") {
+        *value = dsa_missing_k(0);
+        return true;
+    }
+    if (s.size() == 2 && s[0] == '.' && s[1] >= 'a' && s[1] <= 'z') {
+        *value = dsa_missing_k((uint64_t)(s[1] - 'a' + 1));
+        return true;
+    }
+    const char *expo = nullptr;
+    const int kind = num_text_check(s.c_str(), &expo);
+    if (kind == 0) {
+        std::string d = s;
+        if (expo) d[(size_t)(expo - s.c_str())] = 'e';
+        *value = std::strtod(d.c_str(), nullptr);
+        return true;
+    }
+    if (kind == 1) {
+        num_from_text(value, s.c_str());
+        return true;
+    }
+    std::string out;
+    for (char c : s)
+        if (c != '"') out += c;
+    *text = out;
+    return false;
+}
+
+std::string dataed_default_var_name(int k)
+{
+    const dsa_mirror &mir = dsa_sys.mirror;
+    if (k < 1) return std::string();
+    int found = 0;
+    for (int64_t n = (int64_t)mir.K + 1;; ++n) {
+        const std::string name = "var" + std::to_string(n);
+        const int r = varname_lookup(name.c_str(), 11, interp.varabbrev == 0, mir.nam, (int)mir.K);
+        const bool taken = r >= 1 && r <= (int)mir.K;
+        if (!taken && ++found == k) return name;
+    }
+}
+
+std::string dataed_col_var_name(DataGrid *g, int64_t c)
+{
+    const int32_t count = dataed_col_count(g);
+    if (c < 1) return std::string();
+    if (c <= count) return var_name(dataed_col_var(g, c));
+    return dataed_default_var_name((int)(c - count));
+}
+
+std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bool *mismatch)
+{
+    std::vector<std::string> cmds;
+    *mismatch = false;
+    // 1.
+    if (!g->edit_mode) return cmds;
+    if (std::strcmp(typed, dataed_edit_text(g, g->cur_col, g->cur_row)) == 0) return cmds;
+    // 2. Quoting is done where a text becomes a string literal
+    // (cmd_quote_text), so that no character of it acts in the line.
+    std::string text = typed;
+    // 3.
+    const int64_t o = dataed_row_obs(g, g->cur_row);
+    const int64_t n = (int64_t)dsa_sys.mirror.N;
+    const int32_t count = dataed_col_count(g);
+    const std::string set_obs = "set obs " + std::to_string(o);
+    if (g->cur_col > count) {
+        // 4. New variables.
+        const int empties = g->cur_col - count - 1;
+        for (int k = 1; k <= empties; ++k) cmds.push_back("generate " + dataed_default_var_name(k) + " = .");
+        double x = 0;
+        const bool numeric = dataed_parse_value(&text, &x);
+        if (o > n) cmds.push_back(set_obs);
+        const std::string name = dataed_default_var_name(empties + 1);
+        if (numeric) cmds.push_back("generate " + name + " = " + (text.empty() ? std::string(".") : text) + in_obs(o));
+        else cmds.push_back("generate str " + name + " = " + cmd_quote_text(text) + in_obs(o));
+        return cmds;
+    }
+    // 5.
+    const int32_t v = dataed_col_var(g, g->cur_col);
+    if (v <= 0) return cmds;
+    const char *name = var_name(v);
+    const char *format = dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT;
+    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    std::string mask = dataed_date_mask(g);
+    if (mask.size() > 128) mask.resize(128);
+    const int cls = dataed_format_class_of(format);
+    if (!storage_type_is_numeric(t)) {
+        // 5a.
+        if (o > n) cmds.push_back(set_obs);
+        cmds.push_back(std::string("replace ") + name + " = " + cmd_quote_text(text) + in_obs(o));
+    } else if (!mask.empty() && cls >= DATAED_FMT_TC_LEAP && cls <= DATAED_FMT_TB) {
+        // 5b.
+        if (o > n) cmds.push_back(set_obs);
+        cmds.push_back(date_replace(name, format, text, mask, cls) + in_obs(o));
+    } else {
+        // 5c.
+        double x = 0;
+        const bool numeric = dataed_parse_value(&text, &x);
+        if (!numeric) {
+            if (!all_missing(v)) {
+                *mismatch = true;
+                return cmds;
+            }
+            cmds.push_back(std::string("tostring ") + name + ", replace");
+            cmds.push_back(std::string("replace ") + name + " = \"\" if " + name + " == \".\"");
+        }
+        if (o > n) cmds.push_back(set_obs);
+        if (!numeric) cmds.push_back(std::string("replace ") + name + " = " + cmd_quote_text(text) + in_obs(o));
+        else if (!text.empty()) cmds.push_back(std::string("replace ") + name + " = " + text + in_obs(o));
+        else cmds.push_back(std::string("replace ") + name + " = ." + in_obs(o));
+    }
+    // 5d.
+    g->shown_text[0] = '\0';
+    return cmds;
+}
+
+bool dataed_commit(DataGrid *g, const char *text)
+{
+    bool mismatch = false;
+    std::vector<std::string> cmds;
+    try {
+        cmds = dataed_edit_commands(g, text, &mismatch);
+    } catch (...) {
+        return false;
+    }
+    if (mismatch) {
+        const int32_t v = dataed_col_var(g, g->cur_col);
+        char main_text[1024], detail[1024];
+        l10n_text("ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC", main_text, sizeof main_text);
+        if (!l10n_format(detail, sizeof detail, "ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT", "%s",
+                         v > 0 ? var_name(v) : ""))
+            detail[0] = '\0';
+        gui_msgbox(GUI_MB_ERROR, nullptr, main_text, detail, nullptr);
+        return false;
+    }
+    if (cmds.empty()) return false;
+    // Every line must fit the command buffer, and all of them the ring:
+    // a line cut short, or an edit half submitted, would run something the
+    // user did not type.
+    const size_t cap = command_buffer_size();
+    int64_t total = 0;
+    for (const std::string &c : cmds) {
+        if (c.size() + 1 > cap) {
+            kbd_simple_beep();
+            return false;
+        }
+        total += (int64_t)c.size() + 1;
+    }
+    if (total > kbd_ring_free()) {
+        kbd_simple_beep();
+        return false;
+    }
+    for (const std::string &c : cmds)
+        if (!dataed_submit(g, c.c_str())) return false;
+    return true;
+}
+
+void dataed_enter(DataGrid *g, const char *text)
+{
+    const int32_t l = g->left_col;
+    const int64_t t = g->top_row;
+    if (dataed_commit(g, text)) {
+        if (g->pending_top < DATAED_MAX_PENDING - 1) g->pending_moves[++g->pending_top] = DATAED_MOVE_DOWN;
+    } else {
+        dataed_move(g, DATAED_MOVE_DOWN);
+    }
+    dataed_set_editing(g, 0);
+    dataed_layout(g);
+    dataed_scroll_from(g, l, t);
+    dataed_invalidate_change(g);
+}
+
+void dataed_set_editing(DataGrid *g, int on)
+{
+    on = on ? 1 : 0;
+    if (g->editing == on) return;
+    if (!on) {
+        g->editing = 0;
+        g->edit_dirty = 0;
+        dataed_show_editor(g, 0);
+    } else if (g->edit_mode) {
+        if (dataed_cur_locked(g)) {
+            kbd_simple_beep();
+        } else {
+            g->editing = 1;
+            dataed_scroll_to_cursor(g);
+            if (dataed_cursor_visible(g)) dataed_show_editor(g, 1);
+        }
+    }
+    if (g->sel->cb.kind(g->sel) != GSEL_CELL) g->sel->cb.set_cell(g->sel, g->cur_row, g->cur_col);
+}
+
+bool dataed_cur_locked(DataGrid *g)
+{
+    const int32_t v = dataed_col_var(g, g->cur_col);
+    const int64_t o = dataed_row_obs(g, g->cur_row);
+    if (v <= 0 || o < 1 || (uint64_t)o > dsa_sys.mirror.N) return false;
+    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    bool locked = false;
+    if (t == ST_STRL) {
+        int64_t n = 0;
+        bool bin = false;
+        const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
+        g->cur_is_strl = 1;
+        g->cur_binary = bin ? 1 : 0;
+        g->cur_capacity = (int32_t)std::min<int64_t>(n, INT32_MAX);
+        if (bin) {
+            locked = true;
+        } else if (n > 2500) {
+            int64_t chars = 0;
+            const int64_t m = std::min<int64_t>(n, DATAED_CELL_TEXT);
+            for (int64_t i = 0; i < m; ++i) chars += ((unsigned char)p[i] & 0xC0) != 0x80;
+            locked = chars > 2500;
+        }
+    } else if (storage_type_is_str(t)) {
+        g->cur_is_strl = 0;
+        g->cur_capacity = t;
+    } else {
+        g->cur_is_strl = 0;
+        g->cur_binary = 0;
+        g->cur_capacity = -1;
+    }
+    g->cur_locked = locked ? 1 : 0;
+    return locked;
+}
+
+void dataed_read_editor(DataGrid *g)
+{
+    // The in-cell editor is the frame's window; without one its text is
+    // what the value box last showed.
+    if (!g->editing) return;
+    g->status_text[0] = '\0';
+}
+
+bool dataed_new_missing_var(uint16_t type)
+{
+    const std::string name = dataed_default_var_name(1);
+    if (varname_check_new(name.c_str(), type) != 0) return false;
+    const int v = (int)dsa_sys.mirror.K;
+    const uint64_t n = dsa_sys.mirror.N;
+    dsa_store *s = dsa_sys.cur;
+    for (uint64_t r = 1; r <= n; ++r) {
+        switch (type) {
+        case ST_DOUBLE: dsa_put_double(s, v, r, dsa_missing_k(0)); break;
+        case ST_FLOAT: dsa_put_float(s, v, r, (float)0x1p127); break;
+        case ST_LONG: dsa_put_long(s, v, r, MV_LONG); break;
+        case ST_INT: dsa_put_int(s, v, r, (int16_t)MV_INT); break;
+        case ST_BYTE: dsa_put_byte(s, v, r, (int8_t)MV_BYTE); break;
+        default:
+            if (storage_type_is_str(type)) dsa_put_str(s, v, r, "");
+            break;
+        }
+    }
+    return true;
+}
