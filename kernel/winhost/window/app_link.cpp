@@ -15,7 +15,7 @@ void gui_build_main_menu(void *frame)
         app_link.build_main_menu(frame);
 }
 
-// app: the host's event pump.
+// The host's event pump.
 int app_pump(int timeout_ms)
 {
     return app_link.pump ? app_link.pump(timeout_ms) : 0;

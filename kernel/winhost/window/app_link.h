@@ -9,7 +9,6 @@ struct gui_refresh_plan;
 struct app_link_state {
     // The application's idle processing; returns non-zero while it has more to do.
     int (*idle)(int count) = nullptr;
-    // --- services: message boxes, status bar, notes dialog ---
     // The window layer's message box in the desktop program: kind as
     // message_box takes it, the box text (lines joined by CR LF); returns
     // message_box's answer. Null: the text in the Results and y/n at the
@@ -19,7 +18,6 @@ struct app_link_state {
     void (*status_text)(const char *text) = nullptr;
     // Opens (or shows again) the notes dialog of the named variable.
     void (*notes_dialog)(const char *varname) = nullptr;
-    // --- end of services ---
     // The main frame, null when the host has no main window.
     void *main_frame = nullptr;
     // Builds the main window's menus at start-up.
@@ -31,7 +29,7 @@ struct app_link_state {
     // Show mode from the start options: 0 normal, 1 hidden, 2 minimised.
     int32_t main_show_mode = 0;
     // Refreshes the interface at a prompt from what the comparison of the
-    // kernel's change counters found (services; gui_refresh.h).
+    // kernel's change counters found (gui_refresh.h).
     void (*refresh_after_command)(const gui_refresh_plan *plan) = nullptr;
     // The program was started as an automation server.
     uint8_t automation_server = 0;
@@ -40,7 +38,7 @@ struct app_link_state {
     // documents whether they may close; each 0 when the user cancels.
     int (*projects_query_save)() = nullptr;
     int (*sem_query_close_all)() = nullptr;
-    // app: the host's event pump. Runs the host's pending events and, with
+    // The host's event pump. Runs the host's pending events and, with
     // a positive timeout_ms, waits at most that long for one when the
     // keyboard ring is empty. Returns as kbd_pump_terminal does: 1 when input
     // is queued, 0 when none, -1 when the input has ended. Null on the
@@ -67,5 +65,5 @@ void gui_refresh_after_command();
 int gui_projects_query_save();
 int gui_sem_query_close_all();
 
-// app: the host's event pump (app_link.pump); 0 when the host has none.
+// The host's event pump (app_link.pump); 0 when the host has none.
 int app_pump(int timeout_ms);
