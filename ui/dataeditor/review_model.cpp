@@ -311,15 +311,18 @@ void feed_done(int rc)
         review_feed.refresh();
 }
 
-void feed_capacity(int n)
+void feed_capacity(int n) { review_model_set_capacity(n); }
+
+}  // namespace
+
+void review_model_set_capacity(int32_t n)
 {
-    if (review_feed.model)
-        rvm_set_capacity(review_feed.model, n);
+    if (!review_feed.model)
+        return;
+    rvm_set_capacity(review_feed.model, n);
     if (review_feed.refresh)
         review_feed.refresh();
 }
-
-}  // namespace
 
 void review_model_attach(ReviewModel *m, void (*refresh)())
 {

@@ -109,3 +109,6 @@ int32_t rvm_visible_count(ReviewModel *m);
 // capacity (taken from the setting now). refresh (may be null) redraws the
 // pane after each change. A null model detaches the feed.
 void review_model_attach(ReviewModel *m, void (*refresh)());
+// The attached model's capacity (nothing while none is attached), the pane
+// refreshed.
+void review_model_set_capacity(int32_t n);

@@ -1,0 +1,194 @@
+// The interface's window services for the kernel.
+#include "ui/services/gui_windows.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/core/edition.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/winhost/window/app_link.h"
+#include "ui/dataeditor/review_model.h"
+#include "ui/services/gui_services.h"
+#include "ui/shell/gui_file_helpers.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+
+gui_frame_ops_t gui_frame_ops;
+
+namespace {
+
+struct vw_target_state {
+    bool kept = false;
+    unsigned char record[GUI_VW_TARGET_BYTES] = {};
+};
+vw_target_state vw_target;
+
+QMainWindow *main_window() { return qobject_cast<QMainWindow *>(gui_main_frame()); }
+
+QDockWidget *pane(int id)
+{
+    QMainWindow *w = main_window();
+    return w ? w->findChild<QDockWidget *>(QStringLiteral("pane%1").arg(id)) : nullptr;
+}
+
+void show_pane(QDockWidget *d)
+{
+    d->show();
+    d->raise();
+    d->activateWindow();
+}
+
+}  // namespace
+
+void gui_init_main_title()
+{
+    char base[5292];
+    std::snprintf(base, sizeof base, "Korva/%s 15.1", edition::name);
+    // Each other running copy of the program has taken the next number.
+    const int copies = gui_count_running_copies(nullptr);
+    if (copies >= 2) {
+        char numbered[5292];
+        std::snprintf(numbered, sizeof numbered, "%i - %s", copies, base);
+        gui_set_main_base_title(numbered);
+    } else {
+        gui_set_main_base_title(base);
+    }
+}
+
+void gui_focus_command_window()
+{
+    QDockWidget *d = pane(GUI_PANE_COMMAND);
+    if (!d)
+        return;
+    if (!d->isVisible()) {
+        show_pane(d);
+    }
+    if (QWidget *inner = d->widget()) {
+        QWidget *edit = inner->focusProxy() ? inner->focusProxy() : inner;
+        edit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void gui_show_pane_of(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *d = qobject_cast<QDockWidget *>(p)) {
+            for (int id : {GUI_PANE_COMMAND, GUI_PANE_VARIABLES, GUI_PANE_REVIEW})
+                if (d == pane(id)) {
+                    show_pane(d);
+                    return;
+                }
+            return;
+        }
+    }
+}
+
+void gui_modal_windows(QWidget *w, int disable, int include_viewers)
+{
+    if (main_window() && gui_frame_ops.modal_windows)
+        gui_frame_ops.modal_windows(w, disable, include_viewers);
+}
+
+void gui_disable_dialog_parent(QWidget *w, int disable)
+{
+    if (main_window() && gui_frame_ops.disable_window_of && w)
+        gui_frame_ops.disable_window_of(w->parentWidget() ? w->parentWidget() : w, disable);
+}
+
+int gui_window_prefs_load(const char *name)
+{
+    if (!name || !*name || !main_window() || !gui_frame_ops.load_prefs_set)
+        return 1;
+    return gui_frame_ops.load_prefs_set(name);
+}
+
+void gui_review_set_max_entries()
+{
+    const uint32_t n = perm_settings.reventries;
+    if (n >= 5 && n <= (uint32_t)RVM_MAX_ENTRIES)
+        review_model_set_capacity((int32_t)n);
+}
+
+void gui_main_set_vw_target(const void *record)
+{
+    if (!main_window())
+        return;
+    vw_target.kept = record != nullptr;
+    if (record)
+        std::memcpy(vw_target.record, record, GUI_VW_TARGET_BYTES);
+    else
+        std::memset(vw_target.record, 0, GUI_VW_TARGET_BYTES);
+}
+
+const void *gui_main_vw_target() { return vw_target.kept && main_window() ? vw_target.record : nullptr; }
+
+QWidget *gui_doedit_open_file(const char *project, const char *folder, int flags)
+{
+    return gui_frame_ops.doedit_open_file ? gui_frame_ops.doedit_open_file(project, folder, flags) : nullptr;
+}
+
+void gui_doedit_apply_settings()
+{
+    if (gui_frame_ops.doedit_apply_settings)
+        gui_frame_ops.doedit_apply_settings();
+}
+
+void gui_doedit_reapply_all()
+{
+    if (gui_frame_ops.doedit_reapply_all)
+        gui_frame_ops.doedit_reapply_all();
+}
+
+QWidget *gui_graph_window_open(int new_frame, gr_device *device, const char *name, char *title)
+{
+    if (!main_window() || !gui_frame_ops.graph_window_open)
+        return nullptr;
+    return gui_frame_ops.graph_window_open(new_frame, device, name, title);
+}
+
+void gui_graph_window_title(gr_device *device, const char *name)
+{
+    if (gui_frame_ops.graph_window_title)
+        gui_frame_ops.graph_window_title(device, name);
+}
+
+void gui_graph_activate(gr_device *device)
+{
+    if (gui_frame_ops.graph_activate)
+        gui_frame_ops.graph_activate(device);
+}
+
+QWidget *gui_graph_frame_next_view(QWidget *frame, int next)
+{
+    return frame && gui_frame_ops.graph_frame_next_view ? gui_frame_ops.graph_frame_next_view(frame, next) : nullptr;
+}
+
+bool gui_is_graph_editor(QWidget *w) { return w && gui_frame_ops.is_graph_editor && gui_frame_ops.is_graph_editor(w); }
+bool gui_is_sem_builder(QWidget *w) { return w && gui_frame_ops.is_sem_builder && gui_frame_ops.is_sem_builder(w); }
+
+QWidget *gui_editor_frame_of(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (gui_is_graph_editor(p))
+            return p;
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (gui_is_sem_builder(p))
+            return p;
+    return nullptr;
+}
+
+void gui_import_excel_dialog()
+{
+    if (main_window() && gui_frame_ops.import_excel_dialog)
+        gui_frame_ops.import_excel_dialog();
+}
+
+void gui_import_haver_dialog()
+{
+    if (main_window() && gui_frame_ops.import_haver_dialog)
+        gui_frame_ops.import_haver_dialog();
+}
