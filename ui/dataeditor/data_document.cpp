@@ -1,6 +1,7 @@
 // The Data Editor's document.
 #include "ui/dataeditor/data_document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -57,6 +58,9 @@ int dataed_doc_create_grid(DataDocument *doc, const dataed_frame_info *frame)
         doc->grid = nullptr;
         return err_report(909);
     }
+    // Every column starts at the default width, so that the first layout,
+    // made before the widths are measured, reads no unset entry.
+    std::fill(doc->width_table, doc->width_table + DATAED_WIDTH_ENTRIES, 10);
     // 4.
     g->creating = 1;
     g->live_filter = 1;

@@ -45,8 +45,11 @@ struct var_spec {
     const char *format;
 };
 
+// The current dataset goes first, so that each test's data are the only
+// ones held.
 bool make_dataset(const std::vector<var_spec> &vars, int64_t n)
 {
+    dsa_destroy(dsa_sys.cur);
     if (mac_capacity_ensure() != 0 || dsa_system_init() != 0) return false;
     dsa_store *s = dsa_create(1, 0);
     if (!s || dsa_start(s) != 0) return false;
@@ -125,6 +128,7 @@ class DataGridTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase() { dsa_destroy(dsa_sys.cur); }
     void init();
     void cleanup();
     void cellTexts();
