@@ -95,7 +95,7 @@ bool var_fmt(int32_t v, fmt_spec *out)
         int32_t v;
         bool ok;
         char text[DSA_FMT_SLOT];
-        fmt_spec spec;
+        fmt_spec parsed;
     };
     static entry cache[256];
     const char *format = var_format(v);
@@ -104,10 +104,10 @@ bool var_fmt(int32_t v, fmt_spec *out)
         e.v = v;
         std::memcpy(e.text, format, DSA_FMT_SLOT);
         e.text[DSA_FMT_SLOT - 1] = '\0';
-        e.spec = fmt_spec{};
-        e.ok = !fmt_parse(format, 0, &e.spec);
+        e.parsed = fmt_spec{};
+        e.ok = !fmt_parse(format, 0, &e.parsed);
     }
-    *out = e.spec;
+    *out = e.parsed;
     return e.ok;
 }
 

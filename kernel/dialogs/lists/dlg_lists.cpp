@@ -60,9 +60,9 @@ enum list_kind : int {
 
 // How the values of a kind are kept.
 enum values_rule : int {
-    V_NONE = 0,     // no values array; the control's values keep their specification
+    V_NONE = 0,     // no values array; the control's values keep what the definition wrote
     V_FILLED = 1,   // a values array filled beside the contents
-    V_EMPTY = 2,    // a values array made but left empty; values keep their specification
+    V_EMPTY = 2,    // a values array made but left empty; values keep what the definition wrote
     V_STYLE = 3,    // filled, and named in the values only when those were empty
 };
 
@@ -136,7 +136,7 @@ const keyword *match(const std::string &word, size_t start = 0)
 
 void copy_spec(char *buf, const std::string &text)
 {
-    std::snprintf(buf, DLG_SPEC_SIZE, "%s", text.c_str());
+    std::snprintf(buf, DLG_LIST_REQUEST_SIZE, "%s", text.c_str());
 }
 
 // The array member called name of the dialog object, made when absent
@@ -370,7 +370,7 @@ int fill_languages(cls_item *contents, cls_item *values)
         l10n.resources_loaded = true;
     }
     l10n_names_first();
-    char code[DLG_SPEC_SIZE];
+    char code[DLG_LIST_REQUEST_SIZE];
     while (l10n_copy_name(code, sizeof code)) {
         if (int rc = cls_array_push_string(contents, language_shown(code).c_str()))
             return rc;
@@ -434,8 +434,8 @@ int fill_fonts(cls_item *contents, cls_item *faces)
     return 0;
 }
 
-// The parsed specification.
-struct spec {
+// The parsed list request.
+struct list_request {
     const keyword *k = nullptr;    // null: the name of a LIST
     std::string written;           // the keyword as written, a leading "_" included
     bool underscore = false;
@@ -443,7 +443,7 @@ struct spec {
     std::string owner, name;       // char
 };
 
-int parse_spec(char *contents, spec *s)
+int parse_request(char *contents, list_request *s)
 {
     // The e() form.
     if (contents[0] && contents[1] == '(') {
@@ -502,7 +502,7 @@ bool shared_kind(int kind)
 // The array a list goes into: shared, private (a new name at creation) or
 // the current one (refresh).
 int choose_array(cls_item *dialog, bool shared, const char *shared_prefix, const char *private_prefix,
-                 const spec &s, int refresh, const char *current, std::string *name, cls_item **arr)
+                 const list_request &s, int refresh, const char *current, std::string *name, cls_item **arr)
 {
     if (shared) {
         *name = std::string(shared_prefix) + s.written;
@@ -520,7 +520,7 @@ int choose_array(cls_item *dialog, bool shared, const char *shared_prefix, const
     return empty_array(dialog, *name, arr);
 }
 
-int fill(const spec &s, cls_item *contents, cls_item *values, cls_item *faces)
+int fill(const list_request &s, cls_item *contents, cls_item *values, cls_item *faces)
 {
     const int kind = s.k->kind;
     switch (kind) {
@@ -596,8 +596,8 @@ int cr_lists(cls_item *dialog, char *contents, char *values, int refresh, const 
     if (!contents[0])
         return 0;
     // 3. to 6. What is asked.
-    spec s;
-    if (int rc = parse_spec(contents, &s))
+    list_request s;
+    if (int rc = parse_request(contents, &s))
         return rc;
     if (!s.k || s.k->kind == K_LIST)
         return 0;
@@ -626,7 +626,7 @@ int cr_lists(cls_item *dialog, char *contents, char *values, int refresh, const 
 int cr_lists_call(cls_item *dialog, const char *contents_spec, const char *values_spec, const char *contents,
                   const char *values)
 {
-    char c[DLG_SPEC_SIZE], v[DLG_SPEC_SIZE];
+    char c[DLG_LIST_REQUEST_SIZE], v[DLG_LIST_REQUEST_SIZE];
     std::snprintf(c, sizeof c, "%.256s", contents_spec ? contents_spec : "");
     std::snprintf(v, sizeof v, "%.256s", values_spec ? values_spec : "");
     return cr_lists(dialog, c, v, 1, contents, values);

@@ -78,7 +78,7 @@ void selection_action(ctl_builder &b, const char *onselchange, const char *onsel
 // the contents-list builder rewrote them.
 void contents_members(ctl_builder &b, cls_item *dialog, const char *contents, const char *values)
 {
-    char c[DLG_SPEC_SIZE], v[DLG_SPEC_SIZE];
+    char c[DLG_LIST_REQUEST_SIZE], v[DLG_LIST_REQUEST_SIZE];
     std::snprintf(c, sizeof c, "%.256s", contents);
     std::snprintf(v, sizeof v, "%.256s", values);
     b.text("contents_spec", c);

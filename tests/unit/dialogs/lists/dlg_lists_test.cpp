@@ -1,5 +1,5 @@
 // Contents lists: the arrays chosen by version and keyword, the items of
-// each source, the rewritten specifications and the failures.
+// each source, the rewritten list requests and the failures.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -51,7 +51,7 @@ protected:
     };
     static built build(cls_item *d, const char *contents, const char *values = "")
     {
-        char c[DLG_SPEC_SIZE], v[DLG_SPEC_SIZE];
+        char c[DLG_LIST_REQUEST_SIZE], v[DLG_LIST_REQUEST_SIZE];
         std::snprintf(c, sizeof c, "%s", contents);
         std::snprintf(v, sizeof v, "%s", values);
         const int rc = cr_lists(d, c, v, 0, nullptr, nullptr);
@@ -86,7 +86,7 @@ TEST_F(ContentsLists, ColorsSharedWithDefaultAndCustomEntries)
     EXPECT_EQ(items("c_dlg._dc_colors").size(), 4u);
 }
 
-TEST_F(ContentsLists, StyleValuesSpecificationKeptWhenWritten)
+TEST_F(ContentsLists, StyleValuesRequestKeptWhenWritten)
 {
     cls_item *d = dialog("y_dlg", 1400);
     built b = build(d, "yesno", "myvalues");
@@ -116,13 +116,13 @@ TEST_F(ContentsLists, MatricesPrivateBeforeVersionNineAndFiltered)
 
     cls_item *e = dialog("f_dlg", 1500);
     struct row {
-        const char *spec;
+        const char *request;
         strings names;
     };
     const row rows[] = {{"square", {"S"}}, {"vector", {"C", "R"}}, {"column", {"C"}}, {"row", {"R"}}};
     for (const row &r : rows) {
-        SCOPED_TRACE(r.spec);
-        built b = build(e, r.spec);
+        SCOPED_TRACE(r.request);
+        built b = build(e, r.request);
         ASSERT_EQ(b.rc, 0);
         EXPECT_EQ(b.contents.rfind("_dclst_", 0), 0u) << "matrix lists are never shared";
         strings names = items(std::string("f_dlg.") + b.values);
@@ -186,7 +186,7 @@ TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
     std::snprintf(est_holds.slot[1].hold_name, EST_HOLD_NAME, "%s", "model_b");
     cls_item *d = dialog("s_dlg", 1500);
     struct row {
-        const char *spec;
+        const char *request;
         strings want;
     };
     const row rows[] = {
@@ -196,8 +196,8 @@ TEST_F(ContentsLists, CharacteristicsLabelsAndHeldEstimates)
         {"estimates", {"model_b", "model_a"}},
     };
     for (const row &r : rows) {
-        SCOPED_TRACE(r.spec);
-        built b = build(d, r.spec, "");
+        SCOPED_TRACE(r.request);
+        built b = build(d, r.request, "");
         ASSERT_EQ(b.rc, 0);
         EXPECT_EQ(b.contents.rfind("_dclst_", 0), 0u);
         EXPECT_EQ(b.values, "");
@@ -222,7 +222,7 @@ TEST_F(ContentsLists, EquationsAndVariablesOfTheStripe)
     ASSERT_EQ(run("matrix coleq b = a a b"), 0);
     ASSERT_EQ(run("ereturn post b"), 0);
     struct row {
-        const char *spec;
+        const char *request;
         strings want;
     };
     const row rows[] = {
@@ -231,13 +231,13 @@ TEST_F(ContentsLists, EquationsAndVariablesOfTheStripe)
         {"eqnames_ivars", {"a:x", "a:y", "b:z"}},
     };
     for (const row &r : rows) {
-        SCOPED_TRACE(r.spec);
-        built b = build(d, r.spec, "");
+        SCOPED_TRACE(r.request);
+        built b = build(d, r.request, "");
         ASSERT_EQ(b.rc, 0);
-        EXPECT_EQ(b.contents, std::string("_dc_") + r.spec);
-        EXPECT_EQ(b.values, "") << "the values keep their specification";
+        EXPECT_EQ(b.contents, std::string("_dc_") + r.request);
+        EXPECT_EQ(b.values, "") << "the values keep what the definition wrote";
         EXPECT_EQ(items("q_dlg." + b.contents), r.want);
-        EXPECT_NE(obj(std::string("q_dlg._dv_") + r.spec), nullptr) << "an empty values array is made";
+        EXPECT_NE(obj(std::string("q_dlg._dv_") + r.request), nullptr) << "an empty values array is made";
     }
 }
 
