@@ -22,7 +22,9 @@
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/grid_find.h"
 #include "ui/dataeditor/grid_nav.h"
+#include "ui/dataeditor/grid_print.h"
 #include "ui/dataeditor/grid_text.h"
 
 dataed_frame_hooks dataed_frame;
@@ -130,6 +132,19 @@ void fill_entries(DataGrid *g)
     e.parse_command = dataed_parse_command;
     e.row_obs = dataed_row_obs;
     e.digits = dataed_digits;
+    e.print_cell_text = dataed_print_cell_text;
+    e.print_possible = dataed_print_possible;
+    e.print_rows = dataed_print_rows;
+    e.print_cols = dataed_print_cols;
+    e.print_last_row = dataed_print_last_row;
+    e.print_rows_per_page = dataed_print_rows_per_page;
+    e.print_pages_down = dataed_print_pages_down;
+    e.print_chars_per_page = dataed_print_chars_per_page;
+    e.print_pages_across = dataed_print_pages_across;
+    e.print_page_count = dataed_print_page_count;
+    e.print_page_columns = dataed_print_page_columns;
+    e.print_fit_text = dataed_print_fit_text;
+    e.find = dataed_find;
 }
 
 void measure_font(DataGrid *g)

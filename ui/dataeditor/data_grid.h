@@ -9,6 +9,7 @@
 // it is given and paints into whatever QPainter the caller points `hdc` at.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <QRgb>
 
@@ -109,8 +110,22 @@ struct dataed_entries {
     int (*parse_command)(DataGrid *g);                                        // 51
     int64_t (*row_obs)(DataGrid *g, int64_t row);                             // 52
     int (*digits)(DataGrid *g, int64_t n);                                    // 53
-    void *printing[12];                                                       // 54-65: the print layout's
-    void *find;                                                               // 66: find in the data
+    bool (*print_cell_text)(DataGrid *g, int64_t row, int64_t col, std::string *text, int64_t *obs,
+                            int32_t *var, bool *left);                        // 54
+    bool (*print_possible)(DataGrid *g);                                      // 55
+    int64_t (*print_rows)(DataGrid *g);                                       // 56
+    int64_t (*print_cols)(DataGrid *g);                                       // 57
+    int64_t (*print_last_row)(DataGrid *g);                                   // 58
+    int64_t (*print_rows_per_page)(DataGrid *g, double height_mm);            // 59
+    int64_t (*print_pages_down)(DataGrid *g, double height_mm, int selection_only);   // 60
+    int64_t (*print_chars_per_page)(DataGrid *g, double width_mm);            // 61
+    int64_t (*print_pages_across)(DataGrid *g, double width_mm, int selection_only);  // 62
+    int64_t (*print_page_count)(DataGrid *g, double height_mm, double width_mm, int selection_only);   // 63
+    bool (*print_page_columns)(DataGrid *g, double width_mm, int64_t strip, std::string *out,
+                               int selection_only);                           // 64
+    void (*print_fit_text)(DataGrid *g, double width_mm, std::string *text); // 65
+    bool (*find)(DataGrid *g, const char *text, int forward, int whole_cell, int match_case,
+                 int ignore_diacritics);                                      // 66
 };
 
 struct DataGrid {

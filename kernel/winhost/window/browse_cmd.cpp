@@ -4,6 +4,8 @@
 // app_link hook; a host without one (the terminal) still reads the
 // arguments, so that a mistyped varlist or option is reported as such, and
 // then answers as batch mode does.
+#include "kernel/winhost/window/browse_cmd.h"
+
 #include <cctype>
 
 #include "kernel/interp/core/err_msg.h"
@@ -25,8 +27,9 @@ bool rest_has_text(const parse_ctx *pc)
     return false;
 }
 
-// The arguments: [varlist] [if] [in] [, [no]label].
-int parse_arguments()
+}  // namespace
+
+int browse_parse_arguments(int *show_labels)
 {
     parse_ctx *pc = &interp.parse;
     syntax_ctx *sc = &syntax_global;
@@ -36,11 +39,10 @@ int parse_arguments()
     sc->options_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(pc, sc)) return rc;
     parse_ctx tok{};
-    opt_switch(&tok, sc, "label", 3, 1);
+    const int labels = opt_switch(&tok, sc, "label", 3, 1);
+    if (show_labels) *show_labels = labels;
     return opt_report_leftover(&tok, sc);
 }
-
-}  // namespace
 
 int cmd_browse_edit(int mode)
 {
@@ -48,6 +50,6 @@ int cmd_browse_edit(int mode)
     const int has_args = rest_has_text(&interp.parse) ? 1 : 0;
     if (app_link.data_editor) return app_link.data_editor(mode, has_args);
     if (has_args)
-        if (int rc = parse_arguments()) return rc;
+        if (int rc = browse_parse_arguments(nullptr)) return rc;
     return err_report(8002);
 }
