@@ -115,20 +115,24 @@ int main(int argc, char **argv)
     });
     size_t sink = 0;
     const int rows = g->visible_rows - 1;
-    constexpr int REPEAT = 50;   // one page is tens of microseconds: repeated for a readable time
+    // The texts of the last full page of data: after Page Down at the end
+    // the page shows the last observations and the empty rows below them,
+    // which a comparison of formatting would not measure.
+    const int64_t first = std::max<int64_t>(1, n - rows + 1);
+    constexpr int REPEAT = 200;   // one page is tens of microseconds: repeated for a readable time
     const double base = best_time(9, [&] {
-        for (int k = 0; k < REPEAT; ++k) sink += hand_page(g->top_row, rows);
+        for (int k = 0; k < REPEAT; ++k) sink += hand_page(first, rows);
     });
     // The grid's own making of the same cells' texts, as the painter asks
     // for them.
     const double texts = best_time(9, [&] {
         grid_cell_look look;
         for (int k = 0; k < REPEAT; ++k)
-        for (int j = 1; j <= rows; ++j)
-            for (int64_t c = 1; c <= 20; ++c)
-                if (dataed_screen_text(g, c, g->top_row + j - 1, &look)) sink += look.text.size();
+            for (int j = 1; j <= rows; ++j)
+                for (int64_t c = 1; c <= 20; ++c)
+                    if (dataed_screen_text(g, c, first + j - 1, &look)) sink += look.text.size();
     });
-    print_ratio("cell texts of a page, 50 times", texts, base, "hand formatting loop");
+    print_ratio("cell texts of a page, 200 times", texts, base, "hand formatting loop");
     std::printf("end, Page Down and a page painted: %.3f ms, under 16 ms: %s\n", ours * 1e3,
                 ours < 0.016 ? "yes" : "no");
     std::printf("grid memory beside the data: %zu bytes (the same for any number of observations)\n",
