@@ -12,6 +12,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/grid_text.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 
 #include <QtTest>
@@ -116,6 +117,17 @@ void GridFilterTest::argumentsOfTheCommand()
         QCOMPARE(QString(g->filter_text), QString(c.filter_text));
         // The grid opens on row 1 whatever the filter keeps.
         QCOMPARE(g->cur_row, (int64_t)1);
+    }
+    // nolabel shows the codes of a labelled variable, label its labels.
+    for (const char *args : {"yn, nolabel", "yn, nolab", "yn, lab", "yn"}) {
+        QVERIFY(four_vars(2));
+        editor e;
+        QCOMPARE(e.open_command(args), 0);
+        grid_cell_look look;
+        QVERIFY(dataed_screen_text(e.g, 1, 1, &look));
+        const bool codes = std::strstr(args, "nol") != nullptr;
+        QCOMPARE(QString::fromStdString(look.text).trimmed(), QString(codes ? "1" : "yes"));
+        QCOMPARE(look.role, codes ? (int)GRID_TEXT_NUMERIC : (int)GRID_TEXT_VLABEL);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/strval.h"
 #include "ui/dataeditor/grid_filter.h"
@@ -38,6 +39,15 @@ bool hay(int64_t n)
     return label_yn(8);
 }
 
+// The grid whose search the message pump stops, as the Data Editor frame
+// does when it is closed while a search runs.
+DataGrid *closing = nullptr;
+int close_during_search(int)
+{
+    if (closing) closing->find_stopped = 1;
+    return 0;
+}
+
 }  // namespace
 
 class GridFindPrintTest : public QObject {
@@ -57,6 +67,7 @@ private slots:
     void labelsOnlyWhileShown();
     void selectedColumnsInOrder();
     void filteredRows();
+    void stoppedByClosing();
     void rowsPerPageAndPagesDown();
     void stripsAcross();
     void printAreaOfSelection();
@@ -243,6 +254,32 @@ void GridFindPrintTest::filteredRows()
     QVERIFY(g->ep.find(g, "pin", 1, 1, 0, 0));   // observation 4 is not shown
     QCOMPARE(g->cur_row, (int64_t)3);
     QCOMPARE((int)g->find_option, 1);
+}
+
+void GridFindPrintTest::stoppedByClosing()
+{
+    QVERIFY(hay(60));
+    editor e;
+    QVERIFY(e.open());
+    DataGrid *g = e.g;
+    const poll_host_hooks saved_hooks = poll_host;
+    const uint32_t saved_time = winpoll.polltime;
+    poll_host.pump_events = close_during_search;
+    winpoll.polltime = 0;
+    closing = g;
+    const bool found = g->ep.find(g, "zzz", 1, 0, 0, 0);
+    closing = nullptr;
+    poll_host = saved_hooks;
+    winpoll.polltime = saved_time;
+    QVERIFY(!found);
+    QCOMPARE(g->find_result, -1);
+    QCOMPARE((int)g->find_busy, 0);
+    QCOMPARE(interp.busy, (uint8_t)0);
+    // The next search runs again.
+    put_str(5, 40, "zzz");
+    QVERIFY(g->ep.find(g, "zzz", 1, 0, 0, 0));
+    QCOMPARE(g->find_result, 1);
+    QCOMPARE(g->cur_row, (int64_t)40);
 }
 
 void GridFindPrintTest::rowsPerPageAndPagesDown()
