@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
@@ -24,8 +25,6 @@
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/msgbox/gui_msgbox.h"
-
-#include <QCoreApplication>
 
 const char DATAED_TOO_LONG_TEXT[] = "expression too long in this context; expression ignored\n";
 
@@ -217,13 +216,16 @@ void dataed_apply_obs_filter(DataGrid *g)
 {
     if (g->filtering) return;
     g->filtering = 1;
-    // 1.
-    if (!g->creating && QCoreApplication::instance()) QCoreApplication::processEvents();
+    // 1. The host's idle work first, until it has none left.
+    if (!g->creating && poll_host.idle)
+        for (int count = 0; poll_host.idle(count); ++count) {
+        }
     // 2. and 3. Nothing the parse or the evaluation says is shown.
-    const uint8_t quiet = interp.quiet_level;
+    const uint8_t quiet = interp.quiet_level, level = interp.output_level;
     interp.quiet_level = 5;
     dataed_eval_obs_filter(g);
     interp.quiet_level = quiet;
+    interp.output_level = level;
     // 4.
     if (!g->creating) {
         if (g->cur_row > g->n_rows + g->visible_rows) g->cur_row = std::max<int64_t>(g->n_rows, 1);
