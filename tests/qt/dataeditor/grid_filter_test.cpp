@@ -15,6 +15,9 @@
 #include "ui/dataeditor/grid_text.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 using namespace grid_fixture;
@@ -74,6 +77,7 @@ private slots:
     void extendingTheData();
     void variableFilter();
     void hideAndKeepSelected();
+    void filteredRowsPainted();
 };
 
 // Each argument text: the columns, the observations shown, the label
@@ -376,6 +380,41 @@ void GridFilterTest::hideAndKeepSelected()
     QVERIFY(g->sel->cb.set(g->sel, GSEL_BLOCK, 1, 1, 2, 2));
     g->ep.hide_selected_vars(g);
     QCOMPARE(QString::fromStdString(column_names(g)), QString("x y z yn"));
+}
+
+// The painter reads cells through the row map: row 3 of a grid filtered to
+// observations 3 to 5 looks as row 5 of the whole grid, and the row below
+// the filtered data is as empty as a row below the whole data.
+void GridFilterTest::filteredRowsPainted()
+{
+    QVERIFY(four_vars(6));
+    auto paint = [](DataGrid *g) {
+        QImage img(g->client_width, g->client_height, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        g->hdc = &p;
+        dataed_paint_cells(g);
+        g->hdc = nullptr;
+        return img;
+    };
+    editor whole;
+    QVERIFY(whole.open());
+    const QImage all = paint(whole.g);
+    editor part;
+    QCOMPARE(part.open_command("in 3/5"), 0);
+    const QImage some = paint(part.g);
+    DataGrid *g = part.g;
+    auto row_strip = [&](const QImage &img, int j) {
+        return img.copy(0, g->header_top + j * g->row_pitch, img.width(), g->row_height);
+    };
+    QCOMPARE(row_strip(some, 3), row_strip(all, 5));
+    QCOMPARE(row_strip(some, 2), row_strip(all, 4));
+    QCOMPARE(row_strip(some, 4), row_strip(all, 7));
+    QVERIFY(row_strip(some, 3) != row_strip(all, 3));
+    const QString dir = QDir::tempPath() + "/shots";
+    QDir().mkpath(dir);
+    some.save(dir + "/grid_filtered_in_3_5.png");
+    all.save(dir + "/grid_whole.png");
 }
 
 QTEST_MAIN(GridFilterTest)
