@@ -385,6 +385,20 @@ void GridFindPrintTest::printAreaOfSelection()
     QVERIFY(g->ep.print_page_columns(g, width_mm, 1, &out, 1));
     QCOMPARE(QString::fromStdString(out), QString("_2_6_9"));
     QCOMPARE(g->ep.print_pages_down(g, g->row_pitch * DATAED_MM_PER_PIXEL * 3.01, 1), (int64_t)3);
+    // The printed cell texts come through the row map like the screen's.
+    g->ep.set_obs_filter(g, "if num > 3", "");
+    std::string text;
+    int64_t obs = 0;
+    int32_t var = 0;
+    bool left = true;
+    QVERIFY(g->ep.print_cell_text(g, 2, 9, &text, &obs, &var, &left));
+    QCOMPARE(obs, (int64_t)5);
+    QCOMPARE(var, 9);
+    QVERIFY(!left);
+    QCOMPARE(QString::fromStdString(text).trimmed(), QString("5"));
+    QVERIFY(!g->ep.print_cell_text(g, 4, 9, &text, &obs, &var, &left));   // below the data
+    QVERIFY(!g->ep.print_cell_text(g, 1, 10, &text, &obs, &var, &left));  // right of the columns
+    g->ep.clear_filters(g, nullptr);
     // While the grid is being made nothing is printed.
     g->creating = 1;
     QVERIFY(!g->ep.print_possible(g));
