@@ -150,22 +150,19 @@ int64_t dataed_row_obs(DataGrid *g, int64_t r)
 
 int dataed_parse_command(DataGrid *g)
 {
-    // 1.
     if (ksettings.batch_mode) return 8002;
-    // 2.
     int labels = 1;
     if (int rc = browse_parse_arguments(&labels)) return rc;
     const syntax_ctx *sc = &syntax_global;
-    // 3.
     clear_texts(g);
-    // 4. A text is kept whole or not at all, and never dropped unsaid.
+    // A text is kept whole or not at all, and never dropped unsaid.
     std::string if_text, in_text;
     if (sc->has_if && sc->if_expr->text_start && sc->if_expr->text_end) {
         const std::string exp = trimmed(sc->if_expr->text_start, sc->if_expr->text_end);
         if (exp.size() + 3 < (size_t)DATAED_IF_TEXT) if_text = "if " + exp;
         else too_long();
     }
-    // 5. The range as typed; a typed text longer than the parser keeps
+    // The range as typed; a typed text longer than the parser keeps
     // (leading zeros) is written as its two observation numbers.
     if (sc->has_in) {
         std::string range = sc->in_text;
@@ -174,16 +171,12 @@ int dataed_parse_command(DataGrid *g)
         if (range.size() + 3 < (size_t)DATAED_IN_TEXT) in_text = "in " + range;
         else too_long();
     }
-    // 6.
     if (sc->has_varlist && sc->var_count > 0)
         g->colmap->cb.from_command_varlist(g->colmap, sc->varlist, sc->var_count);
     else
         g->colmap->cb.show_all(g->colmap);
-    // 7.
     g->show_labels = labels ? 1 : 0;
-    // 8.
     set_columns_state(g);
-    // 9.
     if (!if_text.empty() || !in_text.empty()) dataed_set_obs_filter(g, if_text.c_str(), in_text.c_str());
     return 0;
 }
@@ -216,22 +209,20 @@ void dataed_apply_obs_filter(DataGrid *g)
 {
     if (g->filtering) return;
     g->filtering = 1;
-    // 1. The host's idle work first, until it has none left.
+    // The host's idle work first, until it has none left.
     if (!g->creating && poll_host.idle)
         for (int count = 0; poll_host.idle(count); ++count) {
         }
-    // 2. and 3. Nothing the parse or the evaluation says is shown.
+    // Nothing the parse or the evaluation says is shown.
     const uint8_t quiet = interp.quiet_level, level = interp.output_level;
     interp.quiet_level = 5;
     dataed_eval_obs_filter(g);
     interp.quiet_level = quiet;
     interp.output_level = level;
-    // 4.
     if (!g->creating) {
         if (g->cur_row > g->n_rows + g->visible_rows) g->cur_row = std::max<int64_t>(g->n_rows, 1);
         dataed_show_current(g);
     }
-    // 5.
     collapse_selection(g);
     dataed_redraw(g);
     g->filter_stale = 0;
@@ -240,11 +231,9 @@ void dataed_apply_obs_filter(DataGrid *g)
 
 int dataed_eval_obs_filter(DataGrid *g)
 {
-    // 1.
     g->remembered_obs = dataed_row_obs(g, g->cur_row);
     g->n_rows = g->laid_out_rows = n_obs();
     g->obs_filtered = 0;
-    // 2.
     if (!g->filter_text[0]) {
         drop_rows(g);
         g->cur_row = std::max<int64_t>(g->remembered_obs, 1);
@@ -259,28 +248,24 @@ int dataed_eval_obs_filter(DataGrid *g)
     sc->weight_setting = SYNTAX_NOT_ALLOWED;
     sc->using_setting = SYNTAX_NOT_ALLOWED;
     sc->exp_setting = SYNTAX_NOT_ALLOWED;
-    // 3. The interpreter's parse context reads the filter and is put back
+    // The interpreter's parse context reads the filter and is put back
     // on every way out.
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);
     std::vector<char> text(g->filter_text, g->filter_text + std::strlen(g->filter_text) + 1);
     parse_ctx_point(&interp.parse, text.data());
     int rc = syntax_parse(&interp.parse, sc.get());
-    // 4. and 5.
     const int64_t first = sc->first, last = sc->last;
     if (rc == 0 && (sc->has_if || sc->has_in) && last >= first && first >= 1) {
         const int64_t len = last - first + 1;
-        // 6.
         if (!rows_for(g, len)) {
             no_memory(g);
         } else {
-            // 7.
             int64_t kept = 0;
             keep_passing(sc.get(), first, last, &kept, g->row_obs);
-            // 8.
             g->n_rows = g->laid_out_rows = kept;
             g->obs_filtered = 1;
-            // 9. The remembered observation stays current when it passes.
+            // The remembered observation stays current when it passes.
             if (kept == 0 || g->row_obs[kept - 1] < g->remembered_obs) {
                 g->cur_row = 1;
             } else {

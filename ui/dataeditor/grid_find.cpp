@@ -103,24 +103,19 @@ std::vector<int32_t> area_columns(DataGrid *g, int32_t first_col, int32_t last_c
 int dataed_find_cell(DataGrid *g, dataed_search *s, int whole_cell, int32_t col, int64_t row, int32_t *var,
                      int64_t *obs, const uint8_t *stop)
 {
-    // 1.
     const int32_t v = dataed_col_var(g, col);
     if (v <= 0) return 2;
     const int64_t o = dataed_row_obs(g, row);
     if (o < 1 || (uint64_t)o > dsa_sys.mirror.N) return 2;
     if (*stop) return 0;
-    // 2.
     win_poll(winpoll.pollrate[0]);
-    // 3.
     int64_t n = 0;
     bool is_string = false;
     const char *text = cell_text(g, s, v, o, &n, &is_string);
     bool match;
     if (!s->search) {
-        // 4.
         match = is_string && n == 0;
     } else {
-        // 5.
         const int32_t len = to_units(text, n, s->units);
         if (len < 0) return 2;
         UErrorCode err = U_ZERO_ERROR;
@@ -135,7 +130,6 @@ int dataed_find_cell(DataGrid *g, dataed_search *s, int whole_cell, int32_t col,
         }
     }
     if (!match) return 2;
-    // 6.
     *var = v;
     *obs = o;
     return 1;
@@ -176,10 +170,8 @@ bool dataed_find_loop(DataGrid *g, dataed_search *s, int forward, int whole_cell
 
 bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int match_case, int ignore_diacritics)
 {
-    // 1.
     g->find_result = -1;
     if (!text || g->find_busy) return false;
-    // 2.
     auto s = std::make_unique<dataed_search>();
     char16_t pattern[DATAED_FIND_UNITS + 1];
     const int32_t plen = to_units(text, (int64_t)std::strlen(text), pattern);
@@ -188,7 +180,6 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     s->pattern_len = plen;
     s->search = nullptr;
     g->find_stopped = 0;
-    // 3.
     const int32_t count = dataed_col_count(g);
     int32_t c1 = 1, c2 = count;
     int64_t r1 = 1, r2 = g->n_rows;
@@ -202,7 +193,6 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
         if (rect.first_col > count || rect.first_row > g->n_rows) c2 = 0;
     }
     const bool empty = c1 < 1 || c2 < c1 || r1 < 1 || r2 < r1;
-    // 4.
     if (plen > 0) {
         icu::Locale loc;
         uni_locale(loc, nullptr);
@@ -221,12 +211,10 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
             usearch_reset(s->search);
         }
     }
-    // 5.
     int32_t start_col = g->cur_col;
     int64_t start_row = g->cur_row;
     if (start_col < c1 || start_col > c2) start_col = c1;
     if (start_row < r1 || start_row > r2) start_row = r1;
-    // 6.
     const uint8_t busy = interp.busy;
     interp.busy = 1;
     g->find_busy = 1;
@@ -238,7 +226,6 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     g->find_busy = 0;
     interp.busy = busy;
     if (s->search) usearch_close(s->search);
-    // 7.
     if (g->find_stopped) return false;
     g->find_result = found ? 1 : 0;
     if (found) dataed_goto_cell(g, obs, var);
