@@ -39,6 +39,7 @@
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "ui/prefs/general_prefs.h"
+#include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
 
@@ -75,135 +76,11 @@ void attach(ViewerFrame *f, ViewerView *v, viewer_tw *w)
     v->record = w;
     w->view = v;
     w->frame = f;
-    v->area->record = w;
     v->layout_page();
+    v->show_page();
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- page area
-
-ViewerPageArea::ViewerPageArea(QWidget *parent) : QWidget(parent)
-{
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setMouseTracking(true);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-}
-
-int ViewerPageArea::rows() const
-{
-    const int h = fontMetrics().lineSpacing();
-    return std::max(1, height() / std::max(1, h));
-}
-
-int ViewerPageArea::columns() const
-{
-    const int cw = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    return std::max(1, (width() - 10) / std::max(1, cw));
-}
-
-void ViewerPageArea::sync_scroll()
-{
-    if (!scroll || !record) return;
-    const int max = std::max(0, record->line_count - rows());
-    scroll->blockSignals(true);
-    scroll->setRange(0, max);
-    scroll->setPageStep(rows());
-    scroll->setValue(std::clamp(record->top_line, 0, max));
-    scroll->blockSignals(false);
-}
-
-void ViewerPageArea::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    if (!record || !record->store) return;
-    const QFontMetrics fm = fontMetrics();
-    const int h = fm.lineSpacing(), cw = fm.horizontalAdvance(QLatin1Char('0'));
-    const int n = rows() + 1;
-    for (int i = 0; i < n; ++i) {
-        const uint8_t *rec = textidx_line(record->store, record->top_line + 1 + i);
-        if (!rec || record->store->line_length < 12) continue;
-        const int len = std::max(0, kmcl_line_text_length(rec));
-        char text[KMCL_TEXT_MAX + 1];
-        std::memcpy(text, kmcl_line_text(rec), static_cast<size_t>(len));
-        text[len] = 0;
-        kmcl_line_ascii(kmcl_line_runs(rec), text);
-        const int y = 3 + i * h;
-        p.setPen(Qt::black);
-        p.drawText(10, y + fm.ascent(), QString::fromUtf8(text, len));
-        // Links in the link colour, underlined.
-        const uint8_t *links = kmcl_line_links(rec);
-        const uint8_t *l = links + 1;
-        for (int k = 0; k < links[0]; ++k) {
-            const int a = std::min<int>(l[0], len), b = std::min<int>(l[1] ? l[1] : len, len);
-            const QString before = QString::fromUtf8(text, a);
-            const QString part = QString::fromUtf8(text + a, std::max(0, b - a));
-            const int x = 10 + fm.horizontalAdvance(before);
-            p.fillRect(x, y, fm.horizontalAdvance(part), h, Qt::white);
-            p.setPen(QColor(0, 0, 192));
-            p.drawText(x, y + fm.ascent(), part);
-            p.drawLine(x, y + fm.ascent() + 1, x + fm.horizontalAdvance(part), y + fm.ascent() + 1);
-            l += 4 + l[3];
-        }
-    }
-    (void)cw;
-}
-
-namespace {
-
-// The link under a point of the page area: its kind and target.
-bool link_at(ViewerPageArea *a, QPoint pos, int *kind, std::string *target)
-{
-    viewer_tw *w = a->record;
-    if (!w || !w->store) return false;
-    const QFontMetrics fm = a->fontMetrics();
-    const int row = (pos.y() - 3) / std::max(1, fm.lineSpacing());
-    const uint8_t *rec = textidx_line(w->store, w->top_line + 1 + row);
-    if (!rec || w->store->line_length < 12) return false;
-    const int len = std::max(0, kmcl_line_text_length(rec));
-    const QString line = QString::fromUtf8(kmcl_line_text(rec), len);
-    int chars = 0;
-    while (chars < line.size() && 10 + fm.horizontalAdvance(line.left(chars + 1)) <= pos.x()) ++chars;
-    const int byte = line.left(chars).toUtf8().size();
-    const uint8_t *links = kmcl_line_links(rec);
-    const uint8_t *l = links + 1;
-    for (int k = 0; k < links[0]; ++k) {
-        const int end = l[1] ? l[1] : len;
-        if (byte >= l[0] && byte < end) {
-            *kind = l[2];
-            *target = reinterpret_cast<const char *>(l + 4);
-            return true;
-        }
-        l += 4 + l[3];
-    }
-    return false;
-}
-
-}  // namespace
-
-void ViewerPageArea::mousePressEvent(QMouseEvent *e)
-{
-    int kind = 0;
-    std::string target;
-    if (e->button() == Qt::LeftButton && record && link_at(this, e->pos(), &kind, &target))
-        viewer_open_topic(record, target.c_str(), kind);
-}
-
-void ViewerPageArea::wheelEvent(QWheelEvent *e)
-{
-    if (!record) return;
-    auto *v = qobject_cast<ViewerView *>(parentWidget());
-    if (v) v->scroll_to(record->top_line - e->angleDelta().y() / 40);
-}
-
-void ViewerPageArea::resizeEvent(QResizeEvent *)
-{
-    if (record) record->page_rows = rows();
-    sync_scroll();
-}
 
 // ---------------------------------------------------------------- view
 
@@ -226,6 +103,7 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
         b->setText(menu_text(key));
         b->setPopupMode(QToolButton::InstantPopup);
         auto *m = new QMenu(b);
+        m->setObjectName(QString(name) + "_menu");
         b->setMenu(m);
         connect(m, &QMenu::aboutToShow, this, [this, m, which] {
             m->clear();
@@ -261,16 +139,27 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
     bar->addSeparator();
     jumpto_button = make_list("POPUP_JUMP_TO", "jumpto", 2);
     lay->addWidget(bar);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
-    area = new ViewerPageArea(this);
-    auto *sb = new QScrollBar(Qt::Vertical, this);
-    area->scroll = sb;
-    connect(sb, &QScrollBar::valueChanged, this, [this](int v) { scroll_to(v); });
-    row->addWidget(area, 1);
-    row->addWidget(sb);
-    lay->addLayout(row, 1);
-    setFocusPolicy(Qt::StrongFocus);
+    text = new TextWindow(TEXTWIN_VIEWER, this);
+    // The pages' stores belong to the record's history.
+    textidx_free(text->record()->file);
+    text->record()->file = nullptr;
+    text->installEventFilter(this);
+    lay->addWidget(text, 1);
+    connect(text, &TextWindow::linkActivated, this, [this](int kind, const QByteArray &target, int how) {
+        if (!record) return;
+        if (how == TextWindow::OpenHere) {
+            viewer_open_topic(record, target.constData(), kind);
+        } else if (viewer_tw *n = textwin_new_viewer()) {
+            (how == TextWindow::OpenNewWindow ? n->force_new_window : n->force_new_tab) = 1;
+            viewer_open_topic(n, target.constData(), kind);
+        }
+        if (ViewerFrame *f = this->frame()) f->update_controls();
+    });
+    connect(text, &TextWindow::statusText, this, [this](const QString &t) {
+        if (ViewerFrame *f = this->frame()) f->statusBar()->showMessage(t);
+    });
+    connect(text, &TextWindow::contextMenuWanted, this, &ViewerView::context_menu);
+    setFocusProxy(text);
     // The document's title: untitled, then untitled with the number of
     // Viewer documents made before it.
     doc_title = text_of("ui_core", "FN_UNTITLED");
@@ -281,15 +170,13 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
 
 ViewerView::~ViewerView()
 {
+    // The page's store belongs to the history, not to the text window.
+    text->record()->file = nullptr;
+    if (!record) return;
+    record->view = nullptr;
+    record->frame = nullptr;
     // While a link runs the page generator may still write into the record.
-    if (record && !viewer_links.link_running) {
-        record->view = nullptr;
-        record->frame = nullptr;
-        viewer_tw_free(record);
-    } else if (record) {
-        record->view = nullptr;
-        record->frame = nullptr;
-    }
+    if (!viewer_links.link_running) viewer_tw_free(record);
 }
 
 ViewerFrame *ViewerView::frame() const
@@ -302,19 +189,35 @@ ViewerFrame *ViewerView::frame() const
 void ViewerView::layout_page()
 {
     if (!record) return;
-    ViewerPrefManager::Instance().WriteIntRaw("linewidth", area->columns());
-    record->page_rows = area->rows();
-    area->sync_scroll();
-    area->update();
+    const textwin *t = text->record();
+    if (t->columns > 1) {
+        record->line_width = t->columns;
+        ViewerPrefManager::Instance().WriteIntRaw("linewidth", t->columns);
+    }
+    record->page_rows = t->rows;
+}
+
+void ViewerView::show_page()
+{
+    if (!record) return;
+    textwin *t = text->record();
+    t->file = record->store;
+    t->total = record->line_count;
+    t->sel_shown = 0;
+    t->anchor_line = -1;
+    t->top = -1;
+    scroll_to(record->top_line);
+    text->update();
 }
 
 void ViewerView::scroll_to(int32_t top)
 {
     if (!record) return;
-    const int32_t max = std::max(0, record->line_count - area->rows());
+    const textwin *t = text->record();
+    const int32_t max = std::max(0, t->total - t->rows);
     record->top_line = std::clamp(top, 0, max);
-    area->sync_scroll();
-    area->update();
+    if (t->top == record->top_line) text->record()->top = -1;
+    text->scrollToPosition(record->top_line);
 }
 
 void ViewerView::update_lists()
@@ -324,36 +227,70 @@ void ViewerView::update_lists()
     jumpto_button->setEnabled(record && !record->menus.jumpto.empty());
 }
 
-void ViewerView::keyPressEvent(QKeyEvent *e)
+void ViewerView::context_menu(const QPoint &global)
 {
-    if (viewer_links.link_running || !record) return QWidget::keyPressEvent(e);
-    const int rows = area->rows();
-    switch (e->key()) {
+    if (!record) return;
+    QMenu m;
+    const viewer_history *h = record->history;
+    bool any = false;
+    if (h && h->current > 0) {
+        m.addAction(menu_text("VIEWER_HISTORY_BACK"), this, [this] { viewer_history_back(record); });
+        any = true;
+    }
+    if (h && h->current < h->last) {
+        m.addAction(menu_text("VIEWER_HISTORY_FORWARD"), this, [this] { viewer_history_forward(record); });
+        any = true;
+    }
+    if (any) m.addSeparator();
+    if (text->hasSelection()) {
+        m.addAction(menu_text("EDIT_COPY") + "\tCtrl+C", this, [this] { text->copy(0); });
+        m.addAction(menu_text("EDIT_COPY_TABLE") + "\tCtrl+Shift+C", this, [this] { text->copy(1); });
+        m.addAction(menu_text("EDIT_COPY_HTML") + "\tCtrl+Shift+Alt+C", this, [this] { text->copy(2); });
+        m.addAction(menu_text("EDIT_COPY_PICTURE"), this, [this] { text->copy(3); });
+        m.addSeparator();
+    }
+    m.addAction(menu_text("EDIT_SELECT_ALL") + "\tCtrl+A", this, [this] { text->selectAll(); });
+    m.addSeparator();
+    m.addAction(menu_text("EDIT_PREFERENCES"), [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
+    m.addSeparator();
+    m.addAction(menu_text("FILE_PRINT"))->setEnabled(false);
+    m.exec(global);
+    if (ViewerFrame *f = frame()) f->update_controls();
+}
+
+bool ViewerView::eventFilter(QObject *o, QEvent *e)
+{
+    if (o != text || e->type() != QEvent::KeyPress || !record) return QWidget::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (viewer_links.link_running) return true;
+    const textwin *t = text->record();
+    viewer_view_sync(record);
+    switch (k->key()) {
     case Qt::Key_Backspace:
         if (record->back_enabled) viewer_history_back(record);
-        return;
+        break;
     case Qt::Key_F5:
         if (record->refresh_enabled) viewer_refresh(record);
-        return;
-    case Qt::Key_Space:
-    case Qt::Key_PageDown: scroll_to(record->top_line + rows); return;
-    case Qt::Key_PageUp: scroll_to(record->top_line - rows); return;
-    case Qt::Key_Down: scroll_to(record->top_line + 1); return;
-    case Qt::Key_Up: scroll_to(record->top_line - 1); return;
-    case Qt::Key_Home: scroll_to(0); return;
-    case Qt::Key_End: scroll_to(record->line_count - rows); return;
-    case Qt::Key_W:
-        if ((e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            if (ViewerFrame *f = frame()) f->try_close();
-            return;
-        }
         break;
+    case Qt::Key_Space:
+    case Qt::Key_PageDown: scroll_to(record->top_line + t->rows); break;
+    case Qt::Key_PageUp: scroll_to(record->top_line - t->rows); break;
+    case Qt::Key_Down: scroll_to(record->top_line + 1); break;
+    case Qt::Key_Up: scroll_to(record->top_line - 1); break;
+    case Qt::Key_Home: scroll_to(0); break;
+    case Qt::Key_End: scroll_to(t->total - t->rows); break;
+    case Qt::Key_W:
+        if ((k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != (Qt::ControlModifier | Qt::ShiftModifier))
+            return false;
+        if (ViewerFrame *f = frame()) f->try_close();
+        return true;
     case Qt::Key_Escape:
         if (ViewerFrame *f = frame()) f->command_field->setFocus();
-        return;
-    default: break;
+        break;
+    default: return false;
     }
-    QWidget::keyPressEvent(e);
+    if (ViewerFrame *f = frame()) f->update_controls();
+    return true;
 }
 
 // ---------------------------------------------------------------- frame
@@ -399,6 +336,9 @@ void ViewerFrame::build_toolbar()
     find->setObjectName("find");
     // Printing of the pages comes with the print dialogs.
     print->setEnabled(false);
+    connect(find, &QAction::triggered, this, [this] {
+        if (ViewerView *v = active_view()) v->text->showFind(true);
+    });
     connect(back, &QAction::triggered, this, [this] {
         if (viewer_tw *w = active_record(); w && w->back_enabled && !viewer_links.link_running) viewer_history_back(w);
         update_controls();
@@ -471,6 +411,9 @@ void ViewerFrame::build_toolbar()
         {QKeySequence(Qt::ALT | Qt::Key_Left), [this] { back->trigger(); }},
         {QKeySequence(Qt::ALT | Qt::Key_Right), [this] { forward->trigger(); }},
         {QKeySequence(Qt::ALT | Qt::Key_F4), [this] { try_close(); }},
+        {QKeySequence(Qt::Key_F3), [this] { find_next(); }},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_next(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { find_next(); }},
     };
     for (const auto &k : keys) {
         auto *s = new QShortcut(k.keys, this);
@@ -502,6 +445,24 @@ void ViewerFrame::build_menus()
     file->addAction(menu_text("FILE_EXIT"), this, [this] { try_close(); });
 
     QMenu *edit = menuBar()->addMenu(menu_text("EDIT"));
+    const char *const copies[] = {"EDIT_COPY", "EDIT_COPY_TABLE", "EDIT_COPY_HTML", "EDIT_COPY_PICTURE"};
+    std::vector<QAction *> copy_items;
+    for (int mode = 0; mode < 4; ++mode)
+        copy_items.push_back(edit->addAction(menu_text(copies[mode]), this, [this, mode] {
+            if (ViewerView *v = active_view()) v->text->copy(mode);
+        }));
+    connect(edit, &QMenu::aboutToShow, this, [this, copy_items] {
+        ViewerView *v = active_view();
+        for (QAction *a : copy_items) a->setEnabled(v && v->text->hasSelection());
+    });
+    edit->addSeparator();
+    edit->addAction(menu_text("EDIT_SELECT_ALL"), this, [this] {
+        if (ViewerView *v = active_view()) v->text->selectAll();
+    });
+    edit->addSeparator();
+    edit->addAction(menu_text("EDIT_FIND"), find, &QAction::trigger);
+    edit->addAction(menu_text("EDIT_FIND_NEXT"), this, &ViewerFrame::find_next);
+    edit->addSeparator();
     edit->addAction(menu_text("EDIT_PREFERENCES"), [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
 
     QMenu *history = menuBar()->addMenu(menu_text("VIEWER_HISTORY"));
@@ -613,6 +574,15 @@ void ViewerFrame::new_window()
         viewer_open_topic(n, "help advice", 12);
     }
     frame_request = false;
+}
+
+void ViewerFrame::find_next()
+{
+    ViewerView *v = active_view();
+    if (!v) return;
+    const QString t = QString::fromUtf8(v->text->record()->find_text);
+    if (t.isEmpty()) v->text->showFind(true);
+    else v->text->find(t, QApplication::keyboardModifiers() & Qt::ShiftModifier ? 1 : 0);
 }
 
 void ViewerFrame::new_tab() { open(nullptr, "help advice", 12); }
@@ -874,11 +844,11 @@ void viewer_view_page_changed(viewer_tw *w)
 {
     ViewerView *v = view_of(w);
     if (!v) return;
-    v->scroll_to(w->top_line);
+    v->show_page();
     v->update_lists();
     if (ViewerFrame *f = v->frame()) {
         f->update_controls();
-        f->raise();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) f->raise();
     }
 }
 
@@ -888,7 +858,22 @@ void viewer_view_state_changed(viewer_tw *w)
     if (v && v->frame()) v->frame()->update_controls();
 }
 
-void viewer_view_clear_selection(viewer_tw *) {}
+void viewer_view_clear_selection(viewer_tw *w)
+{
+    if (ViewerView *v = view_of(w)) {
+        v->text->record()->sel_shown = 0;
+        v->text->record()->anchor_line = -1;
+        v->text->update();
+    }
+}
+
+void viewer_view_sync(viewer_tw *w)
+{
+    if (ViewerView *v = view_of(w)) {
+        w->top_line = std::max(0, v->text->record()->top);
+        if (v->text->record()->columns > 1) w->line_width = v->text->record()->columns;
+    }
+}
 
 namespace {
 

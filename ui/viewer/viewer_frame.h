@@ -22,30 +22,11 @@ class QMenu;
 class QScrollBar;
 class QTabWidget;
 class QToolButton;
+class TextWindow;
 class ViewerFrame;
 
 // Search scopes of the search field.
 enum : int { VIEWER_SCOPE_DOCS = 0, VIEWER_SCOPE_NET = 1, VIEWER_SCOPE_ALL = 2 };
-
-// The page area of a tab: paints the page's lines from the record's line
-// store (text, link colour, the first visible line at the top) and follows
-// a clicked link.
-class ViewerPageArea : public QWidget {
-    Q_OBJECT
-public:
-    explicit ViewerPageArea(QWidget *parent);
-    viewer_tw *record = nullptr;
-    int rows() const;
-    int columns() const;
-    QScrollBar *scroll = nullptr;
-    void sync_scroll();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *) override;
-    void wheelEvent(QWheelEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-};
 
 // One tab: its document title and the view of one Viewer record.
 class ViewerView : public QWidget {
@@ -54,7 +35,7 @@ public:
     explicit ViewerView(ViewerFrame *frame);
     ~ViewerView() override;
     viewer_tw *record = nullptr;
-    ViewerPageArea *area = nullptr;
+    TextWindow *text = nullptr;
     QToolButton *dialog_button = nullptr, *alsosee_button = nullptr, *jumpto_button = nullptr;
     QString doc_title;
     ViewerFrame *frame() const;
@@ -63,9 +44,13 @@ public:
     // Scrolls to a top line, kept within the page.
     void scroll_to(int32_t top);
     void update_lists();
+    // The page of the record into the text window (store, lines, top).
+    void show_page();
+    // The Viewer's context menu at a point of the screen.
+    void context_menu(const QPoint &global);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 };
 
 class ViewerFrame : public QMainWindow {
@@ -95,6 +80,7 @@ public:
     void submit_search();
     void new_window();
     void new_tab();
+    void find_next();
     // The Shift/Ctrl forms of a list entry: a new frame, a new tab, or the
     // active tab.
     void open_entry(const std::string &command, Qt::KeyboardModifiers mods);
@@ -159,3 +145,5 @@ void viewer_view_title_changed(viewer_tw *w);
 void viewer_view_page_changed(viewer_tw *w);
 void viewer_view_state_changed(viewer_tw *w);
 void viewer_view_clear_selection(viewer_tw *w);
+// The top line shown in the record's window into the record.
+void viewer_view_sync(viewer_tw *w);

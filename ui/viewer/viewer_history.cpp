@@ -76,6 +76,14 @@ void take_entry(viewer_tw *w, const viewer_history_entry &e)
 
 }  // namespace
 
+bool viewer_store_owned(const viewer_tw *w, const textidx *store)
+{
+    if (!w->history || !store) return false;
+    for (const viewer_history_entry &e : w->history->entries)
+        if (e.store == store) return true;
+    return false;
+}
+
 void viewer_link_status(viewer_tw *w)
 {
     if (!w->history || w->history->current < 0) return;
@@ -120,6 +128,7 @@ void viewer_history_restore(viewer_tw *w, int32_t n)
 bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const std::string &marker)
 {
     wait_cursor cursor;
+    viewer_view_sync(w);
     viewer_history *h = w->history;
     const bool reloading = w->reload != 0;
     if (h && w->view && !reloading && h->current == VIEWER_HISTORY_SIZE - 1) drop_second_entry(h);
@@ -233,6 +242,7 @@ int step(viewer_tw *w, int by)
 {
     viewer_history *h = w->history;
     if (!h) return 0;
+    viewer_view_sync(w);
     const int32_t to = h->current + by;
     if (to < 0 || to > h->last) return 0;
     if ((interp.busy || interp.main_busy) && h->entries[to].kind == 16) {
@@ -284,6 +294,7 @@ int viewer_refresh(viewer_tw *w)
     const viewer_history_entry &e = h->entries[h->current];
     std::string text = e.text;
     if (!e.marker.empty()) text += "##" + e.marker;
+    viewer_view_sync(w);
     w->saved_top = w->top_line;
     w->reload = 1;
     const bool ok = viewer_open_topic(w, text.c_str(), e.kind);

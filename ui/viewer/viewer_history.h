@@ -43,6 +43,9 @@ int viewer_refresh(viewer_tw *w);
 // Shows entry n (the current index) again; nothing for a negative n.
 void viewer_history_restore(viewer_tw *w, int32_t n);
 
+// True when the store is held by one of the record's history entries.
+bool viewer_store_owned(const viewer_tw *w, const textidx *store);
+
 // The page's command text from the current entry, and the title.
 void viewer_link_status(viewer_tw *w);
 void viewer_set_title(viewer_tw *w);
