@@ -76,7 +76,8 @@ inline bool viewer_test_start()
     for (int i = 0; i < 25; ++i)
         viewer_write("t" + std::to_string(i) + ".krhlp", "{kmcl}\nTopic t" + std::to_string(i) + "\n");
     viewer_write("anova.krhlp", "{kmcl}\nThe anova help.\n");
-    viewer_write("korva1.key", ".e [R] regress\n.t Linear regression\n.k regression linear ols\n");
+    viewer_write("korva1.key", ".e [R] regress\n.t Linear regression\n.k regression linear ols\n\n"
+                               ".e [R] anova\n.t Analysis of variance\n.k anova variance\n");
     viewer_install();
     gui_msgbox_hooks.run = viewer_box_hook;
     return true;
