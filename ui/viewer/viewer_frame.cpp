@@ -305,7 +305,16 @@ ViewerFrame::ViewerFrame()
     tabs->setMovable(true);
     tabs->tabBar()->installEventFilter(this);
     setCentralWidget(tabs);
-    connect(tabs, &QTabWidget::currentChanged, this, [this] { update_controls(); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        // The find bar looks the same in every tab of a frame.
+        if (shown_view) {
+            find_visible = shown_view->text->record()->find_visible != 0;
+            find_text = QString::fromUtf8(shown_view->text->record()->find_text);
+        }
+        shown_view = active_view();
+        if (shown_view) shown_view->text->setFindState(find_text, find_visible);
+        update_controls();
+    });
     statusBar()->showMessage(QString());
     build_toolbar();
     build_menus();
@@ -337,6 +346,7 @@ void ViewerFrame::build_toolbar()
     // Printing of the pages comes with the print dialogs.
     print->setEnabled(false);
     connect(find, &QAction::triggered, this, [this] {
+        find_visible = true;
         if (ViewerView *v = active_view()) v->text->showFind(true);
     });
     connect(back, &QAction::triggered, this, [this] {

@@ -67,6 +67,11 @@ public:
     int32_t search_scope = VIEWER_SCOPE_DOCS;
     bool created = false;
     std::string shown_command;
+    // The find bar's state, carried from the tab last left to the next
+    // one shown and given to new tabs.
+    bool find_visible = false;
+    QString find_text;
+    QPointer<ViewerView> shown_view;
 
     ViewerView *active_view() const;
     viewer_tw *active_record() const;

@@ -186,6 +186,26 @@ private slots:
         QVERIFY(f->forward->isEnabled());
     }
 
+    void theFindBarFollowsFromTabToTab()
+    {
+        ViewerFrame *f = open_help("t1");
+        QVERIFY(f);
+        QVERIFY(open_help("t2") == f);
+        f->tabs->setCurrentIndex(0);
+        auto *first = qobject_cast<ViewerView *>(f->tabs->widget(0));
+        auto *second = qobject_cast<ViewerView *>(f->tabs->widget(1));
+        f->find->trigger();
+        QVERIFY(first->text->record()->find_visible);
+        first->text->setFindState("Topic", true);
+        QVERIFY(!second->text->record()->find_visible);
+        f->tabs->setCurrentIndex(1);
+        QVERIFY(second->text->record()->find_visible);
+        QCOMPARE(QString::fromUtf8(second->text->record()->find_text), QString("Topic"));
+        second->text->showFind(false);
+        f->tabs->setCurrentIndex(0);
+        QVERIFY(!first->text->record()->find_visible);
+    }
+
     void closingAllSkipsAFrameThatRefuses()
     {
         ViewerPrefManager::Instance().WriteIntRaw("NewWindowAsTab", 0);
