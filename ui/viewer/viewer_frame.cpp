@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -220,6 +221,31 @@ void ViewerView::scroll_to(int32_t top)
     text->scrollToPosition(record->top_line);
 }
 
+void ViewerView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    ViewerFrame *f = frame();
+    if (!f || f->active_view() != this) return;
+    layout_page();
+    QTimer::singleShot(20, this, &ViewerView::check_width);
+}
+
+void ViewerView::check_width()
+{
+    ViewerFrame *f = frame();
+    if (!record || !f || f->active_view() != this) return;
+    if (interp.busy || interp.main_busy || viewer_links.link_running || record->reload) {
+        QTimer::singleShot(10, this, &ViewerView::check_width);
+        return;
+    }
+    const int width = text->record()->columns;
+    if (width == laid_out_width) return;
+    laid_out_width = width;
+    layout_page();
+    // The page on screen was made for the width its generation was given.
+    if (record->page.columns > 0 && record->page.columns - 1 != width) textwin_rewrap_page(record);
+}
+
 void ViewerView::update_lists()
 {
     dialog_button->setEnabled(record && !record->menus.dialog.empty());
@@ -312,7 +338,11 @@ ViewerFrame::ViewerFrame()
             find_text = QString::fromUtf8(shown_view->text->record()->find_text);
         }
         shown_view = active_view();
-        if (shown_view) shown_view->text->setFindState(find_text, find_visible);
+        if (shown_view) {
+            shown_view->text->setFindState(find_text, find_visible);
+            // A tab hidden while its frame was resized catches up.
+            QTimer::singleShot(25, shown_view.data(), &ViewerView::check_width);
+        }
         update_controls();
     });
     statusBar()->showMessage(QString());
@@ -535,7 +565,7 @@ ViewerView *ViewerFrame::add_tab()
 
 bool ViewerFrame::open(viewer_tw *w, const char *text, int kind)
 {
-    if (frame_request) return false;
+    if (frame_request || viewer_rewrapping) return false;
     frame_request = true;
     bool ok = false;
     if (w) {

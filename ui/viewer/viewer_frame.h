@@ -49,8 +49,14 @@ public:
     // The Viewer's context menu at a point of the screen.
     void context_menu(const QPoint &global);
 
+    // The width check of the selected tab: a page made for another width
+    // is made again (tried later while the kernel or a link is busy).
+    void check_width();
+    int laid_out_width = 0;
+
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 };
 
 class ViewerFrame : public QMainWindow {

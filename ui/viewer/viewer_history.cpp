@@ -287,6 +287,20 @@ int step(viewer_tw *w, int by)
 int viewer_history_back(viewer_tw *w) { return step(w, -1); }
 int viewer_history_forward(viewer_tw *w) { return step(w, 1); }
 
+bool viewer_rewrapping = false;
+
+bool textwin_rewrap_page(viewer_tw *w)
+{
+    viewer_history *h = w->history;
+    if (!h || h->current < 0 || interp.busy || interp.main_busy || viewer_links.link_running || viewer_rewrapping ||
+        w->reload || h->entries[h->current].kind != 12)
+        return true;
+    viewer_rewrapping = true;
+    viewer_refresh(w);
+    viewer_rewrapping = false;
+    return false;
+}
+
 int viewer_refresh(viewer_tw *w)
 {
     viewer_history *h = w->history;

@@ -40,6 +40,13 @@ int viewer_history_forward(viewer_tw *w);
 // Shows the current entry again, at its top line; 0, or 1 when it could
 // not be opened ("Could not refresh.").
 int viewer_refresh(viewer_tw *w);
+// After the window's width changed: a help page is made again for the new
+// width (a refresh). True when nothing was started (no history, the kernel
+// busy, a link or a refresh running, not a help page), false after the
+// refresh. viewer_rewrapping is set while it runs.
+bool textwin_rewrap_page(viewer_tw *w);
+extern bool viewer_rewrapping;
+
 // Shows entry n (the current index) again; nothing for a negative n.
 void viewer_history_restore(viewer_tw *w, int32_t n);
 

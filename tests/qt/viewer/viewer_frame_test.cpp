@@ -206,6 +206,24 @@ private slots:
         QVERIFY(!first->text->record()->find_visible);
     }
 
+    void aHelpPageIsMadeAgainForANewWidth()
+    {
+        ViewerFrame *f = open_help("regress");
+        QVERIFY(f);
+        f->resize(700, 400);
+        f->show();
+        viewer_tw *w = f->active_record();
+        QTRY_COMPARE(w->page.columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        const int before = w->page.columns;
+        f->resize(1100, 400);
+        QTRY_VERIFY(w->page.columns > before);
+        QCOMPARE(w->page.columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        // The history stays where it was.
+        QCOMPARE(w->history->current, 0);
+        QCOMPARE(w->history->last, 0);
+        QCOMPARE(ViewerPrefManager::Instance().GetIntRaw("linewidth", 0), w->line_width);
+    }
+
     void closingAllSkipsAFrameThatRefuses()
     {
         ViewerPrefManager::Instance().WriteIntRaw("NewWindowAsTab", 0);
