@@ -31,6 +31,7 @@
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_find.h"
@@ -103,6 +104,7 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
 
 TextWindow::~TextWindow()
 {
+    if (results_text_window() == this) results_device_detach();
     for (kmcl_stream *s : {out_state.results_stream, out_state.current_stream})
         if (s && s->device_data == this) {
             s->line_callback = nullptr;
