@@ -266,6 +266,24 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (event != 1 && event != 2 && event != 5) return 0;
     if (!bytes) return event == 5 ? ' ' : 0;
     const uint8_t *line = static_cast<const uint8_t *>(bytes);
+    // Output following the end while the fast-scroll timer runs: the line
+    // is stored and counted into the pending scroll, nothing is painted
+    // until the timer's tick.
+    if (event == 1 && fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring &&
+        rec_.store_kind == TEXTWIN_STORE_RING && rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows) {
+        ++rec_.pending_scroll;
+        linelist_append(rec_.ring, line, kmcl_line_size(line));
+        rec_.total = rec_.ring->next_line - 1;
+        rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+        if ((++lines_fed_ & 63) == 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - last_pump_ >= 16) {
+                last_pump_ = now;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        return 0;
+    }
     const int32_t f = textwin_first_index(&rec_);
     if (rec_.follow_end && rec_.top < rec_.total - rec_.rows) {
         rec_.top = qMax(rec_.total - rec_.rows, f);
@@ -276,11 +294,12 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (rec_.last_whole) {
         if (rec_.follow_end && rec_.rows < rec_.total - rec_.top + 1) {
             if (perm_settings.fastscroll && rec_.store_kind == TEXTWIN_STORE_RING) {
-                if (fast_timer_->isActive()) {
+                if (fast_running_) {
                     ++rec_.pending_scroll;
                 } else {
                     scrolled = true;
                     const int rate = perm_settings.result_refresh_rate > 0 ? perm_settings.result_refresh_rate : 60;
+                    fast_running_ = true;
                     fast_timer_->start(1000 / rate);
                 }
             } else {
@@ -306,11 +325,14 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         else
             repaintRowOf(rec_.total - 1);
     }
-    // Let the window repaint during long output, at most once a frame.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - last_pump_ >= 16) {
-        last_pump_ = now;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Let the window repaint during long output, at most once a frame; the
+    // clock is read every 64 lines only.
+    if ((++lines_fed_ & 63) == 0 || event != 1) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - last_pump_ >= 16) {
+            last_pump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (event != 5) return 0;
     if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
@@ -324,6 +346,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
 
 void TextWindow::fastScrollTick()
 {
+    fast_running_ = false;
     rec_.pending_scroll = 0;
     updateScrollBar();
     update();

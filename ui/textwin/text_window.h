@@ -152,4 +152,6 @@ private:
     QPoint last_mouse_;
     bool pausing_ = false;
     qint64 last_pump_ = 0;
+    uint32_t lines_fed_ = 0;
+    bool fast_running_ = false;   // the fast-scroll timer runs
 };
