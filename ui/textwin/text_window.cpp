@@ -661,17 +661,12 @@ void TextWindow::command(int id)
     }
 }
 
-void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+void TextWindow::fillContextMenu(QMenu *menu)
 {
-    if (rec_.kind != TEXTWIN_RESULTS) {
-        emit contextMenuWanted(e->globalPos());
-        return;
-    }
-    QMenu menu(this);
     auto add = [&](const char *key, const char *keys, int id) {
         QString t = menu_text(key);
         if (keys) t += QLatin1Char('\t') + QLatin1String(keys);
-        QAction *a = menu.addAction(t);
+        QAction *a = menu->addAction(t);
         a->setData(id);
     };
     if (rec_.sel_shown) {
@@ -679,16 +674,26 @@ void TextWindow::contextMenuEvent(QContextMenuEvent *e)
         add("EDIT_COPY_TABLE", "Ctrl+Shift+C", CmdCopyTable);
         add("EDIT_COPY_HTML", "Ctrl+Shift+Alt+C", CmdCopyHtml);
         add("EDIT_COPY_PICTURE", nullptr, CmdCopyPicture);
-        menu.addSeparator();
+        menu->addSeparator();
     }
     add("EDIT_SELECT_ALL", "Ctrl+A", CmdSelectAll);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_CLEAR_RESULTS", nullptr, CmdClear);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_PREFERENCES", nullptr, CmdPreferences);
     add("POPUP_FONT", nullptr, CmdFont);
-    menu.addSeparator();
+    menu->addSeparator();
     add("FILE_PRINT", nullptr, CmdPrint);
+}
+
+void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (rec_.kind != TEXTWIN_RESULTS) {
+        emit contextMenuWanted(e->globalPos());
+        return;
+    }
+    QMenu menu(this);
+    fillContextMenu(&menu);
     if (QAction *a = menu.exec(e->globalPos())) command(a->data().toInt());
 }
 
