@@ -35,6 +35,7 @@
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_find.h"
+#include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_schemes.h"
 
 void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
@@ -99,7 +100,9 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_ = new QTimer(this);
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
+    // The font saved for the kind, else the default of size choice 0.
     makeDefaultFont(0);
+    textwin_read_font(this);
 }
 
 TextWindow::~TextWindow()
