@@ -31,9 +31,11 @@
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_find.h"
+#include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_schemes.h"
 
 void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
@@ -98,11 +100,14 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_ = new QTimer(this);
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
+    // The font saved for the kind, else the default of size choice 0.
     makeDefaultFont(0);
+    textwin_read_font(this);
 }
 
 TextWindow::~TextWindow()
 {
+    if (results_text_window() == this) results_device_detach();
     for (kmcl_stream *s : {out_state.results_stream, out_state.current_stream})
         if (s && s->device_data == this) {
             s->line_callback = nullptr;
@@ -264,6 +269,24 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (event != 1 && event != 2 && event != 5) return 0;
     if (!bytes) return event == 5 ? ' ' : 0;
     const uint8_t *line = static_cast<const uint8_t *>(bytes);
+    // Output following the end while the fast-scroll timer runs: the line
+    // is stored and counted into the pending scroll, nothing is painted
+    // until the timer's tick.
+    if (event == 1 && fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring &&
+        rec_.store_kind == TEXTWIN_STORE_RING && rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows) {
+        ++rec_.pending_scroll;
+        linelist_append(rec_.ring, line, kmcl_line_size(line));
+        rec_.total = rec_.ring->next_line - 1;
+        rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+        if ((++lines_fed_ & 63) == 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - last_pump_ >= 16) {
+                last_pump_ = now;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        return 0;
+    }
     const int32_t f = textwin_first_index(&rec_);
     if (rec_.follow_end && rec_.top < rec_.total - rec_.rows) {
         rec_.top = qMax(rec_.total - rec_.rows, f);
@@ -274,11 +297,12 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (rec_.last_whole) {
         if (rec_.follow_end && rec_.rows < rec_.total - rec_.top + 1) {
             if (perm_settings.fastscroll && rec_.store_kind == TEXTWIN_STORE_RING) {
-                if (fast_timer_->isActive()) {
+                if (fast_running_) {
                     ++rec_.pending_scroll;
                 } else {
                     scrolled = true;
                     const int rate = perm_settings.result_refresh_rate > 0 ? perm_settings.result_refresh_rate : 60;
+                    fast_running_ = true;
                     fast_timer_->start(1000 / rate);
                 }
             } else {
@@ -304,11 +328,14 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         else
             repaintRowOf(rec_.total - 1);
     }
-    // Let the window repaint during long output, at most once a frame.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - last_pump_ >= 16) {
-        last_pump_ = now;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Let the window repaint during long output, at most once a frame; the
+    // clock is read every 64 lines only.
+    if ((++lines_fed_ & 63) == 0 || event != 1) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - last_pump_ >= 16) {
+            last_pump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (event != 5) return 0;
     if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
@@ -322,6 +349,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
 
 void TextWindow::fastScrollTick()
 {
+    fast_running_ = false;
     rec_.pending_scroll = 0;
     updateScrollBar();
     update();
@@ -636,17 +664,12 @@ void TextWindow::command(int id)
     }
 }
 
-void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+void TextWindow::fillContextMenu(QMenu *menu)
 {
-    if (rec_.kind != TEXTWIN_RESULTS) {
-        emit contextMenuWanted(e->globalPos());
-        return;
-    }
-    QMenu menu(this);
     auto add = [&](const char *key, const char *keys, int id) {
         QString t = menu_text(key);
         if (keys) t += QLatin1Char('\t') + QLatin1String(keys);
-        QAction *a = menu.addAction(t);
+        QAction *a = menu->addAction(t);
         a->setData(id);
     };
     if (rec_.sel_shown) {
@@ -654,16 +677,26 @@ void TextWindow::contextMenuEvent(QContextMenuEvent *e)
         add("EDIT_COPY_TABLE", "Ctrl+Shift+C", CmdCopyTable);
         add("EDIT_COPY_HTML", "Ctrl+Shift+Alt+C", CmdCopyHtml);
         add("EDIT_COPY_PICTURE", nullptr, CmdCopyPicture);
-        menu.addSeparator();
+        menu->addSeparator();
     }
     add("EDIT_SELECT_ALL", "Ctrl+A", CmdSelectAll);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_CLEAR_RESULTS", nullptr, CmdClear);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_PREFERENCES", nullptr, CmdPreferences);
     add("POPUP_FONT", nullptr, CmdFont);
-    menu.addSeparator();
+    menu->addSeparator();
     add("FILE_PRINT", nullptr, CmdPrint);
+}
+
+void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (rec_.kind != TEXTWIN_RESULTS) {
+        emit contextMenuWanted(e->globalPos());
+        return;
+    }
+    QMenu menu(this);
+    fillContextMenu(&menu);
     if (QAction *a = menu.exec(e->globalPos())) command(a->data().toInt());
 }
 

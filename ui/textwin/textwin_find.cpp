@@ -43,6 +43,9 @@ int uni_search_set_locale(const char *name)
     if (!name || std::strlen(name) > 157) return -1;
     icu::Locale loc = icu::Locale::createCanonical(name);
     if (loc.isBogus()) return -1;
+    // The POSIX variant (what a C locale becomes) collates capitals apart
+    // from small letters; its language's own rules match across case.
+    if (std::strcmp(loc.getVariant(), "POSIX") == 0) loc = icu::Locale(loc.getLanguage(), loc.getCountry());
     engine.locale = loc;
     engine.valid = true;
     UErrorCode err = U_ZERO_ERROR;
@@ -76,10 +79,17 @@ int uni_search_set_options(const char *pattern, const char *locale, int match_ca
     UErrorCode err = U_ZERO_ERROR;
     icu::RuleBasedCollator *coll = engine.search->getCollator();
     coll->setStrength(match_case ? icu::Collator::TERTIARY : icu::Collator::SECONDARY);
-    engine.search->reset();
+    // The search reads the collator's strength when it is made, so it is
+    // made again over the pattern.
     engine.pattern = icu::UnicodeString::fromUTF8(pattern);
-    engine.search->setPattern(engine.pattern, err);
-    return U_FAILURE(err) ? -1 : 0;
+    engine.text = icu::UnicodeString("test");
+    auto s = std::make_unique<icu::StringSearch>(engine.pattern, engine.text, coll, nullptr, err);
+    if (U_FAILURE(err)) {
+        engine.search.reset();
+        return -1;
+    }
+    engine.search = std::move(s);
+    return 0;
 }
 
 void uni_search_set_text(const char *text)

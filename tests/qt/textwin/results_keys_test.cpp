@@ -1,0 +1,99 @@
+// The Results window's keys and context menu: letters go to the Command
+// window and scroll keys scroll, Ctrl+A selects all, the menu starts with
+// the copy items only when there is a selection, Clear Results queues a
+// hidden cls, and the Find bar takes its band from the text area.
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <string>
+
+#include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/qt_test_util.h"
+#include "tests/qt/textwin/textwin_helpers.h"
+
+class ResultsKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(qt_kernel_start()); }
+
+    void lettersGoToTheCommandWindowScrollKeysScroll()
+    {
+        TextWindow w(TEXTWIN_RESULTS);
+        w.resize(500, 200);
+        w.show();
+        for (int k = 0; k < 100; ++k) tw_feed(&w, "line " + std::to_string(k) + "\n");
+        QSignalSpy typed(&w, &TextWindow::typedForCommand);
+        const int32_t bottom = w.record()->top;
+        QVERIFY(bottom > 0);
+        QTest::keyClick(&w, Qt::Key_A);
+        QCOMPARE(typed.count(), 1);
+        QCOMPARE(typed.at(0).at(0).toString(), QString("a"));
+        QCOMPARE(w.record()->top, bottom);
+        struct key_case {
+            Qt::Key key;
+            int32_t want;
+        } cases[] = {{Qt::Key_Home, 0},
+                     {Qt::Key_PageDown, w.record()->rows},
+                     {Qt::Key_Down, w.record()->rows + 1},
+                     {Qt::Key_Up, w.record()->rows},
+                     {Qt::Key_PageUp, 0},
+                     {Qt::Key_Up, 0},
+                     {Qt::Key_End, bottom}};
+        for (const key_case &c : cases) {
+            QTest::keyClick(&w, c.key);
+            QCOMPARE(w.record()->top, c.want);
+        }
+        QCOMPARE(typed.count(), 1);   // scroll keys type nothing
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(w.hasSelection());
+        QCOMPARE(w.record()->current_line, w.record()->total);
+    }
+
+    void contextMenuAndClear()
+    {
+        TextWindow w(TEXTWIN_RESULTS);
+        tw_feed(&w, "some output\n");
+        QMenu plain;
+        w.fillContextMenu(&plain);
+        QCOMPARE(plain.actions().first()->data().toInt(), int(TextWindow::CmdSelectAll));
+        QCOMPARE(plain.actions().last()->data().toInt(), int(TextWindow::CmdPrint));
+        w.selectAll();
+        QMenu selected;
+        w.fillContextMenu(&selected);
+        QList<int> ids;
+        for (QAction *a : selected.actions())
+            if (!a->isSeparator()) ids << a->data().toInt();
+        QCOMPARE(ids, (QList<int>{TextWindow::CmdCopy, TextWindow::CmdCopyTable, TextWindow::CmdCopyHtml,
+                                  TextWindow::CmdCopyPicture, TextWindow::CmdSelectAll, TextWindow::CmdClear,
+                                  TextWindow::CmdPreferences, TextWindow::CmdFont, TextWindow::CmdPrint}));
+        // Clear Results: cls as a hidden line (byte 255 first).
+        static char ring[64];
+        kbd_ring_attach(ring, sizeof ring);
+        w.command(TextWindow::CmdClear);
+        std::string queued;
+        while (kbd_ring_count() > 0) queued.push_back((char)kbd_read_char());
+        QCOMPARE(queued, std::string("\xff" "cls\r"));
+        kbd_ring_detach(ring);
+    }
+
+    void findBarTakesItsBand()
+    {
+        TextWindow w(TEXTWIN_RESULTS);
+        w.resize(600, 300);
+        w.show();
+        const int full = w.textArea().height();
+        const int rows = w.record()->rows;
+        w.showFind(true);
+        QVERIFY(w.findVisible());
+        QVERIFY(w.textArea().height() < full);
+        QVERIFY(w.record()->rows < rows);
+        w.showFind(false);
+        QCOMPARE(w.textArea().height(), full);
+        QCOMPARE(w.record()->rows, rows);
+    }
+};
+
+QTEST_MAIN(ResultsKeysTest)
+#include "results_keys_test.moc"
