@@ -454,6 +454,17 @@ void ViewerFrame::build_toolbar()
         {QKeySequence(Qt::Key_F3), [this] { find_next(); }},
         {QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find_next(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_G), [this] { find_next(); }},
+        // The keyboard's application keys.
+        {QKeySequence(Qt::Key_Back), [this] { back->trigger(); }},
+        {QKeySequence(Qt::Key_Forward), [this] { forward->trigger(); }},
+        {QKeySequence(Qt::Key_Refresh), [this] { refresh->trigger(); }},
+        {QKeySequence(Qt::Key_Search), [this] { find->trigger(); }},
+        {QKeySequence(Qt::Key_New), [this] { new_tab(); }},
+        {QKeySequence(Qt::Key_Open), [this] { open(active_record(), "", 7); }},
+        {QKeySequence(Qt::Key_Close), [this] { try_close(); }},
+        {QKeySequence(Qt::Key_Copy), [this] {
+             if (ViewerView *v = active_view()) v->text->copy(0);
+         }},
     };
     for (const auto &k : keys) {
         auto *s = new QShortcut(k.keys, this);
@@ -930,6 +941,15 @@ bool open_in_active(const char *text, int kind)
 }
 
 }  // namespace
+
+bool viewer_results_link(int kind, const char *target, int open)
+{
+    if (open == TextWindow::OpenHere) return open_in_active(target, kind);
+    viewer_tw *n = textwin_new_viewer();
+    if (!n) return false;
+    (open == TextWindow::OpenNewWindow ? n->force_new_window : n->force_new_tab) = 1;
+    return viewer_open_topic(n, target, kind);
+}
 
 void viewer_install()
 {

@@ -132,6 +132,11 @@ bool viewer_drop_accepts(const std::string &name);
 // and help, closing all Viewers, the toolkit's view.
 void viewer_install();
 
+// A link clicked in the Results window (open: the text window's
+// OpenHere, OpenNewWindow or OpenNewTab): followed in the active Viewer,
+// or in a new one (a new frame or a new tab for the other two).
+bool viewer_results_link(int kind, const char *target, int open);
+
 // Gives a record that has no window a Viewer window (a tab or a frame);
 // 0, or -1 when no frame could be made.
 int viewer_new_window(viewer_tw *w);

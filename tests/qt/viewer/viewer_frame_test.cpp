@@ -138,6 +138,25 @@ private slots:
         QCOMPARE(w->frame, static_cast<QWidget *>(viewer_find_frame()));
     }
 
+    void linksOfTheResultsWindow()
+    {
+        // With no Viewer open a help link opens one; then it shows in it.
+        QVERIFY(viewer_results_link(12, "t1", TextWindow::OpenHere));
+        QCOMPARE(all_frames().size(), size_t(1));
+        ViewerFrame *f = viewer_find_frame();
+        QVERIFY(viewer_results_link(12, "t2", TextWindow::OpenHere));
+        QCOMPARE(f->tabs->count(), 1);
+        QCOMPARE(f->active_record()->title, std::string("help t2"));
+        QVERIFY(viewer_results_link(12, "t3", TextWindow::OpenNewTab));
+        QCOMPARE(f->tabs->count(), 2);
+        QVERIFY(viewer_results_link(12, "t4", TextWindow::OpenNewWindow));
+        QCOMPARE(all_frames().size(), size_t(2));
+        // A command link is typed, whichever window it came from.
+        qt_keys_drained();
+        QVERIFY(!viewer_results_link(21, "display 1", TextWindow::OpenHere));
+        QCOMPARE(qt_keys_drained(), std::string("display 1\r"));
+    }
+
     void documentsByTitleAndUntitledNumbers()
     {
         ViewerFrame *f = open_help("t1");
