@@ -234,7 +234,7 @@ void ViewerView::check_width()
 {
     ViewerFrame *f = frame();
     if (!record || !f || f->active_view() != this) return;
-    if (interp.busy || interp.main_busy || viewer_links.link_running || record->reload) {
+    if (interp.busy || viewer_links.link_running || record->reload) {
         QTimer::singleShot(10, this, &ViewerView::check_width);
         return;
     }

@@ -245,7 +245,7 @@ int step(viewer_tw *w, int by)
     viewer_view_sync(w);
     const int32_t to = h->current + by;
     if (to < 0 || to > h->last) return 0;
-    if ((interp.busy || interp.main_busy) && h->entries[to].kind == 16) {
+    if (interp.busy && h->entries[to].kind == 16) {
         viewer_busy_box(w);
         return 0;
     }
@@ -292,7 +292,7 @@ bool viewer_rewrapping = false;
 bool textwin_rewrap_page(viewer_tw *w)
 {
     viewer_history *h = w->history;
-    if (!h || h->current < 0 || interp.busy || interp.main_busy || viewer_links.link_running || viewer_rewrapping ||
+    if (!h || h->current < 0 || interp.busy || viewer_links.link_running || viewer_rewrapping ||
         w->reload || h->entries[h->current].kind != 12)
         return true;
     viewer_rewrapping = true;

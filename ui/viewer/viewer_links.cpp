@@ -271,7 +271,7 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
             error_box(w, msg);
             break;
         }
-        const bool busy = interp.busy || interp.main_busy;
+        const bool busy = interp.busy != 0;
         if (busy && !viewer_at_kavu_prompt() && kind != 12 && kind != 14) {
             viewer_busy_box(w);
             break;
@@ -294,7 +294,7 @@ bool viewer_open_topic(viewer_tw *w, const char *text, int kind)
     if (shown && !reloading) viewer_history_truncate(used);
     if (!shown) {
         // A record made for this link alone, which never got a window.
-        if (used != w && !used->view && !used->history) viewer_tw_free(used);
+        if (used != w && !used->view && !used->frame && !viewer_is_template(used)) viewer_tw_free(used);
         if (!w->view && !w->frame && !viewer_is_template(w)) viewer_tw_free(w);
     }
     return shown;

@@ -160,6 +160,23 @@ private slots:
         QCOMPARE(qt_keys_drained(), std::string("summarize\r"));
     }
 
+    void viewAndHelpCommandsReachTheViewer()
+    {
+        // As the view command calls it: the command's own line is running
+        // (the main loop busy), the kernel's busy flag taken down for it.
+        viewer_write("shown.log", "a log line\n");
+        interp.main_busy = 1;
+        const std::string path = viewer_test_folder() + "/shown.log";
+        QVERIFY(viewer_open_topic(path.c_str(), -2));
+        viewer_tw *w = viewer_active_record();
+        QVERIFY(w);
+        QCOMPARE(w->title, "view " + path);
+        QVERIFY(viewer_box_log.texts.empty());
+        QVERIFY(viewer_open_topic("regress", -1));
+        QCOMPARE(w->title, std::string("help regress"));
+        interp.main_busy = 0;
+    }
+
     void aCommandHoldingALineEndIsRefused()
     {
         viewer_tw *w = textwin_new_viewer();
