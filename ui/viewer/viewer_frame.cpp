@@ -256,32 +256,80 @@ void ViewerView::update_lists()
 void ViewerView::context_menu(const QPoint &global)
 {
     if (!record) return;
+    // The link under the click, if any.
+    int link_kind = 0;
+    std::string link_target;
+    {
+        textwin *t = text->record();
+        const QPoint pos = text->mapFromGlobal(global);
+        const int row = (pos.y() - t->top_margin) / std::max(1, t->cell_height);
+        const int col = (pos.x() - t->left_margin) / std::max(1, t->cell_width);
+        const uint8_t *rec = pos.y() >= t->top_margin && col >= 0 ? textwin_line(t, t->top + row + 1) : nullptr;
+        if (rec) {
+            const int len = std::max(0, kmcl_line_text_length(rec));
+            const int byte = kmcl_bytes_for_columns(kmcl_line_text(rec), len, col);
+            const uint8_t *links = kmcl_line_links(rec);
+            const uint8_t *l = links + 1;
+            for (int k = 0; k < links[0]; ++k, l += 4 + l[3]) {
+                const int end = l[1] ? l[1] : len;
+                if (byte >= l[0] && byte < end) {
+                    link_kind = l[2];
+                    link_target = reinterpret_cast<const char *>(l + 4);
+                    break;
+                }
+            }
+        }
+    }
     QMenu m;
-    const viewer_history *h = record->history;
-    bool any = false;
-    if (h && h->current > 0) {
-        m.addAction(menu_text("VIEWER_HISTORY_BACK"), this, [this] { viewer_history_back(record); });
-        any = true;
+    for (const std::string &key : viewer_context_items(record, link_kind != 0, text->hasSelection())) {
+        if (key.empty()) {
+            m.addSeparator();
+            continue;
+        }
+        QString label = menu_text(key.c_str());
+        if (key == "EDIT_COPY") label += "\tCtrl+C";
+        else if (key == "EDIT_COPY_TABLE") label += "\tCtrl+Shift+C";
+        else if (key == "EDIT_COPY_HTML") label += "\tCtrl+Shift+Alt+C";
+        else if (key == "EDIT_SELECT_ALL") label += "\tCtrl+A";
+        QAction *a = m.addAction(label);
+        if (key == "VIEWER_HISTORY_BACK") connect(a, &QAction::triggered, this, [this] { viewer_history_back(record); });
+        else if (key == "VIEWER_HISTORY_FORWARD")
+            connect(a, &QAction::triggered, this, [this] { viewer_history_forward(record); });
+        else if (key == "POPUP_OPEN_LINK_IN_NEW_WIN" || key == "POPUP_OPEN_LINK_IN_NEW_TAB") {
+            const int how = key == "POPUP_OPEN_LINK_IN_NEW_WIN" ? TextWindow::OpenNewWindow : TextWindow::OpenNewTab;
+            connect(a, &QAction::triggered, this, [link_kind, link_target, how] {
+                if (viewer_tw *n = textwin_new_viewer()) {
+                    (how == TextWindow::OpenNewWindow ? n->force_new_window : n->force_new_tab) = 1;
+                    viewer_open_topic(n, link_target.c_str(), link_kind);
+                }
+            });
+        } else if (key == "EDIT_COPY") connect(a, &QAction::triggered, this, [this] { text->copy(0); });
+        else if (key == "EDIT_COPY_TABLE") connect(a, &QAction::triggered, this, [this] { text->copy(1); });
+        else if (key == "EDIT_COPY_HTML") connect(a, &QAction::triggered, this, [this] { text->copy(2); });
+        else if (key == "EDIT_COPY_PICTURE") connect(a, &QAction::triggered, this, [this] { text->copy(3); });
+        else if (key == "EDIT_SELECT_ALL") connect(a, &QAction::triggered, this, [this] { text->selectAll(); });
+        else if (key == "EDIT_PREFERENCES")
+            connect(a, &QAction::triggered, [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
+        else if (key == "POPUP_FONT") connect(a, &QAction::triggered, this, [this] { text->command(TextWindow::CmdFont); });
+        else if (key == "FILE_PRINT") a->setEnabled(false);   // printing comes with the print dialogs
     }
-    if (h && h->current < h->last) {
-        m.addAction(menu_text("VIEWER_HISTORY_FORWARD"), this, [this] { viewer_history_forward(record); });
-        any = true;
-    }
-    if (any) m.addSeparator();
-    if (text->hasSelection()) {
-        m.addAction(menu_text("EDIT_COPY") + "\tCtrl+C", this, [this] { text->copy(0); });
-        m.addAction(menu_text("EDIT_COPY_TABLE") + "\tCtrl+Shift+C", this, [this] { text->copy(1); });
-        m.addAction(menu_text("EDIT_COPY_HTML") + "\tCtrl+Shift+Alt+C", this, [this] { text->copy(2); });
-        m.addAction(menu_text("EDIT_COPY_PICTURE"), this, [this] { text->copy(3); });
-        m.addSeparator();
-    }
-    m.addAction(menu_text("EDIT_SELECT_ALL") + "\tCtrl+A", this, [this] { text->selectAll(); });
-    m.addSeparator();
-    m.addAction(menu_text("EDIT_PREFERENCES"), [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
-    m.addSeparator();
-    m.addAction(menu_text("FILE_PRINT"))->setEnabled(false);
     m.exec(global);
     if (ViewerFrame *f = frame()) f->update_controls();
+}
+
+std::vector<std::string> viewer_context_items(const viewer_tw *w, bool on_link, bool has_selection)
+{
+    std::vector<std::string> items;
+    const viewer_history *h = w ? w->history : nullptr;
+    const bool back = h && h->current > 0, forward = h && h->current < h->last;
+    if (back) items.push_back("VIEWER_HISTORY_BACK");
+    if (forward) items.push_back("VIEWER_HISTORY_FORWARD");
+    if (back || forward) items.push_back("");
+    if (on_link) items.insert(items.end(), {"POPUP_OPEN_LINK_IN_NEW_WIN", "POPUP_OPEN_LINK_IN_NEW_TAB", ""});
+    if (has_selection)
+        items.insert(items.end(), {"EDIT_COPY", "EDIT_COPY_TABLE", "EDIT_COPY_HTML", "EDIT_COPY_PICTURE", ""});
+    items.insert(items.end(), {"EDIT_SELECT_ALL", "", "EDIT_PREFERENCES", "POPUP_FONT", "", "FILE_PRINT"});
+    return items;
 }
 
 bool ViewerView::eventFilter(QObject *o, QEvent *e)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/prefs/pref_manager.h"
 #include "ui/viewer/viewer_record.h"
@@ -131,6 +132,11 @@ bool viewer_drop_accepts(const std::string &name);
 // The installation: the page generator's device, the link hook of view
 // and help, closing all Viewers, the toolkit's view.
 void viewer_install();
+
+// The items of a Viewer's context menu, in order: the menu text keys, ""
+// for a separator (the history steps, the link's two, the four copies
+// with a selection, then select all, preferences, font and print).
+std::vector<std::string> viewer_context_items(const viewer_tw *w, bool on_link, bool has_selection);
 
 // A link clicked in the Results window (open: the text window's
 // OpenHere, OpenNewWindow or OpenNewTab): followed in the active Viewer,

@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(qt_keys_drained(), std::string("display 1\r"));
     }
 
+    void theContextMenusItems()
+    {
+        viewer_tw *w = textwin_new_viewer();
+        QVERIFY(viewer_open_topic(w, "t1", 12));
+        using items = std::vector<std::string>;
+        const items always = {"EDIT_SELECT_ALL", "", "EDIT_PREFERENCES", "POPUP_FONT", "", "FILE_PRINT"};
+        QCOMPARE(viewer_context_items(w, false, false), always);
+        // On a link with a selection: the link's items, the four copies, then the rest.
+        items want = {"POPUP_OPEN_LINK_IN_NEW_WIN", "POPUP_OPEN_LINK_IN_NEW_TAB", "",  "EDIT_COPY",
+                      "EDIT_COPY_TABLE", "EDIT_COPY_HTML", "EDIT_COPY_PICTURE", ""};
+        want.insert(want.end(), always.begin(), always.end());
+        QCOMPARE(viewer_context_items(w, true, true), want);
+        QVERIFY(viewer_open_topic(w, "t2", 12));
+        viewer_history_back(w);
+        want = {"VIEWER_HISTORY_FORWARD", ""};
+        want.insert(want.end(), always.begin(), always.end());
+        QCOMPARE(viewer_context_items(w, false, false), want);
+        viewer_history_forward(w);
+        want = {"VIEWER_HISTORY_BACK", ""};
+        want.insert(want.end(), always.begin(), always.end());
+        QCOMPARE(viewer_context_items(w, false, false), want);
+    }
+
     void documentsByTitleAndUntitledNumbers()
     {
         ViewerFrame *f = open_help("t1");
