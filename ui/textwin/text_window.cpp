@@ -122,16 +122,7 @@ TextWindow::~TextWindow()
 
 void TextWindow::makeDefaultFont(int size_choice)
 {
-    const QScreen *screen = this->screen();
-    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    bool large = false;
-    if (screen) large = textwin_large_screen(screen->size().width(), screen->size().height(), dpi);
-    const int points = textwin_default_points(size_choice, large);
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
-    f.setFixedPitch(true);
-    f.setPixelSize(qMax(1, (int)(points * dpi / 72.0 + 0.5)));
-    setTextFont(f);
+    setTextFont(textwin_default_font(size_choice));
 }
 
 void TextWindow::setTextFont(const QFont &font)
