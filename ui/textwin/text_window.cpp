@@ -122,23 +122,21 @@ TextWindow::~TextWindow()
 
 void TextWindow::makeDefaultFont(int size_choice)
 {
-    const QScreen *screen = this->screen();
-    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    bool large = false;
-    if (screen) large = textwin_large_screen(screen->size().width(), screen->size().height(), dpi);
-    const int points = textwin_default_points(size_choice, large);
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
-    f.setFixedPitch(true);
-    f.setPixelSize(qMax(1, (int)(points * dpi / 72.0 + 0.5)));
-    setTextFont(f);
+    setTextFont(textwin_default_font(size_choice));
 }
 
 void TextWindow::setTextFont(const QFont &font)
 {
     font_ = font;
+    // Cells are whole pixels wide; a face whose advance is fractional gets
+    // the difference as letter spacing, so that runs drawn as one string
+    // keep to the grid as runs drawn cell by cell do.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));
+    const int cell = qMax(1, qRound(advance));
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance);
     for (int k = 0; k < 8; ++k) {
-        QFont v = font;
+        QFont v = spaced;
         v.setBold(k & 1);
         v.setItalic(k & 2);
         v.setUnderline(k & 4);
@@ -148,7 +146,7 @@ void TextWindow::setTextFont(const QFont &font)
     ascent_ = fm.ascent();
     rec_.font_height = fm.height();
     rec_.cell_height = rec_.font_height + fm.leading() + 1 + rec_.line_gap;
-    rec_.cell_width = qMax(1, fm.horizontalAdvance(QLatin1Char('x')));
+    rec_.cell_width = cell;
     place();
     update();
 }
@@ -157,6 +155,12 @@ void TextWindow::setLineGap(int gap)
 {
     rec_.line_gap = gap < 0 ? 0 : gap;
     setTextFont(font_);
+}
+
+void TextWindow::applyScheme()
+{
+    textwin_make_brushes(&rec_);
+    update();
 }
 
 const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const

@@ -137,6 +137,7 @@ private:
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
+    void paintInto(QPainter &p, const QRect &rect);
     void drawLine(QPainter &p, const uint8_t *rec, int32_t index);
     void drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture);
     void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 #include <string>
@@ -12,6 +13,8 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
+#include "ui/textwin/textwin_font.h"
+#include "ui/textwin/textwin_schemes.h"
 
 class ResultsKeysTest : public QObject {
     Q_OBJECT
@@ -92,6 +95,30 @@ private slots:
         w.showFind(false);
         QCOMPARE(w.textArea().height(), full);
         QCOMPARE(w.record()->rows, rows);
+    }
+
+    void defaultSizesFollowTheFontPreset()
+    {
+        int rw = 0, rh = 0, vw = 0, sh = 0;
+        textwin_default_size(&rw, &rh, &vw, &sh, 0);
+        const QFont f = textwin_default_font(0);
+        const QFontMetrics fm(f);
+        QVERIFY(sh > 0);
+        QCOMPARE(vw, rw + 24);
+        QCOMPARE(rh, 29 * (fm.height() + 1) + sh);
+        // 80 columns of the font's cells and the scroll bar.
+        const int cw = qRound(QFontMetricsF(f).horizontalAdvance(QLatin1Char('x')));
+        QCOMPARE(rw, 80 * cw + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        // A larger preset gives larger windows; the size table by choice.
+        int rw3 = 0, rh3 = 0;
+        textwin_default_size(&rw3, &rh3, nullptr, nullptr, 3);
+        QVERIFY(rw3 > rw && rh3 > rh);
+        QCOMPARE(textwin_default_points(3, true), 20);
+        QCOMPARE(textwin_default_points(3, false), 15);
+        QCOMPARE(textwin_default_points(9, false), 8);
+        QVERIFY(textwin_large_screen(1920, 1080, 96));
+        QVERIFY(!textwin_large_screen(1920, 1080, 144));
+        QVERIFY(!textwin_large_screen(1152, 800, 96));
     }
 };
 
