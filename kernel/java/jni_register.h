@@ -35,5 +35,8 @@ struct jni_hooks {
     // optional dialog name and __MESSAGE text; true when it was opened. Set
     // by the dialogs; null: no dialog opens.
     bool (*show_dialog)(const char *defname, const char *dlgname, const char *message);
+    // UITools.view: follows the text as typed after view (set by the
+    // desktop's Viewer); null: nothing is shown.
+    void (*view)(const char *text);
 };
 extern jni_hooks jni_hook;

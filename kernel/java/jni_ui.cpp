@@ -53,7 +53,16 @@ jboolean JNICALL ui_show_dialog(JNIEnv *env, jclass, jstring jname, jstring jdlg
                                                                                                        : JNI_FALSE;
 }
 
-void JNICALL ui_view(JNIEnv *, jclass, jstring) {}
+// The text is followed as typed after view: its first word may name a
+// link verb, and a text without one is viewed as a file. The desktop's
+// Viewer fills the hook; the terminal host shows nothing.
+void JNICALL ui_view(JNIEnv *env, jclass, jstring jtext)
+{
+    jni_text text(env, jtext);
+    if (!text || !jni_hook.view)
+        return;
+    jni_hook.view(text.get());
+}
 
 jint JNICALL ui_window_bg(JNIEnv *, jclass) { return -1; }
 

@@ -21,6 +21,7 @@
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
 #include "ui/services/gui_services.h"
+#include "ui/viewer/viewer_frame.h"
 
 gui_app_state gui_app;
 
@@ -147,6 +148,7 @@ int gui_app_main(int argc, char **argv)
 
     gui_pump_install();
     gui_services_install();
+    viewer_install();
     const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
     gui_automation_stop();
     gui_pump_remove();

@@ -163,8 +163,13 @@ bool textidx_reset(textidx *t)
 int32_t textidx_append(textidx *t, const void *bytes, int32_t length)
 {
     if (!t || length < 0 || length > TEXTIDX_LINE_CAP || textidx_open(t)) return 0;
-    if (!write_header(t, t->write_offset, t->last_length, length)) return 0;
-    if (length > 0 && !write_at(t->fd, t->write_offset + 8, bytes, length)) return 0;
+    // The header and the record in one write: a page of a long log
+    // appends a million of them.
+    uint8_t rec[8 + TEXTIDX_LINE_CAP];
+    put_i32(rec, t->last_length);
+    put_i32(rec + 4, length);
+    if (length > 0) std::memcpy(rec + 8, bytes, static_cast<size_t>(length));
+    if (!write_at(t->fd, t->write_offset, rec, 8 + static_cast<int64_t>(length))) return 0;
     t->last_length = length;
     t->write_offset += static_cast<int64_t>(length) + 8;
     return t->next_line++;

@@ -35,13 +35,22 @@ constexpr size_t HELP_REQUEST_MAX = 1023;
 struct verb {
     const char *word;
     int kind;
+    bool terminal;   // one of the verbs the terminal follows
 };
 // In the order the Viewer's link dispatch compares them.
 const verb verbs[] = {
-    {"manpage", LINK_MANPAGE}, {"mansection", LINK_MANSECTION}, {"file", PAGE_FILE}, {"view", PAGE_FILE},
-    {"help", PAGE_HELP},       {"search", PAGE_SEARCH},         {"news", PAGE_NEWS}, {"browse", LINK_BROWSER},
-    {"browser", LINK_BROWSER}, {"web", LINK_BROWSER},           {"net", PAGE_NET},   {"ado", PAGE_ADO},
-    {"update", PAGE_UPDATE},
+    {"adorm", 10, false},      {"back", 11, false},          {"clearmore", 8, false},
+    {"netfrom_d", 4, false},   {"nfdialog", 4, false},       {"rnethelp", 18, false},
+    {"korva", 21, false},      {"kavucmd", 23, false},       {"manpage", LINK_MANPAGE, true},
+    {"mansection", LINK_MANSECTION, true}, {"file", PAGE_FILE, true}, {"view", PAGE_FILE, true},
+    {"help", PAGE_HELP, true}, {"search", PAGE_SEARCH, true}, {"news", PAGE_NEWS, true},
+    {"browse", LINK_BROWSER, true}, {"browser", LINK_BROWSER, true}, {"web", LINK_BROWSER, true},
+    {"net", PAGE_NET, true},   {"ado", PAGE_ADO, true},      {"update", PAGE_UPDATE, true},
+    {"view_d", 7, false},      {"vdialog", 7, false},        {"help_d", 2, false},
+    {"cdialog", 2, false},     {"search_d", 5, false},       {"sdialog", 5, false},
+    {"net_d", 3, false},       {"nsdialog", 3, false},       {"ado_d", 1, false},
+    {"asdialog", 1, false},    {"update_d", 6, false},       {"ufdialog", 6, false},
+    {"netpref_d", 26, false},  {"dialog", 25, false},
 };
 
 const char *const manual_names[] = {"bayes", "d",  "dsge", "erm", "fmm", "fn", "g",  "gsm", "gsu",
@@ -84,6 +93,30 @@ void reader_required()
 // The manual kinds: "name [page]" or "name [section]".
 void open_manual_link(int kind, const std::string &text)
 {
+    std::string file, destination;
+    if (!viewer_manual_target(kind, text, &file, &destination)) {
+        error_line("Invalid manual name.");
+        return;
+    }
+    viewer_open_manual(file.c_str(), destination.empty() ? nullptr : destination.c_str(),
+                       kind == LINK_MANPAGE ? 1 : 2);
+}
+
+// A page into the terminal's page device; a help topic without help
+// becomes a search for the same words.
+bool show_page(int kind, const std::string &text)
+{
+    term_viewer *w = &viewer_links.window;
+    if (kind == PAGE_HELP && help_find_topic(text.c_str(), 1) < 0) kind = PAGE_SEARCH;
+    int result = viewer_generate_page(w, kind, text.c_str(), 0);
+    if (result == 0 && kind == PAGE_HELP) result = viewer_generate_page(w, PAGE_SEARCH, text.c_str(), 0);
+    return result > 0;
+}
+
+}  // namespace
+
+bool viewer_manual_target(int kind, const std::string &text, std::string *file, std::string *destination)
+{
     std::string first, second;
     {
         const std::string t = text_trim(text);
@@ -101,30 +134,14 @@ void open_manual_link(int kind, const std::string &text)
     if (name.size() >= 2 && name[1] == '-') name.resize(1);
     bool valid = false;
     for (const char *m : manual_names) valid = valid || name == m;
-    if (!valid) {
-        error_line("Invalid manual name.");
-        return;
-    }
-    std::string destination;
-    if (!second.empty()) destination = kind == LINK_MANPAGE ? second : lower + second;
-    viewer_open_manual((name + ".pdf").c_str(), destination.empty() ? nullptr : destination.c_str(),
-                       kind == LINK_MANPAGE ? 1 : 2);
+    if (!valid) return false;
+    *file = name + ".pdf";
+    destination->clear();
+    if (!second.empty()) *destination = kind == LINK_MANPAGE ? second : lower + second;
+    return true;
 }
 
-// A page into the terminal's page device; a help topic without help
-// becomes a search for the same words.
-bool show_page(int kind, const std::string &text)
-{
-    term_viewer *w = &viewer_links.window;
-    if (kind == PAGE_HELP && help_find_topic(text.c_str(), 1) < 0) kind = PAGE_SEARCH;
-    int result = viewer_generate_page(w, kind, text.c_str(), 0);
-    if (result == 0 && kind == PAGE_HELP) result = viewer_generate_page(w, PAGE_SEARCH, text.c_str(), 0);
-    return result > 0;
-}
-
-}  // namespace
-
-int viewer_link_dispatch(std::string *text, bool view_default)
+int viewer_link_dispatch(std::string *text, bool view_default, bool all_verbs)
 {
     std::string t = text_trim(*text);
     if (t.size() > DISPATCH_TEXT_MAX) t.resize(DISPATCH_TEXT_MAX);
@@ -132,13 +149,12 @@ int viewer_link_dispatch(std::string *text, bool view_default)
     const std::string word = t.substr(0, b);
     const std::string rest = b == std::string::npos ? std::string() : text_trim(t.substr(b));
     for (const verb &v : verbs) {
-        if (word != v.word) continue;
+        if (word != v.word || (!all_verbs && !v.terminal)) continue;
         switch (v.kind) {
-        case PAGE_NEWS:
-            text->clear();
-            return v.kind;
+        case 10:
         case PAGE_SEARCH:
         case PAGE_FILE:
+        case 25:
         case LINK_MANPAGE:
         case LINK_MANSECTION:
             if (rest.empty()) {
@@ -147,8 +163,14 @@ int viewer_link_dispatch(std::string *text, bool view_default)
             }
             *text = rest;
             return v.kind;
+        case PAGE_NEWS:
+        case 11:
+        case 26:
+            text->clear();
+            return v.kind;
         default:
-            *text = rest;
+            if (v.kind <= 8) text->clear();
+            else *text = rest;
             return v.kind;
         }
     }
@@ -158,6 +180,7 @@ int viewer_link_dispatch(std::string *text, bool view_default)
 
 bool viewer_open_topic(const char *text_in, int kind)
 {
+    if (viewer_links.open_topic) return viewer_links.open_topic(text_in, kind);
     if (viewer_links.link_running) return false;
     viewer_links.link_running = true;
     std::string text = text_in ? text_in : "";

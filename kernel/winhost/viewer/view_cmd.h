@@ -19,16 +19,27 @@ enum : int {
 struct viewer_link_state {
     bool link_running = false;   // a link is being followed
     term_viewer window;          // the terminal's page device
+    // A host with Viewer windows follows links itself (in its active
+    // Viewer); unset: the terminal's page device.
+    bool (*open_topic)(const char *text, int kind) = nullptr;
 };
 extern viewer_link_state viewer_links;
 
 // The kind of a typed link text, the text rewritten to its argument: the
 // first word compared with the verbs (case included); without a verb the
-// text is viewed as a file (view_default) or asked help for.
-int viewer_link_dispatch(std::string *text, bool view_default);
+// text is viewed as a file (view_default) or asked help for. The terminal
+// knows only the verbs it follows; all_verbs takes every link verb of the
+// Viewer (commands, dialogs, the uninstall page, back, ...).
+int viewer_link_dispatch(std::string *text, bool view_default, bool all_verbs = false);
 // Follows a link (a negative kind: the verb decides, -2 meaning view for
 // an unknown verb); true when a page was shown.
 bool viewer_open_topic(const char *text, int kind);
+
+// The file and destination of a manual link (kind 28 "name page", 29
+// "name section"): the name lower-cased, cut to its first letter when its
+// second is "-"; the destination the page, or the lower-cased name and the
+// section. False for a name that is no manual.
+bool viewer_manual_target(int kind, const std::string &text, std::string *file, std::string *destination);
 
 // Opens an address in the web browser (xdg-open, the address one
 // argument); an address that begins with "-" is refused.

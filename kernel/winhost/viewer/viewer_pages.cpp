@@ -119,7 +119,9 @@ int viewer_generate_page(term_viewer *w, int kind, const char *text_in, int flag
     interp.busy = 1;
     kmcl_stream *page = nullptr;
     if (!viewer_gen.in_progress && w) {
-        page = help_pager_open(&w->pager, interp.results_stream, viewer_page_width(viewer_window_columns(w)), true);
+        const int width = viewer_page_width(viewer_window_columns(w));
+        page = viewer_gen.page_open ? viewer_gen.page_open(w, width)
+                                    : help_pager_open(&w->pager, interp.results_stream, width, true);
         if (page) {
             viewer_gen.saved_stream = interp.current_stream;
             viewer_gen.quiet_level = interp.quiet_level;
@@ -140,7 +142,8 @@ int viewer_generate_page(term_viewer *w, int kind, const char *text_in, int flag
     const int result = run_producer(kind, text, flag);
     if (page) {
         kmcl_text_complete(page);
-        help_pager_close(&w->pager, page);
+        if (viewer_gen.page_close) viewer_gen.page_close(w, page);
+        else help_pager_close(&w->pager, page);
         interp.current_stream = viewer_gen.saved_stream;
         viewer_gen.in_progress = nullptr;
         interp.quiet_level = viewer_gen.quiet_level;

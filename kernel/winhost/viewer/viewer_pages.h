@@ -27,6 +27,7 @@ enum : int {
 struct term_viewer {
     int columns = 0;     // 0: the terminal's width, else the Results width + 1
     help_pager pager;
+    void *host = nullptr;   // the host's Viewer record holding this one (desktop)
 };
 
 // The output state saved while a page is made.
@@ -37,6 +38,11 @@ struct viewer_gen_state {
     int32_t breaks_enabled = 1;
     int32_t break_flag = 0;
     kmcl_stream *in_progress = nullptr;   // the page stream while a generation runs
+    // A host with Viewer windows makes the page stream itself: page_open
+    // gives the stream whose device is the window's text window (null when
+    // it cannot be made), page_close ends it. Unset: the terminal's pager.
+    kmcl_stream *(*page_open)(term_viewer *w, int width) = nullptr;
+    void (*page_close)(term_viewer *w, kmcl_stream *s) = nullptr;
 };
 extern viewer_gen_state viewer_gen;
 

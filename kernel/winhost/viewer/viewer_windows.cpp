@@ -1,7 +1,9 @@
-// The Viewer's windows: none open in this build.
+// The Viewer's windows, through the host's hook.
 #include "kernel/winhost/viewer/viewer_windows.h"
+
+viewer_windows_hooks viewer_windows;
 
 void viewer_close_all()
 {
-    // No Viewer window exists to close.
+    if (viewer_windows.close_all) viewer_windows.close_all();
 }

@@ -1,6 +1,12 @@
-// The Viewer's windows as other parts of the window layer reach them. This
-// build has no Viewer windows yet: every operation finds none.
+// The Viewer's windows as other parts of the window layer reach them. The
+// terminal host has none; a host with Viewer windows fills the hook.
 #pragma once
 
-// Closes every Viewer window.
+struct viewer_windows_hooks {
+    // Closes every Viewer window that agrees to close.
+    void (*close_all)() = nullptr;
+};
+extern viewer_windows_hooks viewer_windows;
+
+// Closes every Viewer window (nothing without the hook).
 void viewer_close_all();

@@ -68,6 +68,61 @@ TEST(ViewerLinks, VerbTable)
     EXPECT_EQ(long_text.size(), 254u);
 }
 
+// The Viewer's verbs: every link kind with its argument; the terminal
+// table above knows only the verbs it follows.
+TEST(ViewerLinks, EveryVerbOfTheViewer)
+{
+    struct {
+        const char *text;
+        int kind;
+        const char *argument;
+    } cases[] = {
+        {"adorm pkg", 10, "pkg"},          {"adorm", PAGE_HELP, "adorm"},     {"back", 11, ""},
+        {"clearmore now", 8, ""},          {"netfrom_d", 4, ""},              {"nfdialog x", 4, ""},
+        {"rnethelp a b", 18, "a b"},       {"korva display 1", 21, "display 1"},
+        {"kavucmd x = 1", 23, "x = 1"},    {"korva", 21, ""},                 {"view_d", 7, ""},
+        {"vdialog", 7, ""},                {"help_d", 2, ""},                 {"cdialog", 2, ""},
+        {"search_d", 5, ""},               {"sdialog", 5, ""},                {"net_d", 3, ""},
+        {"nsdialog", 3, ""},               {"ado_d", 1, ""},                  {"asdialog", 1, ""},
+        {"update_d", 6, ""},               {"ufdialog", 6, ""},               {"netpref_d", 26, ""},
+        {"dialog regress, message(hi)", 25, "regress, message(hi)"},          {"dialog", PAGE_HELP, "dialog"},
+        {"news", PAGE_NEWS, ""},           {"regress", PAGE_HELP, "regress"},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(viewer_link_dispatch(&text, false, true), c.kind) << c.text;
+        EXPECT_EQ(text, c.argument) << c.text;
+    }
+    // Not a verb of the terminal: a command link typed there is a topic.
+    std::string text = "korva display 1";
+    EXPECT_EQ(viewer_link_dispatch(&text, false), PAGE_HELP);
+    EXPECT_EQ(text, "korva display 1");
+}
+
+TEST(ViewerLinks, ManualTargets)
+{
+    struct {
+        int kind;
+        const char *text;
+        bool valid;
+        const char *file, *destination;
+    } cases[] = {
+        {LINK_MANPAGE, "G-2 45", true, "g.pdf", "45"},
+        {LINK_MANSECTION, "R regress", true, "r.pdf", "rregress"},
+        {LINK_MANSECTION, "G-2 graph", true, "g.pdf", "g-2graph"},
+        {LINK_MANPAGE, "xt", true, "xt.pdf", ""},
+        {LINK_MANPAGE, "x 1", false, "", ""},
+        {LINK_MANPAGE, "", false, "", ""},
+    };
+    for (const auto &c : cases) {
+        std::string file, destination;
+        EXPECT_EQ(viewer_manual_target(c.kind, c.text, &file, &destination), c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(file, c.file) << c.text;
+        EXPECT_EQ(destination, c.destination) << c.text;
+    }
+}
+
 // Pages shown on a capture stream standing in for the Results.
 class Pages : public temp_tree {
 protected:

@@ -1,0 +1,335 @@
+// The link executor.
+// The localised texts first: Qt defines "slots" as a word of its own.
+#include "kernel/interp/settings/l10n_texts.h"
+
+#include "ui/viewer/viewer_links.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
+#include "kernel/dialogs/objects/dlg_open.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kavu_cmd.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/viewer/view_cmd.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/prefs/general_prefs.h"
+#include "ui/services/gui_services.h"
+#include "ui/viewer/viewer_frame.h"
+#include "ui/viewer/viewer_history.h"
+#include "ui/viewer/viewer_lookup.h"
+
+namespace {
+
+void error_box(viewer_tw *w, const char *text)
+{
+    gui_msgbox(GUI_MB_ERROR, w ? w->frame : nullptr, text, nullptr, static_cast<const char *>(nullptr));
+}
+
+// Step 1 of a link on the window that follows it.
+void begin_on(viewer_tw *w)
+{
+    w->previous_was_line = 1;
+    viewer_links.link_running = true;
+    w->refresh_enabled = false;
+    viewer_view_clear_selection(w);
+}
+
+void end_on(viewer_tw *w)
+{
+    viewer_links.link_running = false;
+    if (w) {
+        w->refresh_enabled = true;
+        viewer_view_state_changed(w);
+    }
+}
+
+viewer_tw *named_viewer(const std::string &name)
+{
+    viewer_tw *found = nullptr;
+    viewer_for_each([&](viewer_tw *o) {
+        if (found) return;
+        if (!o->name.empty() ? o->name == name : name == "#" + std::to_string(o->number)) found = o;
+    });
+    return found ? found : viewer_window_by_name(name);
+}
+
+// The command kinds 21 to 24: asked first for 22 and 24, then typed.
+bool run_command(viewer_tw *w, int kind, const std::string &command)
+{
+    // A line end would end the typed line there and run what follows it
+    // as a second command that nobody saw or confirmed.
+    if (command.find_first_of("\r\n") != std::string::npos) {
+        error_box(w, "A command link holding a line end is not run.");
+        return false;
+    }
+    if (kind == 22 || kind == 24) {
+        char text[1024], detail[512], ok[64], cancel[64];
+        l10n_text("ui_ex", "BTN_OK", ok, sizeof ok);
+        l10n_text("ui_ex", "BTN_CANCEL", cancel, sizeof cancel);
+        l10n_format(text, sizeof text, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1", "%s", command.c_str());
+        l10n_format(detail, sizeof detail, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2", "%s %s", ok, cancel);
+        if (gui_msgbox(GUI_MB_QUESTION, w->frame, text, detail, ok, cancel, static_cast<const char *>(nullptr)) != 0)
+            return false;
+    }
+    const bool kavu_prompt = viewer_at_kavu_prompt();
+    if (kavu_prompt && (kind == 21 || kind == 22)) kbd_push_text("kavu korva ");
+    if (!kavu_prompt && (kind == 23 || kind == 24)) kbd_push_text("kavu ");
+    kbd_push_text(command.c_str());
+    kbd_push_char(13);
+    return false;
+}
+
+// Kind 25: a dialog by name, with its message() and name() options.
+void open_dialog(const std::string &text)
+{
+    if (dlg_special_dialog(text.c_str()) == 0) return;
+    const size_t comma = text.find(',');
+    std::string name = text.substr(0, comma);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::string message, dlgname;
+    if (comma != std::string::npos) {
+        std::string opts = text.substr(comma + 1);
+        size_t at = 0;
+        while (at < opts.size()) {
+            while (at < opts.size() && opts[at] == ' ') ++at;
+            if (at >= opts.size()) break;
+            const size_t open = opts.find('(', at);
+            const size_t blank = opts.find(' ', at);
+            if (open == std::string::npos || (blank != std::string::npos && blank < open)) return;
+            const std::string word = opts.substr(at, open - at);
+            const size_t close = opts.find(')', open);
+            if (close == std::string::npos) return;
+            std::string value = opts.substr(open + 1, close - open - 1);
+            if (word == "message") {
+                viewer_cut_utf8(&value, 254);
+                message = value;
+            } else if (word == "name") {
+                viewer_cut_utf8(&value, VIEWER_NAME_MAX);
+                dlgname = value;
+            }
+            at = close + 1;
+        }
+    }
+    const int rc = dlg_open_by_name(name.c_str(), dlgname.empty() ? nullptr : dlgname.c_str(), false,
+                                    message.empty() ? nullptr : message.c_str(), nullptr, 0, nullptr);
+    if (rc) dlg_open_error_box(rc, text.c_str());
+}
+
+void open_manual(viewer_tw *w, int kind, const std::string &text)
+{
+    std::string file, destination;
+    if (!viewer_manual_target(kind, text, &file, &destination)) {
+        error_box(w, "Invalid manual name.");
+        return;
+    }
+    viewer_open_manual(file.c_str(), destination.empty() ? nullptr : destination.c_str(), kind == 28 ? 1 : 2);
+}
+
+bool is_page_kind(int kind) { return kind == 10 || kind == 12 || (kind >= 14 && kind <= 20); }
+
+}  // namespace
+
+bool viewer_at_kavu_prompt() { return kavu_drv.mode >= 2 && kavu_drv.mode <= 4; }
+
+void viewer_busy_box(viewer_tw *w)
+{
+    char text[512], detail[512];
+    l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_1", text, sizeof text);
+    l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_2", detail, sizeof detail);
+    gui_msgbox(GUI_MB_ERROR, w ? w->frame : nullptr, text, detail, static_cast<const char *>(nullptr));
+}
+
+viewer_link_parts viewer_link_split(const std::string &in)
+{
+    viewer_link_parts p;
+    p.text = in;
+    viewer_cut_utf8(&p.text, VIEWER_LINK_MAX);
+    const size_t at = p.text.rfind("##");
+    if (at == std::string::npos) return p;
+    std::string part = p.text.substr(at + 2, 262);
+    p.text.resize(at);
+    const size_t end = part.find_first_of(" ,");
+    if (end != std::string::npos) part.resize(end);
+    const size_t bar = part.find('|');
+    if (bar != std::string::npos) {
+        p.name = part.substr(bar + 1);
+        viewer_cut_utf8(&p.name, VIEWER_NAME_MAX);
+        part.resize(bar);
+    }
+    viewer_cut_utf8(&part, VIEWER_NAME_MAX);
+    p.marker = part;
+    return p;
+}
+
+bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
+{
+    viewer_tw *w = *ref;
+    w->previous_was_line = 1;
+    if (viewer_links.link_running) return false;
+    begin_on(w);
+    viewer_link_parts parts = viewer_link_split(text_in ? text_in : "");
+    if (!parts.name.empty() && parts.name != w->name) {
+        viewer_tw *target = nullptr;
+        const bool unnamed = parts.name == "_new" || parts.name == "_nonew";
+        if (parts.name == "_nonew") {
+            target = viewer_active_record();
+            if (!target) target = textwin_new_viewer();
+        } else if (!w->fresh) {
+            end_on(w);
+            if (parts.name != "_new") target = named_viewer(parts.name);
+            if (!target) {
+                target = textwin_new_viewer();
+                if (target && !unnamed) target->name = parts.name;
+            }
+        } else {
+            target = w;
+            if (!unnamed) w->name = parts.name;
+        }
+        if (!target) {
+            end_on(w);
+            return false;
+        }
+        w = *ref = target;
+        begin_on(w);
+    }
+    w->fresh = 0;
+    std::string text = parts.text;
+    if (kind < 0) {
+        std::string trimmed = text;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        if (trimmed.find_first_not_of(' ') == std::string::npos) {
+            end_on(w);
+            return false;
+        }
+        kind = viewer_link_dispatch(&text, kind == -2, true);
+    }
+    if (gui_graph_editor_editing() && (kind == 10 || (kind >= 15 && kind <= 25))) {
+        char msg[512];
+        l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_EDITING_GRAPH", msg, sizeof msg);
+        error_box(w, msg);
+        end_on(w);
+        return false;
+    }
+    // The lookup dialogs give the text of the kind that follows them.
+    if (kind >= 1 && kind <= 7) {
+        int next = 0;
+        bool chosen = false;
+        switch (kind) {
+        case 1: chosen = viewer_adosearch_dialog(w, &text), next = 16; break;
+        case 2: chosen = viewer_command_dialog(w, &text), next = 12; break;
+        case 3: chosen = viewer_keyword_search_dialog(w, &text, true) == 14, next = 14; break;
+        case 4: chosen = viewer_netfrom_dialog(w, &text), next = 15; break;
+        case 5: chosen = viewer_keyword_search_dialog(w, &text, viewer_lookup.net_preselect) == 14, next = 14; break;
+        case 6: chosen = viewer_updfrom_dialog(w, &text), next = 17; break;
+        case 7: chosen = viewer_view_dialog(w, &text), next = 19; break;
+        }
+        if (!chosen) {
+            end_on(w);
+            return false;
+        }
+        kind = next;
+    } else if (kind == 26) {
+        gui_general_prefs_open(GUI_PREFS_PAGE_INTERNET);
+        end_on(w);
+        return false;
+    } else if (kind == 27) {
+        viewer_lookup.net_preselect = 0;
+        text = viewer_lookup.keywords;
+        kind = 14;
+    }
+    bool shown = false;
+    switch (kind) {
+    case 8:
+        // A space ends the "more" pause that waits for a key.
+        kbd_push_char(' ');
+        break;
+    case 9:
+        viewer_launch_browser(text.c_str());
+        break;
+    case 11:
+        end_on(w);
+        if (w->view && w->back_enabled) viewer_history_back(w);
+        return false;
+    case 25:
+        open_dialog(text);
+        break;
+    case 28:
+    case 29:
+        open_manual(w, kind, text);
+        break;
+    default: {
+        if (kind == 10) {
+            char msg[512];
+            l10n_text("ui_ex", "VIEWER_MSGBOX_CONFIRM_UNINSTALL_PACKAGE", msg, sizeof msg);
+            if (gui_msgbox(GUI_MB_QUESTION, w->frame, msg, nullptr, static_cast<const char *>(nullptr)) != 0) break;
+        }
+        if (kind != 10 && kind != 12 && (kind < 14 || kind > 24)) {
+            char msg[64];
+            std::snprintf(msg, sizeof msg, "Unknown link type: %d", kind);
+            error_box(w, msg);
+            break;
+        }
+        const bool busy = interp.busy != 0;
+        if (busy && !viewer_at_kavu_prompt() && kind != 12 && kind != 14) {
+            viewer_busy_box(w);
+            break;
+        }
+        if (is_page_kind(kind)) shown = viewer_show_page(w, kind, text, parts.marker);
+        else run_command(w, kind, text);
+        break;
+    }
+    }
+    end_on(w);
+    return shown;
+}
+
+bool viewer_open_topic(viewer_tw *w, const char *text, int kind)
+{
+    if (!w) return false;
+    viewer_tw *used = w;
+    const bool reloading = w->reload != 0;
+    const bool shown = viewer_follow_link(&used, text, kind);
+    if (shown && !reloading) viewer_history_truncate(used);
+    if (!shown) {
+        // A record made for this link alone, which never got a window.
+        if (used != w && !used->view && !used->frame && !viewer_is_template(used)) viewer_tw_free(used);
+        if (!w->view && !w->frame && !viewer_is_template(w)) viewer_tw_free(w);
+    }
+    return shown;
+}
+
+std::string viewer_link_description(const char *text_in, int kind)
+{
+    const std::string text = text_in ? text_in : "";
+    static const char *const fixed[] = {nullptr,
+                                        "dialog (ado search)",
+                                        "dialog (command)",
+                                        "dialog (net search)",
+                                        "dialog (net from)",
+                                        "dialog (search)",
+                                        "dialog (update from)",
+                                        "dialog (view)",
+                                        "clear --more-- condition"};
+    if (kind < 0) return std::string();
+    if (kind >= 1 && kind <= 8) return fixed[kind];
+    switch (kind) {
+    case 10: return "adorm " + text;
+    case 11: return "back";
+    case 12: return "help " + text;
+    case 14: return "search " + text;
+    case 15: return "net " + text;
+    case 16: return "ado " + text;
+    case 17: return "update " + text;
+    case 18: return "rnethelp " + text;
+    case 19: return "view " + text;
+    case 20: return "news";
+    case 23: return text;
+    case 25: return "dialog " + text;
+    case 26: return "dialog (Internet Preferences)";
+    case 28: return "manpage " + text;
+    case 29: return "mansection " + text;
+    default: return text;
+    }
+}

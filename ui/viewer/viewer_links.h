@@ -1,0 +1,30 @@
+// The link executor of the Viewer windows: one link text and kind, from a
+// click, a menu, the command or search field or view, decide the Viewer
+// that shows it (a named one, a new one, the active one), then open a
+// lookup dialog, a page, a command, a dialog, a manual or a web address.
+// Links are not reentrant: while one runs, further ones are refused.
+#pragma once
+#include <string>
+
+#include "ui/viewer/viewer_record.h"
+
+// The marker part of a link text: the text before the last "##", the
+// marker (up to a blank, comma or "|") and the Viewer name after "|".
+struct viewer_link_parts {
+    std::string text, marker, name;
+};
+viewer_link_parts viewer_link_split(const std::string &text);
+
+// Follows a link in the window, which may be replaced by another Viewer
+// (*w is updated); true when a page was shown.
+bool viewer_follow_link(viewer_tw **w, const char *text, int kind);
+// Follows a link; on success (no reload) the entries after the current
+// one are dropped; on failure a record made for this link alone is freed.
+bool viewer_open_topic(viewer_tw *w, const char *text, int kind);
+// The status-bar text of a link (pane 0): the verb and text, or the text,
+// by kind; empty for kind -1.
+std::string viewer_link_description(const char *text, int kind);
+// The message box of a link refused while the kernel is busy.
+void viewer_busy_box(viewer_tw *w);
+// True when the kernel waits for a line at the interactive Kavu prompt.
+bool viewer_at_kavu_prompt();

@@ -1,0 +1,117 @@
+// The Viewer's text-window record and its page device.
+#include "ui/viewer/viewer_record.h"
+
+#include <cstring>
+#include <new>
+
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/textidx.h"
+#include "ui/viewer/viewer_frame.h"
+#include "ui/viewer/viewer_history.h"
+
+void viewer_cut_utf8(std::string *text, size_t max)
+{
+    if (text->size() <= max) return;
+    size_t n = max;
+    // Step back over continuation bytes so that no character is split.
+    while (n > 0 && (static_cast<unsigned char>((*text)[n]) & 0xC0) == 0x80) --n;
+    text->resize(n);
+}
+
+viewer_tw *textwin_new_viewer()
+{
+    viewer_tw *w = new (std::nothrow) viewer_tw;
+    if (!w) return nullptr;
+    w->page.host = w;
+    int32_t top = 0;
+    viewer_for_each([&top](viewer_tw *o) {
+        if (o->number > top) top = o->number;
+    });
+    w->number = top + 1;
+    w->line_width = viewer_pref_linewidth();
+    w->force_new_window = w->force_new_tab = 0;
+    w->fresh = 1;
+    return w;
+}
+
+void viewer_tw_free(viewer_tw *w)
+{
+    if (!w) return;
+    bool store_in_history = false;
+    if (w->history) {
+        for (viewer_history_entry &e : w->history->entries) {
+            if (e.store == w->store) store_in_history = true;
+            textidx_free(e.store);
+            e.store = nullptr;
+        }
+        delete w->history;
+    }
+    if (!store_in_history) textidx_free(w->store);
+    delete w;
+}
+
+int32_t viewer_page_device(void *data, const void *line, int32_t event)
+{
+    viewer_tw *w = static_cast<viewer_tw *>(data);
+    if (!w) return 0;
+    switch (event) {
+    case KMCL_EV_LINE: {
+        const uint8_t *rec = static_cast<const uint8_t *>(line);
+        w->previous_was_line = 1;
+        if (rec && textidx_append(w->store, rec, kmcl_line_size(rec)) > 0) ++w->line_count;
+        return 0;
+    }
+    case KMCL_EV_MORE:
+        // A page in a Viewer is scrolled, never paused.
+        return ' ';
+    case KMCL_EV_VIEWER_DIALOG:
+    case KMCL_EV_VIEWER_JUMPTO:
+    case KMCL_EV_VIEWER_ALSOSEE: {
+        const char *p = static_cast<const char *>(line);
+        if (!p) return 0;
+        std::vector<viewer_list_entry> &list = event == KMCL_EV_VIEWER_DIALOG  ? w->menus.dialog
+                                               : event == KMCL_EV_VIEWER_JUMPTO ? w->menus.jumpto
+                                                                                : w->menus.alsosee;
+        if (list.size() >= VIEWER_LIST_MAX) return 0;
+        viewer_list_entry e;
+        e.label = p;
+        e.command = p + std::strlen(p) + 1;
+        viewer_cut_utf8(&e.label, VIEWER_LABEL_MAX);
+        viewer_cut_utf8(&e.command, VIEWER_COMMAND_MAX);
+        list.push_back(std::move(e));
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+kmcl_stream *viewer_page_open(term_viewer *t, int width)
+{
+    viewer_tw *w = t ? static_cast<viewer_tw *>(t->host) : nullptr;
+    if (!w || !w->store) return nullptr;
+    kmcl_stream *s = kmcl_stream_new(0);
+    if (!s) return nullptr;
+    s->line_width = width;
+    s->underline_capable = 1;
+    s->line_callback = viewer_page_device;
+    s->event_callback = viewer_page_device;
+    s->device_data = w;
+    s->more_enabled = 0;
+    return s;
+}
+
+void viewer_page_close(term_viewer *, kmcl_stream *s) { kmcl_stream_free(s); }
+
+int32_t viewer_find_marker(viewer_tw *w, const std::string &marker)
+{
+    if (marker.empty() || !w->store) return -1;
+    const int32_t n = textidx_count(w->store);
+    for (int32_t i = 1; i <= n; ++i) {
+        const uint8_t *rec = textidx_line(w->store, i);
+        if (!rec || w->store->line_length < 12) continue;
+        for (const char *m = kmcl_line_markers(rec); *m; m += std::strlen(m) + 1)
+            if (marker == m) return i - 1;
+    }
+    return -1;
+}
