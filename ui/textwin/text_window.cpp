@@ -30,6 +30,7 @@
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
+#include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
@@ -345,6 +346,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
         window()->isMinimized() || kbd_ring_count() > 0)
         return ' ';
+    window_title_update(1);
     pausing_ = true;
     const int key = kbd_read_char();
     pausing_ = false;

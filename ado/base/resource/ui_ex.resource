@@ -59,3 +59,10 @@ PDIALOG_MSGBOX_DIALOG_NOT_FOR_OS = This dialog is not written for this operating
 PDIALOG_MSGBOX_KORVA_BUSY_1 = Korva is busy.
 PDIALOG_MSGBOX_KORVA_BUSY_2 = A dialog cannot be opened while a command is running; try again when it has finished.
 BTN_SUBMIT = Submit
+
+# The table copy of the text windows.
+TABLE_COPY_TITLE = Copy Table
+TABLE_COPY_LBL_VERTICAL_BARS = Vertical bars
+TABLE_COPY_RAD_REMOVE_ALL = Remove all vertical bars
+TABLE_COPY_RAD_REMOVE_NONE = Keep all vertical bars
+TABLE_COPY_RAD_SMART_REMOVE = Remove vertical bars between blanks

@@ -97,6 +97,46 @@ private slots:
         QCOMPARE(w.record()->rows, rows);
     }
 
+    void clickingALinkFollowsItAsTheModifiersSay()
+    {
+        TextWindow w(TEXTWIN_VIEWER);
+        w.resize(600, 200);
+        w.show();
+        tw_feed(&w, "See {help regress:regress} and {help anova:anova} here\n{txt}plain\n");
+        const textwin *r = w.record();
+        auto at = [&](int line, int col) {
+            return QPoint(r->left_margin + col * r->cell_width + r->cell_width / 2,
+                          r->top_margin + line * r->cell_height + r->cell_height / 2);
+        };
+        QSignalSpy links(&w, &TextWindow::linkActivated);
+        struct click_case {
+            Qt::MouseButton button;
+            Qt::KeyboardModifiers mods;
+            int press_col, release_line, release_col;
+            int want_open;   // -1: nothing followed
+        } cases[] = {
+            {Qt::LeftButton, Qt::NoModifier, 5, 0, 8, TextWindow::OpenHere},
+            {Qt::LeftButton, Qt::ShiftModifier, 5, 0, 6, TextWindow::OpenNewWindow},
+            {Qt::LeftButton, Qt::ControlModifier, 5, 0, 6, TextWindow::OpenNewTab},
+            {Qt::MiddleButton, Qt::NoModifier, 5, 0, 6, TextWindow::OpenNewTab},
+            {Qt::LeftButton, Qt::NoModifier, 5, 0, 18, -1},   // released on the other link
+            {Qt::LeftButton, Qt::NoModifier, 5, 1, 2, -1},    // released on another line
+            {Qt::LeftButton, Qt::NoModifier, 1, 0, 1, -1},    // no link at all
+        };
+        for (const click_case &c : cases) {
+            links.clear();
+            QTest::mousePress(&w, c.button, c.mods, at(0, c.press_col));
+            QTest::mouseRelease(&w, c.button, c.mods, at(c.release_line, c.release_col));
+            if (c.want_open < 0) {
+                QCOMPARE(links.count(), 0);
+                continue;
+            }
+            QCOMPARE(links.count(), 1);
+            QCOMPARE(links.at(0).at(1).toByteArray(), QByteArray("regress"));
+            QCOMPARE(links.at(0).at(2).toInt(), c.want_open);
+        }
+    }
+
     void defaultSizesFollowTheFontPreset()
     {
         int rw = 0, rh = 0, vw = 0, sh = 0;

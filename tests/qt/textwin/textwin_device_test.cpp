@@ -9,6 +9,8 @@
 #include <string>
 
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_terminal.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/results_window.h"
@@ -179,6 +181,32 @@ private slots:
         QCOMPARE(w.record()->total, 1);
         QCOMPARE(w.record()->top, 0);
         QCOMPARE(tw_line(&w, 1), std::string("fresh"));
+        results_device_detach();
+    }
+
+    void commandsWriteToTheResultsWindowAndClsClearsIt()
+    {
+        QVERIFY(kmcl_terminal_init() == 0);
+        TextWindow w(TEXTWIN_RESULTS);
+        w.resize(600, 300);
+        w.show();
+        QVERIFY(results_device_attach(&w));
+        QCOMPARE(cmd_exec_builtin_string("display as error \"oops\""), 0);
+        QCOMPARE(cmd_exec_builtin_string("display \"plain\""), 0);
+        kmcl_flush(out_state.results_stream);
+        const int32_t n = w.record()->total;
+        QVERIFY(n >= 2);
+        QCOMPARE(tw_line(&w, n - 1), std::string("oops"));
+        QCOMPARE(tw_line(&w, n), std::string("plain"));
+        // The error line carries the error style.
+        uint16_t style = 0;
+        xlit_lookup(kmcl_line_runs(textwin_line(w.record(), n - 1)), 0, &style);
+        QCOMPARE(style & KMCL_ST_CLASS, 4);
+        // cls empties the window and answers 0.
+        QCOMPARE(cmd_exec_builtin_string("cls"), 0);
+        QCOMPARE(tw_line(&w, n), std::string("<none>"));
+        QCOMPARE(cmd_exec_builtin_string("display \"again\""), 0);
+        QCOMPARE(tw_line(&w, w.record()->total), std::string("again"));
         results_device_detach();
     }
 
