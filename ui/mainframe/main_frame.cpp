@@ -41,6 +41,8 @@
 #include "ui/services/gui_exit.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_window.h"
 
 namespace {
 
@@ -132,6 +134,9 @@ void frame_prepare_startup(void *frame)
 {
     auto *f = static_cast<CMainFrame *>(frame);
     f->ApplyDockingSettings();
+    // The Results stream exists now: its output goes to the Results window.
+    if (!results_text_window() && f->GetResultsView())
+        results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
     if (app_link.main_show_mode != 0 || ksettings.batch_mode || f->isVisible())
         return;
     win_placement rect;
@@ -263,6 +268,23 @@ bool CMainFrame::Create()
     results_ = new CChildFrame;
     mdi_->addSubWindow(results_);
     results_->show();
+    // The Results text window: typing in it goes on in the Command window.
+    auto *text = new TextWindow(TEXTWIN_RESULTS);
+    text->setObjectName(QStringLiteral("resultsText"));
+    results_->view()->SetTextWindow(text);
+    connect(text, &TextWindow::typedForCommand, this, [this](const QString &typed) {
+        if (!cmd_)
+            return;
+        cmd_->setFocus(Qt::OtherFocusReason);
+        cmd_->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, typed.toUtf8().constData());
+    });
+    connect(text, &TextWindow::pasteForCommand, this, [this] {
+        if (!cmd_)
+            return;
+        cmd_->setFocus(Qt::OtherFocusReason);
+        cmd_->OnCommand(770);
+    });
+    results_device_attach(text);
 
     ApplyLayout(LAYOUT_NORMAL);
     setAcceptDrops(true);
@@ -742,6 +764,8 @@ void main_frame_destroy()
     if (!f)
         return;
     qApp->removeEventFilter(f);
+    if (f->GetResultsView() && results_text_window() == f->GetResultsView()->TextWindow())
+        results_device_detach();
     modal_windows_remove();
     prefs_sets_remove();
     app_link.allow_restore = nullptr;

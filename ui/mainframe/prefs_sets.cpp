@@ -22,6 +22,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
 #include "kernel/winhost/console/win_command.h"
+#include "kernel/winhost/window/win_host.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
@@ -118,15 +119,12 @@ void write_main_placement(const CMainFrame *f)
 
 bool read_main_placement(QRect *r, bool *maximised)
 {
-    char value[128];
-    if (!winpref_get("Korva", "KorvaWin", nullptr, value, sizeof value))
+    win_placement p;
+    int m = 0;
+    if (win_read_placement(&p, &m) != 0 || p.right <= p.left || p.bottom <= p.top)
         return false;
-    int x = 0, y = 0, w = 0, h = 0, m = 0;
-    const int n = std::sscanf(value, "%d,%d,%d,%d,%d", &x, &y, &w, &h, &m);
-    if (n < 4 || w <= 0 || h <= 0)
-        return false;
-    *r = QRect(x, y, w, h);
-    *maximised = n == 5 && m == 1;
+    *r = QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    *maximised = m == 1;
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "kernel/interp/core/win_prefs.h"
+#include "kernel/winhost/window/win_host.h"
 // Qt's "slots" keyword would rename a field of the text tables.
 #pragma push_macro("slots")
 #undef slots
@@ -41,24 +42,9 @@ constexpr int RESULTS_LINE_GAP = 1;
 
 void results_record_read(const char *name, results_record *rec)
 {
-    char value[128];
-    if (!winpref_get(RECORD_SECTION, name, nullptr, value, sizeof value))
-        return;
-    int16_t *fields[5] = {&rec->maximised, &rec->left, &rec->top, &rec->width, &rec->height};
-    const char *p = value;
-    for (int16_t *f : fields) {
-        if (*p == '\0' || *p == ',')
-            break;
-        char *end = nullptr;
-        const long v = std::strtol(p, &end, 10);
-        if (end == p)
-            break;
-        *f = (int16_t)v;
-        p = end;
-        if (*p != ',')
-            break;
-        ++p;
-    }
+    int16_t numbers[5] = {rec->maximised, rec->left, rec->top, rec->width, rec->height};
+    win_read_rect(numbers, 5, name);
+    *rec = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }
 
 void results_record_write(const char *name, const results_record &rec)
