@@ -35,6 +35,15 @@ void gui_cmdwin_set_text(const std::string &text, bool keep_undo);
 // Its text, empty without one.
 std::string gui_cmdwin_get_text();
 
+// The do-file editor as the Review pane uses it: a new editor window and
+// an insertion of text at a byte position of its active view. Unset (no
+// do-file editor yet) nothing opens and nothing is inserted.
+struct gui_doedit_link_t {
+    QWidget *(*open_new)() = nullptr;
+    bool (*insert_text)(QWidget *frame, int pos, const std::string &text) = nullptr;
+};
+extern gui_doedit_link_t gui_doedit_link;
+
 // The input window that last had the keyboard focus among the Command
 // window and the dialogs' input controls: its name, its insert routine
 // (the text in UTF-8 and the window) and its window.

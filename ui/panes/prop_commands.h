@@ -1,5 +1,5 @@
 // The command lines that the Properties pane's edits become. Every text the
-// user typed goes through cmd_quote_text, so that the line's macro
+// user typed goes through the quoting helper (cmd_quote.h), so that the line's macro
 // expansion and tokenizer leave it as typed (a `$` or `` ` `` starts no
 // macro, a `"` ends no string, a line end starts no second command).
 //
@@ -27,7 +27,9 @@ int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &
 int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out);
 // Notes of an owner (a variable or _dta): note 0 adds (notes OWNER : TEXT),
 // another number replaces it (notes replace OWNER in # : TEXT) or, with an
-// empty text, drops it (notes drop OWNER in #).
+// empty text, drops it (notes drop OWNER in #). notes keeps the rest of
+// its line, quotes included, so the text is escaped (cmd_escape_text) but
+// not quoted.
 std::string prop_cmd_note(const std::string &owner, int note, const std::string &text);
 // label data "LABEL".
 std::string prop_cmd_label_data(const std::string &label);

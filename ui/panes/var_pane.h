@@ -16,6 +16,7 @@
 #include <QWidget>
 
 struct VarPaneModel;
+class CDataPropertyPane;
 class CPrefManager;
 class QLineEdit;
 class QMenu;
@@ -154,7 +155,7 @@ public:
     bool NeedsTrailingBlank() const;
     void UpdateProperties();
     // Where the Properties pane is (the main frame sets it).
-    void SetPropertiesPane(class CDataPropertyPane *pane) { properties_ = pane; }
+    void SetPropertiesPane(CDataPropertyPane *pane) { properties_ = pane; }
     // The context menu as built for the current selection (owned by the
     // caller).
     QMenu *BuildContextMenu();
@@ -172,3 +173,7 @@ private:
     CDataPropertyPane *properties_ = nullptr;
     bool skip_click_ = false;
 };
+
+// The refresh after each command reaches these panes of the main frame:
+// the Variables pane reloads and the Properties pane follows (null: none).
+void gui_panes_install_refresh(CVariableView *vars, CDataPropertyPane *props);
