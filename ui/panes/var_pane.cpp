@@ -506,16 +506,15 @@ void CVarViewBasePane::ApplyOrder()
     const int first = lead;
     if (first >= n)
         return;
-    int last = first + 1;
-    bool stopped = false;
+    // The walk back compares each number with its 0-based position: the
+    // entries that one block moved forward leave behind them have exactly
+    // that number.
+    int last = std::min(first + 1, n - 1);
     for (int p = n - 1; p > first; --p)
-        if (varno(p) != p + 1) {
+        if (varno(p) != p) {
             last = p;
-            stopped = true;
             break;
         }
-    if (!stopped)
-        last = std::min(first + 1, n - 1);
     QString list;
     for (int p = first; p <= last; ++p)
         list += name(p) + ' ';
@@ -523,7 +522,9 @@ void CVarViewBasePane::ApplyOrder()
         gui_text_ui_ex("VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_1").toUtf8().constData(),
         gui_text_ui_ex("VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_2").toUtf8().constData(),
         gui_text_ui_ex("BTN_CHANGE").toUtf8().constData(), gui_text_ui_ex("BTN_CANCEL").toUtf8().constData(), nullptr);
-    if (answer == 1)
+    // Change is the first label; Cancel, or a box closed without an
+    // answer, changes nothing.
+    if (answer != 0)
         return;
     if (set_shared.compactvarlist)
         gui_varlist_compact(list);
