@@ -27,6 +27,7 @@
 #pragma pop_macro("slots")
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/panes/pane_links.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_text_conv.h"
@@ -35,6 +36,7 @@
 namespace {
 
 QPointer<CCmdEdit> command_window;
+void insert_into_command(const char *utf8, QWidget *);
 
 // The section of the window settings that keeps the Command window's font
 // record, value by value ("Exists" marks a saved font).
@@ -193,18 +195,6 @@ bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t select
 {
     const size_t kept = text_bytes >= selected_bytes ? text_bytes - selected_bytes : 0;
     return kept + clip.size() < CMDWIN_PASTE_LIMIT;
-}
-
-size_t utf8_prefix_bytes(const char *text, size_t length, size_t max)
-{
-    if (!text || length <= max)
-        return text ? length : 0;
-    size_t n = max;
-    // Back over continuation bytes to the start of the character that the
-    // cut would split.
-    while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
-        --n;
-    return n;
 }
 
 CCmdEdit::CCmdEdit(QWidget *parent) : QsciScintilla(parent)
@@ -469,6 +459,10 @@ void CCmdEdit::focusInEvent(QFocusEvent *e)
 {
     QsciScintilla::focusInEvent(e);
     gui_command_window_attach(this);
+    // Names sent from other windows are inserted here from now on.
+    std::snprintf(gui_insert_target.name, sizeof gui_insert_target.name, "%s", "Command Window");
+    gui_insert_target.insert = insert_into_command;
+    gui_insert_target.window = this;
 }
 
 bool CCmdEdit::event(QEvent *e)
@@ -516,11 +510,10 @@ int gui_command_window_get_text(char *buffer, int size)
         return -1;
     if (!buffer || size <= 0)
         return 0;
-    const QByteArray text = e->text().toUtf8();
-    const size_t n = utf8_prefix_bytes(text.constData(), (size_t)text.size(), (size_t)size - 1);
-    std::memcpy(buffer, text.constData(), n);
-    buffer[n] = '\0';
-    return (int)n;
+    const std::string text = gui_utf8_prefix(e->text().toUtf8().toStdString(), (size_t)size - 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return (int)text.size();
 }
 
 void gui_command_window_set_text(const char *text, int keep_undo)
@@ -541,9 +534,58 @@ void gui_command_window_set_text(const char *text, int keep_undo)
 
 CCmdEdit *gui_command_window() { return command_window.data(); }
 
+namespace {
+
+CCmdEdit *link_edit() { return command_window.data(); }
+
+void link_set_text(const std::string &text, bool keep_undo) { gui_command_window_set_text(text.c_str(), keep_undo); }
+void link_send_char(int ch)
+{
+    if (CCmdEdit *e = link_edit()) {
+        e->setFocus(Qt::OtherFocusReason);
+        const QString t = QString(QChar(ch));
+        e->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, t.toUtf8().constData());
+    }
+}
+void link_replace_selection(const std::string &text) { editor_insert(text.c_str()); }
+void link_selection(int *start, int *end)
+{
+    CCmdEdit *e = link_edit();
+    *start = e ? (int)e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART) : 0;
+    *end = e ? (int)e->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND) : 0;
+}
+int link_char_at(int pos)
+{
+    CCmdEdit *e = link_edit();
+    if (!e || pos < 0 || pos >= (int)e->SendScintilla(QsciScintillaBase::SCI_GETTEXTLENGTH))
+        return 0;
+    return (int)(unsigned char)e->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, (unsigned long)pos);
+}
+void link_empty_clear_undo() { gui_command_window_set_text("", 0); }
+
+// The insertion target's routine for the Command window: the selection is
+// replaced and undo collection goes on.
+void insert_into_command(const char *utf8, QWidget *) { editor_insert(utf8); }
+
+}  // namespace
+
 void gui_command_window_attach(CCmdEdit *edit)
 {
     command_window = edit;
+    if (edit) {
+        gui_cmdwin_link.window = edit;
+        gui_cmdwin_link.set_text = link_set_text;
+        gui_cmdwin_link.get_text = editor_get_text;
+        gui_cmdwin_link.send_char = link_send_char;
+        gui_cmdwin_link.replace_selection = link_replace_selection;
+        gui_cmdwin_link.selection = link_selection;
+        gui_cmdwin_link.char_at = link_char_at;
+        gui_cmdwin_link.empty_clear_undo = link_empty_clear_undo;
+    } else {
+        gui_cmdwin_link = gui_cmdwin_link_t{};
+        if (gui_insert_target.insert == insert_into_command)
+            gui_insert_target = insert_target{};
+    }
     if (edit) {
         command_window_editor.get_text = editor_get_text;
         command_window_editor.set_text = editor_set_text;

@@ -23,10 +23,6 @@ std::string cmdwin_trim_line(const std::string &text);
 // selection of selected_bytes bytes stays under CMDWIN_PASTE_LIMIT bytes.
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes);
 
-// The longest prefix of the UTF-8 text of at most max bytes that ends on a
-// character boundary.
-size_t utf8_prefix_bytes(const char *text, size_t length, size_t max);
-
 class CCmdEdit : public QsciScintilla {
     Q_OBJECT
 public:

@@ -764,6 +764,7 @@ void main_frame_destroy()
     if (!f)
         return;
     qApp->removeEventFilter(f);
+    main_panes_unlink();
     if (f->GetResultsView() && results_text_window() == f->GetResultsView()->TextWindow())
         results_device_detach();
     modal_windows_remove();

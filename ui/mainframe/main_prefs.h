@@ -3,6 +3,7 @@
 // Review) while the main frame exists; and the wiring of the panes' widgets
 // into the frame's docks.
 #pragma once
+#include "ui/panes/property_pane.h"
 #include "ui/prefs/pref_manager.h"
 
 class QWidget;
@@ -32,6 +33,23 @@ struct main_pane_hooks_t {
     bool (*properties_locked)(QWidget *pane) = nullptr;
 };
 extern main_pane_hooks_t main_pane_hooks;
+
+// The main window's Properties pane: the shared pane with the lock and the
+// previous and next buttons, which move the Variables pane's focus.
+class CMainPropertyPane : public CDataPropertyPane {
+    Q_OBJECT
+public:
+    explicit CMainPropertyPane(QWidget *parent);
+    void OnPrevVariable() override;
+    void OnNextVariable() override;
+    // Previous: a focused row that is not the first; next: one that is not
+    // the last. Both off without a focused row.
+    static bool PrevEnabled();
+    static bool NextEnabled();
+};
+
+// Takes the panes out of the refresh and the manager's hooks.
+void main_panes_unlink();
 
 // The widget inside a pane of the main frame, or null.
 QWidget *main_pane_widget(int id);

@@ -12,6 +12,7 @@
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/panes/pane_links.h"
 #include "tests/qt/qt_test_util.h"
 
 class CmdEditTest : public QObject {
@@ -181,6 +182,10 @@ void CmdEditTest::kernelReachesTheEditor()
         CCmdEdit edit;
         gui_command_window_attach(&edit);
         QVERIFY(command_window_editor.get_text != nullptr);
+        // The panes reach it too.
+        QVERIFY(gui_cmdwin_exists());
+        gui_cmdwin_set_text("list make", true);
+        QCOMPARE(gui_cmdwin_get_text(), std::string("list make"));
         // The kernel's services now work on the Command window.
         cmdwin_put_text("tabulate foreign");
         QCOMPARE(edit.text(), QStringLiteral("tabulate foreign"));
@@ -212,7 +217,7 @@ void CmdEditTest::prefixBytes()
     QFETCH(QByteArray, text);
     QFETCH(int, max);
     QFETCH(int, bytes);
-    QCOMPARE((int)utf8_prefix_bytes(text.constData(), (size_t)text.size(), (size_t)max), bytes);
+    QCOMPARE((int)gui_utf8_prefix(text.toStdString(), (size_t)max).size(), bytes);
 }
 
 QTEST_MAIN(CmdEditTest)

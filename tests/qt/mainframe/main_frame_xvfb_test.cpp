@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QPainter>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
@@ -24,6 +26,8 @@
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/dataeditor/review_model.h"
+#include "ui/panes/review_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -55,6 +59,8 @@ void run_queued_lines()
         interp.main_busy = 1;
         cmd_execute_line();
         interp.main_busy = 0;
+        // What the next prompt does first: the Review marks the line's code.
+        host_review_command_done(interp.last_rc);
         gui_refresh_after_command();
     }
 }
@@ -189,6 +195,45 @@ void MainFrameXvfbTest::typedCommandShowsInResults()
     // The next cell is empty.
     QVERIFY(ink.count() > 0);
     QCOMPARE(ink_mask(shot.copy(cell.translated(r->cell_width, 0)), bg).count(), 0);
+
+    // The Review holds the line with its return code 0, in the normal
+    // colour; a failing line is drawn red.
+    auto *review = qobject_cast<CReviewView *>(f->Pane(60003)->widget());
+    QVERIFY(review);
+    QTest::keyClicks(f->GetCommandWindow(), QStringLiteral("display nosuchname"));
+    QTest::keyClick(f->GetCommandWindow(), Qt::Key_Return);
+    run_queued_lines();
+    QCoreApplication::processEvents();
+    QAbstractItemModel *rows = review->report()->model();
+    int ok_row = -1, bad_row = -1;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QString cmd = rows->index(i, REVIEW_COL_COMMAND).data().toString();
+        if (cmd == QLatin1String("display 2+2"))
+            ok_row = i;
+        if (cmd == QLatin1String("display nosuchname"))
+            bad_row = i;
+    }
+    QVERIFY(ok_row >= 0 && bad_row > ok_row);
+    QCOMPARE(review->model()->cb.rc(review->model(), review->model()->cb.row_of_visible(review->model(), ok_row)), 0);
+    QVERIFY(rows->index(bad_row, REVIEW_COL_RC).data().toInt() != 0);
+    QVERIFY(!rows->index(ok_row, REVIEW_COL_COMMAND).data(Qt::ForegroundRole).isValid());
+    review->report()->clearSelection();
+    review->repaint();
+    QCoreApplication::processEvents();
+    const QImage pane = review->report()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto red_pixels = [&](int row) {
+        const QRect rr = review->report()->visualRect(rows->index(row, REVIEW_COL_COMMAND));
+        int n = 0;
+        for (int y = rr.top(); y <= rr.bottom(); ++y)
+            for (int x = rr.left(); x <= rr.right(); ++x) {
+                const QRgb p = pane.pixel(x, y);
+                n += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+            }
+        return n;
+    };
+    QVERIFY(red_pixels(bad_row) > 10);
+    QCOMPARE(red_pixels(ok_row), 0);
+    qt_keep_picture(f, QStringLiteral("main_frame_review.png"));
     main_frame_destroy();
 }
 
