@@ -445,7 +445,7 @@ void CMainFrame::SaveBars(const std::string &name)
         QToolBar *b = bars[i];
         settings_set(key.c_str(), "Name", b->objectName().toUtf8().constData());
         settings_set(key.c_str(), "Area", std::to_string((int)toolBarArea(b)).c_str());
-        settings_set(key.c_str(), "Visible", b->isVisibleTo(this) || !isVisible() ? (b->isHidden() ? "0" : "1") : "0");
+        settings_set(key.c_str(), "Visible", b->isHidden() ? "0" : "1");
     }
     settings_set((name + "-Summary").c_str(), "Bars", std::to_string(bars.size()).c_str());
     settings_batch_end();
