@@ -26,6 +26,8 @@ int cmd_view(int arg);
 int cmd_view_topic(int arg);
 // window
 int cmd_window(int arg);
+// cls: clears the Results window (nothing on a host without one).
+int cmd_cls_results(int arg);
 // browse (0) and edit (1): the Data Editor.
 int cmd_browse_edit(int mode);
 // notes_dlg varname: the notes dialog of the variable; 111 without

@@ -59,3 +59,10 @@ PDIALOG_MSGBOX_DIALOG_NOT_FOR_OS = This dialog is not written for this operating
 PDIALOG_MSGBOX_KORVA_BUSY_1 = Korva is busy.
 PDIALOG_MSGBOX_KORVA_BUSY_2 = A dialog cannot be opened while a command is running; try again when it has finished.
 BTN_SUBMIT = Submit
+
+# Named sets of window preferences.
+PREFS_SAVE_TITLE = Save Preferences
+PREFS_SAVE_LBL_NAME = Preferences name:
+PREFS_SAVE_MSGBOX_NAME_USED.WIN = A preferences set of that name exists already; it will be replaced.
+PREFS_SAVE_MSGBOX_NAME_RESERVED.WIN = That name is reserved for the built-in layouts; choose another name.
+PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT = Delete the preferences set {0}?

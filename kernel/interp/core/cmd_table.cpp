@@ -186,7 +186,7 @@ const cmd_entry table[] = {
     {"chelp", 2, GATE_NONE, EXTRA_NONE, cmd_chelp, 0, nullptr},
     {"class", 5, GATE_NONE, EXTRA_NONE, cmd_class, 0, nullptr},
     {"c_local", 7, GATE_NONE, EXTRA_NONE, mac_cmd_define, MAC_DEF_CLOCAL, nullptr},
-    {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
+    {"cls", 3, GATE_NONE, EXTRA_RESULT_ZERO, cmd_cls_results, 0, nullptr},
     {"compress", 8, GATE_NONE, EXTRA_NONE, cmd_compress, 0, nullptr},
     {"confirm", 4, GATE_NONE, EXTRA_NONE, cmd_confirm, 0, nullptr},
     {"constraint", 4, GATE_NONE, EXTRA_NONE, cmd_constraint, 0, nullptr},

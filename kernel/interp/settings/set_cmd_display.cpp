@@ -20,6 +20,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/results_window.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/interp/core/win_prefs.h"
 
@@ -243,9 +244,10 @@ int set_linegap()
         return rc;
     if (int rc = int_range_check("linegap", v, 0, 10))
         return rc;
-    // The Results window would rebuild its fonts and line metrics; the
-    // terminal host has one fixed font.
+    // A Results window rebuilds its font with the new gap; the terminal
+    // host has one fixed font.
     set_shared.linegap = v;
+    if (results_window.line_gap) results_window.line_gap(v);
     set_pref_recorded_msg("linegap");
     return 0;
 }

@@ -1,0 +1,192 @@
+// The ring line store. Headers are read and written as two aligned 32-bit
+// integers; every record starts on an 8-byte boundary of the area.
+#include "kernel/output/text/linelist.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+int32_t round8(int32_t n) { return (n + 7) & ~7; }
+
+int32_t &prev_of(linelist *s, int32_t h) { return reinterpret_cast<int32_t *>(s->area + h)[0]; }
+int32_t &len_of(linelist *s, int32_t h) { return reinterpret_cast<int32_t *>(s->area + h)[1]; }
+int32_t prev_of(const linelist *s, int32_t h) { return reinterpret_cast<const int32_t *>(s->area + h)[0]; }
+int32_t len_of(const linelist *s, int32_t h) { return reinterpret_cast<const int32_t *>(s->area + h)[1]; }
+
+void set_header(linelist *s, int32_t h, int32_t prev, int32_t len)
+{
+    prev_of(s, h) = prev;
+    len_of(s, h) = len;
+}
+
+void make_empty(linelist *s)
+{
+    s->oldest = -1;
+    s->write = 0;
+    s->wrap = -1;
+    s->cursor = -1;
+    s->first_line = s->next_line;
+    set_header(s, 0, -1, -1);
+}
+
+// The record after a header: past its bytes, or the beginning of the area
+// after a wrap marker or when the following header is one.
+int32_t step_forward(const linelist *s, int32_t h)
+{
+    const int32_t l = len_of(s, h);
+    if (l == -2) return 0;
+    const int32_t n = h + 8 + round8(l);
+    if (len_of(s, n) == -2) return 0;
+    return n;
+}
+
+bool in_range(int32_t h, int32_t low, int32_t high)
+{
+    if (low < high) return h >= low && h < high;
+    return !(h >= high && h < low);
+}
+
+}  // namespace
+
+linelist *scrollback_new(int32_t size)
+{
+    if (size < LINELIST_MIN_SIZE) size = LINELIST_MIN_SIZE;
+    const int32_t cap = round8(size);
+    auto *s = static_cast<linelist *>(std::calloc(1, sizeof(linelist)));
+    if (!s) return nullptr;
+    new (s) linelist;
+    // The area is 8-byte aligned (malloc's alignment is at least that).
+    s->area = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(cap)));
+    if (!s->area) {
+        std::free(s);
+        return nullptr;
+    }
+    s->capacity = cap;
+    s->total_size = static_cast<uint32_t>(sizeof(linelist)) + static_cast<uint32_t>(cap);
+    make_empty(s);
+    return s;
+}
+
+void linelist_free(linelist *s)
+{
+    if (!s) return;
+    std::free(s->area);
+    std::free(s);
+}
+
+void linelist_drop_range(linelist *s, int32_t low, int32_t high)
+{
+    if (!s) return;
+    while (s->oldest >= 0 && in_range(s->oldest, low, high)) {
+        const int32_t dropped = s->oldest;
+        ++s->first_line;
+        const int32_t n = step_forward(s, dropped);
+        // Reaching the end marker empties the store. So does coming back to
+        // the record just dropped: a wrap onto a store whose only record
+        // starts the area leads from the wrap marker straight back to it.
+        if (n == dropped || len_of(s, n) == -1) {
+            s->oldest = -1;
+            s->cursor = -1;
+            s->first_line = s->next_line;
+            return;
+        }
+        s->oldest = n;
+        prev_of(s, n) = -1;
+        if (s->cursor == dropped) s->cursor = -1;
+    }
+}
+
+int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+{
+    if (!s || length < 0) return 0;
+    s->cursor = -1;
+    const int32_t r = round8(length);
+    int32_t next = s->write + 8 + r;
+    if (!(next + 8 < s->capacity)) {
+        next = 8 + r;
+        if (!(next + 8 < s->capacity)) return 0;
+        linelist_drop_range(s, s->write + 8, s->capacity);
+        len_of(s, s->write) = -2;
+        s->wrap = s->write;
+        linelist_drop_range(s, 0, 8);
+        s->write = 0;
+        set_header(s, 0, s->oldest >= 0 ? -2 : -1, -1);
+    }
+    linelist_drop_range(s, s->write + 8, next + 8);
+    const bool was_empty = s->oldest < 0;
+    if (was_empty) prev_of(s, s->write) = -1;
+    len_of(s, s->write) = length;
+    if (length > 0) std::memcpy(s->area + s->write + 8, bytes, static_cast<size_t>(length));
+    set_header(s, next, length, -1);
+    if (was_empty) {
+        s->oldest = s->write;
+        s->first_line = s->next_line;
+    }
+    s->write = next;
+    return s->next_line++;
+}
+
+int32_t linelist_entry_start(const linelist *s, int32_t header)
+{
+    if (!s || header < 0) return -1;
+    int32_t h = header;
+    int32_t p = prev_of(s, h);
+    if (p == -2) {
+        if (s->wrap < 0) return -1;
+        h = s->wrap;
+        p = prev_of(s, h);
+    }
+    if (p < 0) return -1;
+    return h - 8 - round8(p);
+}
+
+const uint8_t *linelist_nth(linelist *s, int32_t n, int32_t *length)
+{
+    if (!s || s->oldest < 0 || n < s->first_line || n >= s->next_line) return nullptr;
+    int32_t h, at, dist;
+    if (n - s->first_line < s->next_line - n) {
+        h = s->oldest;
+        at = s->first_line;
+        dist = n - s->first_line;
+    } else {
+        h = s->write;
+        at = s->next_line;
+        dist = s->next_line - n;
+    }
+    if (s->cursor >= 0) {
+        const int32_t d = n > s->cursor_line ? n - s->cursor_line : s->cursor_line - n;
+        if (d < dist || d == 0) {
+            h = s->cursor;
+            at = s->cursor_line;
+        }
+    }
+    while (at < n) {
+        h = step_forward(s, h);
+        ++at;
+    }
+    while (at > n) {
+        h = linelist_entry_start(s, h);
+        if (h < 0) return nullptr;
+        --at;
+    }
+    s->cursor = h;
+    s->cursor_line = n;
+    if (length) *length = len_of(s, h);
+    return s->area + h + 8;
+}
+
+void linelist_remove_last(linelist *s)
+{
+    if (!s || s->oldest < 0) return;
+    s->cursor = -1;
+    const int32_t h = linelist_entry_start(s, s->write);
+    --s->next_line;
+    if (h < 0 || h == s->oldest) {
+        make_empty(s);
+        return;
+    }
+    len_of(s, h) = -1;
+    s->write = h;
+}

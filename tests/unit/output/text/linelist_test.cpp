@@ -1,0 +1,176 @@
+// The ring line store: wrapping drops exactly the records whose bytes the
+// new record and the following header overwrite, numbering stays
+// continuous, a record too big for the ring is refused without a change,
+// the last line can be removed, and lines are found from either end or the
+// line fetched last.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/output/text/linelist.h"
+
+namespace {
+
+std::string fetched(linelist *s, int32_t n)
+{
+    int32_t len = 0;
+    const uint8_t *p = linelist_nth(s, n, &len);
+    if (!p) return "<none>";
+    return std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(len));
+}
+
+std::string rec(int n, int length)
+{
+    std::string s = "#" + std::to_string(n) + ":";
+    s.resize(static_cast<size_t>(length), static_cast<char>('a' + n % 26));
+    return s;
+}
+
+int32_t append(linelist *s, const std::string &r)
+{
+    return linelist_append(s, r.data(), static_cast<int32_t>(r.size()));
+}
+
+TEST(LineList, WrapDropsExactlyTheOverwrittenRecords)
+{
+    // 1,000 bytes; each 100-byte record takes 8 + 104 bytes, so eight fit
+    // (headers at 0, 112, ..., 784, the end marker at 896). The ninth goes
+    // to the start: it covers the headers of lines 1 (at 0) and 2 (at 112,
+    // where its end marker goes), and nothing else.
+    linelist *s = scrollback_new(1000);
+    ASSERT_NE(s, nullptr);
+    for (int n = 1; n <= 8; ++n) EXPECT_EQ(append(s, rec(n, 100)), n);
+    EXPECT_EQ(s->first_line, 1);
+    EXPECT_EQ(append(s, rec(9, 100)), 9);
+    EXPECT_EQ(s->first_line, 3);
+    EXPECT_EQ(s->next_line, 10);
+    EXPECT_EQ(fetched(s, 1), "<none>");
+    EXPECT_EQ(fetched(s, 2), "<none>");
+    for (int n = 3; n <= 9; ++n) EXPECT_EQ(fetched(s, n), rec(n, 100)) << n;
+    // The tenth follows at 112 and overwrites line 3's header (at 224 the
+    // end marker goes): one more dropped.
+    EXPECT_EQ(append(s, rec(10, 100)), 10);
+    EXPECT_EQ(s->first_line, 4);
+    for (int n = 10; n >= 4; --n) EXPECT_EQ(fetched(s, n), rec(n, 100)) << n;
+    linelist_free(s);
+}
+
+TEST(LineList, WrapOntoTheOnlyRecordAtTheStartEmptiesTheStoreFirst)
+{
+    // A 1,000-byte ring holding one 500-byte record at the start: the
+    // second one does not fit behind it, wraps, and must drop that record
+    // (the wrap leads straight back to it) and stop.
+    linelist *s = scrollback_new(1000);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(append(s, rec(1, 500)), 1);
+    EXPECT_EQ(append(s, rec(2, 500)), 2);
+    EXPECT_EQ(s->first_line, 2);
+    EXPECT_EQ(linelist_count(s), 1);
+    EXPECT_EQ(fetched(s, 1), "<none>");
+    EXPECT_EQ(fetched(s, 2), rec(2, 500));
+    EXPECT_EQ(append(s, rec(3, 500)), 3);
+    EXPECT_EQ(fetched(s, 3), rec(3, 500));
+    EXPECT_EQ(fetched(s, 2), "<none>");
+    linelist_free(s);
+}
+
+TEST(LineList, RecordsTooBigAreRefusedAndChangeNothing)
+{
+    struct size_case {
+        int ring, length;
+        bool taken;
+    } cases[] = {
+        {1000, 975, true},    // 976 + 16 = 992 < 1000
+        {1000, 977, false},   // rounds to 984; 984 + 16 = 1000 is not below the ring
+        {1000, 2000, false},
+        {500, 300, true},     // rings under 1,000 bytes are 1,000
+    };
+    for (const size_case &c : cases) {
+        linelist *s = scrollback_new(c.ring);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(append(s, rec(1, 20)), 1);
+        const int32_t got = append(s, rec(2, c.length));
+        if (c.taken) {
+            EXPECT_EQ(got, 2) << c.length;
+        } else {
+            EXPECT_EQ(got, 0) << c.length;
+            EXPECT_EQ(s->next_line, 2);
+            EXPECT_EQ(fetched(s, 1), rec(1, 20));
+        }
+        linelist_free(s);
+    }
+}
+
+TEST(LineList, RemovingTheLastLine)
+{
+    linelist *s = scrollback_new(1000);
+    ASSERT_NE(s, nullptr);
+    // One record: the store becomes empty with first = next.
+    append(s, rec(1, 30));
+    linelist_remove_last(s);
+    EXPECT_EQ(s->first_line, s->next_line);
+    EXPECT_EQ(s->next_line, 1);
+    EXPECT_EQ(fetched(s, 1), "<none>");
+    // A replaced partial line: the next append takes its number.
+    append(s, rec(1, 30));
+    append(s, rec(2, 30));
+    linelist_remove_last(s);
+    EXPECT_EQ(append(s, rec(7, 40)), 2);
+    EXPECT_EQ(fetched(s, 1), rec(1, 30));
+    EXPECT_EQ(fetched(s, 2), rec(7, 40));
+    // Right after a wrap the last record is the one at the start.
+    for (int n = 3; n <= 30; ++n) append(s, rec(n, 90));
+    const int32_t first = s->first_line;
+    linelist_remove_last(s);
+    EXPECT_EQ(s->next_line, 30);
+    EXPECT_EQ(fetched(s, 29), rec(29, 90));
+    EXPECT_EQ(fetched(s, 30), "<none>");
+    EXPECT_EQ(s->first_line, first);
+    EXPECT_EQ(append(s, rec(31, 90)), 30);
+    EXPECT_EQ(fetched(s, 30), rec(31, 90));
+    linelist_free(s);
+}
+
+TEST(LineList, OutsideTheKeptLinesThereIsNothing)
+{
+    linelist *s = scrollback_new(1000);
+    EXPECT_EQ(linelist_nth(nullptr, 1), nullptr);
+    EXPECT_EQ(fetched(s, 0), "<none>");
+    EXPECT_EQ(fetched(s, 1), "<none>");
+    for (int n = 1; n <= 40; ++n) append(s, rec(n, 60));
+    EXPECT_EQ(fetched(s, s->first_line - 1), "<none>");
+    EXPECT_EQ(fetched(s, s->next_line), "<none>");
+    EXPECT_EQ(fetched(s, s->first_line), rec(s->first_line, 60));
+    linelist_free(s);
+}
+
+TEST(LineList, RandomSizesKeepAContiguousTailThatReadsBackInAnyOrder)
+{
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> len(1, 700);
+    linelist *s = scrollback_new(4000);
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> all(1, "");
+    for (int n = 1; n <= 3000; ++n) {
+        all.push_back(rec(n, len(rng)));
+        ASSERT_EQ(append(s, all.back()), n);
+        ASSERT_LE(s->first_line, n);
+        // The kept records fit in the ring.
+        size_t bytes = 0;
+        for (int k = s->first_line; k < s->next_line; ++k) bytes += 8 + ((all[k].size() + 7) & ~size_t(7));
+        ASSERT_LT(bytes, 4000u);
+        if (n % 97 == 0) {
+            std::uniform_int_distribution<int> pick(s->first_line, n);
+            for (int t = 0; t < 30; ++t) {
+                const int k = pick(rng);
+                ASSERT_EQ(fetched(s, k), all[k]) << "line " << k << " after " << n;
+            }
+        }
+    }
+    linelist_free(s);
+}
+
+}  // namespace

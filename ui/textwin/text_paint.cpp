@@ -1,0 +1,294 @@
+// Painting of a text window: each line's style runs in their pens' colours
+// and faces, drawn in character cells into the back buffer; the cells of
+// the selection, the Find matches when highlighting is on, and the line
+// drawing of as-is text. Also the picture copy, drawn in the printer
+// colours into an image or an SVG document.
+// The localised texts come first: their slot table has a member that
+// Qt's keyword macros would rename.
+#include "kernel/interp/settings/l10n_texts.h"
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/kmcl/kmcl_chars.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/utf8_text.h"
+#include "ui/textwin/text_findbar.h"
+#include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_copy.h"
+#include "ui/textwin/textwin_find.h"
+#include "ui/textwin/textwin_schemes.h"
+
+namespace {
+
+QColor color_of(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+int char_len(const char *p, int left)
+{
+    int32_t cp = 0;
+    int n = 0;
+    ustr_next_char(p, left, &cp, &n);
+    return n < 1 ? 1 : n;
+}
+
+int pen_of(uint16_t style)
+{
+    const int k = style & KMCL_ST_CLASS;
+    return (k == 0 || k == 3) ? 3 : k;
+}
+
+bool is_drawing_byte(unsigned char b) { return (b >= 1 && b <= 8) || b == '+' || b == '-' || b == '|'; }
+
+// Whether a cell is in the selection (normalised, columns ordered on one
+// line; a negative last column reaches the end of the line).
+bool cell_selected(const textwin_sel &s, int col, int32_t index)
+{
+    if (index < s.first_line || index > s.last_line) return false;
+    if (s.first_line == s.last_line) {
+        int a = s.first_col, b = s.last_col < 0 ? 1 << 20 : s.last_col;
+        if (a > b) std::swap(a, b);
+        return col >= a && col <= b;
+    }
+    if (index == s.first_line) return col >= s.first_col;
+    if (index == s.last_line) return s.last_col < 0 || col <= s.last_col;
+    return true;
+}
+
+// Whether byte position pos of the run text lies in an occurrence of the
+// find text (plain byte comparison, ASCII letters folded unless match case).
+bool find_in_run(const textwin *w, const char *run, int run_len, int pos)
+{
+    std::string text(run, (size_t)std::min(run_len, 1023));
+    std::string pat(w->find_text);
+    if (pat.empty()) return false;
+    if (!w->match_case) {
+        for (char &c : text) c = (char)std::tolower((unsigned char)c);
+        for (char &c : pat) c = (char)std::tolower((unsigned char)c);
+    }
+    for (size_t s = text.find(pat); s != std::string::npos; s = text.find(pat, s + 1))
+        if ((size_t)pos >= s && (size_t)pos < s + pat.size()) return true;
+    return false;
+}
+
+}  // namespace
+
+void TextWindow::paintEvent(QPaintEvent *e)
+{
+    const QRect area = textArea();
+    const QRect r = e->rect() & area;
+    if (r.isEmpty()) return;
+    if (buffer_.size() != area.size()) buffer_ = QImage(area.size(), QImage::Format_RGB32);
+    paintRows(r);
+    QPainter p(this);
+    p.drawImage(r.topLeft(), buffer_, r);
+}
+
+void TextWindow::paintRows(const QRect &rect)
+{
+    if (buffer_.isNull()) return;
+    QPainter p(&buffer_);
+    p.setClipRect(rect);
+    p.fillRect(rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
+    p.setBackgroundMode(Qt::TransparentMode);
+    const int ch = qMax(1, rec_.cell_height);
+    const int r0 = qMax(0, (rect.top() - rec_.top_margin) / ch);
+    const int r1 = (rect.bottom() - rec_.top_margin) / ch;
+    for (int row = r1; row >= r0; --row) {
+        const int32_t index = rec_.top + row;
+        if (index < 0 || index >= rec_.total) continue;
+        if (const uint8_t *line = textwin_line(&rec_, index + 1)) drawLine(p, line, index);
+    }
+}
+
+void TextWindow::drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing)
+{
+    const unsigned char b = (unsigned char)ch[0];
+    if (!drawing || nbytes != 1 || !is_drawing_byte(b)) {
+        p.drawText(x, y + ascent_, QString::fromUtf8(ch, nbytes));
+        return;
+    }
+    const int cw = rec_.cell_width;
+    const int left = x, right = x + cw - 1, top = y, bottom = y + rec_.cell_height - 1;
+    const int xm = x + cw / 2, ym = y + rec_.font_height / 2;
+    auto h = [&](int x0, int x1) { p.drawLine(x0, ym, x1, ym); };
+    auto v = [&](int y0, int y1) { p.drawLine(xm, y0, xm, y1); };
+    switch (b) {
+    case 1: h(left, right); v(ym, bottom); break;
+    case 2: h(left, right); v(top, ym); break;
+    case 3: v(top, bottom); h(xm, right); break;
+    case 4: v(top, bottom); h(left, xm); break;
+    case 5: h(left, xm); v(top, ym); break;
+    case 6: v(top, ym); h(xm, right); break;
+    case 7: h(left, xm); v(ym, bottom); break;
+    case 8: h(xm, right); v(ym, bottom); break;
+    case '+': h(left, right); v(top, bottom); break;
+    case '-': h(left, right); break;
+    case '|': v(top, bottom); break;
+    }
+}
+
+void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
+{
+    const int y = rec_.top_margin + (index - rec_.top) * rec_.cell_height;
+    textwin_sel sel;
+    const bool selection = textwin_selection(&rec_, &sel) && index >= sel.first_line && index <= sel.last_line;
+    const bool bg_black = (rec_.pens[0].color & 0xFFFFFF) == 0;
+    const QColor match_color = bg_black ? QColor(128, 128, 0) : QColor(255, 255, 0);
+    const bool marking = findbar_->isVisible() && rec_.highlight && rec_.find_text[0];
+    if (!selection) {
+        if (marking) {
+            const char *text = kmcl_line_text(rec);
+            const int len = kmcl_line_text_length(rec);
+            const uint8_t *runs = kmcl_line_runs(rec);
+            if (uni_search_set_options(rec_.find_text, l10n.locale_id.c_str(), rec_.match_case) == 0) {
+                for (int pos = 0; pos < len;) {
+                    uint16_t style = 0;
+                    int end = xlit_lookup(runs, pos, &style);
+                    if (end <= pos) end = len;
+                    int start = pos;
+                    int32_t mpos = 0, mlen = 0;
+                    while (start < end && uni_search_next(text + start, end - start, &mpos, &mlen) == 0 && mlen > 0) {
+                        const int c0 = textwin_byte_to_col(text, len, start + mpos);
+                        const int c1 = textwin_byte_to_col(text, len, start + mpos + mlen);
+                        p.fillRect(rec_.left_margin + c0 * rec_.cell_width, y, (c1 - c0) * rec_.cell_width,
+                                   rec_.cell_height, match_color);
+                        start += mpos + mlen;
+                    }
+                    pos = end;
+                }
+            }
+        }
+        drawRuns(p, rec, y, rec_.pens, false);
+        return;
+    }
+    // A line within the selection: every character on its own.
+    const char *text = kmcl_line_text(rec);
+    const int len = kmcl_line_text_length(rec);
+    const uint8_t *runs = kmcl_line_runs(rec);
+    const QColor sel_color = bg_black ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Highlight);
+    int col = 0;
+    for (int pos = 0; pos < len;) {
+        uint16_t style = 0;
+        int end = xlit_lookup(runs, pos, &style);
+        if (end <= pos) end = len;
+        const textwin_work_pen &pen = rec_.pens[pen_of(style)];
+        const bool bold = pen.bold || (style & KMCL_ST_BOLD);
+        const bool italic = style & KMCL_ST_ITALIC;
+        const bool ul = pen.underline || (style & KMCL_ST_UL);
+        const bool drawing = style & KMCL_ST_LINE;
+        p.setFont(variant(bold, italic, ul));
+        for (int i = pos; i < end;) {
+            const int k = char_len(text + i, end - i);
+            const int wdt = qMax(1, textwin_char_width(text + i, k));
+            const int x = rec_.left_margin + col * rec_.cell_width;
+            QColor fg = color_of(pen.color);
+            if (cell_selected(sel, col, index)) {
+                p.fillRect(x, y, wdt * rec_.cell_width, rec_.cell_height, sel_color);
+                fg = Qt::black;
+            } else if (marking && find_in_run(&rec_, text + pos, end - pos, i - pos)) {
+                p.fillRect(x, y, wdt * rec_.cell_width, rec_.cell_height, match_color);
+            }
+            p.setPen(fg);
+            drawCell(p, x, y, text + i, k, drawing);
+            col += wdt;
+            i += k;
+        }
+        pos = end;
+    }
+}
+
+void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture)
+{
+    const char *text = kmcl_line_text(rec);
+    const int len = kmcl_line_text_length(rec);
+    const uint8_t *runs = kmcl_line_runs(rec);
+    const int left = picture ? 0 : rec_.left_margin;
+    for (int pos = 0; pos < len;) {
+        uint16_t style = 0;
+        int end = xlit_lookup(runs, pos, &style);
+        if (end <= pos) end = len;
+        const textwin_work_pen &pen = pens[pen_of(style)];
+        const bool bold = (picture ? false : pen.bold) || (style & KMCL_ST_BOLD);
+        const bool italic = style & KMCL_ST_ITALIC;
+        const bool ul = pen.underline || (style & KMCL_ST_UL);
+        const bool drawing = style & KMCL_ST_LINE;
+        const int col0 = textwin_byte_to_col(text, len, pos);
+        const int wdt = textwin_text_width(text + pos, end - pos);
+        p.setPen(color_of(pen.color));
+        p.setFont(variant(bold, italic, ul));
+        const bool cells = perm_settings.usecharalignment && (picture || bold || drawing || wdt < end - pos);
+        if (cells) {
+            int col = col0;
+            for (int i = pos; i < end;) {
+                const int k = char_len(text + i, end - i);
+                drawCell(p, left + col * rec_.cell_width, y, text + i, k, drawing);
+                col += qMax(1, textwin_char_width(text + i, k));
+                i += k;
+            }
+        } else {
+            p.drawText(left + col0 * rec_.cell_width, y + ascent_, QString::fromUtf8(text + pos, end - pos));
+        }
+        pos = end;
+    }
+}
+
+namespace {
+
+struct picture_size {
+    int width = 0, height = 0;
+};
+
+}  // namespace
+
+QImage TextWindow::picture(int32_t first, int32_t last)
+{
+    int longest = 0;
+    for (int32_t n = first; n <= last; ++n)
+        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, kmcl_line_text_length(r) + 1);
+    const int lines = qMax(0, last - first + 1);
+    const int w = qMax(rec_.columns, longest) * rec_.cell_width;
+    const int h = lines * rec_.cell_height;
+    QImage img(qMax(1, w), qMax(1, h), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    textwin_prn_scheme prn;
+    textwin_read_prn_scheme(&prn);
+    QPainter p(&img);
+    for (int32_t n = first; n <= last; ++n)
+        if (const uint8_t *r = textwin_line(&rec_, n)) drawRuns(p, r, (n - first) * rec_.cell_height, prn.pens, true);
+    return img;
+}
+
+QByteArray TextWindow::pictureSvg(int32_t first, int32_t last)
+{
+    int longest = 0;
+    for (int32_t n = first; n <= last; ++n)
+        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, kmcl_line_text_length(r) + 1);
+    const int lines = qMax(0, last - first + 1);
+    const int w = qMax(rec_.columns, longest) * rec_.cell_width;
+    const int h = lines * rec_.cell_height;
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QSvgGenerator gen;
+    gen.setOutputDevice(&buf);
+    gen.setSize(QSize(qMax(1, w), qMax(1, h)));
+    gen.setViewBox(QRect(0, 0, qMax(1, w), qMax(1, h)));
+    textwin_prn_scheme prn;
+    textwin_read_prn_scheme(&prn);
+    {
+        QPainter p(&gen);
+        for (int32_t n = first; n <= last; ++n)
+            if (const uint8_t *r = textwin_line(&rec_, n)) drawRuns(p, r, (n - first) * rec_.cell_height, prn.pens, true);
+    }
+    return out;
+}

@@ -1,0 +1,712 @@
+// The text window widget: device events, placement, scrolling, the mouse,
+// keys, copying and the context menu. Painting is in text_paint.cpp, the
+// Find bar in text_findbar.cpp.
+// The localised texts come first: their slot table has a member that
+// Qt's keyword macros would rename.
+#include "kernel/interp/settings/l10n_texts.h"
+#include "ui/textwin/text_window.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstring>
+
+#include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/output_state.h"
+#include "kernel/output/text/linelist.h"
+#include "kernel/output/text/textidx.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_findbar.h"
+#include "ui/textwin/textwin_copy.h"
+#include "ui/textwin/textwin_find.h"
+#include "ui/textwin/textwin_schemes.h"
+
+void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
+
+namespace {
+
+// Copies a NUL-terminated text into a slot, cut on a character boundary so
+// that no partial UTF-8 character is left at the end.
+void copy_cut(char *slot, int size, const char *text)
+{
+    int n = (int)std::strlen(text);
+    if (n > size - 1) {
+        n = size - 1;
+        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(slot, text, (size_t)n);
+    slot[n] = 0;
+}
+
+void menu_add(textwin_menu &m, const char *label, const char *target)
+{
+    if (m.count >= TEXTWIN_MENU_MAX) return;
+    copy_cut(m.label[m.count], TEXTWIN_LABEL_SLOT, label);
+    copy_cut(m.target[m.count], TEXTWIN_TARGET_SLOT, target);
+    ++m.count;
+}
+
+QString menu_text(const char *key)
+{
+    char buf[256];
+    return QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf));
+}
+
+}  // namespace
+
+TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
+{
+    textwin_defaults(&rec_);
+    textwin_setup_kind(&rec_, kind);
+    if (kind == TEXTWIN_RESULTS)
+        textwin_new_ring(&rec_);
+    else
+        rec_.file = textidx_new();
+    textwin_read_scheme(&rec_);
+    textwin_make_brushes(&rec_);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    connect(bar_, &QScrollBar::valueChanged, this, [this](int v) {
+        const int32_t top = v + textwin_first_index(&rec_);
+        if (top != rec_.top) {
+            rec_.top = top;
+            update();
+        }
+    });
+    findbar_ = new TextFindBar(this);
+    findbar_->hide();
+    fast_timer_ = new QTimer(this);
+    fast_timer_->setSingleShot(true);
+    connect(fast_timer_, &QTimer::timeout, this, &TextWindow::fastScrollTick);
+    auto_timer_ = new QTimer(this);
+    auto_timer_->setInterval(10);
+    connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
+    makeDefaultFont(0);
+}
+
+TextWindow::~TextWindow()
+{
+    if (results_text_window() == this) results_device_detach();
+    for (kmcl_stream *s : {out_state.results_stream, out_state.current_stream})
+        if (s && s->device_data == this) {
+            s->line_callback = nullptr;
+            s->event_callback = nullptr;
+            s->device_data = nullptr;
+        }
+    textwin_free_store(&rec_);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and placement
+
+void TextWindow::makeDefaultFont(int size_choice)
+{
+    const QScreen *screen = this->screen();
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    bool large = false;
+    if (screen) large = textwin_large_screen(screen->size().width(), screen->size().height(), dpi);
+    const int points = textwin_default_points(size_choice, large);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
+    f.setFixedPitch(true);
+    f.setPixelSize(qMax(1, (int)(points * dpi / 72.0 + 0.5)));
+    setTextFont(f);
+}
+
+void TextWindow::setTextFont(const QFont &font)
+{
+    font_ = font;
+    for (int k = 0; k < 8; ++k) {
+        QFont v = font;
+        v.setBold(k & 1);
+        v.setItalic(k & 2);
+        v.setUnderline(k & 4);
+        fonts_[k] = v;
+    }
+    const QFontMetrics fm(font_);
+    ascent_ = fm.ascent();
+    rec_.font_height = fm.height();
+    rec_.cell_height = rec_.font_height + fm.leading() + 1 + rec_.line_gap;
+    rec_.cell_width = qMax(1, fm.horizontalAdvance(QLatin1Char('x')));
+    place();
+    update();
+}
+
+void TextWindow::setLineGap(int gap)
+{
+    rec_.line_gap = gap < 0 ? 0 : gap;
+    setTextFont(font_);
+}
+
+const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const
+{
+    return fonts_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
+}
+
+QRect TextWindow::textArea() const
+{
+    const int bw = bar_ ? bar_->sizeHint().width() : 0;
+    const int fh = findbar_ && findbar_->isVisible() ? findbar_->height() : 0;
+    return QRect(0, 0, qMax(0, width() - bw), qMax(0, height() - fh));
+}
+
+void TextWindow::resizeEvent(QResizeEvent *)
+{
+    place();
+}
+
+void TextWindow::place()
+{
+    const int bw = bar_->sizeHint().width();
+    const int fh = findbar_->isVisible() ? findbar_->sizeHint().height() : 0;
+    findbar_->setGeometry(0, height() - fh, width(), fh);
+    bar_->setGeometry(width() - bw, 0, bw, height() - fh);
+    const QRect area = textArea();
+    if (area.height() < 20 || rec_.cell_height <= 0) return;
+    // A window under a whole row still shows (and pages by) one row.
+    rec_.rows = qMax(1, (area.height() - rec_.top_margin) / rec_.cell_height);
+    rec_.columns = qMax(1, (area.width() - rec_.left_margin) / rec_.cell_width);
+    updateScrollBar();
+    if (rec_.kind == TEXTWIN_RESULTS) {
+        const int linesize = qMin(rec_.columns, 252);
+        out_state.linesize = qMax(40, linesize);
+        out_state.pagesize = qMax(1, rec_.rows - 2);
+        kmcl_stream *s = out_state.results_stream;
+        if (s && s->device_data == this) {
+            s->line_width = qMax(40, linesize);
+            s->page_length = qMax(1, rec_.rows - 2);
+        }
+    }
+    if (buffer_.size() != area.size() && !area.isEmpty()) {
+        buffer_ = QImage(area.size(), QImage::Format_RGB32);
+        buffer_.fill(Qt::white);
+    }
+}
+
+void TextWindow::updateScrollBar()
+{
+    const int32_t f = textwin_first_index(&rec_);
+    const int32_t max = qMax(0, rec_.total - f - rec_.rows);
+    const QSignalBlocker block(bar_);
+    bar_->setRange(0, max);
+    bar_->setPageStep(rec_.rows);
+    bar_->setSingleStep(1);
+    bar_->setValue(qMax(0, rec_.top - f));
+    bar_->setEnabled(max > 0);
+}
+
+void TextWindow::scrollToPosition(int position)
+{
+    const int32_t f = textwin_first_index(&rec_);
+    if (position == rec_.top - f) return;
+    rec_.top = position + f;
+    updateScrollBar();
+    update();
+}
+
+void TextWindow::repaintRowOf(int32_t index)
+{
+    const int row = index - rec_.top;
+    if (row < 0 || row >= rec_.rows + 1) return;
+    update(QRect(0, rec_.top_margin + row * rec_.cell_height, textArea().width(), rec_.cell_height));
+}
+
+// ---------------------------------------------------------------------------
+// The device
+
+int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
+{
+    return data ? static_cast<TextWindow *>(data)->feed(bytes, event) : 0;
+}
+
+int32_t TextWindow::feed(const void *bytes, int32_t event)
+{
+    if (event == 11) {
+        rec_.follow_end = 1;
+        return 0;
+    }
+    if (event >= 13 && event <= 15) {
+        if (rec_.kind != TEXTWIN_VIEWER || !bytes) return 0;
+        const char *label = static_cast<const char *>(bytes);
+        const char *target = label + std::strlen(label) + 1;
+        if (event == 13) {
+            menu_add(rec_.dialogs, label, target);
+        } else if (event == 15) {
+            menu_add(rec_.alsosee, label, target);
+        } else {
+            if (rec_.jumpto.count == 0) {
+                std::string top(target);
+                const size_t at = top.find("##");
+                if (at != std::string::npos) top.erase(at);
+                menu_add(rec_.jumpto, "Top", top.c_str());
+                menu_add(rec_.jumpto, "", "--");
+            }
+            menu_add(rec_.jumpto, label, target);
+        }
+        return 0;
+    }
+    if (event != 1 && event != 2 && event != 5) return 0;
+    if (!bytes) return event == 5 ? ' ' : 0;
+    const uint8_t *line = static_cast<const uint8_t *>(bytes);
+    const int32_t f = textwin_first_index(&rec_);
+    if (rec_.follow_end && rec_.top < rec_.total - rec_.rows) {
+        rec_.top = qMax(rec_.total - rec_.rows, f);
+        updateScrollBar();
+        update();
+    }
+    bool scrolled = false;
+    if (rec_.last_whole) {
+        if (rec_.follow_end && rec_.rows < rec_.total - rec_.top + 1) {
+            if (perm_settings.fastscroll && rec_.store_kind == TEXTWIN_STORE_RING) {
+                if (fast_timer_->isActive()) {
+                    ++rec_.pending_scroll;
+                } else {
+                    scrolled = true;
+                    const int rate = perm_settings.result_refresh_rate > 0 ? perm_settings.result_refresh_rate : 60;
+                    fast_timer_->start(1000 / rate);
+                }
+            } else {
+                scrolled = true;
+            }
+        }
+    } else {
+        textwin_store_remove_last(&rec_);
+    }
+    textwin_store_append(&rec_, line, kmcl_line_size(line));
+    // The count is the store's own: a record that the ring cannot take
+    // leaves the lines shown as they were.
+    rec_.total = rec_.store_kind == TEXTWIN_STORE_RING ? (rec_.ring ? rec_.ring->next_line - 1 : 0)
+                                                       : textidx_count(rec_.file);
+    rec_.last_whole = event == 1;
+    const int32_t f2 = textwin_first_index(&rec_);
+    if (rec_.follow_end) rec_.top = rec_.total - rec_.rows;
+    rec_.top = qMax(rec_.top, f2);
+    if (rec_.pending_scroll == 0) {
+        updateScrollBar();
+        if (scrolled || f2 != f)
+            update();
+        else
+            repaintRowOf(rec_.total - 1);
+    }
+    // Let the window repaint during long output, at most once a frame.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - last_pump_ >= 16) {
+        last_pump_ = now;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (event != 5) return 0;
+    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
+        window()->isMinimized() || kbd_ring_count() > 0)
+        return ' ';
+    pausing_ = true;
+    const int key = kbd_read_char();
+    pausing_ = false;
+    return key == 0 ? ' ' : key;
+}
+
+void TextWindow::fastScrollTick()
+{
+    rec_.pending_scroll = 0;
+    updateScrollBar();
+    update();
+}
+
+void TextWindow::clearResults()
+{
+    if (textwin_new_ring(&rec_)) return;
+    rec_.sel_shown = 0;
+    rec_.anchor_line = -1;
+    if (out_state.current_stream) kmcl_flush(out_state.current_stream);
+    update();
+}
+
+void TextWindow::clearPage()
+{
+    if (rec_.file) textidx_reset(rec_.file);
+    rec_.total = 0;
+    rec_.top = 0;
+    rec_.sel_shown = 0;
+    rec_.anchor_line = -1;
+    rec_.last_whole = 1;
+    rec_.follow_end = 0;
+    rec_.dialogs = textwin_menu{};
+    rec_.jumpto = textwin_menu{};
+    rec_.alsosee = textwin_menu{};
+    updateScrollBar();
+    update();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+int TextWindow::linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const
+{
+    if (!rec) return -1;
+    const uint8_t *links = kmcl_line_links(rec);
+    const char *text = kmcl_line_text(rec);
+    const int len = kmcl_line_text_length(rec);
+    const uint8_t *p = links + 1;
+    for (int k = 0; k < links[0]; ++k) {
+        const int start = textwin_byte_to_col(text, len, p[0]);
+        const int end = textwin_byte_to_col(text, len, p[1]);
+        if (start <= col && col < end) {
+            if (kind) *kind = p[2];
+            if (target) *target = QByteArray(reinterpret_cast<const char *>(p + 4));
+            return k;
+        }
+        p += 4 + p[3];
+    }
+    return -1;
+}
+
+void TextWindow::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton && e->button() != Qt::MiddleButton) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    setFocus();
+    rec_.button_down = 1;
+    rec_.link_line = rec_.link_index = -1;
+    if (rec_.sel_shown) {
+        rec_.sel_shown = 0;
+        update();
+    }
+    const QPoint pos = e->position().toPoint();
+    const int row = (pos.y() - rec_.top_margin) / qMax(1, rec_.cell_height);
+    const int col = qMax(0, (pos.x() - rec_.left_margin) / qMax(1, rec_.cell_width));
+    const int32_t line = rec_.top + row;
+    rec_.anchor_line = rec_.current_line = line;
+    if (pos.y() < rec_.top_margin || line < textwin_first_index(&rec_)) return;
+    const uint8_t *rec = textwin_line(&rec_, line + 1);
+    const int k = linkAt(rec, col, nullptr, nullptr);
+    if (k >= 0) {
+        rec_.link_line = line;
+        rec_.link_index = k;
+    }
+    rec_.anchor_col = rec_.current_col = rec_.previous_col = col;
+    rec_.current_row = row;
+}
+
+void TextWindow::mouseAt(const QPoint &pos, bool button)
+{
+    last_mouse_ = pos;
+    // The link under the pointer: the status text and the cursor.
+    const int row = (pos.y() - rec_.top_margin) / qMax(1, rec_.cell_height);
+    const int col = (pos.x() - rec_.left_margin) / qMax(1, rec_.cell_width);
+    int kind = 0;
+    QByteArray target;
+    const uint8_t *rec = pos.y() >= rec_.top_margin ? textwin_line(&rec_, rec_.top + row + 1) : nullptr;
+    if (rec && col >= 0 && linkAt(rec, col, &kind, &target) >= 0) {
+        setCursor(Qt::PointingHandCursor);
+        emit statusText(QString::fromUtf8(target));
+    } else {
+        unsetCursor();
+        emit statusText(QString());
+    }
+    if (!button || rec_.anchor_line < textwin_first_index(&rec_) || rec_.anchor_col < 0) {
+        auto_timer_->stop();
+        return;
+    }
+    rec_.sel_shown = 1;
+    int r = row, c = col;
+    const int last_row = rec_.rows - 1;
+    if (pos.y() >= rec_.top_margin + rec_.rows * rec_.cell_height) {
+        r = last_row;
+        c = 256;
+    } else if (pos.y() < rec_.top_margin) {
+        r = 0;
+        c = 0;
+    }
+    if (c < 0) c = 0;
+    rec_.current_line = rec_.top + r;
+    rec_.previous_col = rec_.current_col;
+    rec_.current_col = c;
+    rec_.current_row = r;
+    update();
+    const int32_t f = textwin_first_index(&rec_);
+    if (r >= last_row && rec_.top < rec_.total - rec_.rows) {
+        scrollToPosition(rec_.top - f + 1);
+        auto_timer_->start();
+    } else if (pos.y() < rec_.top_margin && rec_.top > f) {
+        scrollToPosition(rec_.top - f - 1);
+        auto_timer_->start();
+    } else {
+        auto_timer_->stop();
+    }
+}
+
+void TextWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    mouseAt(e->position().toPoint(), rec_.button_down && (e->buttons() & (Qt::LeftButton | Qt::MiddleButton)));
+}
+
+void TextWindow::autoScrollTick()
+{
+    if (!rec_.button_down) {
+        auto_timer_->stop();
+        return;
+    }
+    mouseAt(last_mouse_, true);
+}
+
+void TextWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton && e->button() != Qt::MiddleButton) return;
+    rec_.button_down = 0;
+    if (rec_.anchor_line == rec_.current_line && rec_.anchor_col == rec_.current_col) {
+        rec_.sel_shown = 0;
+        update();
+    }
+    auto_timer_->stop();
+    const QPoint pos = e->position().toPoint();
+    const int row = (pos.y() - rec_.top_margin) / qMax(1, rec_.cell_height);
+    const int col = (pos.x() - rec_.left_margin) / qMax(1, rec_.cell_width);
+    const int32_t line = rec_.top + row;
+    if (rec_.link_index < 0 || line != rec_.link_line || pos.y() < rec_.top_margin) return;
+    int kind = 0;
+    QByteArray target;
+    const int k = linkAt(textwin_line(&rec_, line + 1), col, &kind, &target);
+    if (k != rec_.link_index) return;
+    emit statusText(QString());
+    int open = OpenHere;
+    if (e->modifiers() & Qt::ShiftModifier)
+        open = OpenNewWindow;
+    else if ((e->modifiers() & Qt::ControlModifier) || e->button() == Qt::MiddleButton)
+        open = OpenNewTab;
+    emit linkActivated(kind, target, open);
+}
+
+void TextWindow::wheelEvent(QWheelEvent *e)
+{
+    const int steps = -e->angleDelta().y() / 40;
+    if (steps == 0) return;
+    const int32_t f = textwin_first_index(&rec_);
+    const int max = qMax(0, rec_.total - f - rec_.rows);
+    scrollToPosition(qBound(0, rec_.top - f + steps, max));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool TextWindow::handleScrollKey(int key, Qt::KeyboardModifiers mods)
+{
+    const int32_t f = textwin_first_index(&rec_);
+    const int pos = rec_.top - f;
+    const int max = qMax(0, rec_.total - f - rec_.rows);
+    switch (key) {
+    case Qt::Key_PageUp: scrollToPosition(qMax(0, pos - rec_.rows)); return true;
+    case Qt::Key_PageDown: scrollToPosition(qMin(max, pos + rec_.rows)); return true;
+    case Qt::Key_Up: if (pos > 0) scrollToPosition(pos - 1); return true;
+    case Qt::Key_Down: if (pos < max) scrollToPosition(pos + 1); return true;
+    case Qt::Key_Home: scrollToPosition(0); return true;
+    case Qt::Key_End: scrollToPosition(max); return true;
+    case Qt::Key_A:
+        if (mods & Qt::ControlModifier) {
+            command(CmdSelectAll);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void TextWindow::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    // During the "more" pause a key answers it.
+    if (pausing_ && !e->text().isEmpty()) {
+        kbd_push_char((unsigned char)e->text().toLatin1().at(0));
+        return;
+    }
+    if (ctrl && e->key() == Qt::Key_C) {
+        const bool shift = mods & Qt::ShiftModifier;
+        const bool alt = mods & Qt::AltModifier;
+        copy(shift && alt ? TEXTWIN_COPY_HTML : shift ? TEXTWIN_COPY_TABLE : TEXTWIN_COPY_TEXT);
+        return;
+    }
+    if (ctrl && e->key() == Qt::Key_F) {
+        showFind(true);
+        return;
+    }
+    if (rec_.kind == TEXTWIN_RESULTS) {
+        if (ctrl && e->key() == Qt::Key_V) {
+            emit pasteForCommand();
+            return;
+        }
+        const QString t = e->text();
+        if (!ctrl && t.size() == 1 && t.at(0).isLetterOrNumber()) {
+            emit typedForCommand(t);
+            return;
+        }
+    }
+    if (handleScrollKey(e->key(), mods)) return;
+    QWidget::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// Selection, copying and the context menu
+
+void TextWindow::selectAll()
+{
+    textwin_invalidate(&rec_);
+    updateScrollBar();
+    update();
+}
+
+QMimeData *TextWindow::copyData(int mode)
+{
+    if (!rec_.sel_shown) return nullptr;
+    auto *data = new QMimeData;
+    if (mode == TEXTWIN_COPY_PICTURE) {
+        textwin_sel s;
+        textwin_selection(&rec_, &s);
+        const int32_t first = qMax(s.first_line, textwin_first_index(&rec_)) + 1;
+        const int32_t last = qMin(s.last_line, rec_.total - 1) + 1;
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        picture(first, last).save(&buf, "PNG");
+        data->setData(QStringLiteral("image/png"), png);
+        data->setData(QStringLiteral("image/svg+xml"), pictureSvg(first, last));
+        return data;
+    }
+    const int table = mode == TEXTWIN_COPY_TEXT ? TEXTWIN_COPY_TEXT : TEXTWIN_COPY_TABLE;
+    const std::string text = textwin_copy_text(&rec_, table, textwin_copying.bar_mode);
+    if (mode == TEXTWIN_COPY_HTML) {
+        const std::string html = textwin_copy_html(text);
+        // The clipboard text of the HTML format, and the document from
+        // "<HTML>" on for the programs that read text/html.
+        data->setData(QStringLiteral("application/x-korva-html-format"), QByteArray(html.data(), (int)html.size()));
+        const size_t at = html.find("<HTML>");
+        data->setHtml(QString::fromUtf8(html.substr(at == std::string::npos ? 0 : at).c_str()));
+    } else {
+        data->setText(QString::fromUtf8(text.data(), (int)text.size()));
+    }
+    return data;
+}
+
+void TextWindow::copy(int mode)
+{
+    if (!rec_.sel_shown || textwin_copying.busy) return;
+    textwin_copying.busy = 1;
+    if (QMimeData *d = copyData(mode)) QGuiApplication::clipboard()->setMimeData(d);
+    textwin_copying.busy = 0;
+}
+
+void TextWindow::command(int id)
+{
+    switch (id) {
+    case CmdCopy: copy(TEXTWIN_COPY_TEXT); break;
+    case CmdCopyTable: copy(TEXTWIN_COPY_TABLE); break;
+    case CmdCopyHtml: copy(TEXTWIN_COPY_HTML); break;
+    case CmdCopyPicture: copy(TEXTWIN_COPY_PICTURE); break;
+    case CmdSelectAll: selectAll(); break;
+    case CmdClear:
+        // cls as a hidden command, so that it is neither echoed nor kept.
+        kbd_push_char(255);
+        kbd_push_text("cls\r");
+        break;
+    case CmdPrint: emit printWanted(); break;
+    case CmdPreferences: emit preferencesWanted(); break;
+    case CmdFont: {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, font_, this, QString(), QFontDialog::MonospacedFonts);
+        if (ok) setTextFont(f);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (rec_.kind != TEXTWIN_RESULTS) {
+        emit contextMenuWanted(e->globalPos());
+        return;
+    }
+    QMenu menu(this);
+    auto add = [&](const char *key, const char *keys, int id) {
+        QString t = menu_text(key);
+        if (keys) t += QLatin1Char('\t') + QLatin1String(keys);
+        QAction *a = menu.addAction(t);
+        a->setData(id);
+    };
+    if (rec_.sel_shown) {
+        add("EDIT_COPY", "Ctrl+C", CmdCopy);
+        add("EDIT_COPY_TABLE", "Ctrl+Shift+C", CmdCopyTable);
+        add("EDIT_COPY_HTML", "Ctrl+Shift+Alt+C", CmdCopyHtml);
+        add("EDIT_COPY_PICTURE", nullptr, CmdCopyPicture);
+        menu.addSeparator();
+    }
+    add("EDIT_SELECT_ALL", "Ctrl+A", CmdSelectAll);
+    menu.addSeparator();
+    add("EDIT_CLEAR_RESULTS", nullptr, CmdClear);
+    menu.addSeparator();
+    add("EDIT_PREFERENCES", nullptr, CmdPreferences);
+    add("POPUP_FONT", nullptr, CmdFont);
+    menu.addSeparator();
+    add("FILE_PRINT", nullptr, CmdPrint);
+    if (QAction *a = menu.exec(e->globalPos())) command(a->data().toInt());
+}
+
+// ---------------------------------------------------------------------------
+// Find
+
+void TextWindow::showFind(bool show)
+{
+    findbar_->setVisible(show);
+    rec_.find_visible = show;
+    place();
+    if (show)
+        findbar_->focusField();
+    else
+        setFocus();
+    update();
+}
+
+bool TextWindow::findVisible() const { return findbar_->isVisible(); }
+
+void TextWindow::setFindState(const QString &text, bool show)
+{
+    findbar_->setText(text);
+    showFind(show);
+}
+
+void TextWindow::find(const QString &text, int direction)
+{
+    findbar_->setText(text);
+    runFind(direction);
+}
+
+void TextWindow::runFind(int direction)
+{
+    const int r = textwin_find_text(rec_.find_text, direction, rec_.match_case, &rec_);
+    if (r == 1) {
+        const int32_t p = textwin_scroll_to_selection(&rec_);
+        if (p >= 0) scrollToPosition(p);
+    } else if (r == 0) {
+        beep_hook();
+    }
+    findbar_->showNotFound(rec_.not_found != 0);
+    update();
+}

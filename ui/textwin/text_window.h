@@ -1,0 +1,155 @@
+// The text window widget: shows the rendered KMCL lines of a textwin record
+// (textwin_record.h) in character cells, painted with QPainter into a
+// back-buffer QImage, with a vertical scroll bar, mouse selection, links,
+// copying and a Find bar. It is the output device of a kmcl_stream: give the
+// stream TextWindow::device as both callbacks and the widget as device
+// data, and every rendered line lands in the window's store.
+//
+//   auto *w = new TextWindow(TEXTWIN_RESULTS, parent);   // ring store
+//   stream->line_callback = stream->event_callback = TextWindow::device;
+//   stream->device_data = w;
+//   w->feed(record, KMCL_EV_LINE);   // or hand it records directly
+//
+// A Viewer window (TEXTWIN_VIEWER) keeps its lines in a textidx file and
+// collects the link menus of its pages (events 13 to 15); clearPage()
+// empties it for a new page. Links are not followed here: a click on one
+// emits linkActivated with its kind, target and how it is to open, and
+// the Viewer (or, for the Results window, the Viewer helper) acts on it.
+#pragma once
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "ui/textwin/textwin_record.h"
+
+class QMimeData;
+class QPainter;
+class QScrollBar;
+class QTimer;
+class TextFindBar;
+
+class TextWindow : public QWidget {
+    Q_OBJECT
+public:
+    // How a followed link is to open.
+    enum LinkOpen { OpenHere = 0, OpenNewWindow = 1, OpenNewTab = 2 };
+    // Command identifiers of the Results window's context menu.
+    enum Command {
+        CmdCopy = 147, CmdCopyTable = 136, CmdCopyHtml = 172, CmdCopyPicture = 164,
+        CmdSelectAll = 32881, CmdClear = 103, CmdPrint = 35999, CmdFont = 61952, CmdPreferences = 63488,
+    };
+
+    explicit TextWindow(int32_t kind, QWidget *parent = nullptr);
+    ~TextWindow() override;
+
+    textwin *record() { return &rec_; }
+    const textwin *record() const { return &rec_; }
+
+    // The device callback of a kmcl_stream (device data: the TextWindow).
+    static int32_t device(void *data, const void *bytes, int32_t event);
+    // One device event: 1 a line, 2 the unfinished line, 5 the "more"
+    // prompt (answered with a key), 11 follow the end, 13 to 15 the
+    // Viewer menus. Returns the key for event 5, else 0.
+    int32_t feed(const void *bytes, int32_t event);
+
+    // The Results window's cls: a new empty ring, no selection.
+    void clearResults();
+    // A Viewer page starts anew: empty store, menus and selection.
+    void clearPage();
+
+    // Selection and copying: mode 0 text, 1 table, 2 HTML, 3 picture.
+    void selectAll();
+    void copy(int mode);
+    bool hasSelection() const { return rec_.sel_shown != 0; }
+    // The clipboard data of a copy (null when nothing is selected).
+    QMimeData *copyData(int mode);
+    // The picture copy of lines first..last (1-based) in the printer scheme.
+    QImage picture(int32_t first, int32_t last);
+    QByteArray pictureSvg(int32_t first, int32_t last);
+
+    // Find: shows or hides the bar; searches (direction 0 next, 1
+    // previous, 2 again from the current match). The field holds the text.
+    void showFind(bool show);
+    bool findVisible() const;
+    void find(const QString &text, int direction);
+    void setFindState(const QString &text, bool show);
+
+    // Scroll to a scroll-bar position (top line counted from the first
+    // kept line); the scroll keys (true when handled).
+    void scrollToPosition(int position);
+    bool handleScrollKey(int key, Qt::KeyboardModifiers mods);
+
+    // Rebuilds fonts and cell metrics from the font; the default font of
+    // a size choice; the line gap.
+    void setTextFont(const QFont &font);
+    const QFont &textFont() const { return font_; }
+    void makeDefaultFont(int size_choice);
+    void setLineGap(int gap);
+    // Remakes the working pens from the chosen scheme and repaints.
+    void applyScheme();
+    // Runs a context-menu command.
+    void command(int id);
+
+    // Paints the rows touching rect into the back buffer (also used by
+    // the painting benchmark).
+    void paintRows(const QRect &rect);
+    const QImage &backBuffer() const { return buffer_; }
+    QRect textArea() const;
+
+    // The beep of a failed search (the system beep unless replaced).
+    static void (*beep_hook)();
+
+signals:
+    void linkActivated(int kind, const QByteArray &target, int open);
+    void statusText(const QString &text);
+    // A Viewer's right click (the Viewer builds its own menu).
+    void contextMenuWanted(const QPoint &global);
+    // Results: typing goes to the Command window; Ctrl+V pastes there.
+    void typedForCommand(const QString &text);
+    void pasteForCommand();
+    // Results: the print and preferences commands of the context menu.
+    void printWanted();
+    void preferencesWanted();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *) override;
+
+private:
+    friend class TextFindBar;
+    void place();
+    void updateScrollBar();
+    void repaintRowOf(int32_t index);
+    void fastScrollTick();
+    void autoScrollTick();
+    void mouseAt(const QPoint &pos, bool button);
+    int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
+    void drawLine(QPainter &p, const uint8_t *rec, int32_t index);
+    void drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture);
+    void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing);
+    void runFind(int direction);
+    const QFont &variant(bool bold, bool italic, bool underline) const;
+
+    textwin rec_;
+    QImage buffer_;
+    QScrollBar *bar_ = nullptr;
+    TextFindBar *findbar_ = nullptr;
+    QTimer *fast_timer_ = nullptr;
+    QTimer *auto_timer_ = nullptr;
+    QFont font_;
+    QFont fonts_[8];
+    int ascent_ = 0;
+    QPoint last_mouse_;
+    bool pausing_ = false;
+    qint64 last_pump_ = 0;
+};
