@@ -302,7 +302,6 @@ void CReviewView::RefreshRows()
         sort_columns_.clear();
         report_->header()->setSortIndicatorShown(false);
     }
-    filter_in_force_ = filter_in_force_;
     ApplyFilter(filter_in_force_);
     // Lines may have come and gone at the same count: read every row anew.
     table_->reset_rows();
