@@ -71,8 +71,15 @@ ReviewTableModel::ReviewTableModel(QObject *parent) : QAbstractTableModel(parent
 
 void ReviewTableModel::reset_rows()
 {
+    // The same number of rows is only redrawn: a reset would have the view
+    // lay out every row again.
+    const int n = model_ ? model_->cb.visible_count(model_) : 0;
+    if (n == rows_ && n > 0) {
+        emit dataChanged(index(0, 0), index(n - 1, REVIEW_COLS - 1));
+        return;
+    }
     beginResetModel();
-    rows_ = model_ ? model_->cb.visible_count(model_) : 0;
+    rows_ = n;
     endResetModel();
 }
 
@@ -295,7 +302,6 @@ void CReviewView::RefreshRows()
         sort_columns_.clear();
         report_->header()->setSortIndicatorShown(false);
     }
-    filter_in_force_ = filter_in_force_;
     ApplyFilter(filter_in_force_);
     // Lines may have come and gone at the same count: read every row anew.
     table_->reset_rows();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontDialog>
+#include <QIcon>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,8 +48,15 @@ VarTableModel::VarTableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void VarTableModel::reset_rows()
 {
+    // The same number of rows is only redrawn: a reset would have the view
+    // lay out every row again.
+    const int n = model_ ? model_->cb.visible_count(model_) : 0;
+    if (n == rows_ && n > 0) {
+        emit dataChanged(index(0, 0), index(n - 1, VAR_COLS - 1));
+        return;
+    }
     beginResetModel();
-    rows_ = model_ ? model_->cb.visible_count(model_) : 0;
+    rows_ = n;
     endResetModel();
 }
 
@@ -71,9 +79,12 @@ QVariant VarTableModel::data(const QModelIndex &index, int role) const
     if (index.column() == VAR_COL_SHOW)
         return role == Qt::CheckStateRole ? QVariant(model_->cb.tick(model_, entry) ? Qt::Checked : Qt::Unchecked)
                                           : QVariant();
-    if (index.column() == VAR_COL_PASTE)
-        return role == Qt::DecorationRole ? QVariant(QApplication::style()->standardIcon(QStyle::SP_ArrowLeft))
-                                          : QVariant();
+    if (index.column() == VAR_COL_PASTE) {
+        if (role != Qt::DecorationRole)
+            return QVariant();
+        static const QIcon paste = QApplication::style()->standardIcon(QStyle::SP_ArrowLeft);
+        return paste;
+    }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     switch (index.column()) {
@@ -275,6 +286,7 @@ void CVarViewBasePane::Rebuild()
     if (!model_)
         return;
     model_->cb.clear_marks(model_);
+    marked_ = 0;
     focused_var_ = 1;
     report_->selectionModel()->clear();
     Refresh();
@@ -413,10 +425,16 @@ void CVarViewBasePane::SyncSelection()
     const QModelIndex focus = report_->currentIndex();
     if (focus.isValid() && focus.row() < model_->cb.visible_count(model_))
         focused_var_ = model_->cb.varnum(model_, model_->cb.row_of_visible(model_, focus.row()));
-    model_->cb.clear_marks(model_);
-    for (int r : SelectedRows())
-        if (r < model_->cb.visible_count(model_))
+    const std::vector<int> rows = SelectedRows();
+    // Clearing the marks touches every row: skipped when none is set.
+    if (marked_ > 0 || !rows.empty())
+        model_->cb.clear_marks(model_);
+    marked_ = 0;
+    for (int r : rows)
+        if (r < model_->cb.visible_count(model_)) {
             model_->cb.set_mark(model_, model_->cb.row_of_visible(model_, r));
+            ++marked_;
+        }
     OnSelectionChanged();
 }
 
@@ -432,7 +450,7 @@ void CVarViewBasePane::RestoreSelection()
             report_->selectionModel()->setCurrentIndex(table_->index(row, VAR_COL_NAME), QItemSelectionModel::NoUpdate);
     }
     std::vector<int> rows;
-    const int n = model_->cb.visible_count(model_);
+    const int n = marked_ > 0 ? model_->cb.visible_count(model_) : 0;
     for (int p = 0; p < n; ++p)
         if (model_->cb.mark(model_, model_->cb.row_of_visible(model_, p)))
             rows.push_back(p);

@@ -133,6 +133,7 @@ private:
     int match_type_ = 0, match_case_ = 0, match_all_ = 0;
     std::vector<int> pressed_rows_;
     bool sync_ = true;
+    int marked_ = 0;   // variables marked selected in the model at the last sync
     QByteArray default_state_;
     QFont default_font_;
 };

@@ -28,6 +28,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/panes/var_pane.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -250,14 +251,14 @@ void VarPaneTest::orderFromTheListsOrder()
     std::vector<int32_t> positions(from.begin(), from.end());
     m->cb.move_rows(m, positions.data(), (int)positions.size(), to);
     pane->Refresh();
-    answer = "BTN_CHANGE";
+    answer = gui_text_ui_ex("BTN_CHANGE");
     pane->ApplyOrder();
     QCOMPARE(QString::fromStdString(drain()), command);
     m->cb.reset_order(m);
-    answer = "Cancel";
+    answer = gui_text_ui_ex("BTN_CANCEL");
     m->cb.move_rows(m, positions.data(), (int)positions.size(), to);
     pane->ApplyOrder();
-    QVERIFY2(boxes.last().endsWith("BTN_CHANGE,Cancel"), qPrintable(boxes.last()));
+    QVERIFY2(boxes.last().endsWith(gui_text_ui_ex("BTN_CHANGE") + ",Cancel"), qPrintable(boxes.last()));
     QCOMPARE(QString::fromStdString(drain()), QString());
     m->cb.reset_order(m);
 }
