@@ -5,7 +5,9 @@
 #include "kernel/output/kmcl/kmcl_terminal.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/results_window.h"
+#include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_copy.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ bool results_device_attach(TextWindow *w)
     s->event_callback = TextWindow::device;
     s->device_data = w;
     results_dev.window = w;
+    // The table copy's bar handling as last saved.
+    textwin_copying.bar_mode = textwin_read_bar_mode();
     results_window.clear = [] {
         if (results_dev.window) results_dev.window->clearResults();
     };

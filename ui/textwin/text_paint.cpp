@@ -87,6 +87,13 @@ void TextWindow::paintEvent(QPaintEvent *e)
     const QRect area = textArea();
     const QRect r = e->rect() & area;
     if (r.isEmpty()) return;
+    if (!gui_prefs.doublebuffer) {
+        // Without double buffering the rows are drawn straight to the window.
+        buffer_ = QImage();
+        QPainter p(this);
+        paintInto(p, r);
+        return;
+    }
     if (buffer_.size() != area.size()) buffer_ = QImage(area.size(), QImage::Format_RGB32);
     paintRows(r);
     QPainter p(this);
@@ -97,6 +104,11 @@ void TextWindow::paintRows(const QRect &rect)
 {
     if (buffer_.isNull()) return;
     QPainter p(&buffer_);
+    paintInto(p, rect);
+}
+
+void TextWindow::paintInto(QPainter &p, const QRect &rect)
+{
     p.setClipRect(rect);
     p.fillRect(rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
     p.setBackgroundMode(Qt::TransparentMode);

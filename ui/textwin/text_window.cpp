@@ -30,11 +30,13 @@
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
+#include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_find.h"
+#include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_schemes.h"
 
 void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
@@ -99,7 +101,9 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_ = new QTimer(this);
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
+    // The font saved for the kind, else the default of size choice 0.
     makeDefaultFont(0);
+    textwin_read_font(this);
 }
 
 TextWindow::~TextWindow()
@@ -119,23 +123,21 @@ TextWindow::~TextWindow()
 
 void TextWindow::makeDefaultFont(int size_choice)
 {
-    const QScreen *screen = this->screen();
-    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    bool large = false;
-    if (screen) large = textwin_large_screen(screen->size().width(), screen->size().height(), dpi);
-    const int points = textwin_default_points(size_choice, large);
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
-    f.setFixedPitch(true);
-    f.setPixelSize(qMax(1, (int)(points * dpi / 72.0 + 0.5)));
-    setTextFont(f);
+    setTextFont(textwin_default_font(size_choice));
 }
 
 void TextWindow::setTextFont(const QFont &font)
 {
     font_ = font;
+    // Cells are whole pixels wide; a face whose advance is fractional gets
+    // the difference as letter spacing, so that runs drawn as one string
+    // keep to the grid as runs drawn cell by cell do.
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'));
+    const int cell = qMax(1, qRound(advance));
+    QFont spaced = font;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, cell - advance);
     for (int k = 0; k < 8; ++k) {
-        QFont v = font;
+        QFont v = spaced;
         v.setBold(k & 1);
         v.setItalic(k & 2);
         v.setUnderline(k & 4);
@@ -145,7 +147,7 @@ void TextWindow::setTextFont(const QFont &font)
     ascent_ = fm.ascent();
     rec_.font_height = fm.height();
     rec_.cell_height = rec_.font_height + fm.leading() + 1 + rec_.line_gap;
-    rec_.cell_width = qMax(1, fm.horizontalAdvance(QLatin1Char('x')));
+    rec_.cell_width = cell;
     place();
     update();
 }
@@ -154,6 +156,12 @@ void TextWindow::setLineGap(int gap)
 {
     rec_.line_gap = gap < 0 ? 0 : gap;
     setTextFont(font_);
+}
+
+void TextWindow::applyScheme()
+{
+    textwin_make_brushes(&rec_);
+    update();
 }
 
 const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const
@@ -266,6 +274,24 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (event != 1 && event != 2 && event != 5) return 0;
     if (!bytes) return event == 5 ? ' ' : 0;
     const uint8_t *line = static_cast<const uint8_t *>(bytes);
+    // Output following the end while the fast-scroll timer runs: the line
+    // is stored and counted into the pending scroll, nothing is painted
+    // until the timer's tick.
+    if (event == 1 && fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring &&
+        rec_.store_kind == TEXTWIN_STORE_RING && rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows) {
+        ++rec_.pending_scroll;
+        linelist_append(rec_.ring, line, kmcl_line_size(line));
+        rec_.total = rec_.ring->next_line - 1;
+        rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+        if ((++lines_fed_ & 63) == 0) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (now - last_pump_ >= 16) {
+                last_pump_ = now;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        return 0;
+    }
     const int32_t f = textwin_first_index(&rec_);
     if (rec_.follow_end && rec_.top < rec_.total - rec_.rows) {
         rec_.top = qMax(rec_.total - rec_.rows, f);
@@ -276,11 +302,12 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if (rec_.last_whole) {
         if (rec_.follow_end && rec_.rows < rec_.total - rec_.top + 1) {
             if (perm_settings.fastscroll && rec_.store_kind == TEXTWIN_STORE_RING) {
-                if (fast_timer_->isActive()) {
+                if (fast_running_) {
                     ++rec_.pending_scroll;
                 } else {
                     scrolled = true;
                     const int rate = perm_settings.result_refresh_rate > 0 ? perm_settings.result_refresh_rate : 60;
+                    fast_running_ = true;
                     fast_timer_->start(1000 / rate);
                 }
             } else {
@@ -306,16 +333,20 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         else
             repaintRowOf(rec_.total - 1);
     }
-    // Let the window repaint during long output, at most once a frame.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - last_pump_ >= 16) {
-        last_pump_ = now;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Let the window repaint during long output, at most once a frame; the
+    // clock is read every 64 lines only.
+    if ((++lines_fed_ & 63) == 0 || event != 1) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - last_pump_ >= 16) {
+            last_pump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (event != 5) return 0;
     if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
         window()->isMinimized() || kbd_ring_count() > 0)
         return ' ';
+    window_title_update(1);
     pausing_ = true;
     const int key = kbd_read_char();
     pausing_ = false;
@@ -324,6 +355,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
 
 void TextWindow::fastScrollTick()
 {
+    fast_running_ = false;
     rec_.pending_scroll = 0;
     updateScrollBar();
     update();
@@ -638,17 +670,12 @@ void TextWindow::command(int id)
     }
 }
 
-void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+void TextWindow::fillContextMenu(QMenu *menu)
 {
-    if (rec_.kind != TEXTWIN_RESULTS) {
-        emit contextMenuWanted(e->globalPos());
-        return;
-    }
-    QMenu menu(this);
     auto add = [&](const char *key, const char *keys, int id) {
         QString t = menu_text(key);
         if (keys) t += QLatin1Char('\t') + QLatin1String(keys);
-        QAction *a = menu.addAction(t);
+        QAction *a = menu->addAction(t);
         a->setData(id);
     };
     if (rec_.sel_shown) {
@@ -656,16 +683,26 @@ void TextWindow::contextMenuEvent(QContextMenuEvent *e)
         add("EDIT_COPY_TABLE", "Ctrl+Shift+C", CmdCopyTable);
         add("EDIT_COPY_HTML", "Ctrl+Shift+Alt+C", CmdCopyHtml);
         add("EDIT_COPY_PICTURE", nullptr, CmdCopyPicture);
-        menu.addSeparator();
+        menu->addSeparator();
     }
     add("EDIT_SELECT_ALL", "Ctrl+A", CmdSelectAll);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_CLEAR_RESULTS", nullptr, CmdClear);
-    menu.addSeparator();
+    menu->addSeparator();
     add("EDIT_PREFERENCES", nullptr, CmdPreferences);
     add("POPUP_FONT", nullptr, CmdFont);
-    menu.addSeparator();
+    menu->addSeparator();
     add("FILE_PRINT", nullptr, CmdPrint);
+}
+
+void TextWindow::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (rec_.kind != TEXTWIN_RESULTS) {
+        emit contextMenuWanted(e->globalPos());
+        return;
+    }
+    QMenu menu(this);
+    fillContextMenu(&menu);
     if (QAction *a = menu.exec(e->globalPos())) command(a->data().toInt());
 }
 

@@ -26,6 +26,7 @@
 
 #include "ui/textwin/textwin_record.h"
 
+class QMenu;
 class QMimeData;
 class QPainter;
 class QScrollBar;
@@ -91,8 +92,10 @@ public:
     void setLineGap(int gap);
     // Remakes the working pens from the chosen scheme and repaints.
     void applyScheme();
-    // Runs a context-menu command.
+    // Runs a context-menu command; the Results window's context menu (each
+    // action's data is its command identifier).
     void command(int id);
+    void fillContextMenu(QMenu *menu);
 
     // Paints the rows touching rect into the back buffer (also used by
     // the painting benchmark).
@@ -134,6 +137,7 @@ private:
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
+    void paintInto(QPainter &p, const QRect &rect);
     void drawLine(QPainter &p, const uint8_t *rec, int32_t index);
     void drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture);
     void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing);
@@ -152,4 +156,6 @@ private:
     QPoint last_mouse_;
     bool pausing_ = false;
     qint64 last_pump_ = 0;
+    uint32_t lines_fed_ = 0;
+    bool fast_running_ = false;   // the fast-scroll timer runs
 };

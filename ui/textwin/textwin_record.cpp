@@ -39,12 +39,6 @@ void textwin_setup_kind(textwin *w, int32_t kind)
     for (int n = 0; n < 10; ++n) textwin_init_schemes(w, n);
 }
 
-int32_t textwin_first_index(const textwin *w)
-{
-    if (w->store_kind == TEXTWIN_STORE_RING) return w->ring ? w->ring->first_line - 1 : 0;
-    return 0;
-}
-
 const uint8_t *textwin_line(textwin *w, int32_t n)
 {
     if (w->store_kind == TEXTWIN_STORE_RING) return linelist_nth(w->ring, n);

@@ -8,7 +8,8 @@
 #pragma once
 #include <cstdint>
 
-struct linelist;
+#include "kernel/output/text/linelist.h"
+
 struct textidx;
 
 enum : int32_t { TEXTWIN_RESULTS = 0, TEXTWIN_VIEWER = 1 };
@@ -102,7 +103,10 @@ void textwin_setup_kind(textwin *w, int32_t kind);
 
 // The line store: the number of the first kept line index (0-based) and
 // line n (1-based) as a kmcl_line record, null when it is not held.
-int32_t textwin_first_index(const textwin *w);
+inline int32_t textwin_first_index(const textwin *w)
+{
+    return w->store_kind == TEXTWIN_STORE_RING && w->ring ? w->ring->first_line - 1 : 0;
+}
 const uint8_t *textwin_line(textwin *w, int32_t n);
 // Appends a record (returns the new total, 0 when not taken) and removes
 // the last line.

@@ -78,3 +78,10 @@ VARIABLES_MSGBOX_CONFIRM_DROP_VAR_MSGFMT = Drop the variable {0}?
 VARIABLES_MSGBOX_CONFIRM_DROP_VARS_MSGFMT = Drop the {0} selected variables?
 VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_1 = Change the order of the variables in the dataset?
 VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_2 = The dataset's variables will be put in the order the list shows.
+
+# The table copy of the text windows.
+TABLE_COPY_TITLE = Copy Table
+TABLE_COPY_LBL_VERTICAL_BARS = Vertical bars
+TABLE_COPY_RAD_REMOVE_ALL = Remove all vertical bars
+TABLE_COPY_RAD_REMOVE_NONE = Keep all vertical bars
+TABLE_COPY_RAD_SMART_REMOVE = Remove vertical bars between blanks

@@ -76,9 +76,11 @@ void linelist_free(linelist *s)
     std::free(s);
 }
 
-void linelist_drop_range(linelist *s, int32_t low, int32_t high)
+namespace {
+
+// The drop loop, inlined into the append, which runs it for every record.
+inline __attribute__((always_inline)) void drop_while(linelist *s, int32_t low, int32_t high)
 {
-    if (!s) return;
     while (s->oldest >= 0 && in_range(s->oldest, low, high)) {
         const int32_t dropped = s->oldest;
         ++s->first_line;
@@ -95,7 +97,18 @@ void linelist_drop_range(linelist *s, int32_t low, int32_t high)
         s->oldest = n;
         prev_of(s, n) = -1;
         if (s->cursor == dropped) s->cursor = -1;
+        // The drops that follow read the headers after the new oldest
+        // record, which lie in the bytes just after it: ask for them early,
+        // as the ring is larger than the first cache.
+        if (n + 512 < s->capacity) __builtin_prefetch(s->area + n + 512);
     }
+}
+
+}  // namespace
+
+void linelist_drop_range(linelist *s, int32_t low, int32_t high)
+{
+    if (s) drop_while(s, low, high);
 }
 
 int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
@@ -114,7 +127,7 @@ int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
         s->write = 0;
         set_header(s, 0, s->oldest >= 0 ? -2 : -1, -1);
     }
-    linelist_drop_range(s, s->write + 8, next + 8);
+    drop_while(s, s->write + 8, next + 8);
     const bool was_empty = s->oldest < 0;
     if (was_empty) prev_of(s, s->write) = -1;
     len_of(s, s->write) = length;

@@ -4,6 +4,7 @@
 // copy in the printer colours.
 #include <QApplication>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QtTest>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
 #include "kernel/output/text/linelist.h"
+#include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_schemes.h"
 
@@ -270,6 +272,42 @@ private slots:
         std::unique_ptr<QMimeData> d(w.copyData(TEXTWIN_COPY_PICTURE));
         QVERIFY(d->hasFormat("image/png"));
         QVERIFY(d->data("image/svg+xml").contains("<svg"));
+    }
+
+    void tableCopyDialogSetsTheBarModeAtOnce()
+    {
+        struct dialog_case {
+            int start, click;
+            bool ok;
+            int after;
+        } cases[] = {{1, 2, true, 2}, {1, 3, false, 1}, {3, 1, true, 1}, {2, 3, false, 2}, {7, 2, false, 7}};
+        for (const dialog_case &c : cases) {
+            textwin_copying.bar_mode = c.start;
+            TableCopyDialog d;
+            // The radio of the mode in force (the first for any other value).
+            QVERIFY(d.button((c.start == 2 || c.start == 3) ? c.start : 1)->isChecked());
+            d.button(c.click)->click();
+            QCOMPARE(textwin_copying.bar_mode, c.click);
+            if (c.ok)
+                d.accept();
+            else
+                d.reject();
+            QCOMPARE(textwin_copying.bar_mode, c.after);
+        }
+        struct flag_case {
+            int mode;
+            const char *saved;
+        } flags[] = {{1, "RmAll"}, {2, "RmNone"}, {3, "RmSel"}};
+        for (const flag_case &f : flags) {
+            textwin_save_bar_mode(f.mode);
+            char buf[32];
+            winpref_get("Table", "Barflag", "", buf, sizeof buf);
+            QCOMPARE(QString(buf), QString(f.saved));
+            QCOMPARE(textwin_read_bar_mode(), f.mode);
+        }
+        winpref_set("Table", "Barflag", "other");
+        QCOMPARE(textwin_read_bar_mode(), 1);
+        textwin_copying.bar_mode = 1;
     }
 };
 

@@ -93,8 +93,16 @@ private slots:
         QVERIFY(w.record()->rows >= 1);
         QCOMPARE(out_state.results_stream->page_length, 1);
         QCOMPARE(out_state.pagesize, 1);
+        // set linegap rebuilds the cells: three pixels more per row from 1 to 4.
+        const int cell = w.record()->cell_height;
+        QCOMPARE(w.record()->line_gap, 1);
+        QVERIFY(results_window.line_gap);
+        results_window.line_gap(4);
+        QCOMPARE(w.record()->line_gap, 4);
+        QCOMPARE(w.record()->cell_height, cell + 3);
         results_device_detach();
         QVERIFY(results_window.clear == nullptr);
+        QVERIFY(results_window.line_gap == nullptr);
     }
 
     void viewerMenusKeepTopSeparatorAnd28Targets()

@@ -1,0 +1,118 @@
+// Painting, offscreen: the cells of a selection and the Find matches on a
+// black background (white selection, olive matches) and on a light one
+// (the highlight colour, yellow matches), matches found with and without a
+// selection on the line, wide characters keeping the grid, and the same
+// picture with double buffering off.
+#include <QApplication>
+#include <QtTest>
+
+#include <string>
+
+#include "kernel/interp/settings/gui_prefs.h"
+#include "tests/qt/qt_test_util.h"
+#include "tests/qt/textwin/textwin_helpers.h"
+#include "ui/textwin/textwin_copy.h"
+#include "ui/textwin/textwin_schemes.h"
+
+namespace {
+
+// The share of a cell's pixels near a colour.
+double cell_share(const QImage &img, const textwin *r, int line, int col, QColor want)
+{
+    const int x0 = r->left_margin + col * r->cell_width, y0 = r->top_margin + (line - r->top) * r->cell_height;
+    int n = 0, near = 0;
+    for (int y = y0; y < y0 + r->cell_height; ++y)
+        for (int x = x0; x < x0 + r->cell_width; ++x, ++n) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 30)
+                ++near;
+        }
+    return n ? double(near) / n : 0;
+}
+
+}  // namespace
+
+class TextwinPaintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(qt_kernel_start()); }
+
+    void selectionAndMatchesOnBlackAndWhite()
+    {
+        struct bg_case {
+            int scheme;
+            QColor selection, match;
+        } cases[] = {
+            {2, Qt::white, QColor(128, 128, 0)},                                          // Classic: black
+            {0, QGuiApplication::palette().color(QPalette::Highlight), QColor(255, 255, 0)},  // Standard
+        };
+        for (const bg_case &c : cases) {
+            TextWindow w(TEXTWIN_VIEWER);
+            w.record()->scheme = c.scheme;
+            w.applyScheme();
+            w.resize(600, 200);
+            w.show();
+            tw_feed(&w, "select me here\nxx ABC yy\nzz ABC in a selected line\n");
+            w.showFind(true);
+            w.find("abc", 0);   // selects line 1's match; then select elsewhere
+            textwin *r = w.record();
+            r->anchor_line = 0;
+            r->anchor_col = 0;
+            r->current_line = 2;
+            r->current_col = 1;
+            r->sel_shown = 1;
+            w.paintRows(w.textArea());
+            const QImage &img = w.backBuffer();
+            // Line 0, inside the selection, and line 2's first two cells.
+            QVERIFY(cell_share(img, r, 0, 4, c.selection) > 0.4);
+            QVERIFY(cell_share(img, r, 2, 1, c.selection) > 0.4);
+            // Line 2 past the selection: "ABC" at columns 3 to 5 marked by
+            // the folding of the selection path.
+            QVERIFY(cell_share(img, r, 2, 4, c.match) > 0.4);
+            QVERIFY(cell_share(img, r, 2, 8, c.match) < 0.05);
+            // Line 1 lies inside the selection's lines too; a line outside
+            // it goes the search engine's way.
+            r->current_line = 0;
+            r->current_col = 3;
+            w.paintRows(w.textArea());
+            QVERIFY(cell_share(w.backBuffer(), r, 1, 4, c.match) > 0.4);
+            QVERIFY(cell_share(w.backBuffer(), r, 1, 1, c.match) < 0.05);
+            QVERIFY(cell_share(w.backBuffer(), r, 0, 8, c.selection) < 0.05);   // beyond column 3
+        }
+    }
+
+    void wideCharactersKeepTheGrid()
+    {
+        TextWindow w(TEXTWIN_VIEWER);
+        w.resize(600, 200);
+        w.show();
+        tw_feed(&w, "\xE4\xB8\xAD\xE6\x96\x87" "ab\nxxxxab\n");
+        w.paintRows(w.textArea());
+        const QImage &img = w.backBuffer();
+        const textwin *r = w.record();
+        // "ab" after two wide characters stands in columns 4 and 5, as on
+        // the line below; the ink of the two rows' "ab" cells matches.
+        QCOMPARE(textwin_byte_to_col(tw_line(&w, 1).data(), 8, 6), 4);
+        for (int col : {4, 5}) {
+            const QRect a(r->left_margin + col * r->cell_width, r->top_margin, r->cell_width, r->cell_height);
+            const QRect b = a.translated(0, r->cell_height);
+            QCOMPARE(img.copy(a), img.copy(b));
+        }
+    }
+
+    void withoutDoubleBufferingThePictureIsTheSame()
+    {
+        TextWindow w(TEXTWIN_RESULTS);
+        w.resize(500, 200);
+        w.show();
+        tw_feed(&w, "{res}result {err}error\n{hline 30}\n{txt}plain text\n");
+        const QImage buffered = w.grab().toImage();
+        gui_prefs.doublebuffer = 0;
+        const QImage direct = w.grab().toImage();
+        gui_prefs.doublebuffer = 1;
+        QCOMPARE(direct, buffered);
+    }
+};
+
+QTEST_MAIN(TextwinPaintTest)
+#include "textwin_paint_test.moc"
