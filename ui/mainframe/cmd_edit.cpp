@@ -118,6 +118,19 @@ void editor_insert(const char *text)
     }
 }
 
+int editor_caret()
+{
+    CCmdEdit *e = command_window.data();
+    return e ? (int)e->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) : 0;
+}
+
+void editor_show_completions(int partial_bytes, const char *list)
+{
+    if (CCmdEdit *e = command_window.data())
+        e->SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, (unsigned long)(partial_bytes > 0 ? partial_bytes : 0),
+                         list ? list : "");
+}
+
 int editor_first_line_length()
 {
     CCmdEdit *e = command_window.data();
@@ -591,6 +604,8 @@ void gui_command_window_attach(CCmdEdit *edit)
         command_window_editor.set_text = editor_set_text;
         command_window_editor.insert = editor_insert;
         command_window_editor.first_line_length = editor_first_line_length;
+        command_window_editor.show_completions = editor_show_completions;
+        command_window_editor.caret = editor_caret;
     } else {
         command_window_editor = command_window_editor_t{};
     }

@@ -26,6 +26,7 @@
 #undef slots
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -143,6 +144,8 @@ void frame_prepare_startup(void *frame)
     int maximised = 0;
     if (win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
         f->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    else
+        f->PlaceDefault();
     if (maximised)
         f->showMaximized();
     else
@@ -153,6 +156,16 @@ void frame_focus_startup(void *frame)
 {
     (void)frame;
     gui_focus_command_window();
+}
+
+// Once the Results stream exists (start-up past its Results step) it
+// writes into the Results window, the banner and the first notes included.
+void frame_startup_level(int level)
+{
+    CMainFrame *f = the_frame;
+    if (level < 4 || !f || results_text_window() || !f->GetResultsView())
+        return;
+    results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
 }
 
 long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
@@ -432,7 +445,7 @@ void CMainFrame::SaveBars(const std::string &name)
         QToolBar *b = bars[i];
         settings_set(key.c_str(), "Name", b->objectName().toUtf8().constData());
         settings_set(key.c_str(), "Area", std::to_string((int)toolBarArea(b)).c_str());
-        settings_set(key.c_str(), "Visible", b->isVisibleTo(this) || !isVisible() ? (b->isHidden() ? "0" : "1") : "0");
+        settings_set(key.c_str(), "Visible", b->isHidden() ? "0" : "1");
     }
     settings_set((name + "-Summary").c_str(), "Bars", std::to_string(bars.size()).c_str());
     settings_batch_end();
@@ -648,6 +661,30 @@ void CMainFrame::UpdateTitle()
         setWindowTitle(QString::fromStdString(gui_main_base_title()));
 }
 
+void CMainFrame::PlaceDefault()
+{
+    // The Results at their default size with a pane column on each side,
+    // centred (a little higher on a small screen).
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s || !results_)
+        return;
+    const QRect avail = s->availableGeometry();
+    compute_large_screen();
+    const bool large = main_large_screen();
+    const results_record r = results_->DefaultRecord();
+    int w = r.width + 2 * scaled(large ? 230 : 170) + scaled(large ? 21 : 17);
+    int h = large ? r.height + scaled(248) : scaled(715);
+    if (!large && avail.height() < scaled(720))
+        h -= scaled(125);
+    else if (!large && avail.height() < scaled(768))
+        h -= scaled(75);
+    w = std::min(w, avail.width());
+    h = std::min(h, avail.height());
+    const int x = std::max(0, (avail.width() - w) / 2);
+    const int y = std::max(0, (avail.height() - h) / 2 - (large ? 0 : scaled(25)));
+    setGeometry(avail.x() + x, avail.y() + y, w, h);
+}
+
 void CMainFrame::ApplyResultsMaximize()
 {
     if (!float_frame_ && results_)
@@ -753,6 +790,7 @@ CMainFrame *main_frame_create()
     app_link.prepare_startup = frame_prepare_startup;
     app_link.focus_startup = frame_focus_startup;
     win_main_send = frame_send;
+    startup_hook.host_level = frame_startup_level;
     modal_windows_install();
     prefs_sets_install();
     return f;
@@ -774,6 +812,7 @@ void main_frame_destroy()
     app_link.focus_startup = nullptr;
     app_link.main_frame = nullptr;
     win_main_send = nullptr;
+    startup_hook.host_level = nullptr;
     the_frame = nullptr;
     delete f;
 }

@@ -71,6 +71,8 @@ public:
     void SetWindowTitleText(const QString &text);
     void UpdateTitle();
     void ApplyResultsMaximize();
+    // Sizes and centres the frame when no placement was saved.
+    void PlaceDefault();
     QWidget *FocusedPaneWindow() const;
 
     // The panes: the dock of an id (null when it does not exist), created

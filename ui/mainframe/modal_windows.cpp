@@ -60,10 +60,39 @@ bool takes_part(QWidget *w, bool include_viewers, bool disable_main)
     return true;
 }
 
+QPointer<QWidget> current_modal;
+
+// The main frame is disabled through its contents (menu bar, bars, the
+// Results area, docked panes), never as a whole: Qt would pass that on to
+// every dialog it owns, the modal one included. The part that holds the
+// modal window stays usable, and so do dialogs made over it.
+bool window_enabled(QWidget *w)
+{
+    if (auto *f = qobject_cast<CMainFrame *>(w))
+        return f->centralWidget() ? f->centralWidget()->isEnabled() : f->isEnabled();
+    return w->isEnabled();
+}
+
+void window_set_enabled(QWidget *w, bool on)
+{
+    auto *f = qobject_cast<CMainFrame *>(w);
+    if (!f) {
+        w->setEnabled(on);
+        return;
+    }
+    for (QObject *o : f->children()) {
+        auto *c = qobject_cast<QWidget *>(o);
+        if (!c || c->isWindow())
+            continue;
+        if (on || !current_modal || (c != current_modal && !c->isAncestorOf(current_modal)))
+            c->setEnabled(on);
+    }
+}
+
 void disable(main_window_record &r)
 {
-    if (r.window->isEnabled()) {
-        r.window->setEnabled(false);
+    if (window_enabled(r.window)) {
+        window_set_enabled(r.window, false);
         r.count = 0;
     } else {
         ++r.count;
@@ -73,7 +102,7 @@ void disable(main_window_record &r)
 void enable(main_window_record &r)
 {
     if (r.count == 0)
-        r.window->setEnabled(true);
+        window_set_enabled(r.window, true);
     else
         --r.count;
 }
@@ -158,6 +187,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
             return;
         }
         main_refresh_window_list();
+        current_modal = modal;
         main_modal.saved_dockable = gui_prefs.dockable;
         gui_prefs.dockable = 0;
         for (main_window_record &r : main_modal.windows) {
@@ -209,10 +239,10 @@ void main_disable_window_of(QWidget *w, bool disable_it)
             continue;
         if (disable_it) {
             ++r.count;
-            r.window->setEnabled(false);
+            window_set_enabled(r.window, false);
         } else {
             --r.count;
-            r.window->setEnabled(true);
+            window_set_enabled(r.window, true);
         }
     }
 }

@@ -94,14 +94,24 @@ void key_tab()
 {
     std::string text = editor_get_text();
     // The caret goes over as a byte offset into the UTF-8 text.
-    int caret = gui_editor() ? (int)text.size() : term_editor_caret();
+    int caret = !gui_editor()                    ? term_editor_caret()
+                : command_window_editor.caret ? command_window_editor.caret()
+                                              : (int)text.size();
     std::string insert, partial;
     std::vector<std::string> candidates;
     tab_complete(text.c_str(), &insert, caret, &partial, &candidates);
     if (!insert.empty())
         editor_insert(insert.c_str());
-    if (!candidates.empty())
-        show_candidates(candidates);
+    if (candidates.empty())
+        return;
+    if (gui_editor() && command_window_editor.show_completions) {
+        std::string list;
+        for (const std::string &c : candidates)
+            list += (list.empty() ? "" : "|") + c;
+        command_window_editor.show_completions((int)(partial.size() + insert.size()), list.c_str());
+        return;
+    }
+    show_candidates(candidates);
 }
 
 void key_prior()

@@ -60,8 +60,13 @@ struct command_window_editor_t {
     void (*set_text)(const char *text, int keep_undo) = nullptr;
     // Replaces the selection by the text.
     void (*insert)(const char *text) = nullptr;
+    // The caret position in bytes.
+    int (*caret)() = nullptr;
     // The length in bytes of the text's first line.
     int (*first_line_length)() = nullptr;
+    // Offers the Tab completion candidates ("|" between them) for the
+    // partial word of that many bytes before the caret.
+    void (*show_completions)(int partial_bytes, const char *list) = nullptr;
 };
 extern command_window_editor_t command_window_editor;
 // The length of the Command window's first line, 0 without one.

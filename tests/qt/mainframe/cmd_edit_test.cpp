@@ -9,18 +9,42 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/panes/pane_links.h"
 #include "tests/qt/qt_test_util.h"
 
+namespace {
+
+// Runs one command line as the main loop does; its return code.
+int qt_run_line(const char *line)
+{
+    qt_keys_drained();
+    kbd_push_text(line);
+    kbd_push_char('\r');
+    if (cmd_next_line(0, 1) != 0)
+        return -1;
+    cmd_execute_line();
+    return interp.last_rc;
+}
+
+}  // namespace
+
 class CmdEditTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        QVERIFY(qt_kernel_start());
+        // The kernel as korva-gui starts it, with a keyboard ring that
+        // holds a long paste.
+        setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
+        static char arg0[] = "cmd_edit_test", arg1[] = "-q";
+        static char *argv[] = {arg0, arg1, nullptr};
+        QVERIFY(kernel_init(2, argv) >= 0);
         QVERIFY(kbd_ring_setup(1 << 18) == 0);
     }
     void init() { qt_keys_drained(); }
@@ -34,6 +58,7 @@ private slots:
     void pasteLimit();
     void getAndSetText();
     void kernelReachesTheEditor();
+    void tabOffersCandidates();
     void prefixBytes_data();
     void prefixBytes();
 };
@@ -197,6 +222,30 @@ void CmdEditTest::kernelReachesTheEditor()
     // The window gone, the kernel's editor is unset again.
     QVERIFY(command_window_editor.get_text == nullptr);
     QCOMPARE(cmdwin_first_line_length(), 0);
+}
+
+void CmdEditTest::tabOffersCandidates()
+{
+    // Two variables share "pr": Tab lists them in the component's
+    // completion list, and Enter on the list takes the entry without
+    // submitting anything.
+    QVERIFY(qt_run_line("clear") == 0);
+    QVERIFY(qt_run_line("set obs 1") == 0);
+    QVERIFY(qt_run_line("generate price = 1") == 0);
+    QVERIFY(qt_run_line("generate prize = 2") == 0);
+    CCmdEdit edit;
+    gui_command_window_attach(&edit);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setText(QStringLiteral("summarize pr"));
+    edit.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    QVERIFY(edit.isListActive());
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QVERIFY(!edit.isListActive());
+    QVERIFY2(edit.text().startsWith(QStringLiteral("summarize pric")), qPrintable(edit.text()));
+    QCOMPARE(QByteArray::fromStdString(qt_keys_drained()), QByteArray());
+    gui_command_window_attach(nullptr);
 }
 
 void CmdEditTest::prefixBytes_data()

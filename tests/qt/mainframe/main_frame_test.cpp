@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -200,7 +201,9 @@ void MainFrameTest::modalStack()
     const uint8_t dockable = gui_prefs.dockable;
 
     gui_modal_windows(&first, 1, 1);
-    QVERIFY(!f->isEnabled());
+    QVERIFY(!f->MdiArea()->isEnabled());
+    QVERIFY(!f->menuBar()->isEnabled());
+    QVERIFY(!f->Pane(GUI_PANE_COMMAND)->isEnabled());
     QVERIFY(!other.isEnabled());
     QVERIFY(first.isEnabled());
     QCOMPARE(gui_prefs.dockable, uint8_t(0));   // no docking while modal
@@ -216,13 +219,27 @@ void MainFrameTest::modalStack()
     // Closing the second re-enables only the first.
     gui_modal_windows(&second, 0, 1);
     QVERIFY(first.isEnabled());
-    QVERIFY(!f->isEnabled());
+    QVERIFY(!f->MdiArea()->isEnabled());
     QVERIFY(!other.isEnabled());
 
     gui_modal_windows(&first, 0, 1);
-    QVERIFY(f->isEnabled());
+    QVERIFY(f->MdiArea()->isEnabled());
+    QVERIFY(f->Pane(GUI_PANE_COMMAND)->isEnabled());
     QVERIFY(other.isEnabled());
     QVERIFY(main_modal.stack.empty());
+
+    // A pane that brackets its own dialog: the rest of the frame is
+    // disabled, the pane and the dialog made over it stay usable.
+    QWidget *review = f->Pane(GUI_PANE_REVIEW)->widget();
+    gui_modal_windows(review, 1, 0);
+    QDialog font(review);
+    QVERIFY(font.isEnabled());
+    QVERIFY(review->isEnabled());
+    QVERIFY(!f->MdiArea()->isEnabled());
+    QVERIFY(!f->Pane(GUI_PANE_VARIABLES)->isEnabled());
+    gui_modal_windows(review, 0, 0);
+    QVERIFY(f->MdiArea()->isEnabled());
+    QVERIFY(f->Pane(GUI_PANE_VARIABLES)->isEnabled());
     QCOMPARE(gui_prefs.dockable, dockable);
 }
 
@@ -249,7 +266,7 @@ void MainFrameTest::modalKeepsDisabledWindow()
     QVERIFY(!already.isEnabled());
     QCOMPARE(main_window_record_of(&already)->count, 0);
     QVERIFY(enabled.isEnabled());
-    QVERIFY(f->isEnabled());
+    QVERIFY(f->MdiArea()->isEnabled());
 }
 
 void MainFrameTest::resultsChildPlacement()
