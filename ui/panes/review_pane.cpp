@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -114,6 +115,30 @@ QVariant ReviewTableModel::headerData(int section, Qt::Orientation o, int role) 
     case REVIEW_COL_RC: return gui_text_ui_core("LBL_REVIEW_HEADER_RC");
     }
     return QVariant();
+}
+
+Qt::ItemFlags ReviewTableModel::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+}
+
+QStringList ReviewTableModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData *ReviewTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (i.isValid() && i.row() < rows_)
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QString text;
+    if (model_)
+        for (int r : rows)
+            text += gui_cstring_from_utf8(model_->cb.text(model_, model_->cb.row_of_visible(model_, r))) + "\r\n";
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 // --- the pane ---

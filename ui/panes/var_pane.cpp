@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -113,6 +114,25 @@ QVariant VarTableModel::headerData(int section, Qt::Orientation o, int role) con
     case VAR_COL_VALLAB: return gui_text_ui_core("LBL_VARIABLES_HEADER_VALUE_LABEL");
     }
     return QVariant();
+}
+
+QStringList VarTableModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+
+QMimeData *VarTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (i.isValid() && i.row() < rows_)
+            rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QString text;
+    if (model_)
+        for (int r : rows)
+            text += ' ' + utf8(model_->cb.name(model_, model_->cb.row_of_visible(model_, r)));
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 // --- the list pane ---

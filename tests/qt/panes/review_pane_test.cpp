@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <memory>
 #include <QPainter>
 #include <QTreeView>
 
@@ -162,6 +164,11 @@ void ReviewPaneTest::copyTwoRows()
     pane.CopySelected(false);
     QCOMPARE(QApplication::clipboard()->text(), QString("describe\r\nsummarize price"));
     QCOMPARE(pane.DragText(), QString("  describe\r\nsummarize price \r\n"));
+    // Dragged out: the rows' commands whatever cells were picked, top down.
+    QAbstractItemModel *t = pane.report()->model();
+    std::unique_ptr<QMimeData> drag(t->mimeData({t->index(2, REVIEW_COL_RC), t->index(1, REVIEW_COL_NUM),
+                                                 t->index(2, REVIEW_COL_COMMAND)}));
+    QCOMPARE(drag->text(), QString("  describe\r\nsummarize price \r\n"));
     pane.SelectRows({0, 2});
     pane.CopySelected(true);   // cut
     QCOMPARE(QApplication::clipboard()->text(), QString("use auto\r\nsummarize price"));

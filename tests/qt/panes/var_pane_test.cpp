@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <memory>
 #include <QTreeView>
 
 #include "kernel/data/store/dsa_store.h"
@@ -158,6 +160,9 @@ void VarPaneTest::keepDropCopy()
     pane->SelectRows({1, 3});
     pane->CopyNames();
     QCOMPARE(QApplication::clipboard()->text(), QString("mpg weight"));
+    QAbstractItemModel *t = pane->report()->model();
+    std::unique_ptr<QMimeData> drag(t->mimeData({t->index(3, VAR_COL_LABEL), t->index(1, VAR_COL_NAME)}));
+    QCOMPARE(drag->text(), QString(" mpg weight"));
     // Keep answered No: nothing runs and the selection stays.
     answer = "No";
     pane->KeepSelected();
