@@ -27,6 +27,7 @@
 #pragma pop_macro("slots")
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/win_fonts.h"
 #include "ui/panes/pane_links.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -61,36 +62,29 @@ void cut_trailing(std::string &t, char c)
         t.pop_back();
 }
 
-// The kept font record; false when none is saved.
+// The kept font record (the window layer's, value by value in section
+// "Command"); false when none is saved.
 bool read_font(cmdwin_font *f)
 {
-    char value[512];
-    if (!winpref_get(FONT_SECTION, "Exists", "NotExists", value, sizeof value) || std::strcmp(value, "Exists") != 0)
+    win_logfont lf;
+    if (win_read_logfont(FONT_SECTION, &lf))
         return false;
-    auto number = [&](const char *name, int dflt) {
-        char v[64];
-        winpref_get(FONT_SECTION, name, "", v, sizeof v);
-        return v[0] ? std::atoi(v) : dflt;
-    };
-    winpref_get(FONT_SECTION, "Facename", "Terminal", value, sizeof value);
-    f->face = QString::fromUtf8(value).toStdU16String();
-    f->height = number("Height", -12);
-    f->weight = number("Weight", 300);
-    f->italic = number("Italic", 0) ? 1 : 0;
+    f->face = QString::fromStdString(lf.face).toStdU16String();
+    f->height = lf.height;
+    f->weight = lf.weight;
+    f->italic = lf.italic ? 1 : 0;
     return true;
 }
 
 void write_font(const cmdwin_font &f)
 {
-    char v[64];
-    winpref_set(FONT_SECTION, "Exists", "Exists");
-    winpref_set(FONT_SECTION, "Facename", QString::fromStdU16String(f.face).toUtf8().constData());
-    std::snprintf(v, sizeof v, "%d", (int)f.height);
-    winpref_set(FONT_SECTION, "Height", v);
-    std::snprintf(v, sizeof v, "%d", (int)f.weight);
-    winpref_set(FONT_SECTION, "Weight", v);
-    std::snprintf(v, sizeof v, "%d", (int)f.italic);
-    winpref_set(FONT_SECTION, "Italic", v);
+    win_logfont lf;
+    win_read_logfont(FONT_SECTION, &lf);
+    lf.face = QString::fromStdU16String(f.face).toUtf8().toStdString();
+    lf.height = f.height;
+    lf.weight = f.weight;
+    lf.italic = f.italic;
+    win_save_logfont(FONT_SECTION, &lf);
 }
 
 // The default record: the fixed face at 10 points.

@@ -31,6 +31,7 @@
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/win_fonts.h"
 #include "kernel/winhost/window/win_host.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
@@ -663,26 +664,17 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::PlaceDefault()
 {
-    // The Results at their default size with a pane column on each side,
-    // centred (a little higher on a small screen).
+    // The window layer's first-run placement around the default Results.
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s || !results_)
         return;
     const QRect avail = s->availableGeometry();
-    compute_large_screen();
-    const bool large = main_large_screen();
     const results_record r = results_->DefaultRecord();
-    int w = r.width + 2 * scaled(large ? 230 : 170) + scaled(large ? 21 : 17);
-    int h = large ? r.height + scaled(248) : scaled(715);
-    if (!large && avail.height() < scaled(720))
-        h -= scaled(125);
-    else if (!large && avail.height() < scaled(768))
-        h -= scaled(75);
-    w = std::min(w, avail.width());
-    h = std::min(h, avail.height());
-    const int x = std::max(0, (avail.width() - w) / 2);
-    const int y = std::max(0, (avail.height() - h) / 2 - (large ? 0 : scaled(25)));
-    setGeometry(avail.x() + x, avail.y() + y, w, h);
+    const win_default_rect d =
+        win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
+    compute_large_screen();
+    setGeometry(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
+                std::min<int>(d.height, avail.height()));
 }
 
 void CMainFrame::ApplyResultsMaximize()
