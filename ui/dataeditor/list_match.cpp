@@ -99,3 +99,46 @@ bool list_filter_fields(const list_filter &f, const std::string_view *fields, in
     }
     return f.match_all;
 }
+
+namespace {
+
+inline char fold_char(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+// hay holds the folded word, hay's letters folded as they are compared.
+bool contains_folding(std::string_view hay, std::string_view word)
+{
+    const size_t n = word.size();
+    if (n == 0)
+        return true;
+    if (hay.size() < n)
+        return false;
+    const char first = word[0];
+    const char upper = first >= 'a' && first <= 'z' ? (char)(first - 'a' + 'A') : first;
+    const size_t last = hay.size() - n;
+    for (size_t i = 0; i <= last; ++i) {
+        if (hay[i] != first && hay[i] != upper)
+            continue;
+        size_t k = 1;
+        while (k < n && fold_char(hay[i + k]) == word[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool list_filter_contains_fields(const list_filter &f, const std::string_view *fields, int n)
+{
+    for (std::string_view w : f.words) {
+        bool m = false;
+        for (int k = 0; k < n && !m; ++k)
+            m = f.match_case ? fields[k].find(w) != std::string_view::npos : contains_folding(fields[k], w);
+        if (m && !f.match_all)
+            return true;
+        if (!m && f.match_all)
+            return false;
+    }
+    return f.match_all;
+}

@@ -31,6 +31,13 @@ inline bool list_filter_empty(const list_filter &f) { return f.words.empty(); }
 // as the filter is): true when every word (match_all) or one word matches.
 bool list_filter_search_text(const list_filter &f, std::string_view search);
 
+// The contains match over separate fields without joining or copying them:
+// true when every word (match_all) or one word lies inside one of the n
+// fields, letters A to Z of the fields folded unless the match is
+// case-sensitive. A word holds no blank, so this answers as the joined and
+// folded text would.
+bool list_filter_contains_fields(const list_filter &f, const std::string_view *fields, int n);
+
 // The begins-with, ends-with and equals matches: each word is tested
 // against each field separately. Fields are folded into scratch, n strings
 // the caller keeps from row to row so that filtering does not allocate.

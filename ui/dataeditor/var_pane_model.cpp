@@ -66,7 +66,16 @@ void refilter(VarPaneModel *m)
         const vpm_row &row = m->rows[r];
         bool pass = true;
         if (!no_text) {
-            if (kind == LM_CONTAINS || kind == LM_WORD) {
+            if (kind == LM_CONTAINS) {
+                std::string_view fields[5];
+                int n = 0;
+                fields[n++] = row.name;
+                if (m->search_label) fields[n++] = row.label;
+                if (m->search_type) fields[n++] = row.type;
+                if (m->search_format) fields[n++] = row.format;
+                if (m->search_vallab) fields[n++] = row.vallab;
+                pass = list_filter_contains_fields(f, fields, n);
+            } else if (kind == LM_WORD) {
                 search.assign(row.name);
                 search += ' ';
                 if (m->search_label) (search += row.label) += ' ';

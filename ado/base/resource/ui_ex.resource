@@ -60,6 +60,25 @@ PDIALOG_MSGBOX_KORVA_BUSY_1 = Korva is busy.
 PDIALOG_MSGBOX_KORVA_BUSY_2 = A dialog cannot be opened while a command is running; try again when it has finished.
 BTN_SUBMIT = Submit
 
+# Named sets of window preferences.
+PREFS_SAVE_TITLE = Save Preferences
+PREFS_SAVE_LBL_NAME = Preferences name:
+PREFS_SAVE_MSGBOX_NAME_USED.WIN = A preferences set of that name exists already; it will be replaced.
+PREFS_SAVE_MSGBOX_NAME_RESERVED.WIN = That name is reserved for the built-in layouts; choose another name.
+PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT = Delete the preferences set {0}?
+
+# The Review and Variables panes.
+BTN_CHANGE = Change
+FILE_TYPE_DO = Do-files
+MSGBOX_UNABLE_TO_WRITE_FILE_FMT = The file {0} could not be written; the old file is kept.
+VARIABLES_MSGBOX_CONFIRM_KEEP_VAR_MSGFMT = Keep only the variable {0}?
+VARIABLES_MSGBOX_CONFIRM_KEEP_VARS_MSGFMT = Keep only the {0} selected variables?
+VARIABLES_MSGBOX_OTHER_VARS_DROPPED = All other variables will be dropped.
+VARIABLES_MSGBOX_CONFIRM_DROP_VAR_MSGFMT = Drop the variable {0}?
+VARIABLES_MSGBOX_CONFIRM_DROP_VARS_MSGFMT = Drop the {0} selected variables?
+VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_1 = Change the order of the variables in the dataset?
+VARIABLES_MSGBOX_CONFIRM_CHANGE_ORDER_2 = The dataset's variables will be put in the order the list shows.
+
 # The table copy of the text windows.
 TABLE_COPY_TITLE = Copy Table
 TABLE_COPY_LBL_VERTICAL_BARS = Vertical bars

@@ -153,6 +153,8 @@ int startup_walk(startup_piece const *pieces, startup_run &run, void (*set_level
             level = slot_levels[slot];
             if (set_level)
                 set_level(level);
+            if (startup_hook.host_level)
+                startup_hook.host_level(level);
         }
         if (!pieces[slot])
             continue;

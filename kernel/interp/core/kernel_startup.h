@@ -111,6 +111,10 @@ struct startup_hooks {
     void (*message_box)(const char *text);
     // Records the progress level start-up has reached.
     void (*set_level)(int level);
+    // The host's own step at each new level (the desktop program shows its
+    // Results window as soon as the Results stream exists, before the
+    // banner is written); null: none.
+    void (*host_level)(int level);
 };
 extern startup_hooks startup_hook;
 

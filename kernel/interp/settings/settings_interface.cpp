@@ -24,7 +24,9 @@
 settings_interface_state settings_iface;
 gui_prefs_state gui_prefs;
 
-void gui_review_mark_last() {}
+// The Review pane, when there is one, takes the last return code for its
+// newest line and redraws (a host without one has nothing to mark).
+void gui_review_mark_last() { host_review_command_done(interp.last_rc); }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "kernel/winhost/console/term_editor.h"
 
 cmdwin_state cmdwin;
+command_window_editor_t command_window_editor;
 
 namespace {
 
@@ -42,9 +43,39 @@ int utf8_encode(uint32_t cp, char *out)
     return 4;
 }
 
+bool gui_editor()
+{
+    return command_window_editor.get_text && command_window_editor.set_text;
+}
+
 bool have_window()
 {
-    return term_editor_editing();
+    return gui_editor() || term_editor_editing();
+}
+
+std::string editor_get_text()
+{
+    return gui_editor() ? command_window_editor.get_text() : term_editor_get_text();
+}
+
+// History and function-key texts keep the undo history (keep_undo 1);
+// clearing and the saved line do not.
+void editor_set_text(const char *text, int keep_undo = 1)
+{
+    if (gui_editor())
+        command_window_editor.set_text(text, keep_undo);
+    else
+        term_editor_set_text(text);
+}
+
+void editor_insert(const char *text)
+{
+    if (gui_editor() && command_window_editor.insert)
+        command_window_editor.insert(text);
+    else if (gui_editor())
+        command_window_editor.set_text((command_window_editor.get_text() + text).c_str(), 1);
+    else
+        term_editor_insert(text);
 }
 
 void show_candidates(const std::vector<std::string> &list)
@@ -61,23 +92,33 @@ void show_candidates(const std::vector<std::string> &list)
 
 void key_tab()
 {
-    std::string text = term_editor_get_text();
+    std::string text = editor_get_text();
     // The caret goes over as a byte offset into the UTF-8 text.
-    int caret = term_editor_caret();
+    int caret = !gui_editor()                    ? term_editor_caret()
+                : command_window_editor.caret ? command_window_editor.caret()
+                                              : (int)text.size();
     std::string insert, partial;
     std::vector<std::string> candidates;
     tab_complete(text.c_str(), &insert, caret, &partial, &candidates);
     if (!insert.empty())
-        term_editor_insert(insert.c_str());
-    if (!candidates.empty())
-        show_candidates(candidates);
+        editor_insert(insert.c_str());
+    if (candidates.empty())
+        return;
+    if (gui_editor() && command_window_editor.show_completions) {
+        std::string list;
+        for (const std::string &c : candidates)
+            list += (list.empty() ? "" : "|") + c;
+        command_window_editor.show_completions((int)(partial.size() + insert.size()), list.c_str());
+        return;
+    }
+    show_candidates(candidates);
 }
 
 void key_prior()
 {
     if (cmdwin.history_pos < history_count()) {
         if (cmdwin.history_pos == 0)
-            cmdwin.saved_line = term_editor_get_text();
+            cmdwin.saved_line = editor_get_text();
         ++cmdwin.history_pos;
         cmdwin_history_show();
     }
@@ -87,11 +128,11 @@ void key_next()
 {
     --cmdwin.history_pos;
     if (cmdwin.history_pos == 0 && !cmdwin.saved_line.empty()) {
-        term_editor_set_text(cmdwin.saved_line.c_str());
+        editor_set_text(cmdwin.saved_line.c_str(), 0);
     } else if (cmdwin.history_pos >= 0) {
         cmdwin_history_show();
     } else {
-        cmdwin.saved_line = term_editor_get_text();
+        cmdwin.saved_line = editor_get_text();
         cmdwin.history_pos = 0;
     }
 }
@@ -149,7 +190,7 @@ int cmdwin_keydown(int key)
         return 0;
     case CMDWIN_VK_ESCAPE:
         if (have_window())
-            term_editor_set_text("");
+            editor_set_text("");
         return 0;
     case CMDWIN_VK_PRIOR:
         if (shift) {
@@ -201,13 +242,13 @@ void cmdwin_history_show()
         return;
     }
     if (have_window())
-        term_editor_set_text("");
+        editor_set_text("");
 }
 
 void cmdwin_put_text(const char *text)
 {
     if (have_window()) {
-        term_editor_set_text(text);
+        editor_set_text(text);
         return;
     }
     kbd_push_text(text);
@@ -219,19 +260,20 @@ void cmdwin_submit()
         kbd_push_char('\r');
         return;
     }
-    std::string text = term_editor_get_text();
+    std::string text = editor_get_text();
     if (interp.line_cap > 0 && text.size() > interp.line_cap - 1)
         text.resize(interp.line_cap - 1);
     kbd_push_text(text.c_str());
     kbd_push_char('\r');
-    term_editor_set_text("");
-    term_editor_request_submit();
+    editor_set_text("");
+    if (!gui_editor())
+        term_editor_request_submit();
 }
 
 void cmdwin_insert_text(const char *text)
 {
     if (have_window()) {
-        term_editor_insert(text);
+        editor_insert(text);
         return;
     }
     kbd_push_text(text);
@@ -262,12 +304,22 @@ void cmdwin_apply_font(int dpi)
     cmdwin.style.italic = f.italic ? 1 : 0;
 }
 
+int cmdwin_first_line_length()
+{
+    if (command_window_editor.first_line_length)
+        return command_window_editor.first_line_length();
+    if (!have_window())
+        return 0;
+    const std::string text = editor_get_text();
+    const size_t end = text.find_first_of("\r\n");
+    return (int)(end == std::string::npos ? text.size() : end);
+}
+
+long (*win_main_send)(unsigned message, uintptr_t wparam, intptr_t lparam) = nullptr;
+
 long win_send_uncaptured(unsigned message, uintptr_t wparam, intptr_t lparam)
 {
-    (void)message;
-    (void)wparam;
-    (void)lparam;
-    return 0;
+    return win_main_send ? win_main_send(message, wparam, lparam) : 0;
 }
 
 int kbd_key_code()

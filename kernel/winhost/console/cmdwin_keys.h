@@ -49,6 +49,29 @@ struct cmdwin_state {
 
 extern cmdwin_state cmdwin;
 
+// The Command window's editing component of a host that has one (the
+// desktop program's), filled while that window exists. Unset, the
+// terminal's line editor stands in while a line is typed.
+struct command_window_editor_t {
+    // The whole text (UTF-8).
+    std::string (*get_text)() = nullptr;
+    // Replaces the text, caret at the end; keep_undo 0 also empties the
+    // undo history.
+    void (*set_text)(const char *text, int keep_undo) = nullptr;
+    // Replaces the selection by the text.
+    void (*insert)(const char *text) = nullptr;
+    // The caret position in bytes.
+    int (*caret)() = nullptr;
+    // The length in bytes of the text's first line.
+    int (*first_line_length)() = nullptr;
+    // Offers the Tab completion candidates ("|" between them) for the
+    // partial word of that many bytes before the caret.
+    void (*show_completions)(int partial_bytes, const char *list) = nullptr;
+};
+extern command_window_editor_t command_window_editor;
+// The length of the Command window's first line, 0 without one.
+int cmdwin_first_line_length();
+
 // 0 when the key was handled here, 1 when it gets its default handling.
 int cmdwin_keydown(int key);
 // Shows the command at the current history position, or an empty line.
@@ -63,7 +86,9 @@ void cmdwin_insert_text(const char *text);
 // vertical pixels per inch.
 void cmdwin_apply_font(int dpi);
 // Sends a message to the main window with the text windows' mouse capture
-// released around it; 0 (the terminal host has no main window).
+// released around it; 0 without a main window (the terminal host has none).
+// The main window's delivery, set while it exists.
+extern long (*win_main_send)(unsigned message, uintptr_t wparam, intptr_t lparam);
 long win_send_uncaptured(unsigned message, uintptr_t wparam, intptr_t lparam);
 // The next key code for the kernel's line reader.
 int kbd_key_code();

@@ -1,6 +1,18 @@
 // Texts and paths quoted for the command lines the interface submits.
 #include "kernel/winhost/window/cmd_quote.h"
 
+std::string cmd_escape_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '$' || c == '`')
+            out += '\\';
+        out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return out;
+}
+
 std::string cmd_quote_text(std::string_view text)
 {
     bool compound = text.find('"') != std::string_view::npos;
@@ -9,11 +21,7 @@ std::string cmd_quote_text(std::string_view text)
     if (compound)
         out += '`';
     out += '"';
-    for (char c : text) {
-        if (c == '$' || c == '`')
-            out += '\\';
-        out += (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    out += cmd_escape_text(text);
     out += '"';
     if (compound)
         out += '\'';

@@ -12,6 +12,10 @@
 // `` ` ``, and carriage returns and line feeds become blanks.
 std::string cmd_quote_text(std::string_view text);
 
+// The same escapes without the quotes, for a command that takes the rest of
+// its line as the text (notes OWNER : TEXT), where quotes would be kept.
+std::string cmd_escape_text(std::string_view text);
+
 // A path as one string token, always between compound quotes, so that a
 // name holding `"` stays whole. A path with a backquote, `$` or a line end
 // cannot be written so that it survives every command that re-reads it:

@@ -151,6 +151,14 @@ void ListModelsTest::textFilterModes()
         {4, 0, 0, 0, "kg", ""},
         {0, 0, 1, 1, "kg reg", "weight"},
         {0, 0, 0, 0, "", "regress a b ab xreg weight"},
+        // Contains over the name and the label, each searched in place.
+        {0, 0, 0, 0, "IGHT", "weight"},           // at a field's end
+        {0, 0, 0, 1, "OF", "weight"},             // in the label, folded
+        {0, 1, 0, 1, "of", "weight"},
+        {0, 1, 0, 1, "Of", ""},
+        {0, 0, 1, 1, "WEIGHT kg", "weight"},      // the words in different fields
+        {0, 0, 1, 0, "weight kg", ""},            // the label not searched
+        {0, 0, 0, 0, "eggs", ""},
     };
     for (const auto &c : cases) {
         m->cb.set_match_mode(m, c.mode);

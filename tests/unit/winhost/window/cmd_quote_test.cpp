@@ -41,6 +41,33 @@ TEST(CmdQuote, TextsSurviveExpansion)
     }
 }
 
+TEST(CmdQuote, EscapedTextsSurviveExpansionUnquoted)
+{
+    ASSERT_NE(test_dataset_start(0), nullptr);
+    ASSERT_EQ(mac_store("kq_secret", "EXPANDED"), 0);
+    const struct {
+        const char *text, *escaped;
+    } cases[] = {
+        {"plain words", "plain words"},
+        {"$kq_secret and `kq_secret'", "\\$kq_secret and \\`kq_secret'"},
+        {"say \"hi\"", "say \"hi\""},
+        {"two\nlines\r", "two lines "},
+    };
+    for (const auto &c : cases) {
+        const std::string e = cmd_escape_text(c.text);
+        EXPECT_EQ(e, c.escaped);
+        // The rest of a line after expansion is the text itself (line ends
+        // made blanks).
+        EXPECT_EQ(cmd_exec_expanded(("global kq_out " + e).c_str(), 0, 0), 0);
+        const char *v = mac_value("kq_out");
+        std::string want = c.text;
+        for (char &ch : want)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        while (!want.empty() && want.back() == ' ') want.pop_back();
+        EXPECT_EQ(std::string(v ? v : ""), want) << c.text;
+    }
+}
+
 TEST(CmdQuote, PathsCompoundQuotedOrRefused)
 {
     ASSERT_NE(test_dataset_start(0), nullptr);

@@ -1,0 +1,336 @@
+// The Properties pane's edits become command lines, and those lines, run by
+// the kernel with its label, notes, rename, recast and format programs,
+// store what the user typed: the pane is filled from the main Variables
+// pane's selection, each edit's line is read back from the keyboard ring,
+// then run, and the result read from the dataset.
+#include <QtTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStandardItem>
+
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/data/vars/label_cmds.h"
+#include "kernel/interp/core/executor.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "ui/dataeditor/var_pane_model.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/prop_commands.h"
+#include "ui/panes/property_pane.h"
+#include "ui/panes/var_pane.h"
+
+namespace {
+
+std::string drain()
+{
+    std::string out;
+    while (kbd_ring.read_pos != kbd_ring.write_pos) {
+        out += kbd_ring.storage[kbd_ring.read_pos];
+        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
+    }
+    return out;
+}
+
+// Runs the lines waiting in the keyboard ring as the main loop does (read,
+// echoed, expanded, executed); the last line's return code.
+int run_queued()
+{
+    int rc = 0;
+    for (;;) {
+        bool whole = false;
+        const int64_t n = kbd_ring_count();
+        for (int64_t i = 0; i < n && !whole; ++i)
+            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
+        if (!whole)
+            return rc;
+        interp.main_busy = 0;
+        if (cmd_next_line(0, 1) != 0)
+            return rc;
+        interp.main_busy = 1;
+        cmd_execute_line();
+        interp.main_busy = 0;
+        rc = interp.last_rc;
+    }
+}
+
+int run(const std::string &lines)
+{
+    drain();
+    kbd_push_text(lines.c_str());
+    return run_queued();
+}
+
+std::string var_label(int v)
+{
+    char buf[VARLAB_BUF_SIZE] = {};
+    var_label_get_n(v, buf, (int)sizeof buf);
+    return buf;
+}
+
+std::string characteristic(const char *owner, const char *name)
+{
+    int n = 0;
+    const char *t = char_get(owner, name, &n);
+    return t ? std::string(t, (size_t)n) : std::string("<none>");
+}
+
+QStringList boxes;
+void answer_box(QMessageBox *box)
+{
+    boxes << box->text();
+    box->done(QMessageBox::Ok);
+}
+
+}  // namespace
+
+class PropertyEditsTest : public QObject {
+    Q_OBJECT
+    CVariableView *vars = nullptr;
+    CDataPropertyPane *props = nullptr;
+    QWidget *frame = nullptr;
+
+    // The pane filled for the named variables, selected in the Variables pane.
+    void select(const std::vector<int> &rows)
+    {
+        vars->Reload(true);
+        vars->SelectRows(rows);
+        vars->UpdateProperties();
+        drain();
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void labelsOneCommandPerVariable();
+    void labelsStoredAsTyped_data();
+    void labelsStoredAsTyped();
+    void valueLabelNone();
+    void recastOneListAndRename();
+    void refusedValuesPutBack();
+    void notesRows();
+    void dataLabelAndNotes();
+};
+
+void PropertyEditsTest::initTestCase()
+{
+    setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
+    static char arg0[] = "property_edits_test", arg1[] = "-q";
+    static char *argv[] = {arg0, arg1, nullptr};
+    QVERIFY(kernel_init(2, argv) >= 0);
+    QVERIFY(kbd_ring.storage != nullptr);
+    frame = new QWidget;
+    vars = new CVariableView(frame);
+    props = new CDataPropertyPane(frame);
+    vars->SetPropertiesPane(props);
+    gui_msgbox_hooks.run = answer_box;
+}
+
+void PropertyEditsTest::cleanupTestCase()
+{
+    gui_msgbox_hooks.run = nullptr;
+    delete frame;
+}
+
+void PropertyEditsTest::init()
+{
+    set_shared.compactvarlist = 0;
+    boxes.clear();
+    QCOMPARE(run("clear\rset obs 2\rgenerate a = 1\rgenerate b = 2\rgenerate c = 3\rgenerate d = 4\r"
+                 "generate str5 s = \"x\"\r"
+                 "label define yn 0 no 1 yes\rlabel values a yn\r"
+                 "global a zzz\rlocal b www\r"),
+             0);
+    QCOMPARE((int)dsa_sys.mirror.K, 5);
+}
+
+void PropertyEditsTest::labelsOneCommandPerVariable()
+{
+    select({0, 1, 2});
+    QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString());
+    QVERIFY(props->read_only(PROP_VAR_NAME));
+    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, "Price"), 0);
+    QCOMPARE(QString::fromStdString(drain()),
+             QString("label variable a \"Price\"\rlabel variable b \"Price\"\rlabel variable c \"Price\"\r"));
+    // Two different labels: the label shows so, unchanged it submits nothing.
+    QCOMPARE(run("label variable a \"one\"\rlabel variable b \"two\"\r"), 0);
+    select({0, 1});
+    QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString(PROP_DIFFERENT));
+    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, PROP_DIFFERENT), 0);
+    QCOMPARE(QString::fromStdString(drain()), QString());
+}
+
+void PropertyEditsTest::labelsStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("plain") << "Weight (lbs.)" << "label variable a \"Weight (lbs.)\"";
+    QTest::newRow("double quote") << "the \"best\" one" << "label variable a `\"the \"best\" one\"'";
+    QTest::newRow("global") << "cost in $a" << "label variable a \"cost in \\$a\"";
+    QTest::newRow("local") << "see `b'" << "label variable a \"see \\`b'\"";
+    QTest::newRow("all three") << "\"$a\" and `b'" << "label variable a `\"\"\\$a\" and \\`b'\"'";
+}
+
+void PropertyEditsTest::labelsStoredAsTyped()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, command);
+    select({0});
+    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, label), 0);
+    const std::string line = drain();
+    QCOMPARE(QString::fromStdString(line), command + "\r");
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(QString::fromStdString(var_label(1)), label);
+}
+
+void PropertyEditsTest::valueLabelNone()
+{
+    // Variables without value labels: "<None>" submits nothing and shows
+    // the empty text again.
+    select({1, 2});
+    QCOMPARE(props->choices(PROP_VAR_VALLAB), QStringList({PROP_NONE, "yn"}));
+    QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
+    QCOMPARE(QString::fromStdString(drain()), QString());
+    QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString());
+    // With a value label: detached, over the compacted list.
+    QCOMPARE(run("label values b yn\rlabel values c yn\r"), 0);
+    select({0, 1, 2});
+    QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString("yn"));
+    QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
+    const std::string line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("label values a-c\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(std::string(dsa_sys.mirror.lbl), std::string());
+    // A string among them: the value label cannot be edited.
+    select({0, 4});
+    QVERIFY(props->read_only(PROP_VAR_VALLAB));
+    QVERIFY(props->read_only(PROP_VAR_TYPE));
+    QVERIFY(props->read_only(PROP_VAR_FORMAT));
+}
+
+void PropertyEditsTest::recastOneListAndRename()
+{
+    select({0, 1, 2});
+    QCOMPARE(props->choices(PROP_VAR_TYPE), QStringList({"float", "double", "long", "int", "byte"}));
+    QCOMPARE(props->OnValueChanged(PROP_VAR_TYPE, "double"), 0);
+    std::string line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("recast double a b c\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(std::string(storage_type_name(dsa_sys.mirror.typ[2])), std::string("double"));
+    // With compact lists on, the same list is a range.
+    set_shared.compactvarlist = 1;
+    select({0, 1, 2});
+    QCOMPARE(props->OnValueChanged(PROP_VAR_FORMAT, " %9.2f "), 0);
+    line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("format %9.2f a-c\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(std::string(dsa_sys.mirror.fmt + DSA_FMT_SLOT), std::string("%9.2f"));
+    select({3});
+    QCOMPARE(props->OnValueChanged(PROP_VAR_NAME, "weight"), 0);
+    line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("rename d weight\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(std::string(dsa_sys.mirror.nam + 3 * DSA_NAME_SLOT), std::string("weight"));
+}
+
+void PropertyEditsTest::refusedValuesPutBack()
+{
+    const struct {
+        int id;
+        std::vector<int> rows;
+        const char *typed;
+        const char *kept;
+    } cases[] = {
+        {PROP_VAR_NAME, {0}, "2bad", "a"},
+        {PROP_VAR_NAME, {0}, "a b", "a"},
+        {PROP_VAR_TYPE, {0, 1}, "str5", "float"},
+        {PROP_VAR_TYPE, {4}, "double", "str5"},
+        {PROP_VAR_FORMAT, {0}, "%9s", "%9.0g"},
+        {PROP_VAR_VALLAB, {0}, "no good", "yn"},
+    };
+    for (const auto &c : cases) {
+        select(c.rows);
+        boxes.clear();
+        QCOMPARE(props->OnValueChanged(c.id, c.typed), 1);
+        QCOMPARE(QString::fromStdString(drain()), QString());
+        QCOMPARE(props->DisplayText(c.id), QString(c.kept));
+        QCOMPARE(boxes.size(), 1);
+    }
+}
+
+void PropertyEditsTest::notesRows()
+{
+    QCOMPARE(run("notes a : first\rnotes a : second\rnotes a : third\rnotes drop a in 2\r"), 0);
+    select({0});
+    // note0 says 3 while note 2 is empty: rows 1 and 3, then the add row.
+    QCOMPARE(props->note_ids(PROP_VAR_NOTES),
+             std::vector<int>({PROP_VAR_NOTE_BASE + 1, PROP_VAR_NOTE_BASE + 3, PROP_VAR_NOTE_ADD}));
+    QCOMPARE(props->DisplayText(PROP_VAR_NOTE_BASE + 3), QString("third"));
+    const struct {
+        int id;
+        const char *text, *command;
+    } cases[] = {
+        {PROP_VAR_NOTE_BASE + 3, "", "notes drop a in 3"},
+        {PROP_VAR_NOTE_BASE + 1, "new $a `b' \"q\"", "notes replace a in 1: new \\$a \\`b' \"q\""},
+        {PROP_VAR_NOTE_ADD, "added $a", "notes a : added \\$a"},
+    };
+    for (const auto &c : cases) {
+        QCOMPARE(props->OnValueChanged(c.id, c.text), 0);
+        const std::string line = drain();
+        QCOMPARE(QString::fromStdString(line), QString(c.command) + "\r");
+        kbd_push_text(line.c_str());
+        QCOMPARE(run_queued(), 0);
+    }
+    QCOMPARE(characteristic("a", "note1"), std::string("new $a `b' \"q\""));
+    select({0});
+    QStringList texts;
+    for (int id : props->note_ids(PROP_VAR_NOTES))
+        texts << props->DisplayText(id);
+    QCOMPARE(texts, QStringList({"new $a `b' \"q\"", "added $a", ""}));
+    // A locked pane shows no add row and nothing can be edited.
+    props->Reload(true);
+    select({0});
+    const std::vector<int> ids = props->note_ids(PROP_VAR_NOTES);
+    QVERIFY(std::find(ids.begin(), ids.end(), PROP_VAR_NOTE_ADD) == ids.end());
+    QVERIFY(props->read_only(PROP_VAR_LABEL));
+    props->Reload(false);
+}
+
+void PropertyEditsTest::dataLabelAndNotes()
+{
+    props->Refresh();
+    QCOMPARE(props->DisplayText(PROP_DATA_VARS), QString("5"));
+    QCOMPARE(props->DisplayText(PROP_DATA_OBS), QString("2"));
+    QCOMPARE(props->OnValueChanged(PROP_DATA_LABEL, "Cars \"1978\" $a"), 0);
+    std::string line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("label data `\"Cars \"1978\" \\$a\"'\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    QCOMPARE(std::string(data_label_text()), std::string("Cars \"1978\" $a"));
+    QCOMPARE(props->OnValueChanged(PROP_DATA_NOTE_ADD, "from the survey"), 0);
+    line = drain();
+    QCOMPARE(QString::fromStdString(line), QString("notes _dta : from the survey\r"));
+    kbd_push_text(line.c_str());
+    QCOMPARE(run_queued(), 0);
+    props->Refresh();
+    QCOMPARE(props->note_ids(PROP_DATA_NOTES), std::vector<int>({PROP_DATA_NOTE_BASE + 1, PROP_DATA_NOTE_ADD}));
+    QCOMPARE(props->DisplayText(PROP_DATA_NOTE_BASE + 1), QString("from the survey"));
+    QCOMPARE(props->DisplayText(PROP_DATA_LABEL), QString("Cars \"1978\" $a"));
+}
+
+QTEST_MAIN(PropertyEditsTest)
+#include "property_edits_test.moc"

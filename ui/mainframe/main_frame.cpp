@@ -1,0 +1,810 @@
+// The main window: creation, panes, layouts, the window state at close.
+#include "ui/mainframe/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/interp/settings/gui_prefs.h"
+// Qt's "slots" keyword would rename a field of the text tables.
+#pragma push_macro("slots")
+#undef slots
+#include "kernel/interp/settings/l10n_texts.h"
+#pragma pop_macro("slots")
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/win_fonts.h"
+#include "kernel/winhost/window/win_host.h"
+#include "kernel/interp/core/kernel_settings.h"
+#include "platform/settings_store.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_prefs.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/prefs_sets.h"
+#include "ui/mainframe/results_frame.h"
+#include "ui/services/gui_exit.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_window.h"
+
+namespace {
+
+CMainFrame *the_frame = nullptr;
+bool large_screen = false;
+
+constexpr const char *LAYOUTS = "DockingPaneLayouts";
+
+std::string layout_key(const std::string &name) { return std::string(LAYOUTS) + "\\" + name; }
+
+QByteArray read_hex(const std::string &key, const char *value)
+{
+    std::string text;
+    if (settings_get(key.c_str(), value, text) != 0)
+        return QByteArray();
+    return QByteArray::fromHex(QByteArray::fromStdString(text));
+}
+
+void write_hex(const std::string &key, const char *value, const QByteArray &bytes)
+{
+    settings_set(key.c_str(), value, bytes.toHex().constData());
+}
+
+double dpi_scale_of(const QScreen *s)
+{
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+// A size at 96 DPI on this screen.
+int scaled(int v)
+{
+    return (int)(v * dpi_scale_of(QGuiApplication::primaryScreen()) + 0.5);
+}
+
+void compute_large_screen()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QSize size = s->size();
+    main_large_screen_update(size.width(), size.height(), dpi_scale_of(s));
+}
+
+QString ui_core(const char *key)
+{
+    char buf[256];
+    l10n_text("ui_core", key, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+struct pane_info {
+    int id;
+    const char *title_key;
+    int width_large, width_small, height_large, height_small;
+};
+constexpr pane_info PANES[] = {
+    {60001, "LBL_WINDOW_COMMAND", 665, 450, 75, 60},
+    {60002, "LBL_WINDOW_VARIABLES", 230, 170, 249, 210},
+    {60003, "LBL_WINDOW_REVIEW", 230, 170, 297, 210},
+    {60042, "LBL_WINDOW_PROPERTIES", 230, 170, 265, 200},
+};
+
+const pane_info *info_of(int id)
+{
+    for (const pane_info &p : PANES)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+// A window setting of section "set_w" as an integer over the current value.
+int set_w_int(const char *name, int current)
+{
+    char value[64];
+    if (!winpref_get("set_w", name, nullptr, value, sizeof value))
+        return current;
+    if (int_text_check(value) != 0)
+        return current;
+    return std::atoi(value);
+}
+
+// The frame's start-up hooks of the kernel.
+void frame_allow_restore(void *) {}
+// Before the profile runs: the docking switches, then the frame is shown
+// at its saved placement (a hidden start, as the automation server's, and
+// batch mode show nothing).
+void frame_prepare_startup(void *frame)
+{
+    auto *f = static_cast<CMainFrame *>(frame);
+    f->ApplyDockingSettings();
+    // The Results stream exists now: its output goes to the Results window.
+    if (!results_text_window() && f->GetResultsView())
+        results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
+    if (app_link.main_show_mode != 0 || ksettings.batch_mode || f->isVisible())
+        return;
+    win_placement rect;
+    int maximised = 0;
+    if (win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
+        f->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    else
+        f->PlaceDefault();
+    if (maximised)
+        f->showMaximized();
+    else
+        f->show();
+    f->ApplyResultsMaximize();
+}
+void frame_focus_startup(void *frame)
+{
+    (void)frame;
+    gui_focus_command_window();
+}
+
+// Once the Results stream exists (start-up past its Results step) it
+// writes into the Results window, the banner and the first notes included.
+void frame_startup_level(int level)
+{
+    CMainFrame *f = the_frame;
+    if (level < 4 || !f || results_text_window() || !f->GetResultsView())
+        return;
+    results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
+}
+
+long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    // A menu key typed in the Command window: the menu bar takes it.
+    CMainFrame *f = the_frame;
+    if (!f)
+        return 0;
+    QKeyEvent e((QEvent::Type)message, (int)wparam, (Qt::KeyboardModifiers)(int)lparam);
+    if (QMenuBar *bar = f->menuBar())
+        QApplication::sendEvent(bar, &e);
+    return 1;
+}
+
+}  // namespace
+
+bool main_large_screen_update(int width, int height, double dpi_scale)
+{
+    if (width >= 1152 * dpi_scale && height > 800 * dpi_scale)
+        large_screen = true;
+    return large_screen;
+}
+
+bool main_large_screen() { return large_screen; }
+void main_large_screen_reset() { large_screen = false; }
+
+bool main_layout_stored(const char *name)
+{
+    return !read_hex(layout_key(name ? name : ""), "State").isEmpty();
+}
+
+std::vector<std::string> main_layout_panes(const char *name)
+{
+    std::vector<std::string> out;
+    std::string text;
+    if (settings_get(layout_key(name ? name : "").c_str(), "Panes", text) != 0)
+        return out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos)
+            comma = text.size();
+        if (comma > at)
+            out.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
+}
+
+CMainFrame *main_frame() { return the_frame; }
+
+CMainFrame::CMainFrame()
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    cmd_ = new CCmdEdit;
+    // Left and right panes run the full height; the Command pane sits
+    // below the Results between them.
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (the_frame == this)
+        the_frame = nullptr;
+    if (gui_command_window() == cmd_)
+        gui_command_window_attach(nullptr);
+    if (cmd_ && !cmd_->parent())
+        delete cmd_;
+}
+
+bool CMainFrame::Create()
+{
+    // The keyboard ring starts empty.
+    kbd_ring.read_pos = kbd_ring.write_pos = 0;
+
+    // The status bar: a stretching text pane, then CAP, NUM and OVR.
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("mainStatus"));
+    status_extra_ = new QLabel(bar);
+    status_extra_->setObjectName(QStringLiteral("status32779"));
+    bar->addWidget(status_extra_, 1);
+    for (const char *ind : {"CAP", "NUM", "OVR"}) {
+        auto *l = new QLabel(QString::fromLatin1(ind), bar);
+        l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        l->setEnabled(false);
+        bar->addPermanentWidget(l);
+    }
+
+    // The menu bar (its menus are built later) and the standard toolbar.
+    QMenuBar *menus = menuBar();
+    menus->setObjectName(QStringLiteral("Korva Menus"));
+    menus->setNativeMenuBar(false);
+    toolbar_ = addToolBar(QStringLiteral("Korva Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("Korva Toolbar"));
+    const int icon = scaled(16);
+    toolbar_->setIconSize(QSize(icon, icon));
+    // The factory bars, then the user's.
+    SaveBars(LAYOUT_DEFAULT);
+    LoadBars(LAYOUT_NORMAL);
+
+    // The MDI area with the Results child, shown as tabs.
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiClient"));
+    mdi_->setViewMode(QMdiArea::TabbedView);
+    mdi_->setTabsClosable(false);
+    mdi_->setTabsMovable(true);
+    mdi_->setDocumentMode(true);
+    setCentralWidget(mdi_);
+    results_ = new CChildFrame;
+    mdi_->addSubWindow(results_);
+    results_->show();
+    // The Results text window: typing in it goes on in the Command window.
+    auto *text = new TextWindow(TEXTWIN_RESULTS);
+    text->setObjectName(QStringLiteral("resultsText"));
+    results_->view()->SetTextWindow(text);
+    connect(text, &TextWindow::typedForCommand, this, [this](const QString &typed) {
+        if (!cmd_)
+            return;
+        cmd_->setFocus(Qt::OtherFocusReason);
+        cmd_->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, typed.toUtf8().constData());
+    });
+    connect(text, &TextWindow::pasteForCommand, this, [this] {
+        if (!cmd_)
+            return;
+        cmd_->setFocus(Qt::OtherFocusReason);
+        cmd_->OnCommand(770);
+    });
+    results_device_attach(text);
+
+    ApplyLayout(LAYOUT_NORMAL);
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
+    UpdateTitle();
+    return true;
+}
+
+CResultsView *CMainFrame::GetResultsView() const { return results_ ? results_->view() : nullptr; }
+
+QDockWidget *CMainFrame::Pane(int id, bool make)
+{
+    auto *d = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(id), Qt::FindDirectChildrenOnly);
+    if (d || !make || !info_of(id))
+        return d;
+    d = new QDockWidget(this);
+    d->setObjectName(QStringLiteral("pane%1").arg(id));
+    d->setWindowTitle(ui_core(info_of(id)->title_key));
+    QWidget *content = id == GUI_PANE_COMMAND ? cmd_ : main_pane_content(id, d);
+    if (!content) {
+        content = new QWidget(d);
+        content->setObjectName(QStringLiteral("paneContent%1").arg(id));
+    }
+    d->setWidget(content);
+    if (id == GUI_PANE_COMMAND) {
+        gui_command_window_attach(cmd_);
+        d->setMinimumHeight(scaled(20));
+        d->setMinimumWidth(200);
+    }
+    addDockWidget(Qt::TopDockWidgetArea, d);
+    const pane_info *p = info_of(id);
+    const bool large = main_large_screen();
+    d->resize(scaled(large ? p->width_large : p->width_small), scaled(large ? p->height_large : p->height_small));
+    ApplyPaneFeatures();
+    return d;
+}
+
+void CMainFrame::DockPane(int id, Qt::DockWidgetArea area)
+{
+    QDockWidget *d = Pane(id, true);
+    d->setFloating(false);
+    addDockWidget(area, d);
+    d->show();
+    const pane_info *p = info_of(id);
+    const bool large = main_large_screen();
+    if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea)
+        resizeDocks({d}, {scaled(large ? p->height_large : p->height_small)}, Qt::Vertical);
+    else
+        resizeDocks({d}, {scaled(large ? p->width_large : p->width_small)}, Qt::Horizontal);
+}
+
+void CMainFrame::DockPaneBelow(int id, int neighbour)
+{
+    QDockWidget *n = Pane(neighbour, true);
+    QDockWidget *d = Pane(id, true);
+    d->setFloating(false);
+    addDockWidget(dockWidgetArea(n), d);
+    splitDockWidget(n, d, Qt::Vertical);
+    d->show();
+}
+
+void CMainFrame::TabPaneWith(int id, int neighbour)
+{
+    QDockWidget *n = Pane(neighbour, true);
+    QDockWidget *d = Pane(id, true);
+    d->setFloating(false);
+    tabifyDockWidget(n, d);
+    d->show();
+}
+
+void CMainFrame::HidePane(int id)
+{
+    if (QDockWidget *d = Pane(id))
+        d->hide();
+}
+
+void CMainFrame::RemovePanes()
+{
+    for (int id : MAIN_PANE_IDS)
+        if (QDockWidget *d = Pane(id))
+            removeDockWidget(d);
+}
+
+void CMainFrame::BuildCompactArrangement()
+{
+    DockPane(GUI_PANE_COMMAND, Qt::BottomDockWidgetArea);
+    DockPane(GUI_PANE_REVIEW, Qt::RightDockWidgetArea);
+    DockPaneBelow(GUI_PANE_VARIABLES, GUI_PANE_REVIEW);
+    DockPaneBelow(GUI_PANE_PROPERTIES, GUI_PANE_VARIABLES);
+    HidePane(GUI_PANE_REVIEW);
+    HidePane(GUI_PANE_VARIABLES);
+    HidePane(GUI_PANE_PROPERTIES);
+}
+
+void CMainFrame::BuildDefaultArrangement()
+{
+    DockPane(GUI_PANE_COMMAND, Qt::BottomDockWidgetArea);
+    DockPane(GUI_PANE_REVIEW, Qt::LeftDockWidgetArea);
+    DockPane(GUI_PANE_VARIABLES, Qt::RightDockWidgetArea);
+    DockPaneBelow(GUI_PANE_PROPERTIES, GUI_PANE_VARIABLES);
+}
+
+void CMainFrame::SaveLayoutAs(const std::string &name)
+{
+    const std::string key = layout_key(name);
+    settings_batch_begin();
+    write_hex(key, "State", saveState());
+    std::string panes;
+    for (int id : MAIN_PANE_IDS)
+        if (Pane(id)) {
+            if (!panes.empty())
+                panes += ",";
+            panes += "pane" + std::to_string(id);
+        }
+    settings_set(key.c_str(), "Panes", panes.c_str());
+    settings_batch_end();
+}
+
+bool CMainFrame::RestoreLayout(const std::string &name)
+{
+    const QByteArray state = read_hex(layout_key(name), "State");
+    if (state.isEmpty())
+        return false;
+    for (const std::string &p : main_layout_panes(name.c_str()))
+        if (p.size() > 4)
+            Pane(std::atoi(p.c_str() + 4), true);
+    return restoreState(state);
+}
+
+void CMainFrame::SaveBars(const std::string &name)
+{
+    const QList<QToolBar *> bars = findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+    settings_batch_begin();
+    // Bars left from an earlier state with more bars go first.
+    for (int i = (int)bars.size(); i < 1000; ++i) {
+        const std::string key = name + "-Bar" + std::to_string(i);
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::string> subkeys;
+        if (settings_list(key.c_str(), &subkeys, &values) != 0 || (values.empty() && subkeys.empty()))
+            break;
+        settings_delete(key.c_str(), nullptr);
+    }
+    for (int i = 0; i < (int)bars.size(); ++i) {
+        const std::string key = name + "-Bar" + std::to_string(i);
+        QToolBar *b = bars[i];
+        settings_set(key.c_str(), "Name", b->objectName().toUtf8().constData());
+        settings_set(key.c_str(), "Area", std::to_string((int)toolBarArea(b)).c_str());
+        settings_set(key.c_str(), "Visible", b->isHidden() ? "0" : "1");
+    }
+    settings_set((name + "-Summary").c_str(), "Bars", std::to_string(bars.size()).c_str());
+    settings_batch_end();
+}
+
+bool CMainFrame::LoadBars(const std::string &name)
+{
+    std::string count;
+    if (settings_get((name + "-Summary").c_str(), "Bars", count) != 0)
+        return false;
+    const int n = std::atoi(count.c_str());
+    for (int i = 0; i < n && i < 1000; ++i) {
+        const std::string key = name + "-Bar" + std::to_string(i);
+        std::string bar_name, area, visible;
+        if (settings_get(key.c_str(), "Name", bar_name) != 0)
+            break;
+        auto *b = findChild<QToolBar *>(QString::fromStdString(bar_name), Qt::FindDirectChildrenOnly);
+        if (!b)
+            continue;
+        if (settings_get(key.c_str(), "Area", area) == 0) {
+            const int a = std::atoi(area.c_str());
+            if (a == Qt::LeftToolBarArea || a == Qt::RightToolBarArea || a == Qt::TopToolBarArea ||
+                a == Qt::BottomToolBarArea)
+                addToolBar((Qt::ToolBarArea)a, b);
+        }
+        if (settings_get(key.c_str(), "Visible", visible) == 0)
+            b->setVisible(visible != "0");
+    }
+    return true;
+}
+
+void CMainFrame::ApplyPaneFeatures()
+{
+    for (int id : MAIN_PANE_IDS) {
+        QDockWidget *d = Pane(id);
+        if (!d)
+            continue;
+        QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+        // Panes that may not be hidden lose their close button.
+        if (pinnable_)
+            f |= QDockWidget::DockWidgetClosable;
+        d->setFeatures(f);
+        // With docking switched off a floating pane cannot dock again.
+        d->setAllowedAreas(gui_prefs.dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+    }
+}
+
+void CMainFrame::SetDockingGuides(bool on)
+{
+    DockOptions o = dockOptions();
+    o.setFlag(QMainWindow::AnimatedDocks, on);
+    setDockOptions(o);
+}
+
+void CMainFrame::SetPinnable(bool on)
+{
+    pinnable_ = on;
+    ApplyPaneFeatures();
+}
+
+void CMainFrame::ApplyDockingSettings()
+{
+    SetDockingGuides(gui_prefs.dockingguides && gui_prefs.dockable);
+    ApplyPaneFeatures();
+}
+
+void CMainFrame::SetPaneTitles()
+{
+    for (const pane_info &p : PANES)
+        if (QDockWidget *d = Pane(p.id))
+            d->setWindowTitle(ui_core(p.title_key));
+}
+
+void CMainFrame::ApplyLayout(const std::string &name)
+{
+    compute_large_screen();
+    gui_prefs.floatwindows = (uint8_t)(set_w_int("floatwindows", gui_prefs.floatwindows) != 0);
+    SetDockingGuides(gui_prefs.dockingguides && gui_prefs.dockable);
+    SetPinnable(gui_prefs.pinnable != 0);
+
+    if (main_layout_stored(name.c_str())) {
+        LoadBars(name);
+        const std::vector<std::string> panes = main_layout_panes(name.c_str());
+        if (panes.size() > 2 || name != LAYOUT_NORMAL) {
+            RestoreLayout(name);
+        } else {
+            // A user layout of one or two panes is not taken: the missing
+            // Variables, Command and Review panes are made, then closed.
+            for (int id : {GUI_PANE_VARIABLES, GUI_PANE_COMMAND, GUI_PANE_REVIEW})
+                if (!Pane(id)) {
+                    DockPane(id, Qt::TopDockWidgetArea);
+                    HidePane(id);
+                }
+        }
+    } else {
+        if (!main_layout_stored(LAYOUT_COMPACT)) {
+            BuildCompactArrangement();
+            SaveLayoutAs(LAYOUT_COMPACT);
+            SaveBars(LAYOUT_COMPACT);
+        }
+        if (main_layout_stored(LAYOUT_DEFAULT)) {
+            RestoreLayout(LAYOUT_DEFAULT);
+            LoadBars(LAYOUT_DEFAULT);
+        } else {
+            BuildDefaultArrangement();
+            SaveLayoutAs(LAYOUT_DEFAULT);
+        }
+    }
+    SetPaneTitles();
+    ApplyPaneFeatures();
+}
+
+void CMainFrame::SaveWindowState()
+{
+    if (closing_)
+        return;
+    if (results_) {
+        results_record r;
+        const QRect normal = results_->isMaximized() ? results_->normalGeometry() : results_->geometry();
+        const QRect g = normal.isValid() ? normal : results_->geometry();
+        r.maximised = results_->isMaximized() ? 1 : 0;
+        r.left = (int16_t)g.x();
+        r.top = (int16_t)g.y();
+        r.width = (int16_t)g.width();
+        r.height = (int16_t)g.height();
+        results_record_write("TextWin", r);
+        if (results_->isMaximized()) {
+            const QRect now = results_->geometry();
+            results_record_write("TextWin2", {1, (int16_t)now.x(), (int16_t)now.y(), (int16_t)now.width(),
+                                              (int16_t)now.height()});
+        }
+    }
+    QRect fr = float_frame_ ? float_frame_->geometry() : last_float_rect;
+    if (fr.isValid())
+        results_record_write(float_frame_ ? "TextWinF" : "TextWinf",
+                             {1, (int16_t)fr.x(), (int16_t)fr.y(), (int16_t)fr.width(), (int16_t)fr.height()});
+    const std::string name = winpref.active_set.empty() ? std::string(LAYOUT_NORMAL) : winpref.active_set;
+    SaveLayoutAs(name);
+    SaveBars(name);
+}
+
+void CMainFrame::SetFloatResults(bool on)
+{
+    CResultsView *view = GetResultsView();
+    if (on) {
+        if (float_frame_ || !view)
+            return;
+        const QRect r = last_float_rect.isValid() ? last_float_rect : results_->geometry();
+        results_->ResetPlacement();
+        results_->hide();
+        auto *frame = new QWidget(this, Qt::Window);
+        frame->setObjectName(QStringLiteral("floatingResults"));
+        frame->setWindowTitle(QStringLiteral("Results"));
+        auto *lay = new QVBoxLayout(frame);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(view);
+        frame->setGeometry(r);
+        frame->show();
+        frame->activateWindow();
+        float_frame_ = frame;
+        return;
+    }
+    if (!float_frame_ && !gui_prefs.floatresults)
+        return;
+    if (float_frame_) {
+        last_float_rect = float_frame_->geometry();
+        if (view)
+            results_->setWidget(view);
+        float_frame_->hide();
+        float_frame_->deleteLater();
+        float_frame_ = nullptr;
+    }
+    results_->show();
+}
+
+void CMainFrame::RefloatPanes()
+{
+    for (int id : MAIN_PANE_IDS) {
+        QDockWidget *d = Pane(id);
+        if (!d || !d->isFloating())
+            continue;
+        const QRect r = d->geometry();
+        d->setFloating(false);
+        d->setFloating(true);
+        d->setGeometry(r);
+    }
+}
+
+void CMainFrame::ClosePaneOfView(QWidget *w)
+{
+    for (int id : {GUI_PANE_VARIABLES, GUI_PANE_REVIEW})
+        if (QDockWidget *d = Pane(id); d && w && d->widget() == w)
+            d->close();
+}
+
+void CMainFrame::SetResultsStatusText(const QString &text, int index)
+{
+    if (CResultsView *v = GetResultsView())
+        v->SetStatusText(text, index);
+}
+
+void CMainFrame::SetWindowTitleText(const QString &text)
+{
+    title_text_ = text;
+    setWindowTitle(text);
+}
+
+void CMainFrame::UpdateTitle()
+{
+    if (!title_text_.isEmpty())
+        gui_set_main_title(title_text_.toUtf8().constData());
+    else
+        setWindowTitle(QString::fromStdString(gui_main_base_title()));
+}
+
+void CMainFrame::PlaceDefault()
+{
+    // The window layer's first-run placement around the default Results.
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s || !results_)
+        return;
+    const QRect avail = s->availableGeometry();
+    const results_record r = results_->DefaultRecord();
+    const win_default_rect d =
+        win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
+    compute_large_screen();
+    setGeometry(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
+                std::min<int>(d.height, avail.height()));
+}
+
+void CMainFrame::ApplyResultsMaximize()
+{
+    if (!float_frame_ && results_)
+        results_->ApplyPendingMaximize();
+}
+
+QWidget *CMainFrame::FocusedPaneWindow() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (int id : MAIN_PANE_IDS) {
+        auto *d = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(id), Qt::FindDirectChildrenOnly);
+        if (!d || d->isFloating() || d->isHidden() || !d->widget())
+            continue;
+        if (focus && (focus == d->widget() || d->widget()->isAncestorOf(focus)))
+            return d->widget();
+    }
+    CResultsView *v = GetResultsView();
+    return v && v->TextWindow() ? v->TextWindow() : v;
+}
+
+void CMainFrame::FocusNextPane(bool forward)
+{
+    std::vector<QDockWidget *> panes;
+    for (int id : MAIN_PANE_IDS)
+        if (QDockWidget *d = Pane(id); d && !d->isHidden())
+            panes.push_back(d);
+    if (!forward)
+        std::reverse(panes.begin(), panes.end());
+    QWidget *focus = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < (int)panes.size(); ++i)
+        if (focus && panes[i]->isAncestorOf(focus))
+            at = i;
+    auto activate = [](QDockWidget *d) {
+        d->raise();
+        if (d->widget())
+            d->widget()->setFocus(Qt::OtherFocusReason);
+    };
+    if (at >= 0) {
+        for (int i = at + 1; i < (int)panes.size(); ++i)
+            if (!panes[i]->isFloating()) {
+                activate(panes[i]);
+                return;
+            }
+        if (at == (int)panes.size() - 1) {
+            if (!panes.front()->isFloating())
+                activate(panes.front());
+            return;
+        }
+    }
+    if (CResultsView *v = GetResultsView())
+        (v->TextWindow() ? v->TextWindow() : v)->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::closeEvent(QCloseEvent *e)
+{
+    SaveWindowState();
+    closing_ = true;
+    e->ignore();
+    if (!gui_exit())
+        closing_ = false;
+}
+
+bool CMainFrame::eventFilter(QObject *o, QEvent *e)
+{
+    // Escape in a locked Properties pane goes back to the Command window.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        QDockWidget *props = Pane(GUI_PANE_PROPERTIES);
+        auto *w = qobject_cast<QWidget *>(o);
+        if (props && w && props->isAncestorOf(w) && main_properties_locked()) {
+            gui_focus_command_window();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void CMainFrame::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ActivationChange) {
+        const bool active = isActiveWindow();
+        if (active && !app_active_ && cmd_ && isAncestorOf(cmd_) && !QApplication::activePopupWidget())
+            cmd_->setFocus(Qt::ActiveWindowFocusReason);
+        app_active_ = active;
+    }
+    QMainWindow::changeEvent(e);
+}
+
+CMainFrame *main_frame_create()
+{
+    if (the_frame)
+        return the_frame;
+    auto *f = new CMainFrame;
+    the_frame = f;
+    app_link.main_frame = f;
+    if (!f->Create()) {
+        app_link.main_frame = nullptr;
+        the_frame = nullptr;
+        delete f;
+        return nullptr;
+    }
+    app_link.allow_restore = frame_allow_restore;
+    app_link.prepare_startup = frame_prepare_startup;
+    app_link.focus_startup = frame_focus_startup;
+    win_main_send = frame_send;
+    startup_hook.host_level = frame_startup_level;
+    modal_windows_install();
+    prefs_sets_install();
+    return f;
+}
+
+void main_frame_destroy()
+{
+    CMainFrame *f = the_frame;
+    if (!f)
+        return;
+    qApp->removeEventFilter(f);
+    main_panes_unlink();
+    if (f->GetResultsView() && results_text_window() == f->GetResultsView()->TextWindow())
+        results_device_detach();
+    modal_windows_remove();
+    prefs_sets_remove();
+    app_link.allow_restore = nullptr;
+    app_link.prepare_startup = nullptr;
+    app_link.focus_startup = nullptr;
+    app_link.main_frame = nullptr;
+    win_main_send = nullptr;
+    startup_hook.host_level = nullptr;
+    the_frame = nullptr;
+    delete f;
+}

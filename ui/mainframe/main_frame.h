@@ -1,0 +1,138 @@
+// The main window: a QMainWindow with the menu bar, the standard toolbar,
+// the status bar, a tabbed MDI area holding the Results child, and four
+// docking panes (QDockWidgets named "pane<id>": Command 60001, Variables
+// 60002, Review 60003, Properties 60042). It keeps the named docking
+// layouts and bar states in the settings file ("DockingPaneLayouts\<name>"
+// and "<name>-Bar<i>", "<name>-Summary"), follows the docking switches of
+// the window settings, disables the program's other windows around modal
+// ones, and is reached through app_link.main_frame (null before it exists).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+
+class CCmdEdit;
+class CChildFrame;
+class CResultsView;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QToolBar;
+
+constexpr int GUI_PANE_PROPERTIES = 60042;
+
+// The four panes in creation order.
+constexpr int MAIN_PANE_IDS[4] = {60001, 60002, 60003, 60042};
+
+// The reserved layout names.
+constexpr const char *LAYOUT_NORMAL = "NormalLayout";
+constexpr const char *LAYOUT_DEFAULT = "DefaultLayout";
+constexpr const char *LAYOUT_COMPACT = "CompactLayout";
+
+// The large-screen flag: set when the screen is at least 1152 pixels wide
+// and more than 800 high (both at 96 DPI, scaled by dpi_scale); once set it
+// stays set; a smaller screen leaves it as it was.
+bool main_large_screen_update(int width, int height, double dpi_scale);
+bool main_large_screen();
+void main_large_screen_reset();   // for tests: back to clear
+
+// Layout and bar states in the settings file.
+bool main_layout_stored(const char *name);
+// The panes a stored layout holds (their object names), empty when none.
+std::vector<std::string> main_layout_panes(const char *name);
+
+// What fills a pane: the Command window for 60001, the other panes' widgets
+// for 60002, 60003 and 60042 (null: an empty placeholder).
+QWidget *main_pane_content(int id, QWidget *parent);
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The window's creation steps (status bar, bars, panes and the
+    // "NormalLayout"); false when a step fails.
+    bool Create();
+
+    void ApplyLayout(const std::string &name);
+    void ApplyDockingSettings();
+    void SetDockingGuides(bool on);
+    void SetPinnable(bool on);
+    void FocusNextPane(bool forward);
+    void SaveWindowState();
+    void SetFloatResults(bool on);
+    void RefloatPanes();
+    void ClosePaneOfView(QWidget *w);
+    void SetResultsStatusText(const QString &text, int index);
+    void SetWindowTitleText(const QString &text);
+    void UpdateTitle();
+    void ApplyResultsMaximize();
+    // Sizes and centres the frame when no placement was saved.
+    void PlaceDefault();
+    QWidget *FocusedPaneWindow() const;
+
+    // The panes: the dock of an id (null when it does not exist), created
+    // on demand when make is set.
+    QDockWidget *Pane(int id, bool make = false);
+    // Docks a pane: area, and optionally below (vertical) or beside another.
+    void DockPane(int id, Qt::DockWidgetArea area);
+    void DockPaneBelow(int id, int neighbour);
+    void TabPaneWith(int id, int neighbour);
+    // Auto-hidden panes are closed until shown again.
+    void HidePane(int id);
+    void RemovePanes();
+
+    CCmdEdit *GetCommandWindow() const { return cmd_; }
+    CResultsView *GetResultsView() const;
+    CChildFrame *ResultsChild() const { return results_; }
+    QMdiArea *MdiArea() const { return mdi_; }
+    QToolBar *StandardToolBar() const { return toolbar_; }
+    QLabel *StatusPane() const { return status_extra_; }
+    bool closing() const { return closing_; }
+
+    // Bar state under a layout name ("<name>-Bar<i>" and "-Summary").
+    void SaveBars(const std::string &name);
+    bool LoadBars(const std::string &name);
+    // Saves the current docking layout under a name.
+    void SaveLayoutAs(const std::string &name);
+    bool RestoreLayout(const std::string &name);
+
+    // The last floating rectangle of the Results (empty when never floated).
+    QRect last_float_rect;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void BuildDefaultArrangement();
+    void BuildCompactArrangement();
+    void SetPaneTitles();
+    void ApplyPaneFeatures();
+
+    CCmdEdit *cmd_ = nullptr;
+    QMdiArea *mdi_ = nullptr;
+    CChildFrame *results_ = nullptr;
+    QPointer<QWidget> float_frame_;     // the floating Results frame, or null
+    QToolBar *toolbar_ = nullptr;
+    QLabel *status_extra_ = nullptr;
+    QString title_text_;
+    bool closing_ = false;
+    bool app_active_ = false;
+    bool pinnable_ = true;
+};
+
+// The one main frame, or null.
+CMainFrame *main_frame();
+
+// Creates the main frame and makes it the kernel's (app_link.main_frame and
+// its start-up hooks, the frame operations of gui_frame_ops); null when its
+// creation failed.
+CMainFrame *main_frame_create();
+// Takes the frame out of the kernel's links and deletes it.
+void main_frame_destroy();

@@ -1,0 +1,262 @@
+// The window list and the modal bracket.
+#include "ui/mainframe/modal_windows.h"
+
+#include <QApplication>
+#include <QDockWidget>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/gui_prefs.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/services/gui_windows.h"
+
+main_modal_state main_modal;
+
+namespace {
+
+bool saved_dockable_init = false;
+
+enum class kind { main, data_editor, mini_frame, viewer, pane_view, floating_results, other };
+
+kind kind_of(const QWidget *w)
+{
+    if (qobject_cast<const CMainFrame *>(w))
+        return kind::main;
+    if (w->inherits("CDataEditor"))
+        return kind::data_editor;
+    if (w->inherits("CViewer"))
+        return kind::viewer;
+    if (qobject_cast<const QDockWidget *>(w) && w->isWindow())
+        return kind::mini_frame;
+    if (w->inherits("CReviewView") || w->inherits("CVariableView") || w->inherits("CDataPropertyPane") ||
+        w->inherits("CCmdEdit"))
+        return kind::pane_view;
+    if (w->objectName() == QLatin1String("floatingResults"))
+        return kind::floating_results;
+    return kind::other;
+}
+
+bool kernel_busy() { return interp.main_busy != 0; }
+
+// Whether the bracket disables the window w (not the modal window).
+bool takes_part(QWidget *w, bool include_viewers, bool disable_main)
+{
+    switch (kind_of(w)) {
+    case kind::main: return disable_main;
+    case kind::data_editor: return !kernel_busy();
+    case kind::mini_frame: {
+        if (disable_main && gui_prefs.floatwindows)
+            return false;
+        const QByteArray caption = w->windowTitle().toUtf8().left(127);
+        return caption == "Command" || caption == "Review" || caption == "Variables";
+    }
+    case kind::viewer: return include_viewers;
+    case kind::pane_view: return !disable_main;
+    case kind::floating_results: return false;
+    case kind::other: return true;
+    }
+    return true;
+}
+
+QPointer<QWidget> current_modal;
+
+// The main frame is disabled through its contents (menu bar, bars, the
+// Results area, docked panes), never as a whole: Qt would pass that on to
+// every dialog it owns, the modal one included. The part that holds the
+// modal window stays usable, and so do dialogs made over it.
+bool window_enabled(QWidget *w)
+{
+    if (auto *f = qobject_cast<CMainFrame *>(w))
+        return f->centralWidget() ? f->centralWidget()->isEnabled() : f->isEnabled();
+    return w->isEnabled();
+}
+
+void window_set_enabled(QWidget *w, bool on)
+{
+    auto *f = qobject_cast<CMainFrame *>(w);
+    if (!f) {
+        w->setEnabled(on);
+        return;
+    }
+    for (QObject *o : f->children()) {
+        auto *c = qobject_cast<QWidget *>(o);
+        if (!c || c->isWindow())
+            continue;
+        if (on || !current_modal || (c != current_modal && !c->isAncestorOf(current_modal)))
+            c->setEnabled(on);
+    }
+}
+
+void disable(main_window_record &r)
+{
+    if (window_enabled(r.window)) {
+        window_set_enabled(r.window, false);
+        r.count = 0;
+    } else {
+        ++r.count;
+    }
+}
+
+void enable(main_window_record &r)
+{
+    if (r.count == 0)
+        window_set_enabled(r.window, true);
+    else
+        --r.count;
+}
+
+void add_window(std::vector<main_window_record> &list, QWidget *w)
+{
+    if (!w)
+        return;
+    for (const main_window_record &r : list)
+        if (r.window == w)
+            return;
+    main_window_record rec;
+    rec.window = w;
+    if (main_window_record *old = main_window_record_of(w))
+        rec.count = old->count;
+    list.push_back(rec);
+}
+
+void frame_modal_windows(QWidget *w, int disable, int include_viewers)
+{
+    main_enable_other_windows(w, disable != 0, include_viewers != 0, true);
+}
+
+void frame_disable_window_of(QWidget *w, int disable) { main_disable_window_of(w, disable != 0); }
+
+}  // namespace
+
+main_window_record *main_window_record_of(const QWidget *w)
+{
+    for (main_window_record &r : main_modal.windows)
+        if (r.window == w)
+            return &r;
+    return nullptr;
+}
+
+void main_refresh_window_list()
+{
+    std::vector<main_window_record> list;
+    CMainFrame *f = main_frame();
+    if (f) {
+        if (QWidget *fr = f->findChild<QWidget *>(QStringLiteral("floatingResults")); fr && fr->isWindow())
+            add_window(list, fr);
+        add_window(list, f);
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->inherits("QMenu") || w->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            continue;
+        // Windows that show nothing yet take no part.
+        if (!w->isVisible() && kind_of(w) == kind::other)
+            continue;
+        add_window(list, w);
+    }
+    if (f) {
+        for (QWidget *w : f->findChildren<QWidget *>())
+            if (kind_of(w) == kind::pane_view || kind_of(w) == kind::mini_frame)
+                add_window(list, w);
+    }
+    main_modal.windows = std::move(list);
+}
+
+void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers, bool disable_main)
+{
+    if (!saved_dockable_init) {
+        main_modal.saved_dockable = gui_prefs.dockable;
+        saved_dockable_init = true;
+    }
+    main_modal.stack.erase(std::remove(main_modal.stack.begin(), main_modal.stack.end(), QPointer<QWidget>()),
+                           main_modal.stack.end());
+    if (begin) {
+        if (!main_modal.stack.empty()) {
+            if (QWidget *top = main_modal.stack.back())
+                if (main_window_record *r = main_window_record_of(top))
+                    disable(*r);
+                else
+                    top->setEnabled(false);
+            // A window made over a disabled one starts disabled itself.
+            if (modal)
+                modal->setEnabled(true);
+            main_modal.stack.push_back(modal);
+            return;
+        }
+        main_refresh_window_list();
+        current_modal = modal;
+        main_modal.saved_dockable = gui_prefs.dockable;
+        gui_prefs.dockable = 0;
+        for (main_window_record &r : main_modal.windows) {
+            if (!r.window || r.window == modal)
+                continue;
+            if (kind_of(r.window) == kind::data_editor && kernel_busy()) {
+                r.count = 0;
+                continue;
+            }
+            if (takes_part(r.window, include_viewers, disable_main))
+                disable(r);
+        }
+        // A modal window owned by a disabled one stays usable.
+        if (modal)
+            modal->setEnabled(true);
+        main_modal.modal_dialog = 1;
+        main_modal.stack.push_back(modal);
+        return;
+    }
+    if (!main_modal.stack.empty())
+        main_modal.stack.pop_back();
+    if (main_modal.stack.empty()) {
+        gui_prefs.dockable = main_modal.saved_dockable;
+        for (main_window_record &r : main_modal.windows) {
+            if (!r.window || r.window == modal)
+                continue;
+            if (kind_of(r.window) == kind::data_editor && kernel_busy())
+                continue;
+            if (takes_part(r.window, include_viewers, disable_main))
+                enable(r);
+        }
+        main_modal.modal_dialog = 0;
+        return;
+    }
+    if (QWidget *top = main_modal.stack.back()) {
+        if (main_window_record *r = main_window_record_of(top))
+            enable(*r);
+        else
+            top->setEnabled(true);
+    }
+}
+
+void main_disable_window_of(QWidget *w, bool disable_it)
+{
+    if (!w)
+        return;
+    for (main_window_record &r : main_modal.windows) {
+        if (!r.window || r.window != w->parentWidget())
+            continue;
+        if (disable_it) {
+            ++r.count;
+            window_set_enabled(r.window, false);
+        } else {
+            --r.count;
+            window_set_enabled(r.window, true);
+        }
+    }
+}
+
+void modal_windows_install()
+{
+    gui_frame_ops.modal_windows = frame_modal_windows;
+    gui_frame_ops.disable_window_of = frame_disable_window_of;
+}
+
+void modal_windows_remove()
+{
+    gui_frame_ops.modal_windows = nullptr;
+    gui_frame_ops.disable_window_of = nullptr;
+    main_modal = main_modal_state{};
+    saved_dockable_init = false;
+}

@@ -1,0 +1,118 @@
+// The Properties pane's command lines.
+#include "ui/panes/prop_commands.h"
+
+#include <cstdlib>
+
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+namespace {
+
+std::string trim(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+int refuse(QWidget *owner, const std::string &text)
+{
+    gui_msgbox(GUI_MB_ERROR, owner, text.c_str(), nullptr, nullptr);
+    return 198;
+}
+
+// A name as the kernel takes it: 1 to 32 characters, a letter or "_"
+// first (a character beyond ASCII counts as a letter), then letters,
+// digits and "_".
+bool name_ok(const std::string &name)
+{
+    if (name.empty())
+        return false;
+    const unsigned char first = (unsigned char)name[0];
+    if (first < 0x80 && !std::isalpha(first) && first != '_')
+        return false;
+    int chars = 0;
+    for (unsigned char c : name) {
+        if ((c & 0xC0) != 0x80)
+            ++chars;
+        if (c < 0x80 && !std::isalnum(c) && c != '_')
+            return false;
+    }
+    return chars <= 32;
+}
+
+bool type_ok(const std::string &type, bool strings)
+{
+    if (!strings)
+        return type == "float" || type == "double" || type == "long" || type == "int" || type == "byte";
+    if (type == "str" || type == "strL")
+        return true;
+    if (type.size() < 4 || type.compare(0, 3, "str") != 0 || type.size() > 7)
+        return false;
+    for (size_t i = 3; i < type.size(); ++i)
+        if (!std::isdigit((unsigned char)type[i]))
+            return false;
+    const long n = std::strtol(type.c_str() + 3, nullptr, 10);
+    return n >= 1 && n <= 2045 && type[3] != '0';
+}
+
+}  // namespace
+
+int prop_cmd_rename(QWidget *owner, const std::string &old_name, const std::string &new_name, std::string *out)
+{
+    const std::string name = trim(new_name);
+    if (!name_ok(name))
+        return refuse(owner, name + " invalid name");
+    *out = "rename " + old_name + " " + name;
+    return 0;
+}
+
+std::string prop_cmd_label_variable(const std::string &name, const std::string &label)
+{
+    return "label variable " + name + " " + cmd_quote_text(label);
+}
+
+int prop_cmd_recast(QWidget *owner, const std::string &list, const std::string &type, bool strings,
+                    std::string *out)
+{
+    const std::string t = trim(type);
+    if (!type_ok(t, strings))
+        return refuse(owner, t + " invalid storage type");
+    *out = "recast " + t + " " + trim(list);
+    return 0;
+}
+
+int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &format, bool strings,
+                    std::string *out)
+{
+    const std::string f = trim(format);
+    if (f.empty() || fmt_parse(f.c_str(), strings ? 2 : 1, nullptr))
+        return refuse(owner, f + " invalid format");
+    *out = "format " + f + " " + trim(list);
+    return 0;
+}
+
+int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out)
+{
+    const std::string n = trim(name);
+    if (!n.empty() && !name_ok(n))
+        return refuse(owner, n + " invalid name");
+    *out = "label values " + trim(list);
+    if (!n.empty())
+        *out += " " + n;
+    return 0;
+}
+
+std::string prop_cmd_note(const std::string &owner, int note, const std::string &text)
+{
+    if (note <= 0)
+        return "notes " + owner + " : " + cmd_escape_text(text);
+    if (text.empty())
+        return "notes drop " + owner + " in " + std::to_string(note);
+    return "notes replace " + owner + " in " + std::to_string(note) + ": " + cmd_escape_text(text);
+}
+
+std::string prop_cmd_label_data(const std::string &label) { return "label data " + cmd_quote_text(label); }

@@ -1,0 +1,35 @@
+// The command lines that the Properties pane's edits become. Every text the
+// user typed goes through the quoting helper (cmd_quote.h), so that the line's macro
+// expansion and tokenizer leave it as typed (a `$` or `` ` `` starts no
+// macro, a `"` ends no string, a line end starts no second command).
+//
+// The builders of names, types, formats and value-label names check the
+// value first; a refused value is explained in a message box and the
+// builder returns 198 with no command. Labels and notes are never refused.
+#pragma once
+#include <string>
+
+class QWidget;
+
+// rename OLD NEW.
+int prop_cmd_rename(QWidget *owner, const std::string &old_name, const std::string &new_name, std::string *out);
+// label variable NAME "LABEL" (compound quotes when the label holds `"`).
+std::string prop_cmd_label_variable(const std::string &name, const std::string &label);
+// recast TYPE LIST: the type among those the selection allows (strings:
+// str and strL, or str# of 1 to 2045; numbers: float, double, long, int,
+// byte); blanks trimmed from both ends of the type and the list.
+int prop_cmd_recast(QWidget *owner, const std::string &list, const std::string &type, bool strings,
+                    std::string *out);
+// format FMT LIST: a display format the kernel accepts for the kind.
+int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &format, bool strings,
+                    std::string *out);
+// label values LIST NAME (an empty name detaches the value labels).
+int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out);
+// Notes of an owner (a variable or _dta): note 0 adds (notes OWNER : TEXT),
+// another number replaces it (notes replace OWNER in # : TEXT) or, with an
+// empty text, drops it (notes drop OWNER in #). notes keeps the rest of
+// its line, quotes included, so the text is escaped (cmd_escape_text) but
+// not quoted.
+std::string prop_cmd_note(const std::string &owner, int note, const std::string &text);
+// label data "LABEL".
+std::string prop_cmd_label_data(const std::string &label);

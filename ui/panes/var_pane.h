@@ -1,0 +1,183 @@
+// The Variables list pane and the main window's Variables pane. The rows
+// live in a kernel-side VarPaneModel, which also keeps each variable's
+// selected and show flags so that a selection follows the variables through
+// filtering and sorting; the view reads cells through the model and holds
+// no copy. The pane keeps, drops and (in the Data Editor) reorders the
+// selected variables through ordinary commands.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+struct VarPaneModel;
+class CDataPropertyPane;
+class CPrefManager;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+// Column items, as the model numbers its columns.
+enum { VAR_COL_SHOW, VAR_COL_PASTE, VAR_COL_NAME, VAR_COL_LABEL, VAR_COL_TYPE, VAR_COL_FORMAT,
+       VAR_COL_VALLAB, VAR_COLS };
+
+class VarTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit VarTableModel(QObject *parent);
+    void attach(VarPaneModel *m) { model_ = m; }
+    void reset_rows();
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Rows dragged out of the list: a blank and the name of each.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+private:
+    VarPaneModel *model_ = nullptr;
+    int rows_ = 0;
+};
+
+class CVarViewBasePane : public QWidget {
+    Q_OBJECT
+public:
+    CVarViewBasePane(QWidget *parent, const char *state_section);
+    ~CVarViewBasePane() override;
+
+    VarPaneModel *model() const { return model_; }
+    QTreeView *report() const { return report_; }
+    QLineEdit *filter_box() const { return filter_box_; }
+
+    void LoadPrefs(CPrefManager *pm);
+    void SavePrefs(CPrefManager *pm);
+    void ShowFilterBar(bool show);
+    bool FilterBarShown() const { return show_filter_bar_; }
+
+    // Re-applies the filter in force (sorting kept only when the model
+    // has keys); Rebuild starts the list anew after the dataset changed.
+    void Refresh();
+    void RefreshKeepSelection();
+    void Rebuild();
+    void ApplyFilter(const QString &text);
+    void FlushFilterTimer();
+    void SetMatchType(int type);
+    void SetMatchCase(bool on);
+    void SetMatchAll(bool on);
+    void ToggleColumn(int column);
+    void ToggleCompactVarlist();
+    // Sorting by columns, main column first (as the header clicks give
+    // them); a second click on an ascending column returns to dataset order.
+    void SortBy(const std::vector<std::pair<int, bool>> &columns);
+    void OnHeaderClicked(int section);
+
+    std::vector<int> SelectedRows() const;
+    void SelectRows(const std::vector<int> &rows);
+    // The selected rows' names, top to bottom, each followed by a blank.
+    QString SelectedNameList() const;
+    void KeepSelected();
+    void DropSelected();
+    void ApplyOrder();
+    void CopyNames();
+    void SelectAll();
+    void SendNamesToCommandWindow();
+    void RestoreColumnDefaults();
+    void ChooseFont();
+    QString DragText() const;
+
+    void SyncSelection();
+    void RestoreSelection();
+
+protected:
+    // Hooks of the panes built on this one.
+    virtual void OnSelectionChanged() {}
+    virtual void OnSortApplied() {}
+    virtual void OnItemClick(int row, int column) { (void)row; (void)column; }
+    virtual void OnRowDoubleClick(int row, int column) { (void)row; (void)column; }
+    virtual void OnReportContextMenu(const QPoint &at) { (void)at; }
+    virtual bool OnReportKeyPreview(int key) { (void)key; return false; }
+    virtual void OnReportChar(int ch, bool ctrl) { (void)ch; (void)ctrl; }
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+    VarPaneModel *model_ = nullptr;   // set by the pane built on this one
+    bool paste_col_ = true, show_col_ = true, label_col_ = true, type_col_ = false, format_col_ = false,
+         vallab_col_ = false;
+    bool offer_paste_ = true;
+
+private:
+    void BuildToolbar();
+    void OnFilterTimer();
+    void HeaderMenu(const QPoint &at);
+    void ApplyColumnVisibility();
+    void OnMousePress(int row, int column);
+    void OnClick(int row, int column);
+
+    std::string state_section_;
+    QToolBar *toolbar_ = nullptr;
+    QLineEdit *filter_box_ = nullptr;
+    QMenu *options_menu_ = nullptr;
+    QTreeView *report_ = nullptr;
+    VarTableModel *table_ = nullptr;
+    QTimer *filter_timer_ = nullptr;
+    int focused_var_ = 1;
+    QString last_read_filter_;
+    QString filter_in_force_;
+    bool show_filter_bar_ = true;
+    int match_type_ = 0, match_case_ = 0, match_all_ = 0;
+    std::vector<int> pressed_rows_;
+    bool sync_ = true;
+    int marked_ = 0;   // variables marked selected in the model at the last sync
+    QByteArray default_state_;
+    QFont default_font_;
+};
+
+// The main window's Variables pane: follows the selection into the
+// Properties pane, puts names into the window that last had the keyboard
+// focus, sends typing to the Command window, and offers keep, drop, copy
+// and font commands in its context menu.
+class CVariableView : public CVarViewBasePane {
+    Q_OBJECT
+public:
+    explicit CVariableView(QWidget *parent);
+    ~CVariableView() override;
+
+    // Fills the model from the dataset and rebuilds or refreshes (the
+    // refresh after a command does this when the variables changed).
+    void Reload(bool dataset_replaced);
+    void PasteNames();
+    bool NeedsLeadingBlank() const;
+    bool NeedsTrailingBlank() const;
+    void UpdateProperties();
+    // Where the Properties pane is (the main frame sets it).
+    void SetPropertiesPane(CDataPropertyPane *pane) { properties_ = pane; }
+    // The context menu as built for the current selection (owned by the
+    // caller).
+    QMenu *BuildContextMenu();
+
+    void OnReportChar(int ch, bool ctrl) override;
+
+protected:
+    void OnSelectionChanged() override;
+    void OnItemClick(int row, int column) override;
+    void OnRowDoubleClick(int row, int column) override;
+    void OnReportContextMenu(const QPoint &at) override;
+    bool OnReportKeyPreview(int key) override;
+
+private:
+    CDataPropertyPane *properties_ = nullptr;
+    bool skip_click_ = false;
+};
+
+// The refresh after each command reaches these panes of the main frame:
+// the Variables pane reloads and the Properties pane follows (null: none).
+void gui_panes_install_refresh(CVariableView *vars, CDataPropertyPane *props);
