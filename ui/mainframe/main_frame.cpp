@@ -45,6 +45,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_frame.h"
 
 namespace {
 
@@ -297,6 +298,11 @@ bool CMainFrame::Create()
             return;
         cmd_->setFocus(Qt::OtherFocusReason);
         cmd_->OnCommand(770);
+    });
+    // A link clicked in the Results opens where the click asked: in the
+    // active Viewer, or in a new Viewer window or tab.
+    connect(text, &TextWindow::linkActivated, this, [](int kind, const QByteArray &target, int open) {
+        viewer_results_link(kind, target.constData(), open);
     });
     results_device_attach(text);
 

@@ -175,11 +175,12 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
                            main_modal.stack.end());
     if (begin) {
         if (!main_modal.stack.empty()) {
-            if (QWidget *top = main_modal.stack.back())
+            if (QWidget *top = main_modal.stack.back()) {
                 if (main_window_record *r = main_window_record_of(top))
                     disable(*r);
                 else
                     top->setEnabled(false);
+            }
             // A window made over a disabled one starts disabled itself.
             if (modal)
                 modal->setEnabled(true);

@@ -27,6 +27,7 @@
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/services/gui_windows.h"
+#include "ui/textwin/text_window.h"
 #include "tests/qt/qt_test_util.h"
 
 namespace {
@@ -346,6 +347,12 @@ void MainFrameTest::kernelLinks()
         QVERIFY(g.f->StatusPane());
         QVERIFY(g.f->statusBar()->findChild<QLabel *>(QStringLiteral("indicatorOVR")));
         QCOMPARE(g.f->StandardToolBar()->objectName(), QStringLiteral("Korva Toolbar"));
+        // A command link clicked in the Results is typed like a line.
+        auto *results = g.f->findChild<TextWindow *>(QStringLiteral("resultsText"));
+        QVERIFY(results);
+        qt_keys_drained();
+        emit results->linkActivated(21, QByteArray("display 1"), TextWindow::OpenHere);
+        QCOMPARE(qt_keys_drained(), std::string("display 1\r"));
         // A pane whose view is not the Variables or Review pane's is kept.
         g.f->ClosePaneOfView(g.f->GetCommandWindow());
         g.f->show();

@@ -70,8 +70,9 @@ TEST_F(EditorTest, EscapeEmptiesTheLine)
 TEST_F(EditorTest, HistoryKeepsTheTypedLine)
 {
     const bool own = !interp.history;
-    if (own)
+    if (own) {
         ASSERT_EQ(history_setup(1024), 0);
+    }
     history_push("summarize");
     history_push("describe");
     ed.text = "half typ";
