@@ -8,6 +8,7 @@
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/dialogs/objects/dlg_table.h"
+#include "kernel/dialogs/program/pgm_run.h"
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -39,4 +40,5 @@ void dialogs_register()
     data_hook.discard_dialogs = discard_dialogs;
     jni_hook.show_dialog = show_dialog;
     dlg_actions_register();
+    dlg_program_register();
 }
