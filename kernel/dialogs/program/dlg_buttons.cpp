@@ -297,7 +297,8 @@ bool dlg_btn_submit(cls_item *dialog)
     const std::string back = text_of(dialog, DLG_CLSBCK);
     if (!back.empty() && cls_global(back.c_str()) && has_text(dialog, DLG_CLSRNAME)) {
         cls_drop_global(back.c_str(), false);
-        dlg_snapshot(dialog, nullptr, back.c_str());
+        cls_item *copy = nullptr;
+        dlg_snapshot(dialog, &copy, back.c_str());
     }
     return true;
 }

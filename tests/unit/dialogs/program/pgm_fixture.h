@@ -139,7 +139,7 @@ protected:
     // A bar button member of the dialog for action (1 to 6).
     cls_item *bar_button(int action, const char *uaction, const char *target, const char *label = "OK")
     {
-        static const char *const names[] = {"ok", "cancel", "submit", "reset", "help", "copy"};
+        static const char *const names[] = {"b_ok", "b_cancel", "b_submit", "b_reset", "b_help", "b_copy"};
         static const char *const members[] = {"_dlg_btnok",    "_dlg_btncancel", "_dlg_btnsubmit",
                                               "_dlg_btnreset", "_dlg_btnhelp",   "_dlg_btncopy"};
         cls_item *b = add_object(dialog, names[action - 1], "d_rsrcbtn");
