@@ -1,6 +1,6 @@
-// Dialog member programs without the dialog runtime: the name lists are
-// the runtime's; a routine changes nothing (no dialog window exists on the
-// terminal host) and returns 0.
+// Control and property member programs without the dialog runtime: the
+// name lists are the runtime's; a routine changes nothing (no dialog
+// window exists on the terminal host) and returns 0.
 #include "kernel/programs/cls/dlg_member_seams.h"
 
 #include <cstring>
@@ -11,7 +11,6 @@ namespace {
 // One routine per kind of program, so that two names of one routine
 // (setoption and setOption) give the same routine.
 int control_program() { return 0; }   // the programs of dialog controls
-int dialog_program() { return 0; }    // dialogs and child dialogs
 int property_program() { return 0; }  // the dialog properties
 int property_new() { return 0; }      // the new and destructor all property classes share
 int property_destructor() { return 0; }
@@ -48,10 +47,6 @@ const family controls{{"new", "destructor", "enable", "disable", "show", "hide",
                        "delitem", "clearlist", "setcontentslist", "setvalueslist", "repopulate",
                        "forceselchange", "loadfontstyles", "setexpandat"},
                       control_program};
-const family dialogs{{"new", "destructor", "create", "settitle", "settabtitle", "setactive", "setscale_hadj", "Ok",
-                      "Submit", "Cancel", "Reset", "Execute", "GetSubmit", "SaveState"},
-                     dialog_program};
-const family callthru{{"new", "destructor", "callthru"}, dialog_program};
 const family booleans{{"settrue", "setfalse", "storeClsObjectExists"}, property_program};
 const family doubles{{"setvalue", "withvalue", "add", "subtract", "multiply", "divide", "increment", "decrement",
                       "storeClsArraySize"},
@@ -77,17 +72,12 @@ const family treeviews{{"new", "destructor", "enable", "disable", "show", "hide"
                         "setvalue", "setfocus", "clearlist", "setcontentslist", "setvalueslist", "repopulate",
                         "forceselchange", "setexpandat"},
                        control_program};
-const family children{{"new", "destructor", "create", "settitle", "callthru", "setExitString", "setExitAction",
-                       "setOkAction", "setSubmitAction"},
-                      dialog_program};
 const family control_class{{"new", "destructor", "postnew", "withvalue", "setoption", "setOption", "setdefault",
                             "setDefault", "settooltip", "setTooltip"},
                            control_program};
 
 }  // namespace
 
-dlg_member_fn dialog_member(const char *name) { return find(dialogs, name); }
-dlg_member_fn callthru_member(const char *name) { return find(callthru, name); }
 dlg_member_fn boolean_member(const char *name) { return property(booleans, name); }
 dlg_member_fn double_member(const char *name) { return property(doubles, name); }
 dlg_member_fn string_member(const char *name) { return property(strings, name); }
@@ -96,7 +86,6 @@ dlg_member_fn combobox_member(const char *name) { return find(comboboxes, name);
 dlg_member_fn listbox_member(const char *name) { return find(listboxes, name); }
 dlg_member_fn textbox_member(const char *name) { return find(textboxes, name); }
 dlg_member_fn treeview_member(const char *name) { return find(treeviews, name); }
-dlg_member_fn child_member(const char *name) { return find(children, name); }
 
 dlg_control_programs dlg_control_program;
 

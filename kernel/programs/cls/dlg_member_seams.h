@@ -1,17 +1,14 @@
-// The member programs of the dialog objects (dialogs, controls and dialog
-// properties) as the class system reaches them. The dialog runtime that
+// The member programs of the dialog controls and properties as the class
+// system reaches them (those of dialogs, pages and child dialogs come
+// through kernel/programs/cls/dlg_member_table.h). The dialog runtime that
 // gives them windows is not part of this build: each lookup knows its
 // names, and every routine it gives changes nothing and returns 0, as a
 // dialog without a window does, unless the dialog area has given its own.
 #pragma once
 
-// A member program: reads its arguments from the rest of the command line
-// and acts on the current object; returns a return code.
-using dlg_member_fn = int (*)();
+#include "kernel/programs/cls/dlg_member_table.h"
 
 // Each gives the routine of an exact program name, or null.
-dlg_member_fn dialog_member(const char *name);     // d_dialog, d_resource
-dlg_member_fn callthru_member(const char *name);   // d_parent
 dlg_member_fn boolean_member(const char *name);    // d_boolean, d_pboolean
 dlg_member_fn double_member(const char *name);     // d_double, d_pdouble
 dlg_member_fn string_member(const char *name);     // d_string, d_pstring
@@ -20,7 +17,6 @@ dlg_member_fn combobox_member(const char *name);
 dlg_member_fn listbox_member(const char *name);
 dlg_member_fn textbox_member(const char *name);    // d_text, d_textbox
 dlg_member_fn treeview_member(const char *name);
-dlg_member_fn child_member(const char *name);      // d_child
 dlg_member_fn control_member(const char *name);    // d_control
 
 // The programs of d_control that the dialog area gives (its registration
