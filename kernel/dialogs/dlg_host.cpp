@@ -226,6 +226,8 @@ void dlg_store_dialog_state(const void *record, uint32_t length)
 {
     if (dlg_host.store_dialog_state)
         dlg_host.store_dialog_state(record, length);
+}
+
 void dlg_cmdwin_put_text(const char *text)
 {
     if (dlg_host.cmdwin_put_text)

@@ -13,11 +13,9 @@
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/life/dlg_child.h"
 #include "kernel/dialogs/life/dlg_startup.h"
-#include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
-#include "kernel/dialogs/program/dlg_buttons.h"
-#include "kernel/dialogs/program/dlg_program.h"
+#include "kernel/dialogs/life/dlg_pending.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -422,9 +420,11 @@ int dlg_getsubmit_build(cls_item *dialog, std::string *out)
         return 0;
     parse_save saved;
     parse_ctx_save(&interp.parse, &saved);
-    std::string command;
-    const int rc = runguipgm(dialog, lines, &command, CMD_SIZE, true);
+    std::string buffer(CMD_SIZE + 1, '\0');
+    std::string ename;
+    const int rc = runguipgm(buffer.data(), (int)CMD_SIZE, lines, dialog, true, &ename);
     parse_ctx_restore(&interp.parse, &saved);
+    const std::string command = buffer.c_str();
     if (rc) {
         dlg_debug("error " + std::to_string(rc) + "\n");
         dlg_debug("cmd was |" + command + "|\n");

@@ -13,7 +13,7 @@
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
-#include "kernel/dialogs/program/dlg_buttons.h"
+#include "kernel/dialogs/life/dlg_pending.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_array.h"
