@@ -199,7 +199,7 @@ int dlg_getsubmit()
     dlg_getsubmit_build(dialog, &command);
     const std::string token = next_token(DLG_SEP_FULL);
     if (token.empty()) {
-        disp_text(command + "\n");
+        disp_text((command + "\n").c_str());
         return 0;
     }
     cls_item *prop = member(dialog, dlg_unquoted(token.c_str()));
