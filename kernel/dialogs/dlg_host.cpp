@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kernel/interp/core/host_services.h"
 #include "kernel/output/text/disp.h"
 
 dlg_host_hooks dlg_host;
@@ -122,12 +123,6 @@ void dlg_set_focus(dlg_window w)
         dlg_host.set_focus(w);
 }
 
-void dlg_set_window_text(dlg_window w, const char *text)
-{
-    if (w && dlg_host.set_window_text)
-        dlg_host.set_window_text(w, text ? text : "");
-}
-
 void dlg_enable_window(dlg_window w, int enable)
 {
     if (w && dlg_host.enable_window)
@@ -178,4 +173,70 @@ int dlg_graph_editor_debug_level()
 int dlg_sem_builder_debug_level()
 {
     return dlg_host.sem_builder_debug_level ? dlg_host.sem_builder_debug_level() : 0;
+}
+
+void dlg_cmdwin_put_text(const char *text)
+{
+    if (dlg_host.cmdwin_put_text)
+        dlg_host.cmdwin_put_text(text ? text : "");
+    else
+        host_push_text(text ? text : "");
+}
+
+void dlg_cmdwin_submit()
+{
+    if (dlg_host.cmdwin_submit)
+        dlg_host.cmdwin_submit();
+    else
+        host_push_key('\r');
+}
+
+void dlg_kbd_push_text(const char *text)
+{
+    if (dlg_host.kbd_push_text)
+        dlg_host.kbd_push_text(text ? text : "");
+    else
+        host_push_text(text ? text : "");
+}
+
+void dlg_kbd_push_char(unsigned char c)
+{
+    if (dlg_host.kbd_push_char)
+        dlg_host.kbd_push_char(c);
+    else
+        host_push_key(c);
+}
+
+int dlg_clipboard_set_text(const char *text)
+{
+    return dlg_host.clipboard_set_text ? dlg_host.clipboard_set_text(text ? text : "") : 1;
+}
+
+int dlg_review_level(int which)
+{
+    return dlg_host.review_level ? dlg_host.review_level(which) : 0;
+}
+
+void dlg_set_window_text(dlg_window w, const char *text)
+{
+    if (w && dlg_host.set_window_text)
+        dlg_host.set_window_text(w, text ? text : "");
+}
+
+void dlg_close_window(dlg_window w)
+{
+    if (w && dlg_host.close_window)
+        dlg_host.close_window(w);
+}
+
+void dlg_data_editor_changed()
+{
+    if (dlg_host.data_editor_changed)
+        dlg_host.data_editor_changed();
+}
+
+void dlg_data_editor_refresh()
+{
+    if (dlg_host.data_editor_refresh)
+        dlg_host.data_editor_refresh();
 }

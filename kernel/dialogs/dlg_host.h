@@ -83,16 +83,36 @@ struct dlg_host_hooks {
     cls_item *(*window_object)(dlg_window w) = nullptr;
     dlg_window (*window_parent)(dlg_window w) = nullptr;
     int32_t (*window_id)(dlg_window w) = nullptr;
-    // A control's window: gives it the focus; replaces its text (UTF-8);
-    // enables or disables it; shows or hides it; selects its characters
-    // start to end and scrolls the caret into view; moves it to x, y with
+    // A control's window: gives it the focus; enables or disables it;
+    // shows or hides it; selects its characters start to end and scrolls
+    // the caret into view; moves it to x, y with
     // the size cx, cy in dialog units (scaled by the host).
     void (*set_focus)(dlg_window w) = nullptr;
-    void (*set_window_text)(dlg_window w, const char *text) = nullptr;
     void (*enable_window)(dlg_window w, int enable) = nullptr;
     void (*show_window)(dlg_window w, int show) = nullptr;
     void (*set_selection)(dlg_window w, int start, int end) = nullptr;
     void (*move_control)(dlg_window w, int x, int y, int cx, int cy) = nullptr;
+    // The Command window: its text replaced, and what it holds submitted
+    // as Enter would. The window layer's own routines fill these.
+    void (*cmdwin_put_text)(const char *text) = nullptr;
+    void (*cmdwin_submit)() = nullptr;
+    // The keyboard ring buffer: a text or one byte appended.
+    void (*kbd_push_text)(const char *text) = nullptr;
+    void (*kbd_push_char)(unsigned char c) = nullptr;
+    // Puts the text (UTF-8) on the clipboard as Unicode text; 0 when the
+    // clipboard took it.
+    int (*clipboard_set_text)(const char *text) = nullptr;
+    // The interface's review levels (which 0 or 1; 0 to 4). Levels 3 and
+    // 4 make commands the interface submits appear as typed ones.
+    int (*review_level)(int which) = nullptr;
+    // Replaces the text of a window (UTF-8; the host converts it).
+    void (*set_window_text)(dlg_window w, const char *text) = nullptr;
+    // Asks a dialog window to close, as its close box would.
+    void (*close_window)(dlg_window w) = nullptr;
+    // The data editor: marked changed after a dialog ran a command from
+    // it, and told to redraw from the dataset.
+    void (*data_editor_changed)() = nullptr;
+    void (*data_editor_refresh)() = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -120,7 +140,6 @@ dlg_window dlg_window_parent(dlg_window w);
 int32_t dlg_window_id(dlg_window w);
 // The control window calls; without a window (or a host) nothing happens.
 void dlg_set_focus(dlg_window w);
-void dlg_set_window_text(dlg_window w, const char *text);
 void dlg_enable_window(dlg_window w, int enable);
 void dlg_show_window(dlg_window w, int show);
 void dlg_set_selection(dlg_window w, int start, int end);
@@ -129,6 +148,22 @@ void dlg_move_control(dlg_window w, int x, int y, int cx, int cy);
 void dlg_value_label_manager();
 void dlg_import_haver();
 void dlg_import_excel();
+// Without a Command window the text is queued in the keyboard ring buffer
+// and the submit queues a carriage return, as the window layer does.
+void dlg_cmdwin_put_text(const char *text);
+void dlg_cmdwin_submit();
+// Without a host keyboard the kernel's keyboard hooks take the bytes.
+void dlg_kbd_push_text(const char *text);
+void dlg_kbd_push_char(unsigned char c);
+// Without a clipboard: 1, nothing copied.
+int dlg_clipboard_set_text(const char *text);
+// 0 without an interface.
+int dlg_review_level(int which);
+// Without windows nothing happens.
+void dlg_set_window_text(dlg_window w, const char *text);
+void dlg_close_window(dlg_window w);
+void dlg_data_editor_changed();
+void dlg_data_editor_refresh();
 // 0 without the bridges.
 int dlg_graph_editor_debug_level();
 int dlg_sem_builder_debug_level();
