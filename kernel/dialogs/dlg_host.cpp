@@ -117,6 +117,36 @@ int32_t dlg_window_id(dlg_window w)
     return w && dlg_host.window_id ? dlg_host.window_id(w) : 0;
 }
 
+void dlg_set_focus(dlg_window w)
+{
+    if (w && dlg_host.set_focus)
+        dlg_host.set_focus(w);
+}
+
+void dlg_enable_window(dlg_window w, int enable)
+{
+    if (w && dlg_host.enable_window)
+        dlg_host.enable_window(w, enable);
+}
+
+void dlg_show_window(dlg_window w, int show)
+{
+    if (w && dlg_host.show_window)
+        dlg_host.show_window(w, show);
+}
+
+void dlg_set_selection(dlg_window w, int start, int end)
+{
+    if (w && dlg_host.set_selection)
+        dlg_host.set_selection(w, start, end);
+}
+
+void dlg_move_control(dlg_window w, int x, int y, int cx, int cy)
+{
+    if (w && dlg_host.move_control)
+        dlg_host.move_control(w, x, y, cx, cy);
+}
+
 void dlg_value_label_manager()
 {
     if (dlg_host.value_label_manager && dlg_main_window())

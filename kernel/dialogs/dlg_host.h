@@ -143,6 +143,15 @@ struct dlg_host_hooks {
     // Hands the main window's variables-window target record back (null:
     // the record is cleared).
     void (*store_dialog_state)(const void *record, uint32_t length) = nullptr;
+    // A control's window: gives it the focus; enables or disables it;
+    // shows or hides it; selects its characters start to end and scrolls
+    // the caret into view; moves it to x, y with
+    // the size cx, cy in dialog units (scaled by the host).
+    void (*set_focus)(dlg_window w) = nullptr;
+    void (*enable_window)(dlg_window w, int enable) = nullptr;
+    void (*show_window)(dlg_window w, int show) = nullptr;
+    void (*set_selection)(dlg_window w, int start, int end) = nullptr;
+    void (*move_control)(dlg_window w, int x, int y, int cx, int cy) = nullptr;
     // The Command window: its text replaced, and what it holds submitted
     // as Enter would. The window layer's own routines fill these.
     void (*cmdwin_put_text)(const char *text) = nullptr;
@@ -189,6 +198,12 @@ void dlg_disable_dialog_parent(dlg_window w, int disable);
 cls_item *dlg_window_object(dlg_window w);
 dlg_window dlg_window_parent(dlg_window w);
 int32_t dlg_window_id(dlg_window w);
+// The control window calls; without a window (or a host) nothing happens.
+void dlg_set_focus(dlg_window w);
+void dlg_enable_window(dlg_window w, int enable);
+void dlg_show_window(dlg_window w, int show);
+void dlg_set_selection(dlg_window w, int start, int end);
+void dlg_move_control(dlg_window w, int x, int y, int cx, int cy);
 // Without a main frame the value-label manager is not shown.
 void dlg_value_label_manager();
 void dlg_import_haver();

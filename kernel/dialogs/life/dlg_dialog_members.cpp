@@ -13,6 +13,7 @@
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/life/dlg_child.h"
 #include "kernel/dialogs/life/dlg_startup.h"
+#include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
 #include "kernel/dialogs/life/dlg_pending.h"

@@ -1,5 +1,5 @@
-// Stand-ins until the bar buttons, the PROGRAM runner and the properties
-// land: nothing is run or made.
+// Stand-ins until the bar buttons and the PROGRAM runner land: nothing is
+// run.
 #include "kernel/dialogs/life/dlg_pending.h"
 
 [[gnu::weak]] int process_btn(cls_item *, int) { return 0; }
@@ -8,6 +8,3 @@
     *out = 0;
     return 0;
 }
-[[gnu::weak]] int dlg_create_numeric_property(const char *) { return 198; }
-[[gnu::weak]] int dlg_create_string_property(const char *) { return 198; }
-[[gnu::weak]] int dlg_create_vector_property(const char *) { return 198; }

@@ -1,5 +1,5 @@
-// Routines of the bar buttons, the PROGRAM runner and the properties that
-// the dialog's life calls; declared here until their own headers land.
+// Routines of the bar buttons and the PROGRAM runner that the dialog's
+// life calls; declared here until their own headers land.
 #pragma once
 #include <string>
 
@@ -7,6 +7,3 @@ struct cls_item;
 
 int process_btn(cls_item *dialog, int action);
 int runguipgm(char *out, int size, cls_item *lines, cls_item *dialog, bool stop_on_error, std::string *ename);
-int dlg_create_numeric_property(const char *klass);
-int dlg_create_string_property(const char *klass);
-int dlg_create_vector_property(const char *klass);

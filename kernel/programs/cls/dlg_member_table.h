@@ -1,7 +1,7 @@
 // The built-in member programs of the dialog, page, child-dialog, parent,
-// property and control classes of the dialogs. They are written in the dialog area, which lies above the class
-// system, so the dialog area's registration fills this table and the
-// class system's dispatch asks it. While a slot is unset its classes have
+// property and control classes of the dialogs. They are written in the
+// dialog area, which lies above the class system, so the dialog area's
+// registration fills this table and the class system's dispatch asks it. While a slot is unset its classes have
 // no built-in programs of their own (new and destructor still come from
 // d_property and the other bases).
 #pragma once
