@@ -176,10 +176,13 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     {
         busy_release release(obj);
         run_stage(obj, nullptr, "PREINIT");
-        if (cls_member(obj, "scale_adj_x"))
-            st.ax *= number_of(obj, "scale_adj_x");
-        if (cls_member(obj, "scale_adj_y"))
-            st.ay *= number_of(obj, "scale_adj_y");
+        // A factor that cannot be read is the missing value, which would
+        // make every size meaningless: it adjusts nothing.
+        const double fx = number_of(obj, "scale_adj_x"), fy = number_of(obj, "scale_adj_y");
+        if (fx < MISSING)
+            st.ax *= fx;
+        if (fy < MISSING)
+            st.ay *= fy;
     }
     // 5. The pages.
     if (cls_add_array_member(obj, "_dlg_tablist") != 0)
@@ -215,8 +218,10 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     if (cls_kind_of(posm) != CLS_BLOB || cls_length_of(posm) < sizeof pos)
         return nullptr;
     std::memcpy(&pos, cls_payload(posm), sizeof pos);
-    // 9. The default place.
-    if (recentre || (st.last_pos.x == -1 && st.last_pos.y == -1))
+    // 9. The default place. A place computed now is where the dialog
+    // goes (the first dialog opens centred); the next ones cascade from it.
+    const bool fresh = recentre || (st.last_pos.x == -1 && st.last_pos.y == -1);
+    if (fresh)
         st.last_pos = centred(owner, pos.cx, pos.cy, 100);
     dlg_point P = st.last_pos;
     // 10. A remembered place, or the parent's.
@@ -244,7 +249,7 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
         dlg_point next;
         if (P.x + pos.cx / 2 + 25 < work.right - 25 && P.y + pos.cy / 2 + B + T + 55 < work.bottom - 25 &&
             P.x >= work.left && P.y >= work.top)
-            next = dlg_point{P.x + 25, P.y + 25};
+            next = fresh ? P : dlg_point{P.x + 25, P.y + 25};
         else
             next = dlg_point{work.left, work.top};
         if (owner && dlg_is_graph_editor(owner)) {
