@@ -121,6 +121,27 @@ TEST_F(DialogMembers, GetSubmitStoresOnlyIntoAProperty)
     EXPECT_EQ(run(".bare_dlg.GetSubmit"), 111);
 }
 
+TEST_F(DialogMembers, GetSubmitBuildsWhatSubmitWouldRun)
+{
+    write("gs.dlg", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nSUBMIT sub1\n"
+                    "DIALOG main\nBEGIN\n  EDIT ed 10 10 100 ., label(\"Variables\")\nEND\n"
+                    "SCRIPT PREINIT\nBEGIN\n  create STRING out\nEND\n"
+                    "PROGRAM command\nBEGIN\n  put \"summarize \"\n  require main.ed\n  put main.ed\nEND\n");
+    ASSERT_EQ(run("_dialog show gs"), 0);
+    ASSERT_EQ(cls_set_string(obj("gs_dlg.main.ed.value"), "price mpg"), 0);
+    std::string out;
+    EXPECT_EQ(run(".gs_dlg.GetSubmit", &out), 0);
+    EXPECT_EQ(out, "summarize price mpg\n");
+    EXPECT_EQ(run(".gs_dlg.GetSubmit out"), 0);
+    EXPECT_EQ(str("gs_dlg.out.value"), "summarize price mpg");
+    // A build that fails stores the empty text; nothing was submitted.
+    ASSERT_EQ(cls_set_string(obj("gs_dlg.main.ed.value"), ""), 0);
+    EXPECT_EQ(run(".gs_dlg.GetSubmit out"), 0);
+    EXPECT_EQ(str("gs_dlg.out.value"), "");
+    EXPECT_TRUE(fake_host::submitted.empty());
+    EXPECT_TRUE(fake_host::kbd.empty());
+}
+
 TEST_F(DialogMembers, UactionsThatNamePrograms)
 {
     const struct {
