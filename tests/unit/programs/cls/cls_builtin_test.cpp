@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/cls/dlg_member_seams.h"
+#include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"
@@ -18,7 +19,15 @@
 
 namespace {
 
-using ClsBuiltin = cls_test;
+// The dialog area hands its member lookups to the dispatch, as at start-up.
+class ClsBuiltin : public cls_test {
+protected:
+    void SetUp() override
+    {
+        cls_test::SetUp();
+        dlg_actions_register();
+    }
+};
 
 std::vector<std::string> classtypes()
 {
