@@ -4,6 +4,10 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/life/dlg_child.h"
+#include "kernel/dialogs/life/dlg_dialog_members.h"
+#include "kernel/dialogs/life/dlg_startup.h"
+#include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_open.h"
@@ -11,6 +15,7 @@
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/dlg_member_table.h"
 
 namespace {
 
@@ -39,4 +44,9 @@ void dialogs_register()
     data_hook.discard_dialogs = discard_dialogs;
     jni_hook.show_dialog = show_dialog;
     dlg_actions_register();
+    dlg_member_table.dialog = dialog_member;
+    dlg_member_table.callthru = callthru_member;
+    dlg_member_table.child = child_member;
+    dlg_life.create_resource = dlg_create_resource;
+    dlg_life.destroy = dlg_teardown;
 }

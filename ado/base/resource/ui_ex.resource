@@ -52,6 +52,7 @@ PDIALOG_MSGBOX_REQUIRES_PERFORMED_SEM_ESTIMATION = This dialog needs results fro
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_GEN_SEM_ESTIMATION = This dialog needs results from gsem; fit a model with gsem first.
 PDIALOG_MSGBOX_TOO_MANY_DIALOGS_1 = Too many dialogs are open.
 PDIALOG_MSGBOX_TOO_MANY_DIALOGS_2 = Close a dialog, or raise the limit with set maxdb, and try again.
+PDIALOG_MSGBOX_INSUFFICIENT_RESOURCES = The dialog window could not be made; close some windows and try again.
 
 # Reading dialog definitions, the Submit button and the busy box.
 PDIALOG_MSGBOX_INVALID_OS_FMT = The dialog definition names the operating system {0}, which is none of UNIX, WINDOWS and MACINTOSH.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/cls/dlg_member_seams.h"
 #include "kernel/programs/cls/dlg_member_table.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -87,9 +86,9 @@ cls_builtin_fn dialog_class(const char *c, const char *name)
 {
     auto is = [&](const char *n) { return std::strcmp(c, n) == 0; };
     if (is("d_dialog") || is("d_resource"))
-        return dialog_member(name);
+        return dlg_member_find(dlg_member_table.dialog, name);
     if (is("d_parent"))
-        return callthru_member(name);
+        return dlg_member_find(dlg_member_table.callthru, name);
     if (is("d_boolean") || is("d_pboolean"))
         return dlg_member_find(dlg_member_table.boolean, name);
     if (is("d_double") || is("d_pdouble"))
@@ -107,7 +106,7 @@ cls_builtin_fn dialog_class(const char *c, const char *name)
     if (is("d_treeview"))
         return dlg_member_find(dlg_member_table.treeview, name);
     if (is("d_child"))
-        return child_member(name);
+        return dlg_member_find(dlg_member_table.child, name);
     if (is("d_control"))
         return dlg_member_find(dlg_member_table.control, name);
     if (is("d_child_cnt") || is("d_persistent") || is("d_position") || is("d_property") || is("d_rsrcbtn"))

@@ -1,7 +1,7 @@
-// The built-in member programs of the property and control classes of the
-// dialogs. They are written in the dialog area, which lies above the class
-// system, so the dialog area's registration fills this table and the
-// class system's dispatch asks it. While a slot is unset its classes have
+// The built-in member programs of the dialog, page, child-dialog, parent,
+// property and control classes of the dialogs. They are written in the
+// dialog area, which lies above the class system, so the dialog area's
+// registration fills this table and the class system's dispatch asks it. While a slot is unset its classes have
 // no built-in programs of their own (new and destructor still come from
 // d_property and the other bases).
 #pragma once
@@ -25,6 +25,9 @@ struct dlg_member_lookups {
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;
+    dlg_member_lookup dialog = nullptr;     // d_dialog, d_resource
+    dlg_member_lookup callthru = nullptr;   // d_parent
+    dlg_member_lookup child = nullptr;      // d_child
 };
 extern dlg_member_lookups dlg_member_table;
 
