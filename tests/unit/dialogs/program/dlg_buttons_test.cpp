@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dialogs/loader/dlg_def.h"
+#include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/interp/core/macro_store.h"
 #include "tests/unit/dialogs/program/pgm_fixture.h"
@@ -291,6 +293,77 @@ TEST_F(BarButtons, ModalBracketPairs)
         dlg_modal_release(dialog, parent);
         EXPECT_EQ(fake_host::modal, c.calls) << c.modal << c.child << c.graph;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Reset shows the dialog again from its definition: controls start from
+// their defaults, persistent properties and the parent linkage stay. While
+// a synchronous dialog's interpreter is busy it only shows the busy box.
+class BarReset : public pgm_test {};
+
+TEST_F(BarReset, KeepsPersistentPropertiesAndLinkage)
+{
+    write("rst.dlg", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nRESET rs1\n"
+                     "DIALOG main, title(\"Reset\")\nBEGIN\n"
+                     "  EDIT ed 10 10 100 ., default(start)\nEND\n");
+    dlg_def def{};
+    std::snprintf(def.file_name, sizeof def.file_name, "rst");
+    std::snprintf(def.dialog_name, sizeof def.dialog_name, "rst_dlg");
+    ASSERT_EQ(dlg_load_definition(&def, false, false, false, nullptr), 0);
+    auto rst = [] { return cls_follow_quiet(cls_global("rst_dlg")); };
+    ASSERT_NE(rst(), nullptr);
+    const std::string first_value = text_of(cls_follow_quiet(cls_find_simple("rst_dlg.main.ed")), "value");
+    set_text(cls_follow_quiet(cls_find_simple("rst_dlg.main.ed")), "value", "changed");
+    cls_item *keep = add_object(rst(), "keep", "d_pstring");
+    ASSERT_NE(keep, nullptr);
+    set_text(keep, "value", "kept");
+    cls_item *plain = add_object(rst(), "gone", "d_string");
+    ASSERT_NE(plain, nullptr);
+    set_text(plain, "value", "transient");
+    add_string(rst(), "_parent", "par_dlg");
+    add_string(rst(), "_dlg_cmdExitString", "child_cmd");
+    set_number(rst(), DLG_MODAL, 1);
+    const dlg_window w = fake_windows::handle(0x800);
+    add_window(rst(), DLG_HWND, w);
+
+    // Busy, and the dialog is synchronous: the box, nothing else; an
+    // asynchronous dialog resets while busy.
+    set_number(rst(), DLG_ASYNCHRONOUS, 0);
+    interp.busy = 1;
+    EXPECT_TRUE(dlg_btn_reset(w, rst()));
+    interp.busy = 0;
+    ASSERT_EQ(fake_host::boxes.size(), 1u);
+    EXPECT_EQ(fake_host::boxes[0].icon, DLG_ICON_ERROR);
+    EXPECT_TRUE(fake_host::closed.empty());
+    EXPECT_EQ(text_of(cls_follow_quiet(cls_find_simple("rst_dlg.main.ed")), "value"), "changed");
+
+    // The window of the dialog shown again.
+    const dlg_life_hooks saved_life = dlg_life;
+    static int shown;
+    shown = 0;
+    dlg_life.create_resource = [](cls_item *, dlg_window, int) -> dlg_window {
+        ++shown;
+        return (dlg_window)0x801;
+    };
+    EXPECT_TRUE(dlg_btn_reset(w, rst()));
+    dlg_life = saved_life;
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(rst(), nullptr);
+    EXPECT_EQ(fake_host::closed, (std::vector<void *>{w}));
+    EXPECT_EQ(fake_host::modal, (std::vector<std::string>{"windows 2048 0 1"}));
+    EXPECT_EQ(text_of(cls_follow_quiet(cls_find_simple("rst_dlg.main.ed")), "value"), first_value);
+    EXPECT_EQ(text_of(cls_follow_quiet(cls_find_simple("rst_dlg.keep")), "value"), "kept");
+    EXPECT_EQ(cls_find_simple("rst_dlg.gone"), nullptr);
+    EXPECT_EQ(text_of(rst(), "_parent"), "par_dlg");
+    EXPECT_EQ(text_of(rst(), "_dlg_cmdExitString"), "child_cmd");
+    EXPECT_EQ(number_of(rst(), DLG_MODAL), 1);
+    // The temporary copy is gone before the showing takes its snapshot, so
+    // that snapshot has the first free name.
+    EXPECT_NE(cls_global("_dlg__0"), nullptr);
+    EXPECT_EQ(cls_global("_dlg__1"), nullptr);
 }
 
 }  // namespace
