@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "kernel/dialogs/loader/dlg_def.h"
+#include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/objects/dlg_life.h"
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/interp/core/macro_store.h"
 #include "tests/unit/dialogs/program/pgm_fixture.h"
@@ -364,6 +366,46 @@ TEST_F(BarReset, KeepsPersistentPropertiesAndLinkage)
     // that snapshot has the first free name.
     EXPECT_NE(cls_global("_dlg__0"), nullptr);
     EXPECT_EQ(cls_global("_dlg__1"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Submit then Cancel: the values come back as they were at the Submit,
+// not as at the first showing.
+TEST_F(BarReset, SubmitThenCancelRestoresTheSubmit)
+{
+    write("sub.dlg", "VERSION 14.0\nPOSITION . . 200 100\nSUBMIT sb1, uaction(sb) target(dialog)\nCANCEL can1\n"
+                     "DIALOG main, title(\"Submit\")\nBEGIN\n"
+                     "  EDIT ed 10 10 100 ., default(start)\nEND\n"
+                     "PROGRAM sb\nBEGIN\n  put main.ed\nEND\n");
+    dlg_def def{};
+    std::snprintf(def.file_name, sizeof def.file_name, "sub");
+    std::snprintf(def.dialog_name, sizeof def.dialog_name, "sub_dlg");
+    ASSERT_EQ(dlg_load_definition(&def, false, false, false, nullptr), 0);
+    const dlg_life_hooks saved_life = dlg_life;
+    dlg_life.create_resource = [](cls_item *d, dlg_window, int) -> dlg_window {
+        const uint64_t w = 0x810;
+        cls_add_blob_member(d, DLG_HWND, &w, sizeof w);
+        return (dlg_window)0x810;
+    };
+    ASSERT_EQ(dlg_instance_create("sub_dlg", 0, nullptr, 0), 0);
+    dlg_life = saved_life;
+    auto ed = [] { return cls_follow_quiet(cls_find_simple("sub_dlg.main.ed")); };
+    auto obj = [] { return cls_follow_quiet(cls_global("sub_dlg")); };
+    ASSERT_NE(obj(), nullptr);
+    set_text(ed(), "value", "at submit");
+    EXPECT_TRUE(dlg_btn_submit(obj()));
+    set_text(ed(), "value", "after submit");
+    const dlg_window w = dlg_object_window(obj());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(dlg_btn_cancel(w, obj(), nullptr));
+    EXPECT_EQ(fake_host::closed, (std::vector<void *>{w}));
+    // The window's destruction settles the snapshot.
+    dlg_resource_on_destroy(w, obj());
+    ASSERT_NE(ed(), nullptr);
+    EXPECT_EQ(text_of(ed(), "value"), "at submit");
 }
 
 }  // namespace
