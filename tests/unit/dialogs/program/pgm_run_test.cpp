@@ -34,6 +34,8 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"put \"<\" /program sub \">\""}, 0, "<inner>"},
         {{"put /program bad.name"}, 9010, ""},
         {{"put /program nosuch"}, 9016, ""},
+        {{"put \"a\" /program needs"}, 101, "a", "main.ed2"},
+        {{"put /program rec"}, 9996, ""},
         // addtocmd: one blank wherever either side asks for one.
         {{"put \"regress \"", "put \"  y\""}, 0, "regress y"},
         {{"put \"regress\"", "put \"y\""}, 0, "regressy"},
@@ -128,6 +130,8 @@ TEST_F(ProgramRun, StatementsBuildTheCommand)
         {{"require main.nosuch"}, 9016, ""},
     };
     program("sub", {"put \"inner\""});
+    program("needs", {"require main.ed2"});
+    program("rec", {"put /program rec"});
     for (const run_case &c : cases) {
         std::string joined;
         for (const std::string &l : c.lines)

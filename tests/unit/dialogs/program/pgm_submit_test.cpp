@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "tests/unit/dialogs/program/pgm_fixture.h"
@@ -172,17 +173,33 @@ TEST_F(ProgramSubmit, RepfileWithDefext)
 
 TEST_F(ProgramSubmit, RepdataAndRepmdata)
 {
+    const uint64_t saved_n = dsa_sys.mirror.N;
+    const uint32_t saved_k = dsa_sys.mirror.K;
+    const int32_t saved_changed = data_changed_count();
     // No dataset in memory and nothing changed: no question.
+    dsa_sys.mirror.N = 0;
+    dsa_sys.mirror.K = 0;
+    data_changed_count() = 0;
     EXPECT_EQ(run_lines({"repdata", "repmdata"}).rc, 0);
     EXPECT_TRUE(fake_host::boxes.empty());
-    const int32_t saved = data_changed_count();
+    // Variables without observations are data too.
+    dsa_sys.mirror.K = 2;
+    fake_host::answers = {1};
+    EXPECT_EQ(run_lines({"repdata", "put \"use\""}).rc, 9022);
+    ASSERT_EQ(fake_host::boxes.size(), 1u);
+    EXPECT_EQ(fake_host::boxes[0].icon, DLG_ICON_QUESTION);
+    fake_host::answers = {0};
+    EXPECT_EQ(run_lines({"repdata", "put \"use\""}).cmd, "use");
+    fake_host::boxes.clear();
     data_changed_count() = 1;
     fake_host::answers = {1};
     EXPECT_EQ(run_lines({"repmdata"}).rc, 9022);
     EXPECT_EQ(fake_host::boxes.size(), 1u);
     fake_host::answers = {0};
     EXPECT_EQ(run_lines({"repmdata"}).rc, 0);
-    data_changed_count() = saved;
+    dsa_sys.mirror.N = saved_n;
+    dsa_sys.mirror.K = saved_k;
+    data_changed_count() = saved_changed;
 }
 
 // The four forms of the required-field message, from the control's error
