@@ -224,7 +224,11 @@ TEST_F(BarButtons, FailedBuildEmptiesTodo)
     ASSERT_EQ(fake_host::boxes.size(), 1u);   // the required-field message
     EXPECT_EQ(fake_host::boxes[0].icon, DLG_ICON_ERROR);
     set_text(ctl_("ed2"), "value", "price");
-    EXPECT_TRUE(dlg_barbtn_click(nullptr, ok, dialog));
+    // The click found through the button's window: its parent's object.
+    const dlg_window bw = fake_windows::handle(0x501);
+    fake_windows::all()[bw] = {ok, window, 1};
+    fake_windows::all()[window] = {dialog, nullptr, 0};
+    EXPECT_TRUE(dlg_barbtn_click(bw, ok, nullptr));
     EXPECT_EQ(fake_host::submitted, (std::vector<std::string>{"x"}));
     EXPECT_EQ(fake_host::closed.size(), 1u);
     EXPECT_FALSE(dlg_barbtn_click(nullptr, ok, dialog));
