@@ -122,3 +122,25 @@ TEST_F(ProgramConditions, Table)
 }
 
 }  // namespace
+
+namespace {
+
+// The stripe-term tests rewrite a valid term in its canonical form.
+TEST_F(ProgramConditions, StripeTermsAreRewritten)
+{
+    const struct {
+        const char *test, *value, *result, *after;
+    } cases[] = {
+        {"_isValidTSVarSpec()", "l.x", "T", "L.x"},
+        {"_isValidTSVarSpec()", "two words", "F", "two words"},
+        {"_isValidIVarSpec()", "l.x", "T", "L.x"},
+        {"_isValidTSVarSpec()", "", "F", ""},
+    };
+    for (const auto &c : cases) {
+        set_text(ctl_("one"), "value", c.value);
+        EXPECT_EQ(eval(std::string("main.one.") + c.test), c.result) << c.test << " " << c.value;
+        EXPECT_EQ(text_of(ctl_("one"), "value"), c.after) << c.test << " " << c.value;
+    }
+}
+
+}  // namespace
