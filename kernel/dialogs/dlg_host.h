@@ -167,7 +167,8 @@ struct dlg_host_hooks {
     int (*review_level)(int which) = nullptr;
     // Replaces the text of a window (UTF-8; the host converts it).
     void (*set_window_text)(dlg_window w, const char *text) = nullptr;
-    // Asks a dialog window to close, as its close box would.
+    // Asks a dialog window to close, as its close box would; the host then
+    // destroys it, and the destruction's teardown settles the snapshot.
     void (*close_window)(dlg_window w) = nullptr;
     // The data editor: marked changed after a dialog ran a command from
     // it, and told to redraw from the dataset.
