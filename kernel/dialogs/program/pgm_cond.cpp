@@ -13,6 +13,7 @@
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/program/pgm_run.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/numlist.h"
 #include "kernel/matrix/stripe/ms_parse.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double MISS = 0x1p1023;
 constexpr int NUMLIST_MAX = 1600;
 
 enum cmp_mode { M_EQ, M_LT, M_GT, M_LE, M_GE, M_EQ_NOCASE, M_STARTS, M_ENDS, M_CONTAINS };
@@ -321,7 +321,7 @@ int member_test(pgm_state *ps, const std::string &text, bool *truth)
                 *truth = !pgm_text(o).empty();
             else if (o.type == T_NUM) {
                 const double x = pgm_number(o);
-                *truth = x != 0 && x < MISS;
+                *truth = x != 0 && !double_is_missing(x);
             } else
                 *truth = false;
             return 0;

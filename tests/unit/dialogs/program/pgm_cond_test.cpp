@@ -1,6 +1,10 @@
 // PROGRAM conditions: precedence, the built-in functions, the plain object
 // test and the member tests, each through an if statement.
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "kernel/interp/core/missing_values.h"
 
 #include "tests/unit/dialogs/program/pgm_fixture.h"
 
@@ -30,6 +34,8 @@ TEST_F(ProgramConditions, Table)
         {"main.ck0", "F"},
         {"main.ed", "T"},
         {"main.ed2", "F"},
+        {"main.w1", "F"},
+        {"main.sp", "T"},
         {"main.btn", "F"},
         {"main.ck|main.ck&main.ed2", "T"},
         {"main.ed2&(main.ck|main.ck)", "F"},
@@ -140,6 +146,27 @@ TEST_F(ProgramConditions, StripeTermsAreRewritten)
         set_text(ctl_("one"), "value", c.value);
         EXPECT_EQ(eval(std::string("main.one.") + c.test), c.result) << c.test << " " << c.value;
         EXPECT_EQ(text_of(ctl_("one"), "value"), c.after) << c.test << " " << c.value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A number is true when neither 0 nor missing, extended missing values
+// included.
+TEST_F(ProgramConditions, MissingNumbersAreFalse)
+{
+    uint64_t bits = MV_DOUBLE_BITS + 2 * MV_DOUBLE_STEP;   // .b
+    double dot_b = 0;
+    std::memcpy(&dot_b, &bits, sizeof dot_b);
+    const struct {
+        double value;
+        const char *result;
+    } cases[] = {{0, "F"}, {2, "T"}, {-1, "T"}, {0x1p1023, "F"}, {dot_b, "F"}};
+    for (const auto &c : cases) {
+        set_number(ctl_("ck0"), "value", c.value);
+        EXPECT_EQ(eval("main.ck0"), c.result) << c.value;
     }
 }
 
