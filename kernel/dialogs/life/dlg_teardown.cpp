@@ -13,7 +13,7 @@
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
-#include "kernel/dialogs/life/dlg_pending.h"
+#include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -22,8 +22,6 @@
 #include "kernel/programs/cls/cls_ref.h"
 
 namespace {
-
-constexpr char CLSTODO[] = "_dlg_CLSTODO";
 
 cls_item *member(cls_item *object, const char *name)
 {
@@ -214,7 +212,7 @@ int dlg_resource_on_destroy(dlg_window w, cls_item *dialog)
     const bool top = dlg_is_top_window(w);
     dlg_drop_member(obj, DLG_HWND);
     // 3. The snapshot, by how the dialog ended.
-    cls_item *todo = member(obj, CLSTODO);
+    cls_item *todo = member(obj, DLG_CLSTODO);
     if (cls_kind_of(todo) != CLS_STRING || std::strcmp(cls_get_string(todo), "_dlg_btncancel") == 0)
         dlg_restore_snapshot(obj);
     else if (std::strcmp(cls_get_string(todo), "_dlg_btnok") == 0)
@@ -241,7 +239,7 @@ void dlg_close_children(cls_item *dialog, int mode)
         ci.rck = child;
         dlg_ctrlinfo(&ci, true);
         if (mode == 0) {
-            dlg_set_string(child, CLSTODO, "_dlg_btncancel");
+            dlg_set_string(child, DLG_CLSTODO, "_dlg_btncancel");
             if (process_btn(child, 2) != 0)
                 return;
             child = global_object(name.c_str());
@@ -269,8 +267,8 @@ int dlg_teardown(cls_item *dialog, int how)
     if (cls_kind_of(obj) != CLS_CLASS || !dlg_object_on_screen(obj))
         return 0;
     dlg_window w = dlg_object_window(obj);
-    if (how == DLG_CLOSE_CANCEL || !text_of(obj, CLSTODO))
-        dlg_set_string(obj, CLSTODO, how == DLG_CLOSE_OK ? "_dlg_btnok" : "_dlg_btncancel");
+    if (how == DLG_CLOSE_CANCEL || !text_of(obj, DLG_CLSTODO))
+        dlg_set_string(obj, DLG_CLSTODO, how == DLG_CLOSE_OK ? "_dlg_btnok" : "_dlg_btncancel");
     // Children go before their parent, as the window layer destroys owned
     // windows first; each settles its own snapshot as a Cancel.
     for (auto &[designation, record] : members_of_class(obj, "d_child")) {
@@ -278,6 +276,8 @@ int dlg_teardown(cls_item *dialog, int how)
         if (child && dlg_object_on_screen(child))
             dlg_teardown(child, DLG_CLOSE_CANCEL);
     }
+    dlg_window parent = blob_window(obj, DLG_PARENTHWND);
+    dlg_modal_release(obj, parent);
     dlg_destroy_window(w);
     return dlg_resource_on_destroy(w, obj);
 }
