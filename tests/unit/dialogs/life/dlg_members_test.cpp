@@ -140,6 +140,16 @@ TEST_F(DialogMembers, GetSubmitBuildsWhatSubmitWouldRun)
     EXPECT_EQ(str("gs_dlg.out.value"), "");
     EXPECT_TRUE(fake_host::submitted.empty());
     EXPECT_TRUE(fake_host::kbd.empty());
+    // Submit runs the button's u-action and delivers what it built; the
+    // dialog stays on the screen.
+    ASSERT_EQ(cls_set_string(obj("gs_dlg.main.ed.value"), "weight"), 0);
+    EXPECT_EQ(run(".gs_dlg.Submit"), 0);
+    EXPECT_EQ(fake_host::submitted, std::vector<std::string>{"summarize weight"});
+    EXPECT_TRUE(dlg_on_screen("gs_dlg"));
+    // Execute runs an action of the dialog.
+    life_host::events.clear();
+    EXPECT_EQ(run(".gs_dlg.Execute \"program command\""), 0);
+    EXPECT_EQ(life_host::events, std::vector<std::string>{"command"});
 }
 
 TEST_F(DialogMembers, UactionsThatNamePrograms)
