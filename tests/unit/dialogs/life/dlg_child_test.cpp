@@ -169,6 +169,30 @@ TEST_F(ChildDialogs, ClosingTheParentClosesItsChildren)
     EXPECT_EQ(str("abc_dlg.kid._dlg_rsrcname"), "abc_c1");
 }
 
+TEST_F(ChildDialogs, ChildWhoseCancelFailsStopsTheClosing)
+{
+    write("good.dlg", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nCANCEL can1\nDIALOG main\nBEGIN\nEND\n");
+    write("bad.dlg", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nCANCEL can1, uaction(bad) target(cmdwin)\n"
+                     "DIALOG main\nBEGIN\n  EDIT ed 10 10 100 ., label(\"Needed\")\nEND\n"
+                     "PROGRAM bad\nBEGIN\n  require main.ed\nEND\n");
+    ASSERT_EQ(run(".abc_dlg.create CHILD good AS g1, nomodal"), 0);
+    ASSERT_EQ(run(".abc_dlg.create CHILD bad AS b, nomodal"), 0);
+    ASSERT_EQ(run(".abc_dlg.create CHILD good AS g2, nomodal"), 0);
+    const std::string g1 = str("abc_dlg.g1._dlg_rsrcname"), b = str("abc_dlg.b._dlg_rsrcname"),
+                      g2 = str("abc_dlg.g2._dlg_rsrcname");
+    dlg_close_children(obj("abc_dlg"), 0);
+    EXPECT_FALSE(dlg_on_screen(g1.c_str()));
+    EXPECT_TRUE(dlg_on_screen(b.c_str()));
+    EXPECT_TRUE(dlg_on_screen(g2.c_str()));
+    EXPECT_EQ(dlg_find_open_child(obj("abc_dlg")), obj(b));
+    // Without their u-actions (mode 1) they all go, objects and all.
+    dlg_close_children(obj("abc_dlg"), 1);
+    EXPECT_FALSE(dlg_on_screen(b.c_str()));
+    EXPECT_FALSE(has(b));
+    EXPECT_FALSE(has(g2));
+    EXPECT_EQ(dlg_find_open_child(obj("abc_dlg")), nullptr);
+}
+
 TEST_F(ChildDialogs, BuilderChosenByTheSwitches)
 {
     const struct {
