@@ -290,6 +290,9 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
             if (parent)
                 dlg_ctrlinfo(&pci, true);
             owner = pci.hr ? pci.hr : dlg_object_window(parent);
+        } else {
+            // A child that is not modal floats like a top-level dialog.
+            owner = gui_prefs.floatwindows ? dlg_main_window() : nullptr;
         }
     }
     if (settings_bound.dlgcert)

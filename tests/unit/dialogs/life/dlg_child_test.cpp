@@ -59,6 +59,12 @@ TEST_F(ChildDialogs, FamilyCountsOnItsBaseAndDesignationsAreReused)
     EXPECT_EQ(str("abc_c1._dlg_baseParent"), "abc_dlg");
     EXPECT_EQ(num("abc_c1._dlg_modal"), 1);
     EXPECT_EQ(num("abc_c2._dlg_modal"), 0);
+    // A modal child's window is owned by its parent's; another one floats.
+    ASSERT_EQ(life_host::made.size(), 3u);
+    EXPECT_EQ(life_host::made[1].owner, window("abc_dlg"));
+    EXPECT_EQ(life_host::made[2].owner, nullptr);
+    EXPECT_EQ(life_host::made[1].style & DLG_STYLE_MODAL_FRAME, DLG_STYLE_MODAL_FRAME);
+    EXPECT_EQ(life_host::made[1].style & DLG_STYLE_MINIMIZE_BOX, 0u);
     // SUBMIT only with allowsubmit, COPY only with allowcopy.
     EXPECT_FALSE(has("abc_c1._dlg_btnsubmit"));
     EXPECT_EQ(str("abc_c2._dlg_btnsubmit"), "sub1");
