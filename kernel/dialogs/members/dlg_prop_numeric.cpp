@@ -264,7 +264,10 @@ int withvalue(bool number)
         if (pc->token_start)
             pc->position = pc->token_start;
     }
-    const std::string rest = pc->position ? pc->position : "";
+    const char *from = pc->position ? pc->position : "";
+    while (*from == ' ')
+        ++from;
+    const std::string rest = from;
     if (pc->position)
         pc->position += std::strlen(pc->position);
     const size_t at = rest.find('@');

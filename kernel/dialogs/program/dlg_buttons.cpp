@@ -297,7 +297,8 @@ bool dlg_btn_submit(cls_item *dialog)
     const std::string back = text_of(dialog, DLG_CLSBCK);
     if (!back.empty() && cls_global(back.c_str()) && has_text(dialog, DLG_CLSRNAME)) {
         cls_drop_global(back.c_str(), false);
-        dlg_snapshot(dialog, nullptr, back.c_str());
+        cls_item *copy = nullptr;
+        dlg_snapshot(dialog, &copy, back.c_str());
     }
     return true;
 }
@@ -415,8 +416,12 @@ bool dlg_bar_action(cls_item *dialog, int action)
     }
 }
 
-bool dlg_barbtn_click(dlg_window, cls_item *btn, cls_item *dialog)
+bool dlg_barbtn_click(dlg_window button_window, cls_item *btn, cls_item *dialog)
 {
+    // Without the dialog given, it is the object of the button's parent
+    // window.
+    if (!dialog && button_window)
+        dialog = dlg_window_object(dlg_window_parent(button_window));
     dialog = cls_follow_quiet(dialog);
     btn = cls_follow_quiet(btn);
     for (int action = 1; action <= DLG_BARBUTTONS; ++action) {

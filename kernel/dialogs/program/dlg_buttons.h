@@ -53,8 +53,8 @@ struct dlg_bar_hooks {
 };
 extern dlg_bar_hooks dlg_bar_hook;
 
-// Routes a click on the bar button object btn of the dialog; true when it
-// was handled.
+// Routes a click on the bar button object btn of the dialog (null: the
+// object of the button window's parent); true when it was handled.
 bool dlg_barbtn_click(dlg_window button_window, cls_item *btn, cls_item *dialog);
 // Runs bar action `action` for the dialog; true when handled.
 bool dlg_bar_action(cls_item *dialog, int action);

@@ -20,6 +20,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/settings/settings_bound.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -141,6 +142,7 @@ int pgm_korva(pgm_state *ps)
         }
         ps->last_cmd_rc = cmd_exec_builtin_string(command.c_str());
         cmd_drop_temporaries();
+        disp_flush();
         break;
     }
     reset_buffers(ps);
