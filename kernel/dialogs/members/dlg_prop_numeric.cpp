@@ -98,7 +98,7 @@ int own_number(const char *prog, double *x)
 int double_setvalue()
 {
     double x = 0;
-    if (int rc = dlg_prop::read_number("double_setvalue", "value", &x))
+    if (int rc = dlg_prop::read_number("double_setvalue", "number", &x))
         return rc;
     return set_own_number("double_setvalue", x);
 }
@@ -113,7 +113,7 @@ int double_arith(const char *prog, arith op)
     if (int rc = own_number(prog, &v))
         return rc;
     double x = 0;
-    if (int rc = dlg_prop::read_number(prog, "value", &x))
+    if (int rc = dlg_prop::read_number(prog, "number", &x))
         return rc;
     if (op == DIVIDE && x == 0)
         return dlg_prop::fail(prog, "- divisor is zero", 198);

@@ -227,6 +227,8 @@ TEST_F(Properties, StringSettingAndAppending)
         {"setvalue \"1 x\"", 0, "1 x"},
         {"expandNumlist", 0, ""},   // not a number list
         {"storeDialogClassName", 0, "tst_dlg"},
+        {"format \"{0} and {1}\" a \"b c\"", 0, "a and b c"},
+        {"format \"{0}!\" \"global dlgword\"", 0, "from a global!"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(call(std::string("s.") + c.line), c.rc) << c.line;
