@@ -103,6 +103,34 @@ TEST_F(DialogStartup, PlacesCascadeFromTheFirstCentredDialog)
     EXPECT_EQ(life_host::made.back().y, 40);
 }
 
+TEST_F(DialogStartup, OverAGraphEditorTheDialogsShareOneCentredPlace)
+{
+    write_plain("ged");
+    ASSERT_EQ(run("_dialog create ged"), 0);
+    static void *const editor = (void *)0x300;
+    dlg_host.is_graph_editor = [](dlg_window w) { return w == editor; };
+    dlg_host.window_rect = [](dlg_window w, dlg_rect *r) {
+        if (w != editor)
+            return false;
+        *r = dlg_rect{100, 100, 900, 700};
+        return true;
+    };
+    dlg_startup.last_pos = dlg_point{40, 40};
+    for (int i = 0; i < 2; ++i) {
+        dlg_window w = dlg_create_resource(obj("ged_dlg"), editor, 0);
+        ASSERT_NE(w, nullptr);
+        // Centred over the editor without the lift: 100 + (900 - 400 - 100) / 2,
+        // 100 + (700 - 200 - 100) / 2.
+        EXPECT_EQ(life_host::made.back().x, 300) << i;
+        EXPECT_EQ(life_host::made.back().y, 300) << i;
+        EXPECT_EQ(life_host::made.back().owner, editor);
+        ASSERT_EQ(dlg_teardown(obj("ged_dlg"), DLG_CLOSE_CANCEL), 0);
+    }
+    EXPECT_EQ(dlg_startup.last_pos_graph.x, 300);
+    // The top-level cascade is left where it was.
+    EXPECT_EQ(dlg_startup.last_pos.x, 40);
+}
+
 TEST_F(DialogStartup, RememberedPlaceIsUsedWithoutCascading)
 {
     write_plain("again");
