@@ -224,6 +224,32 @@ TEST_F(DialogMembers, OkKeepsTheValuesAndAFailedBuildKeepsTheSnapshot)
     EXPECT_EQ(str("mem_dlg.s.value"), "half");
 }
 
+TEST_F(DialogMembers, TeardownTakesTheWindowsAndHandsBackTheTarget)
+{
+    static std::vector<std::string> handed;
+    handed.clear();
+    dlg_host.store_dialog_state = [](const void *record, uint32_t length) {
+        handed.push_back(record ? std::string((const char *)record, length) : "(cleared)");
+    };
+    ASSERT_EQ(run("_dialog show mem"), 0);
+    void *w = window("mem_dlg");
+    const uint64_t page1 = 0xA1, page2 = 0xA2, tabs = 0xA3;
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg.main"), "_dlg_dwnd", &page1, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg.opts"), "_dlg_dwnd", &page2, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg"), "_dlg_thwnd", &tabs, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg"), "_dlg_vwtarget", "target!!", 8), 0);
+    ASSERT_EQ(dlg_destroy(obj("mem_dlg"), DLG_CLOSE_CANCEL), 0);
+    // The dialog window goes first; its destruction takes the pages, then
+    // the tab control.
+    EXPECT_EQ(life_host::destroyed, (std::vector<void *>{w, (void *)page1, (void *)page2, (void *)tabs}));
+    EXPECT_EQ(handed, std::vector<std::string>{"target!!"});
+    EXPECT_FALSE(has("mem_dlg._dlg_vwtarget"));
+    // Without a record the main window's is cleared.
+    ASSERT_EQ(run("_dialog show mem"), 0);
+    ASSERT_EQ(dlg_destroy(obj("mem_dlg"), DLG_CLOSE_CANCEL), 0);
+    EXPECT_EQ(handed, (std::vector<std::string>{"target!!", "(cleared)"}));
+}
+
 TEST_F(DialogMembers, DiscardClosesTheDialogsOnTheScreen)
 {
     ASSERT_EQ(run("_dialog show mem"), 0);
