@@ -115,7 +115,9 @@ struct dlg_host_hooks {
     int32_t (*window_id)(dlg_window w) = nullptr;
     // The dialog windows of a dialog's life: the top-level window made
     // from spec (null when it cannot be made), destroyed, and a bar
-    // button's window clicked as the mouse would.
+    // button's window clicked as the mouse would. A window the kernel
+    // destroys is settled by the kernel; the host reports only the
+    // destructions it makes itself (dlg_resource_on_destroy).
     dlg_window (*create_dialog_window)(const dlg_window_spec *spec) = nullptr;
     void (*destroy_window)(dlg_window w) = nullptr;
     void (*click_button)(dlg_window w) = nullptr;

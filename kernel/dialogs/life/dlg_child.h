@@ -7,6 +7,8 @@
 // builders the same way.
 #pragma once
 
+#include <string>
+
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/programs/cls/dlg_member_table.h"
 

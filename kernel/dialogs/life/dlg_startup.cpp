@@ -253,11 +253,11 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
         else
             next = dlg_point{work.left, work.top};
         if (owner && dlg_is_graph_editor(owner)) {
-            if (st.last_pos_graph.y == DLG_POS_NONE)
+            if (st.last_pos_graph.y == DLG_POS_UNSET)
                 st.last_pos_graph = centred(owner, pos.cx, pos.cy, 0);
             next = st.last_pos_graph;
         } else if (owner && dlg_is_sem_builder(owner)) {
-            if (st.last_pos_sem.y == DLG_POS_NONE)
+            if (st.last_pos_sem.y == DLG_POS_UNSET)
                 st.last_pos_sem = centred(owner, pos.cx, pos.cy, 0);
             next = st.last_pos_sem;
         } else if (!child) {
@@ -290,6 +290,9 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
             if (parent)
                 dlg_ctrlinfo(&pci, true);
             owner = pci.hr ? pci.hr : dlg_object_window(parent);
+        } else {
+            // A child that is not modal floats like a top-level dialog.
+            owner = gui_prefs.floatwindows ? dlg_main_window() : nullptr;
         }
     }
     if (settings_bound.dlgcert)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/loader/dlg_def.h"
 
 struct cls_item;
 
@@ -15,16 +16,14 @@ struct dlg_point {
     int32_t x = 0, y = 0;
 };
 
-constexpr int32_t DLG_POS_NONE = 40000;   // y of a remembered position that is unset
-
 struct dlg_startup_state {
     // The screen factors and the dialog factors of the dialog made last.
     double sx = 1, sy = 1, ax = 1, ay = 1;
     // Where the last top-level dialog went, and the last dialogs over a
-    // graph editor and a path-diagram builder.
+    // graph editor and a path-diagram builder (y unset until one was).
     dlg_point last_pos{-1, -1};
-    dlg_point last_pos_graph{0, DLG_POS_NONE};
-    dlg_point last_pos_sem{0, DLG_POS_NONE};
+    dlg_point last_pos_graph{0, DLG_POS_UNSET};
+    dlg_point last_pos_sem{0, DLG_POS_UNSET};
 };
 extern dlg_startup_state dlg_startup;
 

@@ -140,6 +140,16 @@ TEST_F(DialogMembers, GetSubmitBuildsWhatSubmitWouldRun)
     EXPECT_EQ(str("gs_dlg.out.value"), "");
     EXPECT_TRUE(fake_host::submitted.empty());
     EXPECT_TRUE(fake_host::kbd.empty());
+    // Submit runs the button's u-action and delivers what it built; the
+    // dialog stays on the screen.
+    ASSERT_EQ(cls_set_string(obj("gs_dlg.main.ed.value"), "weight"), 0);
+    EXPECT_EQ(run(".gs_dlg.Submit"), 0);
+    EXPECT_EQ(fake_host::submitted, std::vector<std::string>{"summarize weight"});
+    EXPECT_TRUE(dlg_on_screen("gs_dlg"));
+    // Execute runs an action of the dialog.
+    life_host::events.clear();
+    EXPECT_EQ(run(".gs_dlg.Execute \"program command\""), 0);
+    EXPECT_EQ(life_host::events, std::vector<std::string>{"command"});
 }
 
 TEST_F(DialogMembers, UactionsThatNamePrograms)
@@ -212,6 +222,32 @@ TEST_F(DialogMembers, OkKeepsTheValuesAndAFailedBuildKeepsTheSnapshot)
     EXPECT_EQ(dlg_destroy(obj("mem_dlg"), DLG_CLOSE_OK), 0);
     EXPECT_NE(cls_global(snapshot.c_str()), nullptr);
     EXPECT_EQ(str("mem_dlg.s.value"), "half");
+}
+
+TEST_F(DialogMembers, TeardownTakesTheWindowsAndHandsBackTheTarget)
+{
+    static std::vector<std::string> handed;
+    handed.clear();
+    dlg_host.store_dialog_state = [](const void *record, uint32_t length) {
+        handed.push_back(record ? std::string((const char *)record, length) : "(cleared)");
+    };
+    ASSERT_EQ(run("_dialog show mem"), 0);
+    void *w = window("mem_dlg");
+    const uint64_t page1 = 0xA1, page2 = 0xA2, tabs = 0xA3;
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg.main"), "_dlg_dwnd", &page1, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg.opts"), "_dlg_dwnd", &page2, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg"), "_dlg_thwnd", &tabs, 8), 0);
+    ASSERT_EQ(cls_add_blob_member(obj("mem_dlg"), "_dlg_vwtarget", "target!!", 8), 0);
+    ASSERT_EQ(dlg_destroy(obj("mem_dlg"), DLG_CLOSE_CANCEL), 0);
+    // The dialog window goes first; its destruction takes the pages, then
+    // the tab control.
+    EXPECT_EQ(life_host::destroyed, (std::vector<void *>{w, (void *)page1, (void *)page2, (void *)tabs}));
+    EXPECT_EQ(handed, std::vector<std::string>{"target!!"});
+    EXPECT_FALSE(has("mem_dlg._dlg_vwtarget"));
+    // Without a record the main window's is cleared.
+    ASSERT_EQ(run("_dialog show mem"), 0);
+    ASSERT_EQ(dlg_destroy(obj("mem_dlg"), DLG_CLOSE_CANCEL), 0);
+    EXPECT_EQ(handed, (std::vector<std::string>{"target!!", "(cleared)"}));
 }
 
 TEST_F(DialogMembers, DiscardClosesTheDialogsOnTheScreen)

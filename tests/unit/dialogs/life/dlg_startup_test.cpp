@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "tests/unit/dialogs/life/dlg_life_fixture.h"
 #include "tests/unit/interp/err_capture.h"
@@ -14,6 +15,16 @@ namespace {
 
 class DialogStartup : public dlg_life_test {
 protected:
+    // Loads the definition as the dialog command does and shows it.
+    static int dlg_load_and_show(const std::string &name)
+    {
+        std::unique_ptr<dlg_def> def(new dlg_def());
+        std::snprintf(def->file_name, sizeof def->file_name, "%s", name.c_str());
+        std::snprintf(def->dialog_name, sizeof def->dialog_name, "%s_dlg", name.c_str());
+        if (int rc = dlg_load_definition(def.get(), false, false, false, nullptr))
+            return rc;
+        return dlg_instance_create((name + "_dlg").c_str(), 0, nullptr, 0);
+    }
     // A definition with pages main and opts whose every initialisation
     // SCRIPT runs a PROGRAM named after it, so that the recorded runs show
     // the order.
@@ -92,6 +103,34 @@ TEST_F(DialogStartup, PlacesCascadeFromTheFirstCentredDialog)
     EXPECT_EQ(life_host::made.back().y, 40);
 }
 
+TEST_F(DialogStartup, OverAGraphEditorTheDialogsShareOneCentredPlace)
+{
+    write_plain("ged");
+    ASSERT_EQ(run("_dialog create ged"), 0);
+    static void *const editor = (void *)0x300;
+    dlg_host.is_graph_editor = [](dlg_window w) { return w == editor; };
+    dlg_host.window_rect = [](dlg_window w, dlg_rect *r) {
+        if (w != editor)
+            return false;
+        *r = dlg_rect{100, 100, 900, 700};
+        return true;
+    };
+    dlg_startup.last_pos = dlg_point{40, 40};
+    for (int i = 0; i < 2; ++i) {
+        dlg_window w = dlg_create_resource(obj("ged_dlg"), editor, 0);
+        ASSERT_NE(w, nullptr);
+        // Centred over the editor without the lift: 100 + (900 - 400 - 100) / 2,
+        // 100 + (700 - 200 - 100) / 2.
+        EXPECT_EQ(life_host::made.back().x, 300) << i;
+        EXPECT_EQ(life_host::made.back().y, 300) << i;
+        EXPECT_EQ(life_host::made.back().owner, editor);
+        ASSERT_EQ(dlg_teardown(obj("ged_dlg"), DLG_CLOSE_CANCEL), 0);
+    }
+    EXPECT_EQ(dlg_startup.last_pos_graph.x, 300);
+    // The top-level cascade is left where it was.
+    EXPECT_EQ(dlg_startup.last_pos.x, 40);
+}
+
 TEST_F(DialogStartup, RememberedPlaceIsUsedWithoutCascading)
 {
     write_plain("again");
@@ -132,6 +171,31 @@ TEST_F(DialogStartup, ScaleAdjustmentThatIsNoNumberChangesNothing)
     // A factor that is no number (here an object) leaves the size alone.
     EXPECT_EQ(life_host::made[0].width, 2 * 8 + 1 + 800);
     EXPECT_EQ(life_host::made[0].height, 200 + 30 + 13 + 8);
+}
+
+TEST_F(DialogStartup, SynchronousDialogsActionsRunWithTheInterpreterFree)
+{
+    const std::string body = "POSITION . . 200 100\nOK ok1\nDIALOG main\nBEGIN\nEND\n"
+                             "PROGRAM PREINIT_PROGRAM\nBEGIN\n  put \"x\"\nEND\n"
+                             "PROGRAM POSTINIT_PROGRAM\nBEGIN\n  put \"x\"\nEND\n";
+    write("sync.dlg", "VERSION 14.0\nSYNCHRONOUS_ONLY\n" + body);
+    write("async.dlg", "VERSION 14.0\n" + body);
+    static std::vector<int> busy;
+    busy.clear();
+    dlg_action_hook.run_program = [](cls_item *, const char *, bool) {
+        busy.push_back(interp.busy);
+        return 0;
+    };
+    interp.busy = 1;
+    // Opened by the dialog command, a synchronous dialog's actions find
+    // the interpreter free; the busy state comes back afterwards.
+    ASSERT_EQ(dlg_load_and_show("sync"), 0);
+    EXPECT_EQ(busy, (std::vector<int>{0, 0}));
+    EXPECT_EQ(interp.busy, 1);
+    busy.clear();
+    ASSERT_EQ(dlg_load_and_show("async"), 0);
+    EXPECT_EQ(busy, (std::vector<int>{1, 1}));
+    interp.busy = 0;
 }
 
 TEST_F(DialogStartup, CertificationShowsTheDialogMinimized)
