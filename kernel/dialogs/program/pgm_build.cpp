@@ -120,17 +120,17 @@ int put_pass(pgm_state *ps, bool append, bool *marked)
             if (o.skip && !hidden)
                 *marked = true;
         } else {
-            std::string piece;
+            std::string text;
             if (on) {
                 if (pgm_number(o) == 1)
-                    piece = pgm_alt(o);
+                    text = pgm_alt(o);
             } else if (o.type == T_STR) {
-                piece = pgm_text(o);
+                text = pgm_text(o);
             } else if (o.type == T_NUM) {
-                piece = pgm_format(fmt.empty() ? "%10.0g" : fmt.c_str(), pgm_number(o));
+                text = pgm_format(fmt.empty() ? "%10.0g" : fmt.c_str(), pgm_number(o));
             }
-            if (!piece.empty())
-                if (int rc = addtocmd(ps, false, piece.c_str(), false))
+            if (!text.empty())
+                if (int rc = addtocmd(ps, false, text.c_str(), false))
                     return rc;
         }
         fmt.clear();

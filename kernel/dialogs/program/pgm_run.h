@@ -102,7 +102,7 @@ int dlg_run_named_program(cls_item *dialog, const char *name, bool report);
 // Puts dlg_run_named_program into the event actions' hook.
 void dlg_program_register();
 
-// ---- the pieces the statements share ----------------------------------------
+// ---- what the statements share ---------------------------------------------
 int addtocmd(pgm_state *ps, bool blank_before, const char *text, bool blank_after);
 // Applies the first-error rule to rc; true when the run stops.
 bool pgm_record_rc(pgm_state *ps, int rc);

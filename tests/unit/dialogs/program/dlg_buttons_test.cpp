@@ -413,3 +413,25 @@ TEST_F(BarReset, SubmitThenCancelRestoresTheSubmit)
 }
 
 }  // namespace
+
+namespace {
+
+// Help opens the help viewer on its u-action text; Copy is its u-action
+// with the target of the button, whatever that is.
+TEST_F(BarButtons, HelpAndCopyActions)
+{
+    static std::vector<std::string> topics;
+    topics.clear();
+    dlg_bar_hook.help_topic = [](const char *t) { topics.push_back(t); };
+    EXPECT_TRUE(dlg_bar_action(dialog, DLG_BAR_HELP));   // no Help button: handled, nothing shown
+    EXPECT_TRUE(topics.empty());
+    bar_button(DLG_BAR_HELP, "regress", nullptr, "Help");
+    EXPECT_TRUE(dlg_bar_action(dialog, DLG_BAR_HELP));
+    EXPECT_EQ(topics, (std::vector<std::string>{"regress"}));
+    bar_button(DLG_BAR_COPY, "build", "cmdwin", "Copy");
+    EXPECT_TRUE(dlg_bar_action(dialog, DLG_BAR_COPY));
+    EXPECT_EQ(fake_host::cmdwin, "regress mpg weight");
+    EXPECT_FALSE(dlg_bar_action(dialog, 7));
+}
+
+}  // namespace
