@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kernel/interp/core/host_services.h"
 #include "kernel/output/text/disp.h"
 
 dlg_host_hooks dlg_host;
@@ -116,6 +117,36 @@ int32_t dlg_window_id(dlg_window w)
     return w && dlg_host.window_id ? dlg_host.window_id(w) : 0;
 }
 
+void dlg_set_focus(dlg_window w)
+{
+    if (w && dlg_host.set_focus)
+        dlg_host.set_focus(w);
+}
+
+void dlg_enable_window(dlg_window w, int enable)
+{
+    if (w && dlg_host.enable_window)
+        dlg_host.enable_window(w, enable);
+}
+
+void dlg_show_window(dlg_window w, int show)
+{
+    if (w && dlg_host.show_window)
+        dlg_host.show_window(w, show);
+}
+
+void dlg_set_selection(dlg_window w, int start, int end)
+{
+    if (w && dlg_host.set_selection)
+        dlg_host.set_selection(w, start, end);
+}
+
+void dlg_move_control(dlg_window w, int x, int y, int cx, int cy)
+{
+    if (w && dlg_host.move_control)
+        dlg_host.move_control(w, x, y, cx, cy);
+}
+
 void dlg_value_label_manager()
 {
     if (dlg_host.value_label_manager && dlg_main_window())
@@ -142,4 +173,153 @@ int dlg_graph_editor_debug_level()
 int dlg_sem_builder_debug_level()
 {
     return dlg_host.sem_builder_debug_level ? dlg_host.sem_builder_debug_level() : 0;
+}
+
+dlg_window dlg_create_dialog_window(const dlg_window_spec *spec)
+{
+    return spec && dlg_host.create_dialog_window ? dlg_host.create_dialog_window(spec) : nullptr;
+}
+
+void dlg_destroy_window(dlg_window w)
+{
+    if (w && dlg_host.destroy_window)
+        dlg_host.destroy_window(w);
+}
+
+void dlg_click_button(dlg_window w)
+{
+    if (w && dlg_host.click_button)
+        dlg_host.click_button(w);
+}
+
+double dlg_screen_scale(int horizontal)
+{
+    return dlg_host.screen_scale ? dlg_host.screen_scale(horizontal) : 1.0;
+}
+
+bool dlg_window_rect(dlg_window w, dlg_rect *out)
+{
+    return w && out && dlg_host.window_rect && dlg_host.window_rect(w, out);
+}
+
+bool dlg_work_area(const dlg_rect *near, dlg_rect *out)
+{
+    return near && out && dlg_host.work_area && dlg_host.work_area(near, out);
+}
+
+int dlg_system_metric(int which)
+{
+    return dlg_host.system_metric ? dlg_host.system_metric(which) : 0;
+}
+
+void dlg_set_window_prop(dlg_window w, const char *name, uintptr_t value)
+{
+    if (w && dlg_host.set_window_prop)
+        dlg_host.set_window_prop(w, name, value);
+}
+
+dlg_window dlg_next_window(dlg_window w)
+{
+    return w && dlg_host.next_window ? dlg_host.next_window(w) : nullptr;
+}
+
+void dlg_top_windows_changed()
+{
+    if (dlg_host.top_windows_changed)
+        dlg_host.top_windows_changed();
+}
+
+bool dlg_is_top_window(dlg_window w)
+{
+    return w && dlg_host.is_top_window && dlg_host.is_top_window(w);
+}
+
+void dlg_activate_next(dlg_window w)
+{
+    if (dlg_host.activate_next)
+        dlg_host.activate_next(w);
+}
+
+void dlg_set_tab_text(dlg_window tabs, int index, const char *text)
+{
+    if (tabs && dlg_host.set_tab_text)
+        dlg_host.set_tab_text(tabs, index, text ? text : "");
+}
+
+void dlg_activate_tab(dlg_window tabs, int index)
+{
+    if (tabs && dlg_host.activate_tab)
+        dlg_host.activate_tab(tabs, index);
+}
+
+void dlg_store_dialog_state(const void *record, uint32_t length)
+{
+    if (dlg_host.store_dialog_state)
+        dlg_host.store_dialog_state(record, length);
+}
+
+void dlg_cmdwin_put_text(const char *text)
+{
+    if (dlg_host.cmdwin_put_text)
+        dlg_host.cmdwin_put_text(text ? text : "");
+    else
+        host_push_text(text ? text : "");
+}
+
+void dlg_cmdwin_submit()
+{
+    if (dlg_host.cmdwin_submit)
+        dlg_host.cmdwin_submit();
+    else
+        host_push_key('\r');
+}
+
+void dlg_kbd_push_text(const char *text)
+{
+    if (dlg_host.kbd_push_text)
+        dlg_host.kbd_push_text(text ? text : "");
+    else
+        host_push_text(text ? text : "");
+}
+
+void dlg_kbd_push_char(unsigned char c)
+{
+    if (dlg_host.kbd_push_char)
+        dlg_host.kbd_push_char(c);
+    else
+        host_push_key(c);
+}
+
+int dlg_clipboard_set_text(const char *text)
+{
+    return dlg_host.clipboard_set_text ? dlg_host.clipboard_set_text(text ? text : "") : 1;
+}
+
+int dlg_review_level(int which)
+{
+    return dlg_host.review_level ? dlg_host.review_level(which) : 0;
+}
+
+void dlg_set_window_text(dlg_window w, const char *text)
+{
+    if (w && dlg_host.set_window_text)
+        dlg_host.set_window_text(w, text ? text : "");
+}
+
+void dlg_close_window(dlg_window w)
+{
+    if (w && dlg_host.close_window)
+        dlg_host.close_window(w);
+}
+
+void dlg_data_editor_changed()
+{
+    if (dlg_host.data_editor_changed)
+        dlg_host.data_editor_changed();
+}
+
+void dlg_data_editor_refresh()
+{
+    if (dlg_host.data_editor_refresh)
+        dlg_host.data_editor_refresh();
 }

@@ -39,6 +39,36 @@ enum dlg_main_command : int {
     DLG_MAIN_USE = 160,
 };
 
+// A rectangle of the screen in pixels.
+struct dlg_rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Style bits of a dialog window.
+enum dlg_window_style : uint32_t {
+    DLG_STYLE_MINIMIZE_BOX = 1u << 0,   // a minimize box (top-level dialogs)
+    DLG_STYLE_MODAL_FRAME = 1u << 1,    // the modal-frame look of a child dialog
+    DLG_STYLE_MINIMIZED = 1u << 2,      // shown minimized
+};
+
+// What a dialog's top-level window is made of: the title, the style, the
+// place and size in pixels, the owner (null: none) and the dialog object
+// the window belongs to.
+struct dlg_window_spec {
+    const char *title = "";
+    uint32_t style = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    dlg_window owner = nullptr;
+    cls_item *object = nullptr;
+};
+
+// The system sizes the dialog window's frame is made of.
+enum dlg_metric : int {
+    DLG_METRIC_CXBORDER = 0,
+    DLG_METRIC_CYBORDER = 1,
+    DLG_METRIC_CYCAPTION = 2,
+};
+
 struct dlg_host_hooks {
     // A message box over owner (null: no owner) with the icon, the main
     // text, the detail (null: none; without one the text is split at its
@@ -83,6 +113,69 @@ struct dlg_host_hooks {
     cls_item *(*window_object)(dlg_window w) = nullptr;
     dlg_window (*window_parent)(dlg_window w) = nullptr;
     int32_t (*window_id)(dlg_window w) = nullptr;
+    // The dialog windows of a dialog's life: the top-level window made
+    // from spec (null when it cannot be made), destroyed, and a bar
+    // button's window clicked as the mouse would. A window the kernel
+    // destroys is settled by the kernel; the host reports only the
+    // destructions it makes itself (dlg_resource_on_destroy).
+    dlg_window (*create_dialog_window)(const dlg_window_spec *spec) = nullptr;
+    void (*destroy_window)(dlg_window w) = nullptr;
+    void (*click_button)(dlg_window w) = nullptr;
+    // The screen's scale factor (horizontal 1, vertical 0).
+    double (*screen_scale)(int horizontal) = nullptr;
+    // A window's rectangle on the screen; false when there is none.
+    bool (*window_rect)(dlg_window w, dlg_rect *out) = nullptr;
+    // The work area of the monitor nearest to the rectangle.
+    bool (*work_area)(const dlg_rect *near, dlg_rect *out) = nullptr;
+    int (*system_metric)(int which) = nullptr;
+    // Marks a window with a named value; the next window in the window
+    // manager's order.
+    void (*set_window_prop)(dlg_window w, const char *name, uintptr_t value) = nullptr;
+    dlg_window (*next_window)(dlg_window w) = nullptr;
+    // The set of top-level windows changed (the main window rebuilds its
+    // list of them).
+    void (*top_windows_changed)() = nullptr;
+    // Whether w is the top window; brings the next visible window to the
+    // top and focuses it.
+    bool (*is_top_window)(dlg_window w) = nullptr;
+    void (*activate_next)(dlg_window w) = nullptr;
+    // A tab control: the text of tab index, and the active tab.
+    void (*set_tab_text)(dlg_window tabs, int index, const char *text) = nullptr;
+    void (*activate_tab)(dlg_window tabs, int index) = nullptr;
+    // Hands the main window's variables-window target record back (null:
+    // the record is cleared).
+    void (*store_dialog_state)(const void *record, uint32_t length) = nullptr;
+    // A control's window: gives it the focus; enables or disables it;
+    // shows or hides it; selects its characters start to end and scrolls
+    // the caret into view; moves it to x, y with
+    // the size cx, cy in dialog units (scaled by the host).
+    void (*set_focus)(dlg_window w) = nullptr;
+    void (*enable_window)(dlg_window w, int enable) = nullptr;
+    void (*show_window)(dlg_window w, int show) = nullptr;
+    void (*set_selection)(dlg_window w, int start, int end) = nullptr;
+    void (*move_control)(dlg_window w, int x, int y, int cx, int cy) = nullptr;
+    // The Command window: its text replaced, and what it holds submitted
+    // as Enter would. The window layer's own routines fill these.
+    void (*cmdwin_put_text)(const char *text) = nullptr;
+    void (*cmdwin_submit)() = nullptr;
+    // The keyboard ring buffer: a text or one byte appended.
+    void (*kbd_push_text)(const char *text) = nullptr;
+    void (*kbd_push_char)(unsigned char c) = nullptr;
+    // Puts the text (UTF-8) on the clipboard as Unicode text; 0 when the
+    // clipboard took it.
+    int (*clipboard_set_text)(const char *text) = nullptr;
+    // The interface's review levels (which 0 or 1; 0 to 4). Levels 3 and
+    // 4 make commands the interface submits appear as typed ones.
+    int (*review_level)(int which) = nullptr;
+    // Replaces the text of a window (UTF-8; the host converts it).
+    void (*set_window_text)(dlg_window w, const char *text) = nullptr;
+    // Asks a dialog window to close, as its close box would; the host then
+    // destroys it, and the destruction's teardown settles the snapshot.
+    void (*close_window)(dlg_window w) = nullptr;
+    // The data editor: marked changed after a dialog ran a command from
+    // it, and told to redraw from the dataset.
+    void (*data_editor_changed)() = nullptr;
+    void (*data_editor_refresh)() = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -108,10 +201,50 @@ void dlg_disable_dialog_parent(dlg_window w, int disable);
 cls_item *dlg_window_object(dlg_window w);
 dlg_window dlg_window_parent(dlg_window w);
 int32_t dlg_window_id(dlg_window w);
+// The control window calls; without a window (or a host) nothing happens.
+void dlg_set_focus(dlg_window w);
+void dlg_enable_window(dlg_window w, int enable);
+void dlg_show_window(dlg_window w, int show);
+void dlg_set_selection(dlg_window w, int start, int end);
+void dlg_move_control(dlg_window w, int x, int y, int cx, int cy);
 // Without a main frame the value-label manager is not shown.
 void dlg_value_label_manager();
 void dlg_import_haver();
 void dlg_import_excel();
+// Without dialog windows: no window is made, destroyed or clicked; the
+// scale is 1; no rectangle, work area or metric (0); nothing is marked, no
+// window follows, nothing is told.
+dlg_window dlg_create_dialog_window(const dlg_window_spec *spec);
+void dlg_destroy_window(dlg_window w);
+void dlg_click_button(dlg_window w);
+double dlg_screen_scale(int horizontal);
+bool dlg_window_rect(dlg_window w, dlg_rect *out);
+bool dlg_work_area(const dlg_rect *near, dlg_rect *out);
+int dlg_system_metric(int which);
+void dlg_set_window_prop(dlg_window w, const char *name, uintptr_t value);
+dlg_window dlg_next_window(dlg_window w);
+void dlg_top_windows_changed();
+bool dlg_is_top_window(dlg_window w);
+void dlg_activate_next(dlg_window w);
+void dlg_set_tab_text(dlg_window tabs, int index, const char *text);
+void dlg_activate_tab(dlg_window tabs, int index);
+void dlg_store_dialog_state(const void *record, uint32_t length);
+// Without a Command window the text is queued in the keyboard ring buffer
+// and the submit queues a carriage return, as the window layer does.
+void dlg_cmdwin_put_text(const char *text);
+void dlg_cmdwin_submit();
+// Without a host keyboard the kernel's keyboard hooks take the bytes.
+void dlg_kbd_push_text(const char *text);
+void dlg_kbd_push_char(unsigned char c);
+// Without a clipboard: 1, nothing copied.
+int dlg_clipboard_set_text(const char *text);
+// 0 without an interface.
+int dlg_review_level(int which);
+// Without windows nothing happens.
+void dlg_set_window_text(dlg_window w, const char *text);
+void dlg_close_window(dlg_window w);
+void dlg_data_editor_changed();
+void dlg_data_editor_refresh();
 // 0 without the bridges.
 int dlg_graph_editor_debug_level();
 int dlg_sem_builder_debug_level();

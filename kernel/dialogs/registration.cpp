@@ -4,13 +4,20 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/life/dlg_child.h"
+#include "kernel/dialogs/life/dlg_dialog_members.h"
+#include "kernel/dialogs/life/dlg_startup.h"
+#include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/dialogs/objects/dlg_table.h"
+#include "kernel/dialogs/program/dlg_buttons.h"
+#include "kernel/dialogs/program/pgm_run.h"
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/dlg_member_table.h"
 
 namespace {
 
@@ -39,4 +46,14 @@ void dialogs_register()
     data_hook.discard_dialogs = discard_dialogs;
     jni_hook.show_dialog = show_dialog;
     dlg_actions_register();
+    dlg_program_register();
+    dlg_member_table.dialog = dialog_member;
+    dlg_member_table.callthru = callthru_member;
+    dlg_member_table.child = child_member;
+    dlg_life.create_resource = dlg_create_resource;
+    dlg_life.destroy = dlg_teardown;
+    dlg_bar_hook.find_open_child = dlg_find_open_child;
+    dlg_bar_hook.close_children = dlg_close_children;
+    dlg_bar_hook.title_of = dlg_title_text;
+    dlg_bar_hook.set_title = [](cls_item *dialog, const char *title) { dlg_set_title_text(dialog, title); };
 }

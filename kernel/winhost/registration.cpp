@@ -4,6 +4,7 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
@@ -62,6 +63,11 @@ void winhost_register()
     // The dialogs' menu commands go to the main window's command handler.
     dlg_host.main_window = [] { return app_link.main_frame; };
     dlg_host.main_command = [](int command) { win_command(app_link.main_frame, (uint32_t)command, 0); };
+    dlg_host.cmdwin_put_text = cmdwin_put_text;
+    dlg_host.cmdwin_submit = cmdwin_submit;
+    dlg_host.kbd_push_text = kbd_push_text;
+    dlg_host.kbd_push_char = kbd_push_char;
+    dlg_bar_hook.help_topic = help_show_topic;
     poll_host.take_signals = signal_terminate_take;
     poll_host.run_timers = line_input_run_timers;
     poll_host.idle = app_idle;

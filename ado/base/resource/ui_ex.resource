@@ -52,6 +52,7 @@ PDIALOG_MSGBOX_REQUIRES_PERFORMED_SEM_ESTIMATION = This dialog needs results fro
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_GEN_SEM_ESTIMATION = This dialog needs results from gsem; fit a model with gsem first.
 PDIALOG_MSGBOX_TOO_MANY_DIALOGS_1 = Too many dialogs are open.
 PDIALOG_MSGBOX_TOO_MANY_DIALOGS_2 = Close a dialog, or raise the limit with set maxdb, and try again.
+PDIALOG_MSGBOX_INSUFFICIENT_RESOURCES = The dialog window could not be made; close some windows and try again.
 
 # Reading dialog definitions, the Submit button and the busy box.
 PDIALOG_MSGBOX_INVALID_OS_FMT = The dialog definition names the operating system {0}, which is none of UNIX, WINDOWS and MACINTOSH.
@@ -85,3 +86,19 @@ TABLE_COPY_LBL_VERTICAL_BARS = Vertical bars
 TABLE_COPY_RAD_REMOVE_ALL = Remove all vertical bars
 TABLE_COPY_RAD_REMOVE_NONE = Keep all vertical bars
 TABLE_COPY_RAD_SMART_REMOVE = Remove vertical bars between blanks
+
+# Running a dialog's command: the busy interpreter, confirmations, required
+# fields, a child dialog that needs attention, Reset while busy, the clipboard.
+PDIALOG_MSGBOX_KORVA_BUSY_CANNOT_PERFORM = Korva is busy and cannot run the command now.
+PDIALOG_MSGBOX_WAIT_UNTIL_KORVA_NOT_BUSY = Wait until the running command has finished, then try again.
+MSGBOX_FILE_ALREADY_EXISTS_CONFIRM_REPLACE_FMT = The file {0} already exists. Do you want to replace it?
+PDIALOG_MSGBOX_TAB_CONTROL_MUST_BE_FILLED_IN_FMT = On the tab {0}, {1} must be filled in.
+PDIALOG_MSGBOX_CONTROL_MUST_BE_FILLED_IN_FMT = {0} must be filled in.
+PDIALOG_MSGBOX_TAB_FIELD_NOT_FILLED_IN_FMT = A required field on the tab {0} is not filled in.
+PDIALOG_MSGBOX_FIELD_NOT_FILLED_IN = A required field is not filled in.
+PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_FMT_1 = The dialog {0} needs your attention.
+PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_2 = Close it before you close this dialog.
+PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_FMT_2 = Press {0} or Cancel in it before you close this dialog.
+PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_1 = The dialog cannot be reset while Korva is busy.
+PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_2 = Wait until the running command has finished, then try again.
+ALERT_CLIPBOARD_WONT_ACCEPT_DATA = The clipboard would not accept the command.

@@ -19,7 +19,6 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
-#include "kernel/programs/cls/dlg_member_seams.h"
 
 dlg_control_hooks dlg_control_hook;
 
@@ -301,13 +300,4 @@ int control_settooltip()
     if (kind_of_member(control, "cwnd") == CLS_BLOB && dlg_control_hook.tooltip_update)
         dlg_control_hook.tooltip_update(control, text);
     return 0;
-}
-
-void dlg_actions_register()
-{
-    dlg_control_program.postnew = control_postnew;
-    dlg_control_program.withvalue = control_withvalue;
-    dlg_control_program.setdefault = control_setdefault;
-    dlg_control_program.setoption = control_setoption;
-    dlg_control_program.settooltip = control_settooltip;
 }

@@ -25,6 +25,8 @@ int control_settooltip();
 // object), by the control's kind; 0.
 int control_apply_default(cls_item *control);
 
-// Hands the member programs above to the class system's dispatch; the
-// dialog area's registration calls it (more calls change nothing).
+// Hands the member lookups of the controls and properties (these programs
+// among them) to the class system's dispatch; the dialog area's
+// registration calls it (more calls change nothing). In
+// kernel/dialogs/members/dlg_member_lookups.cpp.
 void dlg_actions_register();

@@ -19,6 +19,7 @@
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
 #include "kernel/dialogs/objects/dlg_table.h"
+#include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/l10n_texts.h"
@@ -267,7 +268,6 @@ int dlg_instance_create(const char *dlgname, int reset, dlg_window parent, int c
     cls_item *modal = cls_follow_quiet(cls_member(obj, DLG_MODAL));
     if (cls_kind_of(modal) != CLS_DOUBLE || cls_get_double(modal) != 1)
         return 0;
-    dlg_window h = dlg_object_window(obj);
     dlg_window owner = nullptr;
     {
         uint64_t v = 0;
@@ -275,21 +275,8 @@ int dlg_instance_create(const char *dlgname, int reset, dlg_window parent, int c
         if (cls_kind_of(p) == CLS_BLOB && cls_get_blob(p, &v))
             owner = (dlg_window)(uintptr_t)v;
     }
-    if (dlg_is_graph_editor(owner)) {
-        if (dlg_graph_editor_debug_level() != 0)
-            dlg_modal_windows(h, 1, 1);
-        return 0;
-    }
-    if (dlg_is_sem_builder(owner)) {
-        if (dlg_sem_builder_debug_level() == 0)
-            dlg_modal_windows(h, 1, 1);
-        return 0;
-    }
-    cls_item *child = cls_follow_quiet(cls_member(obj, DLG_IS_CHILD));
-    if (cls_kind_of(child) == CLS_DOUBLE && cls_get_double(child) == 1)
-        dlg_disable_dialog_parent(h, 1);
-    else
-        dlg_modal_windows(h, 1, 1);
+    // The same conditions release them when the dialog closes.
+    dlg_modal_hold(obj, owner);
     return 0;
 }
 

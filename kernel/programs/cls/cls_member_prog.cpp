@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/programs/cls/dlg_member_seams.h"
+#include "kernel/programs/cls/dlg_member_table.h"
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/flow/do_runner.h"
@@ -20,6 +20,8 @@
 #include "kernel/programs/cls/cls_style.h"
 #include "kernel/programs/cls/cls_value.h"
 #include "kernel/programs/store/program_store.h"
+
+dlg_member_lookups dlg_member_table;
 
 namespace {
 
@@ -76,7 +78,7 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
     };
     for (const auto &row : table)
         if (std::strcmp(row.cls, cls_name) == 0)
-            return one_of(name, row.names) ? control_routine(name) : nullptr;
+            return one_of(name, row.names) ? dlg_member_find(dlg_member_table.control_routine, name) : nullptr;
     return nullptr;
 }
 
@@ -84,29 +86,29 @@ cls_builtin_fn dialog_class(const char *c, const char *name)
 {
     auto is = [&](const char *n) { return std::strcmp(c, n) == 0; };
     if (is("d_dialog") || is("d_resource"))
-        return dialog_member(name);
+        return dlg_member_find(dlg_member_table.dialog, name);
     if (is("d_parent"))
-        return callthru_member(name);
+        return dlg_member_find(dlg_member_table.callthru, name);
     if (is("d_boolean") || is("d_pboolean"))
-        return boolean_member(name);
+        return dlg_member_find(dlg_member_table.boolean, name);
     if (is("d_double") || is("d_pdouble"))
-        return double_member(name);
+        return dlg_member_find(dlg_member_table.number, name);
     if (is("d_string") || is("d_pstring"))
-        return string_member(name);
+        return dlg_member_find(dlg_member_table.string, name);
     if (is("d_svector"))
-        return vector_member(name);
+        return dlg_member_find(dlg_member_table.vector, name);
     if (is("d_combobox"))
-        return combobox_member(name);
+        return dlg_member_find(dlg_member_table.combobox, name);
     if (is("d_listbox"))
-        return listbox_member(name);
+        return dlg_member_find(dlg_member_table.listbox, name);
     if (is("d_text") || is("d_textbox"))
-        return textbox_member(name);
+        return dlg_member_find(dlg_member_table.textbox, name);
     if (is("d_treeview"))
-        return treeview_member(name);
+        return dlg_member_find(dlg_member_table.treeview, name);
     if (is("d_child"))
-        return child_member(name);
+        return dlg_member_find(dlg_member_table.child, name);
     if (is("d_control"))
-        return control_member(name);
+        return dlg_member_find(dlg_member_table.control, name);
     if (is("d_child_cnt") || is("d_persistent") || is("d_position") || is("d_property") || is("d_rsrcbtn"))
         return cls_default_ctor(name);
     return control_class(c, name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/unit/interp/err_capture.h"
@@ -90,3 +91,52 @@ TEST_F(DialogHost, WithoutAMainWindowNothingIsSent)
 }
 
 }  // namespace
+
+// Without a Command window or a host keyboard, the Command window's text and
+// the dialog's queued bytes reach the kernel's keyboard hooks, the submit
+// as a carriage return; the clipboard refuses; windows stay untouched.
+TEST_F(DialogHost, TerminalCommandWindowAndKeyboardQueueThroughTheKernel)
+{
+    static std::string queued;
+    queued.clear();
+    const host_services saved_host = host;
+    host.push_text = [](const char *t) { queued += t; };
+    host.push_key = [](unsigned char c) { queued += (char)c; };
+    dlg_cmdwin_put_text("regress y x");
+    dlg_cmdwin_submit();
+    dlg_kbd_push_char(0xFF);
+    dlg_kbd_push_text("summarize");
+    dlg_kbd_push_char(13);
+    host = saved_host;
+    EXPECT_EQ(queued, std::string("regress y x\r\xFFsummarize\r"));
+    EXPECT_NE(dlg_clipboard_set_text("x"), 0);
+    EXPECT_EQ(dlg_review_level(0), 0);
+    EXPECT_EQ(dlg_review_level(1), 0);
+    dlg_set_window_text((dlg_window)0x10, "t");
+    dlg_close_window((dlg_window)0x10);
+    dlg_data_editor_changed();
+    dlg_data_editor_refresh();
+}
+
+// A set hook is used instead of the terminal answer.
+TEST_F(DialogHost, HooksReplaceTheTerminalAnswers)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    dlg_host.cmdwin_put_text = [](const char *t) { calls.push_back(std::string("put ") + t); };
+    dlg_host.cmdwin_submit = [] { calls.push_back("submit"); };
+    dlg_host.clipboard_set_text = [](const char *t) {
+        calls.push_back(std::string("clip ") + t);
+        return 0;
+    };
+    dlg_host.set_window_text = [](dlg_window, const char *t) { calls.push_back(std::string("text ") + t); };
+    dlg_host.close_window = [](dlg_window) { calls.push_back("close"); };
+    dlg_cmdwin_put_text("list");
+    dlg_cmdwin_submit();
+    EXPECT_EQ(dlg_clipboard_set_text("describe"), 0);
+    dlg_set_window_text(nullptr, "ignored without a window");
+    dlg_set_window_text((dlg_window)0x20, "mpg");
+    dlg_close_window(nullptr);
+    dlg_close_window((dlg_window)0x20);
+    EXPECT_EQ(calls, (std::vector<std::string>{"put list", "submit", "clip describe", "text mpg", "close"}));
+}

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,37 +26,97 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "tests/unit/programs/cls_fixture.h"
 
-// The host of the tests: message boxes are recorded (and answer their
-// first button), the windows in `alive` exist.
+// The host of the tests. Message boxes are recorded and answer from the
+// scripted answers in turn (the first button once those run out); the
+// windows in `alive` exist; the Command window, the clipboard, the
+// keyboard ring buffer, window texts and closed windows are recorded.
 struct fake_host {
     struct box {
         int icon;
         std::string text, detail;
+        void *owner = nullptr;
     };
     static inline std::vector<box> boxes;
+    static inline std::deque<int> answers;        // button indexes the next boxes answer
     static inline std::set<void *> alive;
     static inline std::vector<void *> raised;
     static inline std::vector<int> commands;
     static inline void *main = nullptr;
+    static inline std::string cmdwin;              // what the Command window holds
+    static inline std::vector<std::string> submitted;  // Command window texts submitted
+    static inline std::string clipboard;
+    static inline bool clipboard_refuses = false;
+    static inline std::string kbd;                 // bytes pushed into the keyboard ring
+    static inline int review[2] = {0, 0};
+    static inline std::map<void *, std::string> texts;  // window texts set
+    static inline std::vector<void *> closed;      // windows asked to close
+    static inline std::vector<int> cursors;
+    static inline std::vector<std::string> modal;  // "windows w begin viewers", "parent w disable"
+    static inline int editor_changed = 0, editor_refreshed = 0;
     static inline dlg_host_hooks saved{};
 
     static void install()
     {
         saved = dlg_host;
         boxes.clear();
+        answers.clear();
         alive.clear();
         raised.clear();
         commands.clear();
         main = nullptr;
+        cmdwin.clear();
+        submitted.clear();
+        clipboard.clear();
+        clipboard_refuses = false;
+        kbd.clear();
+        review[0] = review[1] = 0;
+        texts.clear();
+        closed.clear();
+        cursors.clear();
+        modal.clear();
+        editor_changed = editor_refreshed = 0;
         dlg_host = dlg_host_hooks{};
-        dlg_host.msgbox = [](int icon, dlg_window, const char *t, const char *d, const char *const *) {
-            boxes.push_back({icon, t ? t : "", d ? d : ""});
-            return 0;
+        dlg_host.msgbox = [](int icon, dlg_window owner, const char *t, const char *d, const char *const *) {
+            boxes.push_back({icon, t ? t : "", d ? d : "", owner});
+            if (answers.empty())
+                return 0;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
         };
         dlg_host.window_alive = [](dlg_window w) { return alive.count(w) > 0; };
         dlg_host.bring_to_top = [](dlg_window w) { raised.push_back(w); };
         dlg_host.main_window = []() -> dlg_window { return main; };
         dlg_host.main_command = [](int c) { commands.push_back(c); };
+        dlg_host.set_cursor = [](int c) { cursors.push_back(c); };
+        dlg_host.cmdwin_put_text = [](const char *t) { cmdwin = t; };
+        dlg_host.cmdwin_submit = [] {
+            submitted.push_back(cmdwin);
+            cmdwin.clear();
+        };
+        dlg_host.kbd_push_text = [](const char *t) { kbd += t; };
+        dlg_host.kbd_push_char = [](unsigned char c) { kbd += (char)c; };
+        dlg_host.clipboard_set_text = [](const char *t) {
+            if (clipboard_refuses)
+                return 1;
+            clipboard = t;
+            return 0;
+        };
+        dlg_host.review_level = [](int which) { return review[which & 1]; };
+        dlg_host.set_window_text = [](dlg_window w, const char *t) { texts[w] = t; };
+        dlg_host.close_window = [](dlg_window w) {
+            closed.push_back(w);
+            alive.erase(w);
+        };
+        dlg_host.modal_windows = [](dlg_window w, int begin, int viewers) {
+            modal.push_back("windows " + std::to_string((uintptr_t)w) + " " + std::to_string(begin) + " " +
+                            std::to_string(viewers));
+        };
+        dlg_host.disable_dialog_parent = [](dlg_window w, int disable) {
+            modal.push_back("parent " + std::to_string((uintptr_t)w) + " " + std::to_string(disable));
+        };
+        dlg_host.data_editor_changed = [] { ++editor_changed; };
+        dlg_host.data_editor_refresh = [] { ++editor_refreshed; };
     }
     static void remove() { dlg_host = saved; }
 };

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/programs/cls/dlg_member_seams.h"
+#include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_builtin_class.h"
@@ -13,12 +14,21 @@
 #include "kernel/programs/cls/cls_define.h"
 #include "kernel/programs/cls/cls_member_prog.h"
 #include "kernel/programs/cls/cls_ref.h"
+#include "kernel/programs/cls/dlg_member_table.h"
 #include "kernel/programs/store/program_store.h"
 #include "tests/unit/programs/cls_fixture.h"
 
 namespace {
 
-using ClsBuiltin = cls_test;
+// The dialog area hands its member lookups to the dispatch, as at start-up.
+class ClsBuiltin : public cls_test {
+protected:
+    void SetUp() override
+    {
+        cls_test::SetUp();
+        dlg_actions_register();
+    }
+};
 
 std::vector<std::string> classtypes()
 {
@@ -95,6 +105,19 @@ TEST_F(ClsBuiltin, ButtonIsBuiltOnce)
     EXPECT_EQ(cls_global("d_button"), nullptr);
     EXPECT_EQ(cls_builtin_class("d_button"), -1);
     EXPECT_NE(cls_global("d_button"), nullptr);
+}
+
+TEST_F(ClsBuiltin, DialogClassesWithoutTheirLookupsHaveNoProgramsOfTheirOwn)
+{
+    const dlg_member_lookups filled = dlg_member_table;
+    dlg_member_table = dlg_member_lookups{};
+    EXPECT_EQ(cls_builtin_program("settrue", "d_boolean"), nullptr);
+    EXPECT_EQ(cls_builtin_program("setfocus", "d_button"), nullptr);
+    EXPECT_EQ(cls_builtin_program("setoption", "d_control"), nullptr);
+    // The bases still answer new and destructor.
+    EXPECT_NE(cls_builtin_program("new", "d_property"), nullptr);
+    dlg_member_table = filled;
+    EXPECT_EQ(cls_builtin_program("settrue", "d_boolean"), boolean_member("settrue"));
 }
 
 TEST_F(ClsBuiltin, ProgramTableMatchesExactNames)
