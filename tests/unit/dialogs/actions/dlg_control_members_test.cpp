@@ -182,10 +182,12 @@ TEST_F(ControlMembers, SetDefault)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(member_program(c.ctl, c.line), c.rc) << c.line;
-        if (c.ctl == ed)
+        if (c.ctl == ed) {
             EXPECT_EQ(text_of(ed, "defaultval"), c.text) << c.line;
-        if (c.ctl == sp && c.rc == 0)
+        }
+        if (c.ctl == sp && c.rc == 0) {
             EXPECT_EQ(number_of(sp, "defaultval"), c.number) << c.line;
+        }
     }
     EXPECT_EQ(number_of(sp, "value"), MISSING) << "the value itself is left alone";
     EXPECT_EQ(text_of(ed, "value"), "");
@@ -266,8 +268,9 @@ TEST_F(ControlMembers, WithValue)
     };
     for (const auto &c : cases) {
         help_seen().clear();
-        if (c.ctl == ck)
+        if (c.ctl == ck) {
             ASSERT_EQ(cls_set_double(cls_member(ck, "value"), c.number), 0);
+        }
         EXPECT_EQ(member_program(c.ctl, c.line), c.rc) << c.line;
         if (c.request) {
             ASSERT_EQ(help_seen().size(), 1u) << c.line;

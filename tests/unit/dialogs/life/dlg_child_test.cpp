@@ -96,8 +96,9 @@ TEST_F(ChildDialogs, ClauseErrors)
     for (const auto &c : cases) {
         std::string out;
         EXPECT_EQ(run(c.line, &out), c.rc) << c.line;
-        if (c.printed)
+        if (c.printed) {
             EXPECT_EQ(out, c.printed) << c.line;
+        }
     }
 }
 

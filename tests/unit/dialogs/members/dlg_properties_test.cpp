@@ -62,8 +62,9 @@ protected:
     }
     cls_item *array(const char *name)
     {
-        if (!cls_has_member(dialog, name))
+        if (!cls_has_member(dialog, name)) {
             EXPECT_EQ(cls_add_array_member(dialog, name), 0);
+        }
         return cls_follow_quiet(cls_member(dialog, name));
     }
 };

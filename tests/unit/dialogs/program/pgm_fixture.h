@@ -118,8 +118,9 @@ protected:
     // Makes (or refills) the PROGRAM name of the dialog.
     void program(const char *name, const std::vector<std::string> &lines)
     {
-        if (!cls_has_member(dialog, name))
+        if (!cls_has_member(dialog, name)) {
             ASSERT_EQ(cls_add_array_member(dialog, name), 0);
+        }
         cls_item *arr = cls_follow_quiet(cls_member(dialog, name));
         while (cls_array_count(arr) >= 0)
             cls_array_pop(arr);
