@@ -11,6 +11,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
+#include "kernel/dialogs/life/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
@@ -28,20 +29,9 @@
 
 namespace {
 
-cls_item *member(cls_item *object, const char *name)
-{
-    return cls_follow_quiet(cls_member(object, name));
-}
-
-const char *text_of(cls_item *object, const char *name)
-{
-    cls_item *m = member(object, name);
-    return cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : nullptr;
-}
-
 double number_of(cls_item *object, const char *name)
 {
-    cls_item *m = member(object, name);
+    cls_item *m = dlg_member_of(object, name);
     return cls_kind_of(m) == CLS_DOUBLE ? cls_get_double(m) : 0x1p1023;
 }
 
@@ -122,7 +112,7 @@ int child_create()
             return fail_debug(k.note, 198);
         if (!child)
             return 4010;
-        cls_item *p = member(child, prop.c_str());
+        cls_item *p = dlg_member_of(child, prop.c_str());
         if (!p) {
             cls_item *made = nullptr;
             if (int rc = cls_add_object_member(child, prop.c_str(), k.klass, &made))
@@ -201,11 +191,6 @@ int child_callthru()
     return 0;
 }
 
-int does_nothing()
-{
-    return 0;
-}
-
 }  // namespace
 
 std::string dlg_child_instance_name(const char *base_in, int n)
@@ -262,13 +247,13 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
 {
     cls_item *parent = cls_follow_quiet(parent_in);
     // 1. The parent's name and window.
-    const std::string parent_name = cut(text_of(parent, DLG_RSRCNAME));
+    const std::string parent_name = cut(dlg_member_text(parent, DLG_RSRCNAME));
     dlg_window parent_window = dlg_object_window(parent);
     // 2. The base parent of the family.
     cls_item *base = parent;
     std::string base_name = parent_name;
     if (number_of(parent, DLG_IS_CHILD) != 0) {
-        const char *b = text_of(parent, "_dlg_baseParent");
+        const char *b = dlg_member_text(parent, "_dlg_baseParent");
         if (!b)
             return fail_always("unexpected error, unable to obtain name of baseParent\n", 111);
         base_name = cut(b);
@@ -277,7 +262,7 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
             return fail_always("unexpected error, unable to obtain key for base parent\n", 111);
     }
     // 3. The family's counter.
-    cls_item *counter = member(base, "_dlg_childCount");
+    cls_item *counter = dlg_member_of(base, "_dlg_childCount");
     if (!counter) {
         cls_item *made = nullptr;
         if (int rc = cls_add_object_member(base, "_dlg_childCount", "d_child_cnt", &made))
@@ -286,7 +271,7 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
         if (int rc = dlg_set_number(counter, "value", 0))
             return rc;
     }
-    cls_item *count = member(counter, "value");
+    cls_item *count = dlg_member_of(counter, "value");
     if (cls_kind_of(count) != CLS_DOUBLE || cls_get_double(count) >= 0x1p1023)
         return fail_debug("dlg_create unable to get number of children\n", 111);
     const int n = (int)cls_get_double(count);
@@ -304,7 +289,7 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
         return fail_always(std::string("dialog error: ") + designation + " already used by a different object type\n",
                            4009);
     } else {
-        const char *r = text_of(rec, DLG_RSRCNAME);
+        const char *r = dlg_member_text(rec, DLG_RSRCNAME);
         if (!r)
             return fail_debug("dlg_create unable to get rsrcname", 111);
         instance = cut(r);
@@ -338,7 +323,7 @@ int dlg_create_child(dlg_def *record, cls_item *parent_in, const char *defname, 
         return rc;
     if ((rc = dlg_set_string(link, DLG_RSRCNAME, parent_name.c_str())) != 0)
         return rc;
-    const char *base_rsrc = text_of(base, DLG_RSRCNAME);
+    const char *base_rsrc = dlg_member_text(base, DLG_RSRCNAME);
     if (!base_rsrc)
         return fail_always("dlg_create unable to get rsrcfname of base parent\n", 111);
     if (dlg_set_string(child, "_dlg_baseParent", std::string(base_rsrc).c_str()))
@@ -369,7 +354,7 @@ bool dlg_varlist_child_open(const ctrlinfo *ci)
     const char *defname = dlg_varlist_builder(on("ts"), on("fv"), on("fvanova"), on("varname"));
     if (!defname)
         return false;
-    const char *cname = text_of(control, DLG_NAME);
+    const char *cname = dlg_member_text(control, DLG_NAME);
     if (!cname) {
         dlg_note_error("An error occurred while looking up varlist tab name.\n");
         return false;
@@ -381,18 +366,18 @@ bool dlg_varlist_child_open(const ctrlinfo *ci)
     cls_item *dialog = cls_follow_quiet(ci->rck);
     std::unique_ptr<dlg_def> record(new dlg_def());
     record->allowsubmit = record->allowcopy = record->varlist_child = 1;
-    const char *value = text_of(control, "value");
+    const char *value = dlg_member_text(control, "value");
     if (dlg_create_child(record.get(), dialog, defname, designation.c_str(), value ? value : "", true) != 0) {
         dlg_note_error("An error occurred while loading an internal varlist dialog\n");
         return false;
     }
-    cls_item *rec = member(dialog, designation.c_str());
-    const char *instance = text_of(rec, DLG_RSRCNAME);
+    cls_item *rec = dlg_member_of(dialog, designation.c_str());
+    const char *instance = dlg_member_text(rec, DLG_RSRCNAME);
     cls_item *child = instance ? cls_follow_quiet(cls_find_simple(instance)) : nullptr;
     if (cls_kind_of(child) != CLS_CLASS)
         return false;
     uint64_t h = 0;
-    cls_item *cw = member(control, "cwnd");
+    cls_item *cw = dlg_member_of(control, "cwnd");
     if (cls_kind_of(cw) == CLS_BLOB)
         cls_get_blob(cw, &h);
     return dlg_put_blob(child, "_dlg_vl_target", &h, sizeof h) == 0;
@@ -404,8 +389,8 @@ dlg_member_fn child_member(const char *name)
         const char *name;
         dlg_member_fn fn;
     } table[] = {
-        {"new", does_nothing},
-        {"destructor", does_nothing},
+        {"new", dlg_member_does_nothing},
+        {"destructor", dlg_member_does_nothing},
         {"create", child_create},
         {"settitle", child_dlg_settitle},
         {"setExitString", child_set_exit_string},

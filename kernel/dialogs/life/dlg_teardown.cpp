@@ -10,6 +10,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
+#include "kernel/dialogs/life/dlg_member_read.h"
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
@@ -23,22 +24,10 @@
 
 namespace {
 
-cls_item *member(cls_item *object, const char *name)
-{
-    return cls_follow_quiet(cls_member(object, name));
-}
-
-// A string member's text, or null.
-const char *text_of(cls_item *object, const char *name)
-{
-    cls_item *m = member(object, name);
-    return cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : nullptr;
-}
-
 dlg_window blob_window(cls_item *object, const char *name)
 {
     uint64_t v = 0;
-    cls_item *m = member(object, name);
+    cls_item *m = dlg_member_of(object, name);
     if (cls_kind_of(m) != CLS_BLOB || !cls_get_blob(m, &v))
         return nullptr;
     return (dlg_window)(uintptr_t)v;
@@ -90,13 +79,13 @@ std::vector<std::pair<std::string, cls_item *>> members_of_class(cls_item *dialo
 // The child dialog's object named by a d_child record, or null.
 cls_item *child_dialog(cls_item *record)
 {
-    return global_object(text_of(record, DLG_RSRCNAME));
+    return global_object(dlg_member_text(record, DLG_RSRCNAME));
 }
 
 int parent_callthru()
 {
     cls_item *self = cls.context;
-    const char *name = text_of(self, DLG_RSRCNAME);
+    const char *name = dlg_member_text(self, DLG_RSRCNAME);
     if (!name) {
         cls_item *m = cls_follow_quiet(cls_find_in_context(DLG_RSRCNAME));
         name = cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : nullptr;
@@ -118,11 +107,6 @@ int parent_callthru()
     ctrlinfo ci;
     ci.rck = parent;
     handle_message(&ci, call.c_str());
-    return 0;
-}
-
-int does_nothing()
-{
     return 0;
 }
 
@@ -148,7 +132,7 @@ void dlg_drop_member(cls_item *object, const char *name)
 
 void dlg_commit_snapshot(cls_item *dialog)
 {
-    const char *bck = text_of(dialog, DLG_CLSBCK);
+    const char *bck = dlg_member_text(dialog, DLG_CLSBCK);
     if (!bck || !global_object(bck))
         return;
     const std::string snapshot = bck;
@@ -159,7 +143,7 @@ void dlg_commit_snapshot(cls_item *dialog)
     cls_item *copy = nullptr;
     if (!dlg_snapshot(dialog, &copy, temp))
         return;
-    const char *rname = text_of(dialog, DLG_CLSRNAME);
+    const char *rname = dlg_member_text(dialog, DLG_CLSRNAME);
     if (!rname || !*rname) {
         drop_global(temp);
         return;
@@ -171,12 +155,12 @@ void dlg_commit_snapshot(cls_item *dialog)
 
 void dlg_restore_snapshot(cls_item *dialog)
 {
-    const char *bck = text_of(dialog, DLG_CLSBCK);
+    const char *bck = dlg_member_text(dialog, DLG_CLSBCK);
     cls_item *snap = bck ? global_object(bck) : nullptr;
     if (!snap)
         return;
     const std::string snapshot = bck;
-    const char *rname = text_of(dialog, DLG_CLSRNAME);
+    const char *rname = dlg_member_text(dialog, DLG_CLSRNAME);
     if (rname) {
         dlg_copy_class_members(dialog, snap, "d_persistent");
         dlg_copy_class_members(dialog, snap, "d_child");
@@ -196,7 +180,7 @@ int dlg_resource_on_destroy(dlg_window w, cls_item *dialog)
     if (cls_kind_of(obj) != CLS_CLASS)
         return 0;
     // 1. The variables-window target goes back to the main window.
-    cls_item *vw = member(obj, "_dlg_vwtarget");
+    cls_item *vw = dlg_member_of(obj, "_dlg_vwtarget");
     if (cls_kind_of(vw) == CLS_BLOB)
         dlg_store_dialog_state(cls_payload(vw), cls_length_of(vw));
     else
@@ -212,7 +196,7 @@ int dlg_resource_on_destroy(dlg_window w, cls_item *dialog)
     const bool top = dlg_is_top_window(w);
     dlg_drop_member(obj, DLG_HWND);
     // 3. The snapshot, by how the dialog ended.
-    cls_item *todo = member(obj, DLG_CLSTODO);
+    cls_item *todo = dlg_member_of(obj, DLG_CLSTODO);
     if (cls_kind_of(todo) != CLS_STRING || std::strcmp(cls_get_string(todo), "_dlg_btncancel") == 0)
         dlg_restore_snapshot(obj);
     else if (std::strcmp(cls_get_string(todo), "_dlg_btnok") == 0)
@@ -226,7 +210,7 @@ int dlg_resource_on_destroy(dlg_window w, cls_item *dialog)
 void dlg_close_children(cls_item *dialog, int mode)
 {
     for (auto &[designation, record] : members_of_class(dialog, "d_child")) {
-        const char *rname = text_of(record, DLG_RSRCNAME);
+        const char *rname = dlg_member_text(record, DLG_RSRCNAME);
         cls_item *child = global_object(rname);
         if (!child)
             continue;
@@ -267,7 +251,7 @@ int dlg_teardown(cls_item *dialog, int how)
     if (cls_kind_of(obj) != CLS_CLASS || !dlg_object_on_screen(obj))
         return 0;
     dlg_window w = dlg_object_window(obj);
-    if (how == DLG_CLOSE_CANCEL || !text_of(obj, DLG_CLSTODO))
+    if (how == DLG_CLOSE_CANCEL || !dlg_member_text(obj, DLG_CLSTODO))
         dlg_set_string(obj, DLG_CLSTODO, how == DLG_CLOSE_OK ? "_dlg_btnok" : "_dlg_btncancel");
     // Children go before their parent, as the window layer destroys owned
     // windows first; each settles its own snapshot as a Cancel.
@@ -287,6 +271,6 @@ dlg_member_fn callthru_member(const char *name)
     if (std::strcmp(name, "callthru") == 0)
         return parent_callthru;
     if (std::strcmp(name, "new") == 0 || std::strcmp(name, "destructor") == 0)
-        return does_nothing;
+        return dlg_member_does_nothing;
     return nullptr;
 }

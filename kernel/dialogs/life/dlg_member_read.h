@@ -1,0 +1,25 @@
+// Reading a dialog object's members, shared by the child-dialog and the
+// teardown routines.
+#pragma once
+
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
+
+// The member name of object, references followed; null when absent.
+inline cls_item *dlg_member_of(cls_item *object, const char *name)
+{
+    return cls_follow_quiet(cls_member(object, name));
+}
+
+// A string member's text, or null.
+inline const char *dlg_member_text(cls_item *object, const char *name)
+{
+    cls_item *m = dlg_member_of(object, name);
+    return cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : nullptr;
+}
+
+// The member routine of a name that does nothing. 0.
+inline int dlg_member_does_nothing()
+{
+    return 0;
+}
