@@ -17,6 +17,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -70,4 +71,27 @@ inline std::string qt_keys_drained()
         kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
     }
     return out;
+}
+
+// Runs the lines queued in the keyboard ring as the main loop runs typed
+// lines (read, echoed, expanded, executed), while whole lines are there;
+// after_each, when given, runs after each line as the next prompt would.
+inline void qt_run_queued_lines(const std::function<void()> &after_each = {})
+{
+    for (;;) {
+        const int64_t n = kbd_ring_count();
+        bool whole = false;
+        for (int64_t i = 0; i < n && !whole; ++i)
+            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
+        if (!whole)
+            return;
+        interp.main_busy = 0;
+        if (cmd_next_line(0, 1) != 0)
+            return;
+        interp.main_busy = 1;
+        cmd_execute_line();
+        interp.main_busy = 0;
+        if (after_each)
+            after_each();
+    }
 }

@@ -34,6 +34,7 @@
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_object.h"
 #include "ui/automation/automation_server.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -54,26 +55,6 @@ int start_kernel(const char *self)
     std::snprintf(arg0, sizeof arg0, "%s", self);
     static char *argv[] = {arg0, arg1, nullptr};
     return kernel_init(2, argv);
-}
-
-// Runs the lines queued in the keyboard ring as the main loop runs typed
-// lines (read, echoed, expanded, executed), while whole lines are there.
-void run_queued_lines()
-{
-    for (;;) {
-        const int64_t n = kbd_ring_count();
-        bool whole = false;
-        for (int64_t i = 0; i < n && !whole; ++i)
-            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
-        if (!whole)
-            return;
-        interp.main_busy = 0;
-        if (cmd_next_line(0, 1) != 0)
-            return;
-        interp.main_busy = 1;
-        cmd_execute_line();
-        interp.main_busy = 0;
-    }
 }
 
 // The host's pump while the kernel waits for input.
@@ -103,7 +84,7 @@ int serve(int server_mode, const char *self)
         return 3;
     for (;;) {
         host_step(50);
-        run_queued_lines();
+        qt_run_queued_lines();
     }
 }
 
@@ -362,7 +343,7 @@ private slots:
         QCOMPARE(value("DoCommandAsync", {"program define zz_prog"}).toInt(), 0);
         QCOMPARE(value("DoCommandAsync", {"display 1"}).toInt(), 0);
         QCOMPARE(value("DoCommandAsync", {"end"}).toInt(), 0);
-        run_queued_lines();
+        qt_run_queued_lines();
         QCOMPARE(run("program drop zz_prog"), 0);
         QCOMPARE(run("program drop zz_prog"), 111);
     }
@@ -373,7 +354,7 @@ private slots:
         QCOMPARE(run("global zz_b $zz_a"), 0);
         QCOMPARE(value("MacroValue", {"zz_b"}).toString(), QStringLiteral("$zz_a"));
         QCOMPARE(value("DoCommandAsync", {"global zz_c $zz_a"}).toInt(), 0);
-        run_queued_lines();
+        qt_run_queued_lines();
         QCOMPARE(value("MacroValue", {"zz_c"}).toString(), QStringLiteral("hello"));
         // Names are not stripped, and a missing macro is an empty text.
         QCOMPARE(value("MacroValue", {" zz_c"}).toString(), QString());
@@ -422,7 +403,7 @@ private slots:
         QCOMPARE(value("DoCommandAsync", {"sleep 1500"}).toInt(), 0);
         QElapsedTimer t;
         t.start();
-        run_queued_lines();
+        qt_run_queued_lines();
         const qint64 ran = t.elapsed();
         poll_host.run_timers = d.timers;
         QVERIFY(ran >= 1400);
@@ -505,7 +486,7 @@ private slots:
         for (const char *line : {"program define zz_rc, rclass", "matrix zz_m = (1, 2)", "return matrix m = zz_m",
                                  "return scalar third = 1/3", "end", "zz_rc"})
             QCOMPARE(value("DoCommandAsync", {line}).toInt(), 0);
-        run_queued_lines();
+        qt_run_queued_lines();
         QCOMPARE(value("KrReturnType", {"r(m)"}).toInt(), 3);
         QCOMPARE(value("KrReturnString", {"r(m)"}).toString(), QStringLiteral("matrix"));
         QCOMPARE(value("KrReturnString", {"r(third)"}).toString(), QStringLiteral(".3333333333333333"));
@@ -877,7 +858,7 @@ private slots:
         QCOMPARE(finished, 0);
         // One waiter serves every call.
         QVERIFY(thread_count() <= threads + 1);
-        run_queued_lines();
+        qt_run_queued_lines();
         QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 20, 5000);
         for (int i = 0; i < 20; ++i)
             host_step(10);

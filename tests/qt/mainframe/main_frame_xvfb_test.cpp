@@ -46,23 +46,11 @@ int start_kernel()
 // Runs the whole lines waiting in the keyboard ring as the main loop does.
 void run_queued_lines()
 {
-    for (;;) {
-        const int64_t n = kbd_ring_count();
-        bool whole = false;
-        for (int64_t i = 0; i < n && !whole; ++i)
-            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
-        if (!whole)
-            return;
-        interp.main_busy = 0;
-        if (cmd_next_line(0, 1) != 0)
-            return;
-        interp.main_busy = 1;
-        cmd_execute_line();
-        interp.main_busy = 0;
+    qt_run_queued_lines([] {
         // What the next prompt does first: the Review marks the line's code.
         host_review_command_done(interp.last_rc);
         gui_refresh_after_command();
-    }
+    });
 }
 
 std::string line_text(TextWindow *w, int32_t n)
