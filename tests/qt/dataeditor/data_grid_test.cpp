@@ -22,6 +22,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
@@ -39,30 +40,11 @@
 
 namespace {
 
-struct var_spec {
-    const char *name;
-    storage_type type;
-    const char *format;
-};
+using grid_fixture::make_dataset;
+using grid_fixture::put_num;
+using grid_fixture::put_str;
+using grid_fixture::var_spec;
 
-// The current dataset goes first, so that each test's data are the only
-// ones held.
-bool make_dataset(const std::vector<var_spec> &vars, int64_t n)
-{
-    dsa_destroy(dsa_sys.cur);
-    if (mac_capacity_ensure() != 0 || dsa_system_init() != 0) return false;
-    dsa_store *s = dsa_create(1, 0);
-    if (!s || dsa_start(s) != 0) return false;
-    if (n > 0 && dsa_add_obs(s, n, 1) != 0) return false;
-    for (const var_spec &v : vars)
-        if (dsa_add_var(s, v.type, v.name, v.format) != 0) return false;
-    dsa_mirror_load(s);
-    interp.committed_vars = (int32_t)s->K;   // none of them temporary
-    return true;
-}
-
-void put_num(int v, int64_t o, double x) { dsa_put_double(dsa_sys.cur, v, (uint64_t)o, x); }
-void put_str(int v, int64_t o, const char *t) { dsa_put_str(dsa_sys.cur, v, (uint64_t)o, t); }
 void put_strl(int v, int64_t o, int type, const std::string &bytes)
 {
     // A text's stored length counts its terminating NUL.
@@ -70,12 +52,7 @@ void put_strl(int v, int64_t o, int type, const std::string &bytes)
     dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)o, type, (int64_t)b.size(), b.data());
 }
 
-QFont grid_font()
-{
-    QFont f("DejaVu Sans Mono");
-    f.setPixelSize(13);
-    return f;
-}
+using grid_fixture::grid_font;
 
 // A document over the current dataset in edit mode, laid out in a window
 // of w by h pixels.
