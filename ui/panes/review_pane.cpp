@@ -68,28 +68,13 @@ std::string review_cell_text(const char *text)
 
 // --- the table ---
 
-ReviewTableModel::ReviewTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+ReviewTableModel::ReviewTableModel(QObject *parent) : ListTableModel(parent, REVIEW_COLS) {}
 
-void ReviewTableModel::reset_rows()
-{
-    // The same number of rows is only redrawn: a reset would have the view
-    // lay out every row again.
-    const int n = model_ ? model_->cb.visible_count(model_) : 0;
-    if (n == rows_ && n > 0) {
-        emit dataChanged(index(0, 0), index(n - 1, REVIEW_COLS - 1));
-        return;
-    }
-    beginResetModel();
-    rows_ = n;
-    endResetModel();
-}
-
-int ReviewTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
-int ReviewTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : REVIEW_COLS; }
+int ReviewTableModel::source_rows() const { return model_ ? model_->cb.visible_count(model_) : 0; }
 
 QVariant ReviewTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!model_ || !index.isValid() || index.row() >= rows_ || index.row() >= model_->cb.visible_count(model_))
+    if (!row_readable(index))
         return QVariant();
     const int entry = model_->cb.row_of_visible(model_, index.row());
     const int32_t rc = model_->cb.rc(model_, entry);
@@ -117,33 +102,16 @@ QVariant ReviewTableModel::headerData(int section, Qt::Orientation o, int role) 
     return QVariant();
 }
 
-Qt::ItemFlags ReviewTableModel::flags(const QModelIndex &index) const
+QString ReviewTableModel::drag_row(int row) const
 {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
-}
-
-QStringList ReviewTableModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
-
-QMimeData *ReviewTableModel::mimeData(const QModelIndexList &indexes) const
-{
-    std::vector<int> rows;
-    for (const QModelIndex &i : indexes)
-        if (i.isValid() && i.row() < rows_)
-            rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QString text;
-    if (model_)
-        for (int r : rows)
-            text += gui_cstring_from_utf8(model_->cb.text(model_, model_->cb.row_of_visible(model_, r))) + "\r\n";
-    auto *data = new QMimeData;
-    data->setText(text);
-    return data;
+    if (!model_)
+        return QString();
+    return gui_cstring_from_utf8(model_->cb.text(model_, model_->cb.row_of_visible(model_, row))) + "\r\n";
 }
 
 // --- the pane ---
 
-CReviewView::CReviewView(QWidget *parent) : QWidget(parent)
+CReviewView::CReviewView(QWidget *parent) : FilteredListPane(parent)
 {
     setObjectName(QStringLiteral("ReviewView"));
     model_ = review_model_create();
@@ -190,9 +158,7 @@ CReviewView::CReviewView(QWidget *parent) : QWidget(parent)
     });
     connect(report_, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) { OnRowDoubleClicked(i.row()); });
 
-    filter_timer_ = new QTimer(this);
-    filter_timer_->setSingleShot(true);
-    connect(filter_timer_, &QTimer::timeout, this, &CReviewView::OnFilterTimer);
+    StartFilterTimer();
 
     default_state_ = report_->header()->saveState();
     default_font_ = report_->font();
@@ -255,19 +221,7 @@ void CReviewView::BuildToolbar()
         mall->setChecked(match_all_);
     });
 
-    auto *options = new QToolButton(toolbar_);
-    options->setText(gui_text_ui_core("LBL_REVIEW_FILTER_CONFIGURE"));
-    options->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    options->setPopupMode(QToolButton::InstantPopup);
-    options->setMenu(options_menu_);
-    toolbar_->addWidget(options);
-
-    filter_box_ = new QLineEdit(toolbar_);
-    filter_box_->setObjectName(QStringLiteral("ReviewFilter"));
-    filter_box_->setPlaceholderText(gui_text_ui_core("LBL_REVIEW_FILTER_COMMANDS"));
-    filter_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    toolbar_->addWidget(filter_box_);
-    connect(filter_box_, &QLineEdit::textChanged, this, &CReviewView::OnFilterChange);
+    AddFilterControls("LBL_REVIEW_FILTER_CONFIGURE", "ReviewFilter", "LBL_REVIEW_FILTER_COMMANDS");
 
     hide_errors_button_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_MessageBoxCritical), QString());
     hide_errors_button_->setCheckable(true);
@@ -351,52 +305,12 @@ void CReviewView::RefreshRows()
         report_->scrollTo(table_->index(old_count, 0));
 }
 
-void CReviewView::OnFilterChange()
-{
-    filter_timer_->start(gui_filter_delay_ms());
-}
-
-void CReviewView::OnFilterTimer()
-{
-    filter_timer_->stop();
-    const QString now = filter_box_->text();
-    if (now != last_read_filter_) {
-        last_read_filter_ = now;
-        ApplyFilter(now);
-    }
-}
-
-void CReviewView::FlushFilterTimer() { OnFilterTimer(); }
-
-void CReviewView::SetMatchType(int type)
-{
-    match_type_ = type;
-    ApplyFilter(last_read_filter_);
-}
-void CReviewView::SetMatchCase(bool on)
-{
-    match_case_ = on ? 1 : 0;
-    ApplyFilter(last_read_filter_);
-}
-void CReviewView::SetMatchAll(bool on)
-{
-    match_all_ = on ? 1 : 0;
-    ApplyFilter(last_read_filter_);
-}
-
 void CReviewView::ToggleHideErrors()
 {
     hide_errors_ = !hide_errors_;
     hide_errors_button_->setChecked(hide_errors_);
     ApplyFilter(filter_in_force_);
     report_->viewport()->update();
-}
-
-void CReviewView::ShowFilterBar(bool show)
-{
-    show_filter_bar_ = show;
-    toolbar_->setVisible(show);
-    ApplyFilter(filter_in_force_);
 }
 
 void CReviewView::SortBy(const std::vector<std::pair<int, bool>> &columns)

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QFont>
 #include <QString>
 #include <QWidget>
+
+#include "ui/panes/filtered_list_pane.h"
+#include "ui/panes/list_table_model.h"
 
 struct ReviewModel;
 class CPrefManager;
@@ -36,38 +38,31 @@ constexpr size_t REVIEW_CUT_KEEP = 5295;
 std::string review_cell_text(const char *text);
 
 // The table the view reads: each cell asks the kernel-side model.
-class ReviewTableModel : public QAbstractTableModel {
+class ReviewTableModel : public ListTableModel {
     Q_OBJECT
 public:
     explicit ReviewTableModel(QObject *parent);
     void attach(ReviewModel *m) { model_ = m; }
     ReviewModel *source() const { return model_; }
-    // Starts a new row count after the kernel-side model changed.
-    void reset_rows();
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Rows dragged out of the list: their commands as text, each followed
-    // by CR LF (top to bottom).
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+protected:
+    int source_rows() const override;
+    // A dragged row: its command followed by CR LF.
+    QString drag_row(int row) const override;
 
 private:
     ReviewModel *model_ = nullptr;
-    int rows_ = 0;
 };
 
-class CReviewView : public QWidget {
+class CReviewView : public FilteredListPane {
     Q_OBJECT
 public:
     explicit CReviewView(QWidget *parent);
     ~CReviewView() override;
 
     ReviewModel *model() const { return model_; }
-    QTreeView *report() const { return report_; }
-    QLineEdit *filter_box() const { return filter_box_; }
 
     // Re-reads the model after the kernel added a line, stored a return
     // code or changed the limit; keeps a selection the user made and
@@ -75,16 +70,11 @@ public:
     void RefreshRows();
     void LoadPrefs(CPrefManager *pm);
     void SavePrefs(CPrefManager *pm);
-    void ShowFilterBar(bool show);
-    bool FilterBarShown() const { return show_filter_bar_; }
     void SetFontSize(int points);
 
     // The filter text given the model (with the match options in force).
-    void ApplyFilter(const QString &text);
+    void ApplyFilter(const QString &text) override;
     void ReapplyFilter();
-    void SetMatchType(int type);
-    void SetMatchCase(bool on);
-    void SetMatchAll(bool on);
     void ToggleHideErrors();
 
     // Sorting by columns, the main column first; an empty list turns
@@ -113,9 +103,6 @@ public:
     void OnRowClicked(int row, bool shift_or_ctrl);
     void OnRowDoubleClicked(int row);
 
-    // Applies what the filter box holds now, as the typing timer would.
-    void FlushFilterTimer();
-
     // The drag text: each selected command followed by CR LF.
     QString DragText() const;
 
@@ -125,8 +112,6 @@ protected:
 
 private:
     void BuildToolbar();
-    void OnFilterChange();
-    void OnFilterTimer();
     void OnHeaderClicked(int section);
     void ContextMenu(const QPoint &at);
     QString SelectedTexts(const char *sep) const;
@@ -135,21 +120,10 @@ private:
     QString AskSaveFile();
     void PushLines(const std::vector<int> &rows);
 
-    QToolBar *toolbar_ = nullptr;
-    QLineEdit *filter_box_ = nullptr;
     QAction *hide_errors_button_ = nullptr;
-    QMenu *options_menu_ = nullptr;
-    QTreeView *report_ = nullptr;
     ReviewTableModel *table_ = nullptr;
     ReviewModel *model_ = nullptr;
-    QTimer *filter_timer_ = nullptr;
     int hide_errors_ = 0;
-    QString last_read_filter_;
-    QString filter_in_force_;
-    bool show_filter_bar_ = true;
-    int match_type_ = 0, match_case_ = 0, match_all_ = 0;
     std::vector<std::pair<int, bool>> sort_columns_;   // main column first
-    QByteArray default_state_;
-    QFont default_font_;
     bool has_default_font_ = false;
 };

@@ -45,28 +45,13 @@ QString utf8(const char *s) { return QString::fromUtf8(s ? s : ""); }
 
 // --- the table ---
 
-VarTableModel::VarTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+VarTableModel::VarTableModel(QObject *parent) : ListTableModel(parent, VAR_COLS) {}
 
-void VarTableModel::reset_rows()
-{
-    // The same number of rows is only redrawn: a reset would have the view
-    // lay out every row again.
-    const int n = model_ ? model_->cb.visible_count(model_) : 0;
-    if (n == rows_ && n > 0) {
-        emit dataChanged(index(0, 0), index(n - 1, VAR_COLS - 1));
-        return;
-    }
-    beginResetModel();
-    rows_ = n;
-    endResetModel();
-}
-
-int VarTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
-int VarTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : VAR_COLS; }
+int VarTableModel::source_rows() const { return model_ ? model_->cb.visible_count(model_) : 0; }
 
 Qt::ItemFlags VarTableModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+    Qt::ItemFlags f = ListTableModel::flags(index);
     if (index.column() == VAR_COL_SHOW)
         f |= Qt::ItemIsUserCheckable;
     return f;
@@ -74,7 +59,7 @@ Qt::ItemFlags VarTableModel::flags(const QModelIndex &index) const
 
 QVariant VarTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!model_ || !index.isValid() || index.row() >= rows_ || index.row() >= model_->cb.visible_count(model_))
+    if (!row_readable(index))
         return QVariant();
     const int entry = model_->cb.row_of_visible(model_, index.row());
     if (index.column() == VAR_COL_SHOW)
@@ -116,29 +101,17 @@ QVariant VarTableModel::headerData(int section, Qt::Orientation o, int role) con
     return QVariant();
 }
 
-QStringList VarTableModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
-
-QMimeData *VarTableModel::mimeData(const QModelIndexList &indexes) const
+QString VarTableModel::drag_row(int row) const
 {
-    std::vector<int> rows;
-    for (const QModelIndex &i : indexes)
-        if (i.isValid() && i.row() < rows_)
-            rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QString text;
-    if (model_)
-        for (int r : rows)
-            text += ' ' + utf8(model_->cb.name(model_, model_->cb.row_of_visible(model_, r)));
-    auto *data = new QMimeData;
-    data->setText(text);
-    return data;
+    if (!model_)
+        return QString();
+    return ' ' + utf8(model_->cb.name(model_, model_->cb.row_of_visible(model_, row)));
 }
 
 // --- the list pane ---
 
 CVarViewBasePane::CVarViewBasePane(QWidget *parent, const char *state_section)
-    : QWidget(parent), state_section_(state_section ? state_section : "VarView")
+    : FilteredListPane(parent), state_section_(state_section ? state_section : "VarView")
 {
     table_ = new VarTableModel(this);
     auto *layout = new QVBoxLayout(this);
@@ -176,9 +149,7 @@ CVarViewBasePane::CVarViewBasePane(QWidget *parent, const char *state_section)
             [this](const QModelIndex &i) { OnRowDoubleClick(i.row(), i.column()); });
     connect(report_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SyncSelection(); });
 
-    filter_timer_ = new QTimer(this);
-    filter_timer_->setSingleShot(true);
-    connect(filter_timer_, &QTimer::timeout, this, &CVarViewBasePane::OnFilterTimer);
+    StartFilterTimer();
     ApplyColumnVisibility();
     default_state_ = h->saveState();
     default_font_ = report_->font();
@@ -242,18 +213,7 @@ void CVarViewBasePane::BuildToolbar()
         mall->setChecked(match_all_);
         compact->setChecked(set_shared.compactvarlist != 0);
     });
-    auto *options = new QToolButton(toolbar_);
-    options->setText(gui_text_ui_core("LBL_VARIABLES_FILTER_CONFIGURE"));
-    options->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    options->setPopupMode(QToolButton::InstantPopup);
-    options->setMenu(options_menu_);
-    toolbar_->addWidget(options);
-    filter_box_ = new QLineEdit(toolbar_);
-    filter_box_->setObjectName(QStringLiteral("VariablesFilter"));
-    filter_box_->setPlaceholderText(gui_text_ui_core("LBL_VARIABLES_FILTER_VARIABLES"));
-    filter_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    toolbar_->addWidget(filter_box_);
-    connect(filter_box_, &QLineEdit::textChanged, this, [this] { filter_timer_->start(gui_filter_delay_ms()); });
+    AddFilterControls("LBL_VARIABLES_FILTER_CONFIGURE", "VariablesFilter", "LBL_VARIABLES_FILTER_VARIABLES");
 }
 
 void CVarViewBasePane::ApplyColumnVisibility()
@@ -312,34 +272,6 @@ void CVarViewBasePane::Rebuild()
     Refresh();
 }
 
-void CVarViewBasePane::OnFilterTimer()
-{
-    filter_timer_->stop();
-    const QString now = filter_box_->text();
-    if (now != last_read_filter_) {
-        last_read_filter_ = now;
-        ApplyFilter(now);
-    }
-}
-
-void CVarViewBasePane::FlushFilterTimer() { OnFilterTimer(); }
-
-void CVarViewBasePane::SetMatchType(int type)
-{
-    match_type_ = type;
-    ApplyFilter(last_read_filter_);
-}
-void CVarViewBasePane::SetMatchCase(bool on)
-{
-    match_case_ = on;
-    ApplyFilter(last_read_filter_);
-}
-void CVarViewBasePane::SetMatchAll(bool on)
-{
-    match_all_ = on;
-    ApplyFilter(last_read_filter_);
-}
-
 void CVarViewBasePane::ToggleColumn(int column)
 {
     bool *flag = column == VAR_COL_PASTE ? &paste_col_ : column == VAR_COL_LABEL ? &label_col_
@@ -356,13 +288,6 @@ void CVarViewBasePane::ToggleCompactVarlist()
 {
     set_shared.compactvarlist = set_shared.compactvarlist ? 0 : 1;
     winpref_set("set_w", "compactvarlist", set_shared.compactvarlist ? "1" : "0");
-}
-
-void CVarViewBasePane::ShowFilterBar(bool show)
-{
-    show_filter_bar_ = show;
-    toolbar_->setVisible(show);
-    ApplyFilter(filter_in_force_);
 }
 
 void CVarViewBasePane::SortBy(const std::vector<std::pair<int, bool>> &columns)

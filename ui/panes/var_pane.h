@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QByteArray>
 #include <QFont>
 #include <QString>
 #include <QWidget>
+
+#include "ui/panes/filtered_list_pane.h"
+#include "ui/panes/list_table_model.h"
 
 struct VarPaneModel;
 class CDataPropertyPane;
@@ -28,51 +30,41 @@ class QTreeView;
 enum { VAR_COL_SHOW, VAR_COL_PASTE, VAR_COL_NAME, VAR_COL_LABEL, VAR_COL_TYPE, VAR_COL_FORMAT,
        VAR_COL_VALLAB, VAR_COLS };
 
-class VarTableModel : public QAbstractTableModel {
+class VarTableModel : public ListTableModel {
     Q_OBJECT
 public:
     explicit VarTableModel(QObject *parent);
     void attach(VarPaneModel *m) { model_ = m; }
-    void reset_rows();
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Rows dragged out of the list: a blank and the name of each.
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+protected:
+    int source_rows() const override;
+    // A dragged row: a blank and the variable's name.
+    QString drag_row(int row) const override;
 
 private:
     VarPaneModel *model_ = nullptr;
-    int rows_ = 0;
 };
 
-class CVarViewBasePane : public QWidget {
+class CVarViewBasePane : public FilteredListPane {
     Q_OBJECT
 public:
     CVarViewBasePane(QWidget *parent, const char *state_section);
     ~CVarViewBasePane() override;
 
     VarPaneModel *model() const { return model_; }
-    QTreeView *report() const { return report_; }
-    QLineEdit *filter_box() const { return filter_box_; }
 
     void LoadPrefs(CPrefManager *pm);
     void SavePrefs(CPrefManager *pm);
-    void ShowFilterBar(bool show);
-    bool FilterBarShown() const { return show_filter_bar_; }
 
     // Re-applies the filter in force (sorting kept only when the model
     // has keys); Rebuild starts the list anew after the dataset changed.
     void Refresh();
     void RefreshKeepSelection();
     void Rebuild();
-    void ApplyFilter(const QString &text);
-    void FlushFilterTimer();
-    void SetMatchType(int type);
-    void SetMatchCase(bool on);
-    void SetMatchAll(bool on);
+    void ApplyFilter(const QString &text) override;
     void ToggleColumn(int column);
     void ToggleCompactVarlist();
     // Sorting by columns, main column first (as the header clicks give
@@ -116,29 +108,17 @@ protected:
 
 private:
     void BuildToolbar();
-    void OnFilterTimer();
     void HeaderMenu(const QPoint &at);
     void ApplyColumnVisibility();
     void OnMousePress(int row, int column);
     void OnClick(int row, int column);
 
     std::string state_section_;
-    QToolBar *toolbar_ = nullptr;
-    QLineEdit *filter_box_ = nullptr;
-    QMenu *options_menu_ = nullptr;
-    QTreeView *report_ = nullptr;
     VarTableModel *table_ = nullptr;
-    QTimer *filter_timer_ = nullptr;
     int focused_var_ = 1;
-    QString last_read_filter_;
-    QString filter_in_force_;
-    bool show_filter_bar_ = true;
-    int match_type_ = 0, match_case_ = 0, match_all_ = 0;
     std::vector<int> pressed_rows_;
     bool sync_ = true;
     int marked_ = 0;   // variables marked selected in the model at the last sync
-    QByteArray default_state_;
-    QFont default_font_;
 };
 
 // The main window's Variables pane: follows the selection into the

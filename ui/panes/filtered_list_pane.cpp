@@ -1,0 +1,73 @@
+// The filter bar of the list panes.
+#include "ui/panes/filtered_list_pane.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ui/panes/pane_links.h"
+#include "ui/shell/gui_ui_helpers.h"
+
+FilteredListPane::FilteredListPane(QWidget *parent) : QWidget(parent) {}
+
+void FilteredListPane::AddFilterControls(const char *configure_key, const char *name, const char *placeholder_key)
+{
+    auto *options = new QToolButton(toolbar_);
+    options->setText(gui_text_ui_core(configure_key));
+    options->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    options->setPopupMode(QToolButton::InstantPopup);
+    options->setMenu(options_menu_);
+    toolbar_->addWidget(options);
+    filter_box_ = new QLineEdit(toolbar_);
+    filter_box_->setObjectName(QString::fromLatin1(name));
+    filter_box_->setPlaceholderText(gui_text_ui_core(placeholder_key));
+    filter_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    toolbar_->addWidget(filter_box_);
+    connect(filter_box_, &QLineEdit::textChanged, this, [this] { filter_timer_->start(gui_filter_delay_ms()); });
+}
+
+void FilteredListPane::StartFilterTimer()
+{
+    filter_timer_ = new QTimer(this);
+    filter_timer_->setSingleShot(true);
+    connect(filter_timer_, &QTimer::timeout, this, &FilteredListPane::OnFilterTimer);
+}
+
+void FilteredListPane::OnFilterTimer()
+{
+    filter_timer_->stop();
+    const QString now = filter_box_->text();
+    if (now != last_read_filter_) {
+        last_read_filter_ = now;
+        ApplyFilter(now);
+    }
+}
+
+void FilteredListPane::FlushFilterTimer() { OnFilterTimer(); }
+
+void FilteredListPane::SetMatchType(int type)
+{
+    match_type_ = type;
+    ApplyFilter(last_read_filter_);
+}
+
+void FilteredListPane::SetMatchCase(bool on)
+{
+    match_case_ = on ? 1 : 0;
+    ApplyFilter(last_read_filter_);
+}
+
+void FilteredListPane::SetMatchAll(bool on)
+{
+    match_all_ = on ? 1 : 0;
+    ApplyFilter(last_read_filter_);
+}
+
+void FilteredListPane::ShowFilterBar(bool show)
+{
+    show_filter_bar_ = show;
+    toolbar_->setVisible(show);
+    ApplyFilter(filter_in_force_);
+}
