@@ -1,13 +1,19 @@
 // The filter bar of the list panes.
 #include "ui/panes/filtered_list_pane.h"
 
+#include <QFocusEvent>
+#include <QFontDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "ui/panes/pane_links.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 FilteredListPane::FilteredListPane(QWidget *parent) : QWidget(parent) {}
@@ -70,4 +76,26 @@ void FilteredListPane::ShowFilterBar(bool show)
     show_filter_bar_ = show;
     toolbar_->setVisible(show);
     ApplyFilter(filter_in_force_);
+}
+
+bool FilteredListPane::AskReportFont()
+{
+    const bool bracket = gui_main_frame() != nullptr;
+    if (bracket)
+        gui_modal_windows(this, 1, 0);
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, report_->font(), report_);
+    if (bracket)
+        gui_modal_windows(this, 0, 0);
+    if (ok) {
+        report_->setFont(font);
+        report_->header()->setFont(font);
+    }
+    return ok;
+}
+
+void FilteredListPane::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    report_->setFocus();
 }

@@ -39,6 +39,12 @@ protected:
     // The timer that reads the filter box after typing.
     void StartFilterTimer();
     void OnFilterTimer();
+    // Asks for the report's font (the main window's other windows disabled
+    // meanwhile); a chosen font is set on the list and its header. False
+    // when the user cancels.
+    bool AskReportFont();
+    // The keyboard focus goes on to the list.
+    void focusInEvent(QFocusEvent *e) override;
 
     QToolBar *toolbar_ = nullptr;
     QLineEdit *filter_box_ = nullptr;

@@ -588,18 +588,8 @@ void CReviewView::SaveSelected()
 
 void CReviewView::ChooseFont()
 {
-    const bool bracket = gui_main_frame() != nullptr;
-    if (bracket)
-        gui_modal_windows(this, 1, 0);
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, report_->font(), report_);
-    if (bracket)
-        gui_modal_windows(this, 0, 0);
-    if (ok) {
-        report_->setFont(font);
-        report_->header()->setFont(font);
+    if (AskReportFont())
         report_->viewport()->update();
-    }
 }
 
 void CReviewView::SetFontSize(int points)
@@ -682,12 +672,6 @@ void CReviewView::ContextMenu(const QPoint &at)
     menu.addSeparator();
     add("POPUP_FONT", true, [this] { ChooseFont(); });
     menu.exec(report_->viewport()->mapToGlobal(at));
-}
-
-void CReviewView::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    report_->setFocus();
 }
 
 bool CReviewView::eventFilter(QObject *watched, QEvent *e)

@@ -107,7 +107,6 @@ public:
     QString DragText() const;
 
 protected:
-    void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

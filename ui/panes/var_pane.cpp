@@ -555,16 +555,7 @@ void CVarViewBasePane::RestoreColumnDefaults()
 
 void CVarViewBasePane::ChooseFont()
 {
-    const bool bracket = gui_main_frame() != nullptr;
-    if (bracket)
-        gui_modal_windows(this, 1, 0);
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, report_->font(), report_);
-    if (bracket)
-        gui_modal_windows(this, 0, 0);
-    if (ok) {
-        report_->setFont(font);
-        report_->header()->setFont(font);
+    if (AskReportFont()) {
         table_->reset_rows();
         RestoreSelection();
     }
@@ -673,12 +664,6 @@ void CVarViewBasePane::SavePrefs(CPrefManager *pm)
     pm->WriteInt("Var_ShowFormatCol", format_col_);
     pm->WriteInt("Var_ShowVLabelCol", vallab_col_);
     pm->WriteFont("VarViewCtrlFont", report_->font());
-}
-
-void CVarViewBasePane::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    report_->setFocus();
 }
 
 bool CVarViewBasePane::eventFilter(QObject *watched, QEvent *e)

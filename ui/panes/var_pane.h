@@ -99,7 +99,6 @@ protected:
     virtual bool OnReportKeyPreview(int key) { (void)key; return false; }
     virtual void OnReportChar(int ch, bool ctrl) { (void)ch; (void)ctrl; }
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
 
     VarPaneModel *model_ = nullptr;   // set by the pane built on this one
     bool paste_col_ = true, show_col_ = true, label_col_ = true, type_col_ = false, format_col_ = false,
