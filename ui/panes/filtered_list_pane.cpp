@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -17,6 +18,26 @@
 #include "ui/shell/gui_ui_helpers.h"
 
 FilteredListPane::FilteredListPane(QWidget *parent) : QWidget(parent) {}
+
+void FilteredListPane::StartToolbar(const char *name)
+{
+    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar_->setObjectName(QString::fromLatin1(name));
+    toolbar_->setIconSize(QSize(16, 16));
+    options_menu_ = new QMenu(this);
+    options_menu_->addSection(gui_text_menu("POPUP_MATCHING_OPTIONS"));
+}
+
+std::pair<QAction *, QAction *> FilteredListPane::AddMatchCaseAll()
+{
+    QAction *mcase = options_menu_->addAction(gui_text_menu("POPUP_MATCH_CASE"));
+    mcase->setCheckable(true);
+    connect(mcase, &QAction::triggered, this, [this](bool on) { SetMatchCase(on); });
+    QAction *mall = options_menu_->addAction(gui_text_menu("POPUP_MATCH_ALL"));
+    mall->setCheckable(true);
+    connect(mall, &QAction::triggered, this, [this](bool on) { SetMatchAll(on); });
+    return {mcase, mall};
+}
 
 void FilteredListPane::AddFilterControls(const char *configure_key, const char *name, const char *placeholder_key)
 {

@@ -3,11 +3,14 @@
 // words) kept here; the pane built on this one applies the filter to its
 // kernel-side model.
 #pragma once
+#include <utility>
+
 #include <QByteArray>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -33,6 +36,11 @@ public:
     void SetMatchAll(bool on);
 
 protected:
+    // The filter bar named name and its options menu, headed by the
+    // matching options.
+    void StartToolbar(const char *name);
+    // The menu's match case and match all items, in that order.
+    std::pair<QAction *, QAction *> AddMatchCaseAll();
     // The options button (text from the key, its menu options_menu_) and
     // the filter box named name, added to toolbar_.
     void AddFilterControls(const char *configure_key, const char *name, const char *placeholder_key);

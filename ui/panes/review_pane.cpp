@@ -187,13 +187,7 @@ CReviewView::~CReviewView()
 
 void CReviewView::BuildToolbar()
 {
-    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
-    toolbar_->setObjectName(QStringLiteral("ReviewFilterBar"));
-    toolbar_->setIconSize(QSize(16, 16));
-
-    options_menu_ = new QMenu(this);
-    QAction *header = options_menu_->addSection(gui_text_menu("POPUP_MATCHING_OPTIONS"));
-    (void)header;
+    StartToolbar("ReviewFilterBar");
     auto add_type = [this](const char *key, int type) {
         QAction *a = options_menu_->addAction(gui_text_menu(key));
         a->setCheckable(true);
@@ -204,12 +198,7 @@ void CReviewView::BuildToolbar()
     add_type("POPUP_STARTS_WITH", 1);
     add_type("POPUP_WHOLE_WORDS", 3);
     options_menu_->addSeparator();
-    QAction *mcase = options_menu_->addAction(gui_text_menu("POPUP_MATCH_CASE"));
-    mcase->setCheckable(true);
-    connect(mcase, &QAction::triggered, this, [this](bool on) { SetMatchCase(on); });
-    QAction *mall = options_menu_->addAction(gui_text_menu("POPUP_MATCH_ALL"));
-    mall->setCheckable(true);
-    connect(mall, &QAction::triggered, this, [this](bool on) { SetMatchAll(on); });
+    const auto [mcase, mall] = AddMatchCaseAll();
     options_menu_->addSeparator();
     connect(options_menu_->addAction(gui_text_menu("POPUP_RESTORE_COLUMN_DEFAULT")), &QAction::triggered, this,
             &CReviewView::RestoreColumnDefaults);

@@ -159,11 +159,7 @@ CVarViewBasePane::~CVarViewBasePane() { table_->attach(nullptr); }
 
 void CVarViewBasePane::BuildToolbar()
 {
-    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
-    toolbar_->setObjectName(QStringLiteral("VariablesFilterBar"));
-    toolbar_->setIconSize(QSize(16, 16));
-    options_menu_ = new QMenu(this);
-    options_menu_->addSection(gui_text_menu("POPUP_MATCHING_OPTIONS"));
+    StartToolbar("VariablesFilterBar");
     const struct { const char *key; int type; } types[] = {
         {"POPUP_CONTAINS", 0}, {"POPUP_STARTS_WITH", 1}, {"POPUP_WHOLE_WORDS", 4}, {"POPUP_ENDS_WITH", 2}};
     std::vector<QAction *> type_actions;
@@ -175,12 +171,7 @@ void CVarViewBasePane::BuildToolbar()
         type_actions.push_back(a);
     }
     options_menu_->addSeparator();
-    QAction *mcase = options_menu_->addAction(gui_text_menu("POPUP_MATCH_CASE"));
-    mcase->setCheckable(true);
-    connect(mcase, &QAction::triggered, this, [this](bool on) { SetMatchCase(on); });
-    QAction *mall = options_menu_->addAction(gui_text_menu("POPUP_MATCH_ALL"));
-    mall->setCheckable(true);
-    connect(mall, &QAction::triggered, this, [this](bool on) { SetMatchAll(on); });
+    const auto [mcase, mall] = AddMatchCaseAll();
     QMenu *columns = options_menu_->addMenu(gui_text_menu("POPUP_COLUMNS"));
     const struct { const char *key; int column; } cols[] = {{"POPUP_ONECLICK_PASTE", VAR_COL_PASTE},
         {"POPUP_LABEL", VAR_COL_LABEL}, {"POPUP_TYPE", VAR_COL_TYPE}, {"POPUP_FORMAT", VAR_COL_FORMAT},
