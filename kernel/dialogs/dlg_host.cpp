@@ -175,9 +175,9 @@ int dlg_sem_builder_debug_level()
     return dlg_host.sem_builder_debug_level ? dlg_host.sem_builder_debug_level() : 0;
 }
 
-dlg_window dlg_create_dialog_window(const dlg_window_spec *spec)
+dlg_window dlg_create_dialog_window(const dlg_window_request *req)
 {
-    return spec && dlg_host.create_dialog_window ? dlg_host.create_dialog_window(spec) : nullptr;
+    return req && dlg_host.create_dialog_window ? dlg_host.create_dialog_window(req) : nullptr;
 }
 
 void dlg_destroy_window(dlg_window w)

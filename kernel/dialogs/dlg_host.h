@@ -54,7 +54,7 @@ enum dlg_window_style : uint32_t {
 // What a dialog's top-level window is made of: the title, the style, the
 // place and size in pixels, the owner (null: none) and the dialog object
 // the window belongs to.
-struct dlg_window_spec {
+struct dlg_window_request {
     const char *title = "";
     uint32_t style = 0;
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -114,11 +114,11 @@ struct dlg_host_hooks {
     dlg_window (*window_parent)(dlg_window w) = nullptr;
     int32_t (*window_id)(dlg_window w) = nullptr;
     // The dialog windows of a dialog's life: the top-level window made
-    // from spec (null when it cannot be made), destroyed, and a bar
+    // from req (null when it cannot be made), destroyed, and a bar
     // button's window clicked as the mouse would. A window the kernel
     // destroys is settled by the kernel; the host reports only the
     // destructions it makes itself (dlg_resource_on_destroy).
-    dlg_window (*create_dialog_window)(const dlg_window_spec *spec) = nullptr;
+    dlg_window (*create_dialog_window)(const dlg_window_request *req) = nullptr;
     void (*destroy_window)(dlg_window w) = nullptr;
     void (*click_button)(dlg_window w) = nullptr;
     // The screen's scale factor (horizontal 1, vertical 0).
@@ -214,7 +214,7 @@ void dlg_import_excel();
 // Without dialog windows: no window is made, destroyed or clicked; the
 // scale is 1; no rectangle, work area or metric (0); nothing is marked, no
 // window follows, nothing is told.
-dlg_window dlg_create_dialog_window(const dlg_window_spec *spec);
+dlg_window dlg_create_dialog_window(const dlg_window_request *req);
 void dlg_destroy_window(dlg_window w);
 void dlg_click_button(dlg_window w);
 double dlg_screen_scale(int horizontal);

@@ -268,9 +268,9 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     // 14. The size.
     const int32_t W = (int32_t)(pos.cx * st.ax), H = (int32_t)(pos.cy * st.ay);
     const int32_t cxborder = dlg_system_metric(DLG_METRIC_CXBORDER);
-    dlg_window_spec spec;
-    spec.width = 2 * (2 * cxborder + 8) + 1 + W;
-    spec.height = H + dlg_system_metric(DLG_METRIC_CYBORDER) + dlg_system_metric(DLG_METRIC_CYCAPTION) + B + T + M;
+    dlg_window_request req;
+    req.width = 2 * (2 * cxborder + 8) + 1 + W;
+    req.height = H + dlg_system_metric(DLG_METRIC_CYBORDER) + dlg_system_metric(DLG_METRIC_CYCAPTION) + B + T + M;
     // 15. The owner.
     if (!owner)
         owner = gui_prefs.floatwindows ? dlg_main_window() : nullptr;
@@ -281,9 +281,9 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
     }
     // 16. The style; a modal child is owned by its parent's window.
     if (!child) {
-        spec.style = DLG_STYLE_MINIMIZE_BOX;
+        req.style = DLG_STYLE_MINIMIZE_BOX;
     } else {
-        spec.style = DLG_STYLE_MODAL_FRAME;
+        req.style = DLG_STYLE_MODAL_FRAME;
         if (number_of(obj, DLG_MODAL) == 1) {
             ctrlinfo pci;
             pci.rck = parent;
@@ -296,15 +296,15 @@ dlg_window dlg_create_resource(cls_item *dialog, dlg_window owner, int recentre)
         }
     }
     if (settings_bound.dlgcert)
-        spec.style |= DLG_STYLE_MINIMIZED;
+        req.style |= DLG_STYLE_MINIMIZED;
     // 17. An explicit position of the definition wins.
-    spec.x = pos.x != DLG_POS_UNSET ? pos.x - (2 * cxborder + 8) : P.x;
-    spec.y = pos.y != DLG_POS_UNSET ? pos.y : P.y;
-    spec.title = title.c_str();
-    spec.owner = owner;
-    spec.object = obj;
+    req.x = pos.x != DLG_POS_UNSET ? pos.x - (2 * cxborder + 8) : P.x;
+    req.y = pos.y != DLG_POS_UNSET ? pos.y : P.y;
+    req.title = title.c_str();
+    req.owner = owner;
+    req.object = obj;
     // 18. and 19. The window.
-    dlg_window w = dlg_create_dialog_window(&spec);
+    dlg_window w = dlg_create_dialog_window(&req);
     if (!w) {
         const std::string text = l10n_ui_ex(0, "PDIALOG_MSGBOX_INSUFFICIENT_RESOURCES");
         dlg_msgbox(DLG_ICON_ERROR, owner, text.c_str(), "");

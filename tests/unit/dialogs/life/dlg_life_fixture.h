@@ -17,7 +17,7 @@
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 
 struct life_host {
-    static inline std::vector<dlg_window_spec> made;
+    static inline std::vector<dlg_window_request> made;
     static inline std::vector<std::string> titles;
     static inline std::map<void *, cls_item *> objects;
     static inline std::vector<void *> destroyed, clicked;
@@ -42,7 +42,7 @@ struct life_host {
         dlg_startup = dlg_startup_state{};
         dlg_life.create_resource = dlg_create_resource;
         dlg_life.destroy = dlg_teardown;
-        dlg_host.create_dialog_window = [](const dlg_window_spec *s) -> dlg_window {
+        dlg_host.create_dialog_window = [](const dlg_window_request *s) -> dlg_window {
             events.push_back("window");
             if (refuse)
                 return nullptr;
