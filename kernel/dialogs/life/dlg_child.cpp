@@ -11,7 +11,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
-#include "kernel/dialogs/life/dlg_member_read.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/loader/dlg_dump.h"

@@ -10,7 +10,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
-#include "kernel/dialogs/life/dlg_member_read.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_snapshot.h"
@@ -23,15 +23,6 @@
 #include "kernel/programs/cls/cls_ref.h"
 
 namespace {
-
-dlg_window blob_window(cls_item *object, const char *name)
-{
-    uint64_t v = 0;
-    cls_item *m = dlg_member_of(object, name);
-    if (cls_kind_of(m) != CLS_BLOB || !cls_get_blob(m, &v))
-        return nullptr;
-    return (dlg_window)(uintptr_t)v;
-}
 
 // The object a global name denotes, or null.
 cls_item *global_object(const char *name)
@@ -188,10 +179,10 @@ int dlg_resource_on_destroy(dlg_window w, cls_item *dialog)
     dlg_drop_member(obj, "_dlg_vwtarget");
     // 2. The page windows, then the tab control; the windows are gone.
     for (auto &[name, page] : members_of_class(obj, "d_dialog")) {
-        dlg_destroy_window(blob_window(page, "_dlg_dwnd"));
+        dlg_destroy_window(dlg_member_window(page, "_dlg_dwnd"));
         dlg_drop_member(page, "_dlg_dwnd");
     }
-    dlg_destroy_window(blob_window(obj, "_dlg_thwnd"));
+    dlg_destroy_window(dlg_member_window(obj, "_dlg_thwnd"));
     dlg_drop_member(obj, "_dlg_thwnd");
     const bool top = dlg_is_top_window(w);
     dlg_drop_member(obj, DLG_HWND);
@@ -260,7 +251,7 @@ int dlg_teardown(cls_item *dialog, int how)
         if (child && dlg_object_on_screen(child))
             dlg_teardown(child, DLG_CLOSE_CANCEL);
     }
-    dlg_window parent = blob_window(obj, DLG_PARENTHWND);
+    dlg_window parent = dlg_member_window(obj, DLG_PARENTHWND);
     dlg_modal_release(obj, parent);
     dlg_destroy_window(w);
     return dlg_resource_on_destroy(w, obj);

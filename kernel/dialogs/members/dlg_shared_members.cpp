@@ -10,6 +10,7 @@
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -30,23 +31,9 @@ bool dlg_take_suppressed_change()
 
 namespace {
 
-cls_item *member(cls_item *object, const char *name)
-{
-    return cls_follow_quiet(cls_member(object, name));
-}
-
-dlg_window window_of(cls_item *control, const char *name)
-{
-    uint64_t w = 0;
-    cls_item *m = member(control, name);
-    if (cls_kind_of(m) != CLS_BLOB || !cls_get_blob(m, &w))
-        return nullptr;
-    return (dlg_window)(uintptr_t)w;
-}
-
 int set_flag(const char *prog, const char *name, double x)
 {
-    cls_item *m = member(cls.context, name);
+    cls_item *m = dlg_member_of(cls.context, name);
     if (!m) {
         dlg_debug(std::string(prog) + " " + name + " not found\n");
         return 111;
@@ -98,7 +85,7 @@ int finish_text(cls_item *control, cls_item *value, dlg_window window, const std
     if (int rc = cls_set_string(value, text.c_str()))
         return err_report(rc);
     if (window) {
-        cls_item *multiline = member(control, "multiline");
+        cls_item *multiline = dlg_member_of(control, "multiline");
         if (!(cls_kind_of(multiline) == CLS_DOUBLE && cls_get_double(multiline) != 0))
             dlg_suppress_change = true;
         dlg_set_window_text(window, text.c_str());
@@ -116,7 +103,7 @@ std::string literal_argument()
 int append_or_prepend(const char *prog, dlg_window window, int max, bool append)
 {
     cls_item *control = cls.context;
-    cls_item *value = member(control, "value");
+    cls_item *value = dlg_member_of(control, "value");
     const std::string arg = literal_argument();
     if (!value) {
         dlg_debug(std::string(prog) + " value not found\n");
@@ -147,7 +134,7 @@ void selection(cls_item *control, dlg_window window, int n, int *s, int *e)
     ci.cck = control;
     dlg_ctrlinfo(&ci, false);
     auto read = [&](const char *name) {
-        cls_item *m = member(ci.cck ? ci.cck : control, name);
+        cls_item *m = dlg_member_of(ci.cck ? ci.cck : control, name);
         if (cls_kind_of(m) != CLS_DOUBLE)
             return -1;
         const double x = cls_get_double(m);
@@ -199,7 +186,7 @@ bool text_kind(cls_item *control, bool combo)
 // The maximum a control allows: its max member, else 2,048 characters.
 int max_of(cls_item *control)
 {
-    cls_item *m = member(control, "max");
+    cls_item *m = dlg_member_of(control, "max");
     if (cls_kind_of(m) == CLS_DOUBLE) {
         const double x = cls_get_double(m);
         if (x >= 0 && x < 1e9)
@@ -212,7 +199,7 @@ int max_of(cls_item *control)
 
 int control_setfocus()
 {
-    if (dlg_window w = window_of(cls.context, "cwnd"))
+    if (dlg_window w = dlg_member_window(cls.context, "cwnd"))
         dlg_set_focus(w);
     return 0;
 }
@@ -229,7 +216,7 @@ int dlg_text_setvalue(dlg_window window, int max)
     const std::string arg = dlg_unquoted(tok_next(&interp.parse, ""));
     char text[DLG_TEXT_SIZE];
     dlg_arg_text(arg.c_str(), text);
-    cls_item *value = member(control, "value");
+    cls_item *value = dlg_member_of(control, "value");
     if (!value) {
         dlg_debug("dlg_text_setvalue value not found\n");
         return 111;
@@ -248,7 +235,7 @@ int dlg_text_insert(dlg_window window, int max)
 {
     cls_item *control = cls.context;
     const std::string piece = literal_argument();
-    cls_item *value = member(control, "value");
+    cls_item *value = dlg_member_of(control, "value");
     if (cls_kind_of(value) != CLS_STRING) {
         dlg_debug("dlg_text_insert value not found\n");
         return 111;
@@ -268,7 +255,7 @@ int dlg_text_smartinsert(dlg_window window, int max)
 {
     cls_item *control = cls.context;
     const std::string arg = literal_argument();
-    cls_item *value = member(control, "value");
+    cls_item *value = dlg_member_of(control, "value");
     if (cls_kind_of(value) != CLS_STRING) {
         dlg_debug("dlg_text_smartinsert value not found\n");
         return 111;
@@ -336,7 +323,7 @@ int dlg_parse_position(int32_t pos[4])
 int ctl_setposition()
 {
     cls_item *control = cls.context;
-    cls_item *pos = member(control, "pos");
+    cls_item *pos = dlg_member_of(control, "pos");
     if (!pos) {
         dlg_debug("ctl_setposition pos key not found\n");
         return 111;
@@ -350,7 +337,7 @@ int ctl_setposition()
     if (int rc = dlg_parse_position(p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
-    if (dlg_window w = window_of(control, "cwnd"))
+    if (dlg_window w = dlg_member_window(control, "cwnd"))
         dlg_move_control(w, p[0], p[1], p[2], p[3]);
     return 0;
 }
@@ -361,10 +348,10 @@ namespace {
 // else any object of that name.
 cls_item *list_array(const ctrlinfo *ci, const char *which)
 {
-    cls_item *name = member(ci->cck, which);
+    cls_item *name = dlg_member_of(ci->cck, which);
     if (cls_kind_of(name) != CLS_STRING || !*cls_get_string(name))
         return nullptr;
-    cls_item *a = ci->rck ? member(ci->rck, cls_get_string(name)) : nullptr;
+    cls_item *a = ci->rck ? dlg_member_of(ci->rck, cls_get_string(name)) : nullptr;
     if (!a)
         a = cls_follow_quiet(dlg_find_object(cls_get_string(name)));
     return cls_kind_of(a) == CLS_ARRAY ? a : nullptr;
@@ -461,7 +448,7 @@ int with_window(int (*routine)(dlg_window, int), bool combo)
     cls_item *control = cls.context;
     if (!text_kind(control, combo))
         return 0;   // the control's own program (a list, a number) is not a text routine
-    return routine(window_of(control, "cwnd"), max_of(control));
+    return routine(dlg_member_window(control, "cwnd"), max_of(control));
 }
 
 int member_setvalue() { return with_window(dlg_text_setvalue, false); }
@@ -476,7 +463,7 @@ int toggle(int (*set)(), void (*apply)(dlg_window, int), int on)
     if (int rc = set())
         return rc;
     for (const char *w : {"cwnd", "cwnd2"})
-        if (dlg_window win = window_of(cls.context, w))
+        if (dlg_window win = dlg_member_window(cls.context, w))
             apply(win, on);
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/objects/dlg_controls.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/objects/dlg_members.h"
@@ -121,11 +122,7 @@ void *dlg_object_window(cls_item *dialog)
     cls_item *obj = cls_follow_quiet(dialog);
     if (cls_kind_of(obj) != CLS_CLASS)
         return nullptr;
-    uint64_t w = 0;
-    cls_item *m = cls_follow_quiet(cls_member(obj, DLG_HWND));
-    if (cls_kind_of(m) != CLS_BLOB || !cls_get_blob(m, &w))
-        return nullptr;
-    return (void *)(uintptr_t)w;
+    return dlg_member_window(obj, DLG_HWND);
 }
 
 int dlg_make_barbutton(const dlg_def_barbutton *button, cls_item *dialog)

@@ -10,6 +10,7 @@
 #include "kernel/dialogs/actions/dlg_actions.h"
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_find_object.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_open.h"
@@ -28,29 +29,19 @@ dlg_bar_hooks dlg_bar_hook;
 
 namespace {
 
-cls_item *member(cls_item *o, const char *name) { return cls_follow_quiet(cls_member(o, name)); }
 
 std::string text_of(cls_item *o, const char *name)
 {
-    cls_item *m = member(o, name);
+    cls_item *m = dlg_member_of(o, name);
     return cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : "";
 }
 
-bool has_text(cls_item *o, const char *name) { return cls_kind_of(member(o, name)) == CLS_STRING; }
+bool has_text(cls_item *o, const char *name) { return cls_kind_of(dlg_member_of(o, name)) == CLS_STRING; }
 
 bool flag_of(cls_item *o, const char *name)
 {
-    cls_item *m = member(o, name);
+    cls_item *m = dlg_member_of(o, name);
     return cls_kind_of(m) == CLS_DOUBLE && cls_get_double(m) == 1;
-}
-
-dlg_window window_of(cls_item *o, const char *name)
-{
-    uint64_t v = 0;
-    cls_item *m = member(o, name);
-    if (cls_kind_of(m) == CLS_BLOB && cls_get_blob(m, &v))
-        return (dlg_window)(uintptr_t)v;
-    return nullptr;
 }
 
 // The bar button object of action 1 to 6, or null.
@@ -59,7 +50,7 @@ cls_item *button_of(cls_item *dialog, int action)
     if (action < 1 || action > DLG_BARBUTTONS)
         return nullptr;
     const std::string name = text_of(dialog, dlg_barbutton_members[action - 1]);
-    return name.empty() ? nullptr : member(dialog, name.c_str());
+    return name.empty() ? nullptr : dlg_member_of(dialog, name.c_str());
 }
 
 // A u-action name: at most 32 characters, none of the special ones,
@@ -195,7 +186,7 @@ int process_btn(cls_item *dialog, int action)
 
     std::string command(PGM_CMD_MAX, '\0');
     std::string ename;
-    const int rc = dlg_run_program(command.data(), member(dialog, uaction.c_str()), dialog, &ename, true);
+    const int rc = dlg_run_program(command.data(), dlg_member_of(dialog, uaction.c_str()), dialog, &ename, true);
     if (rc) {
         set_todo(dialog, "");
         return rc;
@@ -235,7 +226,7 @@ int process_btn(cls_item *dialog, int action)
     case DLG_DELIVER_PARENT:
         return deliver_parent(dialog, action, command);
     case DLG_DELIVER_VARLIST:
-        if (dlg_window target = window_of(dialog, "_dlg_vl_target"))
+        if (dlg_window target = dlg_member_window(dialog, "_dlg_vl_target"))
             dlg_set_window_text(target, command.c_str());
         break;
     default:
@@ -268,7 +259,7 @@ bool dlg_btn_ok(dlg_window w, cls_item *dialog)
     set_todo(dialog, "_dlg_btnok");
     if (process_btn(dialog, DLG_BAR_OK) != 0)
         return true;
-    dlg_window parent = window_of(dialog, DLG_PARENTHWND);
+    dlg_window parent = dlg_member_window(dialog, DLG_PARENTHWND);
     dlg_modal_release(dialog, parent);
     dlg_close_window(w);
     if (parent)
@@ -284,7 +275,7 @@ bool dlg_btn_cancel(dlg_window w, cls_item *dialog, dlg_window initial_parent)
     set_todo(dialog, "_dlg_btncancel");
     if (process_btn(dialog, DLG_BAR_CANCEL) != 0)
         return true;
-    dlg_window parent = window_of(dialog, DLG_PARENTHWND);
+    dlg_window parent = dlg_member_window(dialog, DLG_PARENTHWND);
     dlg_modal_release(dialog, parent ? parent : initial_parent);
     dlg_close_window(w);
     return true;
@@ -310,7 +301,7 @@ bool dlg_btn_reset(dlg_window w, cls_item *dialog)
     const std::string file = text_of(dialog, DLG_RSRCFNAME);
     if (name.empty() || file.empty())
         return true;
-    cls_item *async = member(dialog, DLG_ASYNCHRONOUS);
+    cls_item *async = dlg_member_of(dialog, DLG_ASYNCHRONOUS);
     const bool asynchronous = cls_kind_of(async) == CLS_DOUBLE && cls_get_double(async) != 0;
     if ((interp.busy || interp.main_busy) && !asynchronous) {
         const std::string text = l10n_ui_ex(0, "PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_1");
@@ -334,10 +325,10 @@ bool dlg_btn_reset(dlg_window w, cls_item *dialog)
     const bool had_submit = has_text(dialog, "_dlg_btnsubmit");
     const bool had_copy = has_text(dialog, "_dlg_btncopy");
     const std::string title = child && dlg_bar_hook.title_of ? dlg_bar_hook.title_of(dialog) : "";
-    cls_item *vl = member(dialog, "_dlg_vl_target");
+    cls_item *vl = dlg_member_of(dialog, "_dlg_vl_target");
     uint64_t vl_target = 0;
     const bool have_vl = vlchild && cls_kind_of(vl) == CLS_BLOB && cls_get_blob(vl, &vl_target);
-    const dlg_window parent = window_of(dialog, DLG_PARENTHWND);
+    const dlg_window parent = dlg_member_window(dialog, DLG_PARENTHWND);
 
     if (dlg_bar_hook.close_children)
         dlg_bar_hook.close_children(dialog, 1);

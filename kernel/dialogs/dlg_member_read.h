@@ -1,7 +1,10 @@
-// Reading a dialog object's members, shared by the child-dialog and the
-// teardown routines.
+// Reading a dialog object's members: the member itself, its text, and the
+// window handle a blob member holds.
 #pragma once
 
+#include <cstdint>
+
+#include "kernel/dialogs/dlg_host.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
@@ -16,6 +19,17 @@ inline const char *dlg_member_text(cls_item *object, const char *name)
 {
     cls_item *m = dlg_member_of(object, name);
     return cls_kind_of(m) == CLS_STRING ? cls_get_string(m) : nullptr;
+}
+
+// The window a blob member holds (references followed), or null when the
+// member is absent or no blob.
+inline dlg_window dlg_member_window(cls_item *object, const char *name)
+{
+    uint64_t v = 0;
+    cls_item *m = dlg_member_of(object, name);
+    if (cls_kind_of(m) != CLS_BLOB || !cls_get_blob(m, &v))
+        return nullptr;
+    return (dlg_window)(uintptr_t)v;
 }
 
 // The member routine of a name that does nothing. 0.
