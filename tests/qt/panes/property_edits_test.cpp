@@ -27,44 +27,22 @@
 #include "ui/panes/prop_commands.h"
 #include "ui/panes/property_pane.h"
 #include "ui/panes/var_pane.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
-
-std::string drain()
-{
-    std::string out;
-    while (kbd_ring.read_pos != kbd_ring.write_pos) {
-        out += kbd_ring.storage[kbd_ring.read_pos];
-        kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
-    }
-    return out;
-}
 
 // Runs the lines waiting in the keyboard ring as the main loop does (read,
 // echoed, expanded, executed); the last line's return code.
 int run_queued()
 {
     int rc = 0;
-    for (;;) {
-        bool whole = false;
-        const int64_t n = kbd_ring_count();
-        for (int64_t i = 0; i < n && !whole; ++i)
-            whole = kbd_ring.storage[(kbd_ring.read_pos + (uint64_t)i) % (uint64_t)kbd_ring.capacity] == '\r';
-        if (!whole)
-            return rc;
-        interp.main_busy = 0;
-        if (cmd_next_line(0, 1) != 0)
-            return rc;
-        interp.main_busy = 1;
-        cmd_execute_line();
-        interp.main_busy = 0;
-        rc = interp.last_rc;
-    }
+    qt_run_queued_lines([&rc] { rc = interp.last_rc; });
+    return rc;
 }
 
 int run(const std::string &lines)
 {
-    drain();
+    qt_keys_drained();
     kbd_push_text(lines.c_str());
     return run_queued();
 }
@@ -104,7 +82,7 @@ class PropertyEditsTest : public QObject {
         vars->Reload(true);
         vars->SelectRows(rows);
         vars->UpdateProperties();
-        drain();
+        qt_keys_drained();
     }
 
 private slots:
@@ -159,14 +137,14 @@ void PropertyEditsTest::labelsOneCommandPerVariable()
     QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString());
     QVERIFY(props->read_only(PROP_VAR_NAME));
     QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, "Price"), 0);
-    QCOMPARE(QString::fromStdString(drain()),
+    QCOMPARE(QString::fromStdString(qt_keys_drained()),
              QString("label variable a \"Price\"\rlabel variable b \"Price\"\rlabel variable c \"Price\"\r"));
     // Two different labels: the label shows so, unchanged it submits nothing.
     QCOMPARE(run("label variable a \"one\"\rlabel variable b \"two\"\r"), 0);
     select({0, 1});
     QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString(PROP_DIFFERENT));
     QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, PROP_DIFFERENT), 0);
-    QCOMPARE(QString::fromStdString(drain()), QString());
+    QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
 }
 
 void PropertyEditsTest::labelsStoredAsTyped_data()
@@ -186,7 +164,7 @@ void PropertyEditsTest::labelsStoredAsTyped()
     QFETCH(QString, command);
     select({0});
     QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, label), 0);
-    const std::string line = drain();
+    const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), command + "\r");
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
@@ -200,14 +178,14 @@ void PropertyEditsTest::valueLabelNone()
     select({1, 2});
     QCOMPARE(props->choices(PROP_VAR_VALLAB), QStringList({PROP_NONE, "yn"}));
     QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
-    QCOMPARE(QString::fromStdString(drain()), QString());
+    QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString());
     // With a value label: detached, over the compacted list.
     QCOMPARE(run("label values b yn\rlabel values c yn\r"), 0);
     select({0, 1, 2});
     QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString("yn"));
     QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
-    const std::string line = drain();
+    const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("label values a-c\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
@@ -224,7 +202,7 @@ void PropertyEditsTest::recastOneListAndRename()
     select({0, 1, 2});
     QCOMPARE(props->choices(PROP_VAR_TYPE), QStringList({"float", "double", "long", "int", "byte"}));
     QCOMPARE(props->OnValueChanged(PROP_VAR_TYPE, "double"), 0);
-    std::string line = drain();
+    std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("recast double a b c\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
@@ -233,14 +211,14 @@ void PropertyEditsTest::recastOneListAndRename()
     set_shared.compactvarlist = 1;
     select({0, 1, 2});
     QCOMPARE(props->OnValueChanged(PROP_VAR_FORMAT, " %9.2f "), 0);
-    line = drain();
+    line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("format %9.2f a-c\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     QCOMPARE(std::string(dsa_sys.mirror.fmt + DSA_FMT_SLOT), std::string("%9.2f"));
     select({3});
     QCOMPARE(props->OnValueChanged(PROP_VAR_NAME, "weight"), 0);
-    line = drain();
+    line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("rename d weight\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
@@ -266,7 +244,7 @@ void PropertyEditsTest::refusedValuesPutBack()
         select(c.rows);
         boxes.clear();
         QCOMPARE(props->OnValueChanged(c.id, c.typed), 1);
-        QCOMPARE(QString::fromStdString(drain()), QString());
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         QCOMPARE(props->DisplayText(c.id), QString(c.kept));
         QCOMPARE(boxes.size(), 1);
     }
@@ -290,7 +268,7 @@ void PropertyEditsTest::notesRows()
     };
     for (const auto &c : cases) {
         QCOMPARE(props->OnValueChanged(c.id, c.text), 0);
-        const std::string line = drain();
+        const std::string line = qt_keys_drained();
         QCOMPARE(QString::fromStdString(line), QString(c.command) + "\r");
         kbd_push_text(line.c_str());
         QCOMPARE(run_queued(), 0);
@@ -316,13 +294,13 @@ void PropertyEditsTest::dataLabelAndNotes()
     QCOMPARE(props->DisplayText(PROP_DATA_VARS), QString("5"));
     QCOMPARE(props->DisplayText(PROP_DATA_OBS), QString("2"));
     QCOMPARE(props->OnValueChanged(PROP_DATA_LABEL, "Cars \"1978\" $a"), 0);
-    std::string line = drain();
+    std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("label data `\"Cars \"1978\" \\$a\"'\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     QCOMPARE(std::string(data_label_text()), std::string("Cars \"1978\" $a"));
     QCOMPARE(props->OnValueChanged(PROP_DATA_NOTE_ADD, "from the survey"), 0);
-    line = drain();
+    line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("notes _dta : from the survey\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
