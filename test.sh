@@ -12,6 +12,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+# What the two builds take, for a run that fails on a full disk.
+du -sh "$here/build" "$here/build-asan" 2>/dev/null || true
+df -h "$here" 2>/dev/null || true
 echo "== tests (plain build)"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs" || status=1
 echo "== tests (sanitizer build)"
