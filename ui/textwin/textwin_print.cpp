@@ -135,6 +135,8 @@ void remember_run(const print_job *job)
 {
     textwin_printing.last = job->cells;
     textwin_printing.last_pages = job->pages;
+    textwin_printing.last_char_width = job->char_width;
+    textwin_printing.last_line_height = job->line_height;
 }
 
 // The fresh job of a window print: schemes from the section, 1-inch

@@ -66,6 +66,7 @@ struct textwin_print_state {
     print_geometry last;            // cells of the last run that printed
     int32_t last_lines_sent = 0;    // window lines handed to the pager
     int32_t last_pages = 0;
+    int32_t last_char_width = 0, last_line_height = 0;   // the cell of the last run, in printer pixels
 };
 extern textwin_print_state textwin_printing;
 
