@@ -131,6 +131,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(viewer_test_start());
+        // The installation's interface texts, found along the ado path.
+        QDir().mkpath(QString::fromStdString(viewer_test_folder() + "/resource"));
+        QFile::remove(QString::fromStdString(viewer_test_folder() + "/resource/ui_ex.resource"));
+        QVERIFY(QFile::copy(KORVA_SOURCE_DIR "/ado/base/resource/ui_ex.resource",
+                            QString::fromStdString(viewer_test_folder() + "/resource/ui_ex.resource")));
         QVERIFY(kmcl_terminal_init() == 0);
         results = new TextWindow(TEXTWIN_RESULTS);
         results->resize(700, 400);
@@ -320,6 +325,8 @@ private slots:
             when_dialog("Settings", [](QDialog *s) {
                 auto *settings = static_cast<PrintSettingsDialog *>(s);
                 settings->header->setText("after");
+                qt_keep_picture(settings, "output_settings.png");
+                QCOMPARE(settings->windowTitle(), QString("Output Settings"));
                 settings->do_header->setChecked(false);
                 QVERIFY(!settings->header->isEnabled());
                 settings->reject();
@@ -352,6 +359,11 @@ private slots:
             }
             QCOMPARE(d.underline[6]->isEnabled(), c.enabled);
             QVERIFY(d.color[3] == nullptr);
+            QCOMPARE(d.windowTitle(), QString("Printer Preferences"));
+            if (c.scheme == 2) {
+                d.show();
+                qt_keep_picture(&d, "printer_prefs.png");
+            }
         }
         // Cancel restores the scheme and the custom pens.
         job.scheme.scheme = 0;
@@ -383,6 +395,9 @@ private slots:
             QVERIFY2(text.find("first result line") != std::string::npos, c.file);
             QVERIFY2(text.find("the last line of the Results") != std::string::npos, c.file);
         }
+        // Command numbers stand in the left margin of the printed copy.
+        QVERIFY(gs_text(qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()).toStdString() + "/r.prn")
+                    .find("1 . summarize price") != std::string::npos);
         // The printed copy is one page of the printer's own format.
         const std::string prn = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()).toStdString() + "/r.prn";
         QCOMPARE(file_text(prn).substr(0, 5), std::string("%PDF-"));
@@ -408,6 +423,27 @@ private slots:
                 QVERIFY2(text.find("more line 79") != std::string::npos, ext);
             }
         }
+        // The page's 130 lines take more than one page, each with its header:
+        // as many pages as the print began.
+        const std::string prn = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()).toStdString() + "/v.prn";
+        const int pages = gs_pages(prn);
+        QVERIFY(pages >= 2);
+        QCOMPARE(pages, textwin_printing.last_pages);
+        QVERIFY(130 / textwin_printing.last.lines < pages);
+        QVERIFY(gs_text(prn).find("Page 2") != std::string::npos);
+        // The Viewer's Print button prints the active page.
+        auto *frame = static_cast<ViewerFrame *>(w->frame);
+        QVERIFY(frame->print->isEnabled());
+        const std::string button = work_file("button.pdf");
+        QPrinter *printer = textwin_printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(button));
+        when_dialog("print", [](QDialog *d) {
+            when_dialog("Settings", [](QDialog *s) { s->accept(); });
+            d->accept();
+        });
+        frame->print->trigger();
+        QVERIFY(gs_text(button).find("Syntax of regress") != std::string::npos);
         // An unknown name finds no Viewer.
         int rc = 0;
         QVERIFY(cmd_exec_for_gui(("translate @Viewer " + work_file("n.txt") + ", name(nosuch)").c_str(), &rc, 0));
@@ -424,6 +460,13 @@ private slots:
         int rc = 0;
         QVERIFY(cmd_exec_for_gui("translate @Results __PRINT", &rc, 0));
         QCOMPARE(rc, 693);
+        const std::string kmcl = work_file("p.kmcl");
+        std::ofstream(kmcl) << "{res}a printed file\n";
+        QVERIFY(cmd_exec_for_gui(("translate " + kmcl + " __PRINT").c_str(), &rc, 0));
+        QCOMPARE(rc, 693);
+        QVERIFY(tw_line(results, results->record()->total - 1).find("could not initialize printer") !=
+                    std::string::npos ||
+                tw_line(results, results->record()->total).find("could not initialize printer") != std::string::npos);
     }
 };
 
