@@ -385,7 +385,10 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
     case PAGER_FIRST_PAGE: {
         job->printer->setDocName(job->doc_name);
         job->painter = new QPainter;
-        if (!job->painter->begin(job->printer)) return PAGER_STOP;
+        if (!job->painter->begin(job->printer)) {
+            job->failed = true;
+            return PAGER_STOP;
+        }
         job->document_open = true;
         job->pages = 1;
         job->row = 0;
@@ -508,7 +511,8 @@ int textwin_print_setup(print_job *job, TextWindow *w, bool from_command)
     finish_run(job);
     delete own;
     job->printer = nullptr;
-    return 0;
+    // A print from a command tells when the printer took nothing.
+    return from_command && job->failed ? no_printer() : 0;
 }
 
 int textwin_print(int fd, print_job *job, bool plain)
@@ -558,7 +562,7 @@ int textwin_print(int fd, print_job *job, bool plain)
     job->printer = nullptr;
     // Break: the partial output file goes.
     if (rc && job->to_file) file_unlink(job->output_file.c_str());
-    return rc;
+    return rc ? rc : job->failed ? no_printer() : 0;
 }
 
 void print_job_from_settings(print_job *job, const prn_settings *c)

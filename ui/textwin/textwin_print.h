@@ -55,6 +55,7 @@ struct print_job {
     int32_t row = 0;
     int32_t pages = 0;              // pages begun on the printer
     bool document_open = false;
+    bool failed = false;            // the printer would not start the document
     char header[PRINT_TEXT_MAX + 1] = "", name[PRINT_TEXT_MAX + 1] = "", project[PRINT_TEXT_MAX + 1] = "";
 };
 
