@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_terminal.h"
 #include "kernel/output/output_state.h"
 #include "tests/qt/textwin/textwin_helpers.h"
@@ -119,6 +122,45 @@ void print_interactively(TextWindow *w, const std::string &pdf, std::function<vo
     textwin_print_contents(w);
 }
 
+// A paint device that counts what is drawn on it: text items and lines.
+class CountingEngine : public QPaintEngine {
+public:
+    int texts = 0, lines = 0;
+    std::string text;
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &t) override
+    {
+        ++texts;
+        text += t.text().toStdString();
+    }
+    void drawLines(const QLine *, int n) override { lines += n; }
+    void drawLines(const QLineF *, int n) override { lines += n; }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class CountingDevice : public QPaintDevice {
+public:
+    mutable CountingEngine engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 5000;
+        case PdmHeight: return 7000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 600;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return 1 * QPaintDevice::devicePixelRatioFScale();
+        default: return 1;
+        }
+    }
+};
+
 int columns_for(double inches, int dpi, int cw) { return (int)std::trunc(dpi * inches) / cw; }
 
 }  // namespace
@@ -178,6 +220,41 @@ private slots:
             QCOMPARE(g.lines, c.lines);
             QCOMPARE(g.columns, c.columns);
         }
+    }
+
+    void boldRunsAndLineDrawingCellByCell()
+    {
+        // Monochrome prints results bold: cell by cell with character
+        // alignment, in one call without it; line drawing is lines.
+        struct draw_case {
+            const char *kmcl;
+            uint8_t align;
+            int texts, lines;
+            const char *text;
+        } cases[] = {{"{res}abc\n", 1, 3, 0, "abc"},
+                     {"{res}abc\n", 0, 1, 0, "abc"},
+                     {"{txt}plain\n", 1, 1, 0, "plain"},
+                     {"{txt}{hline 3}{c +}\n", 1, 0, 5, ""},
+                     {"{txt}{c |}\n", 1, 0, 1, ""}};
+        const uint8_t saved = perm_settings.usecharalignment;
+        for (const draw_case &c : cases) {
+            perm_settings.usecharalignment = c.align;
+            CountingDevice dev;
+            print_job job;
+            textwin_scheme_reset(&job.scheme, 0);
+            job.scheme.scheme = 0;
+            textwin_scheme_apply(&job.scheme);
+            job.char_width = 10, job.line_height = 20, job.ascent = 15;
+            QPainter p(&dev);
+            job.painter = &p;
+            const auto recs = tw_records(c.kmcl);
+            print_draw_line(&job, 12, 0, recs[0].data(), false);
+            p.end();
+            QCOMPARE(dev.engine.texts, c.texts);
+            QCOMPARE(dev.engine.lines, c.lines);
+            QCOMPARE(dev.engine.text, std::string(c.text));
+        }
+        perm_settings.usecharalignment = saved;
     }
 
     void marginTextsAndFlags()
