@@ -321,8 +321,12 @@ int textwin_printer_prefs(print_job *job, QWidget *owner)
     return -1;
 }
 
-PrintProgressBox::PrintProgressBox(print_job *job, QWidget *owner) : QDialog(owner), job_(job)
+// The box is a window of its own: a child of the owner would be disabled
+// with it while the document is sent, and Cancel could not be pressed.
+PrintProgressBox::PrintProgressBox(print_job *job, QWidget *owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), job_(job)
 {
+    if (owner) move(owner->geometry().center() - rect().center());
     setObjectName("PrintDlgBox");
     setWindowTitle(text_of("PRINT_LBL_PRINTING.WIN"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);

@@ -88,6 +88,10 @@ QSize printable(QPrinter *p)
 // enabled again.
 void finish_run(print_job *job)
 {
+    // A run stopped by its device may end without the document's end: a
+    // cancelled document is aborted, not sent.
+    if (job->document_open && job->cancelled && job->printer) job->printer->abort();
+    job->document_open = false;
     if (job->painter) {
         if (job->painter->isActive()) job->painter->end();
         delete job->painter;
@@ -511,6 +515,8 @@ int textwin_print_setup(print_job *job, TextWindow *w, bool from_command)
     finish_run(job);
     delete own;
     job->printer = nullptr;
+    // A cancelled print to a file leaves no partial file behind.
+    if (job->cancelled && job->to_file) file_unlink(job->output_file.c_str());
     // A print from a command tells when the printer took nothing.
     return from_command && job->failed ? no_printer() : 0;
 }
@@ -560,8 +566,8 @@ int textwin_print(int fd, print_job *job, bool plain)
     finish_run(job);
     delete own;
     job->printer = nullptr;
-    // Break: the partial output file goes.
-    if (rc && job->to_file) file_unlink(job->output_file.c_str());
+    // Break or Cancel: the partial output file goes.
+    if ((rc || job->cancelled) && job->to_file) file_unlink(job->output_file.c_str());
     return rc ? rc : job->failed ? no_printer() : 0;
 }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -486,6 +487,7 @@ private slots:
         viewer_tw *w = textwin_new_viewer();
         QVERIFY(viewer_open_topic(w, "regress", 12));
         const int number = w->number;
+        int rc_cancel = -1;
         struct name_case {
             std::string option;
         } cases[] = {{""}, {", name(#" + std::to_string(number) + ")"}};
@@ -521,6 +523,27 @@ private slots:
         });
         frame->print->trigger();
         QVERIFY(gs_text(button).find("Syntax of regress") != std::string::npos);
+        // Cancel in the progress box at the end of the first page: the
+        // document is aborted and no partial file is left.
+        auto *poll = new QTimer;
+        int cancels = 0;
+        QObject::connect(poll, &QTimer::timeout, [poll, &cancels] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<PrintProgressBox *>(t); box && box->isVisible()) {
+                    // The box stays usable while the windows are disabled.
+                    QVERIFY(box->cancel->isEnabled());
+                    box->cancel->click();
+                    ++cancels;
+                    poll->stop();
+                }
+        });
+        poll->start(0);
+        const std::string cancelled = work_file("cancelled.prn");
+        QVERIFY(cmd_exec_for_gui(("translate @Viewer " + cancelled).c_str(), &rc_cancel, 0));
+        delete poll;
+        QCOMPARE(cancels, 1);
+        QCOMPARE(rc_cancel, 0);
+        QVERIFY(!QFile::exists(QString::fromStdString(cancelled)));
         // An unknown name finds no Viewer.
         int rc = 0;
         QVERIFY(cmd_exec_for_gui(("translate @Viewer " + work_file("n.txt") + ", name(nosuch)").c_str(), &rc, 0));
