@@ -37,6 +37,7 @@
 #include "ui/textwin/textwin_copy.h"
 #include "ui/textwin/textwin_find.h"
 #include "ui/textwin/textwin_font.h"
+#include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
 
 void (*TextWindow::beep_hook)() = [] { QApplication::beep(); };
@@ -101,6 +102,7 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     auto_timer_ = new QTimer(this);
     auto_timer_->setInterval(10);
     connect(auto_timer_, &QTimer::timeout, this, &TextWindow::autoScrollTick);
+    connect(this, &TextWindow::printWanted, this, [this] { textwin_print_contents(this); });
     // The font saved for the kind, else the default of size choice 0.
     makeDefaultFont(0);
     textwin_read_font(this);

@@ -41,6 +41,8 @@
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "ui/prefs/general_prefs.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_print.h"
+#include "ui/textwin/textwin_translate.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
 
@@ -311,7 +313,7 @@ void ViewerView::context_menu(const QPoint &global)
         else if (key == "EDIT_PREFERENCES")
             connect(a, &QAction::triggered, [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
         else if (key == "POPUP_FONT") connect(a, &QAction::triggered, this, [this] { text->command(TextWindow::CmdFont); });
-        else if (key == "FILE_PRINT") a->setEnabled(false);   // printing comes with the print dialogs
+        else if (key == "FILE_PRINT") connect(a, &QAction::triggered, this, [this] { textwin_print_contents(text); });
     }
     m.exec(global);
     if (ViewerFrame *f = frame()) f->update_controls();
@@ -421,8 +423,9 @@ void ViewerFrame::build_toolbar()
     refresh->setObjectName("refresh");
     print->setObjectName("print");
     find->setObjectName("find");
-    // Printing of the pages comes with the print dialogs.
-    print->setEnabled(false);
+    connect(print, &QAction::triggered, this, [this] {
+        if (ViewerView *v = active_view()) textwin_print_contents(v->text);
+    });
     connect(find, &QAction::triggered, this, [this] {
         find_visible = true;
         if (ViewerView *v = active_view()) v->text->showFind(true);
@@ -538,8 +541,9 @@ void ViewerFrame::build_menus()
     });
     file->addAction(menu_text("WINDOW_VIEWER_CLOSE_ALL"), [] { viewer_close_all(); });
     file->addSeparator();
-    QAction *p = file->addAction(menu_text("FILE_PRINT") + "\tCtrl+P");
-    p->setEnabled(false);
+    file->addAction(menu_text("FILE_PRINT") + "\tCtrl+P", this, [this] {
+        if (ViewerView *v = active_view()) textwin_print_contents(v->text);
+    });
     file->addSeparator();
     file->addAction(menu_text("FILE_EXIT"), this, [this] { try_close(); });
 
@@ -1006,4 +1010,5 @@ void viewer_install()
     viewer_links.open_topic = open_in_active;
     viewer_windows.close_all = viewer_close_all_frames;
     jni_hook.view = [](const char *text) { open_in_active(text, -2); };
+    textwin_translate_install();
 }

@@ -102,3 +102,34 @@ PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_FMT_2 = Press {0} or Cancel in it befor
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_1 = The dialog cannot be reset while Korva is busy.
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_2 = Wait until the running command has finished, then try again.
 ALERT_CLIPBOARD_WONT_ACCEPT_DATA = The clipboard would not accept the command.
+
+# Printing of the text windows: Output Settings, Printer Preferences and
+# the progress box.
+PRINT_SETTINGS_TITLE.WIN = Output Settings
+PRINT_LBL_HEADER = Header:
+PRINT_LBL_NAME = Name:
+PRINT_LBL_PROJECT = Project:
+PRINT_CHK_PRINT_LINE_NUMBERS = Print line numbers
+PRINT_CHK_PRINT_HEADER = Print header
+PRINT_CHK_PRINT_LOGO = Print logo
+PRINT_BTN_PREFS.WIN = Prefs...
+PRINT_LBL_PRINTING.WIN = Printing
+PRINT_LBL_PRINTING_IN_PROGRESS.WIN = Printing in progress...
+PRINT_LBL_SENDING.WIN = Sending to the printer...
+PRINT_LBL_CANCEL_HINT.WIN = Press Cancel to stop printing.
+PREFS_PRINTER_TITLE = Printer Preferences
+PREFS_LBL_MARGINS = Margins (inches)
+PREFS_LBL_MARGINS_LEFT = Left:
+PREFS_LBL_MARGINS_RIGHT = Right:
+PREFS_LBL_MARGINS_TOP = Top:
+PREFS_LBL_MARGINS_BOTTOM = Bottom:
+PREFS_LBL_COLOR_SCHEME = Color scheme:
+BTN_FONT = Font...
+PREFS_LBL_RESULTS.WIN = Results
+PREFS_LBL_STANDARD.WIN = Standard text
+PREFS_LBL_ERROR.WIN = Errors
+PREFS_LBL_INPUT.WIN = Input
+PREFS_LBL_LINK.WIN = Links
+PREFS_LBL_HILITE.WIN = Highlighted text
+PREFS_CHK_BOLD = Bold
+PREFS_CHK_UNDERLINE = Underline

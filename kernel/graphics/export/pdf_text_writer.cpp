@@ -15,6 +15,7 @@
 #include "kernel/graphics/translators/tr_options.h"
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_pager.h"
+#include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -439,12 +440,14 @@ int pdf_text_options_parse(pdf_text_settings *c, int mode)
     return ps_fontsize_check(pg.fontsize);
 }
 
-int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stored, int kind)
+namespace {
+
+// One text PDF translation: the document made, the fonts loaded, the page
+// grid laid out, the lines fed by feed (a started pager in, 0 or a Break
+// value out), then the document saved to the target.
+template <typename Feed>
+int pdf_text_run(pdf_text_writer &w, const char *target, int font_kind, Feed feed)
 {
-    pdf_text_writer w;
-    w.rec = *stored;
-    if (int rc = pdf_text_options_parse(&w.rec, kind)) return rc;
-    if (kind == 6) tr_scheme_apply(w.rec.page.pens, w.rec.page.schemes);
     HPDF_Doc hdoc = pdf_export_new_document();
     if (!hdoc) return 691;
     PdfDocument doc;
@@ -455,7 +458,7 @@ int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stor
     } freer{&doc};
     w.doc = &doc;
     if (pdf_export_error.raised) return pdf_export_failed();
-    const int frc = pdf_fonts_load(&doc, w.rec.addfonts, w.rec.autofont != 0, kind, &w.added);
+    const int frc = pdf_fonts_load(&doc, w.rec.addfonts, w.rec.autofont != 0, font_kind, &w.added);
     if (pdf_export_error.raised) return pdf_export_failed();
     if (frc) return frc;
     ps_text_settings &r = w.rec.page;
@@ -473,7 +476,7 @@ int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stor
     lay.projecttext = r.projecttext;
     // The target is written only by the save: Break and errors before it
     // leave a file of that name as it was.
-    if (int rc = tr_pager_run(fd, lay, kind == 6 ? translate_feed_kmcl : translate_feed_plain, 0)) return rc;
+    if (int rc = feed(lay)) return rc;
     if (pdf_export_error.raised) return pdf_export_failed();
     // An input without a line still gives a document of one page.
     if (doc.pages.empty() && !page_add(&w)) return pdf_export_failed();
@@ -488,9 +491,38 @@ int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stor
     return report_file_written(target, "PDF");
 }
 
-int translate_viewer_pdf(const char *, const pdf_text_settings *, int)
+}  // namespace
+
+int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stored, int kind)
 {
-    // This build keeps no scroll-back of a Results or Viewer window.
-    err_print("Viewer not open\n");
-    return 601;
+    pdf_text_writer w;
+    w.rec = *stored;
+    if (int rc = pdf_text_options_parse(&w.rec, kind)) return rc;
+    if (kind == 6) tr_scheme_apply(w.rec.page.pens, w.rec.page.schemes);
+    return pdf_text_run(w, target, kind, [&](const tr_pager_layout &lay) {
+        return tr_pager_run(fd, lay, kind == 6 ? translate_feed_kmcl : translate_feed_plain, 0);
+    });
+}
+
+int translate_viewer_pdf(const tr_window *window, const char *target, const pdf_text_settings *stored, int)
+{
+    if (!window || !window->window) {
+        err_print("Viewer not open\n");
+        return 601;
+    }
+    pdf_text_writer w;
+    w.rec = *stored;
+    if (int rc = pdf_text_options_parse(&w.rec, 6)) return rc;
+    tr_scheme_apply(w.rec.page.pens, w.rec.page.schemes);
+    return pdf_text_run(w, target, window->viewer ? 17 : 18, [&](const tr_pager_layout &lay) {
+        pager p;
+        std::snprintf(p.header_text, sizeof p.header_text, "%s", lay.headertext);
+        std::snprintf(p.user_text, sizeof p.user_text, "%s", lay.user_text);
+        std::snprintf(p.project_text, sizeof p.project_text, "%s", lay.projecttext);
+        pager_start(nullptr, &p, lay.device, lay.user, lay.width, lay.page_length, lay.left_margin, lay.top_margin,
+                    0);
+        const int rc = tr_window_feed(window, &p);
+        pager_free(&p);
+        return rc;
+    });
 }

@@ -32,6 +32,7 @@ struct pdf_text_writer {
 int pdf_text_page_callback(void *user, const uint8_t *line, int code);
 
 int translate_text_pdf(int fd, const char *target, const pdf_text_settings *stored, int kind);
-int translate_viewer_pdf(const char *target, const pdf_text_settings *stored, int kind);
+struct tr_window;
+int translate_viewer_pdf(const tr_window *window, const char *target, const pdf_text_settings *stored, int kind);
 // The options (mode 6 allows scheme()).
 int pdf_text_options_parse(pdf_text_settings *copy, int mode);

@@ -12,11 +12,13 @@
 #include "kernel/graphics/translators/ps_page.h"
 #include "kernel/graphics/translators/text_ps.h"
 #include "kernel/graphics/translators/tr_options.h"
+#include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "platform/cups_print.h"
@@ -80,6 +82,26 @@ int prn_target_check(const char *target, int open_mode)
     return fd < 0 ? -fd : 0;
 }
 
+// A file target of the host's printing: made (an existing one without
+// replace is refused) and removed again, its absolute name kept as the
+// print-to-file path. An empty target prints on the printer.
+int prn_file_target(const char *target, int open_mode, prn_settings *copy)
+{
+    copy->to_file = 0;
+    copy->print_path.clear();
+    if (!target[0]) return 0;
+    char name[PATH_BUF_SIZE];
+    std::snprintf(name, sizeof name, "%s", target);
+    const int fd = file_open(name, open_mode);
+    if (fd < 0) return -fd;
+    file_close(fd);
+    file_unlink(name);
+    path_make_absolute(name, sizeof name);
+    copy->print_path = name;
+    copy->to_file = 1;
+    return 0;
+}
+
 }  // namespace
 
 int prn_options_parse(prn_settings *c)
@@ -107,6 +129,11 @@ int translate_text_prn(int fd, const char *target, int open_mode, const prn_sett
     // Options first: an option error must leave an existing target alone.
     if (int rc = prn_options_parse(&copy)) return rc;
     const bool to_file = target[0] != '\0';
+    if (!to_file && tr_windows.print_file) {
+        // A host with text windows prints on its own printer.
+        if (int rc = prn_file_target(target, open_mode, &copy)) return rc;
+        return tr_windows.print_file(fd, &copy, kind != 9);
+    }
     if (!to_file && !plat_print_have_default()) return prn_no_printer();
     std::string path;
     int out;
@@ -140,17 +167,20 @@ int translate_text_prn(int fd, const char *target, int open_mode, const prn_sett
     return 0;
 }
 
-int translate_viewer_prn(const char *target, int open_mode, const prn_settings *stored, int kind)
+int translate_viewer_prn(const tr_window *window, const char *target, int open_mode, const prn_settings *stored,
+                         int kind)
 {
-    if (kind == 19) {
-        // This build keeps no Viewer windows.
+    if (kind == 19 && (!window || !window->window)) {
         disp_text_at(LEVEL_ERROR, "Viewer not open\n");
         return 601;
     }
     prn_settings copy = *stored;
     if (int rc = prn_options_parse(&copy)) return rc;
-    // The Results window's lines are printed by the text windows, which
-    // this build does not keep: nothing is printed, as when the print is
-    // cancelled.
-    return prn_target_check(target, open_mode);
+    if (!window || !window->window || !tr_windows.print_window) {
+        // No Results window to print: nothing is printed, as when the print
+        // is cancelled.
+        return prn_target_check(target, open_mode);
+    }
+    if (int rc = prn_file_target(target, open_mode, &copy)) return rc;
+    return tr_windows.print_window(window, &copy);
 }

@@ -10,6 +10,7 @@
 #include "kernel/graphics/translators/tr_options.h"
 #include "kernel/graphics/translators/tr_page_size.h"
 #include "kernel/graphics/translators/tr_pager.h"
+#include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -138,9 +139,37 @@ int translate_text_ps(int fd, const char *target, int open_mode, const ps_text_s
     return report_file_written(target, "PostScript");
 }
 
-int translate_viewer_ps(const char *, int, const ps_text_settings *)
+int translate_viewer_ps(const tr_window *window, const char *target, int open_mode, const ps_text_settings *stored)
 {
-    // This build keeps no scroll-back of a Results or Viewer window.
-    disp_text_at(LEVEL_ERROR, "Viewer not open\n");
-    return 601;
+    if (!window || !window->window) {
+        disp_text_at(LEVEL_ERROR, "Viewer not open\n");
+        return 601;
+    }
+    ps_writer w;
+    w.rec = *stored;
+    if (int rc = ps_text_options_parse(&w.rec, 3)) return rc;
+    tr_scheme_apply(w.rec.pens, w.rec.schemes);
+    file_out out;
+    if (int rc = file_out_open(&out, target, (open_mode & FOPEN_REPLACE) != 0)) return rc;
+    w.rec.fd = out.fd;
+    ps_text_settings &r = w.rec;
+    int left = 0, top = 0;
+    ps_page_grid(&r, &left, &top);
+    pager p;
+    std::snprintf(p.header_text, sizeof p.header_text, "%s", r.headertext);
+    std::snprintf(p.user_text, sizeof p.user_text, "%s", r.user);
+    std::snprintf(p.project_text, sizeof p.project_text, "%s", r.projecttext);
+    pager_start(nullptr, &p, ps_page, &w, r.chars_per_line, r.lines_per_page, left, top, 0);
+    const int rc = tr_window_feed(window, &p);
+    pager_free(&p);
+    if (rc) {
+        file_out_abandon(&out);
+        return rc;
+    }
+    ps_writer_flush(&w);
+    if (w.failed || file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
+        return file_error_rc(693, target);
+    }
+    return report_file_written(target, "PostScript");
 }

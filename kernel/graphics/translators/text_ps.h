@@ -9,7 +9,8 @@
 #include "kernel/graphics/translators/tr_settings.h"
 
 int translate_text_ps(int fd, const char *target, int open_mode, const ps_text_settings *stored, int kind);
-int translate_viewer_ps(const char *target, int open_mode, const ps_text_settings *stored);
+struct tr_window;
+int translate_viewer_ps(const tr_window *window, const char *target, int open_mode, const ps_text_settings *stored);
 
 // The options of these translators (mode 3 allows scheme()).
 int ps_text_options_parse(ps_text_settings *copy, int mode);

@@ -2,11 +2,13 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/translators/text_txt.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "kernel/graphics/translators/tr_options.h"
 #include "kernel/graphics/translators/tr_pager.h"
+#include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/graphics/translators/translate_cmd.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -144,10 +146,30 @@ int translate_text_txt(int fd, const char *target, int open_mode, const txt_sett
     return report_file_written(target, kind == 2 ? ".log" : ".txt");
 }
 
-int translate_viewer_txt(const char *, int, const txt_settings *)
+int translate_viewer_txt(const tr_window *window, const char *target, int open_mode, const txt_settings *stored)
 {
-    // This build keeps no scroll-back of a Results or Viewer window, so
-    // there is never a window whose lines could be translated.
-    disp_text_at(LEVEL_ERROR, "Viewer not open\n");
-    return 601;
+    if (!window || !window->window) {
+        disp_text_at(LEVEL_ERROR, "Viewer not open\n");
+        return 601;
+    }
+    txt_writer w;
+    w.rec = *stored;
+    if (int rc = txt_options_parse(&w.rec)) return rc;
+    file_out out;
+    if (int rc = file_out_open(&out, target, (open_mode & FOPEN_REPLACE) != 0)) return rc;
+    w.rec.fd = out.fd;
+    pager p;
+    std::snprintf(p.header_text, sizeof p.header_text, "%s", w.rec.headertext);
+    std::snprintf(p.user_text, sizeof p.user_text, "%s", w.rec.user);
+    std::snprintf(p.project_text, sizeof p.project_text, "%s", w.rec.projecttext);
+    pager_start(nullptr, &p, txt_page_callback, &w, w.rec.linesize, w.rec.pagelines, w.rec.lmargin, 0, w.rec.logo);
+    const int rc = tr_window_feed(window, &p);
+    pager_free(&p);
+    if (rc) return txt_abandon(&out, rc);
+    txt_flush(&w);
+    if (w.failed || file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
+        return file_error_rc(693, target);
+    }
+    return report_file_written(target, ".txt");
 }

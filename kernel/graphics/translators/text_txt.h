@@ -9,7 +9,9 @@
 
 // The front ends; their return codes are the command's.
 int translate_text_txt(int fd, const char *target, int open_mode, const txt_settings *stored, int kind);
-int translate_viewer_txt(const char *target, int open_mode, const txt_settings *stored);
+// A window's lines (window null or without a window: "Viewer not open").
+struct tr_window;
+int translate_viewer_txt(const tr_window *window, const char *target, int open_mode, const txt_settings *stored);
 
 // The options of these translators, read into the working copy.
 int txt_options_parse(txt_settings *copy);

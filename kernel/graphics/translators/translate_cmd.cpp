@@ -20,6 +20,7 @@
 #include "kernel/graphics/translators/text_ps.h"
 #include "kernel/graphics/translators/text_txt.h"
 #include "kernel/graphics/translators/tr_settings.h"
+#include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/graphics/translators/translator_table.h"
 #include "kernel/graphics/translators/transmap.h"
 #include "kernel/interp/core/err_msg.h"
@@ -42,11 +43,21 @@ int translate_no_graph_window()
     return 693;
 }
 
+// The text window of a window source: a Viewer (the odd kinds from 13 to
+// 19) by name() or the active one, else the Results window; null when the
+// host has none.
+const tr_window *window_of(int kind, const std::string &name, tr_window *out)
+{
+    const bool viewer = kind == 13 || kind == 15 || kind == 17 || kind == 19;
+    return tr_window_find(viewer, viewer ? name.c_str() : "", out) ? out : nullptr;
+}
+
 // source: the source file as named (its messages name it), empty for a
 // window source.
 int translate_dispatch(int kind, int fd, const char *source, const char *target, int mode,
                        const std::string &window_name)
 {
+    tr_window win;
     switch (kind) {
     case 39: return translate_gph_svg(fd, source, target, mode);
     case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
@@ -62,9 +73,9 @@ int translate_dispatch(int kind, int fd, const char *source, const char *target,
         return rc;
     }
     case 1: case 2: return translate_text_txt(fd, target, mode, tr_txt_record(kind), kind);
-    case 13: case 14: return translate_viewer_txt(target, mode, tr_txt_record(kind));
+    case 13: case 14: return translate_viewer_txt(window_of(kind, window_name, &win), target, mode, tr_txt_record(kind));
     case 6: case 7: case 8: return translate_text_pdf(fd, target, tr_pdf_record(kind), kind);
-    case 17: case 18: return translate_viewer_pdf(target, tr_pdf_record(kind), kind);
+    case 17: case 18: return translate_viewer_pdf(window_of(kind, window_name, &win), target, tr_pdf_record(kind), kind);
     case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
     case 28: return translate_gph_pdf(fd, source, target);
     case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
@@ -73,9 +84,10 @@ int translate_dispatch(int kind, int fd, const char *source, const char *target,
     case 12: return translate_gph_prn(fd, source, target, mode);
     case 21: return translate_graph_prn(target, mode);
     case 3: case 4: case 5: return translate_text_ps(fd, target, mode, tr_ps_record(kind), kind);
-    case 15: case 16: return translate_viewer_ps(target, mode, tr_ps_record(kind));
+    case 15: case 16: return translate_viewer_ps(window_of(kind, window_name, &win), target, mode, tr_ps_record(kind));
     case 9: case 10: case 11: return translate_text_prn(fd, target, mode, tr_prn_record(kind), kind);
-    case 19: case 20: return translate_viewer_prn(target, mode, tr_prn_record(kind), kind);
+    case 19: case 20:
+        return translate_viewer_prn(window_of(kind, window_name, &win), target, mode, tr_prn_record(kind), kind);
     default: return translate_no_graph_window();
     }
 }
