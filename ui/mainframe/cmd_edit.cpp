@@ -228,13 +228,18 @@ CCmdEdit::CCmdEdit(QWidget *parent) : QsciScintilla(parent)
         null_key(c, SCMOD_CTRL);
     for (char c : std::string("ABCDEFGHKPQVWXYZ6"))
         null_key(c, SCMOD_CTRL | SCMOD_SHIFT);
+    ReloadFont(true);
+    ApplyColors();
+}
+
+void CCmdEdit::ReloadFont(bool saved)
+{
     cmdwin_font kept;
-    if (read_font(&kept))
+    if (saved && read_font(&kept))
         cmdwin.font = kept;
     else
         default_font(&cmdwin.font, screen_dpi(this));
     ApplyFont();
-    ApplyColors();
 }
 
 CCmdEdit::~CCmdEdit()

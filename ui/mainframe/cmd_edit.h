@@ -31,6 +31,9 @@ public:
 
     // Applies the kept command-window font (the window layer's record).
     void ApplyFont();
+    // The record again from the saved font ("Command"), or the default
+    // when none is saved or saved is false; then applied.
+    void ReloadFont(bool saved);
     // The fixed face at the given point size, then applied.
     void SetFontSize(int points);
     void ApplyColors();
