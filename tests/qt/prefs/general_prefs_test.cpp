@@ -272,6 +272,31 @@ private slots:
         *t = saved;
     }
 
+    // Apply hands the template to every open Viewer window at once.
+    void viewerApplyReachesOpenViewers()
+    {
+        textwin *t = textwin_kind_record(TEXTWIN_VIEWER);
+        const textwin saved = *t;
+        viewer_tw *v = textwin_new_viewer();
+        QVERIFY(v);
+        QCOMPARE(viewer_new_window(v), 0);
+        auto *view = qobject_cast<ViewerView *>(v->view);
+        QVERIFY(view && view->text);
+        {
+            GuiGeneralPrefsDialog d(nullptr, 1);
+            QWidget *p = d.page(1);
+            child<QComboBox>(p, 1040)->setCurrentIndex(7);
+            child<GuiColorButton>(p, 1150)->setColor(QColor(200, 100, 50));
+            child<QLineEdit>(p, 1001)->setText(QStringLiteral("6"));
+            d.applyAll();
+        }
+        QCOMPARE(view->text->record()->scheme, 7);
+        QCOMPARE(view->text->record()->line_gap, 6);
+        QCOMPARE(view->text->record()->pens[7].color, textwin_rgb(200, 100, 50));
+        viewer_close_all_frames();
+        *t = saved;
+    }
+
     void dataEditorPageWithoutItsManagerShowsTheDefaults()
     {
         QVERIFY(gui_dataeditor_prefs_get() == nullptr);
