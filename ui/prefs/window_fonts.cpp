@@ -6,7 +6,6 @@
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/prefs/general_prefs.h"
-#include "ui/services/gui_windows.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_font.h"
@@ -64,11 +63,7 @@ int win_choose_font(QWidget *frame, int command)
 {
     if (command >= 0xF200 && command <= 0xF20F) {
         (void)frame;   // the Results window is the one of the main frame
-        TextWindow *w = results_text_window();
-        if (!w) return 0;
-        gui_modal_windows(w, 1, 1);
-        w->command(TextWindow::CmdFont);
-        gui_modal_windows(w, 0, 1);
+        if (TextWindow *w = results_text_window()) w->command(TextWindow::CmdFont);
         return 0;
     }
     if (command >= 0xF800 && command <= 0xF80F) {

@@ -17,6 +17,8 @@
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_font.h"
+#include "ui/viewer/viewer_frame.h"
+#include "ui/viewer/viewer_record.h"
 #include "tests/qt/qt_test_util.h"
 
 namespace {
@@ -24,11 +26,14 @@ namespace {
 // What came up modally, then closed again.
 QString seen;
 int seen_page = -1;
+int watch = 0;   // a watch left over from a case where nothing came up does nothing
 void note_and_close()
 {
     seen.clear();
     seen_page = -1;
-    qt_when_modal([](QWidget *w) {
+    const int mine = ++watch;
+    qt_when_modal([mine](QWidget *w) {
+        if (mine != watch) return;
         seen = QString::fromLatin1(w->metaObject()->className());
         if (auto *d = qobject_cast<GuiGeneralPrefsDialog *>(w)) seen_page = d->currentPage();
         if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
@@ -126,6 +131,31 @@ private slots:
         }
         if (opened == QLatin1String("GuiGeneralPrefsDialog")) QCOMPARE(seen_page, 0);
         results_device_detach();
+    }
+
+    // While the Results font dialog is up the program's other windows (here
+    // a Viewer) are disabled; afterwards they are enabled again.
+    void fontDialogDisablesTheOtherWindows()
+    {
+        CMainFrame *f = main_frame_create();
+        QVERIFY(f);
+        f->show();
+        viewer_tw *v = textwin_new_viewer();
+        QVERIFY(v);
+        QCOMPARE(viewer_new_window(v), 0);
+        QWidget *viewer = v->frame;
+        QVERIFY(viewer && viewer->isEnabled());
+        bool disabled_meanwhile = false;
+        ++watch;
+        qt_when_modal([&](QWidget *w) {
+            disabled_meanwhile = !viewer->isEnabled();
+            if (auto *d = qobject_cast<QDialog *>(w)) d->reject();
+        });
+        QCOMPARE(win_choose_font(f, 0xF200), 0);
+        QVERIFY(disabled_meanwhile);
+        QVERIFY(viewer->isEnabled());
+        viewer_close_all_frames();
+        main_frame_destroy();
     }
 
     // The preferences item of the Results window's menu opens the dialog
