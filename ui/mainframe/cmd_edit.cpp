@@ -198,6 +198,8 @@ std::string cmdwin_trim_line(const std::string &text)
     return t;
 }
 
+void cmdwin_font_save() { write_font(cmdwin.font); }
+
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes)
 {
     const size_t kept = text_bytes >= selected_bytes ? text_bytes - selected_bytes : 0;

@@ -23,6 +23,9 @@ std::string cmdwin_trim_line(const std::string &text);
 // selection of selected_bytes bytes stays under CMDWIN_PASTE_LIMIT bytes.
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes);
 
+// Writes the Command window's font record (section "Command").
+void cmdwin_font_save();
+
 class CCmdEdit : public QsciScintilla {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "ui/prefs/prefs_save.h"
 
 #include "kernel/winhost/window/win_prefs_save.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_frame.h"
 #include "ui/prefs/general_prefs.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/table_copy_dialog.h"
@@ -18,6 +20,8 @@ void gui_save_text_fonts()
     if (viewer_tw *v = viewer_active_record())
         if (auto *view = qobject_cast<ViewerView *>(v->view); view && view->text)
             textwin_save_font(view->text);
+    if (CMainFrame *f = main_frame(); f && f->GetCommandWindow())
+        cmdwin_font_save();
 }
 
 void gui_save_text_windows()

@@ -5,7 +5,8 @@
 #pragma once
 
 // The fonts of the Results window and of the active Viewer of the first
-// Viewer frame, each under its window's section.
+// Viewer frame, each under its window's section, and of the main frame's
+// Command window ("Command").
 void gui_save_text_fonts();
 // "linegap", "schemetype" and the custom schemes of the Results record and
 // of the Viewer template; "Table"/"Barflag".

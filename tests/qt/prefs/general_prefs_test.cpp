@@ -374,13 +374,17 @@ private slots:
         rec->scheme = 7;
         rec->line_gap = 2;
         setv.scrollbufsize = 358400;
-        for (const char *n : {"KorvaWin", "Prefsave"}) winpref_delete(n[0] == 'K' ? "Korva" : "Overall", n);
+        winpref_delete("Korva", "KorvaWin");
+        winpref_delete("Overall", "Prefsave");
+        winpref_delete("Results", nullptr);
+        winpref_delete("Command", nullptr);
         prefs_save_all();
         const std::string expected = std::to_string(normal.x()) + "," + std::to_string(normal.y()) + "," +
                                      std::to_string(normal.width()) + "," + std::to_string(normal.height()) + ",0";
         QCOMPARE(get("Korva", "KorvaWin"), expected);
         QCOMPARE(get("Overall", "Prefsave"), std::string("yes"));
         QCOMPARE(get("Results", "Exists"), std::string("Exists"));
+        QCOMPARE(get("Command", "Exists"), std::string("Exists"));
         QCOMPARE(get("Results", "schemetype"), std::string("7"));
         QCOMPARE(get("Results", "linegap"), std::string("2"));
         QCOMPARE(get("global", "scrollbufsize"), std::string("358400"));
