@@ -14,7 +14,6 @@
 #include "kernel/interp/flow/run_hooks.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/serset/serset_stream.h"
-#include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -33,15 +32,6 @@ int shut_graphs(shutdown_run &run)
         for (int n = 0; n < 2000; ++n)
             serset_drop(n);
     }
-    return 0;
-}
-
-// The window layer's saved preferences: on the terminal host, the
-// translator settings.
-int shut_prefs(shutdown_run &run)
-{
-    if (run.level >= 20)
-        prefs_translators_save();
     return 0;
 }
 
@@ -66,7 +56,6 @@ void graphics_register()
     programs_hook.serset_file_write = serset_file_write;
     programs_hook.serset_file_read = serset_file_read;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;
-    shutdown_pieces[SHUT_PREFS] = shut_prefs;
     serset_fn_install();
     run_hook.gph_level_end = gph_level_end;
     macro_hook.gdi_query = gr_query_param;

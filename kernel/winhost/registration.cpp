@@ -26,6 +26,7 @@
 #include "kernel/winhost/console/win_command.h"
 #include "kernel/winhost/window/recent_files.h"
 #include "kernel/winhost/window/win_shell.h"
+#include "kernel/winhost/window/win_prefs_save.h"
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "platform/fonts.h"
 #include <string>
@@ -47,6 +48,14 @@ void submit_command(const char *text)
 {
     cmdwin_put_text(text);
     cmdwin_submit();
+}
+
+// The window layer's preferences, once start-up has read them.
+int shut_prefs(shutdown_run &run)
+{
+    if (run.level >= 20)
+        prefs_save_all();
+    return 0;
 }
 
 void status_show_cwd()
@@ -85,6 +94,7 @@ void winhost_register()
     startup_pieces[START_WINDOW] = host_start_window;
     startup_pieces[START_BATCH_LOG] = host_start_batch_log;
     startup_pieces[START_TYPE_AHEAD] = host_start_type_ahead;
+    shutdown_pieces[SHUT_PREFS] = shut_prefs;
     shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
     dispatch_hook.shell = cmd_shell;
     line_hook.read_console = console_read_line;

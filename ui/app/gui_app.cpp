@@ -21,6 +21,7 @@
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/prefs/prefs_save.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_frame.h"
 
@@ -150,12 +151,14 @@ int gui_app_main(int argc, char **argv)
     gui_pump_install();
     gui_services_install();
     viewer_install();
+    gui_prefs_save_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))
         main_frame_create();
     const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
     main_frame_destroy();
+    gui_prefs_save_remove();
     gui_automation_stop();
     gui_pump_remove();
     gui_cmdline_reset(&gui_app.cmdline);

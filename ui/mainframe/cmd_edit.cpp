@@ -198,6 +198,8 @@ std::string cmdwin_trim_line(const std::string &text)
     return t;
 }
 
+void cmdwin_font_save() { write_font(cmdwin.font); }
+
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes)
 {
     const size_t kept = text_bytes >= selected_bytes ? text_bytes - selected_bytes : 0;
@@ -228,13 +230,18 @@ CCmdEdit::CCmdEdit(QWidget *parent) : QsciScintilla(parent)
         null_key(c, SCMOD_CTRL);
     for (char c : std::string("ABCDEFGHKPQVWXYZ6"))
         null_key(c, SCMOD_CTRL | SCMOD_SHIFT);
+    ReloadFont(true);
+    ApplyColors();
+}
+
+void CCmdEdit::ReloadFont(bool saved)
+{
     cmdwin_font kept;
-    if (read_font(&kept))
+    if (saved && read_font(&kept))
         cmdwin.font = kept;
     else
         default_font(&cmdwin.font, screen_dpi(this));
     ApplyFont();
-    ApplyColors();
 }
 
 CCmdEdit::~CCmdEdit()

@@ -23,6 +23,9 @@ std::string cmdwin_trim_line(const std::string &text);
 // selection of selected_bytes bytes stays under CMDWIN_PASTE_LIMIT bytes.
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes);
 
+// Writes the Command window's font record (section "Command").
+void cmdwin_font_save();
+
 class CCmdEdit : public QsciScintilla {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ public:
 
     // Applies the kept command-window font (the window layer's record).
     void ApplyFont();
+    // The record again from the saved font ("Command"), or the default
+    // when none is saved or saved is false; then applied.
+    void ReloadFont(bool saved);
     // The fixed face at the given point size, then applied.
     void SetFontSize(int points);
     void ApplyColors();

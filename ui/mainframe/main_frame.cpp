@@ -40,6 +40,7 @@
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/prefs/general_prefs.h"
 #include "ui/services/gui_exit.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -304,6 +305,7 @@ bool CMainFrame::Create()
     connect(text, &TextWindow::linkActivated, this, [](int kind, const QByteArray &target, int open) {
         viewer_results_link(kind, target.constData(), open);
     });
+    connect(text, &TextWindow::preferencesWanted, this, [] { gui_general_prefs_open(GUI_PREFS_PAGE_RESULTS); });
     results_device_attach(text);
 
     ApplyLayout(LAYOUT_NORMAL);

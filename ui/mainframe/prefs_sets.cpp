@@ -23,6 +23,7 @@
 #pragma pop_macro("slots")
 #include "kernel/winhost/console/win_command.h"
 #include "kernel/winhost/window/win_host.h"
+#include "kernel/winhost/window/win_prefs_save.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
@@ -108,10 +109,11 @@ void read_window_flags()
 }
 
 // The main placement in section "Korva" ("KorvaWin": x, y, width, height,
-// maximised).
+// maximised), by the normal rectangle also while the frame is minimised.
 void write_main_placement(const CMainFrame *f)
 {
-    const QRect g = f->isMaximized() ? f->normalGeometry() : f->geometry();
+    const QRect normal = f->isMaximized() || f->isMinimized() ? f->normalGeometry() : f->geometry();
+    const QRect g = normal.isValid() ? normal : f->geometry();
     char value[128];
     std::snprintf(value, sizeof value, "%d,%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height(), f->isMaximized() ? 1 : 0);
     winpref_set("Korva", "KorvaWin", value);
@@ -248,16 +250,20 @@ void window_pref_manager_add(CPrefManager *m)
         list.push_back(m);
 }
 
-void save_window_prefs()
+void win_save_prefs()
 {
-    CMainFrame *f = main_frame();
-    settings_batch_begin();
-    win_command(nullptr, CMD_SAVE_WINDOW_PREFS, 0);
     write_window_flags();
-    if (f) {
+    if (CMainFrame *f = main_frame()) {
         write_main_placement(f);
         f->SaveWindowState();
     }
+}
+
+void save_window_prefs()
+{
+    settings_batch_begin();
+    win_command(nullptr, CMD_SAVE_WINDOW_PREFS, 0);
+    win_save_prefs();
     for (CPrefManager *m : window_pref_managers())
         m->Save();
     settings_batch_end();
@@ -606,5 +612,14 @@ bool prefs_sets_command(int id, const std::string &caption)
     return false;
 }
 
-void prefs_sets_install() { gui_frame_ops.load_prefs_set = frame_load_set; }
-void prefs_sets_remove() { gui_frame_ops.load_prefs_set = nullptr; }
+void prefs_sets_install()
+{
+    gui_frame_ops.load_prefs_set = frame_load_set;
+    win_prefs_host.save_placement = win_save_prefs;
+}
+
+void prefs_sets_remove()
+{
+    gui_frame_ops.load_prefs_set = nullptr;
+    win_prefs_host.save_placement = nullptr;
+}

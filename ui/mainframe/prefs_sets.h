@@ -68,6 +68,10 @@ int prefs_set_delete(const std::string &name);
 // set was deleted, 1 when the user declined.
 int prefs_set_on_delete(const std::string &name);
 
+// The main placement (by the normal rectangle, with the maximised flag),
+// the frame's window records and the window-preference flags: the window
+// layer's part of the preferences saved at exit.
+void win_save_prefs();
 // The window-preference commands over every preference manager.
 void save_window_prefs();
 void load_window_prefs();

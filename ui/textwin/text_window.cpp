@@ -32,6 +32,7 @@
 #include "kernel/output/text/textidx.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/services/gui_windows.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
@@ -663,8 +664,11 @@ void TextWindow::command(int id)
     case CmdPrint: emit printWanted(); break;
     case CmdPreferences: emit preferencesWanted(); break;
     case CmdFont: {
+        // The program's other windows wait while the font dialog is up.
         bool ok = false;
+        gui_modal_windows(this, 1, 1);
         const QFont f = QFontDialog::getFont(&ok, font_, this, QString(), QFontDialog::MonospacedFonts);
+        gui_modal_windows(this, 0, 1);
         if (ok) setTextFont(f);
         break;
     }

@@ -143,6 +143,9 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
     jumpto_button = make_list("POPUP_JUMP_TO", "jumpto", 2);
     lay->addWidget(bar);
     text = new TextWindow(TEXTWIN_VIEWER, this);
+    // The schemes and line gap of the Viewer template, as General
+    // Preferences last set them.
+    textwin_template_apply(text);
     // The pages' stores belong to the record's history.
     textidx_free(text->record()->file);
     text->record()->file = nullptr;

@@ -14,6 +14,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/window/win_shell.h"
+#include "kernel/winhost/window/win_prefs_save.h"
 
 namespace {
 
@@ -146,6 +147,9 @@ int win_command(void *target, uint32_t command, intptr_t lparam)
         return 0;
     case 124:
         kbd_push_text("update query\r");
+        return 0;
+    case 157:
+        prefs_save_all();
         return 0;
     case 158: {
         char v[16];
