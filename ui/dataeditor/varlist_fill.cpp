@@ -34,9 +34,11 @@ int32_t varlist_numbers(int32_t *out, int32_t cap)
     int32_t n = 0;
     const char *name = mir.nam;
     // Only "(e)" begins with a parenthesis, so one byte of each name decides.
-    for (uint32_t v = 1; v <= mir.K && n < cap; ++v, name += DSA_NAME_SLOT)
+    for (uint32_t v = 1; v <= mir.K && n < cap; ++v, name += DSA_NAME_SLOT) {
+        __builtin_prefetch(name + 32 * DSA_NAME_SLOT);
         if (name[0] != '(' || std::strcmp(name, "(e)") != 0)
             out[n++] = (int32_t)v;
+    }
     return n;
 }
 
