@@ -31,6 +31,7 @@
 #include "ui/panes/pane_links.h"
 #include "ui/panes/var_pane.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -372,6 +373,9 @@ void VarPaneTest::commandsShowAfterReload()
     QCOMPARE(t->index(3, VAR_COL_LABEL).data().toString(), QString("Weight in pounds"));
     QCOMPARE(t->index(5, VAR_COL_TYPE).data().toString(), QString("str5"));
     QCOMPARE(t->index(4, VAR_COL_FORMAT).data().toString(), QString("%9.2f"));
+    frame->resize(420, 260);
+    pane->resize(420, 260);
+    qt_keep_picture(pane, "var_pane_after_commands.png");
     const struct {
         const char *filter;
         QStringList shown;
