@@ -36,7 +36,9 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
@@ -264,7 +266,8 @@ bool CMainFrame::Create()
     QMenuBar *menus = menuBar();
     menus->setObjectName(QStringLiteral("Korva Menus"));
     menus->setNativeMenuBar(false);
-    toolbar_ = addToolBar(QStringLiteral("Korva Toolbar"));
+    toolbar_ = new CKrToolBar(QStringLiteral("Korva Toolbar"), this);
+    addToolBar(toolbar_);
     toolbar_->setObjectName(QStringLiteral("Korva Toolbar"));
     const int icon = scaled(16);
     toolbar_->setIconSize(QSize(icon, icon));
@@ -791,6 +794,8 @@ CMainFrame *main_frame_create()
     startup_hook.host_level = frame_startup_level;
     modal_windows_install();
     prefs_sets_install();
+    main_menu_install();
+    main_toolbar_install();
     return f;
 }
 
@@ -805,6 +810,8 @@ void main_frame_destroy()
         results_device_detach();
     modal_windows_remove();
     prefs_sets_remove();
+    main_toolbar_remove();
+    main_menu_remove();
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;
