@@ -36,10 +36,12 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/pane_caption.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/services/gui_exit.h"
@@ -796,6 +798,8 @@ CMainFrame *main_frame_create()
     prefs_sets_install();
     main_menu_install();
     main_toolbar_install();
+    pane_captions_install(f);
+    main_toolbar_apply_icon_size(f);
     return f;
 }
 

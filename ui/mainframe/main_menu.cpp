@@ -10,6 +10,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
 #include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/panes/recent_list.h"
@@ -495,6 +496,10 @@ void main_command_run(int id, const QString &caption)
 {
     if (main_command_hooks.command && main_command_hooks.command(id, caption))
         return;
+    if (id == CMD_CUSTOMIZE) {
+        main_customize(main_frame());
+        return;
+    }
     prefs_sets_command(id, caption.toStdString());
 }
 
