@@ -36,7 +36,9 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_prefs.h"
+#include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
@@ -768,6 +770,15 @@ void CMainFrame::changeEvent(QEvent *e)
             cmd_->setFocus(Qt::ActiveWindowFocusReason);
         app_active_ = active;
     }
+    if (e->type() == QEvent::WindowStateChange) {
+        // The program's other windows go down and come back with the frame.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(e);
+        const bool was_min = change->oldState() & Qt::WindowMinimized;
+        if (isMinimized() && !was_min)
+            main_minimize_all();
+        else if (!isMinimized() && was_min)
+            main_restore_all();
+    }
     QMainWindow::changeEvent(e);
 }
 
@@ -791,6 +802,8 @@ CMainFrame *main_frame_create()
     startup_hook.host_level = frame_startup_level;
     modal_windows_install();
     prefs_sets_install();
+    main_commands_install();
+    main_session_install();
     return f;
 }
 
@@ -805,6 +818,7 @@ void main_frame_destroy()
         results_device_detach();
     modal_windows_remove();
     prefs_sets_remove();
+    main_commands_remove();
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;

@@ -1,0 +1,438 @@
+// The main frame's lists of the program's windows and what their items do.
+#include "ui/mainframe/main_windows.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSessionManager>
+#include <QTabWidget>
+
+#include "kernel/interp/settings/gui_prefs.h"
+// Qt's "slots" keyword would rename a field of the text tables.
+#pragma push_macro("slots")
+#undef slots
+#include "kernel/interp/settings/l10n_texts.h"
+#pragma pop_macro("slots")
+#include "kernel/winhost/viewer/viewer_windows.h"
+#include "kernel/winhost/window/doedit_windows.h"
+#include "kernel/winhost/window/recent_files.h"
+#include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_drops.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/results_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_windows.h"
+#include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_frame.h"
+#include "ui/viewer/viewer_links.h"
+
+main_window_lists_t main_window_lists;
+
+namespace {
+
+using namespace main_cmd;
+
+QString text_of(const char *kind, const char *key)
+{
+    char buf[512];
+    l10n_text(kind, key, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+// The floating panes docked when the main window was minimised, and the
+// windows minimised with it.
+struct minimised_state {
+    std::vector<QPointer<QDockWidget>> panes;
+    std::vector<QPointer<QWidget>> windows;
+    bool forced_dockable = false;
+};
+minimised_state minimised;
+
+QAction *add_item(QMenu *menu, const QString &caption, int id, bool enabled = true, bool group = false)
+{
+    if (group && !menu->isEmpty())
+        menu->addSeparator();
+    QAction *a = menu->addAction(caption);
+    a->setData(id);
+    a->setEnabled(enabled);
+    QObject::connect(a, &QAction::triggered, a, [id] { main_frame_command(id); });
+    return a;
+}
+
+QString window_caption(QWidget *w) { return w ? w->windowTitle() : QString(); }
+
+// Restores a minimised top-level window, else brings it forward.
+void bring_forward(QWidget *w)
+{
+    if (!w)
+        return;
+    QWidget *top = w->window();
+    if (top->isMinimized())
+        top->showNormal();
+    top->raise();
+    top->activateWindow();
+}
+
+// The graph windows' Close command.
+constexpr int GRAPH_CLOSE = 32872;
+
+}  // namespace
+
+std::vector<QWidget *> main_viewer_windows()
+{
+    std::vector<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *frame = qobject_cast<ViewerFrame *>(top);
+        if (!frame || !frame->tabs)
+            continue;
+        for (int i = 0; i < frame->tabs->count(); ++i)
+            if (auto *v = qobject_cast<ViewerView *>(frame->tabs->widget(i)); v && v->text)
+                out.push_back(v);
+    }
+    return out;
+}
+
+std::string main_viewer_caption(QWidget *view)
+{
+    auto *v = qobject_cast<ViewerView *>(view);
+    std::string title = v && v->record ? v->record->title : std::string();
+    if (title.empty() && v)
+        title = v->doc_title.toStdString();
+    return "Viewer - " + title;
+}
+
+std::vector<QWidget *> main_doedit_frames() { return {}; }
+
+std::vector<QWidget *> main_graph_windows() { return {}; }
+
+QWidget *main_find_top_graph()
+{
+    const std::vector<QWidget *> graphs = main_graph_windows();
+    return graphs.empty() ? nullptr : graphs.front();
+}
+
+void main_notify_graph_windows()
+{
+    for (QWidget *g : main_graph_windows())
+        if (gui_is_graph_editor(g))
+            QMetaObject::invokeMethod(g, "onCommand", Q_ARG(int, GRAPH_CLOSE));
+}
+
+void main_close_all_viewers() { viewer_close_all(); }
+
+bool main_fill_popup(int popup_id, QMenu *menu)
+{
+    if (!menu)
+        return false;
+    const QString none = text_of("ui_core", "ITEM_NONE");
+    switch (popup_id) {
+    case DOEDIT_MENU:
+    case DOEDIT_BAR: {
+        menu->clear();
+        main_window_lists.doedits.clear();
+        const bool bar = popup_id == DOEDIT_BAR;
+        int items = 0;
+        if (!bar) {
+            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_NEW"), DOEDIT_MENU);
+            ++items;
+        }
+        int id = popup_id + 1;
+        bool first = true;
+        for (QWidget *w : main_doedit_frames()) {
+            main_window_lists.doedits.push_back(w);
+            add_item(menu, window_caption(w), id++, true, first && !bar);
+            first = false;
+            ++items;
+        }
+        if (bar && items == 0)
+            add_item(menu, none, DOEDIT_BAR + 1, false);
+        else if (bar || items > 1)
+            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_CLOSE_ALL"), CLOSE_ALL_DOEDITS, true, true);
+        return true;
+    }
+    case VIEWER_MENU:
+    case VIEWER_BAR: {
+        menu->clear();
+        main_window_lists.viewers.clear();
+        const bool bar = popup_id == VIEWER_BAR;
+        int items = 0;
+        if (!bar) {
+            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_NEW"), VIEWER_MENU);
+            ++items;
+        }
+        int id = popup_id + 1;
+        for (QWidget *v : main_viewer_windows()) {
+            main_window_lists.viewers.push_back(v);
+            add_item(menu, QString::fromStdString(main_viewer_caption(v)), id++);
+            ++items;
+        }
+        if (bar && items == 0)
+            add_item(menu, none, VIEWER_BAR + 1, false);
+        else if (bar || items > 1)
+            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_CLOSE_ALL"), CLOSE_ALL_VIEWERS, true, true);
+        return true;
+    }
+    case GRAPH_MENU:
+    case GRAPH_BAR: {
+        menu->clear();
+        main_window_lists.graphs.clear();
+        const bool bar = popup_id == GRAPH_BAR;
+        QAction *top = bar ? nullptr : add_item(menu, text_of("ui_core", "WINDOW_GRAPH_TOP_GRAPH"), TOP_GRAPH);
+        int id = popup_id + 1, items = 0;
+        for (QWidget *g : main_graph_windows()) {
+            main_window_lists.graphs.push_back(g);
+            const char *key = gui_is_sem_builder(g) ? "LBL_WINDOW_SEM_BUILDER" : "LBL_WINDOW_GRAPH";
+            add_item(menu, text_of("ui_core", key) + QStringLiteral(" - ") + window_caption(g), id++);
+            ++items;
+        }
+        if (bar) {
+            if (items == 0)
+                add_item(menu, none, GRAPH_BAR + 1, false);
+            else
+                add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CLOSE_ALL_GRAPHS, true, true);
+        } else if (items > 0) {
+            add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CLOSE_ALL_GRAPHS, true, true);
+        } else if (top) {
+            top->setEnabled(false);
+        }
+        return true;
+    }
+    case PRINT_LIST: {
+        menu->clear();
+        main_window_lists.viewers.clear();
+        main_window_lists.graphs.clear();
+        main_window_lists.doedits.clear();
+        add_item(menu, text_of("ui_core", "LBL_WINDOW_RESULTS"), PRINT_LIST);
+        int id = PRINT_LIST + 1;
+        for (QWidget *v : main_viewer_windows()) {
+            main_window_lists.viewers.push_back(v);
+            add_item(menu, QString::fromStdString(main_viewer_caption(v)), id++)->setProperty("kind", "VIEWER");
+        }
+        for (QWidget *g : main_graph_windows()) {
+            main_window_lists.graphs.push_back(g);
+            add_item(menu, window_caption(g), id++)->setProperty("kind", "GRAPH");
+        }
+        for (QWidget *d : main_doedit_frames()) {
+            main_window_lists.doedits.push_back(d);
+            add_item(menu, window_caption(d), id++)->setProperty("kind", "DOEDITOR");
+        }
+        return true;
+    }
+    case MORE_MENU:
+        menu->clear();
+        add_item(menu, text_of("ui_core", "TB_MAIN_SHOW_MORE"), MORE_SHOW);
+        add_item(menu, text_of("ui_core", "TB_MAIN_CLEAR_MORE"), MORE_CLEAR);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool main_doedit_list_item(int id)
+{
+    if (id == DOEDIT_MENU || id == DOEDIT_BAR) {
+        gui_doedit_open(nullptr, nullptr);
+        return true;
+    }
+    const int first = id > DOEDIT_BAR ? DOEDIT_BAR : DOEDIT_MENU;
+    const int at = id - first - 1;
+    if (at < 0 || at >= (int)main_window_lists.doedits.size())
+        return true;
+    bring_forward(main_window_lists.doedits[at]);
+    return true;
+}
+
+bool main_viewer_list_item(int id)
+{
+    if (id == VIEWER_MENU) {
+        viewer_tw *w = textwin_new_viewer();
+        if (!w)
+            return true;
+        if (viewer_open_topic(w, "advice", -1) && !w->view)
+            viewer_new_window(w);
+        return true;
+    }
+    const int first = id > VIEWER_BAR ? VIEWER_BAR : VIEWER_MENU;
+    const int at = id - first - 1;
+    if (at < 0 || at >= (int)main_window_lists.viewers.size())
+        return true;
+    auto *v = qobject_cast<ViewerView *>(main_window_lists.viewers[at].data());
+    ViewerFrame *frame = v ? v->frame() : nullptr;
+    if (!frame)
+        return true;
+    bring_forward(frame);
+    if (frame->tabs)
+        frame->tabs->setCurrentWidget(v);
+    return true;
+}
+
+bool main_graph_list_item(int id)
+{
+    if (id == GRAPH_MENU)
+        return true;
+    if (id == GRAPH_BAR) {
+        QWidget *g = main_find_top_graph();
+        if (!g)
+            for (QWidget *w : main_graph_windows())
+                if (gui_is_sem_builder(w)) {
+                    g = w;
+                    break;
+                }
+        bring_forward(g);
+        return true;
+    }
+    const int first = id > GRAPH_BAR ? GRAPH_BAR : GRAPH_MENU;
+    const int at = id - first - 1;
+    if (at < 0 || at >= (int)main_window_lists.graphs.size())
+        return true;
+    QWidget *g = main_window_lists.graphs[at];
+    if (g && (gui_is_graph_editor(gui_editor_frame_of(g)) || gui_is_sem_builder(gui_editor_frame_of(g))))
+        bring_forward(gui_editor_frame_of(g));
+    return true;
+}
+
+bool main_print_list_item(int id)
+{
+    CMainFrame *f = main_frame();
+    if (id == PRINT_LIST) {
+        CResultsView *v = f ? f->GetResultsView() : nullptr;
+        main_print_window(v ? v->TextWindow() : nullptr, 0);
+        return true;
+    }
+    int at = id - PRINT_LIST - 1;
+    if (at < 0)
+        return true;
+    if (at < (int)main_window_lists.viewers.size()) {
+        main_print_window(main_window_lists.viewers[at], 0);
+        return true;
+    }
+    at -= (int)main_window_lists.viewers.size();
+    if (at < (int)main_window_lists.graphs.size()) {
+        if (QWidget *g = main_window_lists.graphs[at])
+            QMetaObject::invokeMethod(g, "onCommand", Q_ARG(int, 149));
+        return true;
+    }
+    at -= (int)main_window_lists.graphs.size();
+    if (at < (int)main_window_lists.doedits.size())
+        if (QWidget *d = main_window_lists.doedits[at])
+            QMetaObject::invokeMethod(d, "onCommand", Q_ARG(int, 57607));
+    return true;
+}
+
+void main_print_text_window(QWidget *text_window) { (void)text_window; }
+
+void main_print_window(QWidget *window, int flag)
+{
+    (void)flag;
+    CMainFrame *f = main_frame();
+    if (!window) {
+        // The active window: the Viewer in front, else the Results.
+        QWidget *active = QApplication::activeWindow();
+        if (auto *vf = qobject_cast<ViewerFrame *>(active))
+            window = vf->active_view();
+        else if (f && f->GetResultsView())
+            window = f->GetResultsView()->TextWindow();
+    }
+    if (!window)
+        return;
+    if (auto *v = qobject_cast<ViewerView *>(window)) {
+        main_print_text_window(v->text);
+        return;
+    }
+    if (f && f->GetResultsView() && (window == f->GetResultsView() || window == f->GetResultsView()->TextWindow()))
+        main_print_text_window(f->GetResultsView()->TextWindow());
+}
+
+void main_java_file_chooser(const main_java_record *record) { (void)record; }
+
+bool main_recent_entry(bool datasets, int index, std::string *path)
+{
+    std::string entries[RECENT_FILES_MAX];
+    int n = 0;
+    recent_files_read(datasets ? RECENT_DATASETS_KEY : RECENT_FILES_KEY, entries, &n);
+    if (index < 0 || index >= n)
+        return false;
+    *path = entries[index];
+    return true;
+}
+
+void main_open_recent(const std::string &path, bool datasets)
+{
+    int kind = datasets ? 2 : gui_file_kinds(path.c_str());
+    if (kind == 0)
+        kind = 2;
+    // The entry moves to the front of its lists.
+    recent_file_note(path.c_str(), -1);
+    gui_open_file_by_kind(path.c_str(), kind, nullptr);
+}
+
+void main_minimize_all()
+{
+    CMainFrame *f = main_frame();
+    if (!f || gui_prefs.floatwindows)
+        return;
+    if (!gui_prefs.dockable) {
+        gui_prefs.dockable = 1;
+        minimised.forced_dockable = true;
+        f->ApplyDockingSettings();
+    }
+    minimised.panes.clear();
+    minimised.windows.clear();
+    for (int id : MAIN_PANE_IDS)
+        if (QDockWidget *d = f->Pane(id); d && d->isFloating()) {
+            minimised.panes.push_back(d);
+            d->setFloating(false);
+        }
+    for (QWidget *w : main_graph_windows())
+        if (w && w->isWindow() && !w->isMinimized()) {
+            w->showMinimized();
+            minimised.windows.push_back(w);
+        }
+}
+
+void main_restore_all()
+{
+    CMainFrame *f = main_frame();
+    if (!f || gui_prefs.floatwindows)
+        return;
+    for (const QPointer<QDockWidget> &d : minimised.panes)
+        if (d)
+            d->setFloating(true);
+    minimised.panes.clear();
+    if (minimised.forced_dockable) {
+        gui_prefs.dockable = 0;
+        minimised.forced_dockable = false;
+        f->ApplyDockingSettings();
+    }
+    for (const QPointer<QWidget> &w : minimised.windows)
+        if (w)
+            w->showNormal();
+    minimised.windows.clear();
+}
+
+bool main_query_end_session()
+{
+    const QString text = text_of("ui_ex", "EXIT_MSGBOX_PLEASE_EXIT_KORVA_BEFORE_WIN.WIN");
+    gui_msgbox(GUI_MB_INFO, main_frame(), text.toUtf8().constData(), nullptr, nullptr);
+    return false;
+}
+
+void main_session_install()
+{
+    static bool installed = false;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || installed)
+        return;
+    installed = true;
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager &manager) {
+        if (!main_frame())
+            return;
+        if (manager.allowsInteraction()) {
+            main_query_end_session();
+            manager.release();
+        }
+        manager.cancel();
+    });
+}
