@@ -54,10 +54,10 @@ bool one_of(const std::string &ext, std::initializer_list<const char *> list)
     return false;
 }
 
-std::string ui_text(const char *key)
+std::string ui_ex_text(const char *key)
 {
     char buf[512];
-    l10n_text("ui_core", key, buf, sizeof buf);
+    l10n_text("ui_ex", key, buf, sizeof buf);
     return buf;
 }
 
@@ -67,8 +67,8 @@ bool submit_use(const std::string &quoted)
 {
     std::string options;
     if (data_changed_count() != 0) {
-        const std::string save = ui_text("BTN_SAVE"), dont = ui_text("BTN_DONT_SAVE"),
-                          cancel = ui_text("BTN_CANCEL");
+        const std::string save = ui_ex_text("BTN_SAVE"), dont = ui_ex_text("BTN_DONT_SAVE"),
+                          cancel = ui_ex_text("BTN_CANCEL");
         char text[512], detail[512];
         l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_1", text, sizeof text);
         l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_2", detail, sizeof detail);

@@ -126,7 +126,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
 {
     if (!menu)
         return false;
-    const QString none = text_of("ui_core", "ITEM_NONE");
+    const QString none = text_of("menu", "ITEM_NONE");
     switch (popup_id) {
     case DOEDIT_MENU:
     case DOEDIT_BAR: {
