@@ -39,6 +39,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
@@ -50,8 +51,6 @@
 #include "ui/panes/property_pane.h"
 
 namespace {
-
-using namespace main_cmd;
 
 bool in_range(int id, int first, int last) { return id >= first && id <= last; }
 
@@ -106,26 +105,6 @@ void results_to_front()
         t->setFocus(Qt::OtherFocusReason);
 }
 
-// The Properties pane while one of its items is being edited.
-bool is_editing_properties(QWidget *target)
-{
-    auto *p = qobject_cast<CDataPropertyPane *>(main_pane_widget(GUI_PANE_PROPERTIES));
-    return p && target == p && p->IsEditing();
-}
-
-// The caption of the frame's menu item that carries the id (the set name
-// of a preference-set item), empty when none.
-std::string main_command_caption(int id)
-{
-    CMainFrame *f = main_frame();
-    if (!f)
-        return std::string();
-    for (QAction *a : f->findChildren<QAction *>())
-        if (a->data().toInt() == id && !a->text().isEmpty())
-            return a->text().remove(QLatin1Char('&')).toStdString();
-    return std::string();
-}
-
 // Copy in a list pane: the pane's own copy key.
 void copy_from_pane(QWidget *pane)
 {
@@ -134,15 +113,6 @@ void copy_from_pane(QWidget *pane)
         return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
     QApplication::sendEvent(w, &press);
-}
-
-// The idle rule: commands are off while a graph editor edits its graph.
-bool idle_rule() { return !gui_graph_editor_editing(); }
-
-bool clipboard_has_text()
-{
-    const QMimeData *m = QGuiApplication::clipboard()->mimeData();
-    return m && m->hasText();
 }
 
 // Runs the main window's frame routing of the recent lists: the entry is
@@ -230,23 +200,23 @@ long main_java_request(int code, const main_java_record *r)
     }
 }
 
-long main_frame_command(int id, int code, intptr_t param)
+long main_frame_command(int id, int code, intptr_t param, const QString &caption)
 {
     CMainFrame *f = main_frame();
     if (ksettings.kernel_progress > 18) {
         switch (id) {
-        case JAVA_REQUEST:
+        case CMD_JAVA_REQUEST:
             return main_java_request(code, reinterpret_cast<const main_java_record *>(param));
-        case PANE_COMMAND: activate_pane(GUI_PANE_COMMAND); break;
-        case PANE_REVIEW: activate_pane(GUI_PANE_REVIEW); break;
-        case PANE_VARIABLES: activate_pane(GUI_PANE_VARIABLES); break;
-        case SAVE_WINDOW_PREFS: save_window_prefs(); break;
-        case LOAD_WINDOW_PREFS: load_window_prefs(); break;
-        case FONT:
+        case CMD_WINDOW_COMMAND: activate_pane(GUI_PANE_COMMAND); break;
+        case CMD_WINDOW_REVIEW: activate_pane(GUI_PANE_REVIEW); break;
+        case CMD_WINDOW_VARIABLES: activate_pane(GUI_PANE_VARIABLES); break;
+        case CMD_SAVE_WINDOW_PREFS: save_window_prefs(); break;
+        case CMD_LOAD_WINDOW_PREFS: load_window_prefs(); break;
+        case CMD_CHOOSE_FONT:
             if (TextWindow *t = active_text_window())
                 t->command(TextWindow::CmdFont);
             else if (CCmdEdit *c = focused_command_window())
-                c->OnCommand(FONT);
+                c->OnCommand(CMD_CHOOSE_FONT);
             break;
         default:
             win_command(f, (uint32_t)id, param);
@@ -254,32 +224,32 @@ long main_frame_command(int id, int code, intptr_t param)
         }
     }
     // The frame's own handlers.
-    if (id == JAVA_STARTUP) {
+    if (id == CMD_HELP_ANNOUNCEMENTS) {
         java_startup_job(1);
         return 1;
     }
-    if (id == FILE_OPEN) {
+    if (id == CMD_FILE_OPEN) {
         file_open_dialog(f, nullptr);
         return 1;
     }
-    if (id == LANGUAGE_DIALOG) {
+    if (id == CMD_UI_LANGUAGE) {
         dlg_open_by_name("_langp", "", false, nullptr, f, 0, nullptr);
         return 1;
     }
     if (in_range(id, 299, 306) || id == 6999 || in_range(id, 7000, 7149))
-        return prefs_sets_command(id, main_command_caption(id)) ? 1 : 0;
-    if (id == CUSTOMIZE) {
+        return prefs_sets_command(id, caption.toStdString()) ? 1 : 0;
+    if (id == CMD_CUSTOMIZE) {
         if (main_customize_hook)
             main_customize_hook();
         return 1;
     }
-    if (id == FIND || id == FIND_NEXT) {
+    if (id == CMD_EDIT_FIND || id == CMD_EDIT_FIND_NEXT) {
         TextWindow *t = results_text();
         if (!t)
             return 1;
         const TextFindBar *bar = t->findChild<TextFindBar *>();
         const QString text = bar ? bar->text() : QString();
-        if (id == FIND || text.isEmpty()) {
+        if (id == CMD_EDIT_FIND || text.isEmpty()) {
             t->showFind(true);
             return 1;
         }
@@ -287,133 +257,40 @@ long main_frame_command(int id, int code, intptr_t param)
         t->find(text, back ? 1 : 0);
         return 1;
     }
-    if (id == PANE_PROPERTIES) {
+    if (id == CMD_WINDOW_PROPERTIES) {
         activate_pane(GUI_PANE_PROPERTIES);
         return 1;
     }
-    if (in_range(id, RECENT_DATA_FIRST, RECENT_DATA_LAST)) {
-        open_recent(id - RECENT_DATA_FIRST, true);
+    if (in_range(id, CMD_RECENT_DATA_FIRST, CMD_RECENT_DATA_LAST)) {
+        open_recent(id - CMD_RECENT_DATA_FIRST, true);
         return 1;
     }
-    if (in_range(id, RECENT_FILE_FIRST, RECENT_FILE_LAST)) {
-        open_recent(id - RECENT_FILE_FIRST, false);
+    if (in_range(id, CMD_RECENT_FILE_FIRST, CMD_RECENT_FILE_LAST)) {
+        open_recent(id - CMD_RECENT_FILE_FIRST, false);
         return 1;
     }
-    if (in_range(id, DOEDIT_MENU, DOEDIT_MENU + 15) || in_range(id, DOEDIT_BAR, DOEDIT_BAR + 15))
+    if (in_range(id, CMD_POPUP_DOEDIT_WINDOW, CMD_POPUP_DOEDIT_WINDOW + 15) || in_range(id, CMD_POPUP_DOEDIT_TOOLBAR, CMD_POPUP_DOEDIT_TOOLBAR + 15))
         return main_doedit_list_item(id) ? 1 : 0;
-    if (in_range(id, VIEWER_MENU, VIEWER_MENU + 99) || in_range(id, VIEWER_BAR, VIEWER_BAR + 99))
+    if (in_range(id, CMD_POPUP_VIEWER_WINDOW, CMD_POPUP_VIEWER_WINDOW + 99) || in_range(id, CMD_POPUP_VIEWER_TOOLBAR, CMD_POPUP_VIEWER_TOOLBAR + 99))
         return main_viewer_list_item(id) ? 1 : 0;
-    if (in_range(id, GRAPH_MENU, GRAPH_MENU + 99) || in_range(id, GRAPH_BAR, GRAPH_BAR + 99))
+    if (in_range(id, CMD_POPUP_GRAPH_WINDOW, CMD_POPUP_GRAPH_WINDOW + 99) || in_range(id, CMD_POPUP_GRAPH_TOOLBAR, CMD_POPUP_GRAPH_TOOLBAR + 99))
         return main_graph_list_item(id) ? 1 : 0;
-    if (in_range(id, PRINT_LIST, PRINT_LIST + 99))
+    if (in_range(id, CMD_POPUP_PRINT, CMD_POPUP_PRINT + 99))
         return main_print_list_item(id) ? 1 : 0;
-    if (id == CLOSE_ALL_VIEWERS) {
+    if (id == CMD_CLOSE_ALL_VIEWERS) {
         main_close_all_viewers();
         return 1;
     }
-    if (id == CLOSE_ALL_GRAPHS) {
+    if (id == CMD_CLOSE_ALL_GRAPHS) {
         gui_sem_query_close_all();
         main_notify_graph_windows();
         return 1;
     }
-    if (id == CLOSE_ALL_DOEDITS) {
+    if (id == CMD_CLOSE_ALL_DOEDITORS) {
         gui_projects_query_save();
         return 1;
     }
     return 0;
-}
-
-int main_command_state(int id)
-{
-    const bool idle = idle_rule();
-    switch (id) {
-    case 46:
-    case 162:
-        return idle && dsa_sys.mirror.K > 0 ? 1 : 0;
-    case 92: return idle && logs.unnamed.fd == 0 ? 1 : 0;
-    case 93: return idle && logs.unnamed.fd != 0 ? 1 : 0;
-    case 94: return idle && logs.unnamed.fd != 0 && logs.unnamed.on ? 1 : 0;
-    case 95: return idle && logs.unnamed.fd != 0 && !logs.unnamed.on ? 1 : 0;
-    case DOEDIT_MENU:
-    case DOEDIT_BAR:
-        return 1;
-    case GRAPH_BAR: return main_graph_windows().empty() ? 0 : 1;
-    case MORE_MENU: return (interp.busy || interp.main_busy) && kbd_ring.waiting ? 1 : 0;
-    case VIEWER_BAR:
-    case PRINT_LIST:
-    case 89:
-        return -1;
-    case 136:
-    case 164:
-    case 172: {
-        TextWindow *t = results_text();
-        CMainFrame *f = main_frame();
-        return t && f && f->FocusedPaneWindow() == t && t->hasSelection() ? 1 : 0;
-    }
-    case 147: {
-        CMainFrame *f = main_frame();
-        QWidget *target = f ? f->FocusedPaneWindow() : nullptr;
-        TextWindow *t = results_text();
-        if (t && target == t && t->hasSelection())
-            return 1;
-        return target && target != t && target != f->GetResultsView() ? 1 : 0;
-    }
-    case 148: {
-        CMainFrame *f = main_frame();
-        QWidget *target = f ? f->FocusedPaneWindow() : nullptr;
-        const bool ok = target && (target == gui_command_window() || target == results_text() ||
-                                   is_editing_properties(target));
-        return ok && clipboard_has_text() ? 1 : 0;
-    }
-    default: break;
-    }
-    static const int idle_ids[] = {59, 79, 83, 84, 85, 86, 87, 96, 97, 103, 109, 110, 116, 142, 143, 146, 155, 156,
-                                   160, 184, 189, 263, 269, 6997, 6998, 6999, 8100, 8200, 33187, 63488};
-    for (int i : idle_ids)
-        if (i == id)
-            return idle ? 1 : 0;
-    if (in_range(id, 118, 129) || in_range(id, 20000, 22500))
-        return idle ? 1 : 0;
-    return -1;
-}
-
-const char *main_command_tip_key(int id)
-{
-    switch (id) {
-    case 160: return "TB_FILE_OPEN";
-    case 79: return "TB_MAIN_LOG";
-    case 86: return "TB_MAIN_DATA_EDITOR_EDIT";
-    case 87: return "TB_MAIN_DATA_EDITOR_BROWSE";
-    case 33187: return "TB_MANAGE_VARIABLES";
-    case 46:
-    case 162:
-        return "TB_FILE_SAVE";
-    case DOEDIT_MENU:
-    case DOEDIT_BAR:
-        return "TB_MAIN_NEW_DOFILE_EDITOR";
-    case VIEWER_BAR: return "TB_MAIN_NEW_VIEWER";
-    case GRAPH_BAR: return "TB_MAIN_GRAPH_TO_FRONT";
-    case PRINT_LIST: return "TB_MAIN_PRINT_RESULTS";
-    case MORE_MENU: return "TB_MAIN_SHOW_MORE";
-    case 89: return "TB_MAIN_BREAK";
-    default: return nullptr;
-    }
-}
-
-void main_update_action(QAction *action, int id)
-{
-    if (!action)
-        return;
-    const int state = main_command_state(id);
-    if (state >= 0)
-        action->setEnabled(state == 1);
-    if (const char *key = main_command_tip_key(id)) {
-        char buf[512];
-        l10n_text("ui_core", key, buf, sizeof buf);
-        const QString text = QString::fromUtf8(buf);
-        action->setToolTip(text);
-        action->setStatusTip(text);
-    }
 }
 
 int main_window_command(void *target, uint32_t number, intptr_t lparam)
@@ -426,7 +303,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     switch (number) {
     case 46: save_as_prompt(f, nullptr); break;
     case 162: file_save_dialog(f, nullptr); break;
-    case 59: main_viewer_list_item(VIEWER_MENU); break;
+    case 59: main_viewer_list_item(CMD_POPUP_VIEWER_WINDOW); break;
     case 82:
     case 152:
         results_to_front();
@@ -463,7 +340,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (TextWindow *t = active_text_window())
             t->selectAll();
         break;
-    case 153: main_graph_list_item(GRAPH_BAR); break;
+    case 153: main_graph_list_item(CMD_POPUP_GRAPH_TOOLBAR); break;
     case 155: activate_pane(GUI_PANE_REVIEW); break;
     case 156: activate_pane(GUI_PANE_VARIABLES); break;
     case 157: save_window_prefs(); break;
@@ -476,6 +353,10 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
 
 void main_commands_install()
 {
+    main_command_hooks.command = [](int id, const QString &caption) {
+        return main_frame_command(id, 0, 0, caption) != 0;
+    };
+    main_command_hooks.fill_popup = [](QMenu *menu, int popup_id) { return main_fill_popup(popup_id, menu); };
     app_link.window_command = main_window_command;
     app_link.print_window = [](void *window, int flag) { main_print_window(static_cast<QWidget *>(window), flag); };
     app_link.command_window = gui_command_window();
@@ -486,6 +367,8 @@ void main_commands_install()
 
 void main_commands_remove()
 {
+    main_command_hooks.command = nullptr;
+    main_command_hooks.fill_popup = nullptr;
     app_link.window_command = nullptr;
     app_link.print_window = nullptr;
     app_link.command_window = nullptr;

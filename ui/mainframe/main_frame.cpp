@@ -37,7 +37,9 @@
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/prefs_sets.h"
@@ -266,7 +268,8 @@ bool CMainFrame::Create()
     QMenuBar *menus = menuBar();
     menus->setObjectName(QStringLiteral("Korva Menus"));
     menus->setNativeMenuBar(false);
-    toolbar_ = addToolBar(QStringLiteral("Korva Toolbar"));
+    toolbar_ = new CKrToolBar(QStringLiteral("Korva Toolbar"), this);
+    addToolBar(toolbar_);
     toolbar_->setObjectName(QStringLiteral("Korva Toolbar"));
     const int icon = scaled(16);
     toolbar_->setIconSize(QSize(icon, icon));
@@ -804,6 +807,8 @@ CMainFrame *main_frame_create()
     prefs_sets_install();
     main_commands_install();
     main_session_install();
+    main_menu_install();
+    main_toolbar_install();
     return f;
 }
 
@@ -819,6 +824,8 @@ void main_frame_destroy()
     modal_windows_remove();
     prefs_sets_remove();
     main_commands_remove();
+    main_toolbar_remove();
+    main_menu_remove();
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;

@@ -23,6 +23,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_frame.h"
@@ -31,8 +32,6 @@
 main_window_lists_t main_window_lists;
 
 namespace {
-
-using namespace main_cmd;
 
 QString text_of(const char *kind, const char *key)
 {
@@ -57,7 +56,8 @@ QAction *add_item(QMenu *menu, const QString &caption, int id, bool enabled = tr
     QAction *a = menu->addAction(caption);
     a->setData(id);
     a->setEnabled(enabled);
-    QObject::connect(a, &QAction::triggered, a, [id] { main_frame_command(id); });
+    // Set as built: the idle update leaves the item alone.
+    a->setProperty("manual_update", true);
     return a;
 }
 
@@ -128,14 +128,14 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         return false;
     const QString none = text_of("menu", "ITEM_NONE");
     switch (popup_id) {
-    case DOEDIT_MENU:
-    case DOEDIT_BAR: {
+    case CMD_POPUP_DOEDIT_WINDOW:
+    case CMD_POPUP_DOEDIT_TOOLBAR: {
         menu->clear();
         main_window_lists.doedits.clear();
-        const bool bar = popup_id == DOEDIT_BAR;
+        const bool bar = popup_id == CMD_POPUP_DOEDIT_TOOLBAR;
         int items = 0;
         if (!bar) {
-            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_NEW"), DOEDIT_MENU);
+            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_NEW"), CMD_POPUP_DOEDIT_WINDOW);
             ++items;
         }
         int id = popup_id + 1;
@@ -147,19 +147,19 @@ bool main_fill_popup(int popup_id, QMenu *menu)
             ++items;
         }
         if (bar && items == 0)
-            add_item(menu, none, DOEDIT_BAR + 1, false);
+            add_item(menu, none, CMD_POPUP_DOEDIT_TOOLBAR + 1, false);
         else if (bar || items > 1)
-            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_CLOSE_ALL"), CLOSE_ALL_DOEDITS, true, true);
+            add_item(menu, text_of("ui_core", "WINDOW_DOEDIT_CLOSE_ALL"), CMD_CLOSE_ALL_DOEDITORS, true, true);
         return true;
     }
-    case VIEWER_MENU:
-    case VIEWER_BAR: {
+    case CMD_POPUP_VIEWER_WINDOW:
+    case CMD_POPUP_VIEWER_TOOLBAR: {
         menu->clear();
         main_window_lists.viewers.clear();
-        const bool bar = popup_id == VIEWER_BAR;
+        const bool bar = popup_id == CMD_POPUP_VIEWER_TOOLBAR;
         int items = 0;
         if (!bar) {
-            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_NEW"), VIEWER_MENU);
+            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_NEW"), CMD_POPUP_VIEWER_WINDOW);
             ++items;
         }
         int id = popup_id + 1;
@@ -169,17 +169,17 @@ bool main_fill_popup(int popup_id, QMenu *menu)
             ++items;
         }
         if (bar && items == 0)
-            add_item(menu, none, VIEWER_BAR + 1, false);
+            add_item(menu, none, CMD_POPUP_VIEWER_TOOLBAR + 1, false);
         else if (bar || items > 1)
-            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_CLOSE_ALL"), CLOSE_ALL_VIEWERS, true, true);
+            add_item(menu, text_of("ui_core", "WINDOW_VIEWER_CLOSE_ALL"), CMD_CLOSE_ALL_VIEWERS, true, true);
         return true;
     }
-    case GRAPH_MENU:
-    case GRAPH_BAR: {
+    case CMD_POPUP_GRAPH_WINDOW:
+    case CMD_POPUP_GRAPH_TOOLBAR: {
         menu->clear();
         main_window_lists.graphs.clear();
-        const bool bar = popup_id == GRAPH_BAR;
-        QAction *top = bar ? nullptr : add_item(menu, text_of("ui_core", "WINDOW_GRAPH_TOP_GRAPH"), TOP_GRAPH);
+        const bool bar = popup_id == CMD_POPUP_GRAPH_TOOLBAR;
+        QAction *top = bar ? nullptr : add_item(menu, text_of("ui_core", "WINDOW_GRAPH_TOP_GRAPH"), CMD_WINDOW_TOP_GRAPH);
         int id = popup_id + 1, items = 0;
         for (QWidget *g : main_graph_windows()) {
             main_window_lists.graphs.push_back(g);
@@ -189,23 +189,23 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         }
         if (bar) {
             if (items == 0)
-                add_item(menu, none, GRAPH_BAR + 1, false);
+                add_item(menu, none, CMD_POPUP_GRAPH_TOOLBAR + 1, false);
             else
-                add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CLOSE_ALL_GRAPHS, true, true);
+                add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CMD_CLOSE_ALL_GRAPHS, true, true);
         } else if (items > 0) {
-            add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CLOSE_ALL_GRAPHS, true, true);
+            add_item(menu, text_of("ui_core", "WINDOW_GRAPH_CLOSE_ALL"), CMD_CLOSE_ALL_GRAPHS, true, true);
         } else if (top) {
             top->setEnabled(false);
         }
         return true;
     }
-    case PRINT_LIST: {
+    case CMD_POPUP_PRINT: {
         menu->clear();
         main_window_lists.viewers.clear();
         main_window_lists.graphs.clear();
         main_window_lists.doedits.clear();
-        add_item(menu, text_of("ui_core", "LBL_WINDOW_RESULTS"), PRINT_LIST);
-        int id = PRINT_LIST + 1;
+        add_item(menu, text_of("ui_core", "LBL_WINDOW_RESULTS"), CMD_POPUP_PRINT);
+        int id = CMD_POPUP_PRINT + 1;
         for (QWidget *v : main_viewer_windows()) {
             main_window_lists.viewers.push_back(v);
             add_item(menu, QString::fromStdString(main_viewer_caption(v)), id++)->setProperty("kind", "VIEWER");
@@ -220,10 +220,10 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         }
         return true;
     }
-    case MORE_MENU:
+    case CMD_TB_MORE:
         menu->clear();
-        add_item(menu, text_of("ui_core", "TB_MAIN_SHOW_MORE"), MORE_SHOW);
-        add_item(menu, text_of("ui_core", "TB_MAIN_CLEAR_MORE"), MORE_CLEAR);
+        add_item(menu, text_of("ui_core", "TB_MAIN_SHOW_MORE"), CMD_MORE_SHOW);
+        add_item(menu, text_of("ui_core", "TB_MAIN_CLEAR_MORE"), CMD_MORE_CLEAR);
         return true;
     default:
         return false;
@@ -232,11 +232,11 @@ bool main_fill_popup(int popup_id, QMenu *menu)
 
 bool main_doedit_list_item(int id)
 {
-    if (id == DOEDIT_MENU || id == DOEDIT_BAR) {
+    if (id == CMD_POPUP_DOEDIT_WINDOW || id == CMD_POPUP_DOEDIT_TOOLBAR) {
         gui_doedit_open(nullptr, nullptr);
         return true;
     }
-    const int first = id > DOEDIT_BAR ? DOEDIT_BAR : DOEDIT_MENU;
+    const int first = id > CMD_POPUP_DOEDIT_TOOLBAR ? CMD_POPUP_DOEDIT_TOOLBAR : CMD_POPUP_DOEDIT_WINDOW;
     const int at = id - first - 1;
     if (at < 0 || at >= (int)main_window_lists.doedits.size())
         return true;
@@ -246,7 +246,7 @@ bool main_doedit_list_item(int id)
 
 bool main_viewer_list_item(int id)
 {
-    if (id == VIEWER_MENU) {
+    if (id == CMD_POPUP_VIEWER_WINDOW) {
         viewer_tw *w = textwin_new_viewer();
         if (!w)
             return true;
@@ -254,7 +254,7 @@ bool main_viewer_list_item(int id)
             viewer_new_window(w);
         return true;
     }
-    const int first = id > VIEWER_BAR ? VIEWER_BAR : VIEWER_MENU;
+    const int first = id > CMD_POPUP_VIEWER_TOOLBAR ? CMD_POPUP_VIEWER_TOOLBAR : CMD_POPUP_VIEWER_WINDOW;
     const int at = id - first - 1;
     if (at < 0 || at >= (int)main_window_lists.viewers.size())
         return true;
@@ -270,9 +270,9 @@ bool main_viewer_list_item(int id)
 
 bool main_graph_list_item(int id)
 {
-    if (id == GRAPH_MENU)
+    if (id == CMD_POPUP_GRAPH_WINDOW)
         return true;
-    if (id == GRAPH_BAR) {
+    if (id == CMD_POPUP_GRAPH_TOOLBAR) {
         QWidget *g = main_find_top_graph();
         if (!g)
             for (QWidget *w : main_graph_windows())
@@ -283,7 +283,7 @@ bool main_graph_list_item(int id)
         bring_forward(g);
         return true;
     }
-    const int first = id > GRAPH_BAR ? GRAPH_BAR : GRAPH_MENU;
+    const int first = id > CMD_POPUP_GRAPH_TOOLBAR ? CMD_POPUP_GRAPH_TOOLBAR : CMD_POPUP_GRAPH_WINDOW;
     const int at = id - first - 1;
     if (at < 0 || at >= (int)main_window_lists.graphs.size())
         return true;
@@ -296,12 +296,12 @@ bool main_graph_list_item(int id)
 bool main_print_list_item(int id)
 {
     CMainFrame *f = main_frame();
-    if (id == PRINT_LIST) {
+    if (id == CMD_POPUP_PRINT) {
         CResultsView *v = f ? f->GetResultsView() : nullptr;
         main_print_window(v ? v->TextWindow() : nullptr, 0);
         return true;
     }
-    int at = id - PRINT_LIST - 1;
+    int at = id - CMD_POPUP_PRINT - 1;
     if (at < 0)
         return true;
     if (at < (int)main_window_lists.viewers.size()) {
@@ -349,6 +349,13 @@ void main_java_file_chooser(const main_java_record *record) { (void)record; }
 
 bool main_recent_entry(bool datasets, int index, std::string *path)
 {
+    if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST)) {
+        if (index < 0 || index >= (int)list->entries().size())
+            return false;
+        *path = list->entries()[index].toStdString();
+        return true;
+    }
+    // Without the application's list, the one kept in the settings file.
     std::string entries[RECENT_FILES_MAX];
     int n = 0;
     recent_files_read(datasets ? RECENT_DATASETS_KEY : RECENT_FILES_KEY, entries, &n);
@@ -363,8 +370,11 @@ void main_open_recent(const std::string &path, bool datasets)
     int kind = datasets ? 2 : gui_file_kinds(path.c_str());
     if (kind == 0)
         kind = 2;
-    // The entry moves to the front of its lists.
-    recent_file_note(path.c_str(), -1);
+    // The entry moves to the front of its list.
+    if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST))
+        list->Add(QString::fromStdString(path));
+    else
+        recent_file_note(path.c_str(), -1);
     gui_open_file_by_kind(path.c_str(), kind, nullptr);
 }
 

@@ -41,7 +41,7 @@ void main_close_all_viewers();
 
 // Rebuilds a dynamic popup: the window lists (35400, 35499, 35599, 35699,
 // 35799, 35899), the print list (35999) and the More dropdown (88). Each
-// action's data is its command id and triggering it routes that command.
+// action's data is its command id (the menus route it when chosen).
 // False for another popup id (the menu is left alone).
 bool main_fill_popup(int popup_id, QMenu *menu);
 

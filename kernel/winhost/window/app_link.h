@@ -22,6 +22,9 @@ struct app_link_state {
     void *main_frame = nullptr;
     // Builds the main window's menus at start-up.
     void (*build_main_menu)(void *frame) = nullptr;
+    // Appends a menu to its parent menu as a submenu with the UTF-8 text
+    // (the menu table's user_menu_append).
+    void (*menu_append_popup)(void *parent, void *menu, const char *text) = nullptr;
     // The main frame's start-up operations.
     void (*allow_restore)(void *frame) = nullptr;
     void (*prepare_startup)(void *frame) = nullptr;

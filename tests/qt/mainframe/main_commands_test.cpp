@@ -2,7 +2,7 @@
 // the commands they submit (file names that macro expansion must leave
 // alone included), the file kinds, the routing of the frame's own commands
 // and of the window layer's, the requests of the Java natives, the dynamic
-// window lists, the idle states, the caption that follows the dataset's
+// window lists, the idle states of the bars, the caption that follows the dataset's
 // name, the geometry the Java natives read, the end-of-session answer and
 // the floating panes around a minimised main window.
 #include <QtTest>
@@ -37,6 +37,8 @@
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -256,17 +258,17 @@ void MainCommandsTest::routing()
     {
         // Before the start-up is through, only the frame's own handlers run.
         ksettings.kernel_progress = 10;
-        main_frame_command(main_cmd::PANE_REVIEW);
+        main_frame_command(CMD_WINDOW_REVIEW);
         QVERIFY(review->isHidden());
         main_frame_command(103);
         QCOMPARE(qt_keys_drained(), std::string());
     }
     started_guard s;
-    main_frame_command(main_cmd::PANE_REVIEW);
+    main_frame_command(CMD_WINDOW_REVIEW);
     QVERIFY(!review->isHidden());
     QDockWidget *props = g.f->Pane(GUI_PANE_PROPERTIES, true);
     props->hide();
-    QCOMPARE(main_frame_command(main_cmd::PANE_PROPERTIES), 1L);
+    QCOMPARE(main_frame_command(CMD_WINDOW_PROPERTIES), 1L);
     QVERIFY(!props->isHidden());
     // Any other command goes to the window layer: 103 clears the Results.
     main_frame_command(103);
@@ -276,7 +278,7 @@ void MainCommandsTest::routing()
     QCOMPARE(qt_keys_drained(), std::string());
     // The Java request of an unknown code is ignored.
     main_java_record rec;
-    QCOMPARE(main_frame_command(main_cmd::JAVA_REQUEST, 42, reinterpret_cast<intptr_t>(&rec)), 0L);
+    QCOMPARE(main_frame_command(CMD_JAVA_REQUEST, 42, reinterpret_cast<intptr_t>(&rec)), 0L);
 }
 
 void MainCommandsTest::windowLayerCommands()
@@ -338,7 +340,7 @@ void MainCommandsTest::javaRequests()
 void MainCommandsTest::windowLists()
 {
     frame_guard g;
-    const std::vector<int> ids = {main_cmd::DOEDIT_BAR, main_cmd::VIEWER_BAR, main_cmd::GRAPH_BAR};
+    const std::vector<int> ids = {CMD_POPUP_DOEDIT_TOOLBAR, CMD_POPUP_VIEWER_TOOLBAR, CMD_POPUP_GRAPH_TOOLBAR};
     // Toolbar dropdowns without windows: a disabled "none" item, no close-all.
     for (int id : ids) {
         QMenu m;
@@ -355,12 +357,12 @@ void MainCommandsTest::windowLists()
         std::vector<bool> enabled;
     };
     const row rows[] = {
-        {main_cmd::DOEDIT_MENU, {main_cmd::DOEDIT_MENU}, {true}},
-        {main_cmd::VIEWER_MENU, {main_cmd::VIEWER_MENU}, {true}},
+        {CMD_POPUP_DOEDIT_WINDOW, {CMD_POPUP_DOEDIT_WINDOW}, {true}},
+        {CMD_POPUP_VIEWER_WINDOW, {CMD_POPUP_VIEWER_WINDOW}, {true}},
         // Without a graph the top-graph item is disabled.
-        {main_cmd::GRAPH_MENU, {main_cmd::TOP_GRAPH}, {false}},
-        {main_cmd::PRINT_LIST, {main_cmd::PRINT_LIST}, {true}},
-        {main_cmd::MORE_MENU, {main_cmd::MORE_SHOW, main_cmd::MORE_CLEAR}, {true, true}},
+        {CMD_POPUP_GRAPH_WINDOW, {CMD_WINDOW_TOP_GRAPH}, {false}},
+        {CMD_POPUP_PRINT, {CMD_POPUP_PRINT}, {true}},
+        {CMD_TB_MORE, {CMD_MORE_SHOW, CMD_MORE_CLEAR}, {true, true}},
     };
     for (const row &r : rows) {
         QMenu m;
@@ -375,9 +377,9 @@ void MainCommandsTest::windowLists()
     QMenu other;
     QVERIFY(!main_fill_popup(12345, &other));
     // Items of windows that have gone do nothing.
-    QVERIFY(main_viewer_list_item(main_cmd::VIEWER_BAR + 5));
-    QVERIFY(main_doedit_list_item(main_cmd::DOEDIT_MENU + 3));
-    QVERIFY(main_graph_list_item(main_cmd::GRAPH_MENU + 2));
+    QVERIFY(main_viewer_list_item(CMD_POPUP_VIEWER_TOOLBAR + 5));
+    QVERIFY(main_doedit_list_item(CMD_POPUP_DOEDIT_WINDOW + 3));
+    QVERIFY(main_graph_list_item(CMD_POPUP_GRAPH_WINDOW + 2));
 }
 
 void MainCommandsTest::idleStates_data()
@@ -414,9 +416,10 @@ void MainCommandsTest::idleStates()
     const log_record saved = logs.unnamed;
     logs.unnamed.fd = log_open ? 99 : 0;
     logs.unnamed.on = log_on ? 1 : 0;
-    const int got = main_command_state(id);
+    bool keep = false;
+    const bool enabled = main_command_enabled(id, &keep);
     logs.unnamed = saved;
-    QCOMPARE(got, state);
+    QCOMPARE(keep ? -1 : enabled ? 1 : 0, state);
 }
 
 void MainCommandsTest::captionFollowsDataset()
