@@ -340,6 +340,7 @@ QDockWidget *CMainFrame::Pane(int id, bool make)
         d->setMinimumWidth(200);
     }
     addDockWidget(Qt::TopDockWidgetArea, d);
+    main_pane_connect(d);
     const pane_info *p = info_of(id);
     const bool large = main_large_screen();
     d->resize(scaled(large ? p->width_large : p->width_small), scaled(large ? p->height_large : p->height_small));
@@ -495,7 +496,10 @@ void CMainFrame::ApplyPaneFeatures()
         QDockWidget *d = Pane(id);
         if (!d)
             continue;
-        QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+        QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable;
+        // A docked pane floats only while docking and undocking are on.
+        if (main_pane_may_float() || d->isFloating())
+            f |= QDockWidget::DockWidgetFloatable;
         // Panes that may not be hidden lose their close button.
         if (pinnable_)
             f |= QDockWidget::DockWidgetClosable;

@@ -22,7 +22,9 @@
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/filtered_list_pane.h"
 #include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
@@ -420,6 +422,57 @@ void main_restore_all()
         if (w)
             w->showNormal();
     minimised.windows.clear();
+}
+
+bool main_pane_may_float() { return gui_prefs.dockable && gui_prefs.dock_undockable; }
+
+QMenu *main_pane_caption_menu(QDockWidget *dock, QWidget *parent)
+{
+    auto *view = dock ? qobject_cast<FilteredListPane *>(dock->widget()) : nullptr;
+    const QString name = dock ? dock->objectName() : QString();
+    if (!view || (name != QStringLiteral("pane%1").arg(GUI_PANE_VARIABLES) &&
+                  name != QStringLiteral("pane%1").arg(GUI_PANE_REVIEW)))
+        return nullptr;
+    auto *menu = new QMenu(parent);
+    QAction *a = menu->addAction(text_of("ui_core", "LBL_DOCKINGPANE_FILTERBAR"));
+    a->setData(CMD_PANE_FILTERBAR);
+    a->setCheckable(true);
+    a->setChecked(view->FilterBarShown());
+    QPointer<FilteredListPane> target = view;
+    QObject::connect(a, &QAction::triggered, menu, [target](bool) {
+        if (target)
+            target->ShowFilterBar(!target->FilterBarShown());
+    });
+    return menu;
+}
+
+void main_pane_connect(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    QObject::connect(dock, &QDockWidget::topLevelChanged, dock, [dock](bool floating) {
+        if (floating && dock->widget())
+            dock->widget()->setFocus(Qt::OtherFocusReason);
+        // A pane docked again floats only by the switches.
+        if (CMainFrame *f = main_frame())
+            f->ApplyDockingSettings();
+        main_refresh_window_list();
+    });
+    QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock](bool visible) {
+        if (!visible && dock->isHidden())
+            main_refresh_window_list();
+    });
+    // The caption's context menu: the title bar is the dock's own area
+    // above its widget.
+    dock->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(dock, &QWidget::customContextMenuRequested, dock, [dock](const QPoint &at) {
+        if (dock->widget() && dock->widget()->geometry().contains(at))
+            return;
+        if (QMenu *menu = main_pane_caption_menu(dock, dock)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(dock->mapToGlobal(at));
+        }
+    });
 }
 
 bool main_query_end_session()

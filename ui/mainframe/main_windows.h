@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QDockWidget;
 class QMenu;
 struct main_java_record;
 
@@ -73,6 +74,17 @@ void main_open_recent(const std::string &path, bool datasets);
 // and shows the windows. Nothing while floatwindows is on.
 void main_minimize_all();
 void main_restore_all();
+
+// A pane's dock as the frame makes it: floated it takes the focus and the
+// window list is rebuilt, as it is when the pane docks or closes; the
+// Variables and Review panes' caption menu shows or hides their filter bar.
+void main_pane_connect(QDockWidget *dock);
+// Whether the user may float a docked pane: docking and the undocking of
+// docked panes are both on.
+bool main_pane_may_float();
+// The caption menu of a pane (its filter-bar item), or null for a pane
+// without one; the item's data is 100 and it is checked while the bar shows.
+QMenu *main_pane_caption_menu(QDockWidget *dock, QWidget *parent);
 
 // The session manager asks whether the program may end: the message that
 // the user should leave the program first, and the answer no.

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
+#include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/filtered_list_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "tests/qt/qt_test_util.h"
@@ -136,6 +139,9 @@ private slots:
     void javaGeometry();
     void endOfSession();
     void minimiseDocksFloatingPanes();
+    void paneFloatingFollowsTheSwitches_data();
+    void paneFloatingFollowsTheSwitches();
+    void paneCaptionMenuTogglesTheFilterBar();
 };
 
 void MainCommandsTest::dropCommands_data()
@@ -492,6 +498,67 @@ void MainCommandsTest::minimiseDocksFloatingPanes()
     QVERIFY(review->isFloating());
     gui_prefs.floatwindows = floatwindows;
     gui_prefs.dockable = dockable;
+}
+
+void MainCommandsTest::paneFloatingFollowsTheSwitches_data()
+{
+    QTest::addColumn<int>("dockable");
+    QTest::addColumn<int>("undockable");
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("may_float");
+    QTest::newRow("both on") << 1 << 1 << false << true;
+    QTest::newRow("undocking off") << 1 << 0 << false << false;
+    QTest::newRow("docking off") << 0 << 1 << false << false;
+    QTest::newRow("already floating") << 0 << 0 << true << true;
+}
+
+void MainCommandsTest::paneFloatingFollowsTheSwitches()
+{
+    QFETCH(int, dockable);
+    QFETCH(int, undockable);
+    QFETCH(bool, floating);
+    QFETCH(bool, may_float);
+    const uint8_t saved_dockable = gui_prefs.dockable;
+    const int32_t saved_undockable = gui_prefs.dock_undockable;
+    frame_guard g;
+    gui_prefs.dockable = (uint8_t)dockable;
+    gui_prefs.dock_undockable = undockable;
+    QDockWidget *vars = g.f->Pane(GUI_PANE_VARIABLES, true);
+    vars->setFloating(floating);
+    g.f->ApplyDockingSettings();
+    QCOMPARE(vars->features().testFlag(QDockWidget::DockWidgetFloatable), may_float);
+    // Floating a pane puts it in the window list.
+    if (floating)
+        QVERIFY(main_window_record_of(vars) != nullptr);
+    gui_prefs.dockable = saved_dockable;
+    gui_prefs.dock_undockable = saved_undockable;
+}
+
+void MainCommandsTest::paneCaptionMenuTogglesTheFilterBar()
+{
+    frame_guard g;
+    struct row {
+        int pane;
+        bool has_menu;
+    };
+    const row rows[] = {{GUI_PANE_VARIABLES, true}, {GUI_PANE_REVIEW, true}, {GUI_PANE_COMMAND, false},
+                        {GUI_PANE_PROPERTIES, false}};
+    for (const row &r : rows) {
+        QDockWidget *d = g.f->Pane(r.pane, true);
+        std::unique_ptr<QMenu> menu(main_pane_caption_menu(d, nullptr));
+        QCOMPARE(menu != nullptr, r.has_menu);
+        if (!menu)
+            continue;
+        auto *view = qobject_cast<FilteredListPane *>(d->widget());
+        QVERIFY(view);
+        const bool shown = view->FilterBarShown();
+        QAction *item = menu->actions().front();
+        QCOMPARE(item->data().toInt(), 100);
+        QCOMPARE(item->isChecked(), shown);
+        item->trigger();
+        QCOMPARE(view->FilterBarShown(), !shown);
+        view->ShowFilterBar(shown);
+    }
 }
 
 QTEST_MAIN(MainCommandsTest)
