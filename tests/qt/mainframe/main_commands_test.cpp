@@ -46,6 +46,7 @@
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/viewer/viewer_frame.h"
 #include "tests/qt/qt_test_util.h"
 
 namespace {
@@ -142,6 +143,7 @@ private slots:
     void paneFloatingFollowsTheSwitches_data();
     void paneFloatingFollowsTheSwitches();
     void paneCaptionMenuTogglesTheFilterBar();
+    void viewerWindowsInTheLists();
 };
 
 void MainCommandsTest::dropCommands_data()
@@ -559,6 +561,51 @@ void MainCommandsTest::paneCaptionMenuTogglesTheFilterBar()
         QCOMPARE(view->FilterBarShown(), !shown);
         view->ShowFilterBar(shown);
     }
+}
+
+void MainCommandsTest::viewerWindowsInTheLists()
+{
+    frame_guard g;
+    viewer_install();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath("run.log");
+    write_file(log, "first line of the log\n");
+    // A Viewer file opens by its kind in a Viewer.
+    QVERIFY(gui_open_file_by_kind(log.toUtf8().constData(), 4, nullptr));
+    QTRY_COMPARE(main_viewer_windows().size(), size_t(1));
+    QWidget *view = main_viewer_windows().front();
+    QVERIFY(QString::fromStdString(main_viewer_caption(view)).startsWith(QStringLiteral("Viewer - ")));
+    QVERIFY(QString::fromStdString(main_viewer_caption(view)).contains(QStringLiteral("run.log")));
+
+    struct row {
+        int popup;
+        std::vector<int> ids;
+    };
+    const row rows[] = {
+        {CMD_POPUP_VIEWER_TOOLBAR, {CMD_POPUP_VIEWER_TOOLBAR + 1, CMD_CLOSE_ALL_VIEWERS}},
+        {CMD_POPUP_VIEWER_WINDOW, {CMD_POPUP_VIEWER_WINDOW, CMD_POPUP_VIEWER_WINDOW + 1, CMD_CLOSE_ALL_VIEWERS}},
+        {CMD_POPUP_PRINT, {CMD_POPUP_PRINT, CMD_POPUP_PRINT + 1}},
+    };
+    for (const row &r : rows) {
+        QMenu m;
+        QVERIFY(main_fill_popup(r.popup, &m));
+        std::vector<int> got;
+        for (const menu_item &i : items_of(m)) {
+            got.push_back(i.id);
+            QVERIFY(i.enabled);
+        }
+        QCOMPARE(got, r.ids);
+    }
+    QCOMPARE(main_window_lists.viewers.size(), size_t(1));
+    QCOMPARE(main_window_lists.viewers.front().data(), view);
+    // The item brings its Viewer forward; close-all closes it.
+    QMenu bar;
+    main_fill_popup(CMD_POPUP_VIEWER_TOOLBAR, &bar);
+    QVERIFY(main_viewer_list_item(CMD_POPUP_VIEWER_TOOLBAR + 1));
+    QVERIFY(view->window()->isVisible());
+    main_frame_command(CMD_CLOSE_ALL_VIEWERS);
+    QTRY_VERIFY(main_viewer_windows().empty());
 }
 
 QTEST_MAIN(MainCommandsTest)
