@@ -15,6 +15,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
+#include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"
@@ -151,3 +152,10 @@ int main_customize(CMainFrame *frame)
     main_toolbar_apply_icon_size(frame);
     return 0;
 }
+
+void main_customize_install()
+{
+    main_customize_hook = [] { main_customize(main_frame()); };
+}
+
+void main_customize_remove() { main_customize_hook = nullptr; }

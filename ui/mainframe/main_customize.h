@@ -38,3 +38,7 @@ void main_toolbar_apply_icon_size(CMainFrame *frame);
 // Runs the sheet modally, then rebuilds the menus and re-sizes the icons;
 // 8002 without the sheet in batch mode, else 0.
 int main_customize(CMainFrame *frame);
+
+// The frame's command 35001 runs the sheet (main_customize_hook).
+void main_customize_install();
+void main_customize_remove();

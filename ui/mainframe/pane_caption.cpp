@@ -201,9 +201,10 @@ void CPaneCaption::contextMenuEvent(QContextMenuEvent *e)
         return;
     }
     QMenu *menu = pane_float_menu(main_frame(), this);
-    QAction *chosen = menu->exec(e->globalPos());
-    if (chosen)
+    connect(menu, &QMenu::triggered, this, [](QAction *chosen) {
         pane_show_and_activate(main_frame(), chosen->data().toInt());
+    });
+    menu->exec(e->globalPos());
     delete menu;
     e->accept();
 }

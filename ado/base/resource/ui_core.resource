@@ -44,6 +44,14 @@ PROPERTIES_LBL_LOCK_UNLOCK = Lock or unlock the Properties
 PROPERTIES_LBL_PREVIOUS_VARIABLE = Previous variable
 PROPERTIES_LBL_NEXT_VARIABLE = Next variable
 LBL_ADD_NOTE = <add note>
+WINDOW_DOEDIT_NEW = New Do-file Editor
+WINDOW_DOEDIT_CLOSE_ALL = Close All Do-file Editors
+WINDOW_VIEWER_NEW = New Viewer
+WINDOW_VIEWER_CLOSE_ALL = Close All Viewers
+WINDOW_GRAPH_TOP_GRAPH = Bring Graph to Front
+WINDOW_GRAPH_CLOSE_ALL = Close All Graphs
+LBL_WINDOW_GRAPH = Graph
+LBL_WINDOW_SEM_BUILDER = SEM Builder
 
 # The main toolbar's tooltips.
 TB_FILE_OPEN = Open

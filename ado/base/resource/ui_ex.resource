@@ -102,3 +102,5 @@ PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_FMT_2 = Press {0} or Cancel in it befor
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_1 = The dialog cannot be reset while Korva is busy.
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_2 = Wait until the running command has finished, then try again.
 ALERT_CLIPBOARD_WONT_ACCEPT_DATA = The clipboard would not accept the command.
+EXIT_MSGBOX_PLEASE_EXIT_KORVA_BEFORE_WIN.WIN = Please exit Korva before you log off or shut down.
+MSGBOX_CONFIRM_SAVE_CHANGES_FMT = Do you want to save the changes you made to {0}?

@@ -251,22 +251,29 @@ void MainMenuTest::recentFilesPopup()
 
 void MainMenuTest::popupsWithoutLists_data()
 {
+    // With no window to list, each popup shows its fixed first item: the
+    // Results to print, the top graph (disabled), a new Viewer or do-file
+    // editor; a set list without sets shows a disabled "none".
     QTest::addColumn<int>("id");
-    QTest::newRow("print") << 35999;
-    QTest::newRow("graphs") << 35799;
-    QTest::newRow("viewers") << 35599;
-    QTest::newRow("do-file editors") << 35400;
-    QTest::newRow("delete a set") << 6997;
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("print") << 35999 << gui_text_ui_core("LBL_WINDOW_RESULTS") << true;
+    QTest::newRow("graphs") << 35799 << gui_text_ui_core("WINDOW_GRAPH_TOP_GRAPH") << false;
+    QTest::newRow("viewers") << 35599 << gui_text_ui_core("WINDOW_VIEWER_NEW") << true;
+    QTest::newRow("do-file editors") << 35400 << gui_text_ui_core("WINDOW_DOEDIT_NEW") << true;
+    QTest::newRow("delete a set") << 6997 << gui_text_menu("ITEM_NONE") << false;
 }
 
 void MainMenuTest::popupsWithoutLists()
 {
     QFETCH(int, id);
+    QFETCH(QString, first);
+    QFETCH(bool, enabled);
     frame_guard g;
     QMenu *m = main_menu_find(id)->menu();
     QVERIFY(m);
-    QCOMPARE(open_popup(m), QStringList{gui_text_menu("ITEM_NONE")});
-    QVERIFY(!m->actions()[0]->isEnabled());
+    QCOMPARE(open_popup(m), QStringList{first});
+    QCOMPARE(m->actions()[0]->isEnabled(), enabled);
     // Opening again rebuilds rather than adds.
     QCOMPARE(open_popup(m).size(), 1);
 }

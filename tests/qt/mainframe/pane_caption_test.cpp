@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
@@ -71,6 +72,7 @@ private slots:
     void funnel_data();
     void funnel();
     void floatingPaneMenu();
+    void captionRightClick();
     void tabTooltips();
     void customizeSheet();
     void customizeRefusedInBatch();
@@ -208,6 +210,45 @@ void PaneCaptionTest::floatingPaneMenu()
     QCOMPARE(c->findChild<QToolButton *>("captionButtonFloat")->toolTip(), pane_button_tooltip(PANE_BUTTON_RESTORE));
     g.f->Pane(60002)->setFloating(false);
     QCOMPARE(c->findChild<QToolButton *>("captionButtonFloat")->toolTip(), pane_button_tooltip(PANE_BUTTON_MENU));
+}
+
+void PaneCaptionTest::captionRightClick()
+{
+    frame_guard g;
+    g.f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.f));
+    auto right_click = [](QWidget *w) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &e);
+    };
+    // Docked: the frame's caption menu of the pane (its filter-bar item).
+    right_click(caption_of(g.f, 60002));
+    QMenu *docked = nullptr;
+    QTRY_VERIFY((docked = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QCOMPARE(docked->actions().size(), 1);
+    QCOMPARE(docked->actions()[0]->text(), gui_text_ui_core("LBL_DOCKINGPANE_FILTERBAR"));
+    docked->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // Floating: every pane; choosing the closed Review shows it again.
+    g.f->Pane(60003)->close();
+    g.f->Pane(60002)->setFloating(true);
+    QStringList listed;
+    QTimer::singleShot(50, [&listed] {
+        auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!m)
+            return;
+        for (QAction *a : m->actions())
+            listed << a->text();
+        for (QAction *a : m->actions())
+            if (a->data().toInt() == 60003) {
+                a->trigger();
+                m->close();
+            }
+    });
+    right_click(caption_of(g.f, 60002));
+    QCOMPARE(listed.size(), 4);
+    QCOMPARE(listed[2], gui_text_ui_core("LBL_WINDOW_REVIEW"));
+    QVERIFY(!g.f->Pane(60003)->isHidden());
 }
 
 void PaneCaptionTest::tabTooltips()
