@@ -337,7 +337,13 @@ void MainMenuTest::chosenItemsAreRouted()
 void MainMenuTest::categories()
 {
     frame_guard g;
+    // What a popup listed when it last opened is no command of a category.
+    CKrRecentFileList list(CMD_RECENT_FILE_FIRST, 16);
+    list.SetEntries({QStringLiteral("/d/a.do"), QStringLiteral("/d/b.do")});
+    gui_recent_list_register(&list);
+    QCOMPARE(open_popup(main_menu_find(CMD_RECENT_FILE_FIRST)->menu()).size(), 2);
     const std::vector<menu_category> c = main_menu_categories();
+    gui_recent_list_unregister(&list);
     QStringList names;
     for (const menu_category &k : c)
         names << k.name;
@@ -351,6 +357,8 @@ void MainMenuTest::categories()
     };
     QVERIFY(ids(c[0]).contains(CMD_FILE_OPEN));
     QVERIFY(ids(c[0]).contains(CMD_LOG_VIEW));
+    QVERIFY(ids(c[0]).contains(CMD_RECENT_FILE_FIRST));   // the popup itself
+    QVERIFY(!ids(c[0]).contains(CMD_RECENT_FILE_FIRST + 1));
     QVERIFY(!ids(c[0]).contains(CMD_EDIT_COPY));
     QVERIFY(ids(c[1]).contains(CMD_PREFS_GENERAL));
     // The "none" placeholders of User are no commands.
