@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -221,18 +222,47 @@ void CKrToolBar::EnableButton(int id, bool enable)
     }
 }
 
-void CKrToolBar::RelayToolTipMessage(const QPoint &pos)
+void toolbar_relay_tooltip(QToolBar *bar, const QPoint &pos)
 {
-    if (!QToolTip::isVisible())
+    if (!bar || !QToolTip::isVisible())
         return;
-    QAction *a = actionAt(pos);
+    QAction *a = bar->actionAt(pos);
     if (a && !a->toolTip().isEmpty())
-        QToolTip::showText(mapToGlobal(pos), a->toolTip(), this);
+        QToolTip::showText(bar->mapToGlobal(pos), a->toolTip(), bar);
     else
         QToolTip::hideText();
 }
 
+void CKrToolBar::RelayToolTipMessage(const QPoint &pos) { toolbar_relay_tooltip(this, pos); }
+
 void CKrToolBar::mouseMoveEvent(QMouseEvent *e)
+{
+    RelayToolTipMessage(e->position().toPoint());
+    QToolBar::mouseMoveEvent(e);
+}
+
+// ---- the graph editor's bar ----------------------------------------------
+
+CCSToolBar::CCSToolBar(const QString &title, QWidget *parent) : QToolBar(title, parent)
+{
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void CCSToolBar::RelayToolTipMessage(const QPoint &pos) { toolbar_relay_tooltip(this, pos); }
+
+void CCSToolBar::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    QToolBar::mousePressEvent(e);
+}
+
+void CCSToolBar::contextMenuEvent(QContextMenuEvent *e) { e->accept(); }
+
+void CCSToolBar::mouseMoveEvent(QMouseEvent *e)
 {
     RelayToolTipMessage(e->position().toPoint());
     QToolBar::mouseMoveEvent(e);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -91,6 +92,7 @@ private slots:
     void windowDialogBlocks();
     void copyAndPaste();
     void idleChainsTheApplications();
+    void graphEditorBarIgnoresRightClicks();
     void numTextItems_data();
     void numTextItems();
     void numTextSortsByNumber();
@@ -268,6 +270,31 @@ void MainToolbarTest::idleChainsTheApplications()
     QCOMPARE(app_idle(0), 0);
     QCOMPARE(calls, 2);   // the frame's routine is gone with the frame
     app_link.idle = nullptr;
+}
+
+void MainToolbarTest::graphEditorBarIgnoresRightClicks()
+{
+    QMainWindow w;
+    auto *plain = new QToolBar(QStringLiteral("plain"), &w);
+    auto *graph = new CCSToolBar(QStringLiteral("graph"), &w);
+    plain->addAction(QStringLiteral("a"));
+    graph->addAction(QStringLiteral("b"));
+    w.addToolBar(plain);
+    w.addToolBar(graph);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto right_click = [](QWidget *bar) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar, &e);
+        QApplication::processEvents();
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    // The window's bar menu for a plain bar, nothing for the graph editor's.
+    QVERIFY(right_click(plain));
+    QVERIFY(!right_click(graph));
 }
 
 void MainToolbarTest::numTextItems_data()
