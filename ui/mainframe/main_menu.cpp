@@ -295,6 +295,8 @@ const std::vector<menu_entry> &main_menu_edit_entries() { return EDIT_MENU; }
 const std::vector<menu_entry> &main_menu_window_entries() { return WINDOW_MENU; }
 const std::vector<menu_entry> &main_menu_help_entries() { return HELP_MENU; }
 
+QMenu *gui_build_file_menu(QMenu *bar_menu) { return append_named(bar_menu, "krFile", "FILE", FILE_MENU); }
+
 QAction *gui_append_item_by_key(QMenu *menu, int id, const char *key)
 {
     QAction *a = menu->addAction(key_text(key));
@@ -329,7 +331,7 @@ void main_menu_build(CMainFrame *frame)
     menu_table_enter(root, "sysmenu", MENU_ENTRY_BAR);
 
     // 2 and 3. The top menus in bar order.
-    append_named(root, "krFile", "FILE", FILE_MENU);
+    gui_build_file_menu(root);
     append_named(root, "krEdit", "EDIT", EDIT_MENU);
     built.data = append_named(root, "krData", "DATA", EMPTY_MENU);
     append_named(root, "krGraphics", "GRAPHICS", EMPTY_MENU);
@@ -350,7 +352,7 @@ void main_menu_build(CMainFrame *frame)
     // 5. The bar shows the root's menus.
     for (QAction *a : root->actions())
         bar->addAction(a);
-    main_menu_update_user_menus(frame);
+    frame->UpdateUserMenus();
     bar->adjustSize();
 }
 
@@ -381,10 +383,10 @@ void main_menu_update_user_menus(CMainFrame *frame)
     built.de_bar->setObjectName(QStringLiteral("dataEditorMenus"));
     built.de_bar->setNativeMenuBar(false);
     built.de_bar->hide();
-    main_menu_build_data_editor(built.de_bar);
+    gui_build_data_editor_menu(built.de_bar);
 }
 
-void main_menu_build_data_editor(QMenuBar *bar)
+void gui_build_data_editor_menu(QMenuBar *bar)
 {
     if (!bar)
         return;

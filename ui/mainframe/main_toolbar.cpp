@@ -270,9 +270,9 @@ void CCSToolBar::mouseMoveEvent(QMouseEvent *e)
 
 // ---- the number-sorted item --------------------------------------------
 
-CKrNumTextItem::CKrNumTextItem(const QString &text, double number) : QStandardItem(text), number_(number) {}
+CXTPReportRecordItemNumText::CXTPReportRecordItemNumText(const QString &text, double number) : QStandardItem(text), number_(number) {}
 
-int CKrNumTextItem::Compare(const CKrNumTextItem &other) const
+int CXTPReportRecordItemNumText::Compare(const CXTPReportRecordItemNumText &other) const
 {
     if (std::isnan(number_) || std::isnan(other.number_))
         return -1;
@@ -281,14 +281,14 @@ int CKrNumTextItem::Compare(const CKrNumTextItem &other) const
     return number_ > other.number_ ? 1 : -1;
 }
 
-bool CKrNumTextItem::operator<(const QStandardItem &other) const
+bool CXTPReportRecordItemNumText::operator<(const QStandardItem &other) const
 {
     if (other.type() == type())
-        return Compare(static_cast<const CKrNumTextItem &>(other)) < 0;
+        return Compare(static_cast<const CXTPReportRecordItemNumText &>(other)) < 0;
     return QStandardItem::operator<(other);
 }
 
-QStandardItem *CKrNumTextItem::clone() const { return new CKrNumTextItem(text(), number_); }
+QStandardItem *CXTPReportRecordItemNumText::clone() const { return new CXTPReportRecordItemNumText(text(), number_); }
 
 // ---- the update rules -----------------------------------------------------
 

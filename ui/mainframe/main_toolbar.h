@@ -60,13 +60,13 @@ void toolbar_relay_tooltip(QToolBar *bar, const QPoint &pos);
 // A report item whose caption is its text and whose order is its number:
 // Compare gives 0 for equal numbers, 1 when this one's is larger, -1
 // otherwise (also when either is not a number).
-class CKrNumTextItem : public QStandardItem {
+class CXTPReportRecordItemNumText : public QStandardItem {
 public:
-    CKrNumTextItem() = default;
-    CKrNumTextItem(const QString &text, double number);
+    CXTPReportRecordItemNumText() = default;
+    CXTPReportRecordItemNumText(const QString &text, double number);
     double Number() const { return number_; }
     void SetNumber(double v) { number_ = v; }
-    int Compare(const CKrNumTextItem &other) const;
+    int Compare(const CXTPReportRecordItemNumText &other) const;
     bool operator<(const QStandardItem &other) const override;
     QStandardItem *clone() const override;
     int type() const override { return UserType + 1; }

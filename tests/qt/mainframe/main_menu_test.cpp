@@ -198,7 +198,7 @@ void MainMenuTest::emptyUserSubmenus()
     // (and never twice).
     named("krUserGraphics")->clear();
     named("krUserGraphics")->addAction(QStringLiteral("My graph"))->setData(20001);
-    main_menu_update_user_menus(g.f);
+    g.f->UpdateUserMenus();
     QCOMPARE(named("krUserGraphics")->actions().size(), 1);
     QCOMPARE(named("krUserGraphics")->actions()[0]->text(), QStringLiteral("My graph"));
     QCOMPARE(named("krUserData")->actions().size(), 1);

@@ -316,7 +316,7 @@ void MainToolbarTest::numTextItems()
     QFETCH(double, b);
     QFETCH(int, want);
     // The texts say the opposite of the numbers; only the numbers count.
-    CKrNumTextItem x(QStringLiteral("aaa"), a), y(QStringLiteral("zzz"), b);
+    CXTPReportRecordItemNumText x(QStringLiteral("aaa"), a), y(QStringLiteral("zzz"), b);
     QCOMPARE(x.Compare(y), want);
     QCOMPARE(x.text(), QStringLiteral("aaa"));
 }
@@ -324,16 +324,16 @@ void MainToolbarTest::numTextItems()
 void MainToolbarTest::numTextSortsByNumber()
 {
     QStandardItemModel model;
-    model.appendRow(new CKrNumTextItem(QStringLiteral("ten"), 10));
-    model.appendRow(new CKrNumTextItem(QStringLiteral("nine"), 9));
-    model.appendRow(new CKrNumTextItem(QStringLiteral("eleven"), 11));
-    model.appendRow(new CKrNumTextItem);
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("ten"), 10));
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("nine"), 9));
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("eleven"), 11));
+    model.appendRow(new CXTPReportRecordItemNumText);
     model.sort(0, Qt::AscendingOrder);
     QStringList got;
     for (int r = 0; r < model.rowCount(); ++r)
         got << model.item(r)->text();
     QCOMPARE(got, QStringList({"", "nine", "ten", "eleven"}));
-    auto *c = static_cast<CKrNumTextItem *>(model.item(1)->clone());
+    auto *c = static_cast<CXTPReportRecordItemNumText *>(model.item(1)->clone());
     QCOMPARE(c->Number(), 9.0);
     delete c;
 }
