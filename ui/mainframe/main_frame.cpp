@@ -37,11 +37,13 @@
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/pane_caption.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/services/gui_exit.h"
@@ -813,6 +815,9 @@ CMainFrame *main_frame_create()
     main_session_install();
     main_menu_install();
     main_toolbar_install();
+    main_customize_install();
+    pane_captions_install(f);
+    main_toolbar_apply_icon_size(f);
     return f;
 }
 
@@ -828,6 +833,7 @@ void main_frame_destroy()
     modal_windows_remove();
     prefs_sets_remove();
     main_commands_remove();
+    main_customize_remove();
     main_toolbar_remove();
     main_menu_remove();
     app_link.allow_restore = nullptr;

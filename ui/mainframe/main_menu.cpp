@@ -10,6 +10,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
 #include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/panes/recent_list.h"
@@ -18,8 +19,6 @@
 main_command_hooks_t main_command_hooks;
 
 namespace {
-
-using E = menu_entry;
 
 const std::vector<menu_entry> LOG_MENU = {
     {MENU_ITEM, "FILE_LOG_BEGIN", CMD_LOG_BEGIN},
@@ -258,15 +257,19 @@ void append_popup_hook(void *parent, void *menu, const char *text)
         p->addMenu(m)->setText(QString::fromUtf8(text));
 }
 
-void collect(QMenu *m, std::vector<QAction *> &out)
+// The items below m: a popup filled as it opens counts as one item, and
+// its current contents follow unless only the fixed items are asked for.
+void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
 {
     for (QAction *a : m->actions()) {
         if (a->isSeparator())
             continue;
         if (QMenu *sub = a->menu()) {
-            if (sub->property("popup_id").isValid())
+            const bool filled_on_open = sub->property("popup_id").isValid();
+            if (filled_on_open)
                 out.push_back(a);
-            collect(sub, out);
+            if (!filled_on_open || !fixed_only)
+                collect(sub, out, fixed_only);
         } else {
             out.push_back(a);
         }
@@ -445,9 +448,10 @@ std::vector<menu_category> main_menu_categories()
             c.name = top->text();
             c.name.remove(QLatin1Char('&'));
             std::vector<QAction *> items;
-            collect(popup, items);
+            collect(popup, items, true);
+            // A placeholder such as "none" carries no command.
             for (QAction *a : items)
-                if (!a->property("manual_update").toBool()) {
+                if (a->data().toInt() != 0) {
                     c.commands.push_back(a);
                     all.push_back(a);
                 }
@@ -481,8 +485,12 @@ void main_menu_fill_popup(QMenu *menu, int popup_id)
     default:
         break;
     }
-    if (main_command_hooks.fill_popup && main_command_hooks.fill_popup(menu, popup_id))
+    if (main_command_hooks.fill_popup && main_command_hooks.fill_popup(menu, popup_id)) {
+        // The lists' items get their states as they are made.
+        for (QAction *a : menu->actions())
+            a->setProperty("manual_update", true);
         return;
+    }
     // No list to show.
     menu->clear();
     QAction *none = menu->addAction(key_text("ITEM_NONE"));
@@ -495,6 +503,10 @@ void main_command_run(int id, const QString &caption)
 {
     if (main_command_hooks.command && main_command_hooks.command(id, caption))
         return;
+    if (id == CMD_CUSTOMIZE) {
+        main_customize(main_frame());
+        return;
+    }
     prefs_sets_command(id, caption.toStdString());
 }
 

@@ -23,6 +23,7 @@
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/pane_caption.h"
 #include "ui/panes/property_pane.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/var_pane.h"
@@ -380,6 +381,9 @@ int gui_app_on_idle(int count)
         // At the prompt: the command has ended.
         main_toolbar_set_busy(false);
         main_update_commands(main_frame());
+        // Panes made since (a layout, a set) get their captions.
+        pane_captions_install(main_frame());
+        pane_tab_tooltips(main_frame());
     }
     return more;
 }

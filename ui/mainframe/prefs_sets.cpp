@@ -32,6 +32,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
+#include "ui/viewer/viewer_frame.h"
 
 namespace {
 
@@ -606,5 +607,10 @@ bool prefs_sets_command(int id, const std::string &caption)
     return false;
 }
 
-void prefs_sets_install() { gui_frame_ops.load_prefs_set = frame_load_set; }
+void prefs_sets_install()
+{
+    gui_frame_ops.load_prefs_set = frame_load_set;
+    // The Viewers' preferences go with the sets too.
+    window_pref_manager_add(&ViewerPrefManager::Instance());
+}
 void prefs_sets_remove() { gui_frame_ops.load_prefs_set = nullptr; }

@@ -3,6 +3,9 @@
 // submenus, the popups filled as they open (recent files, preference sets,
 // window lists), the routing of a chosen item, the customisation
 // categories and the Data Editor's bar.
+// The texts' cache names a member "slots", which Qt's keywords would take.
+#include "kernel/interp/settings/l10n_texts.h"
+
 #include <QtTest>
 
 #include <QAction>
@@ -76,6 +79,7 @@ private slots:
     void menuTable();
     void emptyUserSubmenus();
     void rebuildKeepsIds();
+    void languageChangesCaptions();
     void recentFilesPopup();
     void popupsWithoutLists_data();
     void popupsWithoutLists();
@@ -217,6 +221,33 @@ void MainMenuTest::rebuildKeepsIds()
     QCOMPARE(menu_table_count(), 15);
 }
 
+void MainMenuTest::languageChangesCaptions()
+{
+    frame_guard g;
+    // Another language's texts for two keys.
+    gui_text_menu("FILE");
+    l10n_map &menu = l10n.cache["menu"];
+    const std::map<std::string, std::string> saved = {{"FILE", menu["FILE"]}, {"FILE_OPEN", menu["FILE_OPEN"]}};
+    menu["FILE"] = "&Datei";
+    menu["FILE_OPEN"] = "\xc3\x96&ffnen...";
+    std::vector<int> before;
+    for (QAction *a : main_menu_actions())
+        before.push_back(a->data().toInt());
+    gui_build_main_menu(g.f);
+    const QString top = g.f->menuBar()->actions()[0]->text();
+    const QString open = main_menu_find(CMD_FILE_OPEN)->text();
+    std::vector<int> after;
+    for (QAction *a : main_menu_actions())
+        after.push_back(a->data().toInt());
+    for (const auto &[k, v] : saved)
+        menu[k] = v;
+    QCOMPARE(top, QStringLiteral("&Datei"));
+    QCOMPARE(open, QString::fromUtf8("\xc3\x96&ffnen..."));
+    QCOMPARE(after, before);
+    // The category follows the caption too.
+    QCOMPARE(main_menu_find(CMD_FILE_EXIT)->property("category").toString(), QStringLiteral("&Datei"));
+}
+
 void MainMenuTest::recentFilesPopup()
 {
     frame_guard g;
@@ -306,7 +337,13 @@ void MainMenuTest::chosenItemsAreRouted()
 void MainMenuTest::categories()
 {
     frame_guard g;
+    // What a popup listed when it last opened is no command of a category.
+    CKrRecentFileList list(CMD_RECENT_FILE_FIRST, 16);
+    list.SetEntries({QStringLiteral("/d/a.do"), QStringLiteral("/d/b.do")});
+    gui_recent_list_register(&list);
+    QCOMPARE(open_popup(main_menu_find(CMD_RECENT_FILE_FIRST)->menu()).size(), 2);
     const std::vector<menu_category> c = main_menu_categories();
+    gui_recent_list_unregister(&list);
     QStringList names;
     for (const menu_category &k : c)
         names << k.name;
@@ -320,6 +357,8 @@ void MainMenuTest::categories()
     };
     QVERIFY(ids(c[0]).contains(CMD_FILE_OPEN));
     QVERIFY(ids(c[0]).contains(CMD_LOG_VIEW));
+    QVERIFY(ids(c[0]).contains(CMD_RECENT_FILE_FIRST));   // the popup itself
+    QVERIFY(!ids(c[0]).contains(CMD_RECENT_FILE_FIRST + 1));
     QVERIFY(!ids(c[0]).contains(CMD_EDIT_COPY));
     QVERIFY(ids(c[1]).contains(CMD_PREFS_GENERAL));
     // The "none" placeholders of User are no commands.
