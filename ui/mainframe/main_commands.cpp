@@ -1,15 +1,13 @@
-// The main frame's command routing, its idle update rules, the Java UI
-// natives' requests and the window layer's window commands.
+// The main frame's command routing, the Java UI natives' requests and the
+// window layer's window commands.
 #include "ui/mainframe/main_commands.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QApplication>
-#include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
-#include <QMimeData>
 #include <QPalette>
 
 #include <cstring>
@@ -18,15 +16,11 @@
 
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/host_services.h"
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/java/jvm.h"
-#include "kernel/output/log/log_records.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/console/win_command.h"
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/window/app_link.h"
@@ -47,8 +41,6 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
-#include "ui/mainframe/main_prefs.h"
-#include "ui/panes/property_pane.h"
 
 namespace {
 
@@ -96,11 +88,14 @@ void results_to_front()
     CMainFrame *f = main_frame();
     if (!f)
         return;
-    f->SetFloatResults(false);
-    if (f->ResultsChild() && f->MdiArea())
+    // The Results float in a frame of their own, or are the MDI child.
+    QWidget *top = f->GetResultsView() ? f->GetResultsView()->window() : f;
+    if (top == f && f->ResultsChild() && f->MdiArea())
         f->MdiArea()->setActiveSubWindow(f->ResultsChild());
-    f->raise();
-    f->activateWindow();
+    if (top->isMinimized())
+        top->showNormal();
+    top->raise();
+    top->activateWindow();
     if (TextWindow *t = results_text())
         t->setFocus(Qt::OtherFocusReason);
 }
@@ -115,8 +110,7 @@ void copy_from_pane(QWidget *pane)
     QApplication::sendEvent(w, &press);
 }
 
-// Runs the main window's frame routing of the recent lists: the entry is
-// opened by its kind and moves to the front.
+// Entry index of a recent list: opened by its kind, moved to the front.
 void open_recent(int index, bool datasets)
 {
     std::string path;
@@ -169,7 +163,8 @@ long main_java_request(int code, const main_java_record *r)
         void *stored = nullptr;
         const int rc = dlg_open_by_name(r->first ? r->first : "", r->second, false, r->third, main_frame(), 0,
                                         &stored);
-        QWidget *w = stored ? *static_cast<QWidget **>(stored) : nullptr;
+        // The dialog's stored window handle.
+        QWidget *w = stored ? static_cast<QWidget *>(*static_cast<void **>(stored)) : nullptr;
         if (rc != 0)
             return 0;
         if (w) {

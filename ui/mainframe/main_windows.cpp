@@ -23,6 +23,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/pane_caption.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/panes/recent_list.h"
@@ -438,11 +439,8 @@ QMenu *main_pane_caption_menu(QDockWidget *dock, QWidget *parent)
     a->setData(CMD_PANE_FILTERBAR);
     a->setCheckable(true);
     a->setChecked(view->FilterBarShown());
-    QPointer<FilteredListPane> target = view;
-    QObject::connect(a, &QAction::triggered, menu, [target](bool) {
-        if (target)
-            target->ShowFilterBar(!target->FilterBarShown());
-    });
+    const int pane_id = name.mid(4).toInt();
+    QObject::connect(a, &QAction::triggered, menu, [pane_id](bool) { pane_toggle_filter_bar(main_frame(), pane_id); });
     return menu;
 }
 
