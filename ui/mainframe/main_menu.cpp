@@ -288,6 +288,19 @@ void on_root_triggered(QAction *a)
 
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
 
+// An old tree goes once control is back in the event loop: the rebuild may
+// run inside the signal of one of its own items.
+void retire(QMenu *old)
+{
+    if (!old)
+        return;
+    old->setObjectName(QString());
+    QObject::disconnect(old, nullptr, nullptr, nullptr);
+    for (QMenu *m : old->findChildren<QMenu *>())
+        m->setObjectName(QString());
+    old->deleteLater();
+}
+
 }  // namespace
 
 const std::vector<menu_entry> &main_menu_file_entries() { return FILE_MENU; }
@@ -322,7 +335,7 @@ void main_menu_build(CMainFrame *frame)
         return;
     // 1. A new tree; the old one goes with its menus.
     bar->clear();
-    delete built.root;
+    retire(built.root);
     menu_table_reset();
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
@@ -392,7 +405,7 @@ void gui_build_data_editor_menu(QMenuBar *bar)
         return;
     bar->clear();
     if (bar == built.de_bar)
-        delete built.de_root;
+        retire(built.de_root);
     auto *root = new QMenu(bar);
     root->setObjectName(QStringLiteral("dataEditorRoot"));
     QObject::connect(root, &QMenu::triggered, root, on_root_triggered);

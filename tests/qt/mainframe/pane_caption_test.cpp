@@ -346,6 +346,10 @@ void PaneCaptionTest::customizeRefusedInBatch()
     qt_when_modal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     QPointer<QMenu> old_root = g.f->findChild<QMenu *>("sysmenu");
     QCOMPARE(main_customize(g.f), 0);
+    // The old tree goes at the next quiet moment, not inside the rebuild.
+    QVERIFY(!old_root.isNull());
+    QCOMPARE(g.f->findChildren<QMenu *>("sysmenu").size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_root.isNull());
     QVERIFY(main_menu_find(CMD_FILE_OPEN));
 }
