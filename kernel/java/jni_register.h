@@ -38,5 +38,10 @@ struct jni_hooks {
     // UITools.view: follows the text as typed after view (set by the
     // desktop's Viewer); null: nothing is shown.
     void (*view)(const char *text);
+    // UITools._getWindowX/Y/CX/CY: the main window's left, top, width and
+    // height (which 0 to 3); UITools._getSysWindowBg: its background colour
+    // as 0xRRGGBB. Set by the desktop's main window; null: 0 and -1.
+    int (*window_geometry)(int which);
+    int (*window_bg)();
 };
 extern jni_hooks jni_hook;

@@ -1,8 +1,9 @@
 // Natives of com.korva.ui.UITools. The terminal host has no windows: the
 // commands and the busy state are served on the kernel's thread, while
 // dialogs, the Viewer, the main window's geometry and the file chooser
-// answer as absent windows do (nothing, 0, no file chosen); a dialog opens
-// through the dialogs' entry by name.
+// answer through the hooks the desktop sets, and as absent windows do
+// without them (nothing, 0, -1, no file chosen); a dialog opens through the
+// dialogs' entry by name.
 #include <cstdlib>
 
 #include "kernel/interp/core/interp_state.h"
@@ -64,9 +65,13 @@ void JNICALL ui_view(JNIEnv *env, jclass, jstring jtext)
     jni_hook.view(text.get());
 }
 
-jint JNICALL ui_window_bg(JNIEnv *, jclass) { return -1; }
+jint JNICALL ui_window_bg(JNIEnv *, jclass) { return jni_hook.window_bg ? jni_hook.window_bg() : -1; }
 
-jint JNICALL ui_window_geometry(JNIEnv *, jclass) { return 0; }
+jint window_geometry(int which) { return jni_hook.window_geometry ? jni_hook.window_geometry(which) : 0; }
+jint JNICALL ui_window_x(JNIEnv *, jclass) { return window_geometry(0); }
+jint JNICALL ui_window_y(JNIEnv *, jclass) { return window_geometry(1); }
+jint JNICALL ui_window_cx(JNIEnv *, jclass) { return window_geometry(2); }
+jint JNICALL ui_window_cy(JNIEnv *, jclass) { return window_geometry(3); }
 
 jobjectArray JNICALL ui_file_dialog(JNIEnv *env, jclass, jstring cls, jstring title, jstring folder, jstring filter,
                                     jboolean, jboolean)
@@ -84,10 +89,10 @@ const JNINativeMethod natives[] = {
     JNI_NATIVE("showDialog", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Z", ui_show_dialog),
     JNI_NATIVE("view", "(Ljava/lang/String;)V", ui_view),
     JNI_NATIVE("_getSysWindowBg", "()I", ui_window_bg),
-    JNI_NATIVE("_getWindowX", "()I", ui_window_geometry),
-    JNI_NATIVE("_getWindowY", "()I", ui_window_geometry),
-    JNI_NATIVE("_getWindowCX", "()I", ui_window_geometry),
-    JNI_NATIVE("_getWindowCY", "()I", ui_window_geometry),
+    JNI_NATIVE("_getWindowX", "()I", ui_window_x),
+    JNI_NATIVE("_getWindowY", "()I", ui_window_y),
+    JNI_NATIVE("_getWindowCX", "()I", ui_window_cx),
+    JNI_NATIVE("_getWindowCY", "()I", ui_window_cy),
     JNI_NATIVE("krFileDialog",
                "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;ZZ)[Ljava/lang/String;",
                ui_file_dialog),

@@ -36,8 +36,14 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_customize.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
+#include "ui/mainframe/main_toolbar.h"
+#include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/pane_caption.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/prefs/general_prefs.h"
@@ -265,7 +271,8 @@ bool CMainFrame::Create()
     QMenuBar *menus = menuBar();
     menus->setObjectName(QStringLiteral("Korva Menus"));
     menus->setNativeMenuBar(false);
-    toolbar_ = addToolBar(QStringLiteral("Korva Toolbar"));
+    toolbar_ = new CKrToolBar(QStringLiteral("Korva Toolbar"), this);
+    addToolBar(toolbar_);
     toolbar_->setObjectName(QStringLiteral("Korva Toolbar"));
     const int icon = scaled(16);
     toolbar_->setIconSize(QSize(icon, icon));
@@ -337,6 +344,7 @@ QDockWidget *CMainFrame::Pane(int id, bool make)
         d->setMinimumWidth(200);
     }
     addDockWidget(Qt::TopDockWidgetArea, d);
+    main_pane_connect(d);
     const pane_info *p = info_of(id);
     const bool large = main_large_screen();
     d->resize(scaled(large ? p->width_large : p->width_small), scaled(large ? p->height_large : p->height_small));
@@ -492,7 +500,10 @@ void CMainFrame::ApplyPaneFeatures()
         QDockWidget *d = Pane(id);
         if (!d)
             continue;
-        QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+        QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable;
+        // A docked pane floats only while docking and undocking are on.
+        if (main_pane_may_float() || d->isFloating())
+            f |= QDockWidget::DockWidgetFloatable;
         // Panes that may not be hidden lose their close button.
         if (pinnable_)
             f |= QDockWidget::DockWidgetClosable;
@@ -662,6 +673,8 @@ void CMainFrame::SetWindowTitleText(const QString &text)
     setWindowTitle(text);
 }
 
+void CMainFrame::UpdateUserMenus() { main_menu_update_user_menus(this); }
+
 void CMainFrame::UpdateTitle()
 {
     if (!title_text_.isEmpty())
@@ -770,6 +783,15 @@ void CMainFrame::changeEvent(QEvent *e)
             cmd_->setFocus(Qt::ActiveWindowFocusReason);
         app_active_ = active;
     }
+    if (e->type() == QEvent::WindowStateChange) {
+        // The program's other windows go down and come back with the frame.
+        const auto *change = static_cast<QWindowStateChangeEvent *>(e);
+        const bool was_min = change->oldState() & Qt::WindowMinimized;
+        if (isMinimized() && !was_min)
+            main_minimize_all();
+        else if (!isMinimized() && was_min)
+            main_restore_all();
+    }
     QMainWindow::changeEvent(e);
 }
 
@@ -793,6 +815,13 @@ CMainFrame *main_frame_create()
     startup_hook.host_level = frame_startup_level;
     modal_windows_install();
     prefs_sets_install();
+    main_commands_install();
+    main_session_install();
+    main_menu_install();
+    main_toolbar_install();
+    main_customize_install();
+    pane_captions_install(f);
+    main_toolbar_apply_icon_size(f);
     return f;
 }
 
@@ -807,6 +836,10 @@ void main_frame_destroy()
         results_device_detach();
     modal_windows_remove();
     prefs_sets_remove();
+    main_commands_remove();
+    main_customize_remove();
+    main_toolbar_remove();
+    main_menu_remove();
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;

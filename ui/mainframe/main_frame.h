@@ -70,6 +70,10 @@ public:
     void SetResultsStatusText(const QString &text, int index);
     void SetWindowTitleText(const QString &text);
     void UpdateTitle();
+    // Brings the menu bar's menus up to date after they changed (the User
+    // submenus' placeholders, the items' categories) and builds the Data
+    // Editor's bar.
+    void UpdateUserMenus();
     void ApplyResultsMaximize();
     // Sizes and centres the frame when no placement was saved.
     void PlaceDefault();
@@ -108,6 +112,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void changeEvent(QEvent *e) override;
+    // Dropped files (main_drops.cpp).
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void BuildDefaultArrangement();

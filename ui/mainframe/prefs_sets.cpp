@@ -33,6 +33,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
+#include "ui/viewer/viewer_frame.h"
 
 namespace {
 
@@ -616,6 +617,8 @@ void prefs_sets_install()
 {
     gui_frame_ops.load_prefs_set = frame_load_set;
     win_prefs_host.save_placement = win_save_prefs;
+    // The Viewers' preferences go with the sets too.
+    window_pref_manager_add(&ViewerPrefManager::Instance());
 }
 
 void prefs_sets_remove()

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/mainframe/command_ids.h"
+
 class CPrefManager;
 class QMenu;
 
@@ -15,26 +17,6 @@ class QMenu;
 constexpr size_t PREFS_SET_NAME_CHARS = 80;
 // The sets the menus list.
 constexpr int PREFS_SET_MENU_MAX = 50;
-
-// Command ids.
-enum : int {
-    CMD_SAVE_WINDOW_PREFS = 157,
-    CMD_LOAD_WINDOW_PREFS = 158,
-    CMD_LAYOUT_WIDESCREEN = 299,
-    CMD_LAYOUT_COMBINED = 300,
-    CMD_LAYOUT_FLOATING = 301,
-    CMD_LAYOUT_COMPACT = 302,
-    CMD_LAYOUT_800 = 303,
-    CMD_LAYOUT_1024 = 304,
-    CMD_LAYOUT_1024LG = 305,
-    CMD_LAYOUT_1080P = 306,
-    CMD_DELETE_SETS_MENU = 6997,
-    CMD_LOAD_SETS_MENU = 6998,
-    CMD_SAVE_NEW_SET = 6999,
-    CMD_LOAD_SET_FIRST = 7000,
-    CMD_SAVE_SET_FIRST = 7050,
-    CMD_DELETE_SET_FIRST = 7100,
-};
 
 // The name as stored: cut to 80 characters (never inside a character).
 std::string prefs_set_name_cut(const std::string &name);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <vector>
 
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -30,7 +31,29 @@ QString compact_path(const QString &path, int max)
     return path.left(max - ellipsis.size() - name.size()) + ellipsis + name;
 }
 
+std::vector<CKrRecentFileList *> &registered()
+{
+    static std::vector<CKrRecentFileList *> lists;
+    return lists;
+}
+
 }  // namespace
+
+void gui_recent_list_register(CKrRecentFileList *list)
+{
+    if (list && !gui_recent_list_of(list->first_command_id()))
+        registered().push_back(list);
+}
+
+void gui_recent_list_unregister(CKrRecentFileList *list) { std::erase(registered(), list); }
+
+CKrRecentFileList *gui_recent_list_of(int first_command_id)
+{
+    for (CKrRecentFileList *l : registered())
+        if (l->first_command_id() == first_command_id)
+            return l;
+    return nullptr;
+}
 
 bool gui_is_tmp_file(const QString &path)
 {

@@ -43,3 +43,11 @@ QString gui_recent_display_name(const QString &entry);
 // list is empty; else one item per entry whose data is the list's first
 // command id plus the entry's index.
 void gui_update_recent_files_menu(const CKrRecentFileList &list, QMenu *menu);
+
+// The lists the application owns, found by their first command id (8200 the
+// general list, 8100 the datasets ...): the owner registers each list it
+// makes and unregisters it before it goes. Null for a list not registered,
+// whose menu then shows "ITEM_NONE".
+void gui_recent_list_register(CKrRecentFileList *list);
+void gui_recent_list_unregister(CKrRecentFileList *list);
+CKrRecentFileList *gui_recent_list_of(int first_command_id);

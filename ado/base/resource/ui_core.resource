@@ -45,3 +45,36 @@ PROPERTIES_LBL_LOCK_UNLOCK = Lock or unlock the Properties
 PROPERTIES_LBL_PREVIOUS_VARIABLE = Previous variable
 PROPERTIES_LBL_NEXT_VARIABLE = Next variable
 LBL_ADD_NOTE = <add note>
+WINDOW_DOEDIT_NEW = New Do-file Editor
+WINDOW_DOEDIT_CLOSE_ALL = Close All Do-file Editors
+WINDOW_VIEWER_NEW = New Viewer
+WINDOW_VIEWER_CLOSE_ALL = Close All Viewers
+WINDOW_GRAPH_TOP_GRAPH = Bring Graph to Front
+WINDOW_GRAPH_CLOSE_ALL = Close All Graphs
+LBL_WINDOW_GRAPH = Graph
+LBL_WINDOW_SEM_BUILDER = SEM Builder
+
+# The main toolbar's tooltips.
+TB_FILE_OPEN = Open
+TB_FILE_SAVE = Save
+TB_MAIN_PRINT_RESULTS = Print
+TB_MAIN_LOG = Log begin, close or suspend
+TB_MAIN_NEW_VIEWER = New Viewer
+TB_MAIN_GRAPH_TO_FRONT = Bring Graph Window to Front
+TB_MAIN_NEW_DOFILE_EDITOR = New Do-file Editor
+TB_MAIN_DATA_EDITOR_EDIT = Data Editor (Edit)
+TB_MAIN_DATA_EDITOR_BROWSE = Data Editor (Browse)
+TB_MANAGE_VARIABLES = Variables Manager
+TB_MAIN_SHOW_MORE = More
+TB_MAIN_CLEAR_MORE = Clear --more-- Condition
+TB_MAIN_BREAK = Break
+
+# The docking panes' caption buttons.
+LBL_DOCKINGPANE_FILTERBAR = Show or hide the filter bar
+LBL_DOCKINGPANE_AUTOHIDE = Auto Hide
+LBL_DOCKINGPANE_CLOSE = Close
+LBL_DOCKINGPANE_MAXIMIZE = Maximize
+LBL_DOCKINGPANE_RESTORE = Restore
+LBL_DOCKINGPANE_MENU = Window Position
+LBL_DOCKINGPANE_SELECTWINDOW_ACTIVETOOLS = Active Tools
+LBL_DOCKINGPANE_SELECTWINDOW_ACTIVEFILES = Active Files

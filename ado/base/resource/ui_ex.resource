@@ -162,3 +162,5 @@ PREFS_NET_LBL_PASSWORD = Password:
 PREFS_NET_CHK_ENABLE_AUTO_UPDATE_CHECK = Enable automatic update checking
 PREFS_NET_CHK_PROMPT_UPDATE_CHECK = Always prompt before checking for updates
 PREFS_NET_LBL_CHECK_INTERVAL.WIN = Automatic check interval (days)
+EXIT_MSGBOX_PLEASE_EXIT_KORVA_BEFORE_WIN.WIN = Please exit Korva before you log off or shut down.
+MSGBOX_CONFIRM_SAVE_CHANGES_FMT = Do you want to save the changes you made to {0}?

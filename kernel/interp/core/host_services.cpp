@@ -126,3 +126,9 @@ void host_review_set_capacity(int n)
     if (host.review_set_capacity)
         host.review_set_capacity(n);
 }
+
+void host_main_title(const char *name)
+{
+    if (host.main_title)
+        host.main_title(name);
+}

@@ -63,6 +63,10 @@ struct host_services {
     void (*review_push)(const char *text) = nullptr;
     void (*review_command_done)(int rc) = nullptr;
     void (*review_set_capacity)(int n) = nullptr;
+    // The main window's caption: the base title, " - " and name, or the
+    // base title alone when name is null; the Properties pane's file name
+    // follows it.
+    void (*main_title)(const char *name) = nullptr;
 };
 
 extern host_services host;
@@ -97,3 +101,5 @@ int host_documents_may_close();
 void host_review_push(const char *text);
 void host_review_command_done(int rc);
 void host_review_set_capacity(int n);
+// Without a main window there is no caption to set.
+void host_main_title(const char *name);

@@ -69,6 +69,7 @@ void housekeeping(uint8_t *saved_more)
     const char *fn = mac_value("S_FN");
     std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
     line_reader.title_dataset = name.substr(0, 5285);
+    window_title_prompt();
     window_title_update(1);
     host_review_command_done(interp.last_rc);
     gui_refresh_after_command();

@@ -96,18 +96,20 @@ int win_menu_entry_run(int entry, const char *text)
 
 void win_print_window(void *window, int flag)
 {
-    (void)flag;
     // Without a main frame there is no active window to print.
     if (!window && !app_link.main_frame)
         return;
+    if (app_link.print_window)
+        app_link.print_window(window, flag);
 }
 
 int win_command(void *target, uint32_t command, intptr_t lparam)
 {
-    (void)target;
-    (void)lparam;
-    // Commands that arrive during start-up, or before the queue exists, are dropped.
+    // Commands that arrive during start-up, or before the queue exists, are
+    // dropped, and so are those the Command window received itself.
     if (ksettings.kernel_progress < 19 || !kbd_ring.storage)
+        return 0;
+    if (target && target == app_link.command_window)
         return 0;
     uint32_t number = command & 0xffffu;
     bool menu = (command >> 16) == 0;
@@ -158,9 +160,14 @@ int win_command(void *target, uint32_t command, intptr_t lparam)
             proxy_settings();
         return 0;
     }
+    case 154:
+    case 173:
+        return 0;
     default:
-        // Everything else needs a window, a dialog or a browser, none of
-        // which the terminal host has.
+        // Everything else needs a window, a dialog or a browser: the host's
+        // main window does it; the terminal host has none.
+        if (app_link.window_command)
+            return app_link.window_command(target, number, lparam);
         return 0;
     }
 }

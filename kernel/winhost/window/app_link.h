@@ -22,6 +22,9 @@ struct app_link_state {
     void *main_frame = nullptr;
     // Builds the main window's menus at start-up.
     void (*build_main_menu)(void *frame) = nullptr;
+    // Appends a menu to its parent menu as a submenu with the UTF-8 text
+    // (the menu table's user_menu_append).
+    void (*menu_append_popup)(void *parent, void *menu, const char *text) = nullptr;
     // The main frame's start-up operations.
     void (*allow_restore)(void *frame) = nullptr;
     void (*prepare_startup)(void *frame) = nullptr;
@@ -49,6 +52,16 @@ struct app_link_state {
     // command's arguments (has_args: the line carries any). Unset on a host
     // without a Data Editor.
     int (*data_editor)(int mode, int has_args) = nullptr;
+    // The window layer's commands that need a window (a file dialog, a
+    // pane, the active view, the Results): number the command number,
+    // target and lparam as win_command got them. Unset: nothing is done.
+    int (*window_command)(void *target, uint32_t number, intptr_t lparam) = nullptr;
+    // Prints a window (null: the main frame's active one); flag as
+    // win_print_window takes it. Unset: nothing is printed.
+    void (*print_window)(void *window, int flag) = nullptr;
+    // The main frame's Command window (a command it received itself is not
+    // the window layer's), or null.
+    void *command_window = nullptr;
 };
 
 extern app_link_state app_link;

@@ -1,0 +1,373 @@
+// The main frame's command routing, the Java UI natives' requests and the
+// window layer's window commands.
+#include "ui/mainframe/main_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPalette>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/dialogs/objects/dlg_open.h"
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/kernel_settings.h"
+#include "kernel/java/jni_register.h"
+#include "kernel/java/jvm.h"
+#include "kernel/output/output_state.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/winhost/console/win_command.h"
+#include "kernel/winhost/viewer/view_cmd.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/kernel_main.h"
+// Qt's "slots" keyword would rename a field of the text tables.
+#pragma push_macro("slots")
+#undef slots
+#include "kernel/interp/settings/l10n_texts.h"
+#pragma pop_macro("slots")
+#include "ui/filedlg/file_dialogs.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/main_windows.h"
+#include "ui/mainframe/prefs_sets.h"
+#include "ui/mainframe/results_frame.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
+#include "ui/textwin/text_findbar.h"
+#include "ui/textwin/text_window.h"
+
+namespace {
+
+bool in_range(int id, int first, int last) { return id >= first && id <= last; }
+
+// Shows a pane and gives its view the keyboard focus.
+void activate_pane(int id)
+{
+    CMainFrame *f = main_frame();
+    QDockWidget *d = f ? f->Pane(id, true) : nullptr;
+    if (!d)
+        return;
+    d->show();
+    d->raise();
+    if (d->widget())
+        d->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+// The Results text window, or null.
+TextWindow *results_text()
+{
+    CMainFrame *f = main_frame();
+    CResultsView *v = f ? f->GetResultsView() : nullptr;
+    return v ? qobject_cast<TextWindow *>(v->TextWindow()) : nullptr;
+}
+
+// The Command window when it has the keyboard focus.
+CCmdEdit *focused_command_window()
+{
+    CCmdEdit *c = gui_command_window();
+    QWidget *focus = QApplication::focusWidget();
+    return c && focus && (focus == c || c->isAncestorOf(focus)) ? c : nullptr;
+}
+
+// The text window the frame's active target is, or null.
+TextWindow *active_text_window()
+{
+    CMainFrame *f = main_frame();
+    return f ? qobject_cast<TextWindow *>(f->FocusedPaneWindow()) : nullptr;
+}
+
+// Brings the Results window forward and gives it the focus.
+void results_to_front()
+{
+    CMainFrame *f = main_frame();
+    if (!f)
+        return;
+    // The Results float in a frame of their own, or are the MDI child.
+    QWidget *top = f->GetResultsView() ? f->GetResultsView()->window() : f;
+    if (top == f && f->ResultsChild() && f->MdiArea())
+        f->MdiArea()->setActiveSubWindow(f->ResultsChild());
+    if (top->isMinimized())
+        top->showNormal();
+    top->raise();
+    top->activateWindow();
+    if (TextWindow *t = results_text())
+        t->setFocus(Qt::OtherFocusReason);
+}
+
+// Copy in a list pane: the pane's own copy key.
+void copy_from_pane(QWidget *pane)
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!pane || !w || !(w == pane || pane->isAncestorOf(w)))
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QApplication::sendEvent(w, &press);
+}
+
+// Entry index of a recent list: opened by its kind, moved to the front.
+void open_recent(int index, bool datasets)
+{
+    std::string path;
+    if (!main_recent_entry(datasets, index, &path))
+        return;
+    main_open_recent(path, datasets);
+}
+
+int frame_geometry(int which)
+{
+    CMainFrame *f = main_frame();
+    if (!f)
+        return 0;
+    const QRect g = f->frameGeometry();
+    switch (which) {
+    case 0: return g.x();
+    case 1: return g.y();
+    case 2: return g.width();
+    case 3: return g.height();
+    default: return 0;
+    }
+}
+
+int frame_background()
+{
+    CMainFrame *f = main_frame();
+    if (!f)
+        return -1;
+    const QColor c = f->palette().color(QPalette::Window);
+    return (c.red() << 16) | (c.green() << 8) | c.blue();
+}
+
+void frame_title(const char *name)
+{
+    gui_set_main_title(name);
+    if (gui_refresh_views.properties)
+        gui_refresh_views.properties();
+}
+
+}  // namespace
+
+void (*main_customize_hook)() = nullptr;
+
+long main_java_request(int code, const main_java_record *r)
+{
+    if (!r)
+        return 0;
+    switch (code) {
+    case 1: {
+        void *stored = nullptr;
+        const int rc = dlg_open_by_name(r->first ? r->first : "", r->second, false, r->third, main_frame(), 0,
+                                        &stored);
+        // The dialog's stored window handle.
+        QWidget *w = stored ? static_cast<QWidget *>(*static_cast<void **>(stored)) : nullptr;
+        if (rc != 0)
+            return 0;
+        if (w) {
+            w->raise();
+            w->activateWindow();
+            w->setFocus(Qt::OtherFocusReason);
+        }
+        return 1;
+    }
+    case 2:
+    case 3: {
+        if (!r->first || !r->print)
+            return 1;
+        out_state.output_level = code == 2 ? 0 : 3;
+        disp_set_style();
+        std::vector<char> text(r->first, r->first + std::strlen(r->first) + 1);
+        print_lines_with(text.data(), r->print);
+        return 1;
+    }
+    case 4:
+        help_show_topic(r->first ? r->first : "");
+        return 1;
+    case 5:
+        main_java_file_chooser(r);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+long main_frame_command(int id, int code, intptr_t param, const QString &caption)
+{
+    CMainFrame *f = main_frame();
+    if (ksettings.kernel_progress > 18) {
+        switch (id) {
+        case CMD_JAVA_REQUEST:
+            return main_java_request(code, reinterpret_cast<const main_java_record *>(param));
+        case CMD_WINDOW_COMMAND: activate_pane(GUI_PANE_COMMAND); break;
+        case CMD_WINDOW_REVIEW: activate_pane(GUI_PANE_REVIEW); break;
+        case CMD_WINDOW_VARIABLES: activate_pane(GUI_PANE_VARIABLES); break;
+        case CMD_SAVE_WINDOW_PREFS: save_window_prefs(); break;
+        case CMD_LOAD_WINDOW_PREFS: load_window_prefs(); break;
+        case CMD_CHOOSE_FONT:
+            if (TextWindow *t = active_text_window())
+                t->command(TextWindow::CmdFont);
+            else if (CCmdEdit *c = focused_command_window())
+                c->OnCommand(CMD_CHOOSE_FONT);
+            break;
+        default:
+            win_command(f, (uint32_t)id, param);
+            break;
+        }
+    }
+    // The frame's own handlers.
+    if (id == CMD_HELP_ANNOUNCEMENTS) {
+        java_startup_job(1);
+        return 1;
+    }
+    if (id == CMD_FILE_OPEN) {
+        file_open_dialog(f, nullptr);
+        return 1;
+    }
+    if (id == CMD_UI_LANGUAGE) {
+        dlg_open_by_name("_langp", "", false, nullptr, f, 0, nullptr);
+        return 1;
+    }
+    if (in_range(id, 299, 306) || id == 6999 || in_range(id, 7000, 7149))
+        return prefs_sets_command(id, caption.toStdString()) ? 1 : 0;
+    if (id == CMD_CUSTOMIZE) {
+        if (main_customize_hook)
+            main_customize_hook();
+        return 1;
+    }
+    if (id == CMD_EDIT_FIND || id == CMD_EDIT_FIND_NEXT) {
+        TextWindow *t = results_text();
+        if (!t)
+            return 1;
+        const TextFindBar *bar = t->findChild<TextFindBar *>();
+        const QString text = bar ? bar->text() : QString();
+        if (id == CMD_EDIT_FIND || text.isEmpty()) {
+            t->showFind(true);
+            return 1;
+        }
+        const bool back = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        t->find(text, back ? 1 : 0);
+        return 1;
+    }
+    if (id == CMD_WINDOW_PROPERTIES) {
+        activate_pane(GUI_PANE_PROPERTIES);
+        return 1;
+    }
+    if (in_range(id, CMD_RECENT_DATA_FIRST, CMD_RECENT_DATA_LAST)) {
+        open_recent(id - CMD_RECENT_DATA_FIRST, true);
+        return 1;
+    }
+    if (in_range(id, CMD_RECENT_FILE_FIRST, CMD_RECENT_FILE_LAST)) {
+        open_recent(id - CMD_RECENT_FILE_FIRST, false);
+        return 1;
+    }
+    if (in_range(id, CMD_POPUP_DOEDIT_WINDOW, CMD_POPUP_DOEDIT_WINDOW + 15) || in_range(id, CMD_POPUP_DOEDIT_TOOLBAR, CMD_POPUP_DOEDIT_TOOLBAR + 15))
+        return main_doedit_list_item(id) ? 1 : 0;
+    if (in_range(id, CMD_POPUP_VIEWER_WINDOW, CMD_POPUP_VIEWER_WINDOW + 99) || in_range(id, CMD_POPUP_VIEWER_TOOLBAR, CMD_POPUP_VIEWER_TOOLBAR + 99))
+        return main_viewer_list_item(id) ? 1 : 0;
+    if (in_range(id, CMD_POPUP_GRAPH_WINDOW, CMD_POPUP_GRAPH_WINDOW + 99) || in_range(id, CMD_POPUP_GRAPH_TOOLBAR, CMD_POPUP_GRAPH_TOOLBAR + 99))
+        return main_graph_list_item(id) ? 1 : 0;
+    if (in_range(id, CMD_POPUP_PRINT, CMD_POPUP_PRINT + 99))
+        return main_print_list_item(id) ? 1 : 0;
+    if (id == CMD_CLOSE_ALL_VIEWERS) {
+        main_close_all_viewers();
+        return 1;
+    }
+    if (id == CMD_CLOSE_ALL_GRAPHS) {
+        gui_sem_query_close_all();
+        main_notify_graph_windows();
+        return 1;
+    }
+    if (id == CMD_CLOSE_ALL_DOEDITORS) {
+        gui_projects_query_save();
+        return 1;
+    }
+    return 0;
+}
+
+int main_window_command(void *target, uint32_t number, intptr_t lparam)
+{
+    (void)target;
+    (void)lparam;
+    CMainFrame *f = main_frame();
+    if (!f)
+        return 0;
+    switch (number) {
+    case 46: save_as_prompt(f, nullptr); break;
+    case 162: file_save_dialog(f, nullptr); break;
+    case 59: main_viewer_list_item(CMD_POPUP_VIEWER_WINDOW); break;
+    case 82:
+    case 152:
+        results_to_front();
+        break;
+    case 109: win_insert_file_name(); break;
+    case 110: win_choose_folder(); break;
+    case 143: win_do_dialog(); break;
+    case 142: f->close(); break;
+    case 136:
+    case 164:
+    case 172:
+        if (TextWindow *t = active_text_window())
+            t->command((int)number);
+        break;
+    case 147:
+        if (CCmdEdit *c = focused_command_window())
+            c->OnCommand(147);
+        else if (TextWindow *t = active_text_window())
+            t->command(TextWindow::CmdCopy);
+        else
+            copy_from_pane(f->FocusedPaneWindow());
+        break;
+    case 148:
+        if (CCmdEdit *c = focused_command_window())
+            c->OnCommand(770);
+        else if (active_text_window() && gui_command_window()) {
+            gui_command_window()->setFocus(Qt::OtherFocusReason);
+            gui_command_window()->OnCommand(770);
+        }
+        break;
+    case 32881:
+        if (CCmdEdit *c = focused_command_window())
+            c->OnCommand(32881);
+        else if (TextWindow *t = active_text_window())
+            t->selectAll();
+        break;
+    case 153: main_graph_list_item(CMD_POPUP_GRAPH_TOOLBAR); break;
+    case 155: activate_pane(GUI_PANE_REVIEW); break;
+    case 156: activate_pane(GUI_PANE_VARIABLES); break;
+    case 157: save_window_prefs(); break;
+    case 175: f->FocusNextPane(true); break;
+    case 176: f->FocusNextPane(false); break;
+    default: break;
+    }
+    return 0;
+}
+
+void main_commands_install()
+{
+    main_command_hooks.command = [](int id, const QString &caption) {
+        return main_frame_command(id, 0, 0, caption) != 0;
+    };
+    main_command_hooks.fill_popup = [](QMenu *menu, int popup_id) { return main_fill_popup(popup_id, menu); };
+    app_link.window_command = main_window_command;
+    app_link.print_window = [](void *window, int flag) { main_print_window(static_cast<QWidget *>(window), flag); };
+    app_link.command_window = gui_command_window();
+    host.main_title = frame_title;
+    jni_hook.window_geometry = frame_geometry;
+    jni_hook.window_bg = frame_background;
+}
+
+void main_commands_remove()
+{
+    main_command_hooks.command = nullptr;
+    main_command_hooks.fill_popup = nullptr;
+    app_link.window_command = nullptr;
+    app_link.print_window = nullptr;
+    app_link.command_window = nullptr;
+    host.main_title = nullptr;
+    jni_hook.window_geometry = nullptr;
+    jni_hook.window_bg = nullptr;
+}

@@ -1,0 +1,185 @@
+// Dropped files and the opening of a file by its kind.
+#include "ui/mainframe/main_drops.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "kernel/data/store/dsa_changes.h"
+// Qt's "slots" keyword would rename a field of the text tables.
+#pragma push_macro("slots")
+#undef slots
+#include "kernel/interp/settings/l10n_texts.h"
+#pragma pop_macro("slots")
+#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/winhost/window/doedit_windows.h"
+#include "ui/filedlg/file_dialogs.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
+#include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_frame.h"
+
+namespace {
+
+// The extension of a path (from its last "." after the last "/"), lower
+// case, a closing double quote left off; empty without one.
+std::string extension_of(const std::string &path)
+{
+    std::string p = path;
+    if (!p.empty() && p.back() == '"')
+        p.pop_back();
+    const size_t slash = p.find_last_of('/');
+    const size_t dot = p.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = p.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    return ext;
+}
+
+bool one_of(const std::string &ext, std::initializer_list<const char *> list)
+{
+    for (const char *e : list)
+        if (ext == e)
+            return true;
+    return false;
+}
+
+std::string ui_ex_text(const char *key)
+{
+    char buf[512];
+    l10n_text("ui_ex", key, buf, sizeof buf);
+    return buf;
+}
+
+// use of a dataset: when the data in memory changed, Save saves them first
+// (stopping when that fails), Don't Save replaces them, Cancel stops.
+bool submit_use(const std::string &quoted)
+{
+    std::string options;
+    if (data_changed_count() != 0) {
+        const std::string save = ui_ex_text("BTN_SAVE"), dont = ui_ex_text("BTN_DONT_SAVE"),
+                          cancel = ui_ex_text("BTN_CANCEL");
+        char text[512], detail[512];
+        l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_1", text, sizeof text);
+        l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_2", detail, sizeof detail);
+        const int answer = gui_msgbox(GUI_MB_WARNING, main_frame(), text, detail, save.c_str(), dont.c_str(),
+                                      cancel.c_str(), (const char *)nullptr);
+        if (answer == 0) {
+            if (!save_as_prompt(main_frame(), nullptr))
+                return false;
+        } else if (answer == 1) {
+            options = ", clear";
+        } else {
+            return false;
+        }
+    }
+    gui_submit_command_text("use " + quoted + options);
+    return true;
+}
+
+}  // namespace
+
+int gui_file_kinds(const char *path)
+{
+    const std::string ext = extension_of(path ? path : "");
+    if (one_of(ext, {".ado", ".class", ".dct", ".dlg", ".do", ".idlg", ".kavu", ".krbcal", ".style"}))
+        return 1;
+    if (ext == ".dta")
+        return 2;
+    if (ext == ".gph")
+        return 3;
+    if (one_of(ext, {".kmcl", ".log", ".krhlp", ".hlp", ".ihlp"}))
+        return 4;
+    if (ext == ".krsem")
+        return 5;
+    if (ext == ".krpr")
+        return 6;
+    return 0;
+}
+
+bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
+{
+    if (out)
+        *out = nullptr;
+    if (!path)
+        return false;
+    const std::string quoted = cmd_quote_text(path);
+    switch (kind) {
+    case 1: {
+        void *frame = gui_doedit_open(nullptr, path);
+        if (out)
+            *out = static_cast<QWidget *>(frame);
+        return frame != nullptr;
+    }
+    case 2:
+        return submit_use(quoted);
+    case 3:
+        gui_submit_command_text("graph use " + quoted);
+        return true;
+    case 4:
+        return viewer_results_link(-1, quoted.c_str(), TextWindow::OpenHere);
+    case 5:
+        gui_submit_command_text("sembuilder " + quoted);
+        return true;
+    case 6: {
+        QWidget *frame = gui_doedit_open_file(path, QDir::currentPath().toUtf8().constData(), 0);
+        if (out)
+            *out = frame;
+        return frame != nullptr;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string main_drop_command(const std::string &path, Qt::KeyboardModifiers mods)
+{
+    const std::string ext = extension_of(path);
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    const std::string quoted = cmd_quote_text(path);
+    if (one_of(ext, {".do", ".ado", ".kavu"})) {
+        if (shift && ctrl)
+            return "run " + quoted;
+        return (shift ? "do " : "doedit ") + quoted;
+    }
+    if (one_of(ext, {".kmcl", ".krhlp", ".txt", ".log", ".krbcal"}))
+        return (shift ? "doedit " : "view ") + quoted;
+    return std::string();
+}
+
+void main_drop_file(const std::string &path, Qt::KeyboardModifiers mods)
+{
+    const std::string command = main_drop_command(path, mods);
+    if (!command.empty()) {
+        gui_submit_command(command, true);
+        return;
+    }
+    if (const int kind = gui_file_kinds(path.c_str()))
+        gui_open_file_by_kind(path.c_str(), kind, nullptr);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    for (const QUrl &u : urls)
+        if (u.isLocalFile())
+            main_drop_file(u.toLocalFile().toStdString(), mods);
+    e->acceptProposedAction();
+}

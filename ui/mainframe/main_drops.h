@@ -1,0 +1,33 @@
+// Files dropped on the main window and opening a file by its kind: do-files
+// run or go into the editor, KMCL, help and text files into the Viewer,
+// datasets, graphs, path diagrams and projects open by their kind.
+#pragma once
+#include <string>
+
+#include <Qt>
+
+class QWidget;
+
+// The kind of a file by its extension, case ignored: 1 do-file editor
+// files (.ado .class .dct .dlg .do .idlg .kavu .krbcal .style), 2 datasets
+// (.dta), 3 graphs (.gph), 4 Viewer files (.kmcl .log .krhlp .hlp .ihlp),
+// 5 path diagrams (.krsem), 6 projects (.krpr), 0 otherwise.
+int gui_file_kinds(const char *path);
+
+// Opens a file by its kind: 1 a do-file editor, 2 use (after asking
+// whether changed data should be saved), 3 graph use, 4 the front Viewer,
+// 5 sembuilder, 6 the project in the do-file editor. The window opened
+// goes to *out when there is one. True when something was done.
+bool gui_open_file_by_kind(const char *path, int kind, QWidget **out);
+
+// The command a drop of the file submits with the keys held, empty when
+// the file opens by its kind instead: do-files (.do .ado .kavu) run with
+// Shift and Ctrl, do with Shift, else go to the editor; Viewer files
+// (.kmcl .krhlp .txt .log .krbcal) go to the editor with Shift, else to
+// the Viewer. The file name goes in as one string token that macro
+// expansion leaves alone.
+std::string main_drop_command(const std::string &path, Qt::KeyboardModifiers mods);
+
+// Handles one dropped file: submits its command (recorded in the Review)
+// or opens it by its kind.
+void main_drop_file(const std::string &path, Qt::KeyboardModifiers mods);

@@ -1,0 +1,541 @@
+// The main menu bar and the Data Editor's, built from the menu tables.
+#include "ui/mainframe/main_menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "kernel/interp/core/kernel_settings.h"
+#include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/menu_table.h"
+#include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_customize.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/prefs_sets.h"
+#include "ui/panes/recent_list.h"
+#include "ui/shell/gui_ui_helpers.h"
+
+main_command_hooks_t main_command_hooks;
+
+namespace {
+
+const std::vector<menu_entry> LOG_MENU = {
+    {MENU_ITEM, "FILE_LOG_BEGIN", CMD_LOG_BEGIN},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_LOG_CLOSE", CMD_LOG_CLOSE},
+    {MENU_ITEM, "FILE_LOG_SUSPEND", CMD_LOG_SUSPEND},
+    {MENU_ITEM, "FILE_LOG_RESUME", CMD_LOG_RESUME},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_LOG_VIEW", CMD_LOG_VIEW},
+    {MENU_ITEM, "FILE_LOG_TRANSLATE", CMD_LOG_TRANSLATE},
+};
+const std::vector<menu_entry> EMPTY_MENU = {};
+
+const std::vector<menu_entry> FILE_MENU = {
+    {MENU_ITEM, "FILE_OPEN", CMD_FILE_OPEN},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_SAVE", CMD_FILE_SAVE},
+    {MENU_ITEM, "FILE_SAVEAS", CMD_FILE_SAVEAS},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_VIEW", CMD_FILE_VIEW},
+    {MENU_ITEM, "FILE_DO", CMD_FILE_DO},
+    {MENU_ITEM, "FILE_FILENAME", CMD_FILE_FILENAME},
+    {MENU_ITEM, "FILE_CWD", CMD_FILE_CWD},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_SUBMENU, "FILE_LOG", 0, nullptr, &LOG_MENU},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_NAMED, "FILE_IMPORT", 0, "krImport", &EMPTY_MENU},
+    {MENU_NAMED, "FILE_EXPORT", 0, "krExport", &EMPTY_MENU},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_POPUP_ID, "FILE_PRINT_M", CMD_POPUP_PRINT},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_EXAMPLE_DATA", CMD_FILE_EXAMPLE_DATA},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_POPUP_ID, "FILE_RECENT_FILES", CMD_RECENT_FILE_FIRST},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_EXIT", CMD_FILE_EXIT},
+};
+
+const std::vector<menu_entry> PREFS_MENU = {
+    {MENU_ITEM, "EDIT_PREFERENCES_GENERAL", CMD_PREFS_GENERAL},
+    {MENU_ITEM, "EDIT_PREFERENCES_GRAPH", CMD_PREFS_GRAPH},
+    {MENU_ITEM, "EDIT_UI_LANGUAGE", CMD_UI_LANGUAGE},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_POPUP_ID, "EDIT_PREFERENCES_LOAD_PREF", CMD_LOAD_SETS_MENU},
+    {MENU_POPUP_ID, "EDIT_PREFERENCES_SAVE_PREF", CMD_SAVE_NEW_SET},
+    {MENU_POPUP_ID, "EDIT_PREFERENCES_DELETE_PREF", CMD_DELETE_SETS_MENU},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_PREFERENCES_RESET_FILE_ASSOC", CMD_RESET_FILE_ASSOC},
+};
+
+const std::vector<menu_entry> EDIT_MENU = {
+    {MENU_GREYED, "EDIT_COPY", CMD_EDIT_COPY},
+    {MENU_GREYED, "EDIT_COPY_TABLE", CMD_EDIT_COPY_TABLE},
+    {MENU_GREYED, "EDIT_COPY_HTML", CMD_EDIT_COPY_HTML},
+    {MENU_GREYED, "EDIT_COPY_PICTURE", CMD_EDIT_COPY_PICTURE},
+    {MENU_GREYED, "EDIT_PASTE", CMD_EDIT_PASTE},
+    {MENU_GREYED, "EDIT_SELECT_ALL", CMD_EDIT_SELECT_ALL},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_CLEAR_RESULTS_WINDOW", CMD_EDIT_CLEAR_RESULTS},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_FIND", CMD_EDIT_FIND},
+    {MENU_ITEM, "EDIT_FIND_NEXT", CMD_EDIT_FIND_NEXT},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_TABLE_COPY_OPTIONS", CMD_EDIT_TABLE_COPY_OPTIONS},
+    {MENU_NAMED, "EDIT_PREFERENCES_M", 0, "krPrefs", &PREFS_MENU},
+};
+
+const std::vector<menu_entry> WINDOW_MENU = {
+    {MENU_ITEM, "WINDOW_COMMAND", CMD_WINDOW_COMMAND},
+    {MENU_ITEM, "WINDOW_RESULTS", CMD_WINDOW_RESULTS},
+    {MENU_ITEM, "WINDOW_REVIEW", CMD_WINDOW_REVIEW},
+    {MENU_ITEM, "WINDOW_VARIABLES", CMD_WINDOW_VARIABLES},
+    {MENU_ITEM, "WINDOW_PROPERTIES", CMD_WINDOW_PROPERTIES},
+    {MENU_POPUP_ID, "WINDOW_GRAPH", CMD_POPUP_GRAPH_WINDOW},
+    {MENU_POPUP_ID, "WINDOW_VIEWER", CMD_POPUP_VIEWER_WINDOW},
+    {MENU_ITEM, "WINDOW_DATA_EDITOR", CMD_WINDOW_DATA_EDITOR},
+    {MENU_POPUP_ID, "WINDOW_DOFILE_EDITOR", CMD_POPUP_DOEDIT_WINDOW},
+    {MENU_ITEM, "WINDOW_VARIABLES_MANAGER", CMD_WINDOW_VARIABLES_MANAGER},
+};
+
+const std::vector<menu_entry> HELP_MENU = {
+    {MENU_ITEM, "HELP_PDF_DOC", CMD_HELP_PDF_DOC},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "HELP_ADVICE", CMD_HELP_ADVICE},
+    {MENU_ITEM, "HELP_CONTENTS", CMD_HELP_CONTENTS},
+    {MENU_ITEM, "HELP_SEARCH", CMD_HELP_SEARCH},
+    {MENU_ITEM, "HELP_SEARCH_COMMAND", CMD_HELP_SEARCH_COMMAND},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "HELP_ANNOUNCEMENTS", CMD_HELP_ANNOUNCEMENTS},
+    {MENU_ITEM, "HELP_NEWS", CMD_HELP_NEWS},
+    {MENU_ITEM, "HELP_RESOURCES", CMD_HELP_RESOURCES},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "HELP_QJ_USER", CMD_HELP_QJ_USER},
+    {MENU_ITEM, "HELP_WHATSNEW", CMD_HELP_WHATSNEW},
+    {MENU_ITEM, "HELP_UPDATE_CHECK", CMD_HELP_UPDATE_CHECK},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "HELP_ABOUT", CMD_HELP_ABOUT},
+};
+
+// The Data Editor's bar.
+const std::vector<menu_entry> DE_FILE = {
+    {MENU_ITEM, "FILE_NEW", CMD_DE_FILE_NEW},
+    {MENU_ITEM, "FILE_OPEN", CMD_DE_FILE_OPEN},
+    {MENU_ITEM, "FILE_SAVE", CMD_DE_FILE_SAVE},
+    {MENU_ITEM, "FILE_SAVEAS", CMD_DE_FILE_SAVEAS},
+    {MENU_ITEM, "FILE_PRINT", CMD_DE_FILE_PRINT},
+    {MENU_ITEM, "FILE_PRINT_PREVIEW", CMD_DE_FILE_PRINT_PREVIEW},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_POPUP_ID, "FILE_RECENT_DATA", CMD_RECENT_DATA_FIRST},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "FILE_EXIT", CMD_DE_FILE_EXIT},
+};
+const std::vector<menu_entry> DE_EDIT = {
+    {MENU_ITEM, "EDIT_COPY", CMD_EDIT_COPY},
+    {MENU_ITEM, "EDIT_PASTE", CMD_EDIT_PASTE},
+    {MENU_ITEM, "EDIT_PASTE_SPECIAL", CMD_DE_PASTE_SPECIAL},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_SELECT_ALL", CMD_EDIT_SELECT_ALL},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_FIND", CMD_EDIT_FIND},
+    {MENU_ITEM, "EDIT_FIND_NEXT", CMD_EDIT_FIND_NEXT},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "EDIT_PREFERENCES", CMD_DE_PREFERENCES},
+};
+const std::vector<menu_entry> DE_VIEW = {
+    {MENU_ITEM, "VIEW_VARIABLES", CMD_DE_VIEW_VARIABLES},
+    {MENU_ITEM, "VIEW_PROPERTIES", CMD_DE_VIEW_PROPERTIES},
+    {MENU_ITEM, "VIEW_SNAPSHOTS", CMD_DE_VIEW_SNAPSHOTS},
+};
+const std::vector<menu_entry> DE_VALUE_LABELS = {
+    {MENU_ITEM, "TOOLS_MANAGE_VALUELABELS", CMD_DE_MANAGE_VALUELABELS},
+    {MENU_ITEM, "TOOLS_HIDE_VALUELABELS", CMD_DE_HIDE_VALUELABELS},
+};
+const std::vector<menu_entry> DE_TOOLS = {
+    {MENU_ITEM, "TOOLS_CHANGE_EDIT_MODE_EDIT", CMD_DE_EDIT_MODE},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "TOOLS_VARIABLES_MANAGER", CMD_DE_VARIABLES_MANAGER},
+    {MENU_ITEM, "TOOLS_GENERATE_INSERT", CMD_DE_GENERATE_INSERT},
+    {MENU_ITEM, "TOOLS_GENERATE_ADD", CMD_DE_GENERATE_ADD},
+    {MENU_ITEM, "TOOLS_REPLACE", CMD_DE_REPLACE},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "TOOLS_INSOBS_INSERT", CMD_DE_INSOBS_INSERT},
+    {MENU_ITEM, "TOOLS_INSOBS_ADD", CMD_DE_INSOBS_ADD},
+    {MENU_ITEM, "TOOLS_SORT", CMD_DE_SORT},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_SUBMENU, "TOOLS_VALUE_LABELS_M", 0, nullptr, &DE_VALUE_LABELS},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "TOOLS_KEEPSELECTED", CMD_DE_KEEP_SELECTED},
+    {MENU_ITEM, "TOOLS_DROPSELECTED", CMD_DE_DROP_SELECTED},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "TOOLS_DESTRING", CMD_DE_DESTRING},
+    {MENU_ITEM, "TOOLS_TOSTRING", CMD_DE_TOSTRING},
+    {MENU_ITEM, "TOOLS_ENCODE", CMD_DE_ENCODE},
+    {MENU_ITEM, "TOOLS_DECODE", CMD_DE_DECODE},
+    {MENU_SEPARATOR, nullptr, 0},
+    {MENU_ITEM, "TOOLS_FILTER_OBSERVATIONS", CMD_DE_FILTER_OBS},
+    {MENU_ITEM, "TOOLS_HIDE_SELECTED_VARS", CMD_DE_HIDE_SELECTED_VARS},
+    {MENU_ITEM, "TOOLS_SHOW_ONLY_SELECTED_VARS", CMD_DE_SHOW_ONLY_SELECTED},
+    {MENU_ITEM, "TOOLS_UNFILTER_DATA", CMD_DE_UNFILTER},
+};
+
+// What the last build made. The root holds the bar's menus as its children,
+// so that an item triggered anywhere below reaches the root's signal.
+struct built_menus {
+    QPointer<QMenu> root;
+    QPointer<QMenu> data;         // krData, shared with the Data Editor's bar
+    QPointer<QMenu> de_root;
+    QPointer<QMenuBar> de_bar;
+};
+built_menus built;
+
+QString key_text(const char *key) { return gui_text_menu(key); }
+
+void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries);
+
+QMenu *new_popup(QMenu *parent, int popup_id)
+{
+    auto *sub = new QMenu(parent);
+    sub->setProperty("popup_id", popup_id);
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, popup_id] { main_menu_fill_popup(sub, popup_id); });
+    return sub;
+}
+
+void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries)
+{
+    for (const menu_entry &e : entries) {
+        switch (e.kind) {
+        case MENU_ITEM:
+        case MENU_GREYED: {
+            QAction *a = gui_append_item_by_key(menu, e.id, e.key);
+            if (e.kind == MENU_GREYED)
+                a->setEnabled(false);
+            break;
+        }
+        case MENU_SEPARATOR:
+            menu->addSeparator();
+            break;
+        case MENU_SUBMENU: {
+            auto *sub = new QMenu(menu);
+            fill_entries(sub, *e.sub);
+            gui_append_popup_by_key(menu, sub, e.key);
+            break;
+        }
+        case MENU_NAMED: {
+            auto *sub = new QMenu(menu);
+            sub->setObjectName(QString::fromLatin1(e.name));
+            fill_entries(sub, *e.sub);
+            user_menu_append(menu, sub, key_text(e.key).toUtf8().constData(), e.name);
+            break;
+        }
+        case MENU_POPUP_ID: {
+            QMenu *sub = new_popup(menu, e.id);
+            QAction *a = gui_append_popup_by_key(menu, sub, e.key);
+            a->setData(e.id);
+            break;
+        }
+        }
+    }
+}
+
+// A named top menu of the bar, entered in the table.
+QMenu *append_named(QMenu *parent, const char *name, const char *key, const std::vector<menu_entry> &entries)
+{
+    auto *m = new QMenu(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    fill_entries(m, entries);
+    user_menu_append(parent, m, key_text(key).toUtf8().constData(), name);
+    return m;
+}
+
+void append_popup_hook(void *parent, void *menu, const char *text)
+{
+    auto *p = static_cast<QMenu *>(parent);
+    auto *m = static_cast<QMenu *>(menu);
+    if (p && m)
+        p->addMenu(m)->setText(QString::fromUtf8(text));
+}
+
+// The items below m: a popup filled as it opens counts as one item, and
+// its current contents follow unless only the fixed items are asked for.
+void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
+{
+    for (QAction *a : m->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu *sub = a->menu()) {
+            const bool filled_on_open = sub->property("popup_id").isValid();
+            if (filled_on_open)
+                out.push_back(a);
+            if (!filled_on_open || !fixed_only)
+                collect(sub, out, fixed_only);
+        } else {
+            out.push_back(a);
+        }
+    }
+}
+
+void on_root_triggered(QAction *a)
+{
+    if (!a || a->menu())
+        return;
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (ok && id != 0)
+        main_command_run(id, a->text());
+}
+
+void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
+
+// An old tree goes once control is back in the event loop: the rebuild may
+// run inside the signal of one of its own items.
+void retire(QMenu *old)
+{
+    if (!old)
+        return;
+    old->setObjectName(QString());
+    QObject::disconnect(old, nullptr, nullptr, nullptr);
+    for (QMenu *m : old->findChildren<QMenu *>())
+        m->setObjectName(QString());
+    old->deleteLater();
+}
+
+}  // namespace
+
+const std::vector<menu_entry> &main_menu_file_entries() { return FILE_MENU; }
+const std::vector<menu_entry> &main_menu_edit_entries() { return EDIT_MENU; }
+const std::vector<menu_entry> &main_menu_window_entries() { return WINDOW_MENU; }
+const std::vector<menu_entry> &main_menu_help_entries() { return HELP_MENU; }
+
+QMenu *gui_build_file_menu(QMenu *bar_menu) { return append_named(bar_menu, "krFile", "FILE", FILE_MENU); }
+
+QAction *gui_append_item_by_key(QMenu *menu, int id, const char *key)
+{
+    QAction *a = menu->addAction(key_text(key));
+    a->setData(id);
+    a->setProperty("text_key", QString::fromLatin1(key));
+    return a;
+}
+
+QAction *gui_append_popup_by_key(QMenu *menu, QMenu *sub, const char *key)
+{
+    QAction *a = menu->addMenu(sub);
+    a->setText(key_text(key));
+    a->setProperty("text_key", QString::fromLatin1(key));
+    return a;
+}
+
+void main_menu_build(CMainFrame *frame)
+{
+    if (!frame)
+        return;
+    QMenuBar *bar = frame->menuBar();
+    if (!bar)
+        return;
+    // 1. A new tree; the old one goes with its menus.
+    bar->clear();
+    retire(built.root);
+    menu_table_reset();
+    auto *root = new QMenu(frame);
+    root->setObjectName(QStringLiteral("sysmenu"));
+    QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
+    built.root = root;
+    menu_table_enter(root, "sysmenu", MENU_ENTRY_BAR);
+
+    // 2 and 3. The top menus in bar order.
+    gui_build_file_menu(root);
+    append_named(root, "krEdit", "EDIT", EDIT_MENU);
+    built.data = append_named(root, "krData", "DATA", EMPTY_MENU);
+    append_named(root, "krGraphics", "GRAPHICS", EMPTY_MENU);
+    append_named(root, "krStatistics", "STATISTICS", EMPTY_MENU);
+    QMenu *user = append_named(root, "krUser", "USER", EMPTY_MENU);
+    append_named(user, "krUserData", "DATA", EMPTY_MENU);
+    append_named(user, "krUserGraphics", "GRAPHICS", EMPTY_MENU);
+    append_named(user, "krUserStatistics", "STATISTICS", EMPTY_MENU);
+    append_named(root, "krWindow", "WINDOW", WINDOW_MENU);
+    append_named(root, "krHelp", "HELP", HELP_MENU);
+
+    // 4. The menu-definition file adds to the named menus; entries past the
+    // second mark are the later `window menu` additions.
+    menu_table_set_mark();
+    mnu_load();
+    menu_table_set_mark();
+
+    // 5. The bar shows the root's menus.
+    for (QAction *a : root->actions())
+        bar->addAction(a);
+    frame->UpdateUserMenus();
+    bar->adjustSize();
+}
+
+void main_menu_update_user_menus(CMainFrame *frame)
+{
+    if (!frame || !built.root)
+        return;
+    const QString user_caption = key_text("USER");
+    for (QAction *top : built.root->actions()) {
+        QMenu *popup = top->menu();
+        if (!popup)
+            continue;
+        const QString category = top->text();
+        top->setProperty("category", category);
+        for (QAction *a : popup->actions()) {
+            QMenu *sub = a->menu();
+            if (top->text() == user_caption && sub && sub->actions().isEmpty()) {
+                QAction *none = sub->addAction(key_text("ITEM_NONE"));
+                none->setData(0);
+                none->setProperty("manual_update", true);
+                none->setEnabled(false);
+            }
+            a->setProperty("category", category);
+        }
+    }
+    if (!built.de_bar)
+        built.de_bar = new QMenuBar(frame);
+    built.de_bar->setObjectName(QStringLiteral("dataEditorMenus"));
+    built.de_bar->setNativeMenuBar(false);
+    built.de_bar->hide();
+    gui_build_data_editor_menu(built.de_bar);
+}
+
+void gui_build_data_editor_menu(QMenuBar *bar)
+{
+    if (!bar)
+        return;
+    bar->clear();
+    if (bar == built.de_bar)
+        retire(built.de_root);
+    auto *root = new QMenu(bar);
+    root->setObjectName(QStringLiteral("dataEditorRoot"));
+    QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
+    if (bar == built.de_bar)
+        built.de_root = root;
+    auto add = [root](const char *key, const std::vector<menu_entry> &entries) {
+        auto *m = new QMenu(root);
+        fill_entries(m, entries);
+        gui_append_popup_by_key(root, m, key);
+    };
+    add("FILE", DE_FILE);
+    add("EDIT", DE_EDIT);
+    add("VIEW", DE_VIEW);
+    // The main bar's Data menu itself: its items keep routing through the
+    // main bar's root.
+    if (built.data) {
+        QAction *a = root->addMenu(built.data);
+        a->setText(key_text("DATA"));
+    }
+    add("TOOLS", DE_TOOLS);
+    for (QAction *a : root->actions())
+        bar->addAction(a);
+}
+
+QMenuBar *main_menu_data_editor_bar() { return built.de_bar; }
+
+std::vector<QAction *> main_menu_actions()
+{
+    std::vector<QAction *> out;
+    if (built.root)
+        collect(built.root, out);
+    return out;
+}
+
+QAction *main_menu_find(int id)
+{
+    for (QAction *a : main_menu_actions()) {
+        bool ok = false;
+        if (a->data().toInt(&ok) == id && ok)
+            return a;
+    }
+    return nullptr;
+}
+
+std::vector<menu_category> main_menu_categories()
+{
+    std::vector<menu_category> out;
+    std::vector<QAction *> all;
+    if (built.root)
+        for (QAction *top : built.root->actions()) {
+            QMenu *popup = top->menu();
+            if (!popup)
+                continue;
+            menu_category c;
+            c.name = top->text();
+            c.name.remove(QLatin1Char('&'));
+            std::vector<QAction *> items;
+            collect(popup, items, true);
+            // A placeholder such as "none" carries no command.
+            for (QAction *a : items)
+                if (a->data().toInt() != 0) {
+                    c.commands.push_back(a);
+                    all.push_back(a);
+                }
+            out.push_back(std::move(c));
+        }
+    out.push_back(menu_category{QStringLiteral("All Commands"), all});
+    out.push_back(menu_category{QStringLiteral("New Menu"), {}});
+    return out;
+}
+
+void main_menu_fill_popup(QMenu *menu, int popup_id)
+{
+    if (!menu)
+        return;
+    switch (popup_id) {
+    case CMD_RECENT_FILE_FIRST:
+    case CMD_RECENT_DATA_FIRST: {
+        CKrRecentFileList *list = gui_recent_list_of(popup_id);
+        gui_update_recent_files_menu(list ? *list : CKrRecentFileList(popup_id, 0), menu);
+        for (QAction *a : menu->actions())
+            a->setProperty("manual_update", true);
+        return;
+    }
+    case CMD_LOAD_SETS_MENU:
+    case CMD_SAVE_NEW_SET:
+    case CMD_DELETE_SETS_MENU:
+        prefs_sets_fill_menu(menu, popup_id);
+        for (QAction *a : menu->actions())
+            a->setProperty("manual_update", true);
+        return;
+    default:
+        break;
+    }
+    if (main_command_hooks.fill_popup && main_command_hooks.fill_popup(menu, popup_id)) {
+        // The lists' items get their states as they are made.
+        for (QAction *a : menu->actions())
+            a->setProperty("manual_update", true);
+        return;
+    }
+    // No list to show.
+    menu->clear();
+    QAction *none = menu->addAction(key_text("ITEM_NONE"));
+    none->setData(0);
+    none->setProperty("manual_update", true);
+    none->setEnabled(false);
+}
+
+void main_command_run(int id, const QString &caption)
+{
+    if (main_command_hooks.command && main_command_hooks.command(id, caption))
+        return;
+    if (id == CMD_CUSTOMIZE) {
+        main_customize(main_frame());
+        return;
+    }
+    prefs_sets_command(id, caption.toStdString());
+}
+
+void main_menu_install()
+{
+    app_link.build_main_menu = build_hook;
+    app_link.menu_append_popup = append_popup_hook;
+}
+
+void main_menu_remove()
+{
+    app_link.build_main_menu = nullptr;
+    app_link.menu_append_popup = nullptr;
+    delete built.root;
+    delete built.de_bar;
+    menu_table_reset();
+}
