@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/controls/dlg_control_windows.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/programs/cls/dlg_member_table.h"
@@ -112,4 +113,7 @@ void dlg_actions_register()
     dlg_member_table.textbox = textbox_member;
     dlg_member_table.treeview = treeview_member;
     dlg_member_table.control_routine = control_routine;
+    dlg_member_table.button = button_member;
+    dlg_member_table.checkbox = checkbox_member;
+    dlg_member_table.edit = edit_member;
 }

@@ -11,6 +11,7 @@
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
+#include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -338,7 +339,7 @@ int ctl_setposition()
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
     if (dlg_window w = dlg_member_window(control, "cwnd"))
-        dlg_move_control(w, p[0], p[1], p[2], p[3]);
+        dlg_ctl_move(w, p[0], p[1], p[2], p[3]);
     return 0;
 }
 
