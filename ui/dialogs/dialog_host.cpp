@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
@@ -517,10 +518,16 @@ void click_button(dlg_window w)
         b->click();
 }
 
+// Closing as the close box would once the dialog code decided to: the
+// window goes, and its teardown settles the dialog object.
 void close_window(dlg_window w)
 {
-    if (QWidget *widget = dialog_widget(w))
-        widget->close();
+    dialog_entry *e = dialog_entry_of(w);
+    if (!e)
+        return;
+    cls_item *object = e->object;
+    destroy_window(w);
+    dlg_resource_on_destroy(w, object);
 }
 
 void activate_next(dlg_window w)

@@ -71,7 +71,7 @@ int btn_setlabel()
     dlg_arg_text(arg.c_str(), text);
     if (int rc = cls_set_string(label, text))
         return rc;
-    if (dlg_window w = dlg_member_window(control, "cwnd")) {
+    if (dlg_window w = dlg_live_window(control, "cwnd")) {
         dlg_set_window_text(w, text);
         dlg_rect r;
         if (window_rect_in_parent(w, &r))
@@ -92,7 +92,7 @@ int btn_formatlabel()
     dlg_format_string(text);
     if (int rc = cls_set_string(label, text))
         return rc;
-    if (dlg_window w = dlg_member_window(control, "cwnd"))
+    if (dlg_window w = dlg_live_window(control, "cwnd"))
         dlg_set_window_text(w, text);
     return 0;
 }
@@ -113,7 +113,7 @@ int btn_setposition()
     if (int rc = dlg_parse_position(p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
-    if (dlg_window w = dlg_member_window(control, "cwnd")) {
+    if (dlg_window w = dlg_live_window(control, "cwnd")) {
         ctrlinfo ci;
         dlg_ctrlinfo_of_window(w, &ci);
         const int32_t width = dlg_to_pixels(p[2], dlg_dialog_scale_x(ci.rck));

@@ -63,7 +63,7 @@ int chk_set(const char *prog, double v)
     }
     if (int rc = cls_set_double(value, v))
         return rc;
-    if (dlg_window w = dlg_member_window(control, "cwnd")) {
+    if (dlg_window w = dlg_live_window(control, "cwnd")) {
         ctrlinfo ci;
         ci.cck = control;
         ci.hc = w;
@@ -95,7 +95,7 @@ int chk_setlabel()
     dlg_arg_text(arg.c_str(), text);
     if (int rc = cls_set_string(label, text))
         return rc;
-    dlg_window w = dlg_member_window(control, "cwnd");
+    dlg_window w = dlg_live_window(control, "cwnd");
     if (!w)
         return 0;
     ctrlinfo ci;
@@ -133,12 +133,12 @@ int chk_setposition()
     if (int rc = dlg_parse_position(p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
-    dlg_window w = dlg_member_window(control, "cwnd");
+    dlg_window w = dlg_live_window(control, "cwnd");
     if (!w)
         return 0;
     ctrlinfo ci;
     dlg_ctrlinfo_of_window(w, &ci);
-    if (dlg_window group = dlg_member_window(control, "cwnd2"); group && is_one(control, "groupbox")) {
+    if (dlg_window group = dlg_live_window(control, "cwnd2"); group && is_one(control, "groupbox")) {
         dlg_ctl_move(group, p[0], p[1], p[2], p[3]);
         dlg_rect g{}, b{};
         window_rect_in_parent(group, &g);
@@ -162,7 +162,7 @@ int chk_visibility(int (*set)(), int show)
     if (int rc = set())
         return rc;
     for (const char *name : {"cwnd", "cwnd2"})
-        if (dlg_window w = dlg_member_window(cls.context, name))
+        if (dlg_window w = dlg_live_window(cls.context, name))
             dlg_show_window(w, show);
     return 0;
 }
@@ -171,7 +171,7 @@ int chk_enabling(int (*set)(), int enable)
 {
     if (int rc = set())
         return rc;
-    if (dlg_window w = dlg_member_window(cls.context, "cwnd"))
+    if (dlg_window w = dlg_live_window(cls.context, "cwnd"))
         dlg_enable_window(w, enable);
     return 0;
 }
@@ -212,8 +212,8 @@ void chk_sync_state(const ctrlinfo *ci)
     cls_item *value = dlg_member_of(control, "value");
     if (!value)
         return;
-    dlg_window box = dlg_member_window(control, "cwnd");
-    dlg_window group = is_one(control, "groupbox") ? dlg_member_window(control, "cwnd2") : nullptr;
+    dlg_window box = dlg_live_window(control, "cwnd");
+    dlg_window group = is_one(control, "groupbox") ? dlg_live_window(control, "cwnd2") : nullptr;
     cls_item *d = dlg_member_of(control, "disabled");
     if (cls_kind_of(d) == CLS_DOUBLE && cls_get_double(d) == 1) {
         dlg_enable_window(box, 0);

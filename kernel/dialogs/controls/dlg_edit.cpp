@@ -53,7 +53,7 @@ int edit_setvalue()
         return 111;
     }
     const int limit = limit_of(control);
-    dlg_window w = dlg_member_window(control, "cwnd");
+    dlg_window w = dlg_live_window(control, "cwnd");
     if (int rc = dlg_text_setvalue(w, limit >= 0 ? limit : FIELD_CHARS))
         return rc;
     if (w) {

@@ -189,9 +189,9 @@ int dlg_create_contents(dlg_window resource, cls_item *dialog)
 
 dlg_window dlg_page_create(dlg_window resource, cls_item *dialog, cls_item *page, int32_t x, int32_t y)
 {
-    (void)dialog;
+    // A page without a size of its own has the dialog's.
     int32_t p[4];
-    if (!read_pos(page, p))
+    if (!read_pos(page, p) && !read_pos(dialog, p))
         return nullptr;
     dlg_child_request req;
     req.kind = DLG_CHILD_PAGE;
