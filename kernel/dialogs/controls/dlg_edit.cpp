@@ -174,9 +174,10 @@ bool edit_on_change(const ctrlinfo *ci)
     cls_item *value = dlg_member_of(ci->cck, "value");
     if (!value)
         return false;
+    // A field whose text cannot be read leaves the value as it is.
     std::string text;
-    dlg_get_window_text(ci->hc ? ci->hc : dlg_member_window(ci->cck, "cwnd"), &text);
-    cls_set_string(value, dlg_first_characters(text, FIELD_CHARS).c_str());
+    if (dlg_get_window_text(ci->hc ? ci->hc : dlg_live_window(ci->cck, "cwnd"), &text))
+        cls_set_string(value, dlg_first_characters(text, FIELD_CHARS).c_str());
     const char *action = dlg_member_text(ci->cck, "onchange");
     if (!action)
         return false;
