@@ -110,8 +110,12 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
         default:
             break;
         }
-        if (req->icon != DLG_BAR_ICON_NONE)
+        if (req->icon != DLG_BAR_ICON_NONE) {
+            // An icon button shows its icon alone; its label names it.
+            b->setAccessibleName(text);
+            b->setText(QString());
             b->setIconSize(QSize(16, 16) * (qreal)std::max(1.0, dlg_screen_scale(1)));
+        }
         return b;
     }
     case DLG_CHILD_CHECKBOX: {
