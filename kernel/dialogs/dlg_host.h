@@ -92,6 +92,8 @@ enum dlg_child_flag : uint32_t {
     DLG_CHILD_MULTILINE = 1u << 1,
     DLG_CHILD_PASSWORD = 1u << 2,
     DLG_CHILD_INVISIBLE = 1u << 3,
+    DLG_CHILD_ALIGN_CENTER = 1u << 4,
+    DLG_CHILD_ALIGN_RIGHT = 1u << 5,
 };
 
 // Icons of the small bar buttons.

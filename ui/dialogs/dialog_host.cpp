@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QWindow>
 
 #include "kernel/dialogs/dlg_host.h"
@@ -79,6 +81,15 @@ void destroy_window(dlg_window w)
     widget->deleteLater();
 }
 
+Qt::Alignment alignment_of(uint32_t flags)
+{
+    if (flags & DLG_CHILD_ALIGN_CENTER)
+        return Qt::AlignHCenter;
+    if (flags & DLG_CHILD_ALIGN_RIGHT)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
 QWidget *make_child(const dlg_child_request *req, QWidget *parent)
 {
     const QString text = QString::fromUtf8(req->text ? req->text : "");
@@ -124,7 +135,7 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
         return c;
     }
     case DLG_CHILD_GROUPBOX: {
-        auto *g = new QGroupBox(parent);
+        auto *g = new QGroupBox(text, parent);
         g->setFocusPolicy(Qt::NoFocus);
         return g;
     }
@@ -144,18 +155,29 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
     case DLG_CHILD_LABEL: {
         auto *l = new QLabel(text, parent);
         l->setFocusPolicy(Qt::NoFocus);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(alignment_of(req->flags) | Qt::AlignTop);
         return l;
     }
     case DLG_CHILD_TEXTBOX: {
+        // Read-only text that wraps at the right edge and can be selected.
         auto *t = new QPlainTextEdit(parent);
         t->setPlainText(text);
         t->setReadOnly(true);
         t->setTabChangesFocus(true);
+        t->setFocusPolicy(Qt::ClickFocus);
+        t->setFrameStyle(QFrame::NoFrame);
+        t->setBackgroundVisible(false);
+        t->viewport()->setAutoFillBackground(false);
+        QTextOption o = t->document()->defaultTextOption();
+        o.setAlignment(alignment_of(req->flags));
+        t->document()->setDefaultTextOption(o);
         return t;
     }
     case DLG_CHILD_FRAME: {
         auto *f = new QFrame(parent);
         f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        f->setFocusPolicy(Qt::NoFocus);
         return f;
     }
     case DLG_CHILD_SPACER:

@@ -1,4 +1,5 @@
-// The windows of the BUTTON, CHECKBOX and EDIT controls: their creation,
+// The windows of the BUTTON, CHECKBOX, EDIT, TEXT, TEXTBOX, FRAME and
+// GROUPBOX controls: their creation,
 // what their windows do with focus, clicks, keys and characters, their
 // notifications, and the member programs of their classes.
 #pragma once
@@ -16,6 +17,10 @@ struct cls_item;
 bool button_create(dlg_window page, cls_item *control, int32_t id);
 bool checkbox_create(dlg_window page, cls_item *control, int32_t id);
 bool edit_create(dlg_window page, cls_item *control, int32_t id);
+bool text_create(dlg_window page, cls_item *control, int32_t id);
+bool textbox_create(dlg_window page, cls_item *control, int32_t id);
+bool frame_create(dlg_window page, cls_item *control, int32_t id);
+bool groupbox_create(dlg_window page, cls_item *control, int32_t id);
 
 // A push of a button (or a hyperlink): its onpush action's result.
 bool button_on_push(const ctrlinfo *ci);
@@ -50,3 +55,6 @@ std::string dlg_first_characters(const std::string &text, int chars);
 dlg_member_fn button_member(const char *name);
 dlg_member_fn checkbox_member(const char *name);
 dlg_member_fn edit_member(const char *name);
+dlg_member_fn text_member(const char *name);       // d_text, d_textbox
+dlg_member_fn frame_member(const char *name);
+dlg_member_fn groupbox_member(const char *name);

@@ -69,9 +69,11 @@ dlg_member_fn listbox_member(const char *name)
 
 dlg_member_fn textbox_member(const char *name)
 {
-    return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "formatlabel",
-                     "setposition"},
-                    name);
+    if (!of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "formatlabel",
+                   "setposition"},
+                  name))
+        return nullptr;
+    return text_member(name);
 }
 
 dlg_member_fn treeview_member(const char *name)
@@ -116,4 +118,6 @@ void dlg_actions_register()
     dlg_member_table.button = button_member;
     dlg_member_table.checkbox = checkbox_member;
     dlg_member_table.edit = edit_member;
+    dlg_member_table.frame = frame_member;
+    dlg_member_table.groupbox = groupbox_member;
 }

@@ -247,6 +247,14 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return checkbox_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_EDIT:
         return edit_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_TEXT:
+        return text_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_TEXTBOX:
+        return textbox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_FRAME:
+        return frame_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_GROUPBOX:
+        return groupbox_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }

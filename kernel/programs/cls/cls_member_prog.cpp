@@ -84,6 +84,8 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
         {"d_button", dlg_member_table.button},
         {"d_checkbox", dlg_member_table.checkbox},
         {"d_edit", dlg_member_table.edit},
+        {"d_frame", dlg_member_table.frame},
+        {"d_groupbox", dlg_member_table.groupbox},
     };
     for (const auto &row : table) {
         if (std::strcmp(row.cls, cls_name) != 0)

@@ -25,6 +25,8 @@ struct dlg_member_lookups {
     dlg_member_lookup button = nullptr;     // d_button
     dlg_member_lookup checkbox = nullptr;   // d_checkbox
     dlg_member_lookup edit = nullptr;       // d_edit
+    dlg_member_lookup frame = nullptr;      // d_frame
+    dlg_member_lookup groupbox = nullptr;   // d_groupbox
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;

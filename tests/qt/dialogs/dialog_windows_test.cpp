@@ -3,6 +3,10 @@
 // bar; the routing of clicks and changes to the controls' actions; the
 // member programs with the dialog on the screen and closed; the close box.
 #include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -435,6 +439,74 @@ private slots:
         QVERIFY(dlg_window_rect(id, &r));
         QCOMPARE(F::num("mv_dlg._dlg_POSITION.xloc"), (double)r.left);
         QVERIFY(dlg_startup.last_pos.x != r.left);
+    }
+
+    void passiveControls()
+    {
+        F::write("pas", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nDIALOG main\nBEGIN\n"
+                        "  TEXT t 10 20 120 40, label(\"A label\") right\n"
+                        "  TEXT u 10 50 120 ., label(Plain)\n"
+                        "  TEXTBOX x 10 80 200 ., label(\"A longer text\")\n"
+                        "  FRAME f 5 5 280 150, label(Hidden)\n"
+                        "  GROUPBOX g 150 20 120 50, label(Group)\nEND\n");
+        QCOMPARE(F::run("_dialog show pas"), 0);
+        // A label is 17 high whatever its statement says, 3 below its y.
+        auto *t = qobject_cast<QLabel *>(F::widget("pas_dlg.main.t"));
+        QVERIFY(t);
+        QCOMPARE(t->geometry(), QRect(10, 23, 120, 17));
+        QVERIFY(t->alignment() & Qt::AlignRight);
+        QVERIFY(qobject_cast<QLabel *>(F::widget("pas_dlg.main.u"))->alignment() & Qt::AlignLeft);
+        QCOMPARE(F::widget("pas_dlg.main.u")->height(), 17);
+        // A text box is 30 high by default, read-only.
+        auto *x = qobject_cast<QPlainTextEdit *>(F::widget("pas_dlg.main.x"));
+        QVERIFY(x && x->isReadOnly());
+        QCOMPARE(x->geometry(), QRect(10, 80, 200, 30));
+        QCOMPARE(x->toPlainText(), QStringLiteral("A longer text"));
+        // A frame shows no text; a group box its label.
+        QVERIFY(qobject_cast<QFrame *>(F::widget("pas_dlg.main.f")));
+        QCOMPARE(qobject_cast<QGroupBox *>(F::widget("pas_dlg.main.g"))->title(), QStringLiteral("Group"));
+        // None of them takes the focus by Tab.
+        QApplication::setActiveWindow(F::window("pas_dlg"));
+        F::widget("pas_dlg.ok1")->setFocus();
+        QTest::keyClick(F::widget("pas_dlg.ok1"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), F::widget("pas_dlg.ok1"));
+        struct row {
+            const char *line;
+            int rc;
+        } rows[] = {
+            {".pas_dlg.main.t.setlabel several words here", 0},
+            {".pas_dlg.main.t.setposition 10 20 100 30", 0},
+            {".pas_dlg.main.t.setposition 10 x", 198},
+            {".pas_dlg.main.x.setlabel \"quoted text\"", 0},
+            {".pas_dlg.main.x.setposition 20 90", 0},
+            {".pas_dlg.main.g.setlabel Renamed", 0},
+            {".pas_dlg.main.g.setposition 20 30", 0},
+            {".pas_dlg.main.f.setposition 6 6 100 100", 0},
+            {".pas_dlg.main.f.setposition 1 2 3 4 5", 101},
+            {".pas_dlg.main.g.hide", 0},
+        };
+        for (const row &r : rows)
+            QVERIFY2(F::run(r.line) == r.rc, r.line);
+        QCOMPARE(t->text(), QStringLiteral("several words here"));
+        QCOMPARE(F::str("pas_dlg.main.t.label"), "several words here");
+        QCOMPARE(t->geometry(), QRect(10, 23, 100, 30));
+        cls_item *tp = F::obj("pas_dlg.main.t.pos");
+        int32_t p[4];
+        std::memcpy(p, cls_payload(tp), sizeof p);
+        QCOMPARE(p[3], 17);
+        QCOMPARE(x->toPlainText(), QStringLiteral("quoted text"));
+        QCOMPARE(x->geometry(), QRect(20, 90, 200, 30));
+        auto *g = qobject_cast<QGroupBox *>(F::widget("pas_dlg.main.g"));
+        QCOMPARE(g->title(), QStringLiteral("Renamed"));
+        QCOMPARE(F::str("pas_dlg.main.g.label"), "Renamed");
+        QCOMPARE(g->pos(), QPoint(20, 30));
+        QVERIFY(g->isHidden());
+        QCOMPARE(F::widget("pas_dlg.main.f")->geometry(), QRect(6, 6, 100, 100));
+        // Closed, a group box's new title is kept in its label.
+        F::run("_dialog discard");
+        QCOMPARE(F::run("_dialog create pas"), 0);
+        QCOMPARE(F::run(".pas_dlg.main.g.setlabel Later"), 0);
+        QCOMPARE(F::str("pas_dlg.main.g.label"), "Later");
     }
 
     void staleIdsAnswerAsNoWindow()
