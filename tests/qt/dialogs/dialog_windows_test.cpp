@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -56,7 +57,7 @@ private slots:
     void onePageLayout()
     {
         F::write("lay", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nDIALOG main, title(\"Layout\")\nBEGIN\n"
-                        "  BUTTON b 10 10 . ., label(Go)\n  EDIT e 10 40 100 .\nEND\n");
+                        "  BUTTON b 10 10 . ., label(Go) tooltip(\"Press it\")\n  EDIT e 10 40 100 .\nEND\n");
         QCOMPARE(F::run("_dialog show lay"), 0);
         QWidget *w = F::window("lay_dlg");
         QVERIFY(w);
@@ -79,6 +80,14 @@ private slots:
         // defaults are kept in pos.
         QCOMPARE(F::widget("lay_dlg.main.b")->geometry(), QRect(10, 10, 80, 22));
         QCOMPARE(F::widget("lay_dlg.main.e")->geometry(), QRect(10, 40, 100, 22));
+        // The tooltip wakes after half a second and stays 30 seconds; the
+        // dialog speaks in the message-box font.
+        QWidget *b = F::widget("lay_dlg.main.b");
+        QCOMPARE(b->toolTip(), QStringLiteral("Press it"));
+        QCOMPARE(b->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, b), 500);
+        QCOMPARE(b->toolTipDuration(), 30000);
+        QCOMPARE(w->font(), QApplication::font("QMessageBox"));
+        QVERIFY(F::widget("lay_dlg.main.e")->toolTip().isEmpty());
     }
 
     void barPositions_data()
