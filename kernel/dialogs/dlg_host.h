@@ -68,6 +68,8 @@ enum dlg_metric : int {
     DLG_METRIC_CXBORDER = 0,
     DLG_METRIC_CYBORDER = 1,
     DLG_METRIC_CYCAPTION = 2,
+    DLG_METRIC_CXEDGE = 3,        // the edge beside a check box's label
+    DLG_METRIC_CXMENUCHECK = 4,   // a check box's box with its gap to the label
 };
 
 // The child windows of a dialog window: the tab control, a page, a bar

@@ -571,6 +571,21 @@ dlg_window focus_window() { return dialog_id_of(QApplication::focusWidget(), tru
 
 void beep() { QApplication::beep(); }
 
+// The dialog window's size is its client area (the window manager adds
+// the frame); a check box's box and gap come from the style.
+int system_metric(int which)
+{
+    QStyle *s = QApplication::style();
+    switch (which) {
+    case DLG_METRIC_CXEDGE:
+        return 2;
+    case DLG_METRIC_CXMENUCHECK:
+        return s->pixelMetric(QStyle::PM_IndicatorWidth) + s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
 
 void dialog_host_install()
@@ -610,5 +625,6 @@ void dialog_host_install()
     dlg_host.set_tooltip = set_tooltip;
     dlg_host.text_extent = text_extent;
     dlg_host.beep = beep;
+    dlg_host.system_metric = system_metric;
     dlg_host.focus_window = focus_window;
 }

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int32_t UNSET = 40000;
-// The box and the edges beside its label, in pixels.
-constexpr int32_t CHECK_MARK = 13, EDGE = 2;
 
 bool read_pos(cls_item *pos, int32_t p[4])
 {
@@ -44,7 +42,7 @@ int32_t needed_width(dlg_window page, const char *label)
 {
     int32_t cx = 0, cy = 0;
     dlg_text_extent(page, label ? label : "", &cx, &cy);
-    return cx + 2 * EDGE + CHECK_MARK + 3;
+    return cx + 2 * dlg_system_metric(DLG_METRIC_CXEDGE) + dlg_system_metric(DLG_METRIC_CXMENUCHECK) + 3;
 }
 
 bool put_window(cls_item *object, const char *name, dlg_window w)

@@ -3,6 +3,7 @@
 // bar; the routing of clicks and changes to the controls' actions; the
 // member programs with the dialog on the screen and closed; the close box.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -301,17 +302,26 @@ private slots:
         F::write("chk", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nCANCEL can1\nDIALOG main\nBEGIN\n"
                         "  CHECKBOX c 10 10 100 ., label(Plain) onclickon(program on) onclickoff(program off)\n"
                         "  CHECKBOX d 10 40 100 ., label(Set) default(1) onclickon(program don)\n"
-                        "  CHECKBOX g 10 70 150 60, label(Group) groupbox onclickoff(program goff)\nEND\n"
+                        "  CHECKBOX g 10 70 150 60, label(Group) groupbox onclickoff(program goff)\n"
+                        "  CHECKBOX n 10 140 40 ., label(\"A label much wider than its box\")\nEND\n"
                         "PROGRAM on\nBEGIN\nEND\nPROGRAM off\nBEGIN\nEND\nPROGRAM don\nBEGIN\nEND\n"
                         "PROGRAM goff\nBEGIN\nEND\n");
         QCOMPARE(F::run("_dialog show chk"), 0);
         // Every box ran its action once as it was made.
-        QCOMPARE(F::runs, (std::vector<std::string>{"off", "don", "goff"}));
+        QCOMPARE(F::runs, (std::vector<std::string>{"off", "don", "goff"}));   // n has no action
         QCOMPARE(F::num("chk_dlg.main.c.value"), 0.0);
         auto *c = qobject_cast<QCheckBox *>(F::widget("chk_dlg.main.c"));
         auto *d = qobject_cast<QCheckBox *>(F::widget("chk_dlg.main.d"));
         QCOMPARE(c->checkState(), Qt::Unchecked);
         QCOMPARE(d->checkState(), Qt::Checked);
+        // A plain box is as wide as its label needs, never wider than
+        // declared.
+        QCOMPARE(F::widget("chk_dlg.main.n")->width(), 40);
+        const QFontMetrics fm(QApplication::font("QMessageBox"));
+        QStyle *st = QApplication::style();
+        QCOMPARE(c->width(), fm.horizontalAdvance("Plain") + 4 + st->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                 st->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 3);
+        QCOMPARE(c->height(), 20);
         // The group form: the box on the group's top edge, 10 in.
         QWidget *group = F::widget("chk_dlg.main.g", "cwnd2");
         QWidget *g = F::widget("chk_dlg.main.g");
