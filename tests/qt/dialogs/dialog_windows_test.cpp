@@ -19,6 +19,7 @@
 
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/life/dlg_startup.h"
+#include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
@@ -434,6 +435,24 @@ private slots:
             QVERIFY2(!F::on_screen(d), r.name);
             QCOMPARE(F::str(d + ".main.e.value"), std::string(r.kept));
         }
+        // While a child dialog needs attention the close box only says so:
+        // the dialog stays open.
+        F::write("kid", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nDIALOG main\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show okonly"), 0);
+        QCOMPARE(F::run("_dialog show kid"), 0);
+        static int boxes = 0;
+        boxes = 0;
+        const dlg_bar_hooks saved_bar = dlg_bar_hook;
+        const auto saved_box = dlg_host.msgbox;
+        dlg_bar_hook.find_open_child = [](cls_item *d) { return d == F::obj("okonly_dlg") ? F::obj("kid_dlg") : nullptr; };
+        dlg_host.msgbox = [](int, dlg_window, const char *, const char *, const char *const *) { return ++boxes, 0; };
+        F::window("okonly_dlg")->close();
+        dlg_bar_hook = saved_bar;
+        dlg_host.msgbox = saved_box;
+        QVERIFY(F::on_screen("okonly_dlg"));
+        QCOMPARE(boxes, 1);
+        F::window("okonly_dlg")->close();
+        QVERIFY(!F::on_screen("okonly_dlg"));
     }
 
     void movesAreRemembered()
