@@ -159,14 +159,17 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
         dlg_control_event(w, DLG_EVENT_MOUSE_DOWN, 0, 0);
         return false;
     case QEvent::KeyPress: {
+        // The key, then the character it types, as the dialog code expects
+        // both: a key it consumed still types its character (Enter after a
+        // field's own Enter action still presses OK).
         auto *k = static_cast<QKeyEvent *>(e);
         const int mods = dialog_modifiers(k->modifiers(), k->key());
+        bool consumed = false;
         if (const int key = dialog_key_code(k->key()))
-            if (dlg_control_event(w, DLG_EVENT_KEY_DOWN, key, mods))
-                return true;
-        // The character the key types; shortcuts with Ctrl or Alt type none.
+            consumed = dlg_control_event(w, DLG_EVENT_KEY_DOWN, key, mods);
+        // Shortcuts with Ctrl or Alt type no character.
         if (mods & (DLG_MOD_CTRL | DLG_MOD_ALT))
-            return false;
+            return consumed;
         int ch = 0;
         switch (k->key()) {
         case Qt::Key_Return:
@@ -189,8 +192,8 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
             break;
         }
         if (ch && dlg_control_event(w, DLG_EVENT_CHAR, ch, mods))
-            return true;
-        return false;
+            consumed = true;
+        return consumed;
     }
     default:
         return false;

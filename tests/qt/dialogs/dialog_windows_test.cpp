@@ -232,6 +232,14 @@ private slots:
         QCOMPARE(F::cmdwin, std::string("display 42"));
         QTest::keyClick(F::widget("keys_dlg.main.b1"), Qt::Key_Return);
         QVERIFY(!F::on_screen("keys_dlg"));
+        // A field's own Enter action runs, and the Enter still presses OK.
+        F::write("retok", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nDIALOG main\nBEGIN\n"
+                         "  EDIT e 10 10 100 ., onreturnkey(program ret)\nEND\nPROGRAM ret\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show retok"), 0);
+        F::runs.clear();
+        QTest::keyClick(F::widget("retok_dlg.main.e"), Qt::Key_Return);
+        QCOMPARE(F::runs, std::vector<std::string>{"ret"});
+        QVERIFY(!F::on_screen("retok_dlg"));
         // Escape presses Cancel.
         QTest::keyClick(F::widget("nook_dlg.main.e"), Qt::Key_Escape);
         QVERIFY(!F::on_screen("nook_dlg"));
