@@ -157,8 +157,8 @@ int main(int argc, char **argv)
     std::system(("rm -rf '" + dir + "'").c_str());
     std::printf("%d controls on one page\n", CONTROLS);
     print_ratio("Dialog page made and shown", shown, plain, "plain Qt loop");
-    print_ratio("Tab press (mean)", tab, plain_tab, "plain Qt focus chain");
-    std::printf("a Tab press: %.4f ms (plain Qt %.4f ms)\n", tab * 1e3, plain_tab * 1e3);
+    std::printf("%-34s %8.4f ms  %-22s %8.4f ms  ratio %6.2f\n", "Tab press (mean)", tab * 1e3,
+                "plain Qt focus chain", plain_tab * 1e3, tab / plain_tab);
     std::printf("limits: shown within 0.300 s: %s; a Tab press within 0.016 s: %s\n", shown <= 0.3 ? "yes" : "NO",
                 tab <= 0.016 ? "yes" : "NO");
     return 0;
