@@ -323,3 +323,73 @@ void dlg_data_editor_refresh()
     if (dlg_host.data_editor_refresh)
         dlg_host.data_editor_refresh();
 }
+
+dlg_window dlg_create_child(const dlg_child_request *req)
+{
+    return req && dlg_host.create_child ? dlg_host.create_child(req) : nullptr;
+}
+
+void dlg_add_tab(dlg_window tabs, int index, const char *text, dlg_window page)
+{
+    if (tabs && page && dlg_host.add_tab)
+        dlg_host.add_tab(tabs, index, text ? text : "", page);
+}
+
+bool dlg_client_size(dlg_window w, int32_t *cx, int32_t *cy)
+{
+    return w && cx && cy && dlg_host.client_size && dlg_host.client_size(w, cx, cy);
+}
+
+bool dlg_rect_in_parent(dlg_window w, dlg_rect *out)
+{
+    return w && out && dlg_host.rect_in_parent && dlg_host.rect_in_parent(w, out);
+}
+
+void dlg_set_check(dlg_window w, int state)
+{
+    if (w && dlg_host.set_check)
+        dlg_host.set_check(w, state);
+}
+
+int dlg_get_check(dlg_window w)
+{
+    return w && dlg_host.get_check ? dlg_host.get_check(w) : DLG_UNCHECKED;
+}
+
+bool dlg_get_window_text(dlg_window w, std::string *out)
+{
+    return w && out && dlg_host.get_window_text && dlg_host.get_window_text(w, out);
+}
+
+bool dlg_get_selection(dlg_window w, int *start, int *end)
+{
+    return w && start && end && dlg_host.get_selection && dlg_host.get_selection(w, start, end);
+}
+
+void dlg_limit_text(dlg_window w, int chars)
+{
+    if (w && dlg_host.limit_text)
+        dlg_host.limit_text(w, chars);
+}
+
+void dlg_set_tooltip(dlg_window w, const char *text)
+{
+    if (w && dlg_host.set_tooltip)
+        dlg_host.set_tooltip(w, text ? text : "");
+}
+
+bool dlg_host_text_extent(const char *text, int32_t *cx, int32_t *cy)
+{
+    return text && cx && cy && dlg_host.text_extent && dlg_host.text_extent(text, cx, cy);
+}
+
+void dlg_beep()
+{
+    if (dlg_host.beep)
+        dlg_host.beep();
+}
+
+dlg_window dlg_focus_window()
+{
+    return dlg_host.focus_window ? dlg_host.focus_window() : nullptr;
+}

@@ -8,6 +8,7 @@
 // cursor does not change; menu commands go nowhere; no window exists.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct cls_item;
 
@@ -67,6 +68,63 @@ enum dlg_metric : int {
     DLG_METRIC_CXBORDER = 0,
     DLG_METRIC_CYBORDER = 1,
     DLG_METRIC_CYCAPTION = 2,
+    DLG_METRIC_CXEDGE = 3,        // the edge beside a check box's label
+    DLG_METRIC_CXMENUCHECK = 4,   // a check box's box with its gap to the label
+};
+
+// The child windows of a dialog window: the tab control, a page, a bar
+// button and the windows of the controls.
+enum dlg_child_kind : int {
+    DLG_CHILD_TABS = 0,
+    DLG_CHILD_PAGE = 1,
+    DLG_CHILD_BARBUTTON = 2,
+    DLG_CHILD_PUSHBUTTON = 3,
+    DLG_CHILD_CHECKBOX = 4,     // three states, set only by the program
+    DLG_CHILD_GROUPBOX = 5,
+    DLG_CHILD_EDIT = 6,
+    DLG_CHILD_LABEL = 7,
+    DLG_CHILD_TEXTBOX = 8,      // read-only text of several lines
+    DLG_CHILD_FRAME = 9,
+    DLG_CHILD_SPACER = 10,      // an invisible empty window
+};
+
+// How a child window looks and acts.
+enum dlg_child_flag : uint32_t {
+    DLG_CHILD_DEFAULT_BUTTON = 1u << 0,
+    DLG_CHILD_MULTILINE = 1u << 1,
+    DLG_CHILD_PASSWORD = 1u << 2,
+    DLG_CHILD_INVISIBLE = 1u << 3,
+    DLG_CHILD_ALIGN_CENTER = 1u << 4,
+    DLG_CHILD_ALIGN_RIGHT = 1u << 5,
+};
+
+// Icons of the small bar buttons.
+enum dlg_bar_icon : int {
+    DLG_BAR_ICON_NONE = 0,
+    DLG_BAR_ICON_HELP = 370,
+    DLG_BAR_ICON_RESET = 369,
+    DLG_BAR_ICON_COPY = 351,
+};
+
+// What a child window is made of: its kind, parent, identifier, place and
+// size in pixels within the parent, text (UTF-8), flags, icon and the
+// object kept in its user data.
+struct dlg_child_request {
+    int kind = DLG_CHILD_PAGE;
+    dlg_window parent = nullptr;
+    int32_t id = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    const char *text = "";
+    uint32_t flags = 0;
+    int icon = DLG_BAR_ICON_NONE;
+    cls_item *object = nullptr;
+};
+
+// The states of a check box.
+enum dlg_check_state : int {
+    DLG_UNCHECKED = 0,
+    DLG_CHECKED = 1,
+    DLG_INDETERMINATE = 2,
 };
 
 struct dlg_host_hooks {
@@ -148,7 +206,7 @@ struct dlg_host_hooks {
     // A control's window: gives it the focus; enables or disables it;
     // shows or hides it; selects its characters start to end and scrolls
     // the caret into view; moves it to x, y with
-    // the size cx, cy in dialog units (scaled by the host).
+    // the size cx, cy in pixels within its parent.
     void (*set_focus)(dlg_window w) = nullptr;
     void (*enable_window)(dlg_window w, int enable) = nullptr;
     void (*show_window)(dlg_window w, int show) = nullptr;
@@ -176,6 +234,31 @@ struct dlg_host_hooks {
     // it, and told to redraw from the dataset.
     void (*data_editor_changed)() = nullptr;
     void (*data_editor_refresh)() = nullptr;
+    // The child windows: made from req (null when it cannot be made); a
+    // page added as tab index of a tab control; the client size of a
+    // window; a window moved to x, y with the size cx, cy in pixels within
+    // its parent, and its rectangle there.
+    dlg_window (*create_child)(const dlg_child_request *req) = nullptr;
+    void (*add_tab)(dlg_window tabs, int index, const char *text, dlg_window page) = nullptr;
+    bool (*client_size)(dlg_window w, int32_t *cx, int32_t *cy) = nullptr;
+    bool (*rect_in_parent)(dlg_window w, dlg_rect *out) = nullptr;
+    // A check box's state (dlg_check_state) set and read.
+    void (*set_check)(dlg_window w, int state) = nullptr;
+    int (*get_check)(dlg_window w) = nullptr;
+    // A window's text (UTF-8).
+    bool (*get_window_text)(dlg_window w, std::string *out) = nullptr;
+    // An edit window's selection in characters, and the longest text its
+    // user can type in characters.
+    bool (*get_selection)(dlg_window w, int *start, int *end) = nullptr;
+    void (*limit_text)(dlg_window w, int chars) = nullptr;
+    // The tooltip of a window (empty: none), shown after half a second.
+    void (*set_tooltip)(dlg_window w, const char *text) = nullptr;
+    // The width and height of a text in the dialog font, in pixels.
+    bool (*text_extent)(const char *text, int32_t *cx, int32_t *cy) = nullptr;
+    // The platform's simple beep.
+    void (*beep)() = nullptr;
+    // The window with the keyboard focus, or null.
+    dlg_window (*focus_window)() = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -243,6 +326,22 @@ int dlg_review_level(int which);
 // Without windows nothing happens.
 void dlg_set_window_text(dlg_window w, const char *text);
 void dlg_close_window(dlg_window w);
+// The child windows; without a host none is made, no client size or
+// rectangle, the check state is unchecked, no text, no selection; the
+// rest does nothing.
+dlg_window dlg_create_child(const dlg_child_request *req);
+void dlg_add_tab(dlg_window tabs, int index, const char *text, dlg_window page);
+bool dlg_client_size(dlg_window w, int32_t *cx, int32_t *cy);
+bool dlg_rect_in_parent(dlg_window w, dlg_rect *out);
+void dlg_set_check(dlg_window w, int state);
+int dlg_get_check(dlg_window w);
+bool dlg_get_window_text(dlg_window w, std::string *out);
+bool dlg_get_selection(dlg_window w, int *start, int *end);
+void dlg_limit_text(dlg_window w, int chars);
+void dlg_set_tooltip(dlg_window w, const char *text);
+bool dlg_host_text_extent(const char *text, int32_t *cx, int32_t *cy);
+void dlg_beep();
+dlg_window dlg_focus_window();
 void dlg_data_editor_changed();
 void dlg_data_editor_refresh();
 // 0 without the bridges.

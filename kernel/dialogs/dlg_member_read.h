@@ -32,6 +32,18 @@ inline dlg_window dlg_member_window(cls_item *object, const char *name)
     return (dlg_window)(uintptr_t)v;
 }
 
+// The window a blob member holds while it exists: null when the member
+// holds none or the host tells that the window is gone (a closed dialog's
+// controls keep their old handles until they are shown again). A host that
+// cannot tell counts the window as there.
+inline dlg_window dlg_live_window(cls_item *object, const char *name)
+{
+    dlg_window w = dlg_member_window(object, name);
+    if (w && dlg_host.window_alive && !dlg_host.window_alive(w))
+        return nullptr;
+    return w;
+}
+
 // The member routine of a name that does nothing. 0.
 inline int dlg_member_does_nothing()
 {

@@ -20,6 +20,7 @@
 #include "ui/app/gui_activation.h"
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/prefs/prefs_save.h"
 #include "ui/services/gui_services.h"
@@ -150,6 +151,7 @@ int gui_app_main(int argc, char **argv)
 
     gui_pump_install();
     gui_services_install();
+    dialog_host_install();
     viewer_install();
     gui_prefs_save_install();
     // The main window, where there is a screen to show it on; batch mode

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/controls/dlg_control_windows.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/programs/cls/dlg_member_table.h"
@@ -68,9 +69,11 @@ dlg_member_fn listbox_member(const char *name)
 
 dlg_member_fn textbox_member(const char *name)
 {
-    return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "formatlabel",
-                     "setposition"},
-                    name);
+    if (!of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "formatlabel",
+                   "setposition"},
+                  name))
+        return nullptr;
+    return text_member(name);
 }
 
 dlg_member_fn treeview_member(const char *name)
@@ -112,4 +115,9 @@ void dlg_actions_register()
     dlg_member_table.textbox = textbox_member;
     dlg_member_table.treeview = treeview_member;
     dlg_member_table.control_routine = control_routine;
+    dlg_member_table.button = button_member;
+    dlg_member_table.checkbox = checkbox_member;
+    dlg_member_table.edit = edit_member;
+    dlg_member_table.frame = frame_member;
+    dlg_member_table.groupbox = groupbox_member;
 }

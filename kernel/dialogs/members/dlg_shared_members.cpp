@@ -11,6 +11,7 @@
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
+#include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -199,7 +200,7 @@ int max_of(cls_item *control)
 
 int control_setfocus()
 {
-    if (dlg_window w = dlg_member_window(cls.context, "cwnd"))
+    if (dlg_window w = dlg_live_window(cls.context, "cwnd"))
         dlg_set_focus(w);
     return 0;
 }
@@ -337,8 +338,8 @@ int ctl_setposition()
     if (int rc = dlg_parse_position(p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
-    if (dlg_window w = dlg_member_window(control, "cwnd"))
-        dlg_move_control(w, p[0], p[1], p[2], p[3]);
+    if (dlg_window w = dlg_live_window(control, "cwnd"))
+        dlg_ctl_move(w, p[0], p[1], p[2], p[3]);
     return 0;
 }
 
@@ -448,7 +449,7 @@ int with_window(int (*routine)(dlg_window, int), bool combo)
     cls_item *control = cls.context;
     if (!text_kind(control, combo))
         return 0;   // the control's own program (a list, a number) is not a text routine
-    return routine(dlg_member_window(control, "cwnd"), max_of(control));
+    return routine(dlg_live_window(control, "cwnd"), max_of(control));
 }
 
 int member_setvalue() { return with_window(dlg_text_setvalue, false); }
@@ -463,7 +464,7 @@ int toggle(int (*set)(), void (*apply)(dlg_window, int), int on)
     if (int rc = set())
         return rc;
     for (const char *w : {"cwnd", "cwnd2"})
-        if (dlg_window win = dlg_member_window(cls.context, w))
+        if (dlg_window win = dlg_live_window(cls.context, w))
             apply(win, on);
     return 0;
 }

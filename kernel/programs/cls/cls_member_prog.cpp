@@ -76,9 +76,27 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
          {"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "setposition", "setvalue", "setfocus",
           "append", "prepend", "insert", "smartinsert"}},
     };
-    for (const auto &row : table)
-        if (std::strcmp(row.cls, cls_name) == 0)
-            return one_of(name, row.names) ? dlg_member_find(dlg_member_table.control_routine, name) : nullptr;
+    // The controls whose windows are built have lookups of their own.
+    const struct {
+        const char *cls;
+        dlg_member_lookup lookup;
+    } own[] = {
+        {"d_button", dlg_member_table.button},
+        {"d_checkbox", dlg_member_table.checkbox},
+        {"d_edit", dlg_member_table.edit},
+        {"d_frame", dlg_member_table.frame},
+        {"d_groupbox", dlg_member_table.groupbox},
+    };
+    for (const auto &row : table) {
+        if (std::strcmp(row.cls, cls_name) != 0)
+            continue;
+        if (!one_of(name, row.names))
+            return nullptr;
+        for (const auto &o : own)
+            if (o.lookup && std::strcmp(o.cls, cls_name) == 0)
+                return dlg_member_find(o.lookup, name);
+        return dlg_member_find(dlg_member_table.control_routine, name);
+    }
     return nullptr;
 }
 

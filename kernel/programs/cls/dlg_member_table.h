@@ -22,6 +22,11 @@ struct dlg_member_lookups {
     dlg_member_lookup listbox = nullptr;
     dlg_member_lookup textbox = nullptr;    // d_text, d_textbox
     dlg_member_lookup treeview = nullptr;
+    dlg_member_lookup button = nullptr;     // d_button
+    dlg_member_lookup checkbox = nullptr;   // d_checkbox
+    dlg_member_lookup edit = nullptr;       // d_edit
+    dlg_member_lookup frame = nullptr;      // d_frame
+    dlg_member_lookup groupbox = nullptr;   // d_groupbox
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;

@@ -40,6 +40,8 @@ protected:
         calls().clear();
         suppressed().clear();
         dlg_suppress_change = false;
+        // The windows the tests made exist; any other handle is gone.
+        dlg_host.window_alive = [](dlg_window w) { return fake_windows::all().count(w) > 0; };
         dlg_host.set_focus = [](dlg_window w) { calls().push_back("focus " + num(w)); };
         dlg_host.enable_window = [](dlg_window w, int on) {
             calls().push_back("enable " + num(w) + " " + std::to_string(on));
@@ -256,6 +258,23 @@ TEST_F(SharedMembers, ProgramChangesDoNotRunOnchange)
     EXPECT_FALSE(dlg_suppress_change);
     EXPECT_EQ(fake_host::texts[single], "abcd");
     EXPECT_EQ(fake_host::texts[multi], "abc");
+}
+
+// A control of a closed dialog still holds the handle of its old window:
+// the members change only the object, and no change report is left
+// waiting to swallow the user's next typing.
+TEST_F(SharedMembers, AWindowThatIsGoneIsNoWindow)
+{
+    const dlg_window w = fake_windows::handle(811);
+    cls_item *a = edit("gone", "", w);
+    fake_windows::all().erase(w);
+    for (const char *line : {"setvalue abc", "append d", "disable", "setfocus"})
+        EXPECT_EQ(member_program(a, line), 0) << line;
+    EXPECT_TRUE(calls().empty()) << calls()[0];
+    EXPECT_EQ(fake_host::texts.count(w), 0u);
+    EXPECT_FALSE(dlg_suppress_change);
+    EXPECT_EQ(text_of(a, "value"), "abcd");
+    EXPECT_EQ(number_of(a, "disabled"), 1);
 }
 
 TEST_F(SharedMembers, TextRoutinesRefuseWhatIsNoText)

@@ -137,8 +137,12 @@ TEST_F(ClsBuiltin, ProgramTableMatchesExactNames)
         EXPECT_EQ(cls_builtin_program(r.program, r.cls_name) != nullptr, r.found) << r.cls_name << "." << r.program;
     EXPECT_EQ(cls_builtin_program("setoption", "d_control"), cls_builtin_program("setOption", "d_control"));
     EXPECT_EQ(cls_builtin_program("setting", "style"), cls_builtin_program("stylename", "style"));
-    // The dialog programs change nothing and succeed.
-    EXPECT_EQ(cls_builtin_program("setlabel", "d_button")(), 0);
+    // A button's own programs are the button's: without a current button
+    // holding a label there is no label to set.
+    EXPECT_EQ(cls_builtin_program("setlabel", "d_button")(), 111);
+    // A control's program that is still no one's changes nothing and
+    // succeeds.
+    EXPECT_EQ(cls_builtin_program("setrange", "d_spinner")(), 0);
 }
 
 TEST_F(ClsBuiltin, MemberProgramsRestoreTheCallersContext)

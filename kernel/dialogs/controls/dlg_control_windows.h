@@ -1,0 +1,60 @@
+// The windows of the BUTTON, CHECKBOX, EDIT, TEXT, TEXTBOX, FRAME and
+// GROUPBOX controls: their creation,
+// what their windows do with focus, clicks, keys and characters, their
+// notifications, and the member programs of their classes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
+#include "kernel/dialogs/dlg_host.h"
+#include "kernel/programs/cls/dlg_member_table.h"
+
+struct cls_item;
+
+// Create routines: (page window, control object, identifier); true when
+// the control's window exists.
+bool button_create(dlg_window page, cls_item *control, int32_t id);
+bool checkbox_create(dlg_window page, cls_item *control, int32_t id);
+bool edit_create(dlg_window page, cls_item *control, int32_t id);
+bool text_create(dlg_window page, cls_item *control, int32_t id);
+bool textbox_create(dlg_window page, cls_item *control, int32_t id);
+bool frame_create(dlg_window page, cls_item *control, int32_t id);
+bool groupbox_create(dlg_window page, cls_item *control, int32_t id);
+
+// A push of a button (or a hyperlink): its onpush action's result.
+bool button_on_push(const ctrlinfo *ci);
+// A check box turned on or off (value, window and the action).
+bool chk_msg_clickon(const ctrlinfo *ci);
+bool chk_msg_clickoff(const ctrlinfo *ci);
+// The windows brought in line with the members; the box's action runs.
+void chk_sync_state(const ctrlinfo *ci);
+// The edit field's text stored in value, then onchange.
+bool edit_on_change(const ctrlinfo *ci);
+
+// The window procedures: a control window's event (dlg_window_event);
+// true when consumed.
+bool control_window_event(dlg_window w, cls_item *control, int event, int key, int mods);
+bool edit_event(dlg_window w, cls_item *control, int event, int key, int mods);
+bool barbutton_event(dlg_window w, int event, int key, int mods);
+
+// Whether the label check runs (set dlgautoload or update_oride on), and
+// the check: the label's width against width pixels.
+bool dlg_label_check_on();
+void dlg_label_check(const char *what, const char *label, int32_t width, dlg_window page);
+
+// A new control window enabled and shown as its disabled and hidden
+// members say: exactly 1 disables (hides); otherwise the member becomes 0.
+void dlg_apply_window_states(cls_item *control, dlg_window w);
+
+// The first chars characters of a UTF-8 text (never cut inside one).
+std::string dlg_first_characters(const std::string &text, int chars);
+
+// The member lookups of d_button, d_checkbox and d_edit: the routine of
+// an exact name, or null.
+dlg_member_fn button_member(const char *name);
+dlg_member_fn checkbox_member(const char *name);
+dlg_member_fn edit_member(const char *name);
+dlg_member_fn text_member(const char *name);       // d_text, d_textbox
+dlg_member_fn frame_member(const char *name);
+dlg_member_fn groupbox_member(const char *name);

@@ -1,0 +1,82 @@
+// A dialog on the screen: its top-level window holds a tab control, one
+// page window per page (a tab each when there are several), the controls
+// of each page and a bar of up to six buttons. This is what the host calls
+// while those windows live: the content made when the top-level window is
+// made, the notifications of the controls routed to their handlers, the
+// keys, focus and clicks of control windows, the close box, the move, and
+// the tab the user picked.
+#pragma once
+#include <cstdint>
+
+#include "kernel/dialogs/dlg_host.h"
+
+struct cls_item;
+
+// Window identifiers.
+enum dlg_window_id : int32_t {
+    DLG_ID_TABS = 96,         // also Help, Reset and Copy: clicks are routed by object
+    DLG_ID_OK = 97,
+    DLG_ID_CANCEL = 98,
+    DLG_ID_SUBMIT = 99,
+    DLG_ID_FIRST_CONTROL = 100,
+    DLG_ID_GROUPBOX = 555,
+};
+
+// Notifications of control windows.
+enum dlg_notify : int {
+    DLG_NOTIFY_CLICKED = 0,
+    DLG_NOTIFY_SELCHANGE = 1,
+    DLG_NOTIFY_DBLCLK = 2,
+    DLG_NOTIFY_COMBO_EDIT = 5,
+    DLG_NOTIFY_CHANGE = 0x300,
+    DLG_NOTIFY_UPDATE = 0x400,
+};
+
+// Events of a control window that the host hands on.
+enum dlg_window_event : int {
+    DLG_EVENT_FOCUS_IN = 0,
+    DLG_EVENT_FOCUS_OUT = 1,
+    DLG_EVENT_MOUSE_DOWN = 2,
+    DLG_EVENT_KEY_DOWN = 3,   // key: a dlg_key
+    DLG_EVENT_CHAR = 4,       // key: the character (a code point)
+};
+
+// Builds the content of the dialog's top-level window (the host calls it
+// once the window exists, before showing it): 0, or -1 when a window or
+// member could not be made; the host then destroys the window.
+int dlg_create_contents(dlg_window resource, cls_item *dialog);
+// A page's window at x, y in the dialog window, with its controls; null
+// when the page has no position or a control cannot be made.
+dlg_window dlg_page_create(dlg_window resource, cls_item *dialog, cls_item *page, int32_t x, int32_t y);
+int dlg_page_on_create(dlg_window page_window, cls_item *page);
+// The window of one control by its kind: 1 when made, 0 when not (a kind
+// without a create routine).
+int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id);
+
+// What the dialog code needs of the create routines of control kinds
+// other areas build; unset, such a control cannot be made and its page is
+// not created.
+struct dlg_create_hooks {
+    int (*create[32])(dlg_window page, cls_item *control, int32_t id) = {};
+};
+extern dlg_create_hooks dlg_create_hook;
+
+// A control's notification: true when a handler took it.
+bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window control);
+// A command on the dialog window: a bar button's click; true when handled.
+bool dlg_resource_on_command(dlg_window resource, int32_t id, int code, dlg_window control);
+// The close box: Cancel when there is one, else OK (the dialog stays when
+// a child dialog needs attention), else the dialog is closed. True.
+bool dlg_on_close_box(dlg_window resource);
+// The dialog window moved: its place is remembered.
+void dlg_on_move(dlg_window resource);
+// The dialog window got the focus: the page of the selected tab gets it. 0.
+int dlg_focus_page(dlg_window resource);
+// A page window got the focus: its last focused control, else the first
+// control in the Tab order, gets it.
+void dlg_page_on_focus(dlg_window page_window);
+// The user picked tab index.
+void dlg_on_tab_selected(dlg_window resource, int index);
+// A control window's focus, click, key or character: true when it was
+// consumed (the host's own handling is then skipped).
+bool dlg_control_event(dlg_window w, int event, int key, int mods);

@@ -1,0 +1,630 @@
+// The dialog code's window interface on Qt: dialog windows, pages, the tab
+// control, bar buttons and the control widgets, made, moved, shown and
+// read by id.
+#include "ui/dialogs/dialog_host.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QWindow>
+
+#include "kernel/dialogs/dlg_host.h"
+#include "kernel/dialogs/life/dlg_teardown.h"
+#include "kernel/dialogs/windows/dlg_windows.h"
+#include "ui/dialogs/dialog_registry.h"
+#include "ui/dialogs/dialog_windows.h"
+
+namespace {
+
+dlg_window as_window(uint64_t id) { return (dlg_window)(uintptr_t)id; }
+uint64_t key_of(dlg_window w) { return (uint64_t)(uintptr_t)w; }
+
+QFont dialog_font() { return QApplication::font("QMessageBox"); }
+
+// The page or dialog window a control's notifications go to.
+dlg_window notify_target(dlg_window control)
+{
+    dialog_entry *e = dialog_entry_of(control);
+    return e ? as_window(e->parent) : nullptr;
+}
+
+void watch(QWidget *w)
+{
+    w->installEventFilter(dialog_event_filter());
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+        area->viewport()->installEventFilter(dialog_event_filter());
+}
+
+dlg_window create_dialog_window(const dlg_window_request *req)
+{
+    QWidget *owner = dialog_widget(req->owner);
+    auto *w = new DialogWindow(owner ? owner->window() : nullptr);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+    if (req->style & DLG_STYLE_MINIMIZE_BOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    w->setWindowFlags(flags);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowTitle(QString::fromUtf8(req->title ? req->title : ""));
+    w->setFont(dialog_font());
+    w->resize(req->width, req->height);
+    w->move(req->x, req->y);
+    const uint64_t id = dialog_register(w, req->object, key_of(req->owner), 0, -1);
+    if (dlg_create_contents(as_window(id), req->object) != 0) {
+        dialog_forget(as_window(id));
+        delete w;
+        return nullptr;
+    }
+    if (req->style & DLG_STYLE_MINIMIZED)
+        w->setWindowState(Qt::WindowMinimized);
+    return as_window(id);
+}
+
+void destroy_window(dlg_window w)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return;
+    dialog_forget(w);
+    widget->hide();
+    widget->deleteLater();
+}
+
+Qt::Alignment alignment_of(uint32_t flags)
+{
+    if (flags & DLG_CHILD_ALIGN_CENTER)
+        return Qt::AlignHCenter;
+    if (flags & DLG_CHILD_ALIGN_RIGHT)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+QWidget *make_child(const dlg_child_request *req, QWidget *parent)
+{
+    const QString text = QString::fromUtf8(req->text ? req->text : "");
+    switch (req->kind) {
+    case DLG_CHILD_TABS: {
+        auto *tabs = new QTabWidget(parent);
+        tabs->setFocusPolicy(Qt::NoFocus);
+        tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+        return tabs;
+    }
+    case DLG_CHILD_PAGE:
+        return new DialogPage(parent);
+    case DLG_CHILD_BARBUTTON:
+    case DLG_CHILD_PUSHBUTTON: {
+        auto *b = new QPushButton(text, parent);
+        b->setAutoDefault(false);
+        b->setDefault(req->flags & DLG_CHILD_DEFAULT_BUTTON);
+        QStyle *s = b->style();
+        switch (req->icon) {
+        case DLG_BAR_ICON_HELP:
+            b->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+            break;
+        case DLG_BAR_ICON_RESET:
+            b->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+            break;
+        case DLG_BAR_ICON_COPY:
+            b->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+            break;
+        default:
+            break;
+        }
+        if (req->icon != DLG_BAR_ICON_NONE) {
+            // An icon button shows its icon alone; its label names it.
+            b->setAccessibleName(text);
+            b->setText(QString());
+            b->setIconSize(QSize(16, 16) * (qreal)std::max(1.0, dlg_screen_scale(1)));
+        }
+        return b;
+    }
+    case DLG_CHILD_CHECKBOX: {
+        auto *c = new DialogCheckBox(text, parent);
+        c->setTristate(true);
+        return c;
+    }
+    case DLG_CHILD_GROUPBOX: {
+        auto *g = new QGroupBox(text, parent);
+        g->setFocusPolicy(Qt::NoFocus);
+        return g;
+    }
+    case DLG_CHILD_EDIT:
+        if (req->flags & DLG_CHILD_MULTILINE) {
+            auto *e = new QPlainTextEdit(parent);
+            e->setPlainText(text);
+            e->setTabChangesFocus(true);
+            return e;
+        } else {
+            auto *e = new QLineEdit(text, parent);
+            if (req->flags & DLG_CHILD_PASSWORD)
+                e->setEchoMode(QLineEdit::Password);
+            e->setCursorPosition(0);
+            return e;
+        }
+    case DLG_CHILD_LABEL: {
+        auto *l = new QLabel(text, parent);
+        l->setFocusPolicy(Qt::NoFocus);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(alignment_of(req->flags) | Qt::AlignTop);
+        return l;
+    }
+    case DLG_CHILD_TEXTBOX: {
+        // Read-only text that wraps at the right edge and can be selected.
+        auto *t = new QPlainTextEdit(parent);
+        t->setPlainText(text);
+        t->setReadOnly(true);
+        t->setTabChangesFocus(true);
+        t->setFocusPolicy(Qt::ClickFocus);
+        t->setFrameStyle(QFrame::NoFrame);
+        t->setBackgroundVisible(false);
+        t->viewport()->setAutoFillBackground(false);
+        QTextOption o = t->document()->defaultTextOption();
+        o.setAlignment(alignment_of(req->flags));
+        t->document()->setDefaultTextOption(o);
+        return t;
+    }
+    case DLG_CHILD_FRAME: {
+        auto *f = new QFrame(parent);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        f->setFocusPolicy(Qt::NoFocus);
+        return f;
+    }
+    case DLG_CHILD_SPACER:
+    default: {
+        auto *s = new QWidget(parent);
+        s->setFocusPolicy(Qt::NoFocus);
+        return s;
+    }
+    }
+}
+
+// The notifications of a child: clicks and changes to its page (bar
+// buttons to the dialog window).
+void connect_child(QWidget *widget, uint64_t id, int kind)
+{
+    const dlg_window self = as_window(id);
+    if (kind == DLG_CHILD_BARBUTTON) {
+        QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, [self] {
+            if (dialog_entry *e = dialog_entry_of(self))
+                dlg_resource_on_command(as_window(e->parent), e->id, DLG_NOTIFY_CLICKED, self);
+        });
+        return;
+    }
+    auto notify = [self](int code) {
+        if (dialog_entry *e = dialog_entry_of(self))
+            dlg_on_command(notify_target(self), e->id, code, self);
+    };
+    if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
+        QObject::connect(b, &QAbstractButton::clicked, [notify] { notify(DLG_NOTIFY_CLICKED); });
+    } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        QObject::connect(e, &QLineEdit::textChanged, [notify] { notify(DLG_NOTIFY_CHANGE); });
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget); p && kind == DLG_CHILD_EDIT) {
+        QObject::connect(p, &QPlainTextEdit::textChanged, [notify] { notify(DLG_NOTIFY_CHANGE); });
+    }
+}
+
+dlg_window create_child(const dlg_child_request *req)
+{
+    QWidget *parent = dialog_widget(req->parent);
+    if (!parent)
+        return nullptr;
+    QWidget *w = make_child(req, parent);
+    w->setGeometry(req->x, req->y, req->width, req->height);
+    const uint64_t id = dialog_register(w, req->object, key_of(req->parent), req->id, req->kind);
+    if (req->flags & DLG_CHILD_INVISIBLE)
+        w->hide();
+    else
+        w->show();
+    switch (req->kind) {
+    case DLG_CHILD_TABS:
+    case DLG_CHILD_PAGE:
+    case DLG_CHILD_GROUPBOX:
+    case DLG_CHILD_SPACER:
+        break;
+    default:
+        watch(w);
+        break;
+    }
+    if (req->kind == DLG_CHILD_PAGE) {
+        // Pages lie over the tab control's body.
+        w->raise();
+    }
+    if (req->kind == DLG_CHILD_TABS) {
+        auto *tabs = static_cast<QTabWidget *>(w);
+        tabs->tabBar()->hide();
+        QObject::connect(tabs, &QTabWidget::currentChanged, [id](int index) {
+            if (dialog_entry *e = dialog_entry_of(as_window(id)); e && index >= 0)
+                dlg_on_tab_selected(as_window(e->parent), index);
+        });
+    }
+    connect_child(w, id, req->kind);
+    return as_window(id);
+}
+
+void add_tab(dlg_window tabs, int index, const char *text, dlg_window page)
+{
+    auto *t = qobject_cast<QTabWidget *>(dialog_widget(tabs));
+    if (!t)
+        return;
+    const QSignalBlocker quiet(t);
+    t->insertTab(index, new QWidget, QString::fromUtf8(text));
+    t->tabBar()->setVisible(t->count() > 1);
+    if (QWidget *p = dialog_widget(page))
+        p->raise();
+}
+
+void set_tab_text(dlg_window tabs, int index, const char *text)
+{
+    if (auto *t = qobject_cast<QTabWidget *>(dialog_widget(tabs)))
+        t->setTabText(index, QString::fromUtf8(text));
+}
+
+void activate_tab(dlg_window tabs, int index)
+{
+    if (auto *t = qobject_cast<QTabWidget *>(dialog_widget(tabs))) {
+        const QSignalBlocker quiet(t);
+        t->setCurrentIndex(index);
+    }
+}
+
+cls_item *window_object(dlg_window w)
+{
+    dialog_entry *e = dialog_entry_of(w);
+    return e ? e->object : nullptr;
+}
+
+dlg_window window_parent(dlg_window w)
+{
+    dialog_entry *e = dialog_entry_of(w);
+    return e && dialog_entry_of(as_window(e->parent)) ? as_window(e->parent) : nullptr;
+}
+
+int32_t window_id(dlg_window w)
+{
+    dialog_entry *e = dialog_entry_of(w);
+    return e ? e->id : 0;
+}
+
+bool window_alive(dlg_window w) { return dialog_widget(w) != nullptr; }
+
+void bring_to_top(dlg_window w)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return;
+    if (widget->isWindow()) {
+        if (!widget->isVisible())
+            widget->show();
+        widget->raise();
+        widget->activateWindow();
+    } else {
+        widget->raise();
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool is_top_window(dlg_window w)
+{
+    QWidget *widget = dialog_widget(w);
+    return widget && QApplication::activeWindow() == widget;
+}
+
+void set_focus(dlg_window w)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->setFocus(Qt::TabFocusReason);
+}
+
+void enable_window(dlg_window w, int enable)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->setEnabled(enable != 0);
+}
+
+void show_window(dlg_window w, int show)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->setVisible(show != 0);
+}
+
+void set_selection(dlg_window w, int start, int end)
+{
+    QWidget *widget = dialog_widget(w);
+    if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        e->setSelection(start, end - start);
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        QTextCursor c = p->textCursor();
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        p->setTextCursor(c);
+        p->ensureCursorVisible();
+    }
+}
+
+void move_control(dlg_window w, int x, int y, int cx, int cy)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->setGeometry(x, y, cx, cy);
+}
+
+void set_window_text(dlg_window w, const char *text)
+{
+    QWidget *widget = dialog_widget(w);
+    const QString t = QString::fromUtf8(text);
+    if (!widget)
+        return;
+    if (widget->isWindow()) {
+        widget->setWindowTitle(t);
+    } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        // A one-line field reports every replacement of its text, the same
+        // text too, exactly once.
+        {
+            const QSignalBlocker quiet(e);
+            e->setText(t);
+        }
+        if (dialog_entry *en = dialog_entry_of(w))
+            dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QSignalBlocker quiet(p);
+        p->setPlainText(t);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
+        b->setText(t);
+    } else if (auto *l = qobject_cast<QLabel *>(widget)) {
+        l->setText(t);
+    } else if (auto *g = qobject_cast<QGroupBox *>(widget)) {
+        g->setTitle(t);
+    } else {
+        widget->setWindowTitle(t);
+    }
+}
+
+bool get_window_text(dlg_window w, std::string *out)
+{
+    QWidget *widget = dialog_widget(w);
+    QString t;
+    if (auto *e = qobject_cast<QLineEdit *>(widget))
+        t = e->text();
+    else if (auto *p = qobject_cast<QPlainTextEdit *>(widget))
+        t = p->toPlainText();
+    else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+        t = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(widget))
+        t = l->text();
+    else if (widget)
+        t = widget->windowTitle();
+    else
+        return false;
+    *out = t.toStdString();
+    return true;
+}
+
+bool get_selection(dlg_window w, int *start, int *end)
+{
+    QWidget *widget = dialog_widget(w);
+    if (auto *e = qobject_cast<QLineEdit *>(widget)) {
+        if (e->hasSelectedText()) {
+            *start = e->selectionStart();
+            *end = e->selectionEnd();
+        } else {
+            *start = *end = e->cursorPosition();
+        }
+        return true;
+    }
+    if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
+        const QTextCursor c = p->textCursor();
+        *start = c.selectionStart();
+        *end = c.selectionEnd();
+        return true;
+    }
+    return false;
+}
+
+void limit_text(dlg_window w, int chars)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(dialog_widget(w)))
+        e->setMaxLength(chars);
+}
+
+void set_check(dlg_window w, int state)
+{
+    if (auto *c = qobject_cast<QCheckBox *>(dialog_widget(w)))
+        c->setCheckState(state == DLG_CHECKED ? Qt::Checked
+                         : state == DLG_INDETERMINATE ? Qt::PartiallyChecked
+                                                      : Qt::Unchecked);
+}
+
+int get_check(dlg_window w)
+{
+    auto *c = qobject_cast<QCheckBox *>(dialog_widget(w));
+    if (!c)
+        return DLG_UNCHECKED;
+    switch (c->checkState()) {
+    case Qt::Checked:
+        return DLG_CHECKED;
+    case Qt::PartiallyChecked:
+        return DLG_INDETERMINATE;
+    default:
+        return DLG_UNCHECKED;
+    }
+}
+
+void set_tooltip(dlg_window w, const char *text)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return;
+    widget->setToolTip(QString::fromUtf8(text));
+    widget->setToolTipDuration(30000);
+    if (*text && widget->style() != dialog_tooltip_style())
+        widget->setStyle(dialog_tooltip_style());
+}
+
+bool text_extent(const char *text, int32_t *cx, int32_t *cy)
+{
+    const QFontMetrics fm(dialog_font());
+    const QString t = QString::fromUtf8(text);
+    *cx = fm.horizontalAdvance(t);
+    *cy = fm.height();
+    return true;
+}
+
+double screen_scale(int horizontal)
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    if (!s)
+        return 1;
+    const double f = (horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY()) / 96.0;
+    return f > 1 ? f : 1;
+}
+
+bool window_rect(dlg_window w, dlg_rect *out)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return false;
+    QRect r = widget->isWindow() ? widget->frameGeometry()
+                                 : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    *out = dlg_rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
+}
+
+bool rect_in_parent(dlg_window w, dlg_rect *out)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return false;
+    const QRect r = widget->geometry();
+    *out = dlg_rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
+}
+
+bool client_size(dlg_window w, int32_t *cx, int32_t *cy)
+{
+    QWidget *widget = dialog_widget(w);
+    if (!widget)
+        return false;
+    *cx = widget->width();
+    *cy = widget->height();
+    return true;
+}
+
+bool work_area(const dlg_rect *near, dlg_rect *out)
+{
+    const QPoint centre((near->left + near->right) / 2, (near->top + near->bottom) / 2);
+    QScreen *s = QGuiApplication::screenAt(centre);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    if (!s)
+        return false;
+    const QRect r = s->availableGeometry();
+    *out = dlg_rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return true;
+}
+
+void set_window_prop(dlg_window w, const char *name, uintptr_t value)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->setProperty(QByteArray("korva_") + name, QVariant::fromValue<qulonglong>(value));
+}
+
+void click_button(dlg_window w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(dialog_widget(w)))
+        b->click();
+}
+
+// Closing as the close box would once the dialog code decided to: the
+// window goes, and its teardown settles the dialog object.
+void close_window(dlg_window w)
+{
+    dialog_entry *e = dialog_entry_of(w);
+    if (!e)
+        return;
+    cls_item *object = e->object;
+    destroy_window(w);
+    dlg_resource_on_destroy(w, object);
+}
+
+void activate_next(dlg_window w)
+{
+    (void)w;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && dialog_id_of(top) && dialog_id_of(top) != w) {
+            top->raise();
+            top->activateWindow();
+            return;
+        }
+}
+
+dlg_window focus_window() { return dialog_id_of(QApplication::focusWidget(), true); }
+
+void beep() { QApplication::beep(); }
+
+// The dialog window's size is its client area (the window manager adds
+// the frame); a check box's box and gap come from the style.
+int system_metric(int which)
+{
+    QStyle *s = QApplication::style();
+    switch (which) {
+    case DLG_METRIC_CXEDGE:
+        return 2;
+    case DLG_METRIC_CXMENUCHECK:
+        return s->pixelMetric(QStyle::PM_IndicatorWidth) + s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+void dialog_host_install()
+{
+    dlg_host.create_dialog_window = create_dialog_window;
+    dlg_host.destroy_window = destroy_window;
+    dlg_host.click_button = click_button;
+    dlg_host.window_object = window_object;
+    dlg_host.window_parent = window_parent;
+    dlg_host.window_id = window_id;
+    dlg_host.window_alive = window_alive;
+    dlg_host.bring_to_top = bring_to_top;
+    dlg_host.is_top_window = is_top_window;
+    dlg_host.activate_next = activate_next;
+    dlg_host.set_tab_text = set_tab_text;
+    dlg_host.activate_tab = activate_tab;
+    dlg_host.set_focus = set_focus;
+    dlg_host.enable_window = enable_window;
+    dlg_host.show_window = show_window;
+    dlg_host.set_selection = set_selection;
+    dlg_host.move_control = move_control;
+    dlg_host.set_window_text = set_window_text;
+    dlg_host.close_window = close_window;
+    dlg_host.screen_scale = screen_scale;
+    dlg_host.window_rect = window_rect;
+    dlg_host.work_area = work_area;
+    dlg_host.set_window_prop = set_window_prop;
+    dlg_host.create_child = create_child;
+    dlg_host.add_tab = add_tab;
+    dlg_host.client_size = client_size;
+    dlg_host.rect_in_parent = rect_in_parent;
+    dlg_host.set_check = set_check;
+    dlg_host.get_check = get_check;
+    dlg_host.get_window_text = get_window_text;
+    dlg_host.get_selection = get_selection;
+    dlg_host.limit_text = limit_text;
+    dlg_host.set_tooltip = set_tooltip;
+    dlg_host.text_extent = text_extent;
+    dlg_host.beep = beep;
+    dlg_host.system_metric = system_metric;
+    dlg_host.focus_window = focus_window;
+}
