@@ -49,6 +49,10 @@ struct app_link_state {
     // command's arguments (has_args: the line carries any). Unset on a host
     // without a Data Editor.
     int (*data_editor)(int mode, int has_args) = nullptr;
+    // varmanage: opens the Variables Manager or brings the open one to the
+    // front; 0, or 111 when the window cannot be created. Unset on a host
+    // without the window.
+    int (*varmanage)() = nullptr;
 };
 
 extern app_link_state app_link;
