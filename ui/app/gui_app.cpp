@@ -23,6 +23,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_frame.h"
+#include "ui/varmanage/var_editor.h"
 
 gui_app_state gui_app;
 
@@ -150,6 +151,7 @@ int gui_app_main(int argc, char **argv)
     gui_pump_install();
     gui_services_install();
     viewer_install();
+    varmgr_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -53,6 +53,10 @@ struct app_link_state {
     // front; 0, or 111 when the window cannot be created. Unset on a host
     // without the window.
     int (*varmanage)() = nullptr;
+    // The busy timers' verdict for the windows that follow it: 1 once a
+    // command has run for 50 milliseconds, 0 when the kernel is back
+    // waiting for input. Unset: nobody follows it.
+    void (*ui_busy)(int busy) = nullptr;
 };
 
 extern app_link_state app_link;
