@@ -199,7 +199,13 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
         switch (col) {
         case VM_COL_NAME: c = compare_text(name_at(pa), name_at(pb)); break;
         case VM_COL_LABEL: c = compare_text(label_at(pa), label_at(pb)); break;
-        case VM_COL_TYPE: c = list_compare_type(storage_type_name(m.typ[pa - 1]), storage_type_name(m.typ[pb - 1])); break;
+        case VM_COL_TYPE: {
+            // The type names share one buffer for the string types: copy one.
+            char ta[16];
+            std::snprintf(ta, sizeof ta, "%s", storage_type_name(m.typ[pa - 1]));
+            c = list_compare_type(ta, storage_type_name(m.typ[pb - 1]));
+            break;
+        }
         case VM_COL_FORMAT:
             c = compare_text(m.fmt + (size_t)(pa - 1) * DSA_FMT_SLOT, m.fmt + (size_t)(pb - 1) * DSA_FMT_SLOT);
             break;
@@ -343,6 +349,9 @@ void CVariableEditorView::SelectRows(const std::vector<int> &rows)
         if (r >= 0 && r < model_->Shown())
             sel.select(model_->index(r, 0), model_->index(r, VM_COL_COUNT - 1));
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The focused row follows: the first of them.
+    if (!rows.empty() && rows[0] >= 0 && rows[0] < model_->Shown())
+        selectionModel()->setCurrentIndex(model_->index(rows[0], VM_COL_NAME), QItemSelectionModel::NoUpdate);
 }
 
 std::string CVariableEditorView::SelectedNames() const

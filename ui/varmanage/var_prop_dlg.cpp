@@ -368,16 +368,23 @@ bool CVarPropDlg::ConfirmUnapplied()
     return answer == 1;
 }
 
+int CVarPropDlg::FocusedRow() const
+{
+    // The list's focused row; without one, the first selected row.
+    const QModelIndex cur = list_->currentIndex();
+    if (cur.isValid())
+        return cur.row();
+    const std::vector<int> rows = list_->SelectedRows();
+    return rows.empty() ? -1 : rows[0];
+}
+
 void CVarPropDlg::OnPrev()
 {
     if (!list_)
         return;
-    const QModelIndex cur = list_->currentIndex();
-    const int row = cur.isValid() ? cur.row() - 1 : 0;
-    if (row >= 0 && row < list_->Model()->Shown()) {
-        list_->setCurrentIndex(list_->Model()->index(row, VM_COL_NAME));
+    const int row = FocusedRow() - 1;
+    if (row >= 0 && row < list_->Model()->Shown())
         list_->SelectRows({row});
-    }
     FillFromSelection(list_);
 }
 
@@ -385,12 +392,9 @@ void CVarPropDlg::OnNext()
 {
     if (!list_)
         return;
-    const QModelIndex cur = list_->currentIndex();
-    const int row = cur.isValid() ? cur.row() + 1 : 0;
-    if (row >= 0 && row < list_->Model()->Shown()) {
-        list_->setCurrentIndex(list_->Model()->index(row, VM_COL_NAME));
+    const int row = FocusedRow() + 1;
+    if (row >= 0 && row < list_->Model()->Shown())
         list_->SelectRows({row});
-    }
     FillFromSelection(list_);
 }
 

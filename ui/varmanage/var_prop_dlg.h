@@ -79,6 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    int FocusedRow() const;
     void EnableControl(QWidget *w, bool on);
     void DisableAll();
     void SetComboText(QComboBox *c, const QString &text);

@@ -102,3 +102,26 @@ PDIALOG_MSGBOX_DIALOG_REQUIRES_ATTENTION_FMT_2 = Press {0} or Cancel in it befor
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_1 = The dialog cannot be reset while Korva is busy.
 PDIALOG_MSGBOX_CANNOT_RESET_WHILE_BUSY_2 = Wait until the running command has finished, then try again.
 ALERT_CLIPBOARD_WONT_ACCEPT_DATA = The clipboard would not accept the command.
+
+# The Variables Manager.
+BTN_APPLY = Apply
+BTN_DONT_APPLY = Don't Apply
+VARIABLES_MSGBOX_INVALID_VARNAME = The new variable name is not valid.
+VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT = {0} is a reserved word.
+VARIABLES_MSGBOX_VARNAME_EXISTS = A variable of that name exists already.
+VARIABLES_MSGBOX_INVALID_STRING_TYPE = A string variable takes the storage types str, str1 to str2045 and strL.
+VARIABLES_MSGBOX_INVALID_NUMERIC_TYPE = A numeric variable takes the storage types byte, int, long, float and double.
+VARIABLES_MSGBOX_VARS_MUST_BE_NUMERIC_OR_STRING = The variables must be all numeric or all string.
+VARIABLES_MSGBOX_INVALID_FORMAT_SPEC = The display format is not valid.
+VARIABLES_MSGBOX_STRING_FORMAT_REQ = String variables need a string display format.
+VARIABLES_MSGBOX_NUMERIC_FORMAT_REQ = Numeric variables need a numeric or date display format.
+VARIABLES_MSGBOX_INVALID_LABEL_NAME = The value-label name is not valid.
+VARIABLES_MSGBOX_INVALID_LABEL_NAME_RESERVED_MSGFMT = {0} is a reserved word and cannot name a value label.
+VARIABLES_MSGBOX_CONFIRM_DROP_VAR_MSGFMT = Drop the variable {0}?
+VARIABLES_MSGBOX_CONFIRM_DROP_VARS_MSGFMT = Drop the {0} selected variables?
+VARIABLES_MSGBOX_CONFIRM_KEEP_VAR_MSGFMT = Keep only the variable {0}?
+VARIABLES_MSGBOX_CONFIRM_KEEP_VARS_MSGFMT = Keep only the {0} selected variables?
+VARIABLES_MSGBOX_OTHER_VARS_DROPPED = All other variables will be dropped.
+VARMANAGER_MSGBOX_ONE_OR_MORE_VARS_MODIFIED = One or more variables have changes that were not applied.
+VARMANAGER_MSGBOX_CONFIRM_APPLY_CHANGES = Do you want to apply them?
+VARMANAGER_MSGBOX_APPLY_CHANGE_BEFORE_CHANGING_SELECTION = Apply them before the selection changes?

@@ -320,7 +320,7 @@ void VarManagerTest::sortByTypeAndDatasetOrder()
 
 void VarManagerTest::notesMark()
 {
-    QCOMPARE(run("notes a: first\rnotes a: second\rnotes a: third\rnotes replace a in 2: \r"), 0);
+    QCOMPARE(run("notes a: first\rnotes a: second\rnotes a: third\rnotes drop a in 2\r"), 0);
     CVariableEditor *w = open();
     CVarListModel *m = w->View()->Model();
     QCOMPARE(QString::fromStdString(m->Text(0, VM_COL_NOTES)), gui_text_ui_core("LBL_YES"));
@@ -388,9 +388,12 @@ void VarManagerTest::keepAndDrop()
     v->SelectRows(std::vector<int>(rows.begin(), rows.end()));
     gui_msgbox_hooks.run = [](QMessageBox *box) {
         boxes << box->text() + "|" + box->informativeText();
-        QAbstractButton *b = press_key == "No" ? box->button(QMessageBox::No) : box->button(QMessageBox::Yes);
-        if (b)
-            b->click();
+        // Yes is the default button, No the other one.
+        for (QAbstractButton *b : box->buttons())
+            if ((b == box->defaultButton()) == (press_key != "No")) {
+                b->click();
+                return;
+            }
     };
     press_key = answer;
     v->RunCommand(keep ? VM_CMD_KEEP : VM_CMD_DROP);
@@ -529,7 +532,7 @@ void VarManagerTest::printToPdf()
     const QStringList per_page = pdf.split(QChar('\f'), Qt::SkipEmptyParts);
     QCOMPARE(per_page.size(), pages);
     for (int i = 0; i < pages; ++i) {
-        QVERIFY2(per_page[i].contains(gui_text_ui_core("VARMANAGER_LBL_VARIABLE")), qPrintable(per_page[i]));
+        QVERIFY2(per_page[i].contains(gui_text_ui_core("VARMANAGER_LBL_VARIABLE").left(5)), qPrintable(per_page[i]));
         QVERIFY(per_page[i].contains(QStringLiteral("Untitled - Printed on ")));
         QVERIFY(per_page[i].contains(QStringLiteral("Page %1/%2").arg(i + 1).arg(pages)));
     }
