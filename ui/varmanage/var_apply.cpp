@@ -151,19 +151,36 @@ int CVarPropDlg::ApplyType(QWidget *w, const std::string &list, const std::strin
 int CVarPropDlg::VarlistKind(const std::string &list, const std::string &format, bool *strings)
 {
     (void)format;
+    static const struct separators {
+        bool on[256] = {};
+        separators()
+        {
+            for (const char *p = LIST_SEPARATORS; *p; ++p)
+                on[(unsigned char)*p] = true;
+        }
+    } sep;
+    // The work buffer: one name slot for every variable.
     const uint32_t k = dsa_sys.mirror.K;
     const size_t size = (size_t)k * 129 + 1;
     char *work = static_cast<char *>(mem_alloc(size));
     if (!work)
         return 909;
-    std::memset(work, 0, size);
     const size_t n = std::min(list.size(), size - 1);
     std::memcpy(work, list.data(), n);
+    work[n] = '\0';
     int rc = 0;
     int kind = -1;   // 1 strings, 0 numbers
-    char *save = nullptr;
-    for (char *name = strtok_r(work, LIST_SEPARATORS, &save); name; name = strtok_r(nullptr, LIST_SEPARATORS, &save)) {
-        const int v = varname_find_exact(name);
+    varname_list_finder finder;
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && sep.on[(unsigned char)work[i]])
+            ++i;
+        const size_t b = i;
+        while (i < n && !sep.on[(unsigned char)work[i]])
+            ++i;
+        if (i == b)
+            break;
+        const int v = varname_find_in_list(finder, std::string_view(work + b, i - b));
         if (v <= 0)
             continue;
         const storage_type t = dsa_sys.mirror.typ[v - 1];

@@ -10,12 +10,24 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 
+// The separators of a variable list, as a table of the 256 bytes.
+struct separator_table {
+    bool on[256] = {};
+    separator_table()
+    {
+        for (const char *p = " \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@"; *p; ++p)
+            on[(unsigned char)*p] = true;
+    }
+};
+
 bool is_separator(unsigned char c)
 {
-    return std::strchr(" \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@", c) != nullptr && c != '\0';
+    static const separator_table table;
+    return table.on[c];
 }
 
 // The words of the text, each cut to the longest name.
@@ -40,30 +52,17 @@ char *varlist_compact(char *text)
     if (!text || !*text)
         return text;
     try {
-        // Every variable's name with its position among the variables
-        // without "(e)", sorted byte by byte for lookups by bisection.
-        const dsa_mirror &m = dsa_sys.mirror;
-        std::vector<std::pair<std::string_view, int>> table;
-        table.reserve(m.K);
-        int e = 0;
-        for (uint32_t v = 1; v <= m.K; ++v) {
-            const char *name = m.nam + (size_t)(v - 1) * DSA_NAME_SLOT;
-            if (!e && std::strcmp(name, "(e)") == 0) {
-                e = (int)v;
-                continue;
-            }
-            table.emplace_back(name, e ? (int)v - 1 : (int)v);
-        }
-        std::sort(table.begin(), table.end());
-
+        // Each word's position among the variables without "(e)" (a word
+        // holds no parenthesis, so "(e)" itself is never one of them).
+        const int e = varname_find_last_e();
         const std::vector<std::string_view> words = words_of(text);
         std::vector<int> number(words.size());
+        varname_list_finder finder;
         for (size_t k = 0; k < words.size(); ++k) {
-            auto it = std::lower_bound(table.begin(), table.end(), words[k],
-                                       [](const auto &row, std::string_view w) { return row.first < w; });
-            if (it == table.end() || it->first != words[k])
+            const int v = varname_find_in_list(finder, words[k]);
+            if (v == 0 || v == e)
                 return text;   // not a variable: the list is kept as given
-            number[k] = it->second;
+            number[k] = e && v > e ? v - 1 : v;
         }
 
         std::string out;
