@@ -12,6 +12,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/data/store/vlab.h"
+#include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
@@ -143,6 +144,12 @@ int main(int argc, char **argv)
         gui_varlist_compact(compacted);
     });
     std::printf("compacted list: %s\n", compacted.left(40).toUtf8().constData());
+    std::vector<char> raw(names.size() + 1);
+    const double kernel_only = best_time(5, [&] {
+        std::memcpy(raw.data(), names.c_str(), names.size() + 1);
+        sink += std::strlen(varlist_compact(raw.data()));
+    });
+    std::printf("the kernel's compaction alone: %.3f ms\n", kernel_only * 1e3);
     print_ratio("Compaction of all names", compact, split, "hand split");
     std::printf("(hits counted by the hand loops: %zu)\n", sink);
     w->close();

@@ -16,19 +16,20 @@ namespace {
 
 // The separators of a variable list, as a table of the 256 bytes.
 struct separator_table {
-    bool on[256] = {};
-    separator_table()
-    {
-        for (const char *p = " \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@"; *p; ++p)
-            on[(unsigned char)*p] = true;
-    }
+    bool on[256];
 };
 
-bool is_separator(unsigned char c)
+constexpr separator_table make_separators()
 {
-    static const separator_table table;
-    return table.on[c];
+    separator_table t{};
+    for (const char *p = " \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@"; *p; ++p)
+        t.on[(unsigned char)*p] = true;
+    return t;
 }
+
+constexpr separator_table SEPARATORS = make_separators();
+
+inline bool is_separator(unsigned char c) { return SEPARATORS.on[c]; }
 
 // The words of the text, each cut to the longest name.
 std::vector<std::string_view> words_of(std::string_view text)
@@ -52,25 +53,31 @@ char *varlist_compact(char *text)
     if (!text || !*text)
         return text;
     try {
-        // Each word's position among the variables without "(e)" (a word
-        // holds no parenthesis, so "(e)" itself is never one of them).
-        const int e = varname_find_last_e();
+        // Each word's variable (a word holds no parenthesis, so "(e)"
+        // itself is never one of them).
         const std::vector<std::string_view> words = words_of(text);
         std::vector<int> number(words.size());
         varname_list_finder finder;
         for (size_t k = 0; k < words.size(); ++k) {
             const int v = varname_find_in_list(finder, words[k]);
-            if (v == 0 || v == e)
+            if (v == 0)
                 return text;   // not a variable: the list is kept as given
-            number[k] = e && v > e ? v - 1 : v;
+            number[k] = v;
         }
+        // Two variables stand next to each other when nothing but "(e)",
+        // which no list names, lies between them.
+        const dsa_mirror &m = dsa_sys.mirror;
+        auto next_to = [&m](int a, int b) {
+            return b == a + 1 ||
+                   (b == a + 2 && std::strcmp(m.nam + (size_t)a * DSA_NAME_SLOT, "(e)") == 0);
+        };
 
         std::string out;
         out.reserve(std::strlen(text));
         bool in_run = false;
         for (size_t k = 0; k < words.size(); ++k) {
             const int h = number[k];
-            if (k > 0 && k + 1 < words.size() && h == number[k - 1] + 1 && number[k + 1] == number[k - 1] + 2) {
+            if (k > 0 && k + 1 < words.size() && next_to(number[k - 1], h) && next_to(h, number[k + 1])) {
                 if (!in_run)
                     out += '-';
                 in_run = true;
