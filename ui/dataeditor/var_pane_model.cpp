@@ -9,10 +9,10 @@
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/mem_block.h"
 #include "ui/dataeditor/list_match.h"
 #include "ui/dataeditor/list_sort.h"
+#include "ui/dataeditor/varlist_fill.h"
 
 namespace {
 
@@ -22,6 +22,56 @@ void copy_field(char *field, size_t width, const char *text)
     if (n)
         std::memcpy(field, text, n);
     field[n] = '\0';
+}
+
+void copy_view(char *field, size_t width, std::string_view text)
+{
+    const size_t n = text.size() < width - 1 ? text.size() : width - 1;
+    if (n)
+        std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+vpm_row &texts_of(VarPaneModel *m, int row) { return m->texts[m->rows[row].text]; }
+
+// A row filled from the dataset takes its own copy of its texts, read from
+// its variable as the dataset holds it now.
+void own_texts(VarPaneModel *m, int row)
+{
+    vpm_entry &e = m->rows[row];
+    if (!e.in_store)
+        return;
+    vpm_row &t = m->texts[e.text];
+    copy_view(t.name, sizeof t.name, varlist_name(e.varnum));
+    copy_view(t.label, sizeof t.label, varlist_label(e.varnum));
+    copy_view(t.type, sizeof t.type, varlist_type(e.varnum));
+    copy_view(t.format, sizeof t.format, varlist_format(e.varnum));
+    copy_view(t.vallab, sizeof t.vallab, varlist_vallab(e.varnum));
+    e.in_store = 0;
+}
+
+// The fields the text filter searches, in place: the row's own texts, or
+// its variable's in the dataset (the label looked up only when some
+// variable has one). Returns how many were written.
+int search_fields(VarPaneModel *m, int32_t row, bool any_label, std::string_view *out)
+{
+    const vpm_entry &e = m->rows[row];
+    int n = 0;
+    if (e.in_store) {
+        out[n++] = varlist_name(e.varnum);
+        if (m->search_label) out[n++] = any_label ? varlist_label(e.varnum) : std::string_view();
+        if (m->search_type) out[n++] = varlist_type(e.varnum);
+        if (m->search_format) out[n++] = varlist_format(e.varnum);
+        if (m->search_vallab) out[n++] = varlist_vallab(e.varnum);
+        return n;
+    }
+    const vpm_row &t = m->texts[e.text];
+    out[n++] = t.name;
+    if (m->search_label) out[n++] = t.label;
+    if (m->search_type) out[n++] = t.type;
+    if (m->search_format) out[n++] = t.format;
+    if (m->search_vallab) out[n++] = t.vallab;
+    return n;
 }
 
 void note_row(VarPaneModel *m, int row)
@@ -60,43 +110,34 @@ void refilter(VarPaneModel *m)
                                  : mode == 4 ? LM_WORD : LM_CONTAINS;
     list_filter_prepare(f, m->filter_text, kind, m->match_case, m->match_all);
     const bool no_text = list_filter_empty(f);
-    std::string search, scratch[5];
     int32_t count = 0;
+    if (no_text && !m->type_filter) {   // every row passes
+        for (int32_t r = 0; r < m->row_count; ++r)
+            m->visible[r] = r;
+        m->visible_count = m->row_count;
+        return;
+    }
+    const bool any_label = !no_text && m->search_label && varlist_any_label();
+    std::string search, scratch[5];
+    std::string_view fields[5];
     for (int32_t r = 0; r < m->row_count; ++r) {
-        const vpm_row &row = m->rows[r];
         bool pass = true;
         if (!no_text) {
+            const int n = search_fields(m, r, any_label, fields);
             if (kind == LM_CONTAINS) {
-                std::string_view fields[5];
-                int n = 0;
-                fields[n++] = row.name;
-                if (m->search_label) fields[n++] = row.label;
-                if (m->search_type) fields[n++] = row.type;
-                if (m->search_format) fields[n++] = row.format;
-                if (m->search_vallab) fields[n++] = row.vallab;
                 pass = list_filter_contains_fields(f, fields, n);
             } else if (kind == LM_WORD) {
-                search.assign(row.name);
-                search += ' ';
-                if (m->search_label) (search += row.label) += ' ';
-                if (m->search_type) (search += row.type) += ' ';
-                if (m->search_format) (search += row.format) += ' ';
-                if (m->search_vallab) (search += row.vallab) += ' ';
+                search.clear();
+                for (int k = 0; k < n; ++k)
+                    (search += fields[k]) += ' ';
                 if (!m->match_case)
                     list_fold(search);
                 pass = list_filter_search_text(f, search);
             } else {
-                std::string_view fields[5];
-                int n = 0;
-                fields[n++] = row.name;
-                if (m->search_label) fields[n++] = row.label;
-                if (m->search_type) fields[n++] = row.type;
-                if (m->search_format) fields[n++] = row.format;
-                if (m->search_vallab) fields[n++] = row.vallab;
                 pass = list_filter_fields(f, fields, n, scratch);
             }
         }
-        if (pass && type_passes(m->type_filter, row.varnum))
+        if (pass && type_passes(m->type_filter, m->rows[r].varnum))
             m->visible[count++] = r;
     }
     m->visible_count = count;
@@ -110,24 +151,41 @@ int compare_bytes(const char *a, const char *b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int compare_column(const vpm_row &a, const vpm_row &b, int32_t col)
+// Compares two rows on a column; the rows' texts are their own by then.
+int compare_column(const VarPaneModel *m, const vpm_entry &a, const vpm_entry &b, int32_t col)
 {
+    const vpm_row &x = m->texts[a.text], &y = m->texts[b.text];
     switch (col) {
     case VPM_COL_TICK: return compare_int(a.tick, b.tick);
     case VPM_COL_VARNUM: return compare_int(a.varnum, b.varnum);
-    case VPM_COL_NAME: return compare_bytes(a.name, b.name);
-    case VPM_COL_LABEL: return compare_bytes(a.label, b.label);
-    case VPM_COL_TYPE: return list_compare_type(a.type, b.type);
-    case VPM_COL_FORMAT: return compare_bytes(a.format, b.format);
-    case VPM_COL_VALLAB: return compare_bytes(a.vallab, b.vallab);
+    case VPM_COL_NAME: return compare_bytes(x.name, y.name);
+    case VPM_COL_LABEL: return compare_bytes(x.label, y.label);
+    case VPM_COL_TYPE: return list_compare_type(x.type, y.type);
+    case VPM_COL_FORMAT: return compare_bytes(x.format, y.format);
+    case VPM_COL_VALLAB: return compare_bytes(x.vallab, y.vallab);
     default: return 0;
     }
 }
 
 void sort_rows(VarPaneModel *m)
 {
-    list_sort_rows(m->rows, m->row_count, m->sort_keys, m->sort_key_count, m->order, compare_column,
+    // A key on a text column compares the rows' own copies.
+    bool texts = false;
+    for (int k = 0; k < m->sort_key_count; ++k)
+        texts |= m->sort_keys[k].column >= VPM_COL_NAME && m->sort_keys[k].column <= VPM_COL_VALLAB;
+    if (texts)
+        for (int32_t r = 0; r < m->row_count; ++r)
+            own_texts(m, r);
+    list_sort_rows(m->rows, m->row_count, m->sort_keys, m->sort_key_count, m->order,
+                   [m](const vpm_entry &a, const vpm_entry &b, int32_t col) { return compare_column(m, a, b, col); },
                    [](int32_t col) { return col >= VPM_COL_TICK && col <= VPM_COL_VALLAB; });
+}
+
+// Every entry below `end` names the texts of its own index, unfilled.
+void reset_entries(VarPaneModel *m, int32_t end)
+{
+    for (int32_t r = 0; r < end; ++r)
+        m->rows[r] = vpm_entry{0, r, 0, 0, 0, 0, 0};
 }
 
 int32_t str_number(const char *type)
@@ -176,6 +234,7 @@ VarPaneModel *varpane_model_create()
     if (mem_block_kind(p) == 1)
         std::memset(p, 0, sizeof(VarPaneModel));
     VarPaneModel *m = static_cast<VarPaneModel *>(p);
+    reset_entries(m, VPM_MAX_ROWS);
     m->cb = vpm_table;
     return m;
 }
@@ -190,26 +249,14 @@ void vpm_destroy(VarPaneModel **model)
 
 void vpm_fill_from_dataset(VarPaneModel *m)
 {
-    const dsa_mirror &mir = dsa_sys.mirror;
-    int32_t n = 0;
-    char label[VARLAB_BUF_SIZE];
-    for (uint32_t v = 1; v <= mir.K && n < VPM_MAX_ROWS; ++v) {
-        const char *name = mir.nam + (size_t)(v - 1) * DSA_NAME_SLOT;
-        if (std::strcmp(name, "(e)") == 0)
-            continue;
-        vpm_row &row = m->rows[n];
-        copy_field(row.name, sizeof row.name, name);
-        label[0] = '\0';
-        var_label_get_n((int)v, label, (int)sizeof label);
-        copy_field(row.label, sizeof row.label, label);
-        copy_field(row.type, sizeof row.type, storage_type_name(mir.typ[v - 1]));
-        copy_field(row.format, sizeof row.format, mir.fmt + (size_t)(v - 1) * DSA_FMT_SLOT);
-        copy_field(row.vallab, sizeof row.vallab, mir.lbl + (size_t)(v - 1) * DSA_LBL_SLOT);
-        row.varnum = (int32_t)v;
-        row.tick = 1;
-        row.mark = 0;
-        ++n;
-    }
+    // The rows name their variables; their texts stay in the dataset until
+    // a row is read, set or sorted on.
+    const int32_t n = varlist_numbers(m->order, VPM_MAX_ROWS);
+    for (int32_t r = 0; r < n; ++r)
+        m->rows[r] = vpm_entry{m->order[r], r, 0, 1, 0, 0, 1};
+    // The entries above keep naming the texts of their own index.
+    for (int32_t r = n; r < m->rows_used; ++r)
+        m->rows[r].text = r;
     if (n > m->rows_used)
         m->rows_used = n;
     if (data_change_counters.rebuild)   // the variables or their order changed
@@ -217,18 +264,48 @@ void vpm_fill_from_dataset(VarPaneModel *m)
     vpm_set_row_count(m, n);
 }
 
-void vpm_set_name(VarPaneModel *m, const char *text, int row) { copy_field(m->rows[row].name, 129, text); note_row(m, row); }
-const char *vpm_name(VarPaneModel *m, int row) { return m->rows[row].name; }
-void vpm_set_varnum(VarPaneModel *m, int32_t number, int row) { m->rows[row].varnum = number; note_row(m, row); }
+void vpm_set_name(VarPaneModel *m, const char *text, int row)
+{
+    own_texts(m, row);
+    copy_field(texts_of(m, row).name, 129, text);
+    note_row(m, row);
+}
+const char *vpm_name(VarPaneModel *m, int row) { own_texts(m, row); return texts_of(m, row).name; }
+void vpm_set_varnum(VarPaneModel *m, int32_t number, int row)
+{
+    own_texts(m, row);   // the texts stay those of the variable they were read from
+    m->rows[row].varnum = number;
+    note_row(m, row);
+}
 int32_t vpm_varnum(VarPaneModel *m, int row) { return m->rows[row].varnum; }
-void vpm_set_label(VarPaneModel *m, const char *text, int row) { copy_field(m->rows[row].label, 321, text); note_row(m, row); }
-const char *vpm_label(VarPaneModel *m, int row) { return m->rows[row].label; }
-void vpm_set_type(VarPaneModel *m, const char *text, int row) { copy_field(m->rows[row].type, 32, text); note_row(m, row); }
-const char *vpm_type(VarPaneModel *m, int row) { return m->rows[row].type; }
-void vpm_set_format(VarPaneModel *m, const char *text, int row) { copy_field(m->rows[row].format, 57, text); note_row(m, row); }
-const char *vpm_format(VarPaneModel *m, int row) { return m->rows[row].format; }
-void vpm_set_vallab(VarPaneModel *m, const char *text, int row) { copy_field(m->rows[row].vallab, 129, text); note_row(m, row); }
-const char *vpm_vallab(VarPaneModel *m, int row) { return m->rows[row].vallab; }
+void vpm_set_label(VarPaneModel *m, const char *text, int row)
+{
+    own_texts(m, row);
+    copy_field(texts_of(m, row).label, 321, text);
+    note_row(m, row);
+}
+const char *vpm_label(VarPaneModel *m, int row) { own_texts(m, row); return texts_of(m, row).label; }
+void vpm_set_type(VarPaneModel *m, const char *text, int row)
+{
+    own_texts(m, row);
+    copy_field(texts_of(m, row).type, 32, text);
+    note_row(m, row);
+}
+const char *vpm_type(VarPaneModel *m, int row) { own_texts(m, row); return texts_of(m, row).type; }
+void vpm_set_format(VarPaneModel *m, const char *text, int row)
+{
+    own_texts(m, row);
+    copy_field(texts_of(m, row).format, 57, text);
+    note_row(m, row);
+}
+const char *vpm_format(VarPaneModel *m, int row) { own_texts(m, row); return texts_of(m, row).format; }
+void vpm_set_vallab(VarPaneModel *m, const char *text, int row)
+{
+    own_texts(m, row);
+    copy_field(texts_of(m, row).vallab, 129, text);
+    note_row(m, row);
+}
+const char *vpm_vallab(VarPaneModel *m, int row) { own_texts(m, row); return texts_of(m, row).vallab; }
 void vpm_set_tick(VarPaneModel *m, int value, int row) { m->rows[row].tick = value ? 1 : 0; note_row(m, row); }
 int vpm_tick(VarPaneModel *m, int row) { return m->rows[row].tick ? 1 : 0; }
 
@@ -328,9 +405,14 @@ int32_t vpm_find_varnum(VarPaneModel *m, int32_t number)
 
 int32_t vpm_find_name(VarPaneModel *m, const char *name)
 {
-    for (int32_t p = 0; p < m->visible_count; ++p)
-        if (std::strcmp(m->rows[m->visible[p]].name, name) == 0)
+    const std::string_view want(name ? name : "");
+    for (int32_t p = 0; p < m->visible_count; ++p) {
+        const int32_t r = m->visible[p];
+        const vpm_entry &e = m->rows[r];
+        const std::string_view have = e.in_store ? varlist_name(e.varnum) : std::string_view(m->texts[e.text].name);
+        if (have == want)
             return p;
+    }
     return -1;
 }
 
@@ -357,7 +439,8 @@ int vpm_in_dataset_order(VarPaneModel *m)
 
 void vpm_clear_rows(VarPaneModel *m)
 {
-    std::memset(m->rows, 0, sizeof(vpm_row) * (size_t)m->rows_used);
+    std::memset(m->texts, 0, sizeof(vpm_row) * (size_t)m->rows_used);
+    reset_entries(m, m->rows_used);
     m->rows_used = 0;
     m->row_count = 0;
     m->visible_count = 0;

@@ -5,6 +5,13 @@
 // sized for the most variables a dataset may hold; the pane keeps a pointer
 // to it and works only through its table of operations. Row indices and
 // visible positions are 0-based; a visible position indexes `visible`.
+//
+// A row is a small entry (variable number, flags, sort scratch) and the
+// index of its texts. Rows filled from the dataset do not copy their texts:
+// the filter reads them in place from the dataset, and a row's texts are
+// copied the first time they are asked for (or set, or sorted on). So a
+// refresh over many variables writes a few bytes a row, and sorting and
+// moving move only the entries.
 #pragma once
 #include <cstdint>
 
@@ -28,17 +35,24 @@ enum : int32_t {
     VPM_TYPE_ANY_NUMERIC = 0x100,
 };
 
+// A row's own texts.
 struct vpm_row {
     char name[129];
     char label[321];
     char type[32];
     char format[57];
     char vallab[129];
+};
+
+// A row's place in the list.
+struct vpm_entry {
+    int32_t varnum;     // 1-based position in the dataset
+    int32_t text;       // index of the row's texts in `texts`
+    int32_t tie;        // scratch of the stable sort
     uint8_t tick;
     uint8_t mark;
-    int32_t varnum;   // 1-based position in the dataset
-    int32_t tie;      // scratch of the stable sort
-    uint8_t moving;   // scratch of row moving
+    uint8_t moving;     // scratch of row moving
+    uint8_t in_store;   // the texts are still the dataset's, not yet copied
 };
 
 struct list_sort_key {
@@ -104,12 +118,14 @@ struct VarPaneModel {
     uint8_t match_all;
     int32_t type_filter;
     uint8_t search_label, search_type, search_format, search_vallab;
-    vpm_row rows[VPM_MAX_ROWS];
+    vpm_entry rows[VPM_MAX_ROWS];
+    vpm_row texts[VPM_MAX_ROWS];
     list_sort_key sort_keys[VPM_MAX_KEYS];
     int32_t sort_key_count;
     vpm_callbacks cb;
     // Scratch of sorting and moving, and the highest row ever written, so
-    // that clearing zeroes only what was used.
+    // that clearing zeroes only what was used (the entries of rows below it
+    // hold exactly the texts below it).
     int32_t order[VPM_MAX_ROWS];
     int32_t rows_used;
 };

@@ -25,9 +25,18 @@ void ListTableModel::reset_rows()
 int ListTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
 int ListTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns_; }
 
+QModelIndex ListTableModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rows_ || column >= columns_)
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
 Qt::ItemFlags ListTableModel::flags(const QModelIndex &index) const
 {
-    return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+    if (!index.isValid() || index.model() != this)
+        return Qt::ItemIsDragEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
 }
 
 bool ListTableModel::row_readable(const QModelIndex &index) const

@@ -16,6 +16,10 @@ public:
     void reset_rows();
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The view asks for an index and the flags of every row each time it
+    // lays the list out, so both answer from the counts held here.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    // A row's cells: selectable, enabled, draggable, never with children.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
     // The dragged rows' texts (drag_row of each), top to bottom.

@@ -12,11 +12,13 @@
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "ui/dataeditor/review_model.h"
 #include "ui/dataeditor/var_pane_model.h"
+#include "ui/dataeditor/varlist_fill.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ struct var_spec {
     const char *name;
     storage_type type;
     const char *label;
+    const char *format = nullptr;   // null: %9.0g or %9s by type
+    const char *vallab = nullptr;   // the value-label name attached
 };
 
 dsa_store *current = nullptr;
@@ -44,8 +48,11 @@ bool make_dataset(const std::vector<var_spec> &vars)
     if (!s || dsa_start(s) != 0 || dsa_add_obs(s, 1, 1) != 0)
         return false;
     for (const var_spec &v : vars)
-        if (dsa_add_var(s, v.type, v.name, v.type >= ST_DOUBLE ? "%9.0g" : "%9s") != 0)
+        if (dsa_add_var(s, v.type, v.name, v.format ? v.format : v.type >= ST_DOUBLE ? "%9.0g" : "%9s") != 0)
             return false;
+    for (size_t k = 0; k < vars.size(); ++k)
+        if (vars[k].vallab)
+            std::snprintf(dsa_slot(s->lbl, (uint32_t)k), DSA_LBL_SLOT, "%s", vars[k].vallab);
     dsa_mirror_load(s);
     for (size_t k = 0; k < vars.size(); ++k)
         if (vars[k].label)
@@ -94,6 +101,9 @@ class ListModelsTest : public QObject {
 private slots:
     void cleanupTestCase() { drop_dataset(); }
     void fillSkipsEstimationSample();
+    void variableListReadInPlace();
+    void filledRowsFilterAsCopiedRows();
+    void filledRowsKeepTheirTexts();
     void textFilterModes();
     void typeFilter();
     void typeColumnOrderAndMultiKey();
@@ -128,6 +138,177 @@ void ListModelsTest::fillSkipsEstimationSample()
     QCOMPARE(std::string(m->cb.name(m, 0)), std::string());
     m->cb.destroy(&m);
     QVERIFY(m == nullptr);
+}
+
+void ListModelsTest::variableListReadInPlace()
+{
+    QVERIFY(make_dataset({{"(e)", ST_BYTE, nullptr}, {"price", ST_DOUBLE, nullptr, "%10.2fc", "pricelab"},
+                          {"make", 18, nullptr}, {"(e)", ST_BYTE, nullptr}, {"rep78", ST_INT, nullptr}}));
+    nobj_free_kind(VARLAB_KIND);   // the labels earlier cases left behind
+    int32_t nums[8] = {};
+    QCOMPARE(varlist_numbers(nums, 8), 3);
+    QCOMPARE(std::vector<int32_t>(nums, nums + 3), (std::vector<int32_t>{2, 3, 5}));
+    QCOMPARE(varlist_numbers(nums, 2), 2);   // no more than asked for
+    QVERIFY(!varlist_any_label());
+    QCOMPARE(std::string(varlist_label(2)), std::string());
+    var_label_set(3, "Make and model", nullptr);
+    QVERIFY(varlist_any_label());
+    const struct {
+        int32_t varnum;
+        const char *name, *label, *type, *format, *vallab;
+    } cases[] = {
+        {2, "price", "", "double", "%10.2fc", "pricelab"},
+        {3, "make", "Make and model", "str18", "%9s", ""},
+        {5, "rep78", "", "int", "%9.0g", ""},
+        {0, "", "", "", "", ""},      // outside the dataset: every text empty
+        {6, "", "", "", "", ""},
+        {-1, "", "", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QByteArray at = QByteArray::number(c.varnum);
+        QVERIFY2(varlist_name(c.varnum) == c.name, at);
+        QVERIFY2(varlist_label(c.varnum) == c.label, at);
+        QVERIFY2(varlist_type(c.varnum) == c.type, at);
+        QVERIFY2(varlist_format(c.varnum) == c.format, at);
+        QVERIFY2(varlist_vallab(c.varnum) == c.vallab, at);
+    }
+    var_label_set(3, "", nullptr);   // the label removed
+    QVERIFY(!varlist_any_label());
+    QCOMPARE(std::string(varlist_label(3)), std::string());
+}
+
+void ListModelsTest::filledRowsFilterAsCopiedRows()
+{
+    // The same variables twice: filled from the dataset (their texts read
+    // in place), and copied into rows by hand as the Data Editor fills its
+    // model. Every filter must show the same rows in both.
+    const std::vector<var_spec> vars = {
+        {"price", ST_DOUBLE, "Price in US dollars", "%8.0gc", "money"},
+        {"make", 18, "Make and Model", "%-18s", nullptr},
+        {"(e)", ST_BYTE, nullptr},
+        {"rep78", ST_INT, "Repair record 1978", "%8.0g", "rep"},
+        {"foreign", ST_BYTE, "Car origin", "%8.0g", "origin"},
+        {"weight", ST_FLOAT, nullptr, "%9.2f", nullptr},
+        {"Trunk", ST_LONG, "trunk space (cu. ft.)", "%9.0g", "Money"},
+    };
+    QVERIFY(make_dataset(vars));
+    VarPaneModel *filled = varpane_model_create();
+    VarPaneModel *copied = varpane_model_create();
+    QVERIFY(filled && copied);
+    filled->cb.fill_from_dataset(filled);
+    int row = 0;
+    for (size_t k = 0; k < vars.size(); ++k) {
+        if (std::string(vars[k].name) == "(e)")
+            continue;
+        const int v = (int)k + 1;
+        copied->cb.set_name(copied, vars[k].name, row);
+        copied->cb.set_label(copied, vars[k].label, row);
+        copied->cb.set_type(copied, storage_type_name(vars[k].type), row);
+        copied->cb.set_format(copied, vars[k].format, row);
+        copied->cb.set_vallab(copied, vars[k].vallab, row);
+        copied->cb.set_varnum(copied, v, row);
+        ++row;
+    }
+    copied->cb.set_row_count(copied, row);
+    const struct {
+        int mode, match_case, match_all, label, type, format, vallab;
+        const char *filter, *shown;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 0, "R", "price rep78 foreign Trunk"},
+        {0, 1, 0, 0, 0, 0, 0, "T", "Trunk"},
+        {0, 0, 0, 1, 0, 0, 0, "model", "make"},
+        {0, 0, 0, 1, 0, 0, 0, "1978 origin", "rep78 foreign"},
+        {0, 0, 1, 1, 0, 0, 0, "car origin", "foreign"},
+        {0, 0, 0, 0, 1, 0, 0, "str", "make"},
+        {0, 0, 0, 0, 1, 0, 0, "o", "price foreign weight Trunk"},   // double, byte, float, long
+        {0, 0, 0, 0, 0, 1, 0, "gc", "price"},
+        {0, 0, 0, 0, 0, 0, 1, "money", "price Trunk"},
+        {0, 1, 0, 0, 0, 0, 1, "money", "price"},
+        {1, 0, 0, 1, 0, 0, 0, "rep", "rep78"},
+        {1, 0, 0, 0, 0, 1, 0, "%9", "weight Trunk"},
+        {2, 0, 0, 1, 0, 0, 0, "ft.)", "Trunk"},
+        {3, 0, 0, 0, 1, 0, 0, "byte", "foreign"},
+        {3, 0, 1, 1, 0, 0, 0, "car origin", "foreign"},
+        {4, 0, 0, 1, 0, 0, 0, "us", "price"},
+        {4, 0, 0, 0, 0, 0, 1, "origin", "foreign"},
+        {4, 0, 1, 1, 1, 0, 0, "make str18", "make"},
+        {0, 0, 0, 1, 1, 1, 1, "", "price make rep78 foreign weight Trunk"},
+        {0, 0, 0, 1, 1, 1, 1, "(e)", ""},
+    };
+    for (const auto &c : cases) {
+        for (VarPaneModel *m : {filled, copied}) {
+            m->cb.set_match_mode(m, c.mode);
+            m->cb.set_match_case(m, c.match_case);
+            m->cb.set_match_all(m, c.match_all);
+            m->cb.set_search_columns(m, c.label, c.type, c.format, c.vallab);
+            m->cb.set_filter_text(m, c.filter);
+        }
+        const std::string what = std::string(c.filter) + " mode " + std::to_string(c.mode);
+        QVERIFY2(visible_names(filled) == c.shown, (what + ": " + visible_names(filled)).c_str());
+        QVERIFY2(visible_names(copied) == c.shown, (what + ": " + visible_names(copied)).c_str());
+    }
+    // The sorts and the name search answer alike too.
+    const list_sort_key keys[] = {{VPM_COL_NAME, 1}, {VPM_COL_VALLAB, 0}};
+    for (VarPaneModel *m : {filled, copied}) {
+        m->cb.set_filter_text(m, "");
+        m->cb.set_sort_keys(m, keys, 2);
+        // By value-label name descending (bytes: "Money" below "money"),
+        // ties by name.
+        QCOMPARE(visible_names(m), std::string("rep78 foreign price Trunk make weight"));
+        QCOMPARE(m->cb.find_name(m, "Trunk"), 3);
+        QCOMPARE(m->cb.find_name(m, "trunk"), -1);
+    }
+    filled->cb.destroy(&filled);
+    copied->cb.destroy(&copied);
+}
+
+void ListModelsTest::filledRowsKeepTheirTexts()
+{
+    QVERIFY(make_dataset({{"a", ST_DOUBLE, "first"}, {"b", 12, "second", "%12s", "lab"}, {"c", ST_BYTE, nullptr}}));
+    VarPaneModel *m = varpane_model_create();
+    m->cb.fill_from_dataset(m);
+    // Setting one text keeps the others the variable had.
+    m->cb.set_label(m, "relabelled", 1);
+    QCOMPARE(std::string(m->cb.name(m, 1)), std::string("b"));
+    QCOMPARE(std::string(m->cb.label(m, 1)), std::string("relabelled"));
+    QCOMPARE(std::string(m->cb.type(m, 1)), std::string("str12"));
+    QCOMPARE(std::string(m->cb.format(m, 1)), std::string("%12s"));
+    QCOMPARE(std::string(m->cb.vallab(m, 1)), std::string("lab"));
+    // A new number does not bring in another variable's texts.
+    m->cb.set_varnum(m, 3, 0);
+    QCOMPARE(std::string(m->cb.name(m, 0)), std::string("a"));
+    QCOMPARE(std::string(m->cb.label(m, 0)), std::string("first"));
+    m->cb.set_tick(m, 0, 2);
+    QCOMPARE(std::string(m->cb.name(m, 2)), std::string("c"));
+    // Sorted, filled again, sorted by a number only: each row keeps the
+    // texts of its own variable.
+    const list_sort_key by_name_down = {VPM_COL_NAME, 0};
+    m->cb.set_sort_keys(m, &by_name_down, 1);
+    QCOMPARE(visible_names(m), std::string("c b a"));
+    m->cb.clear_sort_keys(m);
+    m->cb.fill_from_dataset(m);
+    QCOMPARE(visible_names(m), std::string("a b c"));
+    QCOMPARE(std::string(m->cb.label(m, 1)), std::string("second"));
+    QCOMPARE(m->cb.tick(m, 2), 1);
+    const list_sort_key by_number_down = {VPM_COL_VARNUM, 0};
+    m->cb.set_sort_keys(m, &by_number_down, 1);
+    QCOMPARE(visible_names(m), std::string("c b a"));
+    QCOMPARE(std::string(m->cb.label(m, m->cb.row_of_visible(m, 2))), std::string("first"));
+    // Emptied, then rows set by hand over the same block.
+    m->cb.clear_rows(m);
+    m->cb.clear_sort_keys(m);
+    m->cb.set_name(m, "x", 0);
+    m->cb.set_name(m, "y", 1);
+    m->cb.set_row_count(m, 2);
+    QCOMPARE(visible_names(m), std::string("x y"));
+    QCOMPARE(std::string(m->cb.label(m, 0)), std::string());
+    QCOMPARE(std::string(m->cb.type(m, 1)), std::string());
+    // A row read after its variable is gone shows empty texts.
+    m->cb.fill_from_dataset(m);
+    QVERIFY(make_dataset({{"z", ST_DOUBLE, nullptr}}));
+    QCOMPARE(std::string(m->cb.name(m, 0)), std::string("z"));
+    QCOMPARE(std::string(m->cb.name(m, 2)), std::string());
+    m->cb.destroy(&m);
 }
 
 void ListModelsTest::textFilterModes()

@@ -31,6 +31,7 @@
 #include "ui/panes/pane_links.h"
 #include "ui/panes/var_pane.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "tests/qt/qt_test_util.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ private slots:
     void pastedNamesGetBlanks_data();
     void pastedNamesGetBlanks();
     void contextMenuFollowsSelection();
+    void tableIndexesAndFlags();
+    void commandsShowAfterReload();
 };
 
 void VarPaneTest::initTestCase()
@@ -319,6 +322,77 @@ void VarPaneTest::contextMenuFollowsSelection()
     delete menu;
     for (int id : {33197, 33196, 33199, 33211, 33206, 32912})
         QVERIFY(one[id]);
+}
+
+void VarPaneTest::tableIndexesAndFlags()
+{
+    QAbstractItemModel *t = pane->report()->model();
+    QCOMPARE(t->rowCount(), 5);
+    const QModelIndex cell = t->index(0, VAR_COL_NAME);
+    const struct {
+        int row, column;
+        bool under_cell, valid;
+    } cases[] = {
+        {0, 0, false, true},
+        {4, VAR_COLS - 1, false, true},
+        {5, 0, false, false},            // past the last row
+        {0, VAR_COLS, false, false},     // past the last column
+        {-1, 0, false, false},
+        {0, -1, false, false},
+        {0, 0, true, false},             // the rows have no children
+    };
+    for (const auto &c : cases) {
+        const QModelIndex i = t->index(c.row, c.column, c.under_cell ? cell : QModelIndex());
+        QVERIFY2(i.isValid() == c.valid, qPrintable(QString("%1,%2").arg(c.row).arg(c.column)));
+        if (c.valid) {
+            QCOMPARE(i.row(), c.row);
+            QCOMPARE(i.column(), c.column);
+            QCOMPARE(i.model(), t);
+        }
+    }
+    QCOMPARE(t->index(2, VAR_COL_NAME).data().toString(), QString("rep78"));
+    const Qt::ItemFlags row_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren |
+                                    Qt::ItemIsDragEnabled;
+    QCOMPARE(t->flags(cell), row_flags);
+    QCOMPARE(t->flags(t->index(1, VAR_COL_SHOW)), row_flags | Qt::ItemIsUserCheckable);
+    QVERIFY(!t->hasChildren(cell));
+    QVERIFY(t->hasChildren(QModelIndex()));
+}
+
+void VarPaneTest::commandsShowAfterReload()
+{
+    // The rows read their texts from the dataset: after commands change
+    // the variables and the pane reloads, the list shows what the dataset
+    // holds, and the filter finds labels and renamed variables.
+    QCOMPARE(run("rename mpg miles\rlabel variable weight \"Weight in pounds\"\r"
+                 "generate str5 make = \"x\"\rformat length %9.2f\r"),
+             0);
+    pane->Reload(false);
+    QCOMPARE(names(*pane), QStringList({"price", "miles", "rep78", "weight", "length", "make"}));
+    QAbstractItemModel *t = pane->report()->model();
+    QCOMPARE(t->index(3, VAR_COL_LABEL).data().toString(), QString("Weight in pounds"));
+    QCOMPARE(t->index(5, VAR_COL_TYPE).data().toString(), QString("str5"));
+    QCOMPARE(t->index(4, VAR_COL_FORMAT).data().toString(), QString("%9.2f"));
+    frame->resize(420, 260);
+    pane->resize(420, 260);
+    qt_keep_picture(pane, "var_pane_after_commands.png");
+    const struct {
+        const char *filter;
+        QStringList shown;
+    } cases[] = {
+        {"pounds", {"weight"}},           // in the label, which is shown
+        {"MIL", {"miles"}},
+        {"mpg", {}},
+        {"e", {"price", "miles", "rep78", "weight", "length", "make"}},
+    };
+    for (const auto &c : cases) {
+        pane->ApplyFilter(c.filter);
+        QVERIFY2(names(*pane) == c.shown, c.filter);
+    }
+    pane->ApplyFilter(QString());
+    QCOMPARE(run("drop weight length\r"), 0);
+    pane->Reload(false);
+    QCOMPARE(names(*pane), QStringList({"price", "miles", "rep78", "make"}));
 }
 
 QTEST_MAIN(VarPaneTest)
