@@ -19,6 +19,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/dataeditor/var_pane_model.h"
+#include "ui/dataeditor/varlist_fill.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -33,23 +34,7 @@ namespace {
 
 const dsa_mirror &mirror() { return dsa_sys.mirror; }
 
-const char *name_at(int32_t p) { return mirror().nam + (size_t)(p - 1) * DSA_NAME_SLOT; }
-
-std::string label_at(int32_t p)
-{
-    char buf[VARLAB_BUF_SIZE];
-    buf[0] = '\0';
-    var_label_get_n((int)p, buf, (int)sizeof buf);
-    return buf;
-}
-
-// The label of a position without a copy into a string, for the filter.
-std::string_view label_view(int32_t p, char *buf, int size)
-{
-    buf[0] = '\0';
-    var_label_get_n((int)p, buf, size);
-    return std::string_view(buf);
-}
+std::string text_of(std::string_view v) { return std::string(v); }
 
 // Case-folded comparison of two texts (A to Z folded), then bytewise.
 int compare_text(std::string_view a, std::string_view b)
@@ -99,9 +84,9 @@ int CVarListModel::NotesOfPosition(int32_t p)
 {
     if (p < 1 || (uint32_t)p > mirror().K)
         return 0;
-    const char *name = name_at(p);
+    const std::string name = text_of(varlist_name(p));
     int len = 0;
-    const char *n0 = char_get(name, "note0", &len);
+    const char *n0 = char_get(name.c_str(), "note0", &len);
     if (!n0 || len <= 0)
         return 0;
     const long total = std::strtol(std::string(n0, (size_t)len).c_str(), nullptr, 10);
@@ -110,7 +95,7 @@ int CVarListModel::NotesOfPosition(int32_t p)
     for (long j = 1; j <= total; ++j) {
         std::snprintf(key, sizeof key, "note%ld", j);
         int l = 0;
-        const char *t = char_get(name, key, &l);
+        const char *t = char_get(name.c_str(), key, &l);
         if (t && l > 0)
             ++count;
     }
@@ -126,11 +111,11 @@ std::string CVarListModel::Text(int row, int column) const
         return std::string();
     switch (column) {
     case VM_COL_ORDER: return std::to_string(Record(row));
-    case VM_COL_NAME: return name_at(p);
-    case VM_COL_LABEL: return label_at(p);
-    case VM_COL_TYPE: return storage_type_name(mirror().typ[p - 1]);
-    case VM_COL_FORMAT: return mirror().fmt + (size_t)(p - 1) * DSA_FMT_SLOT;
-    case VM_COL_VALLAB: return mirror().lbl + (size_t)(p - 1) * DSA_LBL_SLOT;
+    case VM_COL_NAME: return text_of(varlist_name(p));
+    case VM_COL_LABEL: return text_of(varlist_label(p));
+    case VM_COL_TYPE: return text_of(varlist_type(p));
+    case VM_COL_FORMAT: return text_of(varlist_format(p));
+    case VM_COL_VALLAB: return text_of(varlist_vallab(p));
     case VM_COL_NOTES: return NotesCount(row) > 0 ? gui_text_ui_core("LBL_YES").toStdString() : std::string();
     default: return std::string();
     }
@@ -178,13 +163,14 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
         for (int i = 0; i < n; ++i)
             out.push_back(i);
     } else {
-        char label[VARLAB_BUF_SIZE];
+        // The names and labels matched where the dataset keeps them.
+        const bool labels = varlist_any_label();
         std::string_view fields[2];
         for (int i = 0; i < n; ++i) {
             const int32_t p = listed_[(size_t)i];
-            fields[0] = std::string_view(name_at(p));
-            fields[1] = label_view(p, label, (int)sizeof label);
-            if (list_filter_contains_fields(filter_, fields, 2))
+            fields[0] = varlist_name(p);
+            fields[1] = labels ? varlist_label(p) : std::string_view();
+            if (list_filter_contains_fields(filter_, fields, labels ? 2 : 1))
                 out.push_back(i);
         }
     }
@@ -197,8 +183,8 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
         const int32_t pa = listed_[(size_t)a], pb = listed_[(size_t)b];
         int c = 0;
         switch (col) {
-        case VM_COL_NAME: c = compare_text(name_at(pa), name_at(pb)); break;
-        case VM_COL_LABEL: c = compare_text(label_at(pa), label_at(pb)); break;
+        case VM_COL_NAME: c = compare_text(varlist_name(pa), varlist_name(pb)); break;
+        case VM_COL_LABEL: c = compare_text(varlist_label(pa), varlist_label(pb)); break;
         case VM_COL_TYPE: {
             // The type names share one buffer for the string types: copy one.
             char ta[16];
@@ -206,12 +192,8 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
             c = list_compare_type(ta, storage_type_name(m.typ[pb - 1]));
             break;
         }
-        case VM_COL_FORMAT:
-            c = compare_text(m.fmt + (size_t)(pa - 1) * DSA_FMT_SLOT, m.fmt + (size_t)(pb - 1) * DSA_FMT_SLOT);
-            break;
-        case VM_COL_VALLAB:
-            c = compare_text(m.lbl + (size_t)(pa - 1) * DSA_LBL_SLOT, m.lbl + (size_t)(pb - 1) * DSA_LBL_SLOT);
-            break;
+        case VM_COL_FORMAT: c = compare_text(varlist_format(pa), varlist_format(pb)); break;
+        case VM_COL_VALLAB: c = compare_text(varlist_vallab(pa), varlist_vallab(pb)); break;
         case VM_COL_NOTES: c = (NotesOfPosition(pa) > 0) - (NotesOfPosition(pb) > 0); break;
         default: break;
         }
@@ -240,14 +222,9 @@ void CVarListModel::Publish(std::vector<int32_t> &next)
 
 void CVarListModel::Reread()
 {
-    listed_.clear();
-    const dsa_mirror &m = mirror();
-    for (uint32_t p = 1; p <= m.K && listed_.size() < (size_t)VM_MAX_ROWS; ++p) {
-        const char *name = m.nam + (size_t)(p - 1) * DSA_NAME_SLOT;
-        if (name[0] == '(' && std::strcmp(name, "(e)") == 0)
-            continue;
-        listed_.push_back((int32_t)p);
-    }
+    // Every variable but "(e)", in dataset order.
+    listed_.resize(VM_MAX_ROWS);
+    listed_.resize((size_t)varlist_numbers(listed_.data(), VM_MAX_ROWS));
     Arrange(scratch_);
     Publish(scratch_);
 }
@@ -487,7 +464,7 @@ void CVariableEditorView::OnNotesForVariable()
     if (p < 1 || (uint32_t)p > dsa_sys.mirror.K)
         return;
     if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
-        w->OpenNotesDialog(name_at(p));
+        w->OpenNotesDialog(text_of(varlist_name(p)));
 }
 
 void CVariableEditorView::OnNotesForData()
