@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -61,6 +62,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window writes its preferences: into a settings file of its own.
+    QTemporaryDir prefs_dir;
+    if (!std::getenv("KORVA_PREFS") && prefs_dir.isValid())
+        setenv("KORVA_PREFS", (prefs_dir.path() + "/settings").toUtf8().constData(), 1);
     const int nvars = argc > 1 ? std::atoi(argv[1]) : 120000;
     bench_print_load();
     ksettings.maxvar = nvars;
@@ -152,6 +157,6 @@ int main(int argc, char **argv)
     std::printf("the kernel's compaction alone: %.3f ms\n", kernel_only * 1e3);
     print_ratio("Compaction of all names", compact, split, "hand split");
     std::printf("(hits counted by the hand loops: %zu)\n", sink);
-    w->close();
+    // The window is left open: closing it would write its preferences.
     return 0;
 }
