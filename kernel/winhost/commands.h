@@ -30,6 +30,9 @@ int cmd_window(int arg);
 int cmd_cls_results(int arg);
 // browse (0) and edit (1): the Data Editor.
 int cmd_browse_edit(int mode);
+// varmanage: the Variables Manager; nothing may follow the word, and a
+// host without the window answers 111.
+int cmd_varmanage(int arg);
 // notes_dlg varname: the notes dialog of the variable; 111 without
 // variables or for a name that is none, 198 with more than one word.
 int cmd_notes_dlg(int arg);

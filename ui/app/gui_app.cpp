@@ -25,6 +25,7 @@
 #include "ui/prefs/prefs_save.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_frame.h"
+#include "ui/varmanage/var_editor.h"
 
 gui_app_state gui_app;
 
@@ -154,6 +155,7 @@ int gui_app_main(int argc, char **argv)
     dialog_host_install();
     viewer_install();
     gui_prefs_save_install();
+    varmgr_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

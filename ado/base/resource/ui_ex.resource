@@ -164,3 +164,20 @@ PREFS_NET_CHK_PROMPT_UPDATE_CHECK = Always prompt before checking for updates
 PREFS_NET_LBL_CHECK_INTERVAL.WIN = Automatic check interval (days)
 EXIT_MSGBOX_PLEASE_EXIT_KORVA_BEFORE_WIN.WIN = Please exit Korva before you log off or shut down.
 MSGBOX_CONFIRM_SAVE_CHANGES_FMT = Do you want to save the changes you made to {0}?
+
+# The Variables Manager.
+BTN_DONT_APPLY = Don't Apply
+VARIABLES_MSGBOX_INVALID_VARNAME = The new variable name is not valid.
+VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT = {0} is a reserved word.
+VARIABLES_MSGBOX_VARNAME_EXISTS = A variable of that name exists already.
+VARIABLES_MSGBOX_INVALID_STRING_TYPE = A string variable takes the storage types str, str1 to str2045 and strL.
+VARIABLES_MSGBOX_INVALID_NUMERIC_TYPE = A numeric variable takes the storage types byte, int, long, float and double.
+VARIABLES_MSGBOX_VARS_MUST_BE_NUMERIC_OR_STRING = The variables must be all numeric or all string.
+VARIABLES_MSGBOX_INVALID_FORMAT_SPEC = The display format is not valid.
+VARIABLES_MSGBOX_STRING_FORMAT_REQ = String variables need a string display format.
+VARIABLES_MSGBOX_NUMERIC_FORMAT_REQ = Numeric variables need a numeric or date display format.
+VARIABLES_MSGBOX_INVALID_LABEL_NAME = The value-label name is not valid.
+VARIABLES_MSGBOX_INVALID_LABEL_NAME_RESERVED_MSGFMT = {0} is a reserved word and cannot name a value label.
+VARMANAGER_MSGBOX_ONE_OR_MORE_VARS_MODIFIED = One or more variables have changes that were not applied.
+VARMANAGER_MSGBOX_CONFIRM_APPLY_CHANGES = Do you want to apply them?
+VARMANAGER_MSGBOX_APPLY_CHANGE_BEFORE_CHANGING_SELECTION = Apply them before the selection changes?

@@ -1,8 +1,10 @@
 // Variable-name lookup and new variables.
 #include "kernel/data/store/varname.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
@@ -34,6 +36,35 @@ int varname_find_exact(const char *name)
     for (int i = 0; i < k; ++i)
         if (std::strcmp(slot(t, i), name) == 0) return i + 1;
     return 0;
+}
+
+int varname_find_in_list(varname_list_finder &f, std::string_view name)
+{
+    const char *t = cur_names();
+    const int k = cur_count();
+    if (f.last >= 0 && f.last < k) {
+        const char *next = slot(t, f.last);
+        if (name.size() < VARNAME_SLOT && std::strncmp(next, name.data(), name.size()) == 0 && next[name.size()] == '\0')
+            return ++f.last;
+    }
+    try {
+        if (!f.sorted_ready) {
+            f.sorted.clear();
+            f.sorted.reserve((size_t)k);
+            for (int i = 0; i < k; ++i)
+                f.sorted.emplace_back(std::string_view(slot(t, i)), i + 1);
+            std::sort(f.sorted.begin(), f.sorted.end());
+            f.sorted_ready = true;
+        }
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    auto it = std::lower_bound(f.sorted.begin(), f.sorted.end(), name,
+                               [](const auto &row, std::string_view w) { return row.first < w; });
+    if (it == f.sorted.end() || it->first != name)
+        return 0;
+    f.last = it->second;
+    return it->second;
 }
 
 int varname_find_last_e()

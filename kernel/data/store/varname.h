@@ -9,6 +9,9 @@
 // the current dataset's table is the mirror's. Variable numbers are 1-based.
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kernel/data/store/dsa_types.h"
 
@@ -16,6 +19,19 @@ constexpr int VARNAME_SLOT = 129;
 
 // The variable with exactly this name, or 0.
 int varname_find_exact(const char *name);
+
+// Exact lookups of the many names of one list: each name is first compared
+// with the variable after the one found last, so that a list in dataset
+// order is found in one pass; any other name by bisection over the names,
+// sorted at the first such lookup. The finder holds views into the
+// dataset's name table: it serves one list while the dataset is unchanged.
+struct varname_list_finder {
+    int last = 0;                                         // the variable found last
+    bool sorted_ready = false;
+    std::vector<std::pair<std::string_view, int>> sorted;  // name, variable
+};
+// The variable named exactly so, or 0 (also when the index cannot be had).
+int varname_find_in_list(varname_list_finder &f, std::string_view name);
 // The hidden estimation-sample variable "(e)", searched from the last, or 0.
 int varname_find_last_e();
 // The variable with exactly this name, or minus a return code (198 invalid

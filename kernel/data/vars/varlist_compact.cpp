@@ -10,13 +10,26 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/varname.h"
 
 namespace {
 
-bool is_separator(unsigned char c)
+// The separators of a variable list, as a table of the 256 bytes.
+struct separator_table {
+    bool on[256];
+};
+
+constexpr separator_table make_separators()
 {
-    return std::strchr(" \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@", c) != nullptr && c != '\0';
+    separator_table t{};
+    for (const char *p = " \\\"'`~:;,<>/?!|#$%^&*()-+=[]{}@"; *p; ++p)
+        t.on[(unsigned char)*p] = true;
+    return t;
 }
+
+constexpr separator_table SEPARATORS = make_separators();
+
+inline bool is_separator(unsigned char c) { return SEPARATORS.on[c]; }
 
 // The words of the text, each cut to the longest name.
 std::vector<std::string_view> words_of(std::string_view text)
@@ -40,38 +53,31 @@ char *varlist_compact(char *text)
     if (!text || !*text)
         return text;
     try {
-        // Every variable's name with its position among the variables
-        // without "(e)", sorted byte by byte for lookups by bisection.
-        const dsa_mirror &m = dsa_sys.mirror;
-        std::vector<std::pair<std::string_view, int>> table;
-        table.reserve(m.K);
-        int e = 0;
-        for (uint32_t v = 1; v <= m.K; ++v) {
-            const char *name = m.nam + (size_t)(v - 1) * DSA_NAME_SLOT;
-            if (!e && std::strcmp(name, "(e)") == 0) {
-                e = (int)v;
-                continue;
-            }
-            table.emplace_back(name, e ? (int)v - 1 : (int)v);
-        }
-        std::sort(table.begin(), table.end());
-
+        // Each word's variable (a word holds no parenthesis, so "(e)"
+        // itself is never one of them).
         const std::vector<std::string_view> words = words_of(text);
         std::vector<int> number(words.size());
+        varname_list_finder finder;
         for (size_t k = 0; k < words.size(); ++k) {
-            auto it = std::lower_bound(table.begin(), table.end(), words[k],
-                                       [](const auto &row, std::string_view w) { return row.first < w; });
-            if (it == table.end() || it->first != words[k])
+            const int v = varname_find_in_list(finder, words[k]);
+            if (v == 0)
                 return text;   // not a variable: the list is kept as given
-            number[k] = it->second;
+            number[k] = v;
         }
+        // Two variables stand next to each other when nothing but "(e)",
+        // which no list names, lies between them.
+        const dsa_mirror &m = dsa_sys.mirror;
+        auto next_to = [&m](int a, int b) {
+            return b == a + 1 ||
+                   (b == a + 2 && std::strcmp(m.nam + (size_t)a * DSA_NAME_SLOT, "(e)") == 0);
+        };
 
         std::string out;
         out.reserve(std::strlen(text));
         bool in_run = false;
         for (size_t k = 0; k < words.size(); ++k) {
             const int h = number[k];
-            if (k > 0 && k + 1 < words.size() && h == number[k - 1] + 1 && number[k + 1] == number[k - 1] + 2) {
+            if (k > 0 && k + 1 < words.size() && next_to(number[k - 1], h) && next_to(h, number[k + 1])) {
                 if (!in_run)
                     out += '-';
                 in_run = true;

@@ -381,7 +381,7 @@ const cmd_entry table[] = {
     {"unabcmd", 7, GATE_NONE, EXTRA_NONE, cmd_unabcmd, 0, nullptr},
     {"unopvarlist", 7, GATE_NONE, EXTRA_NONE, cmd_unopvarlist, 0, nullptr},
     // Group V
-    {"varmanage", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"varmanage", 4, GATE_NONE, EXTRA_NONE, cmd_varmanage, 0, nullptr},
     {"version", 4, GATE_NONE, EXTRA_NONE, cmd_version, 0, nullptr},
     {"varabbrev", 9, GATE_NONE, EXTRA_NONE, varabbrev, 0, nullptr},
     {"view", 4, GATE_NONE, EXTRA_NONE, cmd_view, 0, nullptr},

@@ -568,6 +568,13 @@ int report_table(int code)
 
 }  // namespace
 
+const char *err_plain_text(int code)
+{
+    for (const auto &m : plain_msgs)
+        if (m.code == code) return m.text;
+    return nullptr;
+}
+
 int err_report(int code)
 {
     if (code == 0) return 0;

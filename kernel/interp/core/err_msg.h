@@ -24,6 +24,11 @@ struct err_hooks {
 };
 extern err_hooks err_hook;
 
+// The one-line text of a return code's standard message without its
+// line end ("op. sys. refuses to provide memory" for 909), for a window
+// that shows it in a box; null for a code whose message is not one line.
+const char *err_plain_text(int code);
+
 // Prints the standard message of a return code and returns the code, or
 // the public code that stands for an internal one (6101..6106 give 101,
 // 7196 gives 180, 7197 and 7198 give 198, 8001..8003 and 2000 give 0).

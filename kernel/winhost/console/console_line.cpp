@@ -100,10 +100,12 @@ void line_input_run_timers()
     if (line_reader.busy_timer && now - line_reader.busy_since >= 50) {
         line_reader.busy_timer = 0;
         line_reader.ui_busy = 1;
+        if (app_link.ui_busy) app_link.ui_busy(1);
     }
     if (line_reader.ready_timer && now - line_reader.ready_since >= 100) {
         line_reader.ready_timer = 0;
         line_reader.ui_busy = 0;
+        if (app_link.ui_busy) app_link.ui_busy(0);
     }
 }
 

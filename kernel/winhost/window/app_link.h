@@ -62,6 +62,14 @@ struct app_link_state {
     // The main frame's Command window (a command it received itself is not
     // the window layer's), or null.
     void *command_window = nullptr;
+    // varmanage: opens the Variables Manager or brings the open one to the
+    // front; 0, or 111 when the window cannot be created. Unset on a host
+    // without the window.
+    int (*varmanage)() = nullptr;
+    // The busy timers' verdict for the windows that follow it: 1 once a
+    // command has run for 50 milliseconds, 0 when the kernel is back
+    // waiting for input. Unset: nobody follows it.
+    void (*ui_busy)(int busy) = nullptr;
 };
 
 extern app_link_state app_link;

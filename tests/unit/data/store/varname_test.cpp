@@ -138,6 +138,30 @@ TEST_F(Varname, ExactLookups)
     }
 }
 
+TEST_F(Varname, ListLookupsInAnyOrder)
+{
+    // The names of one list, found whether they follow the dataset's order
+    // or not; a prefix, a longer text or a missing name is none.
+    three();
+    add(ST_BYTE, "z");
+    struct row { const char *name; int v; };
+    const row in_order[] = {{"income", 1}, {"inc", 2}, {"price", 3}, {"z", 4}};
+    const row mixed[] = {{"z", 4}, {"inc", 2}, {"price", 3}, {"income", 1}, {"in", 0}, {"incomes", 0},
+                         {"pric", 0}, {"", 0}, {"z", 4}, {"income", 1}, {"inc", 2}};
+    varname_list_finder f;
+    for (const row &r : in_order)
+        EXPECT_EQ(varname_find_in_list(f, r.name), r.v) << r.name;
+    EXPECT_FALSE(f.sorted_ready);   // a list in dataset order needs no index
+    varname_list_finder g;
+    for (const row &r : mixed)
+        EXPECT_EQ(varname_find_in_list(g, r.name), r.v) << r.name;
+    // A word cut out of a longer text is compared by its own length.
+    const std::string text = "price z";
+    varname_list_finder h;
+    EXPECT_EQ(varname_find_in_list(h, std::string_view(text).substr(0, 5)), 3);
+    EXPECT_EQ(varname_find_in_list(h, std::string_view(text).substr(0, 3)), 0);
+}
+
 TEST(NameMatchList, AnyTableQuietly)
 {
     std::vector<char> t = table_of({"alpha", "beta", "al", "gamma"});

@@ -1,0 +1,592 @@
+// The Variables Manager's list.
+#include "ui/varmanage/var_list.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "ui/dataeditor/var_pane_model.h"
+#include "ui/dataeditor/varlist_fill.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
+#include "ui/shell/gui_text_conv.h"
+#include "ui/shell/gui_ui_helpers.h"
+#include "ui/varmanage/var_editor.h"
+#include "ui/varmanage/var_prop_dlg.h"
+#include "ui/varmanage/ve_prefs.h"
+
+namespace {
+
+const dsa_mirror &mirror() { return dsa_sys.mirror; }
+
+std::string text_of(std::string_view v) { return std::string(v); }
+
+// Case-folded comparison of two texts (A to Z folded), then bytewise.
+int compare_text(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + 32);
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+// --- the model ---
+
+CVarListModel::CVarListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // One slot for every variable the largest dataset can hold, so that a
+    // refresh never allocates.
+    listed_.reserve(VM_MAX_ROWS);
+    shown_.reserve(VM_MAX_ROWS);
+    scratch_.reserve(VM_MAX_ROWS);
+}
+
+int CVarListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : (int)shown_.size(); }
+int CVarListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : VM_COL_COUNT; }
+
+int32_t CVarListModel::Position(int row) const
+{
+    if (row < 0 || row >= (int)shown_.size())
+        return 0;
+    return listed_[(size_t)shown_[(size_t)row]];
+}
+
+int32_t CVarListModel::Record(int row) const
+{
+    return row < 0 || row >= (int)shown_.size() ? 0 : shown_[(size_t)row] + 1;
+}
+
+int CVarListModel::NotesOfPosition(int32_t p)
+{
+    if (p < 1 || (uint32_t)p > mirror().K)
+        return 0;
+    const std::string name = text_of(varlist_name(p));
+    int len = 0;
+    const char *n0 = char_get(name.c_str(), "note0", &len);
+    if (!n0 || len <= 0)
+        return 0;
+    const long total = std::strtol(std::string(n0, (size_t)len).c_str(), nullptr, 10);
+    int count = 0;
+    char key[32];
+    for (long j = 1; j <= total; ++j) {
+        std::snprintf(key, sizeof key, "note%ld", j);
+        int l = 0;
+        const char *t = char_get(name.c_str(), key, &l);
+        if (t && l > 0)
+            ++count;
+    }
+    return count;
+}
+
+int CVarListModel::NotesCount(int row) const { return NotesOfPosition(Position(row)); }
+
+std::string CVarListModel::Text(int row, int column) const
+{
+    const int32_t p = Position(row);
+    if (p < 1 || (uint32_t)p > mirror().K)
+        return std::string();
+    switch (column) {
+    case VM_COL_ORDER: return std::to_string(Record(row));
+    case VM_COL_NAME: return text_of(varlist_name(p));
+    case VM_COL_LABEL: return text_of(varlist_label(p));
+    case VM_COL_TYPE: return text_of(varlist_type(p));
+    case VM_COL_FORMAT: return text_of(varlist_format(p));
+    case VM_COL_VALLAB: return text_of(varlist_vallab(p));
+    case VM_COL_NOTES: return NotesCount(row) > 0 ? gui_text_ui_core("LBL_YES").toStdString() : std::string();
+    default: return std::string();
+    }
+}
+
+QVariant CVarListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (index.column() == VM_COL_ORDER)
+            return Record(index.row());
+        return QString::fromStdString(Text(index.row(), index.column()));
+    }
+    if (role == Qt::UserRole)
+        return index.column() == VM_COL_NOTES ? NotesCount(index.row()) : Position(index.row());
+    return {};
+}
+
+QVariant CVarListModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        static const char *const keys[VM_COL_COUNT] = {
+            nullptr, nullptr, "VARMANAGER_LBL_VARIABLE", "VARMANAGER_LBL_LABEL", "VARMANAGER_LBL_TYPE",
+            "VARMANAGER_LBL_FORMAT", "VARMANAGER_LBL_VALUE_LABEL", "VARMANAGER_LBL_NOTES"};
+        if (section == VM_COL_MARK)
+            return QStringLiteral("#");
+        if (section == VM_COL_ORDER)
+            return QStringLiteral("Order");
+        if (section > 0 && section < VM_COL_COUNT)
+            return gui_text_ui_core(keys[section]);
+    }
+    if (role == Qt::ToolTipRole && section == VM_COL_MARK)
+        return gui_text_menu("POPUP_SHOW_VARIABLES_DATASET_ORDER");
+    return {};
+}
+
+void CVarListModel::Arrange(std::vector<int32_t> &out) const
+{
+    out.clear();
+    const int n = (int)listed_.size();
+    if (list_filter_empty(filter_)) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(i);
+    } else {
+        // The names and labels matched where the dataset keeps them.
+        const bool labels = varlist_any_label();
+        std::string_view fields[2];
+        for (int i = 0; i < n; ++i) {
+            const int32_t p = listed_[(size_t)i];
+            fields[0] = varlist_name(p);
+            fields[1] = labels ? varlist_label(p) : std::string_view();
+            if (list_filter_contains_fields(filter_, fields, labels ? 2 : 1))
+                out.push_back(i);
+        }
+    }
+    if (sort_column_ < VM_COL_NAME)
+        return;
+    const int col = sort_column_;
+    const bool desc = sort_order_ == Qt::DescendingOrder;
+    const dsa_mirror &m = mirror();
+    auto key_less = [&](int32_t a, int32_t b) {
+        const int32_t pa = listed_[(size_t)a], pb = listed_[(size_t)b];
+        int c = 0;
+        switch (col) {
+        case VM_COL_NAME: c = compare_text(varlist_name(pa), varlist_name(pb)); break;
+        case VM_COL_LABEL: c = compare_text(varlist_label(pa), varlist_label(pb)); break;
+        case VM_COL_TYPE: {
+            // The type names share one buffer for the string types: copy one.
+            char ta[16];
+            std::snprintf(ta, sizeof ta, "%s", storage_type_name(m.typ[pa - 1]));
+            c = list_compare_type(ta, storage_type_name(m.typ[pb - 1]));
+            break;
+        }
+        case VM_COL_FORMAT: c = compare_text(varlist_format(pa), varlist_format(pb)); break;
+        case VM_COL_VALLAB: c = compare_text(varlist_vallab(pa), varlist_vallab(pb)); break;
+        case VM_COL_NOTES: c = (NotesOfPosition(pa) > 0) - (NotesOfPosition(pb) > 0); break;
+        default: break;
+        }
+        return desc ? c > 0 : c < 0;
+    };
+    std::stable_sort(out.begin(), out.end(), key_less);
+}
+
+void CVarListModel::Publish(std::vector<int32_t> &next)
+{
+    const int old = (int)shown_.size(), now = (int)next.size();
+    if (now > old) {
+        beginInsertRows(QModelIndex(), old, now - 1);
+        shown_.swap(next);
+        endInsertRows();
+    } else if (now < old) {
+        beginRemoveRows(QModelIndex(), now, old - 1);
+        shown_.swap(next);
+        endRemoveRows();
+    } else {
+        shown_.swap(next);
+    }
+    if (now > 0)
+        emit dataChanged(index(0, 0), index(now - 1, VM_COL_COUNT - 1));
+}
+
+void CVarListModel::Reread()
+{
+    // Every variable but "(e)", in dataset order.
+    listed_.resize(VM_MAX_ROWS);
+    listed_.resize((size_t)varlist_numbers(listed_.data(), VM_MAX_ROWS));
+    Arrange(scratch_);
+    Publish(scratch_);
+}
+
+void CVarListModel::SetFilter(const QString &text)
+{
+    filter_text_ = text;
+    list_filter_prepare(filter_, text.toUtf8().constData(), LM_CONTAINS, false, false);
+    Arrange(scratch_);
+    Publish(scratch_);
+}
+
+void CVarListModel::sort(int column, Qt::SortOrder order)
+{
+    sort_column_ = column >= VM_COL_NAME ? column : -1;
+    sort_order_ = order;
+    Arrange(scratch_);
+    Publish(scratch_);
+}
+
+void CVarListModel::ClearSort() { sort(-1, Qt::AscendingOrder); }
+
+// --- the view ---
+
+CVariableEditorView::CVariableEditorView(QWidget *parent) : QTreeView(parent)
+{
+    saved_selection_.reserve(VM_MAX_ROWS);
+    model_ = new CVarListModel(this);
+    setModel(model_);
+    setObjectName(QStringLiteral("varmanage_list"));
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QHeaderView *h = header();
+    h->setStretchLastSection(false);
+    h->setSectionsMovable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    const int widths[VM_COL_COUNT] = {15, 40, 95, 160, 70, 80, 100, 80};
+    for (int c = 0; c < VM_COL_COUNT; ++c)
+        h->resizeSection(c, widths[c]);
+    h->setSectionHidden(VM_COL_ORDER, true);
+    h->setSectionsClickable(true);
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QHeaderView::customContextMenuRequested, this, &CVariableEditorView::OnHeaderMenu);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
+        // The "#" header returns to dataset order; another header sorts by
+        // its column, a second click reversing the order.
+        if (section <= VM_COL_ORDER) {
+            HeaderCommand(1);
+            return;
+        }
+        QHeaderView *hv = header();
+        Qt::SortOrder order = Qt::AscendingOrder;
+        if (hv->sortIndicatorSection() == section)
+            order = hv->sortIndicatorOrder();
+        model_->sort(section, order);
+        FillPanel();
+    });
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+
+    model_->Reread();
+    // The columns as built are the state to go back to.
+    CVePrefManager::Instance().SaveReportDefaults(h, CVePrefManager::LIST_DEFAULTS);
+    LoadListState();
+    // The list opens in dataset order whatever order was saved.
+    model_->ClearSort();
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { FillPanel(); });
+}
+
+void CVariableEditorView::FillPanel()
+{
+    if (panel_)
+        panel_->FillFromSelection(this);
+}
+
+std::vector<int> CVariableEditorView::SelectedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    const QModelIndexList list = selectionModel()->selectedRows();
+    rows.reserve((size_t)list.size());
+    for (const QModelIndex &i : list)
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CVariableEditorView::SelectRows(const std::vector<int> &rows)
+{
+    QItemSelection sel;
+    for (int r : rows)
+        if (r >= 0 && r < model_->Shown())
+            sel.select(model_->index(r, 0), model_->index(r, VM_COL_COUNT - 1));
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The focused row follows: the first of them.
+    if (!rows.empty() && rows[0] >= 0 && rows[0] < model_->Shown())
+        selectionModel()->setCurrentIndex(model_->index(rows[0], VM_COL_NAME), QItemSelectionModel::NoUpdate);
+}
+
+std::string CVariableEditorView::SelectedNames() const
+{
+    std::string out;
+    for (int r : SelectedRows()) {
+        out += model_->Text(r, VM_COL_NAME);
+        out += ' ';
+    }
+    return out;
+}
+
+void CVariableEditorView::Refresh()
+{
+    // The selected row positions, kept across the reread.
+    saved_selection_.clear();
+    for (int r : SelectedRows())
+        saved_selection_.push_back(r);
+    const QSignalBlocker block(selectionModel());
+    model_->Reread();
+    selectionModel()->clearSelection();
+    if (restore_selection_ == 0) {
+        QItemSelection sel;
+        for (int32_t r : saved_selection_)
+            if (r < model_->Shown())
+                sel.select(model_->index(r, 0), model_->index(r, VM_COL_COUNT - 1));
+        selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    restore_selection_ = 0;
+    viewport()->update();
+    FillPanel();
+}
+
+void CVariableEditorView::SetFilter(const QString &text)
+{
+    model_->SetFilter(text);
+    FillPanel();
+}
+
+void CVariableEditorView::LoadListState()
+{
+    CVePrefManager &pm = CVePrefManager::Instance();
+    if (!pm.LoadReportState(header(), CVePrefManager::LIST_STATE))
+        pm.LoadReportDefaults(header(), CVePrefManager::LIST_DEFAULTS);
+    viewport()->update();
+}
+
+void CVariableEditorView::HeaderCommand(int id)
+{
+    if (id == 1) {
+        model_->ClearSort();
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+        Refresh();
+    } else if (id == 2) {
+        CVePrefManager::Instance().LoadReportDefaults(header(), CVePrefManager::LIST_DEFAULTS);
+        model_->ClearSort();
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+}
+
+void CVariableEditorView::OnHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    QAction *defaults = menu.addAction(gui_text_menu("POPUP_RESTORE_COLUMN_DEFAULT"));
+    QAction *order = menu.addAction(gui_text_menu("POPUP_SHOW_VARIABLES_DATASET_ORDER"));
+    order->setEnabled(model_->Sorted());
+    QAction *chosen = menu.exec(header()->viewport()->mapToGlobal(pos));
+    if (chosen == order)
+        HeaderCommand(1);
+    else if (chosen == defaults)
+        HeaderCommand(2);
+}
+
+void CVariableEditorView::SelectAll()
+{
+    selectAll();
+    FillPanel();
+}
+
+void CVariableEditorView::CopyVarlist()
+{
+    QString text = gui_cstring_from_utf8(SelectedNames().c_str());
+    gui_clipboard_set_text(text.trimmed());
+}
+
+void CVariableEditorView::SendVarlistToCommandWindow()
+{
+    std::string text;
+    for (int r : SelectedRows()) {
+        text += ' ';
+        text += model_->Text(r, VM_COL_NAME);
+    }
+    CMainFrame *f = main_frame();
+    if (f && f->GetCommandWindow()) {
+        CCmdEdit *ed = f->GetCommandWindow();
+        ed->replaceSelectedText(QString::fromUtf8(text.c_str()));
+        return;
+    }
+    kbd_push_text(text.c_str());
+}
+
+void CVariableEditorView::KeepOrDrop(bool keep)
+{
+    std::string list = SelectedNames();
+    const int n = (int)SelectedRows().size();
+    if (n == 0)
+        return;
+    QWidget *owner = window();
+    std::string text, detail;
+    if (n == 1) {
+        const size_t b = list.find_first_not_of(" \t"), e = list.find_last_not_of(" \t");
+        list = list.substr(b, e - b + 1);
+        text = gui_format_ui_ex(keep ? "VARIABLES_MSGBOX_CONFIRM_KEEP_VAR_MSGFMT" : "VARIABLES_MSGBOX_CONFIRM_DROP_VAR_MSGFMT",
+                                "%s", list.c_str()).toStdString();
+    } else {
+        text = gui_format_ui_ex(keep ? "VARIABLES_MSGBOX_CONFIRM_KEEP_VARS_MSGFMT" : "VARIABLES_MSGBOX_CONFIRM_DROP_VARS_MSGFMT",
+                                "%d", n).toStdString();
+    }
+    if (keep)
+        detail = gui_text_ui_ex("VARIABLES_MSGBOX_OTHER_VARS_DROPPED").toStdString();
+    const int answer = gui_msgbox(GUI_MB_QUESTION, owner, text.c_str(), keep ? detail.c_str() : nullptr, nullptr);
+    if (answer == 0)
+        gui_submit_command((keep ? "keep " : "drop ") + list, true);
+    restore_selection_ = 1;
+}
+
+void CVariableEditorView::OnNotesForVariable()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.size() != 1)
+        return;
+    const int32_t p = model_->Position(rows[0]);
+    if (p < 1 || (uint32_t)p > dsa_sys.mirror.K)
+        return;
+    if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
+        w->OpenNotesDialog(text_of(varlist_name(p)));
+}
+
+void CVariableEditorView::OnNotesForData()
+{
+    if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
+        w->OpenNotesDialog("");
+}
+
+void CVariableEditorView::ShowProperties()
+{
+    if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
+        w->ShowPropertiesPane();
+}
+
+std::vector<std::pair<int, bool>> CVariableEditorView::ContextItems() const
+{
+    const CVariableEditor *w = qobject_cast<const CVariableEditor *>(window());
+    const bool busy = w && w->Busy();
+    const int n = (int)SelectedRows().size();
+    return {
+        {VM_CMD_PROPERTIES, !busy}, {VM_CMD_KEEP, !busy},     {VM_CMD_DROP, !busy},
+        {VM_CMD_NOTES_VAR, !busy && n <= 1}, {VM_CMD_NOTES_DATA, !busy}, {VM_CMD_COPY, true},
+        {VM_CMD_SELECT_ALL, true}, {VM_CMD_SEND, true},         {VM_CMD_PRINT, n > 0},
+    };
+}
+
+void CVariableEditorView::RunCommand(int id)
+{
+    switch (id) {
+    case VM_CMD_PROPERTIES: ShowProperties(); break;
+    case VM_CMD_KEEP: KeepOrDrop(true); break;
+    case VM_CMD_DROP: KeepOrDrop(false); break;
+    case VM_CMD_NOTES_VAR: OnNotesForVariable(); break;
+    case VM_CMD_NOTES_DATA: OnNotesForData(); break;
+    case VM_CMD_COPY: CopyVarlist(); break;
+    case VM_CMD_SELECT_ALL: SelectAll(); break;
+    case VM_CMD_SEND: SendVarlistToCommandWindow(); break;
+    case VM_CMD_PRINT:
+        if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
+            w->Print();
+        break;
+    default: break;
+    }
+}
+
+void CVariableEditorView::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The menu acts on the selection and shows only over a selected row.
+    const QModelIndex at = indexAt(viewport()->mapFromGlobal(e->globalPos()));
+    if (!at.isValid() || !selectionModel()->isRowSelected(at.row(), QModelIndex()))
+        return;
+    static const struct {
+        int id;
+        const char *key;
+        const char *suffix;
+        bool separator_before;
+    } items[] = {
+        {VM_CMD_PROPERTIES, "POPUP_EDITVARIABLEPROPERTIES", "", false},
+        {VM_CMD_KEEP, "POPUP_KEEP_ONLY_SELECTED_VARS", "", true},
+        {VM_CMD_DROP, "POPUP_DROP_SELECTED_VARS", "", false},
+        {VM_CMD_NOTES_VAR, "POPUP_MANAGE_NOTES_FOR_VAR", "", true},
+        {VM_CMD_NOTES_DATA, "POPUP_MANAGE_NOTES_FOR_DATA", "", false},
+        {VM_CMD_COPY, "POPUP_COPY_VARLIST", "\tCtrl+C", true},
+        {VM_CMD_SELECT_ALL, "POPUP_SELECT_ALL", "\tCtrl+A", false},
+        {VM_CMD_SEND, "POPOP_SEND_VARLIST_TO_COMMAND_WINDOW", "", true},
+        {VM_CMD_PRINT, "POPUP_PRINT", "\tCtrl+P", true},
+    };
+    const auto enabled = ContextItems();
+    QMenu menu(this);
+    for (const auto &it : items) {
+        if (it.separator_before)
+            menu.addSeparator();
+        QAction *a = menu.addAction(gui_text_menu(it.key) + QString::fromLatin1(it.suffix));
+        a->setData(it.id);
+        for (const auto &[id, on] : enabled)
+            if (id == it.id)
+                a->setEnabled(on);
+    }
+    if (QAction *chosen = menu.exec(e->globalPos()))
+        RunCommand(chosen->data().toInt());
+}
+
+void CVariableEditorView::keyPressEvent(QKeyEvent *e)
+{
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    if (ctrl && !shift && e->key() == Qt::Key_C) {
+        CopyVarlist();
+        return;
+    }
+    if (ctrl && e->key() == Qt::Key_A) {
+        SelectAll();
+        return;
+    }
+    if (ctrl && e->key() == Qt::Key_P) {
+        RunCommand(VM_CMD_PRINT);
+        return;
+    }
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+        e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
+        ConfirmBeforeSelectionChange();
+    QTreeView::keyPressEvent(e);
+}
+
+void CVariableEditorView::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && indexAt(e->pos()).isValid())
+        ConfirmBeforeSelectionChange();
+    QTreeView::mousePressEvent(e);
+}
+
+void CVariableEditorView::ConfirmBeforeSelectionChange()
+{
+    // Unapplied edits are offered for the variables still selected; the
+    // focus change goes ahead whatever the answer.
+    if (!panel_ || !panel_->IsChanged())
+        return;
+    const int answer = gui_msgbox(GUI_MB_WARNING, window(),
+                                  gui_text_ui_ex("VARMANAGER_MSGBOX_ONE_OR_MORE_VARS_MODIFIED").toUtf8().constData(),
+                                  gui_text_ui_ex("VARMANAGER_MSGBOX_APPLY_CHANGE_BEFORE_CHANGING_SELECTION").toUtf8().constData(),
+                                  gui_text_ui_ex("BTN_APPLY").toUtf8().constData(),
+                                  gui_text_ui_ex("BTN_DONT_APPLY").toUtf8().constData(), nullptr);
+    if (answer == 0)
+        panel_->Apply();
+}

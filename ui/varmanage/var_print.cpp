@@ -1,0 +1,173 @@
+// Printing the Variables Manager's list.
+#include "ui/varmanage/var_print.h"
+
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/output/text/utf8_text.h"
+#include "kernel/interp/core/files/path_helpers.h"
+#include "ui/varmanage/var_list.h"
+
+namespace {
+
+// The printer's page in device units.
+struct page_geometry {
+    int left = 0, top = 0, width = 0, height = 0;
+    double scale = 1.0;
+};
+
+page_geometry measure_page(QPrinter *printer)
+{
+    page_geometry g;
+    const QRect paper = printer->paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
+    const int off_x = page.left() - paper.left(), off_y = page.top() - paper.top();
+    const int dpi_x = printer->logicalDpiX(), dpi_y = printer->logicalDpiY();
+    // Half an inch from the paper's edges, in the printable area's units.
+    g.left = (int)(dpi_x * 0.5 - off_x);
+    g.top = (int)(dpi_y * 0.5 - off_y);
+    g.width = paper.width() - dpi_x;
+    g.height = paper.height() - dpi_y;
+    g.scale = dpi_y / 96.0;
+    return g;
+}
+
+std::vector<int> rows_to_print(CVariableEditorView *view, bool selection)
+{
+    if (selection)
+        return view->SelectedRows();
+    std::vector<int> rows((size_t)view->Model()->Shown());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = (int)i;
+    return rows;
+}
+
+int row_height(CVariableEditorView *view)
+{
+    const int h = view->Model()->Shown() > 0 ? view->sizeHintForRow(0) : 0;
+    return h > 0 ? h : view->fontMetrics().height() + 2;
+}
+
+// The visible columns from Variable on, in the header's order, with the
+// width each gets when they share the total in proportion to their widths.
+std::vector<std::pair<int, int>> print_columns(CVariableEditorView *view, int total)
+{
+    QHeaderView *h = view->header();
+    std::vector<std::pair<int, int>> cols;
+    int sum = 0;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical < VM_COL_NAME || h->isSectionHidden(logical))
+            continue;
+        cols.emplace_back(logical, h->sectionSize(logical));
+        sum += h->sectionSize(logical);
+    }
+    for (auto &c : cols)
+        c.second = sum > 0 ? (int)((long long)c.second * total / sum) : 0;
+    return cols;
+}
+
+}  // namespace
+
+QString gui_print_fit_text(const QString &text, int column_width, int average_char_width)
+{
+    if (average_char_width <= 0)
+        return text;
+    const int c = column_width / average_char_width;
+    const QByteArray u = text.toUtf8();
+    const int64_t width = ustr_display_width(u.constData(), u.size(), 0);
+    if (width > std::max(c, 3) && c > 3) {
+        const int64_t bytes = ustr_bytes_for_columns(u.constData(), u.size(), c - 3, 0);
+        return QString::fromUtf8(u.constData(), (int)bytes) + QStringLiteral("...");
+    }
+    return text;
+}
+
+QString gui_dataset_file_name()
+{
+    const char *fn = mac_value("S_FN");
+    const size_t n = fn ? std::strlen(fn) : 0;
+    if (n >= 1 && n <= 5286) {
+        std::string file(n + 1, '\0');
+        path_split(fn, nullptr, file.data());
+        file.resize(std::strlen(file.c_str()));
+        if (!file.empty())
+            return QString::fromUtf8(file.c_str());
+    }
+    return QStringLiteral("Untitled");
+}
+
+varmgr_print_plan varmgr_print_measure(QPrinter *printer, CVariableEditorView *view, bool selection)
+{
+    varmgr_print_plan plan;
+    const page_geometry g = measure_page(printer);
+    plan.rows = (int)rows_to_print(view, selection).size();
+    const double line = row_height(view) * g.scale;
+    plan.rows_per_page = line > 0 ? (int)(g.height / line) - 1 : 0;
+    if (plan.rows > 0 && plan.rows_per_page > 0)
+        plan.pages = plan.rows / plan.rows_per_page + (plan.rows % plan.rows_per_page ? 1 : 0);
+    return plan;
+}
+
+int varmgr_print(QPrinter *printer, CVariableEditorView *view, bool selection)
+{
+    const varmgr_print_plan plan = varmgr_print_measure(printer, view, selection);
+    if (plan.pages == 0)
+        return 0;
+    const page_geometry g = measure_page(printer);
+    const std::vector<int> rows = rows_to_print(view, selection);
+    QPainter p;
+    if (!p.begin(printer))
+        return 0;
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Courier);
+    font.setPointSize(9);
+    p.setFont(font);
+    const QFontMetrics fm(font, printer);
+    const int avg = fm.averageCharWidth();
+    const int line = (int)(row_height(view) * g.scale);
+    const auto cols = print_columns(view, g.width);
+    const auto header_cols = print_columns(view, g.width - 2 * g.left);
+    const CVarListModel *m = view->Model();
+    const QString file = gui_dataset_file_name();
+    size_t next = 0;
+    for (int page = 1; page <= plan.pages; ++page) {
+        if (page > 1)
+            printer->newPage();
+        // The captions and the rule under them.
+        int x = g.left;
+        for (const auto &[col, w] : header_cols) {
+            p.drawText(x, g.top + fm.ascent(), gui_print_fit_text(m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(), w, avg));
+            x += w;
+        }
+        const int rule_y = g.top + line - 25;
+        p.drawLine(g.left, rule_y, g.left + g.width, rule_y);
+        for (int k = 1; k <= plan.rows_per_page && next < rows.size(); ++k, ++next) {
+            const int y = g.top + (int)(line * k);
+            x = g.left;
+            for (const auto &[col, w] : cols) {
+                const QString text = QString::fromUtf8(m->Text(rows[next], col).c_str());
+                p.drawText(x, y + fm.ascent(), gui_print_fit_text(text, w, avg));
+                x += w;
+            }
+        }
+        // The footer: file name, date and time, and the page number.
+        const int fy = g.height + g.top;
+        const QString when = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        p.drawText(g.left, fy, file + QStringLiteral(" - Printed on ") + when);
+        const QString pages = QStringLiteral("Page %1/%2").arg(page).arg(plan.pages);
+        p.drawText(g.left + g.width - fm.horizontalAdvance(pages), fy, pages);
+    }
+    p.end();
+    return plan.pages;
+}
