@@ -606,6 +606,16 @@ void MainCommandsTest::viewerWindowsInTheLists()
     QVERIFY(view->window()->isVisible());
     main_frame_command(CMD_CLOSE_ALL_VIEWERS);
     QTRY_VERIFY(main_viewer_windows().empty());
+
+    // A name that holds a dollar sign opens as itself.
+    const QString dollar = dir.filePath("a$b.log");
+    write_file(dollar, "the dollar log\n");
+    mac_store("b", "zzz");
+    QVERIFY(gui_open_file_by_kind(dollar.toUtf8().constData(), 4, nullptr));
+    QTRY_COMPARE(main_viewer_windows().size(), size_t(1));
+    QVERIFY2(QString::fromStdString(main_viewer_caption(main_viewer_windows().front())).contains("a$b.log"),
+             main_viewer_caption(main_viewer_windows().front()).c_str());
+    main_frame_command(CMD_CLOSE_ALL_VIEWERS);
 }
 
 QTEST_MAIN(MainCommandsTest)
