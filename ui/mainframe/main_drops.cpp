@@ -136,7 +136,8 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         gui_submit_command_text("graph use " + quoted);
         return true;
     case 4:
-        return viewer_results_link(-1, viewer_quoted(path).c_str(), TextWindow::OpenHere);
+        // As the text after view: a file name is viewed, not searched for.
+        return viewer_results_link(-2, viewer_quoted(path).c_str(), TextWindow::OpenHere);
     case 5:
         gui_submit_command_text("sembuilder " + quoted);
         return true;
