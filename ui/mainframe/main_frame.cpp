@@ -671,6 +671,8 @@ void CMainFrame::SetWindowTitleText(const QString &text)
     setWindowTitle(text);
 }
 
+void CMainFrame::UpdateUserMenus() { main_menu_update_user_menus(this); }
+
 void CMainFrame::UpdateTitle()
 {
     if (!title_text_.isEmpty())

@@ -70,6 +70,10 @@ public:
     void SetResultsStatusText(const QString &text, int index);
     void SetWindowTitleText(const QString &text);
     void UpdateTitle();
+    // Brings the menu bar's menus up to date after they changed (the User
+    // submenus' placeholders, the items' categories) and builds the Data
+    // Editor's bar.
+    void UpdateUserMenus();
     void ApplyResultsMaximize();
     // Sizes and centres the frame when no placement was saved.
     void PlaceDefault();

@@ -288,12 +288,27 @@ void on_root_triggered(QAction *a)
 
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
 
+// An old tree goes once control is back in the event loop: the rebuild may
+// run inside the signal of one of its own items.
+void retire(QMenu *old)
+{
+    if (!old)
+        return;
+    old->setObjectName(QString());
+    QObject::disconnect(old, nullptr, nullptr, nullptr);
+    for (QMenu *m : old->findChildren<QMenu *>())
+        m->setObjectName(QString());
+    old->deleteLater();
+}
+
 }  // namespace
 
 const std::vector<menu_entry> &main_menu_file_entries() { return FILE_MENU; }
 const std::vector<menu_entry> &main_menu_edit_entries() { return EDIT_MENU; }
 const std::vector<menu_entry> &main_menu_window_entries() { return WINDOW_MENU; }
 const std::vector<menu_entry> &main_menu_help_entries() { return HELP_MENU; }
+
+QMenu *gui_build_file_menu(QMenu *bar_menu) { return append_named(bar_menu, "krFile", "FILE", FILE_MENU); }
 
 QAction *gui_append_item_by_key(QMenu *menu, int id, const char *key)
 {
@@ -320,7 +335,7 @@ void main_menu_build(CMainFrame *frame)
         return;
     // 1. A new tree; the old one goes with its menus.
     bar->clear();
-    delete built.root;
+    retire(built.root);
     menu_table_reset();
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
@@ -329,7 +344,7 @@ void main_menu_build(CMainFrame *frame)
     menu_table_enter(root, "sysmenu", MENU_ENTRY_BAR);
 
     // 2 and 3. The top menus in bar order.
-    append_named(root, "krFile", "FILE", FILE_MENU);
+    gui_build_file_menu(root);
     append_named(root, "krEdit", "EDIT", EDIT_MENU);
     built.data = append_named(root, "krData", "DATA", EMPTY_MENU);
     append_named(root, "krGraphics", "GRAPHICS", EMPTY_MENU);
@@ -350,7 +365,7 @@ void main_menu_build(CMainFrame *frame)
     // 5. The bar shows the root's menus.
     for (QAction *a : root->actions())
         bar->addAction(a);
-    main_menu_update_user_menus(frame);
+    frame->UpdateUserMenus();
     bar->adjustSize();
 }
 
@@ -381,16 +396,16 @@ void main_menu_update_user_menus(CMainFrame *frame)
     built.de_bar->setObjectName(QStringLiteral("dataEditorMenus"));
     built.de_bar->setNativeMenuBar(false);
     built.de_bar->hide();
-    main_menu_build_data_editor(built.de_bar);
+    gui_build_data_editor_menu(built.de_bar);
 }
 
-void main_menu_build_data_editor(QMenuBar *bar)
+void gui_build_data_editor_menu(QMenuBar *bar)
 {
     if (!bar)
         return;
     bar->clear();
     if (bar == built.de_bar)
-        delete built.de_root;
+        retire(built.de_root);
     auto *root = new QMenu(bar);
     root->setObjectName(QStringLiteral("dataEditorRoot"));
     QObject::connect(root, &QMenu::triggered, root, on_root_triggered);

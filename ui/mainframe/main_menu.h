@@ -43,6 +43,10 @@ QAction *gui_append_item_by_key(QMenu *menu, int id, const char *key);
 // Appends sub as a popup of menu with the key's text.
 QAction *gui_append_popup_by_key(QMenu *menu, QMenu *sub, const char *key);
 
+// Builds the File menu (with its Log, Import, Export, Print and recent-file
+// submenus) and appends it to the bar's menu as krFile.
+QMenu *gui_build_file_menu(QMenu *bar_menu);
+
 // Builds both menu bars (the main one into the frame's menu bar). Nothing
 // without a frame.
 void main_menu_build(CMainFrame *frame);
@@ -55,7 +59,7 @@ void main_menu_update_user_menus(CMainFrame *frame);
 // its Data menu is the main bar's. The Data Editor takes its menus when it
 // opens.
 QMenuBar *main_menu_data_editor_bar();
-void main_menu_build_data_editor(QMenuBar *bar);
+void gui_build_data_editor_menu(QMenuBar *bar);
 
 // The item of a command id in the main bar (the first found), or null.
 QAction *main_menu_find(int id);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -221,16 +222,18 @@ void CKrToolBar::EnableButton(int id, bool enable)
     }
 }
 
-void CKrToolBar::RelayToolTipMessage(const QPoint &pos)
+void toolbar_relay_tooltip(QToolBar *bar, const QPoint &pos)
 {
-    if (!QToolTip::isVisible())
+    if (!bar || !QToolTip::isVisible())
         return;
-    QAction *a = actionAt(pos);
+    QAction *a = bar->actionAt(pos);
     if (a && !a->toolTip().isEmpty())
-        QToolTip::showText(mapToGlobal(pos), a->toolTip(), this);
+        QToolTip::showText(bar->mapToGlobal(pos), a->toolTip(), bar);
     else
         QToolTip::hideText();
 }
+
+void CKrToolBar::RelayToolTipMessage(const QPoint &pos) { toolbar_relay_tooltip(this, pos); }
 
 void CKrToolBar::mouseMoveEvent(QMouseEvent *e)
 {
@@ -238,11 +241,38 @@ void CKrToolBar::mouseMoveEvent(QMouseEvent *e)
     QToolBar::mouseMoveEvent(e);
 }
 
+// ---- the graph editor's bar ----------------------------------------------
+
+CCSToolBar::CCSToolBar(const QString &title, QWidget *parent) : QToolBar(title, parent)
+{
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void CCSToolBar::RelayToolTipMessage(const QPoint &pos) { toolbar_relay_tooltip(this, pos); }
+
+void CCSToolBar::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        return;
+    }
+    QToolBar::mousePressEvent(e);
+}
+
+void CCSToolBar::contextMenuEvent(QContextMenuEvent *e) { e->accept(); }
+
+void CCSToolBar::mouseMoveEvent(QMouseEvent *e)
+{
+    RelayToolTipMessage(e->position().toPoint());
+    QToolBar::mouseMoveEvent(e);
+}
+
 // ---- the number-sorted item --------------------------------------------
 
-CKrNumTextItem::CKrNumTextItem(const QString &text, double number) : QStandardItem(text), number_(number) {}
+CXTPReportRecordItemNumText::CXTPReportRecordItemNumText(const QString &text, double number) : QStandardItem(text), number_(number) {}
 
-int CKrNumTextItem::Compare(const CKrNumTextItem &other) const
+int CXTPReportRecordItemNumText::Compare(const CXTPReportRecordItemNumText &other) const
 {
     if (std::isnan(number_) || std::isnan(other.number_))
         return -1;
@@ -251,14 +281,14 @@ int CKrNumTextItem::Compare(const CKrNumTextItem &other) const
     return number_ > other.number_ ? 1 : -1;
 }
 
-bool CKrNumTextItem::operator<(const QStandardItem &other) const
+bool CXTPReportRecordItemNumText::operator<(const QStandardItem &other) const
 {
     if (other.type() == type())
-        return Compare(static_cast<const CKrNumTextItem &>(other)) < 0;
+        return Compare(static_cast<const CXTPReportRecordItemNumText &>(other)) < 0;
     return QStandardItem::operator<(other);
 }
 
-QStandardItem *CKrNumTextItem::clone() const { return new CKrNumTextItem(text(), number_); }
+QStandardItem *CXTPReportRecordItemNumText::clone() const { return new CXTPReportRecordItemNumText(text(), number_); }
 
 // ---- the update rules -----------------------------------------------------
 

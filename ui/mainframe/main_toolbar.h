@@ -39,16 +39,34 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
 };
 
+// The graph editor's contextual toolbar: a right click on it does nothing
+// (no bar menu of the window), and tooltips follow the mouse as on the
+// main toolbar.
+class CCSToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    explicit CCSToolBar(const QString &title, QWidget *parent = nullptr);
+    void RelayToolTipMessage(const QPoint &pos);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+};
+
+// Shows the tooltip of the bar's button under pos while a tooltip is up.
+void toolbar_relay_tooltip(QToolBar *bar, const QPoint &pos);
+
 // A report item whose caption is its text and whose order is its number:
 // Compare gives 0 for equal numbers, 1 when this one's is larger, -1
 // otherwise (also when either is not a number).
-class CKrNumTextItem : public QStandardItem {
+class CXTPReportRecordItemNumText : public QStandardItem {
 public:
-    CKrNumTextItem() = default;
-    CKrNumTextItem(const QString &text, double number);
+    CXTPReportRecordItemNumText() = default;
+    CXTPReportRecordItemNumText(const QString &text, double number);
     double Number() const { return number_; }
     void SetNumber(double v) { number_ = v; }
-    int Compare(const CKrNumTextItem &other) const;
+    int Compare(const CXTPReportRecordItemNumText &other) const;
     bool operator<(const QStandardItem &other) const override;
     QStandardItem *clone() const override;
     int type() const override { return UserType + 1; }

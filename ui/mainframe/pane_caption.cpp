@@ -161,7 +161,10 @@ CPaneCaption::CPaneCaption(QDockWidget *dock, int pane_id) : QWidget(dock), dock
     connect(filter_, &QToolButton::clicked, this, [this] { pane_toggle_filter_bar(main_frame(), pane_id_); });
     connect(float_, &QToolButton::clicked, this, [this] { dock_->setFloating(!dock_->isFloating()); });
     connect(close_, &QToolButton::clicked, dock_, &QDockWidget::close);
-    connect(dock_, &QDockWidget::windowTitleChanged, title_, &QLabel::setText);
+    connect(dock_, &QDockWidget::windowTitleChanged, this, [this](const QString &t) {
+        title_->setText(t);
+        title_->setToolTip(t);
+    });
     connect(dock_, &QDockWidget::featuresChanged, this, [this] { UpdateButtons(); });
     connect(dock_, &QDockWidget::topLevelChanged, this, [this] { UpdateButtons(); });
     UpdateButtons();

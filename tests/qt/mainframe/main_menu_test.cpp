@@ -79,6 +79,7 @@ private slots:
     void menuTable();
     void emptyUserSubmenus();
     void rebuildKeepsIds();
+    void rebuildFromItsOwnItem();
     void languageChangesCaptions();
     void recentFilesPopup();
     void popupsWithoutLists_data();
@@ -198,7 +199,7 @@ void MainMenuTest::emptyUserSubmenus()
     // (and never twice).
     named("krUserGraphics")->clear();
     named("krUserGraphics")->addAction(QStringLiteral("My graph"))->setData(20001);
-    main_menu_update_user_menus(g.f);
+    g.f->UpdateUserMenus();
     QCOMPARE(named("krUserGraphics")->actions().size(), 1);
     QCOMPARE(named("krUserGraphics")->actions()[0]->text(), QStringLiteral("My graph"));
     QCOMPARE(named("krUserData")->actions().size(), 1);
@@ -216,9 +217,34 @@ void MainMenuTest::rebuildKeepsIds()
     for (QAction *a : main_menu_actions())
         after.push_back(a->data().toInt());
     QCOMPARE(after, before);
+    // The old tree goes at the next quiet moment, not inside the rebuild.
+    QVERIFY(!old_root.isNull());
+    QCOMPARE(g.f->findChildren<QMenu *>("sysmenu").size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_root.isNull());
     QCOMPARE(g.f->menuBar()->actions().size(), 8);
     QCOMPARE(menu_table_count(), 15);
+}
+
+void MainMenuTest::rebuildFromItsOwnItem()
+{
+    frame_guard g;
+    // An item whose command rebuilds the menus (as `window menu` does).
+    static CMainFrame *frame = nullptr;
+    frame = g.f;
+    static int runs = 0;
+    runs = 0;
+    main_command_hooks.command = [](int, const QString &) {
+        ++runs;
+        gui_build_main_menu(frame);
+        return true;
+    };
+    main_menu_find(CMD_LOG_VIEW)->trigger();
+    main_command_hooks.command = nullptr;
+    QCOMPARE(runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(main_menu_find(CMD_LOG_VIEW));
+    QCOMPARE(g.f->menuBar()->actions().size(), 8);
 }
 
 void MainMenuTest::languageChangesCaptions()

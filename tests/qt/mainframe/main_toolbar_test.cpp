@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -91,6 +92,7 @@ private slots:
     void windowDialogBlocks();
     void copyAndPaste();
     void idleChainsTheApplications();
+    void graphEditorBarIgnoresRightClicks();
     void numTextItems_data();
     void numTextItems();
     void numTextSortsByNumber();
@@ -270,6 +272,31 @@ void MainToolbarTest::idleChainsTheApplications()
     app_link.idle = nullptr;
 }
 
+void MainToolbarTest::graphEditorBarIgnoresRightClicks()
+{
+    QMainWindow w;
+    auto *plain = new QToolBar(QStringLiteral("plain"), &w);
+    auto *graph = new CCSToolBar(QStringLiteral("graph"), &w);
+    plain->addAction(QStringLiteral("a"));
+    graph->addAction(QStringLiteral("b"));
+    w.addToolBar(plain);
+    w.addToolBar(graph);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto right_click = [](QWidget *bar) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar, &e);
+        QApplication::processEvents();
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        return popup != nullptr;
+    };
+    // The window's bar menu for a plain bar, nothing for the graph editor's.
+    QVERIFY(right_click(plain));
+    QVERIFY(!right_click(graph));
+}
+
 void MainToolbarTest::numTextItems_data()
 {
     QTest::addColumn<double>("a");
@@ -289,7 +316,7 @@ void MainToolbarTest::numTextItems()
     QFETCH(double, b);
     QFETCH(int, want);
     // The texts say the opposite of the numbers; only the numbers count.
-    CKrNumTextItem x(QStringLiteral("aaa"), a), y(QStringLiteral("zzz"), b);
+    CXTPReportRecordItemNumText x(QStringLiteral("aaa"), a), y(QStringLiteral("zzz"), b);
     QCOMPARE(x.Compare(y), want);
     QCOMPARE(x.text(), QStringLiteral("aaa"));
 }
@@ -297,16 +324,16 @@ void MainToolbarTest::numTextItems()
 void MainToolbarTest::numTextSortsByNumber()
 {
     QStandardItemModel model;
-    model.appendRow(new CKrNumTextItem(QStringLiteral("ten"), 10));
-    model.appendRow(new CKrNumTextItem(QStringLiteral("nine"), 9));
-    model.appendRow(new CKrNumTextItem(QStringLiteral("eleven"), 11));
-    model.appendRow(new CKrNumTextItem);
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("ten"), 10));
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("nine"), 9));
+    model.appendRow(new CXTPReportRecordItemNumText(QStringLiteral("eleven"), 11));
+    model.appendRow(new CXTPReportRecordItemNumText);
     model.sort(0, Qt::AscendingOrder);
     QStringList got;
     for (int r = 0; r < model.rowCount(); ++r)
         got << model.item(r)->text();
     QCOMPARE(got, QStringList({"", "nine", "ten", "eleven"}));
-    auto *c = static_cast<CKrNumTextItem *>(model.item(1)->clone());
+    auto *c = static_cast<CXTPReportRecordItemNumText *>(model.item(1)->clone());
     QCOMPARE(c->Number(), 9.0);
     delete c;
 }

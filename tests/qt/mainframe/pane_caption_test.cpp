@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -67,6 +68,7 @@ private slots:
     void filterButton_data();
     void filterButton();
     void filterButtonToggles();
+    void buttonsFollowTheFeatures();
     void tooltips_data();
     void tooltips();
     void funnel_data();
@@ -112,6 +114,34 @@ void PaneCaptionTest::filterButtonToggles()
         caption_of(g.f, pane)->Button(PANE_BUTTON_FILTERBAR)->click();
         QCOMPARE(l->FilterBarShown(), before);
     }
+}
+
+void PaneCaptionTest::buttonsFollowTheFeatures()
+{
+    frame_guard g;
+    CPaneCaption *c = caption_of(g.f, 60001);
+    QToolButton *close = c->Button(PANE_BUTTON_CLOSE);
+    QVERIFY(close->isVisibleTo(c));
+    QCOMPARE(close->toolTip(), pane_button_tooltip(PANE_BUTTON_CLOSE));
+    // Panes that may not be hidden lose the close button, and get it back.
+    g.f->SetPinnable(false);
+    QVERIFY(!close->isVisibleTo(c));
+    g.f->SetPinnable(true);
+    QVERIFY(close->isVisibleTo(c));
+    // A pane that may not float has no float button.
+    QDockWidget *d = g.f->Pane(60001);
+    d->setFeatures(d->features() & ~QDockWidget::DockWidgetFloatable);
+    QVERIFY(!c->findChild<QToolButton *>("captionButtonFloat")->isVisibleTo(c));
+    // The close button closes the pane.
+    g.f->SetPinnable(true);
+    g.f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.f));
+    close->click();
+    QVERIFY(d->isHidden());
+    // The title follows the pane's.
+    d->setWindowTitle(QStringLiteral("Cmd"));
+    QCOMPARE(c->findChild<QLabel *>()->text(), QStringLiteral("Cmd"));
+    QCOMPARE(c->findChild<QLabel *>()->toolTip(), QStringLiteral("Cmd"));
 }
 
 void PaneCaptionTest::tooltips_data()
@@ -316,6 +346,10 @@ void PaneCaptionTest::customizeRefusedInBatch()
     qt_when_modal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     QPointer<QMenu> old_root = g.f->findChild<QMenu *>("sysmenu");
     QCOMPARE(main_customize(g.f), 0);
+    // The old tree goes at the next quiet moment, not inside the rebuild.
+    QVERIFY(!old_root.isNull());
+    QCOMPARE(g.f->findChildren<QMenu *>("sysmenu").size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_root.isNull());
     QVERIFY(main_menu_find(CMD_FILE_OPEN));
 }
