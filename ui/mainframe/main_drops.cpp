@@ -87,6 +87,15 @@ bool submit_use(const std::string &quoted)
     return true;
 }
 
+// A path as the Viewer takes it after view: one string token, its text as
+// it is (the Viewer expands no macros, so nothing is escaped).
+std::string viewer_quoted(const std::string &path)
+{
+    if (path.find('"') == std::string::npos)
+        return "\"" + path + "\"";
+    return "`\"" + path + "\"'";
+}
+
 }  // namespace
 
 int gui_file_kinds(const char *path)
@@ -127,7 +136,8 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         gui_submit_command_text("graph use " + quoted);
         return true;
     case 4:
-        return viewer_results_link(-1, quoted.c_str(), TextWindow::OpenHere);
+        // As the text after view: a file name is viewed, not searched for.
+        return viewer_results_link(-2, viewer_quoted(path).c_str(), TextWindow::OpenHere);
     case 5:
         gui_submit_command_text("sembuilder " + quoted);
         return true;

@@ -575,8 +575,9 @@ void MainCommandsTest::viewerWindowsInTheLists()
     QVERIFY(gui_open_file_by_kind(log.toUtf8().constData(), 4, nullptr));
     QTRY_COMPARE(main_viewer_windows().size(), size_t(1));
     QWidget *view = main_viewer_windows().front();
-    QVERIFY(QString::fromStdString(main_viewer_caption(view)).startsWith(QStringLiteral("Viewer - ")));
-    QVERIFY(QString::fromStdString(main_viewer_caption(view)).contains(QStringLiteral("run.log")));
+    QCOMPARE(QString::fromStdString(main_viewer_caption(view)), QStringLiteral("Viewer - view \"%1\"").arg(log));
+    qt_keep_picture(view, QStringLiteral("main_viewer_of_log.png"));
+    QVERIFY2(box_text.isEmpty(), qPrintable(box_text));
 
     struct row {
         int popup;
@@ -596,6 +597,11 @@ void MainCommandsTest::viewerWindowsInTheLists()
             QVERIFY(i.enabled);
         }
         QCOMPARE(got, r.ids);
+        if (r.popup == CMD_POPUP_VIEWER_WINDOW) {
+            // A picture of the Window menu's Viewer list to look at.
+            m.adjustSize();
+            qt_keep_picture(&m, QStringLiteral("main_viewer_list.png"));
+        }
     }
     QCOMPARE(main_window_lists.viewers.size(), size_t(1));
     QCOMPARE(main_window_lists.viewers.front().data(), view);
@@ -606,6 +612,17 @@ void MainCommandsTest::viewerWindowsInTheLists()
     QVERIFY(view->window()->isVisible());
     main_frame_command(CMD_CLOSE_ALL_VIEWERS);
     QTRY_VERIFY(main_viewer_windows().empty());
+
+    // A name that holds a dollar sign opens as itself.
+    const QString dollar = dir.filePath("a$b.log");
+    write_file(dollar, "the dollar log\n");
+    mac_store("b", "zzz");
+    QVERIFY(gui_open_file_by_kind(dollar.toUtf8().constData(), 4, nullptr));
+    QTRY_COMPARE(main_viewer_windows().size(), size_t(1));
+    QCOMPARE(QString::fromStdString(main_viewer_caption(main_viewer_windows().front())),
+             QStringLiteral("Viewer - view \"%1\"").arg(dollar));
+    QVERIFY2(box_text.isEmpty(), qPrintable(box_text));
+    main_frame_command(CMD_CLOSE_ALL_VIEWERS);
 }
 
 QTEST_MAIN(MainCommandsTest)
