@@ -29,6 +29,7 @@
 #include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_print.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_links.h"
 
@@ -324,8 +325,6 @@ bool main_print_list_item(int id)
     return true;
 }
 
-void main_print_text_window(QWidget *text_window) { (void)text_window; }
-
 void main_print_window(QWidget *window, int flag)
 {
     (void)flag;
@@ -341,11 +340,11 @@ void main_print_window(QWidget *window, int flag)
     if (!window)
         return;
     if (auto *v = qobject_cast<ViewerView *>(window)) {
-        main_print_text_window(v->text);
+        textwin_print_contents(v->text);
         return;
     }
     if (f && f->GetResultsView() && (window == f->GetResultsView() || window == f->GetResultsView()->TextWindow()))
-        main_print_text_window(f->GetResultsView()->TextWindow());
+        textwin_print_contents(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
 }
 
 void main_java_file_chooser(const main_java_record *record) { (void)record; }

@@ -55,8 +55,6 @@ bool main_print_list_item(int id);
 // Prints a window: a Viewer page or the Results (null: the frame's active
 // window). A graph window would get its print command; none exist yet.
 void main_print_window(QWidget *window, int flag);
-// Prints a text window's contents; nothing until the print dialogs exist.
-void main_print_text_window(QWidget *text_window);
 
 // The Java file chooser of command 107; no chooser opens until the Java
 // dialogs exist.
