@@ -14,6 +14,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -127,7 +128,7 @@ inline double best_of(const std::string &line, dsa_store *s, uint32_t drop_after
 
 // The registered areas, the macro store, a command-line buffer, the string
 // pools and a started current dataset of n observations without variables; null on failure.
-inline dsa_store *bench_store_start(int64_t n)
+inline dsa_store *bench_store_start(int64_t n, uint32_t k_max = 0)
 {
     // The areas' commands and built-in functions, as the program's start-up
     // registers them.
@@ -139,7 +140,29 @@ inline dsa_store *bench_store_start(int64_t n)
     if (dsa_system_init()) return nullptr;
     strval_pools_start(8);
     dsa_store *s = dsa_create(1, 0);
+    if (s && k_max) s->K_max = k_max;
     if (!s || dsa_start(s)) return nullptr;
     if (dsa_add_obs(s, n, 1)) return nullptr;
+    return s;
+}
+
+// A one-observation dataset of nvars - 3 float variables v1, v2, … (the
+// benchmarks' three generates bring it to nvars), for the variable lists;
+// null, with the reason printed, when it cannot be made.
+inline dsa_store *bench_wide_store(int nvars)
+{
+    ksettings.maxvar = nvars;
+    dsa_store *s = bench_store_start(1, (uint32_t)std::min(nvars, 120000));
+    if (!s) {
+        std::printf("no dataset\n");
+        return nullptr;
+    }
+    for (int k = 1; k <= nvars - 3; ++k)
+        if (int rc = dsa_add_var(s, ST_FLOAT, ("v" + std::to_string(k)).c_str(), "%9.0g")) {
+            std::printf("variable %d not added: r(%d)\n", k, rc);
+            return nullptr;
+        }
+    dsa_mirror_load(s);
+    interp.committed_vars = (int32_t)s->K;
     return s;
 }

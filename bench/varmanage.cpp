@@ -68,30 +68,9 @@ int main(int argc, char **argv)
         setenv("KORVA_PREFS", (prefs_dir.path() + "/settings").toUtf8().constData(), 1);
     const int nvars = argc > 1 ? std::atoi(argv[1]) : 120000;
     bench_print_load();
-    ksettings.maxvar = nvars;
-    areas_register();
-    if (mac_capacity_ensure())
+    dsa_store *s = bench_wide_store(nvars);   // the three generates below fill it
+    if (!s)
         return 1;
-    static std::vector<char> line(mac_line_capacity());
-    interp.cmdline = line.data();
-    interp.line_cap = mac_line_capacity();
-    if (dsa_system_init())
-        return 1;
-    strval_pools_start(8);
-    dsa_store *s = dsa_create(1, 0);
-    if (s)
-        s->K_max = (uint32_t)std::min(nvars, 120000);
-    if (!s || dsa_start(s) || dsa_add_obs(s, 1, 1)) {
-        std::printf("no dataset\n");
-        return 1;
-    }
-    for (int k = 1; k <= nvars - 3; ++k)   // the three generates below fill it
-        if (int rc = dsa_add_var(s, ST_FLOAT, ("v" + std::to_string(k)).c_str(), "%9.0g")) {
-            std::printf("variable %d not added: r(%d)\n", k, rc);
-            return 1;
-        }
-    dsa_mirror_load(s);
-    interp.committed_vars = (int32_t)s->K;
     // Every tenth variable has a label.
     for (int k = 1; k <= nvars - 3; k += 10)
         var_label_set(k, ("measure number " + std::to_string(k)).c_str(), nullptr);

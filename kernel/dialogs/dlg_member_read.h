@@ -44,6 +44,17 @@ inline dlg_window dlg_live_window(cls_item *object, const char *name)
     return w;
 }
 
+// The four values of a position blob (x, y, cx, cy); false when the member
+// is no blob of at least 16 bytes.
+inline bool dlg_read_pos(cls_item *pos, int32_t p[4])
+{
+    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        p[k] = ((const int32_t *)cls_payload(pos))[k];
+    return true;
+}
+
 // The member routine of a name that does nothing. 0.
 inline int dlg_member_does_nothing()
 {

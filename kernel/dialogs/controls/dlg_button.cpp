@@ -21,14 +21,6 @@ namespace {
 
 constexpr int32_t UNSET = 40000;
 
-bool read_pos(cls_item *pos, int32_t p[4])
-{
-    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16)
-        return false;
-    std::memcpy(p, cls_payload(pos), 16);
-    return true;
-}
-
 // The label check of a button: its label against its width less five
 // horizontal units.
 void check_label(const char *what, const char *label, int32_t width_px, dlg_window page)
@@ -100,17 +92,9 @@ int btn_formatlabel()
 int btn_setposition()
 {
     cls_item *control = cls.context;
-    cls_item *pos = dlg_member_of(control, "pos");
-    if (!pos) {
-        dlg_debug("btn_setposition pos key not found\n");
-        return 111;
-    }
+    cls_item *pos = nullptr;
     int32_t p[4];
-    if (!read_pos(pos, p)) {
-        dlg_debug("btn_setposition pos not found\n");
-        return 111;
-    }
-    if (int rc = dlg_parse_position(p))
+    if (int rc = dlg_new_position(control, "btn_setposition", &pos, p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
     if (dlg_window w = dlg_live_window(control, "cwnd")) {
@@ -130,7 +114,7 @@ bool button_create(dlg_window page, cls_item *control, int32_t id)
     const char *label = dlg_member_text(control, "label");
     cls_item *pos = dlg_member_of(control, "pos");
     int32_t p[4];
-    if (!read_pos(pos, p))
+    if (!dlg_read_pos(pos, p))
         return false;
     if (p[3] == UNSET)
         p[3] = 22;

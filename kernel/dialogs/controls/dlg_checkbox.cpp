@@ -23,14 +23,6 @@ namespace {
 
 constexpr int32_t UNSET = 40000;
 
-bool read_pos(cls_item *pos, int32_t p[4])
-{
-    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16)
-        return false;
-    std::memcpy(p, cls_payload(pos), 16);
-    return true;
-}
-
 bool is_one(cls_item *object, const char *name)
 {
     cls_item *m = dlg_member_of(object, name);
@@ -86,7 +78,7 @@ int chk_setlabel()
         return 111;
     }
     int32_t p[4];
-    if (!read_pos(dlg_member_of(control, "pos"), p))
+    if (!dlg_read_pos(dlg_member_of(control, "pos"), p))
         return 111;
     const std::string arg = dlg_unquoted(tok_next(&interp.parse, ""));
     char text[DLG_TEXT_SIZE];
@@ -118,17 +110,9 @@ int chk_setlabel()
 int chk_setposition()
 {
     cls_item *control = cls.context;
-    cls_item *pos = dlg_member_of(control, "pos");
-    if (!pos) {
-        dlg_debug("chk_setposition pos key not found\n");
-        return 111;
-    }
+    cls_item *pos = nullptr;
     int32_t p[4];
-    if (!read_pos(pos, p)) {
-        dlg_debug("chk_setposition pos not found\n");
-        return 111;
-    }
-    if (int rc = dlg_parse_position(p))
+    if (int rc = dlg_new_position(control, "chk_setposition", &pos, p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
     dlg_window w = dlg_live_window(control, "cwnd");
@@ -239,7 +223,7 @@ bool checkbox_create(dlg_window page, cls_item *control, int32_t id)
     const char *label = dlg_member_text(control, "label");
     cls_item *pos = dlg_member_of(control, "pos");
     int32_t p[4];
-    if (!read_pos(pos, p))
+    if (!dlg_read_pos(pos, p))
         return false;
     if (p[3] == UNSET)
         p[3] = 20;

@@ -22,14 +22,6 @@ namespace {
 constexpr int32_t UNSET = 40000;
 constexpr int32_t TEXT_HEIGHT = 17, TEXT_DROP = 3, TEXTBOX_HEIGHT = 30;
 
-bool read_pos(cls_item *pos, int32_t p[4])
-{
-    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16)
-        return false;
-    std::memcpy(p, cls_payload(pos), 16);
-    return true;
-}
-
 uint32_t align_flags(cls_item *control)
 {
     cls_item *a = dlg_member_of(control, "align");
@@ -111,17 +103,9 @@ int groupbox_setlabel() { return set_label("groupbox_setlabel", false, nullptr);
 int set_position(const char *prog)
 {
     cls_item *control = cls.context;
-    cls_item *pos = dlg_member_of(control, "pos");
-    if (!pos) {
-        dlg_debug(std::string(prog) + " pos key not found\n");
-        return 111;
-    }
+    cls_item *pos = nullptr;
     int32_t p[4];
-    if (!read_pos(pos, p)) {
-        dlg_debug(std::string(prog) + " pos not found\n");
-        return 111;
-    }
-    if (int rc = dlg_parse_position(p))
+    if (int rc = dlg_new_position(control, prog, &pos, p))
         return rc;
     const int32_t cy = p[3];
     const bool text = is_text(control);
@@ -165,7 +149,7 @@ bool text_create(dlg_window page, cls_item *control, int32_t id)
     const char *label = dlg_member_text(control, "label");
     cls_item *pos = dlg_member_of(control, "pos");
     int32_t p[4];
-    if (!read_pos(pos, p))
+    if (!dlg_read_pos(pos, p))
         return false;
     p[3] = TEXT_HEIGHT;
     std::memcpy(cls_payload(pos), p, sizeof p);
@@ -181,7 +165,7 @@ bool textbox_create(dlg_window page, cls_item *control, int32_t id)
     const char *label = dlg_member_text(control, "label");
     cls_item *pos = dlg_member_of(control, "pos");
     int32_t p[4];
-    if (!read_pos(pos, p))
+    if (!dlg_read_pos(pos, p))
         return false;
     if (p[3] == UNSET) {
         p[3] = TEXTBOX_HEIGHT;
@@ -196,7 +180,7 @@ bool textbox_create(dlg_window page, cls_item *control, int32_t id)
 bool frame_create(dlg_window page, cls_item *control, int32_t id)
 {
     int32_t p[4];
-    if (!read_pos(dlg_member_of(control, "pos"), p))
+    if (!dlg_read_pos(dlg_member_of(control, "pos"), p))
         return false;
     const double hf = dlg_startup.ax, vf = dlg_startup.ay;
     const int32_t px[4] = {dlg_to_pixels(p[0], hf), dlg_to_pixels(p[1], vf), dlg_to_pixels(p[2], hf),
@@ -208,7 +192,7 @@ bool groupbox_create(dlg_window page, cls_item *control, int32_t id)
 {
     const char *label = dlg_member_text(control, "label");
     int32_t p[4];
-    if (!read_pos(dlg_member_of(control, "pos"), p))
+    if (!dlg_read_pos(dlg_member_of(control, "pos"), p))
         return false;
     const double hf = dlg_startup.ax, vf = dlg_startup.ay;
     const int32_t px[4] = {dlg_to_pixels(p[0], hf), dlg_to_pixels(p[1], vf), dlg_to_pixels(p[2], hf),

@@ -321,21 +321,26 @@ int dlg_parse_position(int32_t pos[4])
     return 0;
 }
 
+int dlg_new_position(cls_item *control, const char *prog, cls_item **pos, int32_t p[4])
+{
+    *pos = dlg_member_of(control, "pos");
+    if (!*pos) {
+        dlg_debug(std::string(prog) + " pos key not found\n");
+        return 111;
+    }
+    if (!dlg_read_pos(*pos, p)) {
+        dlg_debug(std::string(prog) + " pos not found\n");
+        return 111;
+    }
+    return dlg_parse_position(p);
+}
+
 int ctl_setposition()
 {
     cls_item *control = cls.context;
-    cls_item *pos = dlg_member_of(control, "pos");
-    if (!pos) {
-        dlg_debug("ctl_setposition pos key not found\n");
-        return 111;
-    }
-    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16) {
-        dlg_debug("ctl_setposition pos not found\n");
-        return 111;
-    }
+    cls_item *pos = nullptr;
     int32_t p[4];
-    std::memcpy(p, cls_payload(pos), sizeof p);
-    if (int rc = dlg_parse_position(p))
+    if (int rc = dlg_new_position(control, "ctl_setposition", &pos, p))
         return rc;
     std::memcpy(cls_payload(pos), p, sizeof p);
     if (dlg_window w = dlg_live_window(control, "cwnd"))

@@ -45,6 +45,11 @@ int dlg_text_smartinsert(dlg_window window, int max);
 // line into the four values; they change only when the whole list is
 // valid. 0, 198 (not an integer, or three values), 101 (a fifth value).
 int dlg_parse_position(int32_t pos[4]);
+// The start of every setposition: the control's "pos" member into *pos and
+// its values into p, then the command line's list over them. 0, 111 (no
+// position member; prog names the routine in the debugging trace), or the
+// parser's code. Nothing is stored.
+int dlg_new_position(cls_item *control, const char *prog, cls_item **pos, int32_t p[4]);
 // setposition: parses the list into pos and moves the window; 0, 111, or
 // the parser's code.
 int ctl_setposition();

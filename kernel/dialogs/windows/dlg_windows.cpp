@@ -56,11 +56,7 @@ cls_item *bar_button(cls_item *dialog, const char *member)
 
 bool read_pos(cls_item *object, int32_t p[4])
 {
-    cls_item *pos = dlg_member_of(object, DLG_POS);
-    if (cls_kind_of(pos) != CLS_BLOB || cls_length_of(pos) < 16)
-        return false;
-    std::memcpy(p, cls_payload(pos), 16);
-    return true;
+    return dlg_read_pos(dlg_member_of(object, DLG_POS), p);
 }
 
 // One bar button: its window, kept with its object.
