@@ -242,7 +242,36 @@ void TextWindow::repaintRowOf(int32_t index)
 
 int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
 {
-    return data ? static_cast<TextWindow *>(data)->feed(bytes, event) : 0;
+    if (!data) return 0;
+    auto *w = static_cast<TextWindow *>(data);
+    // Most lines of long output take the coalesced path: kept here, where
+    // the stream's call lands, so that each costs one check and the append.
+    if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
+        w->appendCoalesced(static_cast<const uint8_t *>(bytes));
+        return 0;
+    }
+    return w->feed(bytes, event);
+}
+
+bool TextWindow::coalescing() const
+{
+    return fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring && rec_.store_kind == TEXTWIN_STORE_RING &&
+           rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
+}
+
+void TextWindow::appendCoalesced(const uint8_t *line)
+{
+    ++rec_.pending_scroll;
+    linelist_append(rec_.ring, line, kmcl_line_size(line));
+    rec_.total = rec_.ring->next_line - 1;
+    rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+    if ((++lines_fed_ & 63) == 0) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - last_pump_ >= 16) {
+            last_pump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
 }
 
 int32_t TextWindow::feed(const void *bytes, int32_t event)
@@ -277,19 +306,8 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     // Output following the end while the fast-scroll timer runs: the line
     // is stored and counted into the pending scroll, nothing is painted
     // until the timer's tick.
-    if (event == 1 && fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring &&
-        rec_.store_kind == TEXTWIN_STORE_RING && rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows) {
-        ++rec_.pending_scroll;
-        linelist_append(rec_.ring, line, kmcl_line_size(line));
-        rec_.total = rec_.ring->next_line - 1;
-        rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
-        if ((++lines_fed_ & 63) == 0) {
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (now - last_pump_ >= 16) {
-                last_pump_ = now;
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        }
+    if (event == 1 && coalescing()) {
+        appendCoalesced(line);
         return 0;
     }
     const int32_t f = textwin_first_index(&rec_);

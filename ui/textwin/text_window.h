@@ -134,6 +134,10 @@ private:
     void updateScrollBar();
     void repaintRowOf(int32_t index);
     void fastScrollTick();
+    // While the fast-scroll timer runs and the window follows the end, a
+    // whole line is only stored and counted into the pending scroll.
+    bool coalescing() const;
+    void appendCoalesced(const uint8_t *line);
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
