@@ -32,6 +32,8 @@
 #include "kernel/output/text/textidx.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
@@ -361,14 +363,28 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         }
     }
     if (event != 5) return 0;
-    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
-        window()->isMinimized() || kbd_ring_count() > 0)
-        return ' ';
+    if (moreAnswersAtOnce()) return ' ';
     window_title_update(1);
     pausing_ = true;
     const int key = kbd_read_char();
     pausing_ = false;
     return key == 0 ? ' ' : key;
+}
+
+bool TextWindow::moreAnswersAtOnce() const
+{
+    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.starting_up || ksettings.batch_mode || !isVisible())
+        return true;
+    QWidget *main = gui_main_frame();
+    if (window()->isMinimized() || (main && main->isMinimized())) return true;
+    if (kbd_ring_count() > 0) return true;
+    // Something typed in the Command window's first line is to run next.
+    char first[256];
+    const int n = gui_command_window_get_text(first, (int)sizeof first);
+    if (n > 0 && first[0] != '\n' && first[0] != '\r') return true;
+    // The user works in the Data Editor, or edits a graph.
+    if (gui_find_data_editor() && QApplication::activeWindow() != main) return true;
+    return gui_graph_editor_editing();
 }
 
 void TextWindow::fastScrollTick()

@@ -57,6 +57,15 @@ public:
     // Viewer menus. Returns the key for event 5, else 0.
     int32_t feed(const void *bytes, int32_t event);
 
+    // Whether the "more" prompt is answered with a space without waiting
+    // for a key: always in a Viewer; for the Results window while a pause
+    // already waits, during start-up, in batch mode, while the window or
+    // the main window is minimised or hidden, while typed input waits (in
+    // the keyboard ring or the Command window's first line), while the
+    // Data Editor is open and the main window is not the active one, and
+    // while a graph is being edited.
+    bool moreAnswersAtOnce() const;
+
     // The Results window's cls: a new empty ring, no selection.
     void clearResults();
     // A Viewer page starts anew: empty store, menus and selection.
