@@ -603,6 +603,9 @@ void CMainFrame::SetFloatResults(bool on)
         const QRect r = last_float_rect.isValid() ? last_float_rect : results_->geometry();
         results_->ResetPlacement();
         results_->hide();
+        // The child lets go of the view, so that it can take it back later
+        // (it refuses the widget it still holds).
+        results_->setWidget(nullptr);
         auto *frame = new QWidget(this, Qt::Window);
         frame->setObjectName(QStringLiteral("floatingResults"));
         frame->setWindowTitle(QStringLiteral("Results"));
@@ -626,6 +629,20 @@ void CMainFrame::SetFloatResults(bool on)
         float_frame_ = nullptr;
     }
     results_->show();
+}
+
+void CMainFrame::InvalidateResults()
+{
+    if (!float_frame_)
+        return;
+    if (auto *text = float_frame_->findChild<TextWindow *>())
+        text->update();
+}
+
+void main_frame_repaint_results()
+{
+    if (the_frame)
+        the_frame->InvalidateResults();
 }
 
 void CMainFrame::RefloatPanes()

@@ -25,14 +25,16 @@
 #include <cstring>
 
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "kernel/programs/store/program_lookup.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
@@ -350,6 +352,9 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         updateScrollBar();
         if (scrolled || f2 != f)
             update();
+        else if (rec_.kind == TEXTWIN_RESULTS && gui_prefs.floatresults && main_frame() &&
+                 window() != static_cast<QWidget *>(main_frame()))
+            main_frame_repaint_results();   // the Results float in a frame of their own
         else
             repaintRowOf(rec_.total - 1);
     }
@@ -379,9 +384,7 @@ bool TextWindow::moreAnswersAtOnce() const
     if (window()->isMinimized() || (main && main->isMinimized())) return true;
     if (kbd_ring_count() > 0) return true;
     // Something typed in the Command window's first line is to run next.
-    char first[256];
-    const int n = gui_command_window_get_text(first, (int)sizeof first);
-    if (n > 0 && first[0] != '\n' && first[0] != '\r') return true;
+    if (command_window_editor.first_line_length && command_window_editor.first_line_length() > 0) return true;
     // The user works in the Data Editor, or edits a graph.
     if (gui_find_data_editor() && QApplication::activeWindow() != main) return true;
     return gui_graph_editor_editing();
