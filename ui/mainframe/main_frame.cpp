@@ -45,6 +45,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_links.h"
 #include "ui/viewer/viewer_frame.h"
 
 namespace {
@@ -292,6 +293,10 @@ bool CMainFrame::Create()
             return;
         cmd_->setFocus(Qt::OtherFocusReason);
         cmd_->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, typed.toUtf8().constData());
+    });
+    // The link under the pointer described in the status bar.
+    connect(text, &TextWindow::statusText, this, [](const QString &t, int kind) {
+        viewer_history_command(nullptr, t.toUtf8().constData(), kind, 0);
     });
     connect(text, &TextWindow::pasteForCommand, this, [this] {
         if (!cmd_)

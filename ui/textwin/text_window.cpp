@@ -486,10 +486,10 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     const uint8_t *rec = pos.y() >= rec_.top_margin ? textwin_line(&rec_, rec_.top + row + 1) : nullptr;
     if (rec && col >= 0 && linkAt(rec, col, &kind, &target) >= 0) {
         setCursor(Qt::PointingHandCursor);
-        emit statusText(QString::fromUtf8(target));
+        emit statusText(QString::fromUtf8(target), kind);
     } else {
         unsetCursor();
-        emit statusText(QString());
+        emit statusText(QString(), -1);
     }
     if (!button || rec_.anchor_line < textwin_first_index(&rec_) || rec_.anchor_col < 0) {
         auto_timer_->stop();
@@ -555,7 +555,7 @@ void TextWindow::mouseReleaseEvent(QMouseEvent *e)
     QByteArray target;
     const int k = linkAt(textwin_line(&rec_, line + 1), col, &kind, &target);
     if (k != rec_.link_index) return;
-    emit statusText(QString());
+    emit statusText(QString(), -1);
     int open = OpenHere;
     if (e->modifiers() & Qt::ShiftModifier)
         open = OpenNewWindow;

@@ -117,7 +117,9 @@ public:
 
 signals:
     void linkActivated(int kind, const QByteArray &target, int open);
-    void statusText(const QString &text);
+    // The link under the pointer (its target and kind), or an empty text
+    // and kind -1 when the pointer leaves it or the link is followed.
+    void statusText(const QString &text, int kind);
     // A Viewer's right click (the Viewer builds its own menu).
     void contextMenuWanted(const QPoint &global);
     // Results: typing goes to the Command window; Ctrl+V pastes there.

@@ -48,6 +48,8 @@ namespace {
 
 // The frames, the most recently active first (the top of the z-order).
 std::vector<ViewerFrame *> frames;
+// The Insert key's toggle (off at start).
+bool insert_toggle = false;
 // One frame request at a time, for the whole program.
 bool frame_request = false;
 // Viewer documents made since the program started (the untitled numbers).
@@ -156,8 +158,8 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
         }
         if (ViewerFrame *f = this->frame()) f->update_controls();
     });
-    connect(text, &TextWindow::statusText, this, [this](const QString &t) {
-        if (ViewerFrame *f = this->frame()) f->statusBar()->showMessage(t);
+    connect(text, &TextWindow::statusText, this, [this](const QString &t, int kind) {
+        if (record) viewer_history_command(record, t.toUtf8().constData(), kind, 0);
     });
     connect(text, &TextWindow::contextMenuWanted, this, &ViewerView::context_menu);
     setFocusProxy(text);
@@ -393,7 +395,16 @@ ViewerFrame::ViewerFrame()
         }
         update_controls();
     });
+    // The status bar: the message pane, then the CAP, NUM and OVR indicators.
     statusBar()->showMessage(QString());
+    for (QLabel **pane : {&caps_pane, &num_pane, &ovr_pane}) {
+        const char *ind = pane == &caps_pane ? "CAP" : pane == &num_pane ? "NUM" : "OVR";
+        *pane = new QLabel(QString::fromLatin1(ind), statusBar());
+        (*pane)->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        (*pane)->setEnabled(false);
+        statusBar()->addPermanentWidget(*pane);
+    }
+    ovr_pane->setEnabled(viewer_insert_toggled());
     build_toolbar();
     build_menus();
     frames.push_back(this);
@@ -510,6 +521,7 @@ void ViewerFrame::build_toolbar()
         {QKeySequence(Qt::Key_New), [this] { new_tab(); }},
         {QKeySequence(Qt::Key_Open), [this] { open(active_record(), "", 7); }},
         {QKeySequence(Qt::Key_Close), [this] { try_close(); }},
+        {QKeySequence(Qt::Key_Insert), [] { viewer_toggle_insert(); }},
         {QKeySequence(Qt::Key_Copy), [this] {
              if (ViewerView *v = active_view()) v->text->copy(0);
          }},
@@ -519,6 +531,15 @@ void ViewerFrame::build_toolbar()
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, k.fn);
     }
+}
+
+bool viewer_insert_toggled() { return insert_toggle; }
+
+void viewer_toggle_insert()
+{
+    insert_toggle = !insert_toggle;
+    for (ViewerFrame *f : frames)
+        if (f->ovr_pane) f->ovr_pane->setEnabled(insert_toggle);
 }
 
 void ViewerFrame::build_menus()

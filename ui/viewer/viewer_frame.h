@@ -71,6 +71,8 @@ public:
     QLineEdit *search_field = nullptr;
     QToolButton *scope_button = nullptr;
     QAction *back = nullptr, *forward = nullptr, *refresh = nullptr, *print = nullptr, *find = nullptr;
+    // The status bar's indicators after the message pane.
+    QLabel *caps_pane = nullptr, *num_pane = nullptr, *ovr_pane = nullptr;
     int32_t search_scope = VIEWER_SCOPE_DOCS;
     bool created = false;
     std::string shown_command;
@@ -125,6 +127,11 @@ public:
 private:
     ViewerPrefManager() : CPrefManager("Viewer") {}
 };
+
+// The Insert key's toggle, which the OVR indicator of every Viewer frame
+// shows: pressing Insert in a frame switches it.
+bool viewer_insert_toggled();
+void viewer_toggle_insert();
 
 // The files a drop opens (by their ending, case ignored).
 bool viewer_drop_accepts(const std::string &name);
