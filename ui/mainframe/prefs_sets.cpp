@@ -32,6 +32,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
+#include "ui/viewer/viewer_frame.h"
 
 namespace {
 
@@ -313,6 +314,7 @@ void reset_window_prefs()
     }
     for (CPrefManager *m : window_pref_managers())
         m->Reset();
+    viewer_reset_all_schemes();
 }
 
 int prefs_set_save(const std::string &typed)

@@ -41,6 +41,7 @@
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "ui/prefs/general_prefs.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
 
@@ -50,6 +51,22 @@ namespace {
 std::vector<ViewerFrame *> frames;
 // The Insert key's toggle (off at start).
 bool insert_toggle = false;
+
+// The template's text settings, read from the settings on first use.
+struct viewer_template_state {
+    textwin text;
+    bool ready = false;
+};
+viewer_template_state viewer_template;
+
+// The colour and spacing settings of one text record into another.
+void copy_text_settings(textwin *to, const textwin *from)
+{
+    to->scheme = from->scheme;
+    to->line_gap = from->line_gap;
+    std::copy(std::begin(from->pens), std::end(from->pens), std::begin(to->pens));
+    std::copy(std::begin(from->schemes), std::end(from->schemes), std::begin(to->schemes));
+}
 // One frame request at a time, for the whole program.
 bool frame_request = false;
 // Viewer documents made since the program started (the untitled numbers).
@@ -146,6 +163,8 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
     // The pages' stores belong to the record's history.
     textidx_free(text->record()->file);
     text->record()->file = nullptr;
+    // The newest Viewer's settings are the template for the next.
+    copy_text_settings(viewer_template_text(), text->record());
     text->installEventFilter(this);
     lay->addWidget(text, 1);
     connect(text, &TextWindow::linkActivated, this, [this](int kind, const QByteArray &target, int how) {
@@ -531,6 +550,37 @@ void ViewerFrame::build_toolbar()
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, k.fn);
     }
+}
+
+textwin *viewer_template_text()
+{
+    textwin *t = &viewer_template.text;
+    if (!viewer_template.ready) {
+        textwin_defaults(t);
+        textwin_setup_kind(t, TEXTWIN_VIEWER);
+        textwin_read_scheme(t);
+        textwin_make_brushes(t);
+        viewer_template.ready = true;
+    }
+    return t;
+}
+
+void viewer_apply_template(viewer_tw *w)
+{
+    ViewerView *v = view_of(w);
+    if (!v || !v->text) return;
+    copy_text_settings(v->text->record(), viewer_template_text());
+    v->text->setTextFont(v->text->textFont());
+    v->text->update();
+}
+
+void viewer_reset_all_schemes()
+{
+    viewer_reset_scheme(viewer_template_text());
+    viewer_for_each([](viewer_tw *w) {
+        if (ViewerView *v = view_of(w); v && v->text) viewer_reset_scheme(v->text->record());
+    });
+    viewer_for_each(viewer_apply_template);
 }
 
 bool viewer_insert_toggled() { return insert_toggle; }

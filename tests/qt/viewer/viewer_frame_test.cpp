@@ -15,6 +15,7 @@
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_schemes.h"
 #include "tests/qt/textwin/textwin_helpers.h"
 
 namespace {
@@ -339,6 +340,42 @@ private slots:
         viewer_history_command(nullptr, "regress", 12, 0);
         QCOMPARE(main_status, std::string("help regress"));
         app_link.status_text = nullptr;
+    }
+
+    // The template's colours and line gap reach the open Viewers, which
+    // measure their rows again; resetting the window preferences takes the
+    // template and the Viewers back to scheme 0 and line gap 0 (1 for the
+    // Results).
+    void theTemplateGoesToOpenViewersAndResetsToScheme0()
+    {
+        ViewerFrame *f = open_help("t1");
+        QVERIFY(f);
+        TextWindow *t = f->active_view()->text;
+        textwin *tpl = viewer_template_text();
+        const int cell = t->record()->cell_height - t->record()->line_gap;
+        tpl->scheme = 2;   // "Classic": a black background
+        tpl->line_gap = 4;
+        textwin_make_brushes(tpl);
+        viewer_for_each(viewer_apply_template);
+        QCOMPARE(t->record()->scheme, 2);
+        QCOMPARE(t->record()->line_gap, 4);
+        QCOMPARE(t->record()->cell_height, cell + 4);
+        QCOMPARE(t->record()->pens[0].color, textwin_rgb(0, 0, 0));
+        QCOMPARE(tpl->scheme, 2);
+
+        viewer_reset_all_schemes();
+        for (const textwin *r : {static_cast<const textwin *>(tpl), static_cast<const textwin *>(t->record())}) {
+            QCOMPARE(r->scheme, 0);
+            QCOMPARE(r->line_gap, 0);
+            QCOMPARE(r->pens[0].color, textwin_rgb(255, 255, 255));
+        }
+        QCOMPARE(t->record()->cell_height, cell);
+        TextWindow results(TEXTWIN_RESULTS);
+        results.record()->scheme = 3;
+        results.record()->line_gap = 5;
+        viewer_reset_scheme(results.record());
+        QCOMPARE(results.record()->scheme, 0);
+        QCOMPARE(results.record()->line_gap, 1);
     }
 
     void closingAllSkipsAFrameThatRefuses()
