@@ -32,18 +32,14 @@ void make_empty(linelist *s)
 }
 
 // The record after a header: past its bytes, or the beginning of the area
-// after the wrap marker or when the following header is it. The headers
-// that follow a kept record are kept records, the end marker (at the write
-// position) or the wrap marker, and the only wrap marker a kept record can
-// reach is the last one (older ones were overwritten by the lap that made
-// it), so the positions tell which without reading the header that follows:
-// the walk reads one header per step.
+// after a wrap marker or when the following header is one.
 int32_t step_forward(const linelist *s, int32_t h)
 {
     const int32_t l = len_of(s, h);
     if (l == -2) return 0;
     const int32_t n = h + 8 + round8(l);
-    return n == s->wrap ? 0 : n;
+    if (len_of(s, n) == -2) return 0;
+    return n;
 }
 
 bool in_range(int32_t h, int32_t low, int32_t high)
@@ -95,12 +91,19 @@ inline bool in_span(int32_t h, int32_t low, int32_t span)
 // fields back once: the area's headers are int32_t like those fields, so a
 // store through the area would otherwise make every field be read again
 // from memory on each step. The append has already forgotten the cursor.
+//
+// The records it walks lie ahead of the write position: they were written
+// in the lap before the current one, which ended at the last wrap marker,
+// and the end marker is at the write position. So the position that follows
+// one of them tells the marker without reading its header: the walk reads
+// one header per step. (Elsewhere, a record of the current lap may lie
+// where the last wrap marker was: the general walk reads the header.)
 inline __attribute__((always_inline)) void drop_span(linelist *s, int32_t low, int32_t span)
 {
     int32_t oldest = s->oldest;
     if (!in_span(oldest, low, span)) return;
     const uint8_t *const area = s->area;
-    const int32_t wrap = s->wrap, write = s->write;
+    const int32_t wrap = s->wrap, write = s->write, ahead = s->capacity - 512;
     int32_t first = s->first_line;
     do {
         const int32_t dropped = oldest;
@@ -120,7 +123,7 @@ inline __attribute__((always_inline)) void drop_span(linelist *s, int32_t low, i
         // The drops of the next records read the headers after this one,
         // which lie in the bytes just after it: ask for them early, as the
         // ring is larger than the first cache.
-        __builtin_prefetch(area + n + 512);
+        if (n < ahead) __builtin_prefetch(area + n + 512);
     } while (in_span(oldest, low, span));
     // Only the record that is oldest now needs its mark; the others are gone.
     prev_of(s, oldest) = -1;
@@ -137,7 +140,10 @@ void linelist_drop_range(linelist *s, int32_t low, int32_t high)
         const int32_t dropped = s->oldest;
         ++s->first_line;
         const int32_t n = step_forward(s, dropped);
-        if (n == dropped || n == s->write) {
+        // Reaching the end marker empties the store. So does coming back to
+        // the record just dropped: a wrap onto a store whose only record
+        // starts the area leads from the wrap marker straight back to it.
+        if (n == dropped || len_of(s, n) == -1) {
             s->oldest = -1;
             s->cursor = -1;
             s->first_line = s->next_line;

@@ -205,8 +205,10 @@ TEST(LineList, FirstKeptLineFollowsTheOverwrittenHeaders)
                 header_of[(size_t)k] = 0;
             }
         };
+        std::vector<std::string> all(1);
         for (int n = 1; n <= c.count; ++n) {
-            const std::string r = rec(n, len(rng));
+            all.push_back(rec(n, len(rng)));
+            const std::string &r = all.back();
             const int32_t before = s->write;
             ASSERT_EQ(append(s, r), n);
             const int32_t size = 8 + (((int32_t)r.size() + 7) & ~7);
@@ -215,10 +217,12 @@ TEST(LineList, FirstKeptLineFollowsTheOverwrittenHeaders)
             write_over(at / 8, (at + size) / 8 + 1);   // the record and the end marker
             header_of[(size_t)(at / 8)] = n;
             ASSERT_EQ(s->first_line, gone + 1) << "after record " << n;
-            ASSERT_EQ(fetched(s, s->first_line), rec(s->first_line, (int)fetched(s, s->first_line).size()));
+            // Every kept line reads back, walking forward from the oldest
+            // (also where a record now lies at the place of the last wrap).
+            if (c.ring <= 10240 || n % 97 == 0)
+                for (int32_t k = s->first_line; k < s->next_line; ++k)
+                    ASSERT_EQ(fetched(s, k), all[(size_t)k]) << "line " << k << " after record " << n;
         }
-        // Every kept line reads back.
-        for (int32_t k = s->first_line; k < s->next_line; ++k) ASSERT_NE(fetched(s, k), "<none>") << k;
         linelist_free(s);
     }
 }
