@@ -244,26 +244,14 @@ void TextWindow::repaintRowOf(int32_t index)
 // ---------------------------------------------------------------------------
 // The device
 
-int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
-{
-    if (!data) return 0;
-    auto *w = static_cast<TextWindow *>(data);
-    // Most lines of long output take the coalesced path: kept here, where
-    // the stream's call lands, so that each costs one check and the append.
-    if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
-        w->appendCoalesced(static_cast<const uint8_t *>(bytes));
-        return 0;
-    }
-    return w->feed(bytes, event);
-}
-
-bool TextWindow::coalescing() const
+// The coalesced path, kept beside the device call so that it is inlined.
+inline bool TextWindow::coalescing() const
 {
     return fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring && rec_.store_kind == TEXTWIN_STORE_RING &&
            rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
 }
 
-void TextWindow::appendCoalesced(const uint8_t *line)
+inline void TextWindow::appendCoalesced(const uint8_t *line)
 {
     ++rec_.pending_scroll;
     linelist_append(rec_.ring, line, kmcl_line_size(line));
@@ -276,6 +264,19 @@ void TextWindow::appendCoalesced(const uint8_t *line)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
+}
+
+int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
+{
+    if (!data) return 0;
+    auto *w = static_cast<TextWindow *>(data);
+    // Most lines of long output take the coalesced path: kept here, where
+    // the stream's call lands, so that each costs one check and the append.
+    if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
+        w->appendCoalesced(static_cast<const uint8_t *>(bytes));
+        return 0;
+    }
+    return w->feed(bytes, event);
 }
 
 int32_t TextWindow::feed(const void *bytes, int32_t event)
