@@ -52,6 +52,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_links.h"
 #include "ui/viewer/viewer_frame.h"
 
 namespace {
@@ -300,6 +301,10 @@ bool CMainFrame::Create()
             return;
         cmd_->setFocus(Qt::OtherFocusReason);
         cmd_->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, (unsigned long)0, typed.toUtf8().constData());
+    });
+    // The link under the pointer described in the status bar.
+    connect(text, &TextWindow::statusText, this, [](const QString &t, int kind) {
+        viewer_history_command(nullptr, t.toUtf8().constData(), kind, 0);
     });
     connect(text, &TextWindow::pasteForCommand, this, [this] {
         if (!cmd_)
@@ -616,6 +621,9 @@ void CMainFrame::SetFloatResults(bool on)
         const QRect r = last_float_rect.isValid() ? last_float_rect : results_->geometry();
         results_->ResetPlacement();
         results_->hide();
+        // The child lets go of the view, so that it can take it back later
+        // (it refuses the widget it still holds).
+        results_->setWidget(nullptr);
         auto *frame = new QWidget(this, Qt::Window);
         frame->setObjectName(QStringLiteral("floatingResults"));
         frame->setWindowTitle(QStringLiteral("Results"));
@@ -639,6 +647,20 @@ void CMainFrame::SetFloatResults(bool on)
         float_frame_ = nullptr;
     }
     results_->show();
+}
+
+void CMainFrame::InvalidateResults()
+{
+    if (!float_frame_)
+        return;
+    if (auto *text = float_frame_->findChild<TextWindow *>())
+        text->update();
+}
+
+void main_frame_repaint_results()
+{
+    if (the_frame)
+        the_frame->InvalidateResults();
 }
 
 void CMainFrame::RefloatPanes()

@@ -65,6 +65,8 @@ public:
     void FocusNextPane(bool forward);
     void SaveWindowState();
     void SetFloatResults(bool on);
+    // Repaints the whole Results window while it floats in its own frame.
+    void InvalidateResults();
     void RefloatPanes();
     void ClosePaneOfView(QWidget *w);
     void SetResultsStatusText(const QString &text, int index);
@@ -136,6 +138,9 @@ private:
 
 // The one main frame, or null.
 CMainFrame *main_frame();
+// The Results window's repaint when it floats outside the main window
+// (CMainFrame::InvalidateResults); nothing without a main frame.
+void main_frame_repaint_results();
 
 // Creates the main frame and makes it the kernel's (app_link.main_frame and
 // its start-up hooks, the frame operations of gui_frame_ops); null when its

@@ -320,6 +320,7 @@ void reset_window_prefs()
     }
     for (CPrefManager *m : window_pref_managers())
         m->Reset();
+    viewer_reset_all_schemes();
 }
 
 int prefs_set_save(const std::string &typed)

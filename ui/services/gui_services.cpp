@@ -1,6 +1,7 @@
 // The interface's services for the kernel.
 #include "ui/services/gui_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -59,6 +60,14 @@ void apply_title()
 bool gui_graph_editor_editing() { return false; }
 
 QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); }
+
+QWidget *gui_find_data_editor()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("CDataEditor") && w->isVisible())
+            return w;
+    return nullptr;
+}
 
 void gui_submit_command(const std::string &command, bool to_review)
 {

@@ -54,6 +54,10 @@ bool gui_graph_editor_editing();
 // The main window, or null.
 QWidget *gui_main_frame();
 
+// The Data Editor's window while one is open (a shown top-level window of
+// the class CDataEditor), or null.
+QWidget *gui_find_data_editor();
+
 // Fills the kernel's hooks that these services answer (the refresh, the
 // status text, the idle processing) and the message boxes.
 void gui_services_install();

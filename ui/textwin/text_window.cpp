@@ -25,14 +25,18 @@
 #include <cstring>
 
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "kernel/programs/store/program_lookup.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/services/gui_windows.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/textwin_copy.h"
@@ -243,9 +247,39 @@ void TextWindow::repaintRowOf(int32_t index)
 // ---------------------------------------------------------------------------
 // The device
 
+// The coalesced path, kept beside the device call so that it is inlined.
+inline bool TextWindow::coalescing() const
+{
+    return fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring && rec_.store_kind == TEXTWIN_STORE_RING &&
+           rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
+}
+
+inline void TextWindow::appendCoalesced(const uint8_t *line)
+{
+    ++rec_.pending_scroll;
+    linelist_append(rec_.ring, line, kmcl_line_size(line));
+    rec_.total = rec_.ring->next_line - 1;
+    rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+    if ((++lines_fed_ & 63) == 0) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - last_pump_ >= 16) {
+            last_pump_ = now;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+}
+
 int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
 {
-    return data ? static_cast<TextWindow *>(data)->feed(bytes, event) : 0;
+    if (!data) return 0;
+    auto *w = static_cast<TextWindow *>(data);
+    // Most lines of long output take the coalesced path: kept here, where
+    // the stream's call lands, so that each costs one check and the append.
+    if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
+        w->appendCoalesced(static_cast<const uint8_t *>(bytes));
+        return 0;
+    }
+    return w->feed(bytes, event);
 }
 
 int32_t TextWindow::feed(const void *bytes, int32_t event)
@@ -280,19 +314,8 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     // Output following the end while the fast-scroll timer runs: the line
     // is stored and counted into the pending scroll, nothing is painted
     // until the timer's tick.
-    if (event == 1 && fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring &&
-        rec_.store_kind == TEXTWIN_STORE_RING && rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows) {
-        ++rec_.pending_scroll;
-        linelist_append(rec_.ring, line, kmcl_line_size(line));
-        rec_.total = rec_.ring->next_line - 1;
-        rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
-        if ((++lines_fed_ & 63) == 0) {
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            if (now - last_pump_ >= 16) {
-                last_pump_ = now;
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        }
+    if (event == 1 && coalescing()) {
+        appendCoalesced(line);
         return 0;
     }
     const int32_t f = textwin_first_index(&rec_);
@@ -333,6 +356,9 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         updateScrollBar();
         if (scrolled || f2 != f)
             update();
+        else if (rec_.kind == TEXTWIN_RESULTS && gui_prefs.floatresults && main_frame() &&
+                 window() != static_cast<QWidget *>(main_frame()))
+            main_frame_repaint_results();   // the Results float in a frame of their own
         else
             repaintRowOf(rec_.total - 1);
     }
@@ -346,14 +372,26 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         }
     }
     if (event != 5) return 0;
-    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.batch_mode || !isVisible() ||
-        window()->isMinimized() || kbd_ring_count() > 0)
-        return ' ';
+    if (moreAnswersAtOnce()) return ' ';
     window_title_update(1);
     pausing_ = true;
     const int key = kbd_read_char();
     pausing_ = false;
     return key == 0 ? ' ' : key;
+}
+
+bool TextWindow::moreAnswersAtOnce() const
+{
+    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.starting_up || ksettings.batch_mode || !isVisible())
+        return true;
+    QWidget *main = gui_main_frame();
+    if (window()->isMinimized() || (main && main->isMinimized())) return true;
+    if (kbd_ring_count() > 0) return true;
+    // Something typed in the Command window's first line is to run next.
+    if (command_window_editor.first_line_length && command_window_editor.first_line_length() > 0) return true;
+    // The user works in the Data Editor, or edits a graph.
+    if (gui_find_data_editor() && QApplication::activeWindow() != main) return true;
+    return gui_graph_editor_editing();
 }
 
 void TextWindow::fastScrollTick()
@@ -452,10 +490,10 @@ void TextWindow::mouseAt(const QPoint &pos, bool button)
     const uint8_t *rec = pos.y() >= rec_.top_margin ? textwin_line(&rec_, rec_.top + row + 1) : nullptr;
     if (rec && col >= 0 && linkAt(rec, col, &kind, &target) >= 0) {
         setCursor(Qt::PointingHandCursor);
-        emit statusText(QString::fromUtf8(target));
+        emit statusText(QString::fromUtf8(target), kind);
     } else {
         unsetCursor();
-        emit statusText(QString());
+        emit statusText(QString(), -1);
     }
     if (!button || rec_.anchor_line < textwin_first_index(&rec_) || rec_.anchor_col < 0) {
         auto_timer_->stop();
@@ -521,7 +559,7 @@ void TextWindow::mouseReleaseEvent(QMouseEvent *e)
     QByteArray target;
     const int k = linkAt(textwin_line(&rec_, line + 1), col, &kind, &target);
     if (k != rec_.link_index) return;
-    emit statusText(QString());
+    emit statusText(QString(), -1);
     int open = OpenHere;
     if (e->modifiers() & Qt::ShiftModifier)
         open = OpenNewWindow;

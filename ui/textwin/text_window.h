@@ -57,6 +57,15 @@ public:
     // Viewer menus. Returns the key for event 5, else 0.
     int32_t feed(const void *bytes, int32_t event);
 
+    // Whether the "more" prompt is answered with a space without waiting
+    // for a key: always in a Viewer; for the Results window while a pause
+    // already waits, during start-up, in batch mode, while the window or
+    // the main window is minimised or hidden, while typed input waits (in
+    // the keyboard ring or the Command window's first line), while the
+    // Data Editor is open and the main window is not the active one, and
+    // while a graph is being edited.
+    bool moreAnswersAtOnce() const;
+
     // The Results window's cls: a new empty ring, no selection.
     void clearResults();
     // A Viewer page starts anew: empty store, menus and selection.
@@ -108,7 +117,9 @@ public:
 
 signals:
     void linkActivated(int kind, const QByteArray &target, int open);
-    void statusText(const QString &text);
+    // The link under the pointer (its target and kind), or an empty text
+    // and kind -1 when the pointer leaves it or the link is followed.
+    void statusText(const QString &text, int kind);
     // A Viewer's right click (the Viewer builds its own menu).
     void contextMenuWanted(const QPoint &global);
     // Results: typing goes to the Command window; Ctrl+V pastes there.
@@ -134,6 +145,10 @@ private:
     void updateScrollBar();
     void repaintRowOf(int32_t index);
     void fastScrollTick();
+    // While the fast-scroll timer runs and the window follows the end, a
+    // whole line is only stored and counted into the pending scroll.
+    bool coalescing() const;
+    void appendCoalesced(const uint8_t *line);
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;

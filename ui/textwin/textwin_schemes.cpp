@@ -163,6 +163,13 @@ void textwin_make_brushes(textwin *w)
     to_work(w->pens, w->schemes[textwin_scheme_in_force(w)]);
 }
 
+void viewer_reset_scheme(textwin *w)
+{
+    w->scheme = 0;
+    w->line_gap = default_gap(w);
+    textwin_make_brushes(w);
+}
+
 void textwin_read_scheme(textwin *w)
 {
     int32_t n = 0;

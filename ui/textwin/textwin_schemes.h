@@ -36,6 +36,9 @@ void textwin_read_pens(textwin *w, int32_t n);
 void textwin_save_pens(const textwin *w, int32_t n);
 // "linegap", "schemetype" and schemes 7 to 9, as the program saves them.
 void textwin_save_scheme(const textwin *w);
+// Back to scheme 0 and the kind's line gap (1 for the Results, 0 for a
+// Viewer), the working pens made again.
+void viewer_reset_scheme(textwin *w);
 
 // Printer schemes.
 void textwin_scheme_reset(textwin_prn_scheme *p, int32_t n);

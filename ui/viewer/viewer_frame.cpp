@@ -43,6 +43,7 @@
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_translate.h"
+#include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
 
@@ -50,6 +51,24 @@ namespace {
 
 // The frames, the most recently active first (the top of the z-order).
 std::vector<ViewerFrame *> frames;
+// The Insert key's toggle (off at start).
+bool insert_toggle = false;
+
+// The template's text settings, read from the settings on first use.
+struct viewer_template_state {
+    textwin text;
+    bool ready = false;
+};
+viewer_template_state viewer_template;
+
+// The colour and spacing settings of one text record into another.
+void copy_text_settings(textwin *to, const textwin *from)
+{
+    to->scheme = from->scheme;
+    to->line_gap = from->line_gap;
+    std::copy(std::begin(from->pens), std::end(from->pens), std::begin(to->pens));
+    std::copy(std::begin(from->schemes), std::end(from->schemes), std::begin(to->schemes));
+}
 // One frame request at a time, for the whole program.
 bool frame_request = false;
 // Viewer documents made since the program started (the untitled numbers).
@@ -149,6 +168,8 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
     // The pages' stores belong to the record's history.
     textidx_free(text->record()->file);
     text->record()->file = nullptr;
+    // The newest Viewer's settings are the template for the next.
+    copy_text_settings(viewer_template_text(), text->record());
     text->installEventFilter(this);
     lay->addWidget(text, 1);
     connect(text, &TextWindow::linkActivated, this, [this](int kind, const QByteArray &target, int how) {
@@ -161,8 +182,8 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
         }
         if (ViewerFrame *f = this->frame()) f->update_controls();
     });
-    connect(text, &TextWindow::statusText, this, [this](const QString &t) {
-        if (ViewerFrame *f = this->frame()) f->statusBar()->showMessage(t);
+    connect(text, &TextWindow::statusText, this, [this](const QString &t, int kind) {
+        if (record) viewer_history_command(record, t.toUtf8().constData(), kind, 0);
     });
     connect(text, &TextWindow::contextMenuWanted, this, &ViewerView::context_menu);
     setFocusProxy(text);
@@ -398,7 +419,16 @@ ViewerFrame::ViewerFrame()
         }
         update_controls();
     });
+    // The status bar: the message pane, then the CAP, NUM and OVR indicators.
     statusBar()->showMessage(QString());
+    for (QLabel **pane : {&caps_pane, &num_pane, &ovr_pane}) {
+        const char *ind = pane == &caps_pane ? "CAP" : pane == &num_pane ? "NUM" : "OVR";
+        *pane = new QLabel(QString::fromLatin1(ind), statusBar());
+        (*pane)->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        (*pane)->setEnabled(false);
+        statusBar()->addPermanentWidget(*pane);
+    }
+    ovr_pane->setEnabled(viewer_insert_toggled());
     build_toolbar();
     build_menus();
     frames.push_back(this);
@@ -516,6 +546,7 @@ void ViewerFrame::build_toolbar()
         {QKeySequence(Qt::Key_New), [this] { new_tab(); }},
         {QKeySequence(Qt::Key_Open), [this] { open(active_record(), "", 7); }},
         {QKeySequence(Qt::Key_Close), [this] { try_close(); }},
+        {QKeySequence(Qt::Key_Insert), [] { viewer_toggle_insert(); }},
         {QKeySequence(Qt::Key_Copy), [this] {
              if (ViewerView *v = active_view()) v->text->copy(0);
          }},
@@ -525,6 +556,46 @@ void ViewerFrame::build_toolbar()
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, k.fn);
     }
+}
+
+textwin *viewer_template_text()
+{
+    textwin *t = &viewer_template.text;
+    if (!viewer_template.ready) {
+        textwin_defaults(t);
+        textwin_setup_kind(t, TEXTWIN_VIEWER);
+        textwin_read_scheme(t);
+        textwin_make_brushes(t);
+        viewer_template.ready = true;
+    }
+    return t;
+}
+
+void viewer_apply_template(viewer_tw *w)
+{
+    ViewerView *v = view_of(w);
+    if (!v || !v->text) return;
+    copy_text_settings(v->text->record(), viewer_template_text());
+    v->text->setTextFont(v->text->textFont());
+    v->text->update();
+}
+
+void viewer_reset_all_schemes()
+{
+    viewer_reset_scheme(viewer_template_text());
+    viewer_for_each([](viewer_tw *w) {
+        if (ViewerView *v = view_of(w); v && v->text) viewer_reset_scheme(v->text->record());
+    });
+    viewer_for_each(viewer_apply_template);
+}
+
+bool viewer_insert_toggled() { return insert_toggle; }
+
+void viewer_toggle_insert()
+{
+    insert_toggle = !insert_toggle;
+    for (ViewerFrame *f : frames)
+        if (f->ovr_pane) f->ovr_pane->setEnabled(insert_toggle);
 }
 
 void ViewerFrame::build_menus()

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/prefs/pref_manager.h"
+#include "ui/textwin/textwin_record.h"
 #include "ui/viewer/viewer_record.h"
 
 class QAction;
@@ -71,6 +72,8 @@ public:
     QLineEdit *search_field = nullptr;
     QToolButton *scope_button = nullptr;
     QAction *back = nullptr, *forward = nullptr, *refresh = nullptr, *print = nullptr, *find = nullptr;
+    // The status bar's indicators after the message pane.
+    QLabel *caps_pane = nullptr, *num_pane = nullptr, *ovr_pane = nullptr;
     int32_t search_scope = VIEWER_SCOPE_DOCS;
     bool created = false;
     std::string shown_command;
@@ -125,6 +128,24 @@ public:
 private:
     ViewerPrefManager() : CPrefManager("Viewer") {}
 };
+
+// The Viewer template's text settings: the scheme number, line gap,
+// working pens and schemes that a new Viewer window starts from (read from
+// the settings when first asked for, then those of the Viewer window made
+// last). The Viewer page of General Preferences writes into it.
+textwin *viewer_template_text();
+// Gives an open Viewer the template's scheme number, line gap, working
+// pens and schemes, then measures its font again and repaints it; the
+// template itself is left as it is.
+void viewer_apply_template(viewer_tw *w);
+// The window preferences reset: the template and every open Viewer back to
+// scheme 0 and line gap 0, then the template applied to every Viewer.
+void viewer_reset_all_schemes();
+
+// The Insert key's toggle, which the OVR indicator of every Viewer frame
+// shows: pressing Insert in a frame switches it.
+bool viewer_insert_toggled();
+void viewer_toggle_insert();
 
 // The files a drop opens (by their ending, case ignored).
 bool viewer_drop_accepts(const std::string &name);

@@ -4,6 +4,9 @@
 
 #include "ui/viewer/viewer_links.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +16,8 @@
 #include "kernel/kavu/compiler/kavu_cmd.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/viewer/view_cmd.h"
+#include "kernel/winhost/window/app_link.h"
+#include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/prefs/general_prefs.h"
 #include "ui/services/gui_services.h"
@@ -332,4 +337,23 @@ std::string viewer_link_description(const char *text_in, int kind)
     case 29: return "mansection " + text;
     default: return text;
     }
+}
+
+void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane)
+{
+    if (pane < 0 || pane > 2) return;
+    const std::string shown = pane == 0 ? viewer_link_description(text, kind) : std::string(text ? text : "");
+    if (!w) {
+        if (pane == 0) {
+            if (app_link.status_text) app_link.status_text(shown.c_str());
+        } else if (CMainFrame *f = main_frame()) {
+            f->SetResultsStatusText(QString::fromStdString(shown), pane);
+        }
+        return;
+    }
+    auto *frame = qobject_cast<QMainWindow *>(w->frame);
+    if (!frame || pane != 0) return;
+    QStatusBar *bar = frame->statusBar();
+    if (bar->currentMessage().toUtf8().left(254) == QByteArray::fromStdString(shown).left(254)) return;
+    bar->showMessage(QString::fromStdString(shown));
 }

@@ -24,6 +24,13 @@ bool viewer_open_topic(viewer_tw *w, const char *text, int kind);
 // The status-bar text of a link (pane 0): the verb and text, or the text,
 // by kind; empty for kind -1.
 std::string viewer_link_description(const char *text, int kind);
+// Shows a status-bar text: in pane 0 the description of a link of that
+// kind (nothing for kind -1), in panes 1 and 2 the text unchanged. A
+// Viewer's goes to pane 0 of its frame's status bar, and only when it
+// differs from the text shown there (the first 254 bytes compared); with
+// no record it is the Results window's, for the main window's status bar
+// (pane 0) or the Results status panes (1 and 2).
+void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane);
 // The message box of a link refused while the kernel is busy.
 void viewer_busy_box(viewer_tw *w);
 // True when the kernel waits for a line at the interactive Kavu prompt.

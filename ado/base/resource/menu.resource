@@ -153,3 +153,24 @@ POPUP_MANAGE_NOTES_FOR_VAR = Manage &Notes for Variable...
 POPUP_MANAGE_NOTES_FOR_DATA = Manage Notes for &Dataset...
 POPUP_PRINT = &Print...
 POPUP_SHOW_VARIABLES_DATASET_ORDER = Show Variables in &Dataset Order
+# The Results and Viewer windows: context menus, the Viewer's menu bar, its
+# list buttons and the search scope.
+EDIT_CLEAR_RESULTS = C&lear Results
+VIEWER_HISTORY = Hi&story
+FILE_NEW_WINDOW = New &Window
+FILE_NEW_TAB = New &Tab
+FILE_CLOSE = &Close
+WINDOW_VIEWER_CLOSE_ALL = Close &All Viewers
+VIEWER_HISTORY_BACK = &Back
+VIEWER_HISTORY_FORWARD = &Forward
+VIEWER_HISTORY_RELOAD = &Refresh
+HELP_ZT_USER = Korva on the &Web
+POPUP_OPEN_LINK_IN_NEW_WIN = Open Link in New &Window
+POPUP_OPEN_LINK_IN_NEW_TAB = Open Link in New &Tab
+POPUP_OPEN_NEW_TAB = Open New Tab
+POPUP_DIALOG = Dialog
+POPUP_ALSO_SEE = Also See
+POPUP_JUMP_TO = Jump To
+POPUP_SEARCH_ALL = Search &All
+POPUP_SEARCH_DOCS_FAQS = Search &Documentation and FAQs
+POPUP_SEARCH_NET = Search &Net Resources

@@ -106,3 +106,20 @@ BTN_CREATE = Create...
 BTN_MANAGE = Manage...
 BTN_APPLY = Apply
 BTN_RESET = Reset
+
+# The Viewer's toolbar and new documents.
+FN_UNTITLED = Untitled
+VIEWER_TB_BACK = Back
+VIEWER_TB_FORWARD = Forward
+VIEWER_TB_RELOAD_PAGE = Refresh
+VIEWER_TB_PRINT = Print
+VIEWER_TB_FIND_TEXT = Find
+VIEWER_TB_COMMAND = Command
+VIEWER_TB_SEARCH = Search
+
+# The Find bar of the text windows.
+FIND_LBL_FIND = Find:
+FIND_LBL_PREVIOUS = Previous
+FIND_LBL_NEXT = Next
+FIND_LBL_HIGHLIGHT = Highlight all
+FIND_LBL_MATCH_CASE = Match case

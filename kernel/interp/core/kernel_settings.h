@@ -19,6 +19,7 @@ struct kernel_settings {
     uint8_t update_check_off = 0;   // -noup, -q
     uint8_t started_with_file = 0;  // a file argument was given
     uint8_t started = 0;            // kernel_init has run in this process
+    uint8_t starting_up = 0;        // from start-up until the kernel first waits at the prompt
     uint8_t stopped = 0;            // kernel_shutdown has run
     uint8_t relaunch = 0;           // an update asks for a new instance at shutdown
     // The update switches of the command line, for the whole run.

@@ -121,6 +121,8 @@ int kernel_main(int argc, char **argv)
     std::memset(static_cast<void *>(&interp.parse), 0, sizeof interp.parse);
     std::memset(static_cast<void *>(&syntax_global), 0, sizeof syntax_global);
 
+    // Start-up and the profile do-files run without pausing.
+    ksettings.starting_up = 1;
     int r = kernel_init(argc, argv);
     if (r < 0) {
         // Start-up failed: exit status 2.
@@ -147,6 +149,7 @@ int kernel_main(int argc, char **argv)
 
         profile_run_sys(r > 0);
         profile_run(r > 0);
+        ksettings.starting_up = 0;
         interp.session_start_clock = (int32_t)plat_clock_ms();
 
         if (r > 0) {

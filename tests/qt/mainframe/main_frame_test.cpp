@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/win_prefs.h"
@@ -29,6 +31,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/textwin/textwin_helpers.h"
 
 namespace {
 
@@ -69,6 +72,7 @@ private slots:
     void resultsChildPlacement();
     void resultsStatusText();
     void kernelLinks();
+    void floatingResultsRepaintWhole();
 };
 
 void MainFrameTest::emptySettingsFile()
@@ -362,6 +366,47 @@ void MainFrameTest::kernelLinks()
     QVERIFY(!gui_frame_ops.modal_windows);
     QVERIFY(!command_window_editor.get_text);
     QCOMPARE(gui_command_window_get_text(nullptr, 0), -1);
+}
+
+// A line written to the Results repaints only its row while the Results are
+// docked; floating in their own frame, the main frame repaints them whole.
+void MainFrameTest::floatingResultsRepaintWhole()
+{
+    struct paint_log : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    };
+    frame_guard g;
+    g.f->resize(1000, 700);
+    g.f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.f));
+    auto *text = g.f->findChild<TextWindow *>(QStringLiteral("resultsText"));
+    QVERIFY(text);
+    const auto line = tw_records("abc\n")[0];
+    struct state_case {
+        bool floating;
+        bool whole;
+    };
+    for (const state_case c : {state_case{false, false}, state_case{true, true}, state_case{false, false}}) {
+        gui_prefs.floatresults = c.floating ? 1 : 0;
+        g.f->SetFloatResults(c.floating);
+        QTRY_VERIFY2(text->isVisible(), qPrintable(QStringLiteral("floating %1").arg(c.floating)));
+        QTest::qWait(50);
+        paint_log log;
+        text->installEventFilter(&log);
+        text->feed(line.data(), 1);
+        QTRY_VERIFY(!log.painted.isEmpty());
+        text->removeEventFilter(&log);
+        const QRect r = log.painted.boundingRect();
+        QVERIFY2((r.height() > 2 * text->record()->cell_height) == c.whole,
+                 qPrintable(QStringLiteral("floating %1: %2 pixels high").arg(c.floating).arg(r.height())));
+    }
+    gui_prefs.floatresults = 0;
 }
 
 QTEST_MAIN(MainFrameTest)

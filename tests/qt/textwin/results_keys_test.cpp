@@ -2,13 +2,22 @@
 // window and scroll keys scroll, Ctrl+A selects all, the menu starts with
 // the copy items only when there is a selection, Clear Results queues a
 // hidden cls, and the Find bar takes its band from the text area.
+// The kernel's texts before Qt: its keyword macros would clash with them.
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/settings/l10n_texts.h"
+
 #include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/qt_test_util.h"
@@ -135,6 +144,72 @@ private slots:
             QCOMPARE(links.at(0).at(1).toByteArray(), QByteArray("regress"));
             QCOMPARE(links.at(0).at(2).toInt(), c.want_open);
         }
+    }
+
+    // The texts the windows name are in the program's resource files: the
+    // Results context menu and the Find bar as built, and the keys of the
+    // Viewer's menus, toolbar, lookup dialogs and message boxes by kind.
+    void everyTextTheWindowsNameIsInTheResourceFiles()
+    {
+        const std::string saved_base = sysdirs.base;
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        l10n.cache.clear();
+        const QRegularExpression key("^[A-Z][A-Z0-9_]+(\\.WIN)?$");
+        {
+            TextWindow w(TEXTWIN_RESULTS);
+            w.show();
+            tw_feed(&w, "some output\n");
+            w.selectAll();
+            QMenu menu;
+            w.fillContextMenu(&menu);
+            QStringList shown;
+            for (QAction *a : menu.actions())
+                if (!a->isSeparator()) shown << a->text().section(QLatin1Char('\t'), 0, 0);
+            QVERIFY(shown.size() >= 9);
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                if (auto *l = qobject_cast<QLabel *>(c)) shown << l->text();
+                if (auto *b = qobject_cast<QAbstractButton *>(c)) shown << b->text();
+            }
+            for (const QString &t : shown) QVERIFY2(!key.match(t).hasMatch(), qPrintable(t));
+        }
+        struct kind_keys {
+            const char *kind;
+            std::vector<const char *> keys;
+        };
+        const kind_keys named[] = {
+            {"menu",
+             {"FILE", "EDIT", "VIEWER_HISTORY", "HELP", "FILE_NEW_WINDOW", "FILE_NEW_TAB", "FILE_OPEN", "FILE_CLOSE",
+              "WINDOW_VIEWER_CLOSE_ALL", "FILE_PRINT", "FILE_EXIT", "EDIT_COPY", "EDIT_COPY_TABLE", "EDIT_COPY_HTML",
+              "EDIT_COPY_PICTURE", "EDIT_SELECT_ALL", "EDIT_FIND", "EDIT_FIND_NEXT", "EDIT_PREFERENCES",
+              "EDIT_CLEAR_RESULTS", "POPUP_FONT", "VIEWER_HISTORY_BACK", "VIEWER_HISTORY_FORWARD",
+              "VIEWER_HISTORY_RELOAD", "HELP_ADVICE", "HELP_CONTENTS", "HELP_SEARCH", "HELP_SEARCH_COMMAND",
+              "HELP_NEWS", "HELP_WHATSNEW", "HELP_RESOURCES", "HELP_ZT_USER", "POPUP_OPEN_LINK_IN_NEW_WIN",
+              "POPUP_OPEN_LINK_IN_NEW_TAB", "POPUP_OPEN_NEW_TAB", "POPUP_DIALOG", "POPUP_ALSO_SEE", "POPUP_JUMP_TO",
+              "POPUP_SEARCH_ALL", "POPUP_SEARCH_DOCS_FAQS", "POPUP_SEARCH_NET"}},
+            {"ui_core",
+             {"FN_UNTITLED", "VIEWER_TB_BACK", "VIEWER_TB_FORWARD", "VIEWER_TB_RELOAD_PAGE", "VIEWER_TB_PRINT",
+              "VIEWER_TB_FIND_TEXT", "VIEWER_TB_COMMAND", "VIEWER_TB_SEARCH", "FIND_LBL_FIND", "FIND_LBL_PREVIOUS",
+              "FIND_LBL_NEXT", "FIND_LBL_HIGHLIGHT", "FIND_LBL_MATCH_CASE"}},
+            {"ui_ex",
+             {"BTN_BROWSE", "FILE_TYPE_KMCL", "FILE_TYPE_LOG", "FILE_TYPE_ADO_FILES", "FILE_TYPE_TXT_FILES",
+              "FILE_TYPE_KRHLP", "KEYWORD_SRCH_TITLE", "KEYWORD_SRCH_LBL_KEYWORDS", "KEYWORD_SRCH_RAD_SEARCH_ALL",
+              "KEYWORD_SRCH_RAD_SEARCH_DOCS", "KEYWORD_SRCH_RAD_SEARCH_NET", "LOOKUP_TITLE_KORVA_COMMAND",
+              "LOOKUP_LBL_COMMAND", "LOOKUP_TITLE_SEARCH_INSTALLED_PROGRAMS", "LOOKUP_LBL_SEARCH_FOR",
+              "LOOKUP_TITLE_CHOOSE_DOWNLOAD_SITE", "LOOKUP_TITLE_CHOOSE_OFFICIAL_UPDATE_SITE",
+              "LOOKUP_LBL_SITE_URL_OR_FOLDER", "LOOKUP_TITLE_CHOOSE_FILE_TO_VIEW", "LOOKUP_LBL_FILE_OR_URL",
+              "VIEWER_MSGBOX_KORVA_BUSY_1", "VIEWER_MSGBOX_KORVA_BUSY_2", "VIEWER_MSGBOX_KORVA_BUSY_EDITING_GRAPH",
+              "VIEWER_MSGBOX_CONFIRM_UNINSTALL_PACKAGE", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1",
+              "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2", "VIEWER_MSGBOX_NO_ENTRIES_FOUND_FMT"}},
+        };
+        for (const kind_keys &k : named)
+            for (const char *name : k.keys) {
+                char text[256];
+                l10n_text(k.kind, name, text, sizeof text);
+                QVERIFY2(std::strcmp(text, name) != 0 && text[0] != '\0',
+                         qPrintable(QString("%1 %2").arg(k.kind, name)));
+            }
+        sysdirs.base = saved_base;
+        l10n.cache.clear();
     }
 
     void defaultSizesFollowTheFontPreset()

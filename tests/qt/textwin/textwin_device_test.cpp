@@ -6,7 +6,9 @@
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -16,9 +18,16 @@
 #include "kernel/output/results_window.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
+#include "ui/mainframe/cmd_edit.h"
 #include "ui/textwin/results_device.h"
+
+// A window of the Data Editor's class, as the pause looks for it.
+class CDataEditor : public QWidget {
+    Q_OBJECT
+};
 
 class TextwinDeviceTest : public QObject {
     Q_OBJECT
@@ -70,6 +79,67 @@ private slots:
         kbd_push_char('x');
         QCOMPARE(results.feed(recs[0].data(), KMCL_EV_MORE), int32_t(' '));
         kbd_ring_detach(ring);
+    }
+
+    // Each reason the Results window's pause has for answering at once, on
+    // its own; with none the pause waits for a key.
+    void moreAnswersAtOnceForEachReason()
+    {
+        QWidget main;
+        main.setObjectName(QStringLiteral("mainFrame"));
+        app_link.main_frame = &main;
+        main.show();
+        TextWindow w(TEXTWIN_RESULTS, &main);
+        w.show();
+        CCmdEdit cmd;
+        gui_command_window_attach(&cmd);
+        static char ring[64];
+        kbd_ring_attach(ring, sizeof ring);
+        CDataEditor editor;
+
+        struct reason {
+            const char *name;
+            bool at_once;
+            std::function<void()> set, reset;
+        };
+        const std::vector<reason> reasons = {
+            {"none", false, [] {}, [] {}},
+            {"starting up", true, [] { ksettings.starting_up = 1; }, [] { ksettings.starting_up = 0; }},
+            {"batch", true, [] { ksettings.batch_mode = 1; }, [] { ksettings.batch_mode = 0; }},
+            {"hidden", true, [&] { w.hide(); }, [&] { w.show(); }},
+            {"main minimised", true, [&] { main.showMinimized(); }, [&] { main.showNormal(); }},
+            {"key waiting", true, [] { kbd_push_char('x'); }, [] { kbd_ring.read_pos = kbd_ring.write_pos; }},
+            {"command typed", true, [&] { cmd.setText(QStringLiteral("regress y x")); }, [&] { cmd.setText(QString()); }},
+            {"command below the first line", false, [&] { cmd.setText(QStringLiteral("\nlater")); },
+             [&] { cmd.setText(QString()); }},
+            {"data editor active", true,
+             [&] {
+                 editor.show();
+                 editor.activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(&editor));
+             },
+             [&] { editor.hide(); }},
+            {"data editor behind the main window", false,
+             [&] {
+                 editor.show();
+                 main.activateWindow();
+                 QVERIFY(QTest::qWaitForWindowActive(&main));
+             },
+             [&] { editor.hide(); }},
+        };
+        for (const reason &r : reasons) {
+            r.set();
+            QVERIFY2(w.moreAnswersAtOnce() == r.at_once, r.name);
+            r.reset();
+        }
+        // A Viewer never pauses, whatever the state.
+        TextWindow viewer(TEXTWIN_VIEWER, &main);
+        viewer.show();
+        QVERIFY(viewer.moreAnswersAtOnce());
+
+        kbd_ring_detach(ring);
+        gui_command_window_attach(nullptr);
+        app_link.main_frame = nullptr;
     }
 
     void resultsWidthAndPageFollowTheWindow()

@@ -4,13 +4,19 @@
 // all Viewers past one that refuses.
 #include "kernel/interp/settings/l10n_texts.h"
 
+#include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest>
 
 #include "tests/qt/viewer/viewer_fixture.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
+#include "kernel/winhost/window/app_link.h"
 #include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_schemes.h"
+#include "tests/qt/textwin/textwin_helpers.h"
 
 namespace {
 
@@ -264,6 +270,112 @@ private slots:
         QCOMPARE(w->history->current, 0);
         QCOMPARE(w->history->last, 0);
         QCOMPARE(ViewerPrefManager::Instance().GetIntRaw("linewidth", 0), w->line_width);
+    }
+
+    // The status bar: the message pane, then CAP, NUM and OVR; OVR follows
+    // the Insert key's toggle in every frame.
+    void theStatusBarsIndicators()
+    {
+        ViewerFrame *f = open_help("t1");
+        QVERIFY(f);
+        ViewerPrefManager::Instance().WriteIntRaw("NewWindowAsTab", 0);
+        viewer_tw *w2 = textwin_new_viewer();
+        w2->force_new_window = 1;
+        QVERIFY(viewer_open_topic(w2, "t2", 12));
+        auto *g = static_cast<ViewerFrame *>(w2->frame);
+        QVERIFY(g && g != f);
+        QList<QLabel *> panes = f->statusBar()->findChildren<QLabel *>(QRegularExpression("^indicator"));
+        std::sort(panes.begin(), panes.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QStringList texts;
+        for (QLabel *l : panes) texts << l->text();
+        QCOMPARE(texts, QStringList({"CAP", "NUM", "OVR"}));
+        const bool before = viewer_insert_toggled();
+        for (bool expect : {!before, before}) {
+            QTest::keyClick(f, Qt::Key_Insert);
+            QCOMPARE(f->ovr_pane->isEnabled(), expect);
+            QCOMPARE(g->ovr_pane->isEnabled(), expect);
+        }
+        QVERIFY(!f->caps_pane->isEnabled() && !f->num_pane->isEnabled());
+    }
+
+    // A link's status text is its command, by the link's kind: from the
+    // pointer over a link on a page, and for each kind as the table gives.
+    void aLinksStatusTextByItsKind()
+    {
+        viewer_write("linked.krhlp", "{kmcl}\n{help anova:The anova page}\n");
+        ViewerFrame *f = open_help("linked");
+        QVERIFY(f);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        TextWindow *t = f->active_view()->text;
+        const textwin *r = t->record();
+        // The page's second line is the link.
+        const QPoint on_link(r->left_margin + 3 * r->cell_width + 1, r->top_margin + r->cell_height * 3 / 2);
+        QCOMPARE(tw_line(t, 2), std::string("The anova page"));
+        QTest::mouseMove(t, on_link);
+        QTRY_COMPARE(f->statusBar()->currentMessage(), QString("help anova"));
+        QTest::mouseMove(t, QPoint(r->left_margin + 60 * r->cell_width, r->top_margin + 5 * r->cell_height));
+        QTRY_COMPARE(f->statusBar()->currentMessage(), QString());
+
+        viewer_tw *w = f->active_record();
+        struct {
+            int kind;
+            const char *text, *shown;
+        } cases[] = {{12, "regress", "help regress"}, {19, "a.log", "view a.log"}, {14, "ols", "search ols"},
+                     {23, "display 1", "display 1"},  {8, "", "clear --more-- condition"}, {-1, "x", ""}};
+        for (const auto &c : cases) {
+            viewer_history_command(w, c.text, c.kind, 0);
+            QCOMPARE(f->statusBar()->currentMessage(), QString(c.shown));
+        }
+        // Panes 1 and 2 are not the Viewer's; its pane 0 keeps its text.
+        viewer_history_command(w, "log on (text)", -1, 1);
+        QCOMPARE(f->statusBar()->currentMessage(), QString());
+        // The Results window's link texts go to the main window's status bar.
+        static std::string main_status;
+        app_link.status_text = [](const char *text) { main_status = text; };
+        viewer_history_command(nullptr, "regress", 12, 0);
+        QCOMPARE(main_status, std::string("help regress"));
+        app_link.status_text = nullptr;
+    }
+
+    // The template's colours and line gap reach the open Viewers, which
+    // measure their rows again; resetting the window preferences takes the
+    // template and the Viewers back to scheme 0 and line gap 0 (1 for the
+    // Results).
+    void theTemplateGoesToOpenViewersAndResetsToScheme0()
+    {
+        ViewerFrame *f = open_help("t1");
+        QVERIFY(f);
+        TextWindow *t = f->active_view()->text;
+        textwin *tpl = viewer_template_text();
+        const int cell = t->record()->cell_height - t->record()->line_gap;
+        tpl->scheme = 2;   // "Classic": a black background
+        tpl->line_gap = 4;
+        textwin_make_brushes(tpl);
+        viewer_for_each(viewer_apply_template);
+        QCOMPARE(t->record()->scheme, 2);
+        QCOMPARE(t->record()->line_gap, 4);
+        QCOMPARE(t->record()->cell_height, cell + 4);
+        QCOMPARE(t->record()->pens[0].color, textwin_rgb(0, 0, 0));
+        QCOMPARE(tpl->scheme, 2);
+
+        viewer_reset_all_schemes();
+        for (const textwin *r : {static_cast<const textwin *>(tpl), static_cast<const textwin *>(t->record())}) {
+            QCOMPARE(r->scheme, 0);
+            QCOMPARE(r->line_gap, 0);
+            QCOMPARE(r->pens[0].color, textwin_rgb(255, 255, 255));
+        }
+        QCOMPARE(t->record()->cell_height, cell);
+        TextWindow results(TEXTWIN_RESULTS);
+        results.record()->scheme = 3;
+        results.record()->line_gap = 5;
+        viewer_reset_scheme(results.record());
+        QCOMPARE(results.record()->scheme, 0);
+        QCOMPARE(results.record()->line_gap, 1);
     }
 
     void closingAllSkipsAFrameThatRefuses()

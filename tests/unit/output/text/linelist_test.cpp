@@ -173,4 +173,58 @@ TEST(LineList, RandomSizesKeepAContiguousTailThatReadsBackInAnyOrder)
     linelist_free(s);
 }
 
+// The first kept line against a map of the ring's 8-byte slots kept beside
+// it: every record whose header slot a later record, the end marker after
+// it or a wrap marker has written over is gone, and no other. Runs of like
+// sizes (one drop per append), of mixed sizes (none, one or several) and
+// of records near the ring's size, in rings of several sizes.
+TEST(LineList, FirstKeptLineFollowsTheOverwrittenHeaders)
+{
+    struct run_case {
+        int32_t ring, shortest, longest, count;
+    };
+    const run_case cases[] = {
+        {1000, 40, 48, 2000},    // like sizes
+        {4000, 1, 300, 5000},    // mixed
+        {10240, 1, 2000, 3000},  // from tiny to a fifth of the ring
+        {1000, 900, 970, 50},    // each record all but fills the ring
+        {204800, 30, 90, 20000},
+    };
+    for (const run_case &c : cases) {
+        SCOPED_TRACE(c.ring);
+        std::mt19937 rng(77);
+        std::uniform_int_distribution<int> len(c.shortest, c.longest);
+        linelist *s = scrollback_new(c.ring);
+        ASSERT_NE(s, nullptr);
+        const int32_t slots = s->capacity / 8;
+        std::vector<int32_t> header_of(static_cast<size_t>(slots), 0);   // record whose header is there
+        int32_t gone = 0;   // the highest record number written over
+        auto write_over = [&](int32_t from, int32_t to) {   // slots [from, to)
+            for (int32_t k = from; k < to && k < slots; ++k) {
+                if (header_of[(size_t)k] > gone) gone = header_of[(size_t)k];
+                header_of[(size_t)k] = 0;
+            }
+        };
+        std::vector<std::string> all(1);
+        for (int n = 1; n <= c.count; ++n) {
+            all.push_back(rec(n, len(rng)));
+            const std::string &r = all.back();
+            const int32_t before = s->write;
+            ASSERT_EQ(append(s, r), n);
+            const int32_t size = 8 + (((int32_t)r.size() + 7) & ~7);
+            const int32_t at = s->write - size;   // where the record went
+            if (at != before) write_over(before / 8, before / 8 + 1);   // the wrap marker
+            write_over(at / 8, (at + size) / 8 + 1);   // the record and the end marker
+            header_of[(size_t)(at / 8)] = n;
+            ASSERT_EQ(s->first_line, gone + 1) << "after record " << n;
+            // Every kept line reads back, walking forward from the oldest
+            // (also where a record now lies at the place of the last wrap).
+            if (c.ring <= 10240 || n % 97 == 0)
+                for (int32_t k = s->first_line; k < s->next_line; ++k)
+                    ASSERT_EQ(fetched(s, k), all[(size_t)k]) << "line " << k << " after record " << n;
+        }
+        linelist_free(s);
+    }
+}
+
 }  // namespace
