@@ -77,17 +77,27 @@ int main(int argc, char **argv)
     results_device_attach(&w);
     kmcl_stream *s = out_state.results_stream;
 
-    const double t_device = best_time(argc > 1 && std::strcmp(argv[1], "device") == 0 ? 30 : 3, [&] {
-        for (int k = 0; k < N; ++k) s->line_callback(s->device_data, recs[(size_t)(k % 1000)].data(), KMCL_EV_LINE);
-    });
+    // The device repaints the window about every 16 ms while output runs,
+    // and one round of 1,000,000 lines takes about as long: a single round
+    // holds a repaint or not by chance. So both loops run in interleaved
+    // rounds and each is the mean of its rounds, repaints counted at the
+    // rate they come.
     byte_ring ring;
     ring.area.resize(204800);
-    const double t_hand = best_time(3, [&] {
+    const int rounds = argc > 1 && std::strcmp(argv[1], "device") == 0 ? 30 : 10;
+    double sum_device = 0, sum_hand = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < N; ++k) s->line_callback(s->device_data, recs[(size_t)(k % 1000)].data(), KMCL_EV_LINE);
+        sum_device += seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
         for (int k = 0; k < N; ++k) {
             const auto &r = recs[(size_t)(k % 1000)];
             ring.append(r.data(), (uint32_t)r.size());
         }
-    });
+        sum_hand += seconds_since(t0);
+    }
+    const double t_device = sum_device / rounds, t_hand = sum_hand / rounds;
     // End to end: the same text through the stream's renderer as well.
     std::string text;
     const bool device_only = argc > 1 && std::strcmp(argv[1], "device") == 0;
