@@ -47,7 +47,6 @@ int pen_of(uint16_t style)
     return (k == 0 || k == 3) ? 3 : k;
 }
 
-bool is_drawing_byte(unsigned char b) { return (b >= 1 && b <= 8) || b == '+' || b == '-' || b == '|'; }
 
 // Whether a cell is in the selection (normalised, columns ordered on one
 // line; a negative last column reaches the end of the line).
@@ -125,13 +124,19 @@ void TextWindow::paintInto(QPainter &p, const QRect &rect)
 void TextWindow::drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing)
 {
     const unsigned char b = (unsigned char)ch[0];
-    if (!drawing || nbytes != 1 || !is_drawing_byte(b)) {
+    if (!drawing || nbytes != 1 || !textwin_is_drawing_byte(b)) {
         p.drawText(x, y + ascent_, QString::fromUtf8(ch, nbytes));
         return;
     }
     const int cw = rec_.cell_width;
     const int left = x, right = x + cw - 1, top = y, bottom = y + rec_.cell_height - 1;
-    const int xm = x + cw / 2, ym = y + rec_.font_height / 2;
+    textwin_draw_box(p, b, left, right, top, bottom, x + cw / 2, y + rec_.font_height / 2);
+}
+
+bool textwin_is_drawing_byte(unsigned char b) { return (b >= 1 && b <= 8) || b == '+' || b == '-' || b == '|'; }
+
+void textwin_draw_box(QPainter &p, unsigned char b, int left, int right, int top, int bottom, int xm, int ym)
+{
     auto h = [&](int x0, int x1) { p.drawLine(x0, ym, x1, ym); };
     auto v = [&](int y0, int y1) { p.drawLine(xm, y0, xm, y1); };
     switch (b) {

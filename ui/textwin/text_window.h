@@ -33,6 +33,14 @@ class QScrollBar;
 class QTimer;
 class TextFindBar;
 
+// Whether a byte of a line-drawing run is drawn as lines: the corners 1-8
+// and "+", "-", "|".
+bool textwin_is_drawing_byte(unsigned char b);
+// Draws line-drawing byte b as lines in the cell from left to right and top
+// to bottom, its strokes crossing at (xm, ym). Used by the window and the
+// printed page alike.
+void textwin_draw_box(QPainter &p, unsigned char b, int left, int right, int top, int bottom, int xm, int ym);
+
 class TextWindow : public QWidget {
     Q_OBJECT
 public:

@@ -51,8 +51,6 @@ int char_len(const char *p, int left)
     return n < 1 ? 1 : n;
 }
 
-bool is_drawing_byte(unsigned char b) { return (b >= 1 && b <= 8) || b == '+' || b == '-' || b == '|'; }
-
 // A flag of the settings: on when absent, empty or a number above 0.
 bool read_flag(const char *section, const char *key)
 {
@@ -316,23 +314,8 @@ void print_draw_chars(print_job *job, int x, int y, const char *text, int nbytes
         const int k = char_len(text + i, nbytes - i);
         const int x0 = x + cw * col;
         const unsigned char b = (unsigned char)text[i];
-        if (drawing && k == 1 && is_drawing_byte(b)) {
-            const int x1 = x0 + cw, mx = x0 + cw / 2, my = y + lh / 2, bottom = y + lh - 1;
-            auto h = [&](int a, int c) { p.drawLine(a, my, c, my); };
-            auto v = [&](int a, int c) { p.drawLine(mx, a, mx, c); };
-            switch (b) {
-            case 1: h(x0, x1); v(my, bottom); break;
-            case 2: h(x0, x1); v(y, my); break;
-            case 3: v(y, bottom); h(mx, x1); break;
-            case 4: v(y, bottom); h(x0, mx); break;
-            case 5: h(x0, mx); v(y, my); break;
-            case 6: v(y, my); h(mx, x1); break;
-            case 7: h(x0, mx); v(my, bottom); break;
-            case 8: h(mx, x1); v(my, bottom); break;
-            case '+': h(x0, x1); v(y, bottom); break;
-            case '-': h(x0, x1); break;
-            case '|': v(y, bottom); break;
-            }
+        if (drawing && k == 1 && textwin_is_drawing_byte(b)) {
+            textwin_draw_box(p, b, x0, x0 + cw, y, y + lh - 1, x0 + cw / 2, y + lh / 2);
         } else {
             p.drawText(x0, y + job->ascent, QString::fromUtf8(text + i, k));
         }
