@@ -41,6 +41,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
+#include "ui/viewer/viewer_links.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case 157: save_window_prefs(); break;
     case 175: f->FocusNextPane(true); break;
     case 176: f->FocusNextPane(false); break;
-    default: break;
+    default: viewer_special_topic((int)number); break;
     }
     return 0;
 }

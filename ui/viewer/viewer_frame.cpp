@@ -654,6 +654,8 @@ void ViewerFrame::build_menus()
             else open(nullptr, t, 12);
         };
     };
+    help->addAction(menu_text("HELP_PDF_DOC"), this, [] { viewer_special_topic(117); });
+    help->addSeparator();
     help->addAction(menu_text("HELP_ADVICE"), this, topic("advice"));
     help->addAction(menu_text("HELP_CONTENTS"), this, topic("contents"));
     help->addAction(menu_text("HELP_SEARCH"), this, [this] { open(active_record(), "", 5); });

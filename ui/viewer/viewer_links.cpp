@@ -14,6 +14,7 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kavu_cmd.h"
+#include "kernel/output/log/log_records.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/window/app_link.h"
@@ -288,6 +289,43 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
     }
     end_on(w);
     return shown;
+}
+
+bool viewer_special_topic(int id)
+{
+    struct topic {
+        int id;
+        const char *text;
+        int kind;
+    };
+    // Kind 12 is a help page; 7, 5 and 2 the view, search and command
+    // lookup dialogs; 17 the update page; 20 the news.
+    static const topic topics[] = {
+        {96, "", 7},          {118, "", 7},           {119, "advice", 12},         {120, "contents", 12},
+        {121, "", 5},         {122, "", 2},           {123, "whatsnew", 12},       {124, "", 17},
+        {125, "net_mnu", 12}, {126, "news", 20},      {177, "sem", 12},            {184, "dta_contents", 12},
+        {188, "sempath_examples", 12}, {345, "resources", 12}, {33111, "graph_editor", 12}, {35599, "advice", 12},
+    };
+    const topic *t = nullptr;
+    for (const topic &c : topics)
+        if (c.id == id) t = &c;
+    if (!t && id != 117 && id != 174) return false;
+    if (viewer_links.link_running) return true;
+    if (id == 117 || id == 174) {
+        // The manuals open in the PDF reader, not in a Viewer.
+        if (id == 117) viewer_open_manual("i.pdf", "iCONTENTS", 2);
+        else viewer_open_manual("sem.pdf", "semBuilder", 2);
+        return true;
+    }
+    viewer_tw *w = textwin_new_viewer();
+    if (!w) return true;
+    // Viewing a file offers the open log's name this once.
+    const bool offer_log = t->kind == 7 && logs.unnamed.fd != 0;
+    const std::string remembered = viewer_lookup.file;
+    if (offer_log) viewer_lookup.file = logs.unnamed.filename;
+    viewer_open_topic(w, t->text, t->kind);
+    if (offer_log) viewer_lookup.file = remembered;
+    return true;
 }
 
 bool viewer_open_topic(viewer_tw *w, const char *text, int kind)

@@ -31,6 +31,11 @@ std::string viewer_link_description(const char *text, int kind);
 // no record it is the Results window's, for the main window's status bar
 // (pane 0) or the Results status panes (1 and 2).
 void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane);
+// The topics of the Help and File menus by command id (the help pages, the
+// lookup dialogs, the news and update pages, the PDF manuals): each but
+// the manuals in a new Viewer. True when the id names one (while a link is
+// being followed it is only taken, nothing happens); false for any other.
+bool viewer_special_topic(int id);
 // The message box of a link refused while the kernel is busy.
 void viewer_busy_box(viewer_tw *w);
 // True when the kernel waits for a line at the interactive Kavu prompt.

@@ -101,6 +101,36 @@ private slots:
         QCOMPARE(active->title, std::string("help t4"));
     }
 
+    void helpMenuTopicsOpenInANewViewer()
+    {
+        viewer_write("advice.krhlp", "{kmcl}\nThe advice page.\n");
+        viewer_write("resources.krhlp", "{kmcl}\nThe resources page.\n");
+        auto viewers = [] {
+            std::vector<viewer_tw *> all;
+            viewer_for_each([&](viewer_tw *w) { all.push_back(w); });
+            return all;
+        };
+        struct {
+            int id;
+            const char *title;
+        } cases[] = {{119, "help advice"}, {345, "help resources"}, {35599, "help advice"}};
+        for (const auto &c : cases) {
+            const size_t before = viewers().size();
+            QVERIFY(viewer_special_topic(c.id));
+            const auto after = viewers();
+            QCOMPARE(after.size(), before + 1);
+            QCOMPARE(viewer_active_record()->title, std::string(c.title));
+        }
+        // An id without a topic is not taken; while a link runs a topic is
+        // taken and nothing opens.
+        const size_t before = viewers().size();
+        QVERIFY(!viewer_special_topic(999));
+        viewer_links.link_running = true;
+        QVERIFY(viewer_special_topic(120));
+        viewer_links.link_running = false;
+        QCOMPARE(viewers().size(), before);
+    }
+
     void manualsUnknownKindsAndDialogs()
     {
         viewer_tw *w = textwin_new_viewer();
