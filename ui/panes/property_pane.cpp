@@ -38,6 +38,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/vallabels/vl_manage_dlg.h"
 
 const char PROP_NONE[] = "<None>";
 const char PROP_DIFFERENT[] = "<different values>";
@@ -555,6 +556,7 @@ void CDataPropertyPane::Reload(bool read_only)
     const std::vector<int32_t> sel = selection_;
     FillVariables(model_, sel.data(), (int)sel.size());
     Refresh();
+    gui_vlabel_manager_refresh(this);
     if (gui_prop_dialogs.refresh)
         gui_prop_dialogs.refresh();
 }
@@ -712,8 +714,8 @@ int CDataPropertyPane::OnButton(int id)
     if (id == PROP_VAR_VALLAB) {
         if (interp.busy)
             dlg_msg_busy(static_cast<dlg_window>(this));
-        else if (gui_prop_dialogs.value_label_manager)
-            gui_prop_dialogs.value_label_manager(this);
+        else
+            gui_vlabel_manager_open(this);
         return 1;
     }
     if (id == PROP_VAR_NOTES) {

@@ -36,6 +36,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/vallabels/vl_manage_dlg.h"
 
 namespace {
 
@@ -905,6 +906,7 @@ void refresh_data_dialogs()
 {
     if (refresh_vars)
         refresh_vars->UpdateProperties();
+    gui_vlabel_manager_refresh(refresh_props);
     if (gui_prop_dialogs.refresh)
         gui_prop_dialogs.refresh();
 }

@@ -21,6 +21,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_print.h"
 #include "ui/varmanage/var_prop_dlg.h"
@@ -225,8 +226,10 @@ namespace {
 
 void refresh_varmgr()
 {
-    if (CVariableEditor *w = gui_find_varmgr())
+    if (CVariableEditor *w = gui_find_varmgr()) {
         w->Refresh();
+        gui_vlabel_manager_refresh(w);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
 
@@ -409,9 +410,7 @@ void CVarPropDlg::OnManageValueLabels()
         dlg_msg_busy(static_cast<dlg_window>(f));
         return;
     }
-    // The value-label manager is another window's; without it nothing opens.
-    if (gui_prop_dialogs.value_label_manager)
-        gui_prop_dialogs.value_label_manager(this);
+    gui_vlabel_manager_open(f);
 }
 
 void CVarPropDlg::OnManageNotes()

@@ -1,0 +1,869 @@
+// The value-label manager, the set editor and the single value editor:
+// the shared texts and checks over tables of cases, and each dialog's
+// commands read back from the keyboard ring, run by the kernel's label
+// command, and shown again by the refresh after the command.
+#include <QtTest>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+
+#include "kernel/data/store/varname.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/winhost/window/app_link.h"
+#include "tests/qt/qt_test_util.h"
+#include "tests/qt/varmanage/vm_fixture.h"
+#include "ui/panes/property_pane.h"
+#include "ui/services/gui_services.h"
+#include "ui/vallabels/vl_commands.h"
+#include "ui/vallabels/vl_manage_dlg.h"
+#include "ui/vallabels/vl_value_edit_dlg.h"
+#include "ui/vallabels/vl_values_dlg.h"
+#include "ui/varmanage/var_editor.h"
+#include "ui/varmanage/var_prop_dlg.h"
+
+using namespace vm_test;
+
+namespace {
+
+// What waits in the keyboard ring, left in it.
+std::string queued()
+{
+    std::string out;
+    for (uint64_t p = kbd_ring.read_pos; p != kbd_ring.write_pos; p = (p + 1) % (uint64_t)kbd_ring.capacity)
+        out += kbd_ring.storage[p];
+    return out;
+}
+
+// Runs the queued lines with the refresh after each, as the main loop does.
+void run_with_refresh()
+{
+    qt_run_queued_lines([] { gui_refresh_after_command(); });
+}
+
+// A set as "value=text;..." in stored order; "<none>" when it is missing.
+std::string set_text(const char *name)
+{
+    const vlab_set *s = vlab_find(name);
+    if (!s)
+        return "<none>";
+    std::string out;
+    for (int i = 0; i < s->n; ++i)
+        out += vl_value_text(vlab_val(s)[i]) + "=" + vlab_entry_text(s, i) + ";";
+    return out;
+}
+
+QStringList captions(QTreeWidgetItem *row)
+{
+    QStringList out;
+    for (int i = 0; i < row->childCount(); ++i)
+        out << row->child(i)->text(0);
+    return out;
+}
+
+QTreeWidgetItem *set_row(CVLabelManageDlg *m, const QString &name)
+{
+    for (int i = 0; i < m->List()->topLevelItemCount(); ++i)
+        if (m->List()->topLevelItem(i)->text(0) == name)
+            return m->List()->topLevelItem(i);
+    return nullptr;
+}
+
+void select(CVLabelManageDlg *m, QTreeWidgetItem *row)
+{
+    m->List()->clearSelection();
+    if (row) {
+        m->List()->setCurrentItem(row);
+        row->setSelected(true);
+    }
+}
+
+// Acts on the modal dialog of type D that the call opens, then closes it
+// with Cancel when the action left it open.
+template <class D>
+void on_modal(const std::function<void(D *)> &act, const std::function<void()> &open)
+{
+    bool acted = false;
+    qt_when_modal([&](QWidget *w) {
+        if (auto *d = qobject_cast<D *>(w)) {
+            act(d);
+            acted = true;
+        }
+        if (w->isVisible())
+            static_cast<QDialog *>(w)->reject();
+    });
+    open();
+    QVERIFY(acted);
+}
+
+// Types a value and a text into the set editor's boxes and presses Add.
+void add_row(CVLabelValuesDlg *d, const QString &value, const QString &text)
+{
+    d->ValueBox()->setText(value);
+    d->TextBox()->setPlainText(text);
+    d->AddButton()->click();
+}
+
+QStringList rows_of(CVLabelValuesDlg *d)
+{
+    QStringList out;
+    for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
+        out << d->List()->topLevelItem(i)->text(0) + "=" + d->List()->topLevelItem(i)->text(1);
+    return out;
+}
+
+}  // namespace
+
+class VlDialogsTest : public QObject {
+    Q_OBJECT
+    CVariableEditor *win = nullptr;
+    QMainWindow *frame = nullptr;
+
+    CVLabelManageDlg *open_manager()
+    {
+        win->Panel()->OnManageValueLabels();
+        CVLabelManageDlg *m = gui_vlabel_manager_of(win);
+        return m;
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void valueTexts_data();
+    void valueTexts();
+    void valueForms_data();
+    void valueForms();
+    void setNames_data();
+    void setNames();
+    void valueOrder_data();
+    void valueOrder();
+    void defineCommands_data();
+    void defineCommands();
+
+    void managerEmpty();
+    void managerTreeAndButtons_data();
+    void managerTreeAndButtons();
+    void managerDropAndRemove_data();
+    void managerDropAndRemove();
+    void managerKeepsOpenSetsAndPosition();
+    void managerOpeners();
+
+    void setEditorCreate();
+    void setEditorNames_data();
+    void setEditorNames();
+    void setEditorEditReplace();
+    void setEditorValues();
+    void setEditorSortAndOrder();
+    void setEditorTooLong();
+
+    void valueEditorAdd_data();
+    void valueEditorAdd();
+    void valueEditorEditLineBreak();
+};
+
+void VlDialogsTest::initTestCase()
+{
+    QVERIFY(start("vl_dialogs_test"));
+    gui_services_install();
+    vlabel_install();
+    install_answers();
+    // A main window, so that the refresh after each command reaches the
+    // views.
+    frame = new QMainWindow;
+    app_link.main_frame = frame;
+    QCOMPARE(gui_varmgr_open(), 0);
+    win = gui_find_varmgr();
+    QVERIFY(win);
+    varmgr_install();
+}
+
+void VlDialogsTest::cleanupTestCase()
+{
+    gui_msgbox_hooks.run = nullptr;
+    win->close();
+    app_link.main_frame = nullptr;
+    delete frame;
+}
+
+void VlDialogsTest::init()
+{
+    QCOMPARE(run("clear\rlabel drop _all\rset obs 2\rgenerate x = 1\r"), 0);
+    gui_refresh_after_command();
+    boxes.clear();
+    press_key.clear();
+    drain();
+}
+
+void VlDialogsTest::cleanup()
+{
+    for (QWidget *owner : {static_cast<QWidget *>(win), static_cast<QWidget *>(frame)})
+        if (CVLabelManageDlg *m = gui_vlabel_manager_of(owner))
+            m->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drain();
+}
+
+// --- the shared texts and checks ---
+
+void VlDialogsTest::valueTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << 2 << "2";
+    QTest::newRow("negative") << -3 << "-3";
+    QTest::newRow("million") << 1000000 << "1000000";
+    QTest::newRow(".a") << VLAB_CODE_DOT + 1 << ".a";
+    QTest::newRow(".z") << VLAB_CODE_DOT + 26 << ".z";
+    QTest::newRow(".") << VLAB_CODE_DOT << ".";
+}
+
+void VlDialogsTest::valueTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(vl_value_text(code)), text);
+}
+
+void VlDialogsTest::valueForms_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("code");
+    QTest::newRow("integer") << "1" << true << 1;
+    QTest::newRow("leading zero") << "01" << true << 1;
+    QTest::newRow("negative") << "-3" << true << -3;
+    QTest::newRow("decimal: its integer part") << "1.5" << true << 1;
+    QTest::newRow("negative decimal") << "-2.7" << true << -2;
+    QTest::newRow("exponent") << "1e3" << true << 1000;
+    QTest::newRow("d exponent") << "1d1" << true << 10;
+    QTest::newRow(".a") << ".a" << true << VLAB_CODE_DOT + 1;
+    QTest::newRow(".b") << ".b" << true << VLAB_CODE_DOT + 2;
+    QTest::newRow(".z") << ".z" << true << VLAB_CODE_DOT + 26;
+    QTest::newRow("dot alone") << "." << false << 0;
+    QTest::newRow("capital letter") << ".A" << false << 0;
+    QTest::newRow("two letters") << ".ab" << false << 0;
+    QTest::newRow("word") << "a" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("two numbers") << "1 2" << false << 0;
+}
+
+void VlDialogsTest::valueForms()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, ok);
+    QFETCH(int, code);
+    const std::string v = value.toStdString();
+    QCOMPARE(vl_value_form_ok(v), ok);
+    if (ok)
+        QCOMPARE(vl_value_code(v), code);
+}
+
+void VlDialogsTest::setNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("32 characters") << QString(32, 'a') << true;
+    QTest::newRow("33 characters") << QString(33, 'a') << false;
+    QTest::newRow("32 letters of two bytes") << QString(32, QChar(0xE9)) << true;
+    QTest::newRow("underscore first") << "_x" << true;
+    QTest::newRow("accented letter") << QString::fromUtf8("é") << true;
+    QTest::newRow("another script") << QString::fromUtf8("ключ") << true;
+    QTest::newRow("hyphen") << "a-b" << false;
+    QTest::newRow("full stop") << "a.b" << false;
+    QTest::newRow("digit first") << "1a" << false;
+    QTest::newRow("blank") << "a b" << false;
+    QTest::newRow("line feed") << "a\nb" << false;
+    QTest::newRow("backquote") << "a`b" << false;
+    QTest::newRow("dollar") << "a$b" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void VlDialogsTest::setNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ok);
+    QCOMPARE(vl_name_valid(name.toStdString()), ok);
+}
+
+void VlDialogsTest::valueOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("2 before 10") << "2" << "10" << -1;
+    QTest::newRow("negative first") << "-5" << "3" << -1;
+    QTest::newRow("equal numbers") << "7" << "7" << 0;
+    QTest::newRow(".a after numbers") << ".a" << "99" << 1;
+    QTest::newRow(".a and .b equal") << ".a" << ".b" << 0;
+    QTest::newRow("decimal after numbers") << "1.5" << "2" << 1;
+    QTest::newRow("empty after numbers") << "" << "2" << 1;
+    QTest::newRow("beyond 32 bits saturates") << "99999999999" << ".a" << 0;
+}
+
+void VlDialogsTest::valueOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(vl_value_compare(a.toStdString(), b.toStdString()), order);
+}
+
+void VlDialogsTest::defineCommands_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "Female" << "\"Female\"" << "Female";
+    QTest::newRow("double quote: compound quotes") << "say \"hi\"" << "`\"say \"hi\"\"'" << "say \"hi\"";
+    QTest::newRow("line break: one line") << "two\nlines" << "\"two lines\"" << "two lines";
+    QTest::newRow("carriage return and line feed") << "a\r\nb" << "\"a  b\"" << "a  b";
+    QTest::newRow("dollar: no macro") << "$HOME" << "\"\\$HOME\"" << "$HOME";
+    QTest::newRow("backquote: no macro") << "`x'" << "\"\\`x'\"" << "`x'";
+}
+
+void VlDialogsTest::defineCommands()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QFETCH(QString, stored);
+    const std::string cmd = vl_cmd_define("t", {{"1", text.toStdString()}}, false);
+    QCOMPARE(QString::fromStdString(cmd), "label define t 1 " + quoted);
+    QCOMPARE(QString::fromStdString(vl_cmd_define("t", {{"1", text.toStdString()}}, true)),
+             "label define t 1 " + quoted + ", replace");
+    // The kernel stores the text as typed, on one line.
+    QCOMPARE(run(cmd + "\r"), 0);
+    QCOMPARE(QString::fromStdString(set_text("t")), "1=" + stored + ";");
+}
+
+// --- the manager ---
+
+void VlDialogsTest::managerEmpty()
+{
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QCOMPARE(m->List()->topLevelItemCount(), 0);
+    QLabel *empty = m->List()->viewport()->findChild<QLabel *>(QStringLiteral("vlabel_manager_empty"));
+    QVERIFY(empty && !empty->isHidden());
+    QCOMPARE(empty->text(), gui_text_ui_core("LBL_REPORT_EMPTY"));
+    QVERIFY(m->Button(VLM_CREATE_LABEL)->isEnabled());
+    for (int id : {VLM_EDIT_LABEL, VLM_DROP_LABEL, VLM_ADD_VALUE, VLM_EDIT_VALUE, VLM_REMOVE_VALUE})
+        QVERIFY(!m->Button(id)->isEnabled());
+    // Enter does nothing: the window stays.
+    QTest::keyClick(m, Qt::Key_Return);
+    QVERIFY(m->isVisible());
+    QCOMPARE(gui_vlabel_manager_of(win), m);
+}
+
+void VlDialogsTest::managerTreeAndButtons_data()
+{
+    QTest::addColumn<int>("row");   // -1 none, 0 the set, 1 its first value
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("nothing selected") << -1 << "00000";
+    QTest::newRow("set row") << 0 << "11100";
+    QTest::newRow("value row") << 1 << "00111";
+}
+
+void VlDialogsTest::managerTreeAndButtons()
+{
+    QFETCH(int, row);
+    QFETCH(QString, enabled);
+    QCOMPARE(run("label define sex 1 \"Male\" 2 \"Female\" .a \"refused\"\rlabel define Agree 1 \"yes -- sure\"\r"),
+             0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    // Sets in caption order without regard to case; values in stored order.
+    QCOMPARE(m->List()->topLevelItem(0)->text(0), QStringLiteral("Agree"));
+    QCOMPARE(m->List()->topLevelItem(1)->text(0), QStringLiteral("sex"));
+    QCOMPARE(captions(set_row(m, "sex")), QStringList({"1 -- Male", "2 -- Female", ".a -- refused"}));
+    QCOMPARE(captions(set_row(m, "Agree")), QStringList({"1 -- yes -- sure"}));
+    QTreeWidgetItem *sex = set_row(m, "sex");
+    select(m, row < 0 ? nullptr : row == 0 ? sex : sex->child(0));
+    QString got;
+    got += m->Button(VLM_EDIT_LABEL)->isEnabled() ? '1' : '0';
+    got += m->Button(VLM_DROP_LABEL)->isEnabled() ? '1' : '0';
+    got += m->Button(VLM_ADD_VALUE)->isEnabled() ? '1' : '0';
+    got += m->Button(VLM_EDIT_VALUE)->isEnabled() ? '1' : '0';
+    got += m->Button(VLM_REMOVE_VALUE)->isEnabled() ? '1' : '0';
+    QCOMPARE(got, enabled);
+    QVERIFY(m->Button(VLM_CREATE_LABEL)->isEnabled());
+}
+
+void VlDialogsTest::managerDropAndRemove_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("child");   // -1: the set row
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("drop a set") << "sex" << -1 << "" << "label drop sex" << "<none>";
+    QTest::newRow("remove a value") << "sex" << 1 << "" << "label define sex 2 \"\", modify" << "1=Male;.a=refused;";
+    QTest::newRow("remove a .a row") << "sex" << 2 << "" << "label define sex .a \"\", modify" << "1=Male;2=Female;";
+    QTest::newRow("text with blanks: the value alone")
+        << "Agree" << 0 << "" << "label define Agree 3 \"\", modify" << "";
+    QTest::newRow("No keeps the set") << "sex" << -1 << "BTN_NO" << "" << "1=Male;2=Female;.a=refused;";
+}
+
+void VlDialogsTest::managerDropAndRemove()
+{
+    QFETCH(QString, set);
+    QFETCH(int, child);
+    QFETCH(QString, answer);
+    QFETCH(QString, command);
+    QFETCH(QString, after);
+    QCOMPARE(run("label define sex 1 \"Male\" 2 \"Female\" .a \"refused\"\rlabel define Agree 3 \"a b -- c\"\r"), 0);
+    gui_refresh_after_command();
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QTreeWidgetItem *row = set_row(m, set);
+    QVERIFY(row);
+    row->setExpanded(true);
+    select(m, child < 0 ? row : row->child(child));
+    const auto rows_before = m->List()->topLevelItemCount();
+    press_key = answer;
+    m->Button(child < 0 ? VLM_DROP_LABEL : VLM_REMOVE_VALUE)->click();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(QString::fromStdString(queued()), command.isEmpty() ? QString() : command + "\r");
+    run_with_refresh();
+    QCOMPARE(QString::fromStdString(set_text(set.toUtf8().constData())), after);
+    // The refresh shows the kernel's sets again.
+    QCOMPARE(m->List()->topLevelItemCount(), rows_before - (after == "<none>" ? 1 : 0));
+    if (QTreeWidgetItem *again = set_row(m, set)) {
+        QCOMPARE(again->childCount(), (int)after.count(';'));
+        QVERIFY(again->isExpanded());
+    }
+}
+
+void VlDialogsTest::managerKeepsOpenSetsAndPosition()
+{
+    QCOMPARE(run("label define b 1 \"one\" 2 \"two\"\rlabel define c 5 \"five\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    set_row(m, "b")->setExpanded(true);
+    select(m, set_row(m, "b")->child(1));   // the third visible row
+    // A new set sorted first comes in collapsed; b stays open; the
+    // selection stays at the third row, now b's first value.
+    gui_submit_command("label define a 9 \"nine\"", true);
+    run_with_refresh();
+    QCOMPARE(m->List()->topLevelItem(0)->text(0), QStringLiteral("a"));
+    QVERIFY(!set_row(m, "a")->isExpanded());
+    QVERIFY(set_row(m, "b")->isExpanded());
+    QCOMPARE(m->List()->selectedItems().size(), 1);
+    QCOMPARE(m->List()->selectedItems().front()->text(0), QStringLiteral("1 -- one"));
+    // Dropping the last row moves the selection to the new last row.
+    select(m, set_row(m, "c"));
+    gui_submit_command("label drop c", true);
+    run_with_refresh();
+    QCOMPARE(m->List()->selectedItems().front()->text(0), QStringLiteral("2 -- two"));
+    // Expand All and Collapse All.
+    m->ExpandAll(true);
+    QVERIFY(set_row(m, "a")->isExpanded());
+    m->ExpandAll(false);
+    QVERIFY(!set_row(m, "b")->isExpanded());
+}
+
+void VlDialogsTest::managerOpeners()
+{
+    // The Variables Manager's panel: one manager, shown again on the
+    // second request.
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QCOMPARE(m->Owner(), static_cast<QWidget *>(win));
+    QCOMPARE(open_manager(), m);
+    // The refresh of the Variables Manager reloads its manager even when
+    // the general hook is not set.
+    auto hook = gui_refresh_views.value_label_manager;
+    gui_refresh_views.value_label_manager = nullptr;
+    gui_submit_command("label define late 1 \"one\"", true);
+    run_with_refresh();
+    gui_refresh_views.value_label_manager = hook;
+    QVERIFY(set_row(m, "late"));
+    m->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gui_vlabel_manager_of(win));
+
+    // A Properties pane opens its own; busy, it shows the busy box instead.
+    CDataPropertyPane pane(frame);
+    interp.busy = 1;
+    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    interp.busy = 0;
+    QVERIFY(!gui_vlabel_manager_of(&pane));
+    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    CVLabelManageDlg *pm = gui_vlabel_manager_of(&pane);
+    QVERIFY(pm);
+    QVERIFY(set_row(pm, "late"));
+    // The pane's reload reloads its manager.
+    QCOMPARE(run("label define later 2 \"two\"\r"), 0);
+    pane.Reload(false);
+    QVERIFY(set_row(pm, "later"));
+    pm->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gui_vlabel_manager_of(&pane));
+}
+
+// --- the set editor ---
+
+void VlDialogsTest::setEditorCreate()
+{
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QStringList rows;
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            QCOMPARE(d->windowTitle(), vm_test::text("LABEL_LBL_CREATE_LABEL"));
+            QCOMPARE(d->NameBox()->text(), d->NameHint());
+            QVERIFY(!d->NameBox()->isReadOnly());
+            // The first new row is there and its boxes are open.
+            QCOMPARE(rows_of(d), QStringList({"=" + vm_test::text("LBL_NOT_DEFINED")}));
+            QVERIFY(d->ValueBox()->isEnabled());
+            d->NameBox()->setText(QStringLiteral("grade"));
+            add_row(d, "1", "say \"hi\"");
+            add_row(d, " 2 ", "two\nlines");
+            // Each Add opens the next new row.
+            QCOMPARE(rows_of(d), QStringList({"1=say \"hi\"", "2=two\nlines", "=" + vm_test::text("LBL_NOT_DEFINED")}));
+            d->accept();
+            QVERIFY(!d->isVisible());
+        },
+        [&] { m->Button(VLM_CREATE_LABEL)->click(); });
+    // One line: compound quotes for the quote, a blank for the line break.
+    QCOMPARE(queued(), std::string("label define grade 1 `\"say \"hi\"\"' 2 \"two lines\"\r"));
+    run_with_refresh();
+    QCOMPARE(set_text("grade"), std::string("1=say \"hi\";2=two lines;"));
+    QVERIFY(set_row(m, "grade"));
+}
+
+void VlDialogsTest::setEditorNames_data()
+{
+    QTest::addColumn<QString>("name");   // "<hint>": the hint left in the box
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("hint left") << "<hint>" << "" << "LABEL_MSGBOX_LABEL_NAME_EMPTY" << "";
+    QTest::newRow("emptied") << "" << "" << "LABEL_MSGBOX_LABEL_NAME_NOT_VALID_MSGFMT" << "";
+    QTest::newRow("hyphen") << "a-b" << "" << "LABEL_MSGBOX_LABEL_NAME_NOT_VALID_MSGFMT" << "";
+    QTest::newRow("33 characters") << QString(33, 'n') << "" << "LABEL_MSGBOX_LABEL_NAME_NOT_VALID_MSGFMT" << "";
+    QTest::newRow("blank") << "a b" << "" << "LABEL_MSGBOX_LABEL_NAME_NOT_VALID_MSGFMT" << "";
+    QTest::newRow("existing, Yes: replace") << "old" << "" << "LABEL_MSGBOX_LABEL_NAME_ALREADY_DEFINE_MSGFMT"
+                                            << "label define old 4 \"four\", replace";
+    QTest::newRow("existing, No: stays") << "old" << "BTN_NO" << "LABEL_MSGBOX_LABEL_NAME_ALREADY_DEFINE_MSGFMT" << "";
+    QTest::newRow("trimmed new name") << "  fresh " << "" << "" << "label define fresh 4 \"four\"";
+}
+
+void VlDialogsTest::setEditorNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(QString, box);
+    QFETCH(QString, command);
+    QCOMPARE(run("label define old 1 \"one\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    bool stayed = false;
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            if (name != "<hint>")
+                d->NameBox()->setText(name);
+            add_row(d, "4", "four");
+            boxes.clear();
+            press_key = answer;
+            d->accept();
+            stayed = d->isVisible();
+        },
+        [&] { m->OnCreateLabel(); });
+    QCOMPARE(stayed, command.isEmpty());
+    if (box.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        const QString head = vm_test::text(box.toUtf8().constData()).section(QStringLiteral("{0}"), 0, 0);
+        QVERIFY2(boxes.front().startsWith(head) || boxes.front().contains(head), qPrintable(boxes.front()));
+    }
+    QCOMPARE(QString::fromStdString(queued()), command.isEmpty() ? QString() : command + "\r");
+    run_with_refresh();
+    if (command.contains("old"))
+        QCOMPARE(set_text("old"), std::string("4=four;"));
+    else
+        QCOMPARE(set_text("old"), std::string("1=one;"));
+}
+
+void VlDialogsTest::setEditorEditReplace()
+{
+    QCOMPARE(run("label define yn 0 \"no\" 1 \"yes\" .a \"n/a\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QTreeWidgetItem *yn = set_row(m, "yn");
+    // A double click on a set row opens the editor for it.
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            QCOMPARE(d->windowTitle(), vm_test::text("LABEL_LBL_EDIT_LABEL"));
+            QCOMPARE(d->NameBox()->text(), QStringLiteral("yn"));
+            QVERIFY(d->NameBox()->isReadOnly());
+            QCOMPARE(rows_of(d), QStringList({"0=no", "1=yes", ".a=n/a"}));
+            // The first row is loaded; Add reads Modify and is off until
+            // a box changes.
+            QCOMPARE(d->ValueBox()->text(), QStringLiteral("0"));
+            QCOMPARE(d->AddButton()->text(), vm_test::text("BTN_MODIFY"));
+            QVERIFY(!d->AddButton()->isEnabled());
+            d->TextBox()->setPlainText(QStringLiteral("No"));
+            QVERIFY(d->AddButton()->isEnabled());
+            d->AddButton()->click();
+            // Delete .a without asking.
+            d->List()->setCurrentItem(d->List()->topLevelItem(2));
+            d->DeleteButton()->click();
+            d->accept();
+        },
+        [&] {
+            select(m, yn);
+            emit m->List()->itemDoubleClicked(yn, 0);
+        });
+    QCOMPARE(queued(), std::string("label define yn 0 \"No\" 1 \"yes\", replace\r"));
+    run_with_refresh();
+    QCOMPARE(set_text("yn"), std::string("0=No;1=yes;"));
+
+    // Every row deleted: nothing to define, the dialog stays.
+    bool stayed = false;
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            while (d->List()->topLevelItemCount() > 0) {
+                d->List()->setCurrentItem(d->List()->topLevelItem(0));
+                d->DeleteButton()->click();
+            }
+            boxes.clear();
+            d->accept();
+            stayed = d->isVisible();
+            QCOMPARE(boxes, QStringList({vm_test::text("LABEL_MSGBOX_NO_LABELS_DEFINED") + "|"}));
+        },
+        [&] {
+            select(m, set_row(m, "yn"));
+            m->OnEditLabel();
+        });
+    QVERIFY(stayed);
+    QCOMPARE(queued(), std::string());
+}
+
+void VlDialogsTest::setEditorValues()
+{
+    QCOMPARE(run("label define v 1 \"one\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            d->NewButton()->click();
+            // "." alone is refused and the new row stays new.
+            boxes.clear();
+            add_row(d, ".", "dot");
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(boxes.front().startsWith(vm_test::text("LABEL_MSGBOX_INVALID_VALUE")));
+            QCOMPARE(d->List()->topLevelItemCount(), 2);
+            // 1.5 passes the dialog; .b is accepted.
+            add_row(d, "1.5", "half");
+            add_row(d, ".b", "bee");
+            // A new row with a committed row's value asks: No keeps both
+            // as they were, Yes replaces the old row.
+            boxes.clear();
+            press_key = QStringLiteral("BTN_NO");
+            add_row(d, "1", "uno");
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(rows_of(d).first(), QStringLiteral("1=one"));
+            press_key.clear();
+            d->AddButton()->click();
+            QCOMPARE(rows_of(d), QStringList({"1.5=half", ".b=bee", "1=uno", "=" + vm_test::text("LBL_NOT_DEFINED")}));
+            // 01 is not 1: no question.
+            boxes.clear();
+            add_row(d, "01", "zero one");
+            QVERIFY(boxes.isEmpty());
+            // A typed change left unapplied when the row changes: Yes
+            // applies it.
+            d->List()->setCurrentItem(d->List()->topLevelItem(0));
+            d->TextBox()->setPlainText(QStringLiteral("one and a half"));
+            d->List()->setCurrentItem(d->List()->topLevelItem(1));
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(boxes.front().startsWith(vm_test::text("LABEL_MSGBOX_SELECT_VALUE_MODIFIED")));
+            QCOMPARE(d->List()->topLevelItem(0)->text(1), QStringLiteral("one and a half"));
+            QCOMPARE(d->ValueBox()->text(), QStringLiteral(".b"));
+            d->accept();
+        },
+        [&] {
+            select(m, set_row(m, "v"));
+            m->OnEditLabel();
+        });
+    QCOMPARE(queued(),
+             std::string("label define v 1.5 \"one and a half\" .b \"bee\" 1 \"uno\" 01 \"zero one\", replace\r"));
+    // The kernel refuses 1.5; the set stays as it was.
+    run_with_refresh();
+    QCOMPARE(set_text("v"), std::string("1=one;"));
+}
+
+void VlDialogsTest::setEditorSortAndOrder()
+{
+    QCOMPARE(run("label define s 10 \"ten\" 2 \"two\" .a \"dot a\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            // Stored order is ascending.
+            QCOMPARE(rows_of(d), QStringList({"2=two", "10=ten", ".a=dot a"}));
+            d->SortBy(VLV_COL_VALUE, Qt::DescendingOrder);
+            QCOMPARE(rows_of(d), QStringList({".a=dot a", "10=ten", "2=two"}));
+            d->SortBy(VLV_COL_LABEL, Qt::AscendingOrder);
+            QCOMPARE(rows_of(d), QStringList({".a=dot a", "10=ten", "2=two"}));
+            // New drops the sort: the rows go back to their order and the
+            // new row comes last.
+            d->NewButton()->click();
+            QCOMPARE(rows_of(d).mid(0, 3), QStringList({"2=two", "10=ten", ".a=dot a"}));
+            add_row(d, "3", "three");
+            d->SortBy(VLV_COL_VALUE, Qt::AscendingOrder);
+            QCOMPARE(rows_of(d).mid(0, 4), QStringList({"2=two", "3=three", "10=ten", ".a=dot a"}));
+            d->accept();
+        },
+        [&] {
+            select(m, set_row(m, "s"));
+            m->OnEditLabel();
+        });
+    // The command keeps the order of adding, whatever the sort.
+    QCOMPARE(queued(), std::string("label define s 2 \"two\" 10 \"ten\" .a \"dot a\" 3 \"three\", replace\r"));
+    run_with_refresh();
+    QCOMPARE(set_text("s"), std::string("2=two;3=three;10=ten;.a=dot a;"));
+}
+
+void VlDialogsTest::setEditorTooLong()
+{
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    const int64_t limit = creturn_cmdlen();
+    const int per_row = 30000;
+    bool stayed = false;
+    on_modal<CVLabelValuesDlg>(
+        [&](CVLabelValuesDlg *d) {
+            d->NameBox()->setText(QStringLiteral("long"));
+            const QString text(per_row, QLatin1Char('x'));
+            for (int i = 1; (int64_t)(i - 1) * (per_row + 4) <= limit; ++i)
+                add_row(d, QString::number(i), text);
+            boxes.clear();
+            d->accept();
+            stayed = d->isVisible();
+            QCOMPARE(boxes, QStringList({"The command needed to apply this change is too long.|Use the tree-view from the "
+                                         "previous dialog box to edit or add values one at a time."}));
+        },
+        [&] { m->OnCreateLabel(); });
+    QVERIFY(stayed);
+    QCOMPARE(queued(), std::string());
+    QCOMPARE(set_text("long"), std::string("<none>"));
+}
+
+// --- the single value editor ---
+
+void VlDialogsTest::valueEditorAdd_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("new value: add") << "3" << "" << "" << "label define e 3 \"new\", add"
+                                    << "1=one;3=new;.b=bee;";
+    QTest::newRow("as typed after trimming") << " 1e0 " << "" << "LABEL_MSGBOX_VALUE_EXISTS_MSGFMT"
+                                             << "label define e 1e0 \"new\", modify" << "1=new;.b=bee;";
+    QTest::newRow("existing, Yes: modify") << "1" << "" << "LABEL_MSGBOX_VALUE_EXISTS_MSGFMT"
+                                           << "label define e 1 \"new\", modify" << "1=new;.b=bee;";
+    QTest::newRow("existing, No: stays") << "1" << "BTN_NO" << "LABEL_MSGBOX_VALUE_EXISTS_MSGFMT" << ""
+                                         << "1=one;.b=bee;";
+    QTest::newRow("1.5 finds 1; the kernel refuses") << "1.5" << "" << "LABEL_MSGBOX_VALUE_EXISTS_MSGFMT"
+                                                     << "label define e 1.5 \"new\", modify" << "1=one;.b=bee;";
+    QTest::newRow(".b found") << ".b" << "" << "LABEL_MSGBOX_VALUE_EXISTS_MSGFMT"
+                              << "label define e .b \"new\", modify" << "1=one;.b=new;";
+    QTest::newRow(".c new") << ".c" << "" << "" << "label define e .c \"new\", add" << "1=one;.b=bee;.c=new;";
+    QTest::newRow("dot refused") << "." << "" << "LABEL_MSGBOX_INVALID_VALUE" << "" << "1=one;.b=bee;";
+}
+
+void VlDialogsTest::valueEditorAdd()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, answer);
+    QFETCH(QString, box);
+    QFETCH(QString, command);
+    QFETCH(QString, after);
+    QCOMPARE(run("label define e 1 \"one\" .b \"bee\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QTreeWidgetItem *e = set_row(m, "e");
+    e->setExpanded(true);
+    bool stayed = false;
+    on_modal<CVLabelValueEditDlg>(
+        [&](CVLabelValueEditDlg *d) {
+            QVERIFY(d->Adding());
+            QCOMPARE(d->windowTitle(), vm_test::text("LABEL_LBL_ADD_VALUE"));
+            QVERIFY(!d->ValueBox()->isReadOnly());
+            d->ValueBox()->setText(value);
+            d->TextBox()->setPlainText(QStringLiteral("new"));
+            boxes.clear();
+            press_key = answer;
+            d->OkButton()->click();
+            stayed = d->isVisible();
+        },
+        [&] {
+            // Add Value on a value row adds to that row's set.
+            select(m, e->child(1));
+            m->Button(VLM_ADD_VALUE)->click();
+        });
+    QCOMPARE(stayed, command.isEmpty());
+    if (box.isEmpty()) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        const QString head = vm_test::text(box.toUtf8().constData()).section(QStringLiteral("{0}"), 0, 0);
+        QVERIFY2(boxes.front().contains(head), qPrintable(boxes.front()));
+    }
+    QCOMPARE(QString::fromStdString(queued()), command.isEmpty() ? QString() : command + "\r");
+    run_with_refresh();
+    QCOMPARE(QString::fromStdString(set_text("e")), after);
+}
+
+void VlDialogsTest::valueEditorEditLineBreak()
+{
+    QCOMPARE(run("label define e 1 \"one\" .a \"refused\"\r"), 0);
+    CVLabelManageDlg *m = open_manager();
+    QVERIFY(m);
+    QTreeWidgetItem *e = set_row(m, "e");
+    e->setExpanded(true);
+    on_modal<CVLabelValueEditDlg>(
+        [&](CVLabelValueEditDlg *d) {
+            QVERIFY(!d->Adding());
+            QCOMPARE(d->windowTitle(), vm_test::text("LABEL_LBL_EDIT_VALUE"));
+            QCOMPARE(d->ValueBox()->text(), QStringLiteral(".a"));
+            QVERIFY(d->ValueBox()->isReadOnly());
+            QCOMPARE(d->TextBox()->toPlainText(), QStringLiteral("refused"));
+            // A line break and a would-be command after it.
+            d->TextBox()->setPlainText(QStringLiteral("refused\ndrop _all"));
+            d->OkButton()->click();
+        },
+        [&] {
+            select(m, e->child(1));
+            m->Button(VLM_EDIT_VALUE)->click();
+        });
+    QCOMPARE(queued(), std::string("label define e .a \"refused drop _all\", modify\r"));
+    run_with_refresh();
+    QCOMPARE(set_text("e"), std::string("1=one;.a=refused drop _all;"));
+    QCOMPARE(run("count\r"), 0);
+    QVERIFY(varname_find_exact("x") > 0);
+    // An unchanged text still submits modify.
+    on_modal<CVLabelValueEditDlg>([&](CVLabelValueEditDlg *d) { d->OkButton()->click(); },
+                                  [&] {
+                                      select(m, set_row(m, "e")->child(0));
+                                      m->OnEditValue();
+                                  });
+    QCOMPARE(queued(), std::string("label define e 1 \"one\", modify\r"));
+}
+
+QTEST_MAIN(VlDialogsTest)
+#include "vl_dialogs_test.moc"

@@ -1,0 +1,136 @@
+// The value-label dialogs' shared texts, checks and command lines.
+#include "ui/vallabels/vl_commands.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/data/store/vlab.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/settings/creturn.h"
+#include "kernel/output/text/numfmt.h"
+#include "kernel/output/text/utf8_text.h"
+#include "kernel/winhost/window/cmd_quote.h"
+
+namespace {
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The characters no name may hold; the backquote as well, since it would
+// start a macro reference in the command that carries the name.
+constexpr const char NAME_FORBIDDEN[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.`";
+
+bool is_missing_letter(const std::string &v) { return v.size() == 2 && v[0] == '.' && v[1] >= 'a' && v[1] <= 'z'; }
+
+}  // namespace
+
+std::string vl_trim(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && is_space((unsigned char)s[b]))
+        ++b;
+    while (e > b && is_space((unsigned char)s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::string vl_cut_bytes(const std::string &s, size_t n)
+{
+    if (s.size() <= n)
+        return s;
+    size_t k = n;
+    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80)
+        --k;
+    return s.substr(0, k);
+}
+
+std::string vl_value_text(int32_t code)
+{
+    char buf[DISPLAY_BUFFER_SIZE];
+    dfmt_number_to(buf, "%10.0g", vlab_code_value(code));
+    return vl_trim(buf);
+}
+
+bool vl_value_form_ok(const std::string &value)
+{
+    if (is_missing_letter(value))
+        return true;
+    if (value.empty())
+        return false;
+    const int kind = num_text_check(value.c_str(), nullptr);
+    return kind == 0 || kind == 1;
+}
+
+int32_t vl_value_code(const std::string &value)
+{
+    if (is_missing_letter(value))
+        return VLAB_CODE_DOT + (value[1] - 'a' + 1);
+    double x = 0;
+    const char *exponent = nullptr;
+    if (num_text_check(value.c_str(), &exponent) == 1) {
+        num_from_text(&x, value.c_str());
+    } else {
+        std::string text = value;
+        if (exponent)
+            text[(size_t)(exponent - value.c_str())] = 'e';
+        x = std::atof(text.c_str());
+    }
+    // The integer part, as the set stores it; what lies outside the codes
+    // is no stored value.
+    x = std::trunc(x);
+    if (!(x >= -2147483647.0 && x <= 2147483620.0))
+        return VLAB_CODE_DOT;
+    return (int32_t)x;
+}
+
+bool vl_name_valid(const std::string &name)
+{
+    if (name.empty() || ustr_len(name.data(), (int64_t)name.size()) > 32)
+        return false;
+    for (unsigned char c : name)
+        if (is_space(c) || c < 0x20 || (c < 0x80 && std::strchr(NAME_FORBIDDEN, c)))
+            return false;
+    return name[0] == '_' || ustr_starts_with_letter(name.data(), (int64_t)name.size()) == 1;
+}
+
+int vl_value_compare(const std::string &a, const std::string &b)
+{
+    auto number = [](const std::string &s) -> long long {
+        if (int_text_check(s.c_str()) != 0)
+            return INT_MAX;
+        errno = 0;
+        long long v = std::strtoll(s.c_str(), nullptr, 10);
+        if (errno == ERANGE || v > INT_MAX)
+            return v < 0 ? INT_MIN : INT_MAX;
+        return v < INT_MIN ? INT_MIN : v;
+    };
+    const long long x = number(a), y = number(b);
+    return x == y ? 0 : (x > y ? 1 : -1);
+}
+
+std::string vl_cmd_drop(const std::string &name) { return "label drop " + name; }
+
+std::string vl_cmd_remove(const std::string &name, const std::string &value)
+{
+    return "label define " + name + " " + value + " \"\", modify";
+}
+
+std::string vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add)
+{
+    return "label define " + name + " " + value + " " + cmd_quote_text(text) + (add ? ", add" : ", modify");
+}
+
+std::string vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
+                          bool replace)
+{
+    std::string cmd = "label define " + name;
+    for (const auto &[value, text] : rows)
+        cmd += " " + value + " " + cmd_quote_text(text);
+    if (replace)
+        cmd += ", replace";
+    return cmd;
+}
+
+int64_t vl_command_limit() { return creturn_cmdlen(); }

@@ -1,0 +1,53 @@
+// What the value-label dialogs share: the text a stored value shows as,
+// the checks of a typed value and of a new set's name, the order of the set
+// editor's value column, and the `label` command lines the dialogs submit.
+// Every label text goes into a command through the quoting helper
+// (cmd_quote.h): plain quotes, or compound quotes when it holds a `"`; no
+// `$` or backquote starts a macro and a line end becomes a blank, so the
+// text reaches the set as one line of the command.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A set's stored value code as its display text: "%10.0g" trimmed; the
+// missing codes as . and .a to .z.
+std::string vl_value_text(int32_t code);
+
+// The typed value passes: a numeric literal (decimal with an optional
+// exponent whose letter may be d or D, or the hexadecimal form) or a full
+// stop followed by one lower-case letter. A non-integer passes; the kernel
+// refuses it when the command runs.
+bool vl_value_form_ok(const std::string &value);
+
+// The set's value code of a typed value that passed vl_value_form_ok: the
+// integer part of a number, the extended missing codes for .a to .z.
+int32_t vl_value_code(const std::string &value);
+
+// A new set's name: at most 32 characters, none of the characters names
+// never hold, no blank, no line end and no backquote, beginning with an
+// underscore or a letter of any script.
+bool vl_name_valid(const std::string &name);
+
+// The set editor's order of two value texts: integer literals by their
+// value, every other text (., .a, 1.5, empty) as 2147483647. -1, 0 or 1.
+int vl_value_compare(const std::string &a, const std::string &b);
+
+// label drop NAME.
+std::string vl_cmd_drop(const std::string &name);
+// label define NAME VALUE "", modify: removes the value from the set.
+std::string vl_cmd_remove(const std::string &name, const std::string &value);
+// label define NAME VALUE "TEXT", modify (or , add).
+std::string vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add);
+// label define NAME V1 "T1" V2 "T2" ... [, replace].
+std::string vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
+                          bool replace);
+
+// The longest command the kernel reads, in characters (129 x maxvar + 216).
+int64_t vl_command_limit();
+
+// Blanks, tabs and line ends trimmed from both ends.
+std::string vl_trim(const std::string &s);
+// A UTF-8 text cut to at most n bytes, never inside a character.
+std::string vl_cut_bytes(const std::string &s, size_t n);
