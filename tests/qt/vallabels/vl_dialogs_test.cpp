@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/data/store/varname.h"
+#include "kernel/dialogs/dlg_host.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/creturn.h"
@@ -509,6 +510,22 @@ void VlDialogsTest::managerOpeners()
     pm->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gui_vlabel_manager_of(&pane));
+
+    // The kernel's dialog opener gives the main window its own manager.
+    // This window is of no owner kind the managers know: closing reports
+    // the internal fault.
+    auto main_window = dlg_host.main_window;
+    dlg_host.main_window = [] { return static_cast<dlg_window>(app_link.main_frame); };
+    dlg_value_label_manager();
+    dlg_host.main_window = main_window;
+    CVLabelManageDlg *fm = gui_vlabel_manager_of(frame);
+    QVERIFY(fm);
+    boxes.clear();
+    fm->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gui_vlabel_manager_of(frame));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.front().startsWith("Korva has encountered an unexpected runtime error."), qPrintable(boxes.front()));
 }
 
 // --- the set editor ---
