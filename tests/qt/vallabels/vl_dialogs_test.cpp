@@ -23,6 +23,7 @@
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/panes/property_pane.h"
+#include "ui/panes/var_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_commands.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -159,6 +160,7 @@ private slots:
     void managerDropAndRemove();
     void managerKeepsOpenSetsAndPosition();
     void managerOpeners();
+    void paneManagerFollowsCommands();
 
     void setEditorCreate();
     void setEditorNames_data();
@@ -526,6 +528,32 @@ void VlDialogsTest::managerOpeners()
     QVERIFY(!gui_vlabel_manager_of(frame));
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.front().startsWith("Korva has encountered an unexpected runtime error."), qPrintable(boxes.front()));
+}
+
+void VlDialogsTest::paneManagerFollowsCommands()
+{
+    // The main window's Properties pane and its Variables pane, as the
+    // main window installs them: the refresh of the data dialogs after a
+    // command reloads the pane's manager, even without the general hook.
+    QWidget host;
+    auto *vars = new CVariableView(&host);
+    auto *pane = new CDataPropertyPane(&host);
+    gui_panes_install_refresh(vars, pane);
+    auto hook = gui_refresh_views.value_label_manager;
+    gui_refresh_views.value_label_manager = nullptr;
+    QCOMPARE(pane->OnButton(PROP_VAR_VALLAB), 1);
+    CVLabelManageDlg *pm = gui_vlabel_manager_of(pane);
+    QVERIFY(pm);
+    QCOMPARE(pm->List()->topLevelItemCount(), 0);
+    gui_submit_command("label define fromcmd 1 \"one\" 2 \"two\"", true);
+    run_with_refresh();
+    gui_refresh_views.value_label_manager = hook;
+    gui_panes_install_refresh(nullptr, nullptr);
+    QTreeWidgetItem *row = set_row(pm, "fromcmd");
+    QVERIFY(row);
+    QCOMPARE(captions(row), QStringList({"1 -- one", "2 -- two"}));
+    pm->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // --- the set editor ---
