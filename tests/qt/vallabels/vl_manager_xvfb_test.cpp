@@ -98,6 +98,8 @@ void VlManagerXvfbTest::defineSetFromVariablesManager()
     QVERIFY(m);
     QVERIFY(QTest::qWaitForWindowExposed(m));
     QCOMPARE(m->List()->topLevelItemCount(), 0);
+    QCoreApplication::processEvents();
+    qt_keep_picture(m, QStringLiteral("vlabel_manager_empty.png"));
 
     // Create Label: the name, then two values typed and entered one after
     // another (Enter presses Add), then OK.
