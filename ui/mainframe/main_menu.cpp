@@ -9,10 +9,12 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
+#include "kernel/winhost/window/mnu_reader.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
+#include "ui/mainframe/user_menus.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -187,6 +189,7 @@ struct built_menus {
     QPointer<QMenu> data;         // krData, shared with the Data Editor's bar
     QPointer<QMenu> de_root;
     QPointer<QMenuBar> de_bar;
+    QPointer<QMenu> de_user;      // the Data Editor's user menu (krDataEditor)
 };
 built_menus built;
 
@@ -278,7 +281,8 @@ void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
 
 void on_root_triggered(QAction *a)
 {
-    if (!a || a->menu())
+    // A user-menu item routes its own command (user_menus.cpp).
+    if (!a || a->menu() || a->property("user_item").toBool())
         return;
     bool ok = false;
     const int id = a->data().toInt(&ok);
@@ -337,6 +341,7 @@ void main_menu_build(CMainFrame *frame)
     bar->clear();
     retire(built.root);
     menu_table_reset();
+    built.de_user = nullptr;
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
     QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
@@ -426,11 +431,17 @@ void gui_build_data_editor_menu(QMenuBar *bar)
         a->setText(key_text("DATA"));
     }
     add("TOOLS", DE_TOOLS);
+    if (built.de_user && bar == built.de_bar)
+        gui_append_popup_by_key(root, built.de_user, "USER");
     for (QAction *a : root->actions())
         bar->addAction(a);
 }
 
 QMenuBar *main_menu_data_editor_bar() { return built.de_bar; }
+
+QMenu *main_menu_root() { return built.root; }
+
+void main_menu_set_data_editor_user(QMenu *menu) { built.de_user = menu; }
 
 std::vector<QAction *> main_menu_actions()
 {
@@ -529,12 +540,14 @@ void main_menu_install()
 {
     app_link.build_main_menu = build_hook;
     app_link.menu_append_popup = append_popup_hook;
+    user_menus_install();
 }
 
 void main_menu_remove()
 {
     app_link.build_main_menu = nullptr;
     app_link.menu_append_popup = nullptr;
+    user_menus_remove();
     delete built.root;
     delete built.de_bar;
     menu_table_reset();
