@@ -89,6 +89,18 @@ bool brace_follows()
     return found;
 }
 
+// Opens a definition file; the file layer's own message of a failure is
+// held back (the failure is shown in a box).
+textfile_reader *open_quietly(const std::string &path)
+{
+    const uint8_t quiet = interp.quiet_level;
+    interp.quiet_level = 255;
+    int rc = 0;
+    textfile_reader *file = textfile_open(path.c_str(), &rc);
+    interp.quiet_level = quiet;
+    return file;
+}
+
 int line_error(mnu_reader *r, const char *problem)
 {
     mnu_error(r, r->path, "line " + std::to_string(r->line_no), problem);
@@ -149,8 +161,7 @@ int mnu_include(mnu_reader *r)
     std::string path;
     if (mnu_find_file(path, name.c_str(), optional) != 0)
         return 0;
-    int rc = 0;
-    textfile_reader *file = textfile_open(path.c_str(), &rc);
+    textfile_reader *file = open_quietly(path);
     if (!file) {
         mnu_error(r, "could not open", path);
         return 0;
@@ -416,8 +427,7 @@ int mnu_load()
     if (mnu_find_file(r->path, "korva", false) != 0)
         return 1;
     // 3.
-    int rc = 0;
-    r->file = textfile_open(r->path.c_str(), &rc);
+    r->file = open_quietly(r->path);
     if (!r->file) {
         mnu_error(nullptr, "could not open", r->path);
         return 1;

@@ -23,6 +23,13 @@ capture noisily wmenu append item tools Label "display 1" extra
 display _rc
 capture noisily wmenu frobnicate
 display _rc
+* Without a main window refresh, set and printgr change nothing and succeed.
+capture noisily wmenu refresh
+display _rc
+capture noisily wmenu set sysmenu
+display _rc
+capture noisily printgr
+display _rc
 wmenu delete pop
 capture noisily wmenu track pop 10 10 left
 display _rc
