@@ -252,14 +252,6 @@ QMenu *append_named(QMenu *parent, const char *name, const char *key, const std:
     return m;
 }
 
-void append_popup_hook(void *parent, void *menu, const char *text)
-{
-    auto *p = static_cast<QMenu *>(parent);
-    auto *m = static_cast<QMenu *>(menu);
-    if (p && m)
-        p->addMenu(m)->setText(QString::fromUtf8(text));
-}
-
 // The items below m: a popup filled as it opens counts as one item, and
 // its current contents follow unless only the fixed items are asked for.
 void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
@@ -539,14 +531,12 @@ void main_command_run(int id, const QString &caption)
 void main_menu_install()
 {
     app_link.build_main_menu = build_hook;
-    app_link.menu_append_popup = append_popup_hook;
     user_menus_install();
 }
 
 void main_menu_remove()
 {
     app_link.build_main_menu = nullptr;
-    app_link.menu_append_popup = nullptr;
     user_menus_remove();
     delete built.root;
     delete built.de_bar;

@@ -97,6 +97,7 @@ struct main_command_hooks_t {
 extern main_command_hooks_t main_command_hooks;
 void main_command_run(int id, const QString &caption);
 
-// The kernel's links: app_link.build_main_menu and menu_append_popup.
+// The kernel's links: app_link.build_main_menu and, through
+// user_menus_install, the user menus' hooks.
 void main_menu_install();
 void main_menu_remove();

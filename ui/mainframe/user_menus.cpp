@@ -25,11 +25,24 @@ void *create(int popup)
     return m;
 }
 
+// The disabled "none" that an empty submenu of User shows goes once the
+// menu has an item of its own.
+void drop_placeholder(QMenu *m)
+{
+    for (QAction *a : m->actions())
+        if (!a->isSeparator() && !a->menu() && !a->isEnabled() && a->data().toInt() == 0 &&
+            a->property("manual_update").toBool() && !a->property("user_item").toBool()) {
+            m->removeAction(a);
+            a->deleteLater();
+        }
+}
+
 void *append_item(void *menu, int id, const char *label)
 {
     auto *m = static_cast<QMenu *>(menu);
     if (!m)
         return nullptr;
+    drop_placeholder(m);
     auto *a = new QAction(QString::fromUtf8(label), m);
     a->setData(id);
     a->setProperty("user_item", true);
@@ -40,8 +53,20 @@ void *append_item(void *menu, int id, const char *label)
 
 void append_separator(void *menu)
 {
-    if (auto *m = static_cast<QMenu *>(menu))
+    if (auto *m = static_cast<QMenu *>(menu)) {
+        drop_placeholder(m);
         m->addSeparator();
+    }
+}
+
+void append_popup(void *parent, void *menu, const char *text)
+{
+    auto *p = static_cast<QMenu *>(parent);
+    auto *m = static_cast<QMenu *>(menu);
+    if (!p || !m)
+        return;
+    drop_placeholder(p);
+    p->addMenu(m)->setText(QString::fromUtf8(text));
 }
 
 void remove_item(void *menu, void *item)
@@ -143,6 +168,7 @@ void command(int id) { main_command_run(id, QString()); }
 void user_menus_install()
 {
     app_link.menu_create = create;
+    app_link.menu_append_popup = append_popup;
     app_link.menu_append_item = append_item;
     app_link.menu_append_separator = append_separator;
     app_link.menu_remove_item = remove_item;
@@ -159,6 +185,7 @@ void user_menus_install()
 void user_menus_remove()
 {
     app_link.menu_create = nullptr;
+    app_link.menu_append_popup = nullptr;
     app_link.menu_append_item = nullptr;
     app_link.menu_append_separator = nullptr;
     app_link.menu_remove_item = nullptr;

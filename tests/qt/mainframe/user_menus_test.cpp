@@ -120,7 +120,8 @@ void UserMenusTest::menuFileBuildsTheMenus()
                     "USER krUser {\n"
                     "  #if UNIX {\n    Here \"display 2\"\n  }\n"
                     "  #if WINDOWS {\n    Elsewhere \"display 3\"\n  }\n"
-                    "}\n");
+                    "}\n"
+                    "EDITOR krDataEditor {\n  \"Editor item\" \"display 4\"\n}\n");
     frame_guard g;
     QMenu *data = named("krData");
     QVERIFY(data);
@@ -134,6 +135,12 @@ void UserMenusTest::menuFileBuildsTheMenus()
     QVERIFY(!item(named("krUser"), QStringLiteral("Elsewhere")));
     // The built-in count covers the file's entries.
     QCOMPARE(menu_table.mark, menu_table_count());
+    // The krDataEditor block is the Data Editor's User menu, after Tools.
+    QMenuBar *de = main_menu_data_editor_bar();
+    QVERIFY(de);
+    QAction *de_user = de->actions().last();
+    QCOMPARE(de_user->text(), gui_text_menu("USER"));
+    QVERIFY(de_user->menu() && item(de_user->menu(), QStringLiteral("Editor item")));
     // Picking an item submits its action as a hidden command.
     data->actions()[0]->trigger();
     QCOMPARE(qt_keys_drained(), std::string("\xff" "describe\r"));
@@ -162,6 +169,20 @@ void UserMenusTest::windowMenuItemsRouteTheirNumbers()
     QCOMPARE(shown(tools), (QStringList{"-", "Inner=" + QString::number(20000 + menu_table_count() - 1)}));
     tools->actions()[1]->trigger();
     QCOMPARE(qt_keys_drained(), std::string("\xff" "display 4\r"));
+    // An empty submenu of User loses its "none" once it has an item.
+    QMenu *graphs = named("krUserGraphics");
+    QCOMPARE(shown(graphs), (QStringList{gui_text_menu("ITEM_NONE") + "=0"}));
+    run("wmenu append item krUserGraphics Plot \"display 5\"\r");
+    QCOMPARE(shown(graphs), (QStringList{"Plot=" + QString::number(20000 + menu_table_count() - 1)}));
+    // set: a submenu of its own becomes the bar; sysmenu brings the bar back.
+    run("wmenu popout mybar\rwmenu append item mybar Only \"display 6\"\rwmenu set mybar\r");
+    QStringList bar;
+    for (QAction *a : g.f->menuBar()->actions())
+        bar << a->text();
+    QCOMPARE(bar, QStringList{QStringLiteral("Only")});
+    QVERIFY(item(named("krUser"), QStringLiteral("mybar")));
+    run("wmenu set sysmenu\r");
+    QCOMPARE(g.f->menuBar()->actions().size(), 8);
 }
 
 void UserMenusTest::checkItems()
