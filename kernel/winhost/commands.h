@@ -5,8 +5,13 @@
 // one declaration here.
 #pragma once
 
-// wmenu: add_recentfiles and its arguments.
+// wmenu (and window menu): the user menus' subcommands and
+// add_recentfiles; sysmenu: the main window's menus rebuilt without the
+// user additions; printgr: prints the active graph. In batch mode each
+// prints the batch-mode note and does nothing.
 int cmd_wmenu(int);
+int cmd_sysmenu(int);
+int cmd_printgr(int);
 // pwd: prints the current folder; 0, 190 under by, 198 with any argument,
 // 9001 when the system cannot tell the folder.
 int cmd_pwd(int arg);

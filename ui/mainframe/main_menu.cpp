@@ -9,10 +9,12 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
+#include "kernel/winhost/window/mnu_reader.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
+#include "ui/mainframe/user_menus.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -187,6 +189,7 @@ struct built_menus {
     QPointer<QMenu> data;         // krData, shared with the Data Editor's bar
     QPointer<QMenu> de_root;
     QPointer<QMenuBar> de_bar;
+    QPointer<QMenu> de_user;      // the Data Editor's user menu (krDataEditor)
 };
 built_menus built;
 
@@ -249,14 +252,6 @@ QMenu *append_named(QMenu *parent, const char *name, const char *key, const std:
     return m;
 }
 
-void append_popup_hook(void *parent, void *menu, const char *text)
-{
-    auto *p = static_cast<QMenu *>(parent);
-    auto *m = static_cast<QMenu *>(menu);
-    if (p && m)
-        p->addMenu(m)->setText(QString::fromUtf8(text));
-}
-
 // The items below m: a popup filled as it opens counts as one item, and
 // its current contents follow unless only the fixed items are asked for.
 void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
@@ -278,7 +273,8 @@ void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
 
 void on_root_triggered(QAction *a)
 {
-    if (!a || a->menu())
+    // A user-menu item routes its own command (user_menus.cpp).
+    if (!a || a->menu() || a->property("user_item").toBool())
         return;
     bool ok = false;
     const int id = a->data().toInt(&ok);
@@ -337,6 +333,7 @@ void main_menu_build(CMainFrame *frame)
     bar->clear();
     retire(built.root);
     menu_table_reset();
+    built.de_user = nullptr;
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
     QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
@@ -426,11 +423,17 @@ void gui_build_data_editor_menu(QMenuBar *bar)
         a->setText(key_text("DATA"));
     }
     add("TOOLS", DE_TOOLS);
+    if (built.de_user && bar == built.de_bar)
+        gui_append_popup_by_key(root, built.de_user, "USER");
     for (QAction *a : root->actions())
         bar->addAction(a);
 }
 
 QMenuBar *main_menu_data_editor_bar() { return built.de_bar; }
+
+QMenu *main_menu_root() { return built.root; }
+
+void main_menu_set_data_editor_user(QMenu *menu) { built.de_user = menu; }
 
 std::vector<QAction *> main_menu_actions()
 {
@@ -528,13 +531,13 @@ void main_command_run(int id, const QString &caption)
 void main_menu_install()
 {
     app_link.build_main_menu = build_hook;
-    app_link.menu_append_popup = append_popup_hook;
+    user_menus_install();
 }
 
 void main_menu_remove()
 {
     app_link.build_main_menu = nullptr;
-    app_link.menu_append_popup = nullptr;
+    user_menus_remove();
     delete built.root;
     delete built.de_bar;
     menu_table_reset();

@@ -59,6 +59,11 @@ void main_menu_update_user_menus(CMainFrame *frame);
 // its Data menu is the main bar's. The Data Editor takes its menus when it
 // opens.
 QMenuBar *main_menu_data_editor_bar();
+// The menu whose actions the main bar shows as last built (null before).
+QMenu *main_menu_root();
+// The menu that a menu-definition file made the Data Editor's user menu;
+// the Data Editor's bar shows it after Tools.
+void main_menu_set_data_editor_user(QMenu *menu);
 void gui_build_data_editor_menu(QMenuBar *bar);
 
 // The item of a command id in the main bar (the first found), or null.
@@ -92,6 +97,7 @@ struct main_command_hooks_t {
 extern main_command_hooks_t main_command_hooks;
 void main_command_run(int id, const QString &caption);
 
-// The kernel's links: app_link.build_main_menu and menu_append_popup.
+// The kernel's links: app_link.build_main_menu and, through
+// user_menus_install, the user menus' hooks.
 void main_menu_install();
 void main_menu_remove();

@@ -324,7 +324,7 @@ const cmd_entry table[] = {
     {"postclose", 9, GATE_NONE, EXTRA_NONE, cmd_postclose, 0, nullptr},
     {"postutil", 8, GATE_NONE, EXTRA_NONE, cmd_postutil, 0, nullptr},
     {"preserve", 8, GATE_NONE, EXTRA_NONE, cmd_preserve, 0, nullptr},
-    {"printgr", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"printgr", 7, GATE_NONE, EXTRA_NONE, cmd_printgr, 0, nullptr},
     {"program", 2, GATE_NONE, EXTRA_NONE, cmd_program, 0, nullptr},
     {"projmanager", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
     {"push", 4, GATE_NONE, EXTRA_NONE, cmd_push, 0, nullptr},
@@ -358,7 +358,7 @@ const cmd_entry table[] = {
     {"syntax", 6, GATE_NONE, EXTRA_SYNTAX, cmd_syntax, 0, nullptr},
     {"sysdir", 6, GATE_NONE, EXTRA_NONE, cmd_sysdir, 0, nullptr},
     {"subwin", 6, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"sysmenu", 7, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"sysmenu", 7, GATE_NONE, EXTRA_NONE, cmd_sysmenu, 0, nullptr},
     {"serset", 6, GATE_NONE, EXTRA_NONE, cmd_serset, 0, nullptr},
     {"stypop", 6, GATE_NONE, EXTRA_NONE, cmd_stypop, 0, nullptr},
     // Group T

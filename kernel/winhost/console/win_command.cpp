@@ -10,6 +10,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/menu_table.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/interp/core/win_prefs.h"
@@ -49,12 +50,6 @@ bool paren_argument(const std::string &text, const char *word, size_t max, std::
 
 }  // namespace
 
-const char *menu_entry_text(int entry)
-{
-    (void)entry;
-    return nullptr;
-}
-
 void win_queue_hidden(const char *text)
 {
     std::string cmd = "\xff";
@@ -68,10 +63,14 @@ int win_menu_entry_run(int entry, const char *text)
     if (!text)
         return 0;
     std::string t = text;
-    // The entry's own actions belong to the programmable menus, which this
-    // host does not show: such entries do nothing.
-    if (t.rfind("XEQ", 0) == 0 || t.rfind("CHECK", 0) == 0)
+    // The entry's own actions: the window layer's commands and macros, and
+    // the check marks that mirror a macro.
+    if (t.rfind("XEQ", 0) == 0)
+        return user_menu_action(app_link.main_frame, t.c_str());
+    if (t.rfind("CHECK", 0) == 0) {
+        user_menu_check_toggle(entry, t.c_str());
         return 0;
+    }
     if (t.rfind("DB ", 0) == 0) {
         std::string rest = t.substr(3);
         size_t comma = rest.find(',');
@@ -87,7 +86,6 @@ int win_menu_entry_run(int entry, const char *text)
         // The menu tells the user when its dialog did not open.
         return rc ? dlg_open_error_box(rc, dialog.c_str()) : 0;
     }
-    (void)entry;
     if (t.size() > MENU_TEXT_MAX)
         t.resize(MENU_TEXT_MAX);
     win_queue_hidden(t.c_str());
@@ -115,7 +113,7 @@ int win_command(void *target, uint32_t command, intptr_t lparam)
     bool menu = (command >> 16) == 0;
     if (menu && number >= WIN_MENU_ENTRY_FIRST && number <= WIN_MENU_ENTRY_LAST) {
         int entry = (int)(number - WIN_MENU_ENTRY_FIRST);
-        return win_menu_entry_run(entry, menu_entry_text(entry));
+        return user_menu_run(entry);
     }
     if (menu && number >= 5000 && number <= 5999)
         return 0;   // a graph window by number: none on this host

@@ -14,8 +14,9 @@ constexpr uint32_t WIN_MENU_ENTRY_FIRST = 20000, WIN_MENU_ENTRY_LAST = 22499;
 // command and 1 for an accelerator. Returns 0.
 int win_command(void *target, uint32_t command, intptr_t lparam);
 
-// Runs the text of a programmable-menu entry: "XEQ..." and "CHECK..." the
-// entry's own actions, "DB name[, __NAME(n)][ __MESSAGE(m)]" a dialog by
+// Runs the text of a programmable-menu entry (user_menu_run finds it):
+// "XEQ..." the window layer's own actions, "CHECK..." the entry's check
+// mark and its macro, "DB name[, __NAME(n)][ __MESSAGE(m)]" a dialog by
 // name, any other text a hidden command. 0, or the dialog layer's code.
 int win_menu_entry_run(int entry, const char *text);
 
@@ -24,7 +25,3 @@ void win_queue_hidden(const char *text);
 
 // Prints a window (null: the main frame's active one); nothing without one.
 void win_print_window(void *window, int flag);
-
-// The text of a programmable-menu entry, or null when the entry does not
-// exist (no programmable menus on this host).
-const char *menu_entry_text(int entry);

@@ -70,6 +70,34 @@ struct app_link_state {
     // command has run for 50 milliseconds, 0 when the kernel is back
     // waiting for input. Unset: nobody follows it.
     void (*ui_busy)(int busy) = nullptr;
+    // The user menus of the menu-definition files and `window menu`
+    // (menu_table.h). A new empty menu (popup set: one shown by track);
+    // null when none can be made.
+    void *(*menu_create)(int popup) = nullptr;
+    // Appends an item with the command number and UTF-8 label; the item,
+    // or null.
+    void *(*menu_append_item)(void *menu, int id, const char *label) = nullptr;
+    void (*menu_append_separator)(void *menu) = nullptr;
+    // Takes the item out of its menu and drops it.
+    void (*menu_remove_item)(void *menu, void *item) = nullptr;
+    // Removes the menu's items from position from on (0: all).
+    void (*menu_remove_items)(void *menu, int from) = nullptr;
+    // Destroys a menu made by menu_create (its items go with it).
+    void (*menu_destroy)(void *menu) = nullptr;
+    // Sets or clears the item's check mark.
+    void (*menu_check)(void *item, int checked) = nullptr;
+    // Shows the popup at the screen position, x the left edge (align 0),
+    // the centre (1) or the right edge (2); a picked item runs its command.
+    void (*menu_track)(void *menu, int x, int y, int align) = nullptr;
+    // Makes the menu (null: the built bar) the main window's menu.
+    void (*menu_set_main)(void *menu) = nullptr;
+    // Reloads and redraws the main window's menu bar.
+    void (*menu_refresh)() = nullptr;
+    // The menu that becomes the Data Editor's user menu.
+    void (*menu_data_editor)(void *menu) = nullptr;
+    // Runs a command number of the main window's menus as if its item were
+    // picked (the Open, Save, About ... actions of user-menu items).
+    void (*menu_command)(int id) = nullptr;
 };
 
 extern app_link_state app_link;

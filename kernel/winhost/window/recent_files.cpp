@@ -97,9 +97,3 @@ int recent_files_cmd()
     return 0;
 }
 
-int cmd_wmenu(int)
-{
-    const std::string word = tok_next(&interp.parse, " ");
-    if (word == "add_recentfiles") return recent_files_cmd();
-    return err_report(198);
-}

@@ -88,7 +88,4 @@ TEST(MenuTable, LaterEntryOfANameWinsAndTheMarkStays)
     menu_table_reset();
     EXPECT_EQ(menu_table_count(), 0);
     EXPECT_EQ(menu_table.mark, 0);
-    // There is no menu-definition file to read yet: nothing added.
-    EXPECT_EQ(mnu_load(), 0);
-    EXPECT_EQ(menu_table_count(), 0);
 }
