@@ -23,11 +23,15 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
+#include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
 
@@ -367,6 +371,45 @@ private slots:
             QCOMPARE(asked.title, gui_msgbox_text(r.save ? "DLG_TITLE_SAVE" : "DLG_TITLE_OPEN"));
             QCOMPARE(asked.filters.size(), size_t(2));
         }
+    }
+
+    void menuItemsAndButtonRouteHere()
+    {
+        // The main window's Log button and File > Log items reach the
+        // actions through the window layer's command handler.
+        CMainFrame *f = main_frame_create();
+        const int32_t progress = ksettings.kernel_progress;
+        ksettings.kernel_progress = 19;
+        struct row {
+            int id;
+            int state;   // 0 no log, 1 on, 2 suspended
+            std::string keys;
+            QStringList dialogs;
+        };
+        const row rows[] = {
+            {CMD_LOG_CLOSE, 1, "log close\r", {}},
+            {CMD_LOG_SUSPEND, 1, "log off\r", {}},
+            {CMD_LOG_RESUME, 2, "log on\r", {}},
+            {CMD_TB_LOG, 1, "", {"Logup1"}},
+            {CMD_LOG_TRANSLATE, 0, "", {"Translate"}},
+        };
+        for (const row &r : rows) {
+            init();
+            act = [](QDialog *d) { d->reject(); };
+            std::unique_ptr<fake_log> log;
+            if (r.state)
+                log = std::make_unique<fake_log>(r.state == 1, "/d/s.log");
+            main_frame_command(r.id);
+            QCOMPARE(qt_keys_drained(), r.keys);
+            QCOMPARE(shown, r.dialogs);
+        }
+        init();
+        answer("", 1, false);
+        main_frame_command(CMD_LOG_BEGIN);
+        QCOMPARE(dialogs, 1);
+        ksettings.kernel_progress = progress;
+        (void)f;
+        main_frame_destroy();
     }
 
     void submittedLinesRun()
