@@ -21,6 +21,9 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/main_drops.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_windows.h"
+#include "ui/viewer/viewer_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
 
@@ -218,6 +221,28 @@ private slots:
         QCOMPARE(kbd_ring.beeps, beeps + 1);
         const std::string keys = qt_keys_drained();
         QCOMPARE(keys.substr((size_t)filler), command);
+    }
+
+    void viewerKindReusesTheViewer()
+    {
+        CMainFrame *f = main_frame_create();
+        QVERIFY(f);
+        viewer_install();
+        QTemporaryDir dir;
+        for (const char *name : {"one.log", "two.kmcl"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("a line\n");
+        }
+        QVERIFY(gui_open_file_by_kind(dir.filePath("one.log").toUtf8().constData(), 4, nullptr));
+        QTRY_COMPARE(main_viewer_windows().size(), size_t(1));
+        QWidget *first = main_viewer_windows().front();
+        // The second file goes to the Viewer that is open; nothing is typed.
+        QVERIFY(gui_open_file_by_kind(dir.filePath("two.kmcl").toUtf8().constData(), 4, nullptr));
+        QTRY_VERIFY(QString::fromStdString(main_viewer_caption(first)).contains("two.kmcl"));
+        QCOMPARE(main_viewer_windows().size(), size_t(1));
+        QCOMPARE(qt_keys_drained(), std::string());
+        main_frame_destroy();
     }
 
     void submittedLinesRun()
