@@ -18,6 +18,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/kernel_main.h"
 #include "ui/app/gui_activation.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
 #include "ui/dialogs/dialog_host.h"
@@ -158,11 +159,14 @@ int gui_app_main(int argc, char **argv)
     gui_prefs_save_install();
     varmgr_install();
     vlabel_install();
+    gui_create_recent_lists();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))
         main_frame_create();
     const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
+    gui_write_recent_lists();
+    gui_destroy_recent_lists();
     main_frame_destroy();
     gui_prefs_save_remove();
     gui_automation_stop();

@@ -177,8 +177,11 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
         QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString &filter) {
             const qsizetype star = filter.indexOf("*.");
             const qsizetype close = filter.indexOf(')', star);
-            if (star >= 0 && close > star)
-                dlg.setDefaultSuffix(filter.mid(star + 2, close - star - 2));
+            // One pattern of one extension gives the suffix; a list of
+            // patterns or "*.*" gives none.
+            const QString ext = star >= 0 && close > star ? filter.mid(star + 2, close - star - 2) : QString();
+            const bool single = !ext.isEmpty() && !ext.contains(' ') && !ext.contains('*') && !ext.contains(';');
+            dlg.setDefaultSuffix(single ? ext : QString());
         });
     if (!r.folder && r.default_ext.empty() && !r.filters.empty())
         emit dlg.filterSelected(QString::fromStdString(r.filters.front()));

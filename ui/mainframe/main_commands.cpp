@@ -30,7 +30,9 @@
 #undef slots
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
+#include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/filedlg/log_dialogs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
@@ -225,7 +227,7 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         return 1;
     }
     if (id == CMD_FILE_OPEN) {
-        file_open_dialog(f, nullptr);
+        gui_file_open(f);
         return 1;
     }
     if (id == CMD_UI_LANGUAGE) {
@@ -258,7 +260,8 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         return 1;
     }
     if (in_range(id, CMD_RECENT_DATA_FIRST, CMD_RECENT_DATA_LAST)) {
-        open_recent(id - CMD_RECENT_DATA_FIRST, true);
+        if (!gui_open_recent(id))
+            open_recent(id - CMD_RECENT_DATA_FIRST, true);
         return 1;
     }
     if (in_range(id, CMD_RECENT_FILE_FIRST, CMD_RECENT_FILE_LAST)) {
@@ -297,6 +300,12 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     if (!f)
         return 0;
     switch (number) {
+    case 79:
+    case 92:
+    case 93:
+    case 94:
+    case 95:
+    case 97: log_menu_action((char)number); break;
     case 46: save_as_prompt(f, nullptr); break;
     case 162: file_save_dialog(f, nullptr); break;
     case 59: main_viewer_list_item(CMD_POPUP_VIEWER_WINDOW); break;

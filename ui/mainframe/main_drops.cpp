@@ -12,6 +12,9 @@
 #include <cctype>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "kernel/data/store/dsa_changes.h"
 // Qt's "slots" keyword would rename a field of the text tables.
 #pragma push_macro("slots")
@@ -61,21 +64,21 @@ std::string ui_ex_text(const char *key)
     return buf;
 }
 
-// use of a dataset: when the data in memory changed, Save saves them first
-// (stopping when that fails), Don't Save replaces them, Cancel stops.
+// use of a dataset: when the data in memory changed, Save runs the Save
+// dialog, which submits its own save command ahead of the use (a cancelled
+// dialog submits nothing), Don't Save replaces the data, Cancel stops.
 bool submit_use(const std::string &quoted)
 {
     std::string options;
     if (data_changed_count() != 0) {
         const std::string save = ui_ex_text("BTN_SAVE"), dont = ui_ex_text("BTN_DONT_SAVE"),
                           cancel = ui_ex_text("BTN_CANCEL");
-        char text[512], detail[512];
-        l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_1", text, sizeof text);
-        l10n_text("ui_ex", "MSGBOX_DATA_HAVE_CHANGED_CONFIRM_EXIT_2", detail, sizeof detail);
-        const int answer = gui_msgbox(GUI_MB_WARNING, main_frame(), text, detail, save.c_str(), dont.c_str(),
-                                      cancel.c_str(), (const char *)nullptr);
+        const std::string text = ui_ex_text("MSGBOX_DATA_HAVE_CHANGED_CONFIRM_SAVE_1"),
+                          detail = ui_ex_text("MSGBOX_DATA_HAVE_CHANGED_CONFIRM_SAVE_2");
+        const int answer = gui_msgbox(GUI_MB_WARNING, main_frame(), text.c_str(), detail.c_str(), save.c_str(),
+                                      dont.c_str(), cancel.c_str(), (const char *)nullptr);
         if (answer == 0) {
-            if (!save_as_prompt(main_frame(), nullptr))
+            if (!file_save_dialog(main_frame(), nullptr))
                 return false;
         } else if (answer == 1) {
             options = ", clear";
@@ -84,6 +87,29 @@ bool submit_use(const std::string &quoted)
         }
     }
     gui_submit_command_text("use " + quoted + options);
+    return true;
+}
+
+// The current folder as the project manager takes it: ending in "/", empty
+// when it cannot be read.
+std::string project_folder()
+{
+    std::string dir = QDir::currentPath().toUtf8().toStdString();
+    if (dir.empty())
+        return dir;
+    if (dir.size() > FILE_KIND_NAME_MAX)
+        dir.resize(FILE_KIND_NAME_MAX);
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+bool readable(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 
@@ -100,19 +126,25 @@ std::string viewer_quoted(const std::string &path)
 
 int gui_file_kinds(const char *path)
 {
-    const std::string ext = extension_of(path ? path : "");
-    if (one_of(ext, {".ado", ".class", ".dct", ".dlg", ".do", ".idlg", ".kavu", ".krbcal", ".style"}))
-        return 1;
-    if (ext == ".dta")
-        return 2;
-    if (ext == ".gph")
-        return 3;
-    if (one_of(ext, {".kmcl", ".log", ".krhlp", ".hlp", ".ihlp"}))
-        return 4;
-    if (ext == ".krsem")
-        return 5;
-    if (ext == ".krpr")
-        return 6;
+    // Only the name's first bytes count: a longer name is judged by them.
+    std::string name(path ? path : "");
+    if (name.size() > FILE_KIND_NAME_MAX)
+        name.resize(FILE_KIND_NAME_MAX);
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    struct kind_of_ext {
+        const char *ext;
+        int kind;
+    };
+    static const kind_of_ext table[] = {
+        {".ado", 1},   {".class", 1}, {".dct", 1},  {".dlg", 1},   {".do", 1},   {".idlg", 1},
+        {".kavu", 1},  {".krbcal", 1}, {".style", 1}, {".dta", 2},  {".gph", 3},  {".kmcl", 4},
+        {".log", 4},   {".krhlp", 4}, {".hlp", 4},  {".ihlp", 4},  {".krsem", 5}, {".krpr", 6},
+    };
+    for (const kind_of_ext &k : table)
+        if (name.ends_with(k.ext))
+            return k.kind;
     return 0;
 }
 
@@ -142,7 +174,9 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         gui_submit_command_text("sembuilder " + quoted);
         return true;
     case 6: {
-        QWidget *frame = gui_doedit_open_file(path, QDir::currentPath().toUtf8().constData(), 0);
+        if (!readable(path))
+            return false;
+        QWidget *frame = gui_doedit_open_file(path, project_folder().c_str(), 0);
         if (out)
             *out = frame;
         return frame != nullptr;

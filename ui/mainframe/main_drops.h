@@ -2,13 +2,18 @@
 // run or go into the editor, KMCL, help and text files into the Viewer,
 // datasets, graphs, path diagrams and projects open by their kind.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include <Qt>
 
 class QWidget;
 
-// The kind of a file by its extension, case ignored: 1 do-file editor
+// Bytes of a name that the kind test reads; the rest is not looked at.
+constexpr size_t FILE_KIND_NAME_MAX = 5286;
+
+// The kind of a file by how its name ends, ASCII case ignored (a name that
+// is nothing but the extension counts): 1 do-file editor
 // files (.ado .class .dct .dlg .do .idlg .kavu .krbcal .style), 2 datasets
 // (.dta), 3 graphs (.gph), 4 Viewer files (.kmcl .log .krhlp .hlp .ihlp),
 // 5 path diagrams (.krsem), 6 projects (.krpr), 0 otherwise.

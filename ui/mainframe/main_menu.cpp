@@ -15,6 +15,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/user_menus.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -487,6 +488,8 @@ void main_menu_fill_popup(QMenu *menu, int popup_id)
     switch (popup_id) {
     case CMD_RECENT_FILE_FIRST:
     case CMD_RECENT_DATA_FIRST: {
+        // The kernel writes these lists when files are used and saved.
+        gui_recent_lists_reload();
         CKrRecentFileList *list = gui_recent_list_of(popup_id);
         gui_update_recent_files_menu(list ? *list : CKrRecentFileList(popup_id, 0), menu);
         for (QAction *a : menu->actions())

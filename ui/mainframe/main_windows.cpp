@@ -26,6 +26,7 @@
 #include "ui/mainframe/pane_caption.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/filtered_list_pane.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
@@ -351,6 +352,7 @@ void main_java_file_chooser(const main_java_record *record) { (void)record; }
 
 bool main_recent_entry(bool datasets, int index, std::string *path)
 {
+    gui_recent_lists_reload();
     if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST)) {
         if (index < 0 || index >= (int)list->entries().size())
             return false;
@@ -373,7 +375,9 @@ void main_open_recent(const std::string &path, bool datasets)
     if (kind == 0)
         kind = 2;
     // The entry moves to the front of its list.
-    if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST))
+    if (gui_recent_list(GUI_RECENT_FILES))
+        gui_recent_files_add(path.c_str());
+    else if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST))
         list->Add(QString::fromStdString(path));
     else
         recent_file_note(path.c_str(), -1);

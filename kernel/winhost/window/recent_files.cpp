@@ -46,9 +46,7 @@ void list_add(const char *key, const std::string &path)
     std::vector<std::string> kept{path};
     for (int i = 0; i < n && static_cast<int>(kept.size()) < RECENT_FILES_MAX; ++i)
         if (entries[i] != path) kept.push_back(entries[i]);
-    if (settings_delete(key, nullptr) != 0) return;
-    for (size_t i = 0; i < kept.size(); ++i)
-        if (settings_set(key, std::to_string(i).c_str(), ("\"" + kept[i] + "\"").c_str()) != 0) return;
+    recent_files_write(key, kept.data(), static_cast<int>(kept.size()));
 }
 
 }  // namespace
@@ -62,6 +60,18 @@ void recent_files_read(const char *key, std::string out[RECENT_FILES_MAX], int *
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (!value.empty()) out[(*count)++] = value;
     }
+}
+
+int recent_files_write(const char *key, const std::string *entries, int count)
+{
+    if (int rc = settings_delete(key, nullptr)) return rc;
+    int slot = 0;
+    for (int i = 0; i < count && slot < RECENT_FILES_MAX; ++i) {
+        if (entries[i].empty()) continue;
+        const std::string value = "\"" + entries[i] + "\"";
+        if (int rc = settings_set(key, std::to_string(slot++).c_str(), value.c_str())) return rc;
+    }
+    return 0;
 }
 
 void recent_file_note(const char *path, int rlevel)

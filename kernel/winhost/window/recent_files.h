@@ -25,6 +25,10 @@ void recent_file_note(const char *path, int rlevel);
 // settings file cannot be read).
 void recent_files_read(const char *key, std::string out[RECENT_FILES_MAX], int *count);
 
+// Replaces one list with count entries, most recent first (at most
+// RECENT_FILES_MAX; empty entries skipped). 0, or the settings store's code.
+int recent_files_write(const char *key, const std::string *entries, int count);
+
 // window menu add_recentfiles: the rest of the line after the two words,
 // a path and optionally ", rlevel(#)". 0, or the code of a missing path.
 int recent_files_cmd();

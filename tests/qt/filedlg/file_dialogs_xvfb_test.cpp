@@ -2,7 +2,9 @@
 // where the last one ended, with the four dataset entries; a name typed
 // into it under the second entry gives saveold with version(13); a
 // cancelled one keeps the folder the user browsed to. A picture of the
-// dialog is kept for a look.
+// dialog is kept for a look. The suffix a typed name gets follows the
+// filter entry only when the entry names one extension, and File Open shows
+// its filter list with the all-program-files entry first.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -12,9 +14,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
@@ -80,6 +84,49 @@ private slots:
         win_do_dialog();
         QCOMPARE(QString::fromStdString(dialog_folder), QDir(dir.path() + "/deeper").absolutePath());
         QCOMPARE(QDir::currentPath(), before);
+    }
+
+    void suffixFollowsAOneExtensionEntry()
+    {
+        file_dialog_request r;
+        r.save = true;
+        r.title = "Save As";
+        r.filters = {"Korva Dataset (*.dta)", "Do-files (*.do *.ado)", "All Files (*.*)"};
+        QStringList suffixes;
+        qt_when_modal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY(d);
+            suffixes << d->defaultSuffix();
+            for (int i = 1; i < 3; ++i) {
+                d->selectNameFilter(QString::fromStdString(r.filters[(size_t)i]));
+                emit d->filterSelected(QString::fromStdString(r.filters[(size_t)i]));
+                suffixes << d->defaultSuffix();
+            }
+            d->reject();
+        });
+        file_dialog_answer a;
+        file_dialog_show(r, &a);
+        QVERIFY(!a.accepted);
+        QCOMPARE(suffixes, (QStringList{"dta", "", ""}));
+    }
+
+    void fileOpenShowsItsFilters()
+    {
+        QStringList filters;
+        QString suffix = "unset";
+        qt_when_modal([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            QVERIFY(d);
+            filters = d->nameFilters();
+            suffix = d->defaultSuffix();
+            qt_keep_picture(d, QStringLiteral("file_open_dialog.png"));
+            d->reject();
+        });
+        gui_file_open(nullptr);
+        QCOMPARE(filters.size(), 11);
+        QVERIFY(filters.front().startsWith(QString::fromStdString(gui_msgbox_text("FILE_TYPE_ALL_KORVA_FILES"))));
+        QCOMPARE(suffix, QString());
+        QCOMPARE(qt_keys_drained(), std::string());
     }
 };
 

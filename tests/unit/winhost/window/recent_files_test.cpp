@@ -113,3 +113,24 @@ TEST(RecentFiles, RecordingLevelAndBatchMode)
 }
 
 }  // namespace
+
+TEST(RecentFiles, WritingReplacesTheListSkippingEmptiesUpToTwenty)
+{
+    recent_scope s;
+    recent_file_note("/old/a.dta", -1);
+    recent_file_note("/old/b.dta", -1);
+    const std::string two[] = {"/n/x.do", "", "/n/y.do"};
+    ASSERT_EQ(recent_files_write(RECENT_FILES_KEY, two, 3), 0);
+    EXPECT_EQ(s.list(RECENT_FILES_KEY), (std::vector<std::string>{"/n/x.do", "/n/y.do"}));
+    // The other lists are left alone.
+    EXPECT_EQ(s.list(RECENT_DATASETS_KEY), (std::vector<std::string>{"/old/b.dta", "/old/a.dta"}));
+    std::vector<std::string> many;
+    for (int i = 0; i < 25; ++i) many.push_back("/m/" + std::to_string(i));
+    ASSERT_EQ(recent_files_write("Recent_DoFiles", many.data(), 25), 0);
+    const std::vector<std::string> kept = s.list("Recent_DoFiles");
+    ASSERT_EQ(kept.size(), size_t(RECENT_FILES_MAX));
+    EXPECT_EQ(kept.front(), "/m/0");
+    EXPECT_EQ(kept.back(), "/m/19");
+    ASSERT_EQ(recent_files_write("Recent_DoFiles", nullptr, 0), 0);
+    EXPECT_TRUE(s.list("Recent_DoFiles").empty());
+}
