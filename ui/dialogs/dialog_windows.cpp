@@ -5,6 +5,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolButton>
+
+#include "kernel/dialogs/controls/dlg_control_windows.h"
 
 #include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
@@ -70,6 +77,175 @@ void DialogPage::mousePressEvent(QMouseEvent *e)
         top->raise();
         top->activateWindow();
     }
+}
+
+DialogRadioButton::DialogRadioButton(const QString &text, QWidget *parent) : QRadioButton(text, parent)
+{
+    setAutoExclusive(false);
+}
+
+DialogPaneButton::DialogPaneButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+namespace {
+
+QColor colour_of(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+uint32_t rgb_of(const QColor &c) { return (uint32_t)c.red() << 16 | (uint32_t)c.green() << 8 | (uint32_t)c.blue(); }
+
+}  // namespace
+
+void DialogPaneButton::paintEvent(QPaintEvent *)
+{
+    dialog_entry *entry = dialog_entry_of(dialog_id_of(this));
+    radio_pane_colours look;
+    // The base is the button-highlight colour: the styled look is in use.
+    if (!entry || !radio_pane_look(entry->object, rgb_of(palette().color(QPalette::Active, QPalette::Light)),
+                                   isDown(), !isEnabled(), &look))
+        return;
+    QPainter p(this);
+    const QRect r = rect();
+    const QColor fill = colour_of(look.fill);
+    p.setPen(QPen(colour_of(look.pen), 1));
+    p.setBrush(fill);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    QLinearGradient g(inner.topLeft(), inner.bottomLeft());
+    g.setColorAt(0, colour_of(look.top));
+    g.setColorAt(1, fill);
+    p.fillRect(inner, g);
+    if (hasFocus()) {
+        QStyleOptionFocusRect o;
+        o.initFrom(this);
+        o.rect = r.adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
+    p.setFont(QApplication::font("QMessageBox"));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             isEnabled() ? QPalette::ButtonText : QPalette::Text));
+    const QString label = QString::fromUtf8(look.label.c_str());
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, p.fontMetrics().elidedText(label, Qt::ElideRight, r.width()));
+}
+
+DialogUpDown::DialogUpDown(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    for (QToolButton *b : {up_, down_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, [this] { step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void DialogUpDown::set_buddy(QLineEdit *edit)
+{
+    if (buddy_ && buddy_ != edit)
+        buddy_->removeEventFilter(this);
+    if (buddy_ != edit) {
+        buddy_ = edit;
+        edit->installEventFilter(this);
+    }
+    // The field gives the arrows its right end, once for each place.
+    const int aw = std::max(12, QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    QRect g = edit->geometry();
+    if (g != shrunk_) {
+        g.setWidth(std::max(0, g.width() - aw));
+        edit->setGeometry(g);
+        shrunk_ = g;
+    }
+    setGeometry(g.right() + 1, g.top(), aw, g.height());
+    raise();
+}
+
+void DialogUpDown::set_range(int lo, int hi)
+{
+    lo_ = lo;
+    hi_ = hi;
+    pos_ = std::clamp(pos_, std::min(lo_, hi_), std::max(lo_, hi_));
+}
+
+void DialogUpDown::step(int delta)
+{
+    if (!buddy_ || !isEnabled())
+        return;
+    bool ok = false;
+    const int shown = buddy_->text().trimmed().toInt(&ok);
+    if (ok)
+        pos_ = shown;
+    const long long next = std::clamp<long long>((long long)pos_ + delta, std::min(lo_, hi_), std::max(lo_, hi_));
+    pos_ = (int)next;
+    buddy_->setText(QString::number(pos_));
+}
+
+bool DialogUpDown::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == buddy_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void DialogUpDown::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+DialogHyperlink::DialogHyperlink(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
+    setPalette(pal);
+}
+
+void DialogHyperlink::enterEvent(QEnterEvent *e)
+{
+    QLabel::enterEvent(e);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+}
+
+void DialogHyperlink::leaveEvent(QEvent *e)
+{
+    QLabel::leaveEvent(e);
+    QFont f = font();
+    f.setUnderline(false);
+    setFont(f);
+}
+
+void DialogHyperlink::mousePressEvent(QMouseEvent *e)
+{
+    QLabel::mousePressEvent(e);
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void DialogHyperlink::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked();
 }
 
 int DialogToolTipStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
