@@ -25,6 +25,9 @@
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/msgbox/gui_msgbox.h"
 
 namespace {
 
@@ -629,10 +632,44 @@ int system_metric(int which)
     }
 }
 
+// The program's one message box over the owner (the main window when
+// none), the other windows disabled while it is up.
+int msgbox(int icon, dlg_window owner, const char *text, const char *detail, const char *const *labels)
+{
+    std::vector<std::string> list;
+    for (const char *const *l = labels; l && *l; ++l)
+        list.emplace_back(*l);
+    return gui_msgbox_run(icon, dialog_widget(owner), text ? text : "", detail, 1, 0, 0, list);
+}
+
+// The main frame as a dialog window: registered the first time it is
+// asked for (and again should the frame be made anew).
+dlg_window main_window()
+{
+    static uint64_t id = 0;
+    CMainFrame *frame = main_frame();
+    if (!frame)
+        return nullptr;
+    if (dialog_widget(as_window(id)) != frame)
+        id = dialog_register(frame, nullptr, 0, 0, -1);
+    return as_window(id);
+}
+
+// A modal dialog disables the program's other top-level windows, the main
+// frame among them, and enables them again when it goes.
+void modal_windows(dlg_window w, int begin, int include_viewers)
+{
+    if (QWidget *modal = dialog_widget(w))
+        main_enable_other_windows(modal, begin != 0, include_viewers != 0, true);
+}
+
 }  // namespace
 
 void dialog_host_install()
 {
+    dlg_host.msgbox = msgbox;
+    dlg_host.main_window = main_window;
+    dlg_host.modal_windows = modal_windows;
     dlg_host.create_dialog_window = create_dialog_window;
     dlg_host.destroy_window = destroy_window;
     dlg_host.click_button = click_button;

@@ -1,0 +1,106 @@
+// What dialogs ask of the desktop beyond their own windows, on the
+// offscreen platform: the program's message box (its texts, its labels and
+// the answer chosen), the main frame as the main window of dialogs, and the
+// main frame disabled while a modal dialog is up.
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QtTest>
+
+#include "kernel/interp/core/files/sys_dirs.h"
+#include "tests/qt/dialogs/dialog_fixture.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+namespace {
+
+using F = dialog_fixture;
+
+QString box_text;
+QStringList box_buttons;
+QString box_click;
+
+void answer_box(QMessageBox *box)
+{
+    box_text = box->text() + QLatin1Char('|') + box->informativeText();
+    box_buttons.clear();
+    for (QAbstractButton *b : box->buttons())
+        box_buttons << b->text();
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == box_click) {
+            b->click();
+            return;
+        }
+}
+
+}  // namespace
+
+class DialogServicesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        QVERIFY(F::start());
+        gui_msgbox_hooks.run = answer_box;
+    }
+    void cleanupTestCase()
+    {
+        gui_msgbox_hooks.run = nullptr;
+        F::run("_dialog discard");
+        F::finish();
+    }
+
+    void messageBoxesAreTheProgramsOwn()
+    {
+        const char *const labels[] = {"Keep", "Drop", nullptr};
+        struct row {
+            int icon;
+            const char *text, *detail;
+            const char *const *labels;
+            QString click;
+            int answer;
+            QString shown;
+        } rows[] = {
+            {DLG_ICON_ERROR, "Something failed", "Its reason", nullptr, "OK", 0, "Something failed|Its reason"},
+            {DLG_ICON_QUESTION, "Go on?", nullptr, nullptr, "No", 1, "Go on?|"},
+            {DLG_ICON_WARNING, "Which one?", "Pick", labels, "Drop", 1, "Which one?|Pick"},
+        };
+        for (const row &r : rows) {
+            box_click = r.click;
+            box_text.clear();
+            const int got = dlg_msgbox(r.icon, nullptr, r.text, r.detail, r.labels);
+            QVERIFY2(box_text == r.shown, qPrintable(box_text));
+            QVERIFY2(got == r.answer, qPrintable(r.click + " " + box_buttons.join(',')));
+        }
+    }
+
+    void theMainFrameIsTheMainWindowAndModalDialogsDisableIt()
+    {
+        QVERIFY(!dlg_main_window());
+        CMainFrame *frame = main_frame_create();
+        QVERIFY(frame);
+        const dlg_window main = dlg_main_window();
+        QVERIFY(main);
+        QCOMPARE(dialog_widget(main), static_cast<QWidget *>(frame));
+        QCOMPARE(dlg_main_window(), main);
+        F::write("mod", "VERSION 14.0\nPOSITION . . 200 100\nOK ok1\nDIALOG main\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show mod"), 0);
+        const dlg_window w = dlg_member_window(F::obj("mod_dlg"), DLG_HWND);
+        // The frame is disabled through its menu and bars, the dialog stays
+        // usable.
+        QVERIFY(frame->menuBar()->isEnabled());
+        dlg_modal_windows(w, 1, 1);
+        QVERIFY(!frame->menuBar()->isEnabled());
+        QVERIFY(F::window("mod_dlg")->isEnabled());
+        dlg_modal_windows(w, 0, 1);
+        QVERIFY(frame->menuBar()->isEnabled());
+        F::run("_dialog discard");
+        main_frame_destroy();
+        QVERIFY(!dlg_main_window());
+    }
+};
+
+QTEST_MAIN(DialogServicesTest)
+#include "dialog_services_test.moc"
