@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -16,6 +18,7 @@
 #include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
+#include "ui/mainframe/main_frame.h"
 
 DialogWindow::DialogWindow(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
@@ -274,6 +277,41 @@ DialogEventFilter *dialog_event_filter()
     return filter;
 }
 
+QWidget *dialog_focused_edit()
+{
+    QWidget *focus = QApplication::focusWidget();
+    dialog_entry *e = dialog_entry_of(dialog_id_of(focus, true));
+    if (!e || (e->kind != DLG_CHILD_EDIT && e->kind != DLG_CHILD_TEXTBOX))
+        return nullptr;
+    if (qobject_cast<QLineEdit *>(focus))
+        return focus;
+    // A several-line field has the focus on its viewport's owner.
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<QPlainTextEdit *>(w))
+            return w;
+    return nullptr;
+}
+
+bool dialog_forward_mnemonic(int qt_key)
+{
+    CMainFrame *frame = main_frame();
+    // A main window not on the screen has no menu to open.
+    QMenuBar *bar = frame && frame->isVisible() && frame->windowHandle() ? frame->menuBar() : nullptr;
+    if (!bar || !bar->isEnabled() || qt_key < Qt::Key_0 || qt_key > Qt::Key_Z)
+        return false;
+    const QKeySequence wanted(Qt::ALT | (Qt::Key)qt_key);
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (QKeySequence::mnemonic(a->text()) == wanted) {
+            frame->activateWindow();
+            bar->setActiveAction(a);
+            return true;
+        }
+    }
+    return false;
+}
+
 int dialog_key_code(int qt_key)
 {
     switch (qt_key) {
@@ -343,6 +381,10 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
         bool consumed = false;
         if (const int key = dialog_key_code(k->key()))
             consumed = dlg_control_event(w, DLG_EVENT_KEY_DOWN, key, mods);
+        // An Alt+key the dialog left (none of its mnemonics) is the main
+        // window's: its menu opens.
+        if (!consumed && (mods & DLG_MOD_ALT) && !(mods & DLG_MOD_CTRL) && dialog_forward_mnemonic(k->key()))
+            return true;
         // Shortcuts with Ctrl or Alt type no character.
         if (mods & (DLG_MOD_CTRL | DLG_MOD_ALT))
             return consumed;

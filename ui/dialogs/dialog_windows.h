@@ -141,6 +141,14 @@ public:
 };
 DialogEventFilter *dialog_event_filter();
 
+// The field of a dialog that has the keyboard focus (a one-line or
+// several-line edit, read-only ones too), or null: the Edit menu's Copy
+// and Paste act on it.
+QWidget *dialog_focused_edit();
+// An Alt+key that no part of the dialog took goes to the main window: the
+// menu of the main frame with that mnemonic opens. True when one did.
+bool dialog_forward_mnemonic(int qt_key);
+
 // The key code and modifiers of the dialog code for a Qt key (0: none).
 int dialog_key_code(int qt_key);
 int dialog_modifiers(Qt::KeyboardModifiers m, int qt_key);

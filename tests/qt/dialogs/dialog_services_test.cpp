@@ -3,12 +3,17 @@
 // the answer chosen), the main frame as the main window of dialogs, and the
 // main frame disabled while a modal dialog is up.
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QtTest>
 
 #include "kernel/interp/core/files/sys_dirs.h"
+#include "kernel/winhost/window/app_link.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
+#include "ui/dialogs/dialog_windows.h"
+#include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -99,6 +104,70 @@ private slots:
         F::run("_dialog discard");
         main_frame_destroy();
         QVERIFY(!dlg_main_window());
+    }
+
+    void altKeysTheDialogLeavesOpenTheMainMenu()
+    {
+        CMainFrame *frame = main_frame_create();
+        QVERIFY(frame);
+        gui_build_main_menu(frame);
+        frame->show();
+        F::write("alt", "VERSION 14.0\nPOSITION . . 250 100\nOK ok1\nDIALOG main\nBEGIN\n"
+                        "  EDIT e 10 10 100 .\n  BUTTON b 10 40 . ., label(\"&Go\") onpush(program go)\nEND\n"
+                        "PROGRAM go\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show alt"), 0);
+        QWidget *w = F::window("alt_dlg");
+        w->show();
+        QApplication::setActiveWindow(w);
+        QWidget *e = F::widget("alt_dlg.main.e");
+        e->setFocus();
+        // The dialog's own mnemonic stays the dialog's.
+        F::runs.clear();
+        QTest::keyClick(e, Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(F::runs, std::vector<std::string>{"go"});
+        QCOMPARE(frame->menuBar()->activeAction(), nullptr);
+        // Another goes to the main frame's menu of that letter.
+        QApplication::setActiveWindow(w);
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_E, Qt::AltModifier);
+        QAction *open = frame->menuBar()->activeAction();
+        QVERIFY(open);
+        QCOMPARE(open->text().remove('&'), QStringLiteral("Edit"));
+        frame->menuBar()->setActiveAction(nullptr);
+        F::run("_dialog discard");
+        main_frame_destroy();
+    }
+
+    void editMenuCopiesAndPastesInTheDialogsField()
+    {
+        CMainFrame *frame = main_frame_create();
+        QVERIFY(frame);
+        F::write("cp", "VERSION 14.0\nPOSITION . . 250 100\nOK ok1\nDIALOG main\nBEGIN\n"
+                       "  EDIT a 10 10 100 ., default(\"mpg weight\")\n  EDIT b 10 40 100 .\n"
+                       "  EDIT p 10 70 100 ., password default(secret)\nEND\n");
+        QCOMPARE(F::run("_dialog show cp"), 0);
+        QWidget *w = F::window("cp_dlg");
+        w->show();
+        QApplication::setActiveWindow(w);
+        auto *a = qobject_cast<QLineEdit *>(F::widget("cp_dlg.main.a"));
+        auto *b = qobject_cast<QLineEdit *>(F::widget("cp_dlg.main.b"));
+        auto *p = qobject_cast<QLineEdit *>(F::widget("cp_dlg.main.p"));
+        QApplication::clipboard()->setText("before");
+        a->setFocus();
+        a->setSelection(0, 3);
+        main_window_command(nullptr, 147, 0);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("mpg"));
+        b->setFocus();
+        main_window_command(nullptr, 148, 0);
+        QCOMPARE(b->text(), QStringLiteral("mpg"));
+        QCOMPARE(F::str("cp_dlg.main.b.value"), "mpg");
+        // A password is never copied.
+        p->setFocus();
+        p->selectAll();
+        main_window_command(nullptr, 147, 0);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("mpg"));
+        F::run("_dialog discard");
+        main_frame_destroy();
     }
 };
 
