@@ -17,6 +17,7 @@
 #include "kernel/dialogs/life/dlg_startup.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/dialogs/objects/dlg_members.h"
+#include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "kernel/interp/core/interp_state.h"
@@ -135,6 +136,64 @@ int group_links(cls_item *control, const char *prog, cls_item **first, double *l
     return 0;
 }
 
+// The page object that holds control, searched in the loaded dialogs
+// (a dialog without windows has no other way from a control to its page).
+cls_item *page_holding(cls_item *control)
+{
+    for (int i = 0; i < dlg_table.count; ++i) {
+        cls_item *dialog = cls_follow_quiet(cls_global(dlg_table.names[i]));
+        if (cls_kind_of(dialog) != CLS_CLASS)
+            continue;
+        cls_instance *d = cls_inst(dialog);
+        for (int k = 0; k < d->num_dynamics; ++k) {
+            cls_item *page = cls_follow_quiet(cls_array_elem(d->dynamic_array, k));
+            if (!dlg_is_page(page))
+                continue;
+            cls_instance *in = cls_inst(page);
+            for (int j = 0; j < in->num_dynamics; ++j)
+                if (cls_follow_quiet(cls_array_elem(in->dynamic_array, j)) == control)
+                    return page;
+        }
+    }
+    return nullptr;
+}
+
+// On a dialog without windows, the other buttons of control's group (by
+// the order of the statements, from its first button to its last) are
+// turned off in their values, so that the next showing turns on the
+// button the program chose last.
+void others_off(cls_item *control)
+{
+    cls_item *page = page_holding(control);
+    if (!page)
+        return;
+    std::vector<cls_item *> group;
+    bool found = false;
+    cls_instance *in = cls_inst(page);
+    for (int j = 0; j < in->num_dynamics; ++j) {
+        cls_item *m = cls_follow_quiet(cls_array_elem(in->dynamic_array, j));
+        if (dlg_ctl_classname(m) != DLG_KIND_RADIO)
+            continue;
+        double loc = 2;
+        number_of(m, "loc", &loc);
+        if (loc == 1)
+            group.clear();
+        group.push_back(m);
+        found = found || m == control;
+        if (loc == 3) {
+            if (found)
+                break;
+            group.clear();
+        }
+    }
+    if (!found)
+        return;
+    for (cls_item *m : group)
+        if (m != control)
+            if (cls_item *v = dlg_member_of(m, "value"); cls_kind_of(v) == CLS_DOUBLE)
+                cls_set_double(v, 0);
+}
+
 int rad_seton()
 {
     cls_item *control = cls.context;
@@ -148,8 +207,10 @@ int rad_seton()
     // A closed dialog keeps the choice in value; its next showing turns
     // this button on.
     dlg_window w = dlg_live_window(control, "cwnd");
-    if (!w)
+    if (!w) {
+        others_off(control);
         return 0;
+    }
     cls_item *first = nullptr;
     double lo = 0, hi = 0;
     if (int rc = group_links(control, "rad_seton", &first, &lo, &hi))

@@ -233,6 +233,19 @@ private slots:
         QCOMPARE(value_of("rad_dlg.main.r3"), 1.0);
         QVERIFY(!F::widget("rad_dlg.main.r1")->isEnabled());
         QCOMPARE(qobject_cast<QRadioButton *>(F::widget("rad_dlg.main.r1"))->text(), QStringLiteral("Later"));
+        // Closed again, the first button chosen: the buttons after it that
+        // were on (r2 by its default, r3 chosen before) give way to it.
+        F::run("_dialog discard");
+        QCOMPARE(F::run("_dialog create rad"), 0);
+        QCOMPARE(value_of("rad_dlg.main.r2"), 1.0);
+        QCOMPARE(F::run(".rad_dlg.main.r1.seton"), 0);
+        QCOMPARE(value_of("rad_dlg.main.r2"), 0.0);
+        QCOMPARE(value_of("rad_dlg.main.p2"), 1.0);   // another group
+        QCOMPARE(F::run("_dialog run rad_dlg"), 0);
+        QVERIFY(qobject_cast<QRadioButton *>(F::widget("rad_dlg.main.r1"))->isChecked());
+        QVERIFY(!qobject_cast<QRadioButton *>(F::widget("rad_dlg.main.r2"))->isChecked());
+        QCOMPARE(value_of("rad_dlg.main.r1"), 1.0);
+        QCOMPARE(value_of("rad_dlg.main.p2"), 1.0);
     }
 
     void middleBeforeFirstFails()
