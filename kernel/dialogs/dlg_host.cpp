@@ -366,6 +366,24 @@ bool dlg_get_selection(dlg_window w, int *start, int *end)
     return w && start && end && dlg_host.get_selection && dlg_host.get_selection(w, start, end);
 }
 
+void dlg_set_buddy(dlg_window updown, dlg_window edit)
+{
+    if (updown && edit && dlg_host.set_buddy)
+        dlg_host.set_buddy(updown, edit);
+}
+
+void dlg_set_range(dlg_window updown, int lo, int hi)
+{
+    if (updown && dlg_host.set_range)
+        dlg_host.set_range(updown, lo, hi);
+}
+
+void dlg_invalidate(dlg_window w)
+{
+    if (w && dlg_host.invalidate)
+        dlg_host.invalidate(w);
+}
+
 void dlg_limit_text(dlg_window w, int chars)
 {
     if (w && dlg_host.limit_text)

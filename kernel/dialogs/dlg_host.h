@@ -86,6 +86,10 @@ enum dlg_child_kind : int {
     DLG_CHILD_TEXTBOX = 8,      // read-only text of several lines
     DLG_CHILD_FRAME = 9,
     DLG_CHILD_SPACER = 10,      // an invisible empty window
+    DLG_CHILD_RADIO = 11,       // a radio button set only by the program
+    DLG_CHILD_PANEBUTTON = 12,  // a flat tile the dialog code's colours paint
+    DLG_CHILD_UPDOWN = 13,      // the arrows of a spinner beside their edit
+    DLG_CHILD_HYPERLINK = 14,   // a link-coloured label, underlined under the mouse
 };
 
 // How a child window looks and acts.
@@ -259,6 +263,12 @@ struct dlg_host_hooks {
     void (*beep)() = nullptr;
     // The window with the keyboard focus, or null.
     dlg_window (*focus_window)() = nullptr;
+    // A spinner's arrows: placed at the right edge of their edit (which
+    // gives them its width), and the integers they step between.
+    void (*set_buddy)(dlg_window updown, dlg_window edit) = nullptr;
+    void (*set_range)(dlg_window updown, int lo, int hi) = nullptr;
+    // Repaints a window (a pane button after its state changed).
+    void (*invalidate)(dlg_window w) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -342,6 +352,10 @@ void dlg_set_tooltip(dlg_window w, const char *text);
 bool dlg_host_text_extent(const char *text, int32_t *cx, int32_t *cy);
 void dlg_beep();
 dlg_window dlg_focus_window();
+// Without windows nothing happens.
+void dlg_set_buddy(dlg_window updown, dlg_window edit);
+void dlg_set_range(dlg_window updown, int lo, int hi);
+void dlg_invalidate(dlg_window w);
 void dlg_data_editor_changed();
 void dlg_data_editor_refresh();
 // 0 without the bridges.

@@ -25,6 +25,9 @@
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/msgbox/gui_msgbox.h"
 
 namespace {
 
@@ -149,6 +152,8 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
             auto *e = new QLineEdit(text, parent);
             if (req->flags & DLG_CHILD_PASSWORD)
                 e->setEchoMode(QLineEdit::Password);
+            if (req->flags & (DLG_CHILD_ALIGN_CENTER | DLG_CHILD_ALIGN_RIGHT))
+                e->setAlignment(alignment_of(req->flags) | Qt::AlignVCenter);
             e->setCursorPosition(0);
             return e;
         }
@@ -180,6 +185,17 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
         f->setFocusPolicy(Qt::NoFocus);
         return f;
     }
+    case DLG_CHILD_RADIO:
+        return new DialogRadioButton(text, parent);
+    case DLG_CHILD_PANEBUTTON:
+        return new DialogPaneButton(text, parent);
+    case DLG_CHILD_UPDOWN:
+        return new DialogUpDown(parent);
+    case DLG_CHILD_HYPERLINK: {
+        auto *l = new DialogHyperlink(text, parent);
+        l->setAlignment(alignment_of(req->flags) | Qt::AlignTop);
+        return l;
+    }
     case DLG_CHILD_SPACER:
     default: {
         auto *s = new QWidget(parent);
@@ -205,7 +221,9 @@ void connect_child(QWidget *widget, uint64_t id, int kind)
         if (dialog_entry *e = dialog_entry_of(self))
             dlg_on_command(notify_target(self), e->id, code, self);
     };
-    if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
+    if (auto *l = qobject_cast<DialogHyperlink *>(widget)) {
+        QObject::connect(l, &DialogHyperlink::clicked, [notify] { notify(DLG_NOTIFY_CLICKED); });
+    } else if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
         QObject::connect(b, &QAbstractButton::clicked, [notify] { notify(DLG_NOTIFY_CLICKED); });
     } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         QObject::connect(e, &QLineEdit::textChanged, [notify] { notify(DLG_NOTIFY_CHANGE); });
@@ -231,6 +249,7 @@ dlg_window create_child(const dlg_child_request *req)
     case DLG_CHILD_PAGE:
     case DLG_CHILD_GROUPBOX:
     case DLG_CHILD_SPACER:
+    case DLG_CHILD_UPDOWN:
         break;
     default:
         watch(w);
@@ -438,17 +457,44 @@ void limit_text(dlg_window w, int chars)
 
 void set_check(dlg_window w, int state)
 {
-    if (auto *c = qobject_cast<QCheckBox *>(dialog_widget(w)))
+    QWidget *widget = dialog_widget(w);
+    if (auto *c = qobject_cast<QCheckBox *>(widget)) {
         c->setCheckState(state == DLG_CHECKED ? Qt::Checked
                          : state == DLG_INDETERMINATE ? Qt::PartiallyChecked
                                                       : Qt::Unchecked);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(widget); b && b->isCheckable()) {
+        b->setChecked(state == DLG_CHECKED);
+    }
+}
+
+void set_buddy(dlg_window updown, dlg_window edit)
+{
+    auto *u = qobject_cast<DialogUpDown *>(dialog_widget(updown));
+    auto *e = qobject_cast<QLineEdit *>(dialog_widget(edit));
+    if (u && e)
+        u->set_buddy(e);
+}
+
+void set_range(dlg_window updown, int lo, int hi)
+{
+    if (auto *u = qobject_cast<DialogUpDown *>(dialog_widget(updown)))
+        u->set_range(lo, hi);
+}
+
+void invalidate(dlg_window w)
+{
+    if (QWidget *widget = dialog_widget(w))
+        widget->update();
 }
 
 int get_check(dlg_window w)
 {
-    auto *c = qobject_cast<QCheckBox *>(dialog_widget(w));
-    if (!c)
-        return DLG_UNCHECKED;
+    QWidget *widget = dialog_widget(w);
+    auto *c = qobject_cast<QCheckBox *>(widget);
+    if (!c) {
+        auto *b = qobject_cast<QAbstractButton *>(widget);
+        return b && b->isCheckable() && b->isChecked() ? DLG_CHECKED : DLG_UNCHECKED;
+    }
     switch (c->checkState()) {
     case Qt::Checked:
         return DLG_CHECKED;
@@ -586,10 +632,44 @@ int system_metric(int which)
     }
 }
 
+// The program's one message box over the owner (the main window when
+// none), the other windows disabled while it is up.
+int msgbox(int icon, dlg_window owner, const char *text, const char *detail, const char *const *labels)
+{
+    std::vector<std::string> list;
+    for (const char *const *l = labels; l && *l; ++l)
+        list.emplace_back(*l);
+    return gui_msgbox_run(icon, dialog_widget(owner), text ? text : "", detail, 1, 0, 0, list);
+}
+
+// The main frame as a dialog window: registered the first time it is
+// asked for (and again should the frame be made anew).
+dlg_window main_window()
+{
+    static uint64_t id = 0;
+    CMainFrame *frame = main_frame();
+    if (!frame)
+        return nullptr;
+    if (dialog_widget(as_window(id)) != frame)
+        id = dialog_register(frame, nullptr, 0, 0, -1);
+    return as_window(id);
+}
+
+// A modal dialog disables the program's other top-level windows, the main
+// frame among them, and enables them again when it goes.
+void modal_windows(dlg_window w, int begin, int include_viewers)
+{
+    if (QWidget *modal = dialog_widget(w))
+        main_enable_other_windows(modal, begin != 0, include_viewers != 0, true);
+}
+
 }  // namespace
 
 void dialog_host_install()
 {
+    dlg_host.msgbox = msgbox;
+    dlg_host.main_window = main_window;
+    dlg_host.modal_windows = modal_windows;
     dlg_host.create_dialog_window = create_dialog_window;
     dlg_host.destroy_window = destroy_window;
     dlg_host.click_button = click_button;
@@ -627,4 +707,7 @@ void dialog_host_install()
     dlg_host.beep = beep;
     dlg_host.system_metric = system_metric;
     dlg_host.focus_window = focus_window;
+    dlg_host.set_buddy = set_buddy;
+    dlg_host.set_range = set_range;
+    dlg_host.invalidate = invalidate;
 }

@@ -5,10 +5,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolButton>
+
+#include "kernel/dialogs/controls/dlg_control_windows.h"
 
 #include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
+#include "ui/mainframe/main_frame.h"
 
 DialogWindow::DialogWindow(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
@@ -72,6 +82,175 @@ void DialogPage::mousePressEvent(QMouseEvent *e)
     }
 }
 
+DialogRadioButton::DialogRadioButton(const QString &text, QWidget *parent) : QRadioButton(text, parent)
+{
+    setAutoExclusive(false);
+}
+
+DialogPaneButton::DialogPaneButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+namespace {
+
+QColor colour_of(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+uint32_t rgb_of(const QColor &c) { return (uint32_t)c.red() << 16 | (uint32_t)c.green() << 8 | (uint32_t)c.blue(); }
+
+}  // namespace
+
+void DialogPaneButton::paintEvent(QPaintEvent *)
+{
+    dialog_entry *entry = dialog_entry_of(dialog_id_of(this));
+    radio_pane_colours look;
+    // The base is the button-highlight colour: the styled look is in use.
+    if (!entry || !radio_pane_look(entry->object, rgb_of(palette().color(QPalette::Active, QPalette::Light)),
+                                   isDown(), !isEnabled(), &look))
+        return;
+    QPainter p(this);
+    const QRect r = rect();
+    const QColor fill = colour_of(look.fill);
+    p.setPen(QPen(colour_of(look.pen), 1));
+    p.setBrush(fill);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRect inner = r.adjusted(1, 1, -1, -1);
+    QLinearGradient g(inner.topLeft(), inner.bottomLeft());
+    g.setColorAt(0, colour_of(look.top));
+    g.setColorAt(1, fill);
+    p.fillRect(inner, g);
+    if (hasFocus()) {
+        QStyleOptionFocusRect o;
+        o.initFrom(this);
+        o.rect = r.adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
+    p.setFont(QApplication::font("QMessageBox"));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                             isEnabled() ? QPalette::ButtonText : QPalette::Text));
+    const QString label = QString::fromUtf8(look.label.c_str());
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, p.fontMetrics().elidedText(label, Qt::ElideRight, r.width()));
+}
+
+DialogUpDown::DialogUpDown(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    for (QToolButton *b : {up_, down_}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, [this] { step(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void DialogUpDown::set_buddy(QLineEdit *edit)
+{
+    if (buddy_ && buddy_ != edit)
+        buddy_->removeEventFilter(this);
+    if (buddy_ != edit) {
+        buddy_ = edit;
+        edit->installEventFilter(this);
+    }
+    // The field gives the arrows its right end, once for each place.
+    const int aw = std::max(12, QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    QRect g = edit->geometry();
+    if (g != shrunk_) {
+        g.setWidth(std::max(0, g.width() - aw));
+        edit->setGeometry(g);
+        shrunk_ = g;
+    }
+    setGeometry(g.right() + 1, g.top(), aw, g.height());
+    raise();
+}
+
+void DialogUpDown::set_range(int lo, int hi)
+{
+    lo_ = lo;
+    hi_ = hi;
+    pos_ = std::clamp(pos_, std::min(lo_, hi_), std::max(lo_, hi_));
+}
+
+void DialogUpDown::step(int delta)
+{
+    if (!buddy_ || !isEnabled())
+        return;
+    bool ok = false;
+    const int shown = buddy_->text().trimmed().toInt(&ok);
+    if (ok)
+        pos_ = shown;
+    const long long next = std::clamp<long long>((long long)pos_ + delta, std::min(lo_, hi_), std::max(lo_, hi_));
+    pos_ = (int)next;
+    buddy_->setText(QString::number(pos_));
+}
+
+bool DialogUpDown::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == buddy_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void DialogUpDown::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+DialogHyperlink::DialogHyperlink(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
+    setPalette(pal);
+}
+
+void DialogHyperlink::enterEvent(QEnterEvent *e)
+{
+    QLabel::enterEvent(e);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+}
+
+void DialogHyperlink::leaveEvent(QEvent *e)
+{
+    QLabel::leaveEvent(e);
+    QFont f = font();
+    f.setUnderline(false);
+    setFont(f);
+}
+
+void DialogHyperlink::mousePressEvent(QMouseEvent *e)
+{
+    QLabel::mousePressEvent(e);
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void DialogHyperlink::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked();
+}
+
 int DialogToolTipStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                                   QStyleHintReturn *ret) const
 {
@@ -96,6 +275,41 @@ DialogEventFilter *dialog_event_filter()
     if (!filter)
         filter = new DialogEventFilter(qApp);
     return filter;
+}
+
+QWidget *dialog_focused_edit()
+{
+    QWidget *focus = QApplication::focusWidget();
+    dialog_entry *e = dialog_entry_of(dialog_id_of(focus, true));
+    if (!e || (e->kind != DLG_CHILD_EDIT && e->kind != DLG_CHILD_TEXTBOX))
+        return nullptr;
+    if (qobject_cast<QLineEdit *>(focus))
+        return focus;
+    // A several-line field has the focus on its viewport's owner.
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<QPlainTextEdit *>(w))
+            return w;
+    return nullptr;
+}
+
+bool dialog_forward_mnemonic(int qt_key)
+{
+    CMainFrame *frame = main_frame();
+    // A main window not on the screen has no menu to open.
+    QMenuBar *bar = frame && frame->isVisible() && frame->windowHandle() ? frame->menuBar() : nullptr;
+    if (!bar || !bar->isEnabled() || qt_key < Qt::Key_0 || qt_key > Qt::Key_Z)
+        return false;
+    const QKeySequence wanted(Qt::ALT | (Qt::Key)qt_key);
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (QKeySequence::mnemonic(a->text()) == wanted) {
+            frame->activateWindow();
+            bar->setActiveAction(a);
+            return true;
+        }
+    }
+    return false;
 }
 
 int dialog_key_code(int qt_key)
@@ -167,6 +381,10 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
         bool consumed = false;
         if (const int key = dialog_key_code(k->key()))
             consumed = dlg_control_event(w, DLG_EVENT_KEY_DOWN, key, mods);
+        // An Alt+key the dialog left (none of its mnemonics) is the main
+        // window's: its menu opens.
+        if (!consumed && (mods & DLG_MOD_ALT) && !(mods & DLG_MOD_CTRL) && dialog_forward_mnemonic(k->key()))
+            return true;
         // Shortcuts with Ctrl or Alt type no character.
         if (mods & (DLG_MOD_CTRL | DLG_MOD_ALT))
             return consumed;

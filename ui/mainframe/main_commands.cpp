@@ -31,6 +31,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
 #include "ui/app/gui_recent_files.h"
+#include "ui/dialogs/dialog_windows.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
 #include "ui/mainframe/cmd_edit.h"
@@ -324,7 +325,9 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
             t->command((int)number);
         break;
     case 147:
-        if (CCmdEdit *c = focused_command_window())
+        if (QWidget *e = dialog_focused_edit())
+            QMetaObject::invokeMethod(e, "copy");
+        else if (CCmdEdit *c = focused_command_window())
             c->OnCommand(147);
         else if (TextWindow *t = active_text_window())
             t->command(TextWindow::CmdCopy);
@@ -332,7 +335,9 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
             copy_from_pane(f->FocusedPaneWindow());
         break;
     case 148:
-        if (CCmdEdit *c = focused_command_window())
+        if (QWidget *e = dialog_focused_edit())
+            QMetaObject::invokeMethod(e, "paste");
+        else if (CCmdEdit *c = focused_command_window())
             c->OnCommand(770);
         else if (active_text_window() && gui_command_window()) {
             gui_command_window()->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,5 @@
-// The windows of the BUTTON, CHECKBOX, EDIT, TEXT, TEXTBOX, FRAME and
-// GROUPBOX controls: their creation,
+// The windows of the BUTTON, CHECKBOX, EDIT, TEXT, TEXTBOX, FRAME,
+// GROUPBOX, RADIO, SPINNER and HLINK controls: their creation,
 // what their windows do with focus, clicks, keys and characters, their
 // notifications, and the member programs of their classes.
 #pragma once
@@ -21,6 +21,37 @@ bool text_create(dlg_window page, cls_item *control, int32_t id);
 bool textbox_create(dlg_window page, cls_item *control, int32_t id);
 bool frame_create(dlg_window page, cls_item *control, int32_t id);
 bool groupbox_create(dlg_window page, cls_item *control, int32_t id);
+bool radio_create(dlg_window page, cls_item *control, int32_t id);
+bool spinner_create(dlg_window page, cls_item *control, int32_t id);
+bool hlink_create(dlg_window page, cls_item *control, int32_t id);
+
+// The radio group being made: its first button, that button's window and
+// the identifier of the button to turn on when the last one is made. Empty
+// between groups; a page's creation starts with it empty.
+struct radio_group_state {
+    cls_item *first = nullptr;
+    dlg_window first_window = nullptr;
+    int32_t on_id = 0;
+};
+extern radio_group_state radio_group;
+// A radio button checked (on) or unchecked: its value, the group's button
+// turned on before (its value 0, no action), its window and its action.
+bool radio_on_check(const ctrlinfo *ci, bool on);
+// A click (or Space) on a radio button: its group's radio buttons checked,
+// this one on; 0, or 111 when the group's links are missing.
+int rad_seton_msg(const ctrlinfo *ci);
+// The colours of a pane button (0xRRGGBB): its fill, frame and the top of
+// its gradient from the base colour and the state; the label drawn on it.
+// False when the control is no pane button.
+struct radio_pane_colours {
+    uint32_t fill = 0, pen = 0, top = 0;
+    std::string label;
+};
+bool radio_pane_look(cls_item *control, uint32_t base, bool pressed, bool disabled, radio_pane_colours *out);
+// A spinner's edit changed: the number it shows stored in value within
+// the range (a text of other characters is replaced by the value), then
+// onchange; its result.
+bool spinner_on_change(const ctrlinfo *ci);
 
 // A push of a button (or a hyperlink): its onpush action's result.
 bool button_on_push(const ctrlinfo *ci);
@@ -37,6 +68,8 @@ bool edit_on_change(const ctrlinfo *ci);
 bool control_window_event(dlg_window w, cls_item *control, int event, int key, int mods);
 bool edit_event(dlg_window w, cls_item *control, int event, int key, int mods);
 bool barbutton_event(dlg_window w, int event, int key, int mods);
+bool radio_event(dlg_window w, cls_item *control, int event, int key, int mods);
+bool spinner_event(dlg_window w, cls_item *control, int event, int key, int mods);
 
 // Whether the label check runs (set dlgautoload or update_oride on), and
 // the check: the label's width against width pixels.
@@ -58,3 +91,6 @@ dlg_member_fn edit_member(const char *name);
 dlg_member_fn text_member(const char *name);       // d_text, d_textbox
 dlg_member_fn frame_member(const char *name);
 dlg_member_fn groupbox_member(const char *name);
+dlg_member_fn radio_member(const char *name);
+dlg_member_fn spinner_member(const char *name);
+dlg_member_fn hyperlink_member(const char *name);

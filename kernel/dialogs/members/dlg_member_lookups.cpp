@@ -120,4 +120,7 @@ void dlg_actions_register()
     dlg_member_table.edit = edit_member;
     dlg_member_table.frame = frame_member;
     dlg_member_table.groupbox = groupbox_member;
+    dlg_member_table.radio = radio_member;
+    dlg_member_table.spinner = spinner_member;
+    dlg_member_table.hyperlink = hyperlink_member;
 }

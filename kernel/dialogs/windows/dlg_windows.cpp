@@ -217,6 +217,9 @@ int dlg_page_on_create(dlg_window page_window, cls_item *page)
     copy_vwtarget(page);
     cls_instance *in = cls_inst(page);
     int32_t id = DLG_ID_FIRST_CONTROL;
+    // A radio group left open by a page that failed does not reach into
+    // this one.
+    radio_group = radio_group_state{};
     for (int i = 0; i < in->num_dynamics; ++i) {
         cls_item *m = cls_follow_quiet(cls_array_elem(in->dynamic_array, i));
         if (cls_kind_of(m) != CLS_CLASS)
@@ -251,6 +254,12 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return frame_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_GROUPBOX:
         return groupbox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_RADIO:
+        return radio_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_SPINNER:
+        return spinner_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_HYPERLINK:
+        return hlink_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }
@@ -292,6 +301,8 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return false;
         if (ci.kind == DLG_KIND_EDIT)
             return edit_on_change(&ci);
+        if (ci.kind == DLG_KIND_SPINNER)
+            return spinner_on_change(&ci);
         return false;
     default:
         return false;
@@ -391,6 +402,13 @@ bool dlg_control_event(dlg_window w, int event, int key, int mods)
     switch (dlg_ctl_classname(object)) {
     case DLG_KIND_EDIT:
         return edit_event(w, object, event, key, mods);
+    case DLG_KIND_RADIO:
+        return radio_event(w, object, event, key, mods);
+    case DLG_KIND_SPINNER:
+        // The arrows beside the field take no keys of their own.
+        if (w != dlg_member_window(object, "cwnd"))
+            return control_window_event(w, object, event, key, mods);
+        return spinner_event(w, object, event, key, mods);
     case DLG_KIND_CHECKBOX:
     case DLG_KIND_BUTTON:
     default:

@@ -86,6 +86,9 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
         {"d_edit", dlg_member_table.edit},
         {"d_frame", dlg_member_table.frame},
         {"d_groupbox", dlg_member_table.groupbox},
+        {"d_radio", dlg_member_table.radio},
+        {"d_spinner", dlg_member_table.spinner},
+        {"d_hyperlink", dlg_member_table.hyperlink},
     };
     for (const auto &row : table) {
         if (std::strcmp(row.cls, cls_name) != 0)

@@ -27,6 +27,9 @@ struct dlg_member_lookups {
     dlg_member_lookup edit = nullptr;       // d_edit
     dlg_member_lookup frame = nullptr;      // d_frame
     dlg_member_lookup groupbox = nullptr;   // d_groupbox
+    dlg_member_lookup radio = nullptr;      // d_radio
+    dlg_member_lookup spinner = nullptr;    // d_spinner
+    dlg_member_lookup hyperlink = nullptr;  // d_hyperlink
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;

@@ -160,7 +160,9 @@ TEST_F(ControlMembers, DefaultsKeepTheCommandLine)
 
 TEST_F(ControlMembers, SetDefault)
 {
-    cls_item *sp = make("sp", "d_spinner", nullptr, 0);
+    // A control with a numeric value and no setdefault of its own (a
+    // spinner has its own, with its range).
+    cls_item *sp = make("sp", "d_radio", nullptr, 0);
     cls_item *ed = make("ed", "d_edit", nullptr, 0);
     cls_item *bt = make("bt", "d_button", nullptr, -1);
     const struct {

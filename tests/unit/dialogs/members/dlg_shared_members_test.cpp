@@ -289,10 +289,11 @@ TEST_F(SharedMembers, TextRoutinesRefuseWhatIsNoText)
         parse_over line("x");
         EXPECT_EQ(dlg_text_insert(nullptr, 10), 111);
     }
-    // A spinner's setvalue is its own: the text routine leaves it alone.
+    // A spinner's setvalue is its own: the text routine leaves it alone
+    // (the spinner's needs its range, which this one lacks).
     cls_item *sp = named_control("sp", "d_spinner");
     ASSERT_EQ(cls_set_double(cls_member(sp, "value"), 3), 0);
-    EXPECT_EQ(member_program(sp, "setvalue 8"), 0);
+    EXPECT_EQ(member_program(sp, "setvalue 8"), 111);
     EXPECT_EQ(number_of(sp, "value"), 3);
 }
 

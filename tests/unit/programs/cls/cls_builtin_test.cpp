@@ -140,9 +140,11 @@ TEST_F(ClsBuiltin, ProgramTableMatchesExactNames)
     // A button's own programs are the button's: without a current button
     // holding a label there is no label to set.
     EXPECT_EQ(cls_builtin_program("setlabel", "d_button")(), 111);
+    // So are a spinner's: without a current spinner there is no range.
+    EXPECT_EQ(cls_builtin_program("setrange", "d_spinner")(), 111);
     // A control's program that is still no one's changes nothing and
     // succeeds.
-    EXPECT_EQ(cls_builtin_program("setrange", "d_spinner")(), 0);
+    EXPECT_EQ(cls_builtin_program("additem", "d_listbox")(), 0);
 }
 
 TEST_F(ClsBuiltin, MemberProgramsRestoreTheCallersContext)
