@@ -149,6 +149,7 @@ void TextWindow::setTextFont(const QFont &font)
         v.setItalic(k & 2);
         v.setUnderline(k & 4);
         fonts_[k] = v;
+        faces_[k] = glyph_face{};   // looked up anew in the new face
     }
     const QFontMetrics fm(font_);
     ascent_ = fm.ascent();
@@ -173,7 +174,7 @@ void TextWindow::applyScheme()
 
 const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const
 {
-    return fonts_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
+    return fonts_[variantIndex(bold, italic, underline)];
 }
 
 QRect TextWindow::textArea() const
