@@ -83,6 +83,27 @@ bool find_in_run(const textwin *w, const char *run, int run_len, int pos)
     return false;
 }
 
+// Qt hands a fill or an image copy over many scan lines to its thread
+// pool in segments of some 64 lines; waking the pool's threads costs more
+// than the pixels of a window, and far more on a busy machine. So the
+// background and the copy from the back buffer go in strips of 32 lines,
+// done here, with the same pixels.
+constexpr int strip_rows = 32;
+
+void fill_in_strips(QPainter &p, const QRect &r, const QColor &c)
+{
+    for (int y = r.top(); y <= r.bottom(); y += strip_rows)
+        p.fillRect(QRect(r.left(), y, r.width(), qMin(strip_rows, r.bottom() - y + 1)), c);
+}
+
+void draw_image_in_strips(QPainter &p, const QImage &img, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); y += strip_rows) {
+        const QRect strip(r.left(), y, r.width(), qMin(strip_rows, r.bottom() - y + 1));
+        p.drawImage(strip.topLeft(), img, strip);
+    }
+}
+
 }  // namespace
 
 void TextWindow::paintEvent(QPaintEvent *e)
@@ -100,7 +121,7 @@ void TextWindow::paintEvent(QPaintEvent *e)
     if (buffer_.size() != area.size()) buffer_ = QImage(area.size(), QImage::Format_RGB32);
     paintRows(r);
     QPainter p(this);
-    p.drawImage(r.topLeft(), buffer_, r);
+    draw_image_in_strips(p, buffer_, r);
 }
 
 void TextWindow::paintRows(const QRect &rect)
@@ -113,7 +134,7 @@ void TextWindow::paintRows(const QRect &rect)
 void TextWindow::paintInto(QPainter &p, const QRect &rect)
 {
     p.setClipRect(rect);
-    p.fillRect(rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
+    fill_in_strips(p, rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
     p.setBackgroundMode(Qt::TransparentMode);
     const int ch = qMax(1, rec_.cell_height);
     const int r0 = qMax(0, (rect.top() - rec_.top_margin) / ch);
@@ -210,10 +231,9 @@ bool TextWindow::drawGlyphRun(QPainter &p, int face, const char *s, int n, int x
 void TextWindow::flushGlyphs(QPainter &p, int face, int y)
 {
     if (glyph_ids_.empty()) return;
-    QGlyphRun run;
-    run.setRawFont(faces_[face].raw);
-    run.setRawData(glyph_ids_.data(), glyph_pos_.data(), (int)glyph_ids_.size());
-    p.drawGlyphRun(QPointF(0, y + ascent_), run);
+    glyph_run_.setRawFont(faces_[face].raw);
+    glyph_run_.setRawData(glyph_ids_.data(), glyph_pos_.data(), (int)glyph_ids_.size());
+    p.drawGlyphRun(QPointF(0, y + ascent_), glyph_run_);
     glyph_ids_.clear();
     glyph_pos_.clear();
 }
@@ -333,11 +353,15 @@ void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_
         const int glyphs = picture ? -1 : glyphFaceFor(p, face);
         const int x0 = left + col0 * rec_.cell_width;
         p.setPen(color_of(pen.color));
-        p.setFont(fonts_[face]);
         const bool cells = perm_settings.usecharalignment && (picture || bold || drawing || wdt < end - pos);
+        // A run drawn by glyph index needs no text font on the painter.
         if (glyphs >= 0 && wdt == end - pos && drawGlyphRun(p, glyphs, text + pos, end - pos, x0, y, drawing && cells, cells)) {
-            // drawn by glyph index
-        } else if (cells) {
+            col0 += wdt;
+            pos = end;
+            continue;
+        }
+        p.setFont(fonts_[face]);
+        if (cells) {
             int col = col0;
             for (int i = pos; i < end;) {
                 const int k = char_len(text + i, end - i);

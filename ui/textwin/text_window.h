@@ -18,6 +18,7 @@
 #pragma once
 #include <QByteArray>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPointF>
 #include <QRawFont>
@@ -165,6 +166,8 @@ private:
     // whole line is only stored and counted into the pending scroll.
     bool coalescing() const;
     void appendCoalesced(const uint8_t *line);
+    // Lets the window repaint during long output, at most once a frame.
+    void pumpEvents();
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
@@ -200,6 +203,7 @@ private:
     // The glyphs gathered for one drawing call and their positions.
     std::vector<quint32> glyph_ids_;
     std::vector<QPointF> glyph_pos_;
+    QGlyphRun glyph_run_;
 
     textwin rec_;
     QImage buffer_;
