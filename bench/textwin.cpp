@@ -76,6 +76,10 @@ int main(int argc, char **argv)
     w.show();
     results_device_attach(&w);
     kmcl_stream *s = out_state.results_stream;
+    // The window is on screen and painted before output comes, as the
+    // Results window is in the program: its first showing (the fonts
+    // loaded, the back buffer and the backing store made) is not output.
+    QCoreApplication::processEvents();
 
     // The device repaints the window about every 16 ms while output runs,
     // and one round of 1,000,000 lines takes about as long: a single round
