@@ -172,11 +172,6 @@ void TextWindow::applyScheme()
     update();
 }
 
-const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const
-{
-    return fonts_[variantIndex(bold, italic, underline)];
-}
-
 QRect TextWindow::textArea() const
 {
     const int bw = bar_ ? bar_->sizeHint().width() : 0;

@@ -182,11 +182,11 @@ private:
     bool drawGlyphRun(QPainter &p, int face, const char *s, int n, int x, int y, bool drawing, bool cells);
     void flushGlyphs(QPainter &p, int face, int y);
     void runFind(int direction);
+    // The index of a face variant in fonts_ (and faces_).
     static int variantIndex(bool bold, bool italic, bool underline)
     {
         return (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
     }
-    const QFont &variant(bool bold, bool italic, bool underline) const;
 
     // The glyphs of printable ASCII in one face variant, looked up when the
     // face is first drawn after a font change: the glyph of each character
