@@ -120,7 +120,8 @@ private slots:
     // tables, characters beyond ASCII beside ASCII, a selection across
     // three lines and Find matches: painted by glyph index and painted as
     // text, pixel for pixel the same; again after the font changes (new
-    // glyphs and cells) and after the scheme changes (other pens bold).
+    // glyphs and cells), after the scheme changes (other pens bold) and
+    // after the window narrows and its line gap grows.
     void glyphPaintingGivesTheTextPixels()
     {
         TextWindow w(TEXTWIN_RESULTS);
@@ -175,6 +176,12 @@ private slots:
         r->scheme = 1;   // Studio: links underlined
         w.applyScheme();
         QVERIFY(both_ways("studio", &studio));
+        // A narrower window and a wider line gap: fewer columns, taller cells.
+        QImage narrow;
+        w.resize(500, 330);
+        w.setLineGap(3);
+        QVERIFY(both_ways("narrow", &narrow));
+        QVERIFY(narrow.size() != studio.size());
         TextWindow::glyph_painting = true;
     }
 };
