@@ -76,6 +76,10 @@ int main(int argc, char **argv)
     w.show();
     results_device_attach(&w);
     kmcl_stream *s = out_state.results_stream;
+    // The window is on screen and painted before output comes, as the
+    // Results window is in the program: its first showing (the fonts
+    // loaded, the back buffer and the backing store made) is not output.
+    QCoreApplication::processEvents();
 
     // The device repaints the window about every 16 ms while output runs,
     // and one round of 1,000,000 lines takes about as long: a single round
@@ -111,6 +115,10 @@ int main(int argc, char **argv)
     std::printf("1,000,000 lines to the Results device: %.3f s; hand loop into a byte ring %.3f s; ratio %.2f (target <= 3)\n",
                 t_device, t_hand, t_device / t_hand);
     std::printf("  through the stream's renderer as well: %.3f s\n", t_stream);
+    // One repaint of the window as the fast-scroll tick asks it, through
+    // the event loop into the window's backing store.
+    const double t_repaint = best_time(20, [&] { w.repaint(); });
+    std::printf("  one repaint of the %d by %d window: %.2f ms\n", w.width(), w.height(), t_repaint * 1000);
 
     // A full page: 60 rows of 250 columns, styled runs and line drawing.
     TextWindow page(TEXTWIN_RESULTS);

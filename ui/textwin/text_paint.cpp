@@ -7,13 +7,17 @@
 // Qt's keyword macros would rename.
 #include "kernel/interp/settings/l10n_texts.h"
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -79,6 +83,27 @@ bool find_in_run(const textwin *w, const char *run, int run_len, int pos)
     return false;
 }
 
+// Qt hands a fill or an image copy over many scan lines to its thread
+// pool in segments of some 64 lines; waking the pool's threads costs more
+// than the pixels of a window, and far more on a busy machine. So the
+// background and the copy from the back buffer go in strips of 32 lines,
+// done here, with the same pixels.
+constexpr int strip_rows = 32;
+
+void fill_in_strips(QPainter &p, const QRect &r, const QColor &c)
+{
+    for (int y = r.top(); y <= r.bottom(); y += strip_rows)
+        p.fillRect(QRect(r.left(), y, r.width(), qMin(strip_rows, r.bottom() - y + 1)), c);
+}
+
+void draw_image_in_strips(QPainter &p, const QImage &img, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); y += strip_rows) {
+        const QRect strip(r.left(), y, r.width(), qMin(strip_rows, r.bottom() - y + 1));
+        p.drawImage(strip.topLeft(), img, strip);
+    }
+}
+
 }  // namespace
 
 void TextWindow::paintEvent(QPaintEvent *e)
@@ -96,7 +121,7 @@ void TextWindow::paintEvent(QPaintEvent *e)
     if (buffer_.size() != area.size()) buffer_ = QImage(area.size(), QImage::Format_RGB32);
     paintRows(r);
     QPainter p(this);
-    p.drawImage(r.topLeft(), buffer_, r);
+    draw_image_in_strips(p, buffer_, r);
 }
 
 void TextWindow::paintRows(const QRect &rect)
@@ -109,7 +134,7 @@ void TextWindow::paintRows(const QRect &rect)
 void TextWindow::paintInto(QPainter &p, const QRect &rect)
 {
     p.setClipRect(rect);
-    p.fillRect(rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
+    fill_in_strips(p, rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
     p.setBackgroundMode(Qt::TransparentMode);
     const int ch = qMax(1, rec_.cell_height);
     const int r0 = qMax(0, (rect.top() - rec_.top_margin) / ch);
@@ -121,16 +146,96 @@ void TextWindow::paintInto(QPainter &p, const QRect &rect)
     }
 }
 
-void TextWindow::drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing)
+void TextWindow::drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing, int face)
 {
     const unsigned char b = (unsigned char)ch[0];
     if (!drawing || nbytes != 1 || !textwin_is_drawing_byte(b)) {
+        if (face >= 0 && nbytes == 1 && drawGlyphRun(p, face, ch, 1, x, y, false, true)) return;
         p.drawText(x, y + ascent_, QString::fromUtf8(ch, nbytes));
         return;
     }
     const int cw = rec_.cell_width;
     const int left = x, right = x + cw - 1, top = y, bottom = y + rec_.cell_height - 1;
     textwin_draw_box(p, b, left, right, top, bottom, x + cw / 2, y + rec_.font_height / 2);
+}
+
+bool TextWindow::glyph_painting = true;
+
+const TextWindow::glyph_face &TextWindow::glyphFace(int face)
+{
+    glyph_face &f = faces_[face];
+    if (f.made) return f;
+    f.made = true;
+    const QFont &font = fonts_[face];
+    f.raw = QRawFont::fromFont(font, QFontDatabase::Latin);
+    if (!f.raw.isValid()) return f;
+    const qreal spacing = font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    for (int c = 0x21; c < 0x7F; ++c) {
+        const QChar qc(c);
+        quint32 g = 0;
+        int n = 1;
+        if (!f.raw.glyphIndexesForChars(&qc, 1, &g, &n) || n != 1) continue;
+        f.glyph[c] = g;
+        if (g == 0) continue;
+        QPointF advance;
+        if (f.raw.advancesForGlyphIndexes(&g, &advance, 1))
+            f.on_grid[c] = std::abs(advance.x() + spacing - rec_.cell_width) < 1.0 / 128;
+    }
+    return f;
+}
+
+int TextWindow::glyphFaceFor(const QPainter &p, int face) const
+{
+    // Underlined faces keep to the text path, whose underline spans the
+    // laid-out run; devices other than the raster engine (pictures, the SVG
+    // copy) are given text.
+    if (!glyph_painting || (face & 4)) return -1;
+    const QPaintEngine *e = p.paintEngine();
+    return e && e->type() == QPaintEngine::Raster ? face : -1;
+}
+
+// Draws an ASCII text by glyph index, glyph k in the cell at x + k cells on
+// the row at y; line-drawing bytes of a drawing run as lines, in the order
+// the cells come, so that overlapping pixels blend as they would cell by
+// cell. False, with nothing drawn, when a character is not printable
+// ASCII, the face lacks it, or (a run drawn whole) its advance would take
+// the face off the grid.
+bool TextWindow::drawGlyphRun(QPainter &p, int face, const char *s, int n, int x, int y, bool drawing, bool cells)
+{
+    const glyph_face &f = glyphFace(face);
+    if (!f.raw.isValid()) return false;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = (unsigned char)s[i];
+        if (drawing && textwin_is_drawing_byte(b)) continue;
+        if (b == ' ') continue;
+        if (b < 0x21 || b >= 0x7F || f.glyph[b] == 0 || (!cells && !f.on_grid[b])) return false;
+    }
+    glyph_ids_.clear();
+    glyph_pos_.clear();
+    const int cw = rec_.cell_width;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char b = (unsigned char)s[i];
+        if (b == ' ') continue;   // a space draws nothing
+        if (drawing && textwin_is_drawing_byte(b)) {
+            flushGlyphs(p, face, y);
+            drawCell(p, x + i * cw, y, s + i, 1, true, -1);
+            continue;
+        }
+        glyph_ids_.push_back(f.glyph[b]);
+        glyph_pos_.emplace_back(x + i * cw, 0);
+    }
+    flushGlyphs(p, face, y);
+    return true;
+}
+
+void TextWindow::flushGlyphs(QPainter &p, int face, int y)
+{
+    if (glyph_ids_.empty()) return;
+    glyph_run_.setRawFont(faces_[face].raw);
+    glyph_run_.setRawData(glyph_ids_.data(), glyph_pos_.data(), (int)glyph_ids_.size());
+    p.drawGlyphRun(QPointF(0, y + ascent_), glyph_run_);
+    glyph_ids_.clear();
+    glyph_pos_.clear();
 }
 
 bool textwin_is_drawing_byte(unsigned char b) { return (b >= 1 && b <= 8) || b == '+' || b == '-' || b == '|'; }
@@ -203,7 +308,9 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
         const bool italic = style & KMCL_ST_ITALIC;
         const bool ul = pen.underline || (style & KMCL_ST_UL);
         const bool drawing = style & KMCL_ST_LINE;
-        p.setFont(variant(bold, italic, ul));
+        const int face = variantIndex(bold, italic, ul);
+        const int glyphs = glyphFaceFor(p, face);
+        p.setFont(fonts_[face]);
         for (int i = pos; i < end;) {
             const int k = char_len(text + i, end - i);
             const int wdt = qMax(1, textwin_char_width(text + i, k));
@@ -216,7 +323,7 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
                 p.fillRect(x, y, wdt * rec_.cell_width, rec_.cell_height, match_color);
             }
             p.setPen(fg);
-            drawCell(p, x, y, text + i, k, drawing);
+            drawCell(p, x, y, text + i, k, drawing, glyphs);
             col += wdt;
             i += k;
         }
@@ -230,6 +337,8 @@ void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_
     const int len = kmcl_line_text_length(rec);
     const uint8_t *runs = kmcl_line_runs(rec);
     const int left = picture ? 0 : rec_.left_margin;
+    // Each run starts in the column where the one before it ended.
+    int col0 = 0;
     for (int pos = 0; pos < len;) {
         uint16_t style = 0;
         int end = xlit_lookup(runs, pos, &style);
@@ -239,22 +348,31 @@ void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_
         const bool italic = style & KMCL_ST_ITALIC;
         const bool ul = pen.underline || (style & KMCL_ST_UL);
         const bool drawing = style & KMCL_ST_LINE;
-        const int col0 = textwin_byte_to_col(text, len, pos);
         const int wdt = textwin_text_width(text + pos, end - pos);
+        const int face = variantIndex(bold, italic, ul);
+        const int glyphs = picture ? -1 : glyphFaceFor(p, face);
+        const int x0 = left + col0 * rec_.cell_width;
         p.setPen(color_of(pen.color));
-        p.setFont(variant(bold, italic, ul));
         const bool cells = perm_settings.usecharalignment && (picture || bold || drawing || wdt < end - pos);
+        // A run drawn by glyph index needs no text font on the painter.
+        if (glyphs >= 0 && wdt == end - pos && drawGlyphRun(p, glyphs, text + pos, end - pos, x0, y, drawing && cells, cells)) {
+            col0 += wdt;
+            pos = end;
+            continue;
+        }
+        p.setFont(fonts_[face]);
         if (cells) {
             int col = col0;
             for (int i = pos; i < end;) {
                 const int k = char_len(text + i, end - i);
-                drawCell(p, left + col * rec_.cell_width, y, text + i, k, drawing);
+                drawCell(p, left + col * rec_.cell_width, y, text + i, k, drawing, glyphs);
                 col += qMax(1, textwin_char_width(text + i, k));
                 i += k;
             }
         } else {
-            p.drawText(left + col0 * rec_.cell_width, y + ascent_, QString::fromUtf8(text + pos, end - pos));
+            p.drawText(x0, y + ascent_, QString::fromUtf8(text + pos, end - pos));
         }
+        col0 += wdt;
         pos = end;
     }
 }

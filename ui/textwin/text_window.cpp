@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <cstring>
+#include <ctime>
 
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/gui_prefs.h"
@@ -149,6 +149,7 @@ void TextWindow::setTextFont(const QFont &font)
         v.setItalic(k & 2);
         v.setUnderline(k & 4);
         fonts_[k] = v;
+        faces_[k] = glyph_face{};   // looked up anew in the new face
     }
     const QFontMetrics fm(font_);
     ascent_ = fm.ascent();
@@ -169,11 +170,6 @@ void TextWindow::applyScheme()
 {
     textwin_make_brushes(&rec_);
     update();
-}
-
-const QFont &TextWindow::variant(bool bold, bool italic, bool underline) const
-{
-    return fonts_[(bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0)];
 }
 
 QRect TextWindow::textArea() const
@@ -257,15 +253,34 @@ inline bool TextWindow::coalescing() const
 inline void TextWindow::appendCoalesced(const uint8_t *line)
 {
     ++rec_.pending_scroll;
-    linelist_append(rec_.ring, line, kmcl_line_size(line));
-    rec_.total = rec_.ring->next_line - 1;
+    // The number of the new line is the new count; a record the ring
+    // cannot take (0) leaves the count as it was.
+    const int32_t n = linelist_append(rec_.ring, line, kmcl_line_size(line));
+    rec_.total = n > 0 ? n : rec_.ring->next_line - 1;
     rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
-    if ((++lines_fed_ & 63) == 0) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - last_pump_ >= 16) {
-            last_pump_ = now;
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+    if ((++lines_fed_ & 63) == 0) pumpEvents();
+}
+
+// A clock in milliseconds for the pump's once-a-frame rule. The coarse
+// clock, where there is one, is read without a time-stamp counter and its
+// few milliseconds of resolution are finer than the frame.
+static qint64 pump_clock_ms()
+{
+    timespec t{};
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &t);
+#endif
+    return (qint64)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+void TextWindow::pumpEvents()
+{
+    const qint64 now = pump_clock_ms();
+    if (now - last_pump_ >= 16) {
+        last_pump_ = now;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -364,13 +379,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     }
     // Let the window repaint during long output, at most once a frame; the
     // clock is read every 64 lines only.
-    if ((++lines_fed_ & 63) == 0 || event != 1) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - last_pump_ >= 16) {
-            last_pump_ = now;
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    }
+    if ((++lines_fed_ & 63) == 0 || event != 1) pumpEvents();
     if (event != 5) return 0;
     if (moreAnswersAtOnce()) return ' ';
     window_title_update(1);

@@ -18,11 +18,15 @@
 #pragma once
 #include <QByteArray>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/textwin/textwin_record.h"
 
@@ -122,6 +126,11 @@ public:
 
     // The beep of a failed search (the system beep unless replaced).
     static void (*beep_hook)();
+    // Whether runs of printable ASCII are drawn on the window by glyph
+    // index, each glyph placed in its cell without laying the text out (on
+    // unless cleared; off, every run is drawn as text, which shows the same
+    // cells more slowly).
+    static bool glyph_painting;
 
 signals:
     void linkActivated(int kind, const QByteArray &target, int open);
@@ -157,15 +166,44 @@ private:
     // whole line is only stored and counted into the pending scroll.
     bool coalescing() const;
     void appendCoalesced(const uint8_t *line);
+    // Lets the window repaint during long output, at most once a frame.
+    void pumpEvents();
     void autoScrollTick();
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
     void paintInto(QPainter &p, const QRect &rect);
     void drawLine(QPainter &p, const uint8_t *rec, int32_t index);
     void drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture);
-    void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing);
+    void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing, int face);
+    // The glyph path: face -1 draws as text.
+    struct glyph_face;
+    const glyph_face &glyphFace(int face);
+    int glyphFaceFor(const QPainter &p, int face) const;
+    bool drawGlyphRun(QPainter &p, int face, const char *s, int n, int x, int y, bool drawing, bool cells);
+    void flushGlyphs(QPainter &p, int face, int y);
     void runFind(int direction);
-    const QFont &variant(bool bold, bool italic, bool underline) const;
+    // The index of a face variant in fonts_ (and faces_).
+    static int variantIndex(bool bold, bool italic, bool underline)
+    {
+        return (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
+    }
+
+    // The glyphs of printable ASCII in one face variant, looked up when the
+    // face is first drawn after a font change: the glyph of each character
+    // (0 when the face lacks it, and the character is drawn as text) and
+    // whether its advance keeps it in the cell grid when the face lays a
+    // run out (a run drawn whole must keep to the grid).
+    struct glyph_face {
+        bool made = false;
+        QRawFont raw;
+        quint32 glyph[128] = {};
+        bool on_grid[128] = {};
+    };
+    glyph_face faces_[8];
+    // The glyphs gathered for one drawing call and their positions.
+    std::vector<quint32> glyph_ids_;
+    std::vector<QPointF> glyph_pos_;
+    QGlyphRun glyph_run_;
 
     textwin rec_;
     QImage buffer_;

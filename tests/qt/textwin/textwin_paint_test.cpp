@@ -1,12 +1,15 @@
 // Painting, offscreen: the cells of a selection and the Find matches on a
 // black background (white selection, olive matches) and on a light one
 // (the highlight colour, yellow matches), matches found with and without a
-// selection on the line, wide characters keeping the grid, and the same
-// picture with double buffering off.
+// selection on the line, wide characters keeping the grid, the same
+// picture with double buffering off, and the window's glyph-index painting
+// giving the very pixels of text drawing through font and scheme changes.
 #include <QApplication>
 #include <QtTest>
 
 #include <string>
+
+#include <QFontDatabase>
 
 #include "kernel/interp/settings/gui_prefs.h"
 #include "tests/qt/qt_test_util.h"
@@ -111,6 +114,75 @@ private slots:
         const QImage direct = w.grab().toImage();
         gui_prefs.doublebuffer = 1;
         QCOMPARE(direct, buffered);
+    }
+
+    // Styled runs in every pen, bold and italic, a link, line drawing in
+    // tables, characters beyond ASCII beside ASCII, a selection across
+    // three lines and Find matches: painted by glyph index and painted as
+    // text, pixel for pixel the same; again after the font changes (new
+    // glyphs and cells), after the scheme changes (other pens bold) and
+    // after the window narrows and its line gap grows.
+    void glyphPaintingGivesTheTextPixels()
+    {
+        TextWindow w(TEXTWIN_RESULTS);
+        w.resize(900, 330);
+        w.show();
+        tw_feed(&w, "{txt}plain {res}12.3456 {err}error {com}. regress y x {hi}highlight {it:italic} {bf:bold} {ul:under}\n"
+                    "{txt}{hline 20}{c +}{hline 10}{c TRC}\n"
+                    "{txt}    var1 {c |} {res}  1.5   {txt}-2.25 {help regress:the regress page}\n"
+                    "{txt}caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 mixed {res}na\xC3\xAFve{txt} ascii~!@#$%^&*()_+[]\n"
+                    "{txt}{c BLC}{hline 8}{c BT}{hline 8}{c BRC}  {err}r(198);\n"
+                    "{res}abc def ABC {txt}abc\n");
+        textwin *r = w.record();
+        w.showFind(true);
+        w.find("abc", 0);
+        r->anchor_line = 1;
+        r->anchor_col = 3;
+        r->current_line = 3;
+        r->current_col = 12;
+        r->sel_shown = 1;
+        // The glyph painting of the window; false when painting as text
+        // gives other pixels (both images kept in /tmp/shots then).
+        auto both_ways = [&](const char *when, QImage *out) {
+            TextWindow::glyph_painting = false;
+            w.paintRows(w.textArea());
+            const QImage text = w.backBuffer().copy();
+            TextWindow::glyph_painting = true;
+            w.paintRows(w.textArea());
+            const QImage glyphs = w.backBuffer().copy();
+            if (glyphs != text) {
+                text.save(QStringLiteral("/tmp/shots/textwin_text_%1.png").arg(QLatin1String(when)));
+                glyphs.save(QStringLiteral("/tmp/shots/textwin_glyphs_%1.png").arg(QLatin1String(when)));
+            }
+            *out = glyphs;
+            return glyphs == text;
+        };
+        QImage first, after_font, after_scheme, studio;
+        QVERIFY(both_ways("first", &first));
+        // Painted twice by glyph index: the looked-up glyphs draw the same.
+        w.paintRows(w.textArea());
+        QCOMPARE(w.backBuffer(), first);
+
+        QFont bigger = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        bigger.setPointSize(13);
+        w.setTextFont(bigger);
+        QVERIFY(both_ways("font", &after_font));
+        QVERIFY(after_font != first);
+
+        r->scheme = 2;   // Classic: black, the highlight pen alone bold
+        w.applyScheme();
+        QVERIFY(both_ways("scheme", &after_scheme));
+        QVERIFY(after_scheme != after_font);
+        r->scheme = 1;   // Studio: links underlined
+        w.applyScheme();
+        QVERIFY(both_ways("studio", &studio));
+        // A narrower window and a wider line gap: fewer columns, taller cells.
+        QImage narrow;
+        w.resize(500, 330);
+        w.setLineGap(3);
+        QVERIFY(both_ways("narrow", &narrow));
+        QVERIFY(narrow.size() != studio.size());
+        TextWindow::glyph_painting = true;
     }
 };
 

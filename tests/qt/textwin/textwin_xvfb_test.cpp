@@ -2,7 +2,8 @@
 // drawing, a link and a selection, painted and grabbed. The picture is kept
 // (results_window.png) and its pixels checked: the background, red error
 // text, blue link text, the table's rule drawn as a line and the
-// selection's highlight.
+// selection's highlight; painted as text instead of by glyph index, the
+// window gives the same pixels.
 #include <QApplication>
 #include <QtTest>
 
@@ -83,6 +84,10 @@ private slots:
         const QColor hl = QGuiApplication::palette().color(QPalette::Highlight);
         QVERIFY(count_near(img, row(6, 0, 8), hl, 30) > 8 * cw * ch / 3);
         QCOMPARE(count_near(img, row(6, 9, 18), hl, 30), 0);
+        TextWindow::glyph_painting = false;
+        const QImage as_text = w.grab().toImage();
+        TextWindow::glyph_painting = true;
+        QCOMPARE(as_text, img);
     }
 };
 
