@@ -38,15 +38,9 @@ extern const char PROP_NONE[];
 extern const char PROP_DIFFERENT[];   // "<different values>"
 
 // The dialogs the pane opens that other windows build: the value-label
-// manager, the notes dialog and the two format builders. Unset, each
-// answers as absent: nothing opens, and a format builder gives no format.
+// manager. Unset, it answers as absent: nothing opens.
 struct gui_prop_dialogs_t {
     void (*value_label_manager)(QWidget *pane) = nullptr;
-    void (*notes)(QWidget *pane, const char *owner, int index) = nullptr;
-    void (*refresh)() = nullptr;   // both dialogs reload when they exist
-    // The builders: true with the new format in *out when the user chose OK.
-    bool (*numeric_format)(QWidget *pane, const char *current, std::string *out) = nullptr;
-    bool (*string_format)(QWidget *pane, const char *current, std::string *out) = nullptr;
 };
 extern gui_prop_dialogs_t gui_prop_dialogs;
 

@@ -1,5 +1,6 @@
 // The Variables list pane and the main window's Variables pane over the
 // kernel's VarPaneModel.
+#include "ui/notes/var_note_dlg.h"
 #include "ui/panes/var_pane.h"
 
 #include <algorithm>
@@ -905,8 +906,7 @@ void refresh_data_dialogs()
 {
     if (refresh_vars)
         refresh_vars->UpdateProperties();
-    if (gui_prop_dialogs.refresh)
-        gui_prop_dialogs.refresh();
+    gui_notes_refresh_all();
 }
 void refresh_properties()
 {
