@@ -22,6 +22,7 @@
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/notes/var_note_dlg.h"
+#include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 
 using namespace vm_test;
@@ -334,6 +335,46 @@ private slots:
         gui_refresh_apply(&plan);
         app_link.main_frame = nullptr;
         QCOMPARE(::rows(d).last(), QStringLiteral("4:typed"));
+    }
+
+    // The Properties pane's note rows open its own dialog: the Notes item on
+    // the first note, the add row with a new note, the dataset's rows on
+    // _dta; the pane's reload refreshes the open dialog.
+    void propertiesPaneOpens_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("added");   // the row of the note typed later
+        QTest::newRow("notes item") << (int)PROP_VAR_NOTES << "x" << 3 << 0 << "4:later";
+        QTest::newRow("second note") << PROP_VAR_NOTE_BASE + 2 << "x" << 3 << 1 << "4:later";
+        QTest::newRow("add row") << PROP_VAR_NOTE_ADD << "x" << 4 << 3 << "4:later";
+        QTest::newRow("dataset notes") << (int)PROP_DATA_NOTES << "_dta" << 1 << 0 << "2:later";
+        QTest::newRow("dataset add row") << PROP_DATA_NOTE_ADD << "_dta" << 2 << 1 << "2:later";
+    }
+    void propertiesPaneOpens()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, owner);
+        QFETCH(int, rows);
+        QFETCH(int, selected);
+        QFETCH(QString, added);
+        CDataPropertyPane pane(nullptr);
+        const int32_t first = 1;
+        pane.FillVariables(nullptr, &first, 1);
+        pane.Refresh();
+        pane.OnButton(id);
+        CVarNoteDlg *d = gui_notes_dialog_of(&pane);
+        QVERIFY(d);
+        QCOMPARE(QString::fromStdString(d->Owner()), owner);
+        QCOMPARE(d->List()->topLevelItemCount(), rows);
+        QCOMPARE(d->List()->indexOfTopLevelItem(d->List()->currentItem()), selected);
+        QCOMPARE(run(("notes " + owner.toStdString() + ": later\r")), 0);
+        pane.Reload(false);
+        QCOMPARE(::rows(d).last(), added);
+        d->reject();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // notes_dlg opens the main window's dialog on the variable named.
