@@ -20,6 +20,7 @@
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/formats/format_dlgs.h"
+#include "ui/panes/property_pane.h"
 
 namespace {
 
@@ -269,6 +270,48 @@ private slots:
         });
         QVERIFY(gui_string_format_dialog(nullptr, "%9s", &out));
         QCOMPARE(out, std::string("%-7s"));
+    }
+
+    // The Properties pane's format button opens the builder of the
+    // variable's kind; OK becomes a format line, Cancel changes nothing.
+    void propertiesPaneBuilds_data()
+    {
+        QTest::addColumn<int>("variable");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("numeric") << 1 << true << "format %9.0f x\r";
+        QTest::newRow("numeric cancelled") << 1 << false << "";
+        QTest::newRow("string") << 2 << true << "format %7s s\r";
+    }
+    void propertiesPaneBuilds()
+    {
+        QFETCH(int, variable);
+        QFETCH(bool, ok);
+        QFETCH(QString, line);
+        QCOMPARE(vm_test::run("clear\rset obs 1\rgenerate x = 1\rgenerate str5 s = \"a\"\r"), 0);
+        CDataPropertyPane pane(nullptr);
+        const int32_t v = variable;
+        pane.FillVariables(nullptr, &v, 1);
+        pane.Refresh();
+        vm_test::drain();
+        QString kind;
+        qt_when_modal([&kind, ok](QWidget *m) {
+            kind = QString::fromLatin1(m->metaObject()->className());
+            if (auto *d = qobject_cast<CVarPropFormatDlg *>(m))
+                d->Fixed()->click();
+            if (auto *d = qobject_cast<CVarPropFormatStrDlg *>(m)) {
+                d->Justification()->setCurrentIndex(1);
+                d->Width()->setValue(7);
+            }
+            auto *d = qobject_cast<QDialog *>(m);
+            if (ok)
+                d->accept();
+            else
+                d->reject();
+        });
+        pane.OpenFormatDialog();
+        QCOMPARE(kind, variable == 1 ? QStringLiteral("CVarPropFormatDlg") : QStringLiteral("CVarPropFormatStrDlg"));
+        QCOMPARE(QString::fromStdString(vm_test::drain()), line);
     }
 };
 
