@@ -16,7 +16,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <vector>
 
 #include "kernel/expr/dates/bcal_names.h"

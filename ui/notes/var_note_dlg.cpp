@@ -202,22 +202,37 @@ void CVarNoteDlg::FillList()
 
 void CVarNoteDlg::Refresh()
 {
+    // The refresh after one command can come more than once; a reload that
+    // finds the same stored notes leaves the keyboard focus where it is.
+    auto shown = [this] {
+        QStringList out;
+        for (int i = 0; i < list_->topLevelItemCount(); ++i)
+            if (row_kind(list_->topLevelItem(i)) == STORED)
+                out << list_->topLevelItem(i)->text(0) + QLatin1Char(':') +
+                           list_->topLevelItem(i)->data(1, Qt::UserRole).toString();
+        return out;
+    };
+    const QStringList before = shown();
     {
         const QSignalBlocker block(list_);
         list_->clear();
         FillList();
     }
+    const bool changed = shown() != before;
     ShowEmptyText();
     UpdateControls();
     if (focused_row_ >= 0)
         FocusRow(focused_row_);
-    if (isActiveWindow()) {
+    if (isActiveWindow() && (changed || new_note_submitted_)) {
         if (new_note_submitted_)
             add_->setFocus();
         else
             list_->setFocus();
     }
-    new_note_submitted_ = false;
+    // A refresh before the note's command has run keeps the flag for the
+    // reload that shows the note.
+    if (changed)
+        new_note_submitted_ = false;
 }
 
 void CVarNoteDlg::FocusRow(int row)

@@ -142,6 +142,9 @@ void FormatBuilderXvfbTest::builderAndNotesFromVariablesManager()
     QCOMPARE(list->Model()->Shown(), 1);
     QCOMPARE(notes->List()->topLevelItemCount(), 1);
     QCOMPARE(notes->List()->topLevelItem(0)->text(1), QStringLiteral("checked by hand drop _all"));
+    // The new note is stored; the keyboard goes to Add for the next one.
+    QCOMPARE(notes->List()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
+    QTRY_VERIFY(notes->AddButton()->hasFocus());
     notes->repaint();
     QCoreApplication::processEvents();
     qt_keep_picture(notes, QStringLiteral("notes_dialog.png"));
