@@ -152,6 +152,9 @@ private slots:
              [](CVarPropFormatDlg &d) { return !d.LeapSeconds()->isChecked() && d.SampleList()->currentRow() == 1; }},
             {"%tbcal5:Mon_dd,_CCYY", FORMAT_ROW_BUSINESS, "%tbcal5:Mon_dd,_CCYY", false,
              [](CVarPropFormatDlg &d) { return d.Calendar()->currentText() == "cal5" && d.SampleList()->currentRow() == 3; }},
+            // A calendar name that breaks the rules shows as "null".
+            {"%tb9bad", FORMAT_ROW_BUSINESS, "%tbnull", false,
+             [](CVarPropFormatDlg &d) { return d.Calendar()->currentText() == "null"; }},
             {"%21x", FORMAT_ROW_NUMERIC, "%21x", true, [](CVarPropFormatDlg &d) { return d.FormatText()->isEnabled(); }},
             // Not a format: the defaults.
             {"%q", FORMAT_ROW_NUMERIC, "%9.0g", false, [](CVarPropFormatDlg &d) { return !d.FormatText()->isEnabled(); }},
