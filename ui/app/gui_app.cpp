@@ -23,6 +23,7 @@
 #include "ui/automation/automation_server.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/notes/var_note_dlg.h"
 #include "ui/prefs/prefs_save.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -160,6 +161,7 @@ int gui_app_main(int argc, char **argv)
     varmgr_install();
     vlabel_install();
     gui_create_recent_lists();
+    gui_notes_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

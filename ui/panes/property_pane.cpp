@@ -1,5 +1,7 @@
 // The Properties pane: its grid, its fills from a list model or the
 // dataset, and its edits as commands.
+#include "ui/formats/format_dlgs.h"
+#include "ui/notes/var_note_dlg.h"
 #include "ui/panes/property_pane.h"
 
 #include <cstdlib>
@@ -42,7 +44,6 @@
 
 const char PROP_NONE[] = "<None>";
 const char PROP_DIFFERENT[] = "<different values>";
-gui_prop_dialogs_t gui_prop_dialogs;
 
 namespace {
 
@@ -557,8 +558,7 @@ void CDataPropertyPane::Reload(bool read_only)
     FillVariables(model_, sel.data(), (int)sel.size());
     Refresh();
     gui_vlabel_manager_refresh(this);
-    if (gui_prop_dialogs.refresh)
-        gui_prop_dialogs.refresh();
+    gui_notes_refresh_all();
 }
 
 void CDataPropertyPane::LoadState(CPrefManager *pm)
@@ -748,10 +748,10 @@ void CDataPropertyPane::OpenFormatDialog()
         gui_modal_windows(this, 1, 1);
     std::string result;
     bool ok = false;
-    if (has_numeric_ && gui_prop_dialogs.numeric_format)
-        ok = gui_prop_dialogs.numeric_format(this, kept_format_.c_str(), &result);
-    else if (!has_numeric_ && has_string_ && gui_prop_dialogs.string_format)
-        ok = gui_prop_dialogs.string_format(this, kept_format_.c_str(), &result);
+    if (has_numeric_)
+        ok = gui_numeric_format_dialog(this, kept_format_, &result);
+    else if (has_string_)
+        ok = gui_string_format_dialog(this, kept_format_, &result);
     if (ok) {
         SetValue(PROP_VAR_FORMAT, QString::fromStdString(result));
         OnValueChanged(PROP_VAR_FORMAT, QString::fromStdString(result));
@@ -766,6 +766,5 @@ void CDataPropertyPane::OpenNotesDialog(const std::string &owner, int index)
         dlg_msg_busy(static_cast<dlg_window>(this));
         return;
     }
-    if (gui_prop_dialogs.notes)
-        gui_prop_dialogs.notes(this, owner.c_str(), index);
+    gui_open_notes_dialog(this, owner, index);
 }

@@ -37,18 +37,6 @@ constexpr int PROP_DATA_NOTE_BASE = 11000, PROP_DATA_NOTE_ADD = 20999;
 extern const char PROP_NONE[];
 extern const char PROP_DIFFERENT[];   // "<different values>"
 
-// The dialogs the pane opens that other windows build: the notes dialog
-// and the two format builders. Unset, each answers as absent: nothing
-// opens, and a format builder gives no format.
-struct gui_prop_dialogs_t {
-    void (*notes)(QWidget *pane, const char *owner, int index) = nullptr;
-    void (*refresh)() = nullptr;   // both dialogs reload when they exist
-    // The builders: true with the new format in *out when the user chose OK.
-    bool (*numeric_format)(QWidget *pane, const char *current, std::string *out) = nullptr;
-    bool (*string_format)(QWidget *pane, const char *current, std::string *out) = nullptr;
-};
-extern gui_prop_dialogs_t gui_prop_dialogs;
-
 class CDataPropertyPane : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 // The Variables list pane and the main window's Variables pane over the
 // kernel's VarPaneModel.
+#include "ui/notes/var_note_dlg.h"
 #include "ui/panes/var_pane.h"
 
 #include <algorithm>
@@ -907,8 +908,7 @@ void refresh_data_dialogs()
     if (refresh_vars)
         refresh_vars->UpdateProperties();
     gui_vlabel_manager_refresh(refresh_props);
-    if (gui_prop_dialogs.refresh)
-        gui_prop_dialogs.refresh();
+    gui_notes_refresh_all();
 }
 void refresh_properties()
 {

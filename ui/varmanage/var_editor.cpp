@@ -1,4 +1,5 @@
 // The Variables Manager window.
+#include "ui/notes/var_note_dlg.h"
 #include "ui/varmanage/var_editor.h"
 
 #include <QApplication>
@@ -140,9 +141,7 @@ void CVariableEditor::OpenNotesDialog(const std::string &name)
         dlg_msg_busy(static_cast<dlg_window>(this));
         return;
     }
-    // The notes dialog is another window's; without it nothing opens.
-    if (gui_prop_dialogs.notes)
-        gui_prop_dialogs.notes(this, name.empty() ? "_dta" : name.c_str(), 0);
+    gui_open_notes_dialog(this, name.empty() ? "_dta" : name, 0);
 }
 
 void CVariableEditor::Print()

@@ -1,4 +1,5 @@
 // The Variables Manager's properties panel.
+#include "ui/formats/format_dlgs.h"
 #include "ui/varmanage/var_prop_dlg.h"
 
 #include <QComboBox>
@@ -432,11 +433,10 @@ void CVarPropDlg::OnCreateFormat()
     const bool bracket = gui_main_frame() != nullptr;
     if (bracket)
         gui_modal_windows(this, 1, 1);
-    // The builders are another window's; without them nothing changes.
-    if (numeric && gui_prop_dialogs.numeric_format)
-        ok = gui_prop_dialogs.numeric_format(this, current.c_str(), &result);
-    else if (!numeric && gui_prop_dialogs.string_format)
-        ok = gui_prop_dialogs.string_format(this, current.c_str(), &result);
+    if (numeric)
+        ok = gui_numeric_format_dialog(this, current, &result);
+    else
+        ok = gui_string_format_dialog(this, current, &result);
     if (bracket)
         gui_modal_windows(this, 0, 1);
     if (ok)
