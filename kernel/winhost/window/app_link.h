@@ -70,6 +70,10 @@ struct app_link_state {
     // command has run for 50 milliseconds, 0 when the kernel is back
     // waiting for input. Unset: nobody follows it.
     void (*ui_busy)(int busy) = nullptr;
+    // window manage's requests for the desktop program's windows: op of
+    // winmanage_op (winmanage_cmd.h), its text and four numbers (x, y, width,
+    // height); 0. Unset: there are no such windows and nothing is done.
+    int (*window_manage)(int op, const char *text, const int32_t *numbers) = nullptr;
 };
 
 extern app_link_state app_link;

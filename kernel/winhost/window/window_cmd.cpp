@@ -6,6 +6,9 @@
 #include <string>
 
 #include "kernel/dialogs/dlg_arg_text.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/screen/scr_print.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
@@ -19,6 +22,7 @@
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/win_neighbours.h"
+#include "kernel/winhost/window/winmanage_cmd.h"
 #include "platform/console.h"
 
 namespace {
@@ -196,26 +200,50 @@ int cmd_window(int)
 }
 
 // ---- window manage ----------------------------------------------------------------------
-// The terminal host has no graph or Viewer windows and no named sets of
-// window preferences: what names such a window finds none, and nothing
-// changes.
+// Graph windows are the kept graphs (gr_window.h) on every host; Viewer
+// windows and the named sets of window preferences belong to the desktop
+// program (winmanage_request), and a host without them finds none.
+
+namespace {
+
+// The graph window of the name, or the active one without a name; null
+// when there is none or the graph has no window.
+gr_device *named_graph_window(const std::string &name)
+{
+    gr_device *dev = name.empty() ? gr_active_device(1) : gr_find_device(name.c_str(), 1);
+    return dev && dev->scr_window ? dev : nullptr;
+}
+
+}  // namespace
 
 int winmanage_close_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    graph_window_close(name.c_str());
+    return 0;
 }
 
 int winmanage_forward_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    // Shown again it repaints and comes to the top of the window order.
+    if (gr_device *dev = named_graph_window(name))
+        graph_window_show(dev, true);
+    return 0;
 }
 
 int winmanage_print_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    if (gr_device *dev = named_graph_window(name))
+        graph_print(dev);
+    return 0;
 }
 
 int winmanage_close_viewer()
@@ -224,17 +252,23 @@ int winmanage_close_viewer()
     const std::string name = next_word();
     if (name == "_all")
         viewer_close_all();
+    else
+        winmanage_request(WM_CLOSE_VIEWER, name.c_str());
     return 0;
 }
 
-char *winmanage_name_arg(char *buf, size_t size)
+char *winmanage_name_arg(char *buf, size_t size, int *rc)
 {
+    if (rc)
+        *rc = 0;
     if (!buf || size == 0)
         return buf;
     const std::string name = next_word();
     const std::string more = name.empty() ? std::string() : next_word();
     if (!more.empty()) {
-        not_allowed(more);
+        const int code = not_allowed(more);
+        if (rc)
+            *rc = code;
         buf[0] = '\0';
         return buf;
     }
@@ -245,8 +279,11 @@ char *winmanage_name_arg(char *buf, size_t size)
 int winmanage_print_viewer()
 {
     char name[PREFS_NAME_MAX + 1];
-    winmanage_name_arg(name, sizeof name);
-    return 0;
+    int rc = 0;
+    winmanage_name_arg(name, sizeof name, &rc);
+    if (rc)
+        return rc;
+    return winmanage_request(WM_PRINT_VIEWER, name);
 }
 
 namespace {
@@ -260,7 +297,7 @@ int prefs_name(std::string *name)
     const std::string more = name->empty() ? std::string() : next_word();
     if (!more.empty())
         return not_allowed(more);
-    return name->empty() ? 198 : 0;
+    return name->empty() ? err_report(198) : 0;
 }
 
 }  // namespace
@@ -268,15 +305,18 @@ int prefs_name(std::string *name)
 int winmanage_prefs_load()
 {
     std::string name;
-    return prefs_name(&name);
+    if (int rc = prefs_name(&name))
+        return rc;
+    return winmanage_request(WM_PREFS_LOAD, name.c_str());
 }
 
 int winmanage_prefs_save()
 {
     std::string name;
-    // Without a main frame (app_link.main_frame) there are no window
-    // preferences to save.
-    return prefs_name(&name);
+    // Without a main frame there are no window preferences to save.
+    if (int rc = prefs_name(&name))
+        return rc;
+    return winmanage_request(WM_PREFS_SAVE, name.c_str());
 }
 
 int winmanage_rename_graph()
@@ -290,5 +330,15 @@ int winmanage_rename_graph()
     const std::string more = next_word();
     if (!more.empty())
         return not_allowed(more);
+    // The window gets the new name's title and the graph the new name. The
+    // name must fit the device's name and must not be another graph's.
+    gr_device *dev = gr_find_device(current.c_str(), 1);
+    if (!dev || renamed.size() >= sizeof dev->name || gr_find_device(renamed.c_str(), 1))
+        return 0;
+    std::snprintf(dev->name, sizeof dev->name, "%s", renamed.c_str());
+    if (dev->scr_window) {
+        dev->scr_keep_order = 1;
+        graph_window_show(dev, true);
+    }
     return 0;
 }
