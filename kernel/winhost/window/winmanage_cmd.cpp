@@ -264,16 +264,8 @@ int maintitle_cmd()
         winmanage_state.main_title.clear();
         return winmanage_request(WM_MAINTITLE, nullptr);
     }
-    // At most 5,290 characters, cut on a character boundary.
-    size_t bytes = 0;
-    int chars = 0;
-    while (bytes < title.size() && chars < WINMANAGE_TITLE_MAX) {
-        ++bytes;
-        while (bytes < title.size() && ((unsigned char)title[bytes] & 0xC0) == 0x80)
-            ++bytes;
-        ++chars;
-    }
-    title.resize(bytes);
+    // A token holds at most 5,291 bytes: with its quote dropped the title
+    // fits the window layer's 5,290.
     winmanage_state.main_title = title;
     return winmanage_request(WM_MAINTITLE, title.c_str());
 }

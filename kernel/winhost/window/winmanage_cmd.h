@@ -44,9 +44,6 @@ struct winmanage_state_t {
 };
 extern winmanage_state_t winmanage_state;
 
-// The title a maintitle with more than 5,290 characters is cut to.
-constexpr int WINMANAGE_TITLE_MAX = 5290;
-
 // Hands one request to the desktop program; 0, also when there is no
 // window to act on.
 int winmanage_request(int op, const char *text, int32_t x = -1, int32_t y = -1, int32_t w = -1, int32_t h = -1);
