@@ -297,7 +297,7 @@ int prefs_name(std::string *name)
     const std::string more = name->empty() ? std::string() : next_word();
     if (!more.empty())
         return not_allowed(more);
-    return name->empty() ? err_report(198) : 0;
+    return name->empty() ? 198 : 0;
 }
 
 }  // namespace

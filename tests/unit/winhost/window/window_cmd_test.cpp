@@ -43,7 +43,7 @@ TEST(WindowManage, NamesAndSurplusWords)
         {winmanage_print_graph, "\"my graph\"", 0, ""},
         {winmanage_close_viewer, "viewer1 more words", 0, ""},
         {winmanage_print_viewer, "v1 v2", 101, "v2 not allowed\n"},
-        {winmanage_prefs_load, "", 198, "invalid syntax\n"},
+        {winmanage_prefs_load, "", 198, ""},
         {winmanage_prefs_load, "mine", 0, ""},
         {winmanage_prefs_save, "mine other", 101, "other not allowed\n"},
         {winmanage_rename_graph, "", 100, "current graph name required\n"},
