@@ -13,6 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
-constexpr int ERR_NOT_ALLOWED = 25, ERR_REQUIRED = 26;
+constexpr int ERR_NOT_ALLOWED = 25, ERR_REQUIRED = 26, ERR_ALREADY_DEFINED = 42;
 constexpr size_t PREFS_NAME_MAX = 130;
 
 int not_allowed(const std::string &word, bool report = true)
@@ -241,7 +242,9 @@ int winmanage_print_graph()
     std::string name;
     if (int rc = optional_name_only(&name))
         return rc;
-    if (gr_device *dev = named_graph_window(name))
+    // The named or active graph, also the static one while graphics is off.
+    gr_device *dev = name.empty() ? gr_active_device(1) : gr_find_device(name.c_str(), 1);
+    if (dev)
         graph_print(dev);
     return 0;
 }
@@ -330,11 +333,18 @@ int winmanage_rename_graph()
     const std::string more = next_word();
     if (!more.empty())
         return not_allowed(more);
-    // The window gets the new name's title and the graph the new name. The
-    // name must fit the device's name and must not be another graph's.
+    // The window gets the new name's title and the graph the new name. No
+    // such graph: nothing happens. The new name must be a valid name and no
+    // other graph's, so that each graph stays reachable by its name.
     gr_device *dev = gr_find_device(current.c_str(), 1);
-    if (!dev || renamed.size() >= sizeof dev->name || gr_find_device(renamed.c_str(), 1))
+    if (!dev)
         return 0;
+    if (renamed.size() >= sizeof dev->name || name_check(renamed.c_str(), false)) {
+        err_print(renamed + " invalid name\n");
+        return 198;
+    }
+    if (gr_device *other = gr_find_device(renamed.c_str(), 1); other && other != dev)
+        return err_msg_arg(renamed.c_str(), ERR_ALREADY_DEFINED, 110);
     std::snprintf(dev->name, sizeof dev->name, "%s", renamed.c_str());
     if (dev->scr_window) {
         dev->scr_keep_order = 1;

@@ -92,6 +92,10 @@ capture noisily window manage close graph g2 more
 display _rc
 capture noisily window manage rename graph g2
 display _rc
+capture noisily window manage rename graph g2 g3
+display _rc
+capture noisily window manage rename graph g2 1bad
+display _rc
 capture noisily window manage rename graph g2 g9
 display _rc
 capture noisily graph export g2.svg, name(g2)

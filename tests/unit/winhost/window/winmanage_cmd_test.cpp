@@ -192,8 +192,8 @@ TEST_F(WindowManageRequests, DocklabelPrintsItsNote)
 }
 
 // Renaming a kept graph: the window's title follows; a name another graph
-// has, or one too long for a graph name, leaves both graphs alone; the
-// window order does not change.
+// has, or one that is no valid name, is refused and leaves both graphs
+// alone; the window order does not change.
 TEST(WindowManageGraphs, RenameKeepsNamesUnique)
 {
     ASSERT_NE(test_dataset_start(0), nullptr);
@@ -210,11 +210,21 @@ TEST(WindowManageGraphs, RenameKeepsNamesUnique)
     EXPECT_STREQ(a->name, "gc");
     EXPECT_STREQ(a->scr_title, "gc");
     EXPECT_EQ(gr_active_device(1), b);
-    EXPECT_EQ(test_run_line("window manage rename graph gc gb"), 0);
+    std::string out;
+    EXPECT_EQ(test_run_line("window manage rename graph gc gb", &out), 110);
+    EXPECT_EQ(out, "gb already defined\n");
     EXPECT_STREQ(a->name, "gc");
-    EXPECT_EQ(test_run_line("window manage rename graph gc " + std::string(sizeof a->name, 'n')), 0);
+    EXPECT_STREQ(b->name, "gb");
+    const std::string long_name(33, 'n');   // one character past a name's 32
+    EXPECT_EQ(test_run_line("window manage rename graph gc " + long_name, &out), 198);
+    EXPECT_EQ(out, long_name + " invalid name\n");
+    EXPECT_EQ(test_run_line("window manage rename graph gc 1bad", &out), 198);
+    EXPECT_EQ(out, "1bad invalid name\n");
     EXPECT_STREQ(a->name, "gc");
-    EXPECT_EQ(test_run_line("window manage rename graph nosuch gz"), 0);
+    // The same name again is no conflict.
+    EXPECT_EQ(test_run_line("window manage rename graph gc gc"), 0);
+    EXPECT_EQ(test_run_line("window manage rename graph nosuch gz", &out), 0);
+    EXPECT_EQ(out, "");
     // forward makes the named graph the active one; close then closes it.
     EXPECT_EQ(test_run_line("window manage forward graph gc"), 0);
     EXPECT_EQ(gr_active_device(1), a);
