@@ -102,6 +102,22 @@ TEST_F(FileAssoc, MissingOrUnrunnableToolIsNotWaitedFor)
     EXPECT_EQ(pumps, 0);
 }
 
+// window manage associate reports a failed reset in its own words and
+// succeeds either way.
+TEST_F(FileAssoc, AssociateReportsAFailedReset)
+{
+    ASSERT_NE(test_dataset_start(0), nullptr);
+    std::string out;
+    file_assoc_settings.tool = dir + "/none";
+    EXPECT_EQ(test_run_line("window manage associate", &out), 0);
+    EXPECT_EQ(out, "file associations failed to reset\n");
+    file_assoc_settings.tool = tool("exit 0");
+    EXPECT_EQ(test_run_line("window manage associate", &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(test_run_line("window manage associate now", &out), 101);
+    EXPECT_EQ(out, "now not allowed\n");
+}
+
 TEST_F(FileAssoc, ShippedToolLiesInTheUtilitiesFolder)
 {
     const std::string path = file_assoc_tool_path();
