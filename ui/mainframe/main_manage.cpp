@@ -1,6 +1,9 @@
 // window manage's requests in the desktop program.
 #include "ui/mainframe/main_manage.h"
 
+// Before the Qt headers, whose slots macro would change its names.
+#include "kernel/interp/settings/l10n_texts.h"
+
 #include <string>
 
 #include <QDockWidget>
@@ -11,11 +14,13 @@
 
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/doedit_windows.h"
+#include "kernel/winhost/window/file_assoc.h"
 #include "kernel/winhost/window/winmanage_cmd.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
@@ -227,6 +232,18 @@ int main_window_manage(int op, const char *text, const int32_t *n)
         break;
     }
     return 0;
+}
+
+void main_reset_file_assoc()
+{
+    char text[1024];
+    l10n_text("ui_ex", "MSGBOX_RESET_FILETYPES_CONFIRM.WIN", text, sizeof text);
+    if (gui_msgbox(GUI_MB_QUESTION, nullptr, text, nullptr, nullptr) != 0)
+        return;
+    // The tool is waited for with a limit, the interface's events running.
+    const bool ok = file_assoc_reset();
+    l10n_text("ui_ex", ok ? "MSGBOX_RESET_FILETYPES_SUCCESS.WIN" : "MSGBOX_RESET_FILETYPES_FAIL.WIN", text, sizeof text);
+    gui_msgbox(ok ? GUI_MB_INFO : GUI_MB_ERROR, nullptr, text, nullptr, nullptr);
 }
 
 void main_manage_install()

@@ -18,6 +18,10 @@ extern main_manage_hooks_t main_manage_hooks;
 // keeping a value). 0.
 int main_window_manage(int op, const char *text, const int32_t *numbers);
 
+// The main window's command 171: after the user's yes, the file
+// associations are reset (file_assoc.h) and the outcome shown in a box.
+void main_reset_file_assoc();
+
 // Installs the request handler in app_link.window_manage (and removes it).
 void main_manage_install();
 void main_manage_remove();

@@ -209,3 +209,6 @@ VIEWER_MSGBOX_CONFIRM_UNINSTALL_PACKAGE = Do you want to uninstall this package?
 VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1 = Run the command {0}?
 VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2 = Press {0} to run it, or {1} to leave it.
 VIEWER_MSGBOX_NO_ENTRIES_FOUND_FMT = No entries were found for {0}.
+MSGBOX_RESET_FILETYPES_CONFIRM.WIN = Make Korva the program that opens datasets (.dta), graphs (.gph), KMCL output (.kmcl) and do-files (.do)?
+MSGBOX_RESET_FILETYPES_SUCCESS.WIN = The file associations were reset.
+MSGBOX_RESET_FILETYPES_FAIL.WIN = The file associations could not be reset.

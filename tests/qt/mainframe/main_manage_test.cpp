@@ -1,25 +1,34 @@
 // window manage in the desktop program (offscreen): the main title set and
 // reset, the Review and Variables panes closed and brought forward, the
 // Results frame moved and sized, the main window minimised and restored,
-// Viewers brought forward, printed and closed by their titles, and the
-// project manager's hook in place while the main frame lives.
+// Viewers brought forward and closed by their titles, the project
+// manager's hook in place while the main frame lives, and the menu's reset
+// of the file associations.
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QDockWidget>
+#include <QFile>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTabWidget>
 
 #include <string>
 
 #include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/doedit_windows.h"
+#include "kernel/winhost/window/file_assoc.h"
 #include "kernel/winhost/window/winmanage_cmd.h"
 #include "tests/qt/viewer/viewer_fixture.h"
+#include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
@@ -40,6 +49,22 @@ ViewerFrame *open_help(const char *topic)
     if (!viewer_open_topic(w, topic, 12))
         return nullptr;
     return static_cast<ViewerFrame *>(w->frame);
+}
+
+// The boxes shown (their texts) and the answer given: yes or no.
+std::vector<std::string> boxes;
+bool answer_yes = true;
+void answer_box(QMessageBox *box)
+{
+    boxes.push_back(box->text().toStdString());
+    for (QAbstractButton *b : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(b);
+        const bool yes = role == QMessageBox::YesRole || role == QMessageBox::AcceptRole;
+        if (yes == answer_yes || box->buttons().size() == 1) {
+            b->click();
+            return;
+        }
+    }
 }
 
 // The frame the Results live in.
@@ -167,6 +192,55 @@ private slots:
         QCOMPARE(run("window manage close help \"help t1\""), 0);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(watch.isNull() || !watch->isVisible());
+    }
+
+    // The menu's reset of the file associations: asked first; a no runs
+    // nothing; a yes runs the tool and tells how it went.
+    void resetFileAssocAsksThenReports()
+    {
+        frame_guard g;
+        QVERIFY(g.f);
+        const int32_t progress = ksettings.kernel_progress;
+        ksettings.kernel_progress = 19;
+        gui_msgbox_hooks.run = answer_box;
+        // The shipped interface texts.
+        const std::string base = sysdirs.base;
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
+        const QString marker = work + "/assoc_ran";
+        QFile::remove(marker);
+        const QString tool = work + "/assoc_tool.sh";
+        QFile file(tool);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#!/bin/sh\necho \"$1\" > '") + marker.toUtf8() + "'\n");
+        file.close();
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        file_assoc_settings.tool = tool.toStdString();
+
+        boxes.clear();
+        answer_yes = false;
+        main_frame_command(CMD_RESET_FILE_ASSOC);
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY2(boxes[0].find("(.dta)") != std::string::npos, boxes[0].c_str());
+        QVERIFY(!QFile::exists(marker));
+
+        boxes.clear();
+        answer_yes = true;
+        main_frame_command(CMD_RESET_FILE_ASSOC);
+        QVERIFY(QFile::exists(marker));
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(boxes[1], std::string("The file associations were reset."));
+
+        boxes.clear();
+        file_assoc_settings.tool = (work + "/no_such_tool").toStdString();
+        main_frame_command(CMD_RESET_FILE_ASSOC);
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(boxes[1], std::string("The file associations could not be reset."));
+
+        file_assoc_settings = file_assoc_settings_t();
+        gui_msgbox_hooks.run = nullptr;
+        ksettings.kernel_progress = progress;
+        sysdirs.base = base;
     }
 };
 
