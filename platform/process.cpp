@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 
@@ -20,6 +22,40 @@ int plat_spawn(const std::vector<std::string> &argv)
     args.push_back(nullptr);
     pid_t pid = 0;
     return posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+}
+
+int plat_spawn_child(const std::vector<std::string> &argv, int *pid)
+{
+    if (argv.empty() || !pid) return EINVAL;
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const int rc = posix_spawn(&child, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+    *pid = rc == 0 ? (int)child : 0;
+    return rc;
+}
+
+int plat_child_poll(int pid, int *status)
+{
+    int st = 0;
+    pid_t r;
+    do {
+        r = waitpid((pid_t)pid, &st, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : 0;
+    return 1;
+}
+
+void plat_child_kill(int pid)
+{
+    if (pid <= 0) return;
+    kill((pid_t)pid, SIGKILL);
+    int st = 0;
+    while (waitpid((pid_t)pid, &st, 0) < 0 && errno == EINTR) {
+    }
 }
 
 bool plat_find_program(const std::string &name, std::string &out)

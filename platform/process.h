@@ -9,6 +9,14 @@
 // Starts argv[0] with the arguments and this process's environment and
 // standard files; does not wait. 0, or the errno of the failure.
 int plat_spawn(const std::vector<std::string> &argv);
+// As plat_spawn, and the child's process id in *pid, for plat_child_poll.
+int plat_spawn_child(const std::vector<std::string> &argv, int *pid);
+// Whether the child has ended: 1 when it has (it is reaped; its exit status,
+// or 128 + the signal that ended it, in *status), 0 while it runs, -1 when
+// pid is no child of this process.
+int plat_child_poll(int pid, int *status);
+// Ends a child at once (SIGKILL) and reaps it.
+void plat_child_kill(int pid);
 // The first executable file of that name in the folders of PATH, in out;
 // false when there is none. A name holding "/" is taken as it is.
 bool plat_find_program(const std::string &name, std::string &out);

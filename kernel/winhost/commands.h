@@ -41,3 +41,13 @@ int cmd_varmanage(int arg);
 // notes_dlg varname: the notes dialog of the variable; 111 without
 // variables or for a name that is none, 198 with more than one word.
 int cmd_notes_dlg(int arg);
+// subwin (and window manage): the interface's windows from the command
+// language.
+int cmd_subwin(int arg);
+// doedit [[using] file]: a do-file editor on the file (default extension
+// .do) or on a new document; 0, 632 for a web address.
+int cmd_doedit(int arg);
+// projmanager [using] file: the project (default extension .krpr) in the
+// do-file editor's project manager, made first when it does not exist; 0,
+// 198 when it cannot be made.
+int cmd_projmanager(int arg);

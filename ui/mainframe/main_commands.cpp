@@ -36,6 +36,7 @@
 #include "ui/filedlg/log_dialogs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/prefs_sets.h"
@@ -354,6 +355,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case 155: activate_pane(GUI_PANE_REVIEW); break;
     case 156: activate_pane(GUI_PANE_VARIABLES); break;
     case 157: save_window_prefs(); break;
+    case 171: main_reset_file_assoc(); break;
     case 175: f->FocusNextPane(true); break;
     case 176: f->FocusNextPane(false); break;
     default: viewer_special_topic((int)number); break;

@@ -37,6 +37,7 @@
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_commands.h"
+#include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_prefs.h"
@@ -838,6 +839,7 @@ CMainFrame *main_frame_create()
     modal_windows_install();
     prefs_sets_install();
     main_commands_install();
+    main_manage_install();
     main_session_install();
     main_menu_install();
     main_toolbar_install();
@@ -859,6 +861,7 @@ void main_frame_destroy()
     modal_windows_remove();
     prefs_sets_remove();
     main_commands_remove();
+    main_manage_remove();
     main_customize_remove();
     main_toolbar_remove();
     main_menu_remove();

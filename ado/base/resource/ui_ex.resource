@@ -256,10 +256,7 @@ VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1 = Run the command {0}?
 VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2 = Press {0} to run it, or {1} to leave it.
 VIEWER_MSGBOX_NO_ENTRIES_FOUND_FMT = No entries were found for {0}.
 # The value-label manager, the set editor and the single value editor.
-BTN_CLOSE = Close
 BTN_NEW = New
-BTN_DELETE = Delete
-BTN_ADD = Add
 BTN_MODIFY = Modify
 LBL_NOT_DEFINED = <not defined>
 LABEL_MANAGE_VALUE_LABELS_TITLE = Manage Value Labels
@@ -329,3 +326,6 @@ TRANSLATE_LBL_LINE_WIDTH = Line width:
 TRANSLATE_BTN_TRANSLATE = Translate
 ALERT_INPUT_OUTPUT_FILENAMES_MUST_NOT_BE_BLANK = The input and output file names must not be blank.
 TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT = The line width must be between {0} and {1}.
+MSGBOX_RESET_FILETYPES_CONFIRM.WIN = Make Korva the program that opens datasets (.dta), graphs (.gph), KMCL output (.kmcl) and do-files (.do)?
+MSGBOX_RESET_FILETYPES_SUCCESS.WIN = The file associations were reset.
+MSGBOX_RESET_FILETYPES_FAIL.WIN = The file associations could not be reset.

@@ -102,6 +102,22 @@ void graph_window_close(const char *name)
     gr_device_free(dev);
 }
 
+void graph_window_move(gr_device *dev, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    (void)dev;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+}
+
+bool graph_window_rect(const gr_device *dev, int32_t rect[4])
+{
+    (void)dev;
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    return false;
+}
+
 void graph_tempfile_discard()
 {
     gr_device *s = gr_static_device_if_made();

@@ -31,6 +31,12 @@ gr_device *gr_find_device(const char *name, int kind);
 gr_device *gr_device_if_id(gr_device *dev, int id);
 // Frees the device's Window-menu slot (when it has one).
 void gr_window_unlist(gr_device *dev);
+// Moves and sizes the device's graph window in pixels, -1 keeping a
+// value. A kept graph has no place on a screen: nothing moves.
+void graph_window_move(gr_device *dev, int32_t x, int32_t y, int32_t width, int32_t height);
+// The graph window's left, top, width and height in pixels; false when it
+// has no place on a screen (every kept graph).
+bool graph_window_rect(const gr_device *dev, int32_t rect[4]);
 // Prepares a window device for a page: with graphics off only the drawing
 // rectangle; else the window is shown first.
 void gr_window_page_start(gr_device *dev);

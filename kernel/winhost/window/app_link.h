@@ -98,6 +98,10 @@ struct app_link_state {
     // Runs a command number of the main window's menus as if its item were
     // picked (the Open, Save, About ... actions of user-menu items).
     void (*menu_command)(int id) = nullptr;
+    // window manage's requests for the desktop program's windows: op of
+    // winmanage_op (winmanage_cmd.h), its text and four numbers (x, y, width,
+    // height); 0. Unset: there are no such windows and nothing is done.
+    int (*window_manage)(int op, const char *text, const int32_t *numbers) = nullptr;
 };
 
 extern app_link_state app_link;

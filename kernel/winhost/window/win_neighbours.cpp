@@ -12,5 +12,3 @@ int dlg_refresh_values(int save)
     (void)save;
     return err_report(199);
 }
-
-int subwin() { return err_report(199); }

@@ -1,6 +1,6 @@
 // Handlers of the window layer that the window command reaches and that
 // this build's terminal host lacks: programmed dialogs and their
-// controls, the file dialogs and window management. Each answers as the
+// controls and the file dialogs. Each answers as the
 // window layer does while it lacks the handler: 199 ("unrecognized
 // command").
 #pragma once
@@ -12,6 +12,3 @@ int wdlg();
 // window fopen (save 0) and window fsave (save 1): the file dialog that
 // leaves the chosen file in a macro.
 int dlg_refresh_values(int save);
-// window manage: closing, raising, printing and renaming windows and the
-// named window-preference sets (it calls the winmanage_ routines).
-int subwin();

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "kernel/dialogs/dlg_arg_text.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/screen/scr_print.h"
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
@@ -19,12 +23,13 @@
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/win_neighbours.h"
+#include "kernel/winhost/window/winmanage_cmd.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1;
-constexpr int ERR_NOT_ALLOWED = 25, ERR_REQUIRED = 26;
+constexpr int ERR_NOT_ALLOWED = 25, ERR_REQUIRED = 26, ERR_ALREADY_DEFINED = 42;
 constexpr size_t PREFS_NAME_MAX = 130;
 
 int not_allowed(const std::string &word, bool report = true)
@@ -196,26 +201,52 @@ int cmd_window(int)
 }
 
 // ---- window manage ----------------------------------------------------------------------
-// The terminal host has no graph or Viewer windows and no named sets of
-// window preferences: what names such a window finds none, and nothing
-// changes.
+// Graph windows are the kept graphs (gr_window.h) on every host; Viewer
+// windows and the named sets of window preferences belong to the desktop
+// program (winmanage_request), and a host without them finds none.
+
+namespace {
+
+// The graph window of the name, or the active one without a name; null
+// when there is none or the graph has no window.
+gr_device *named_graph_window(const std::string &name)
+{
+    gr_device *dev = name.empty() ? gr_active_device(1) : gr_find_device(name.c_str(), 1);
+    return dev && dev->scr_window ? dev : nullptr;
+}
+
+}  // namespace
 
 int winmanage_close_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    graph_window_close(name.c_str());
+    return 0;
 }
 
 int winmanage_forward_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    // Shown again it repaints and comes to the top of the window order.
+    if (gr_device *dev = named_graph_window(name))
+        graph_window_show(dev, true);
+    return 0;
 }
 
 int winmanage_print_graph()
 {
     std::string name;
-    return optional_name_only(&name);
+    if (int rc = optional_name_only(&name))
+        return rc;
+    // The named or active graph, also the static one while graphics is off.
+    gr_device *dev = name.empty() ? gr_active_device(1) : gr_find_device(name.c_str(), 1);
+    if (dev)
+        graph_print(dev);
+    return 0;
 }
 
 int winmanage_close_viewer()
@@ -224,17 +255,23 @@ int winmanage_close_viewer()
     const std::string name = next_word();
     if (name == "_all")
         viewer_close_all();
+    else
+        winmanage_request(WM_CLOSE_VIEWER, name.c_str());
     return 0;
 }
 
-char *winmanage_name_arg(char *buf, size_t size)
+char *winmanage_name_arg(char *buf, size_t size, int *rc)
 {
+    if (rc)
+        *rc = 0;
     if (!buf || size == 0)
         return buf;
     const std::string name = next_word();
     const std::string more = name.empty() ? std::string() : next_word();
     if (!more.empty()) {
-        not_allowed(more);
+        const int code = not_allowed(more);
+        if (rc)
+            *rc = code;
         buf[0] = '\0';
         return buf;
     }
@@ -245,8 +282,11 @@ char *winmanage_name_arg(char *buf, size_t size)
 int winmanage_print_viewer()
 {
     char name[PREFS_NAME_MAX + 1];
-    winmanage_name_arg(name, sizeof name);
-    return 0;
+    int rc = 0;
+    winmanage_name_arg(name, sizeof name, &rc);
+    if (rc)
+        return rc;
+    return winmanage_request(WM_PRINT_VIEWER, name);
 }
 
 namespace {
@@ -268,15 +308,18 @@ int prefs_name(std::string *name)
 int winmanage_prefs_load()
 {
     std::string name;
-    return prefs_name(&name);
+    if (int rc = prefs_name(&name))
+        return rc;
+    return winmanage_request(WM_PREFS_LOAD, name.c_str());
 }
 
 int winmanage_prefs_save()
 {
     std::string name;
-    // Without a main frame (app_link.main_frame) there are no window
-    // preferences to save.
-    return prefs_name(&name);
+    // Without a main frame there are no window preferences to save.
+    if (int rc = prefs_name(&name))
+        return rc;
+    return winmanage_request(WM_PREFS_SAVE, name.c_str());
 }
 
 int winmanage_rename_graph()
@@ -290,5 +333,22 @@ int winmanage_rename_graph()
     const std::string more = next_word();
     if (!more.empty())
         return not_allowed(more);
+    // The window gets the new name's title and the graph the new name. No
+    // such graph: nothing happens. The new name must be a valid name and no
+    // other graph's, so that each graph stays reachable by its name.
+    gr_device *dev = gr_find_device(current.c_str(), 1);
+    if (!dev)
+        return 0;
+    if (renamed.size() >= sizeof dev->name || name_check(renamed.c_str(), false)) {
+        err_print(renamed + " invalid name\n");
+        return 198;
+    }
+    if (gr_device *other = gr_find_device(renamed.c_str(), 1); other && other != dev)
+        return err_msg_arg(renamed.c_str(), ERR_ALREADY_DEFINED, 110);
+    std::snprintf(dev->name, sizeof dev->name, "%s", renamed.c_str());
+    if (dev->scr_window) {
+        dev->scr_keep_order = 1;
+        graph_window_show(dev, true);
+    }
     return 0;
 }

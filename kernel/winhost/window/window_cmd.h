@@ -38,8 +38,9 @@ int winmanage_print_graph();
 int winmanage_close_viewer();
 int winmanage_print_viewer();
 // An optional name into buf (at least 130 bytes); a further word is
-// reported as not allowed and empties buf. Returns buf.
-char *winmanage_name_arg(char *buf, size_t size);
+// reported as not allowed, empties buf and leaves 101 in *rc (0 otherwise;
+// rc may be null). Returns buf.
+char *winmanage_name_arg(char *buf, size_t size, int *rc = nullptr);
 int winmanage_prefs_load();
 int winmanage_prefs_save();
 int winmanage_rename_graph();

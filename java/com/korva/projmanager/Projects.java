@@ -192,6 +192,23 @@ public final class Projects {
         return store(p);
     }
 
+    /**
+     * A new project in file (resolved against folder when it is relative),
+     * named after the file without its extension, written at once; replace
+     * not 0 lets it overwrite a file. The project's handle or a negative code.
+     */
+    public static int newProject2(String file, String folder, int replace) {
+        if (file == null || file.isEmpty()) return E_ARG;
+        java.nio.file.Path p = java.nio.file.Paths.get(file);
+        if (!p.isAbsolute() && folder != null && !folder.isEmpty()) p = java.nio.file.Paths.get(folder).resolve(p);
+        java.nio.file.Path base = p.getFileName();
+        if (base == null) return E_ARG;
+        String name = base.toString();
+        int dot = name.lastIndexOf('.');
+        if (dot > 0) name = name.substring(0, dot);
+        return newProject(name, p.toString(), replace);
+    }
+
     /** The project of file path; reuse not 0 answers the handle of the file when it is open already. */
     public static int openProject(String path, int reuse) {
         try {

@@ -1,5 +1,4 @@
-// The window command's routines that no command reaches yet (window
-// manage), the answers of message boxes that need no keyboard, and the
+// The window-manage routines' words, the answers of message boxes that need no keyboard, and the
 // evaluation of message texts as dialog arguments.
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ TEST(WindowManage, NamesAndSurplusWords)
         {winmanage_forward_graph, "g1 g2", 101, "g2 not allowed\n"},
         {winmanage_print_graph, "\"my graph\"", 0, ""},
         {winmanage_close_viewer, "viewer1 more words", 0, ""},
-        {winmanage_print_viewer, "v1 v2", 0, "v2 not allowed\n"},
+        {winmanage_print_viewer, "v1 v2", 101, "v2 not allowed\n"},
         {winmanage_prefs_load, "", 198, ""},
         {winmanage_prefs_load, "mine", 0, ""},
         {winmanage_prefs_save, "mine other", 101, "other not allowed\n"},
