@@ -36,3 +36,7 @@ int cmd_varmanage(int arg);
 // notes_dlg varname: the notes dialog of the variable; 111 without
 // variables or for a name that is none, 198 with more than one word.
 int cmd_notes_dlg(int arg);
+// wdctl, wdlg and wdupdate: the programmed dialogs (wdlg_dialog.h).
+int cmd_wdctl(int arg);
+int cmd_wdlg(int arg);
+int cmd_wdupdate(int arg);
