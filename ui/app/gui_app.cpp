@@ -23,6 +23,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/prefs/prefs_save.h"
+#include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/varmanage/var_editor.h"
@@ -156,6 +157,7 @@ int gui_app_main(int argc, char **argv)
     viewer_install();
     gui_prefs_save_install();
     varmgr_install();
+    prog_dialog_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))
