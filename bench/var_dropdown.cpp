@@ -15,7 +15,8 @@
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QApplication>
 #include <QImage>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QScrollBar>
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char **argv)
     control.setGeometry(10, 10, 240, 24);
     frame.show();
     VarDropdown *d = var_dropdown();
-    QListView *list = d->list();
+    QTableView *list = d->list();
     d->open_under(&control);
     QImage img(list->viewport()->size(), QImage::Format_RGB32);
     list->viewport()->render(&img);   // the fonts' caches warmed
@@ -78,6 +79,13 @@ int main(int argc, char **argv)
         list->viewport()->render(&img);
         d->hide();
     });
+    const double fill_model = best_time(9, [&] { d->model()->fill(0); });
+    d->open_under(&control);
+    const double paint_only = best_time(9, [&] { list->viewport()->render(&img); });
+    d->hide();
+    const double show_hide = best_time(9, [&] { d->show(); d->hide(); });
+    std::printf("model fill %.3f ms, paint %.3f ms, show+hide %.3f ms\n", fill_model * 1e3,
+                paint_only * 1e3, show_hide * 1e3);
     print_ratio("Drop-down fill and first page painted", fill, hand, "hand loop over the store's names");
     std::printf("within 2x of the hand loop: %s\n", fill <= 2 * hand ? "yes" : "no");
 

@@ -2,11 +2,15 @@
 #include "ui/varlist/var_dropdown.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QAbstractItemDelegate>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
@@ -27,27 +31,31 @@
 void VarListModel::fill(int vtype)
 {
     beginResetModel();
-    entries_.resize(std::min<uint32_t>(dsa_sys.mirror.K, VPM_MAX_ROWS));
-    const int32_t n = varlist_numbers(entries_.data(), static_cast<int32_t>(entries_.size()));
-    entries_.resize(n);
+    if (entries_.empty())
+        entries_.resize(VPM_MAX_ROWS);
+    int32_t n = varlist_numbers(entries_.data(), static_cast<int32_t>(entries_.size()));
     if (vtype == 1 || vtype == 2) {
         const bool want_string = vtype == 2;
-        std::erase_if(entries_, [want_string](int32_t v) {
-            const std::string_view t = varlist_type(v);
-            return (t.substr(0, 3) == "str") != want_string;
-        });
+        int32_t kept = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const std::string_view t = varlist_type(entries_[k]);
+            if ((t.substr(0, 3) == "str") == want_string)
+                entries_[kept++] = entries_[k];
+        }
+        n = kept;
     }
+    count_ = n;
     endResetModel();
 }
 
 int VarListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : count_;
 }
 
 int32_t VarListModel::varnum(int row) const
 {
-    return row >= 0 && row < static_cast<int>(entries_.size()) ? entries_[row] : 0;
+    return row >= 0 && row < count_ ? entries_[row] : 0;
 }
 
 QVariant VarListModel::data(const QModelIndex &index, int role) const
@@ -87,6 +95,25 @@ double dpi_scale(const QWidget *w)
     return s < 1 ? 1 : s;
 }
 
+// A row: the name at 2 pixels from the left in the window-text colour on
+// the window colour, the highlighted row on the highlight colour.
+class RowPainter : public QAbstractItemDelegate {
+public:
+    using QAbstractItemDelegate::QAbstractItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &index) const override
+    {
+        const bool lit = o.state & QStyle::State_Selected;
+        p->fillRect(o.rect, o.palette.brush(lit ? QPalette::Highlight : QPalette::Base));
+        p->setPen(o.palette.color(lit ? QPalette::HighlightedText : QPalette::Text));
+        p->drawText(o.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override
+    {
+        return QSize(o.rect.width(), o.fontMetrics.height() + o.fontMetrics.leading());
+    }
+};
+
 }  // namespace
 
 VarDropdown::VarDropdown() : QFrame(nullptr, Qt::Popup)
@@ -97,19 +124,29 @@ VarDropdown::VarDropdown() : QFrame(nullptr, Qt::Popup)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     model_ = new VarListModel(this);
-    list_ = new QListView(this);
+    list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("VarDropdownList"));
     list_->setModel(model_);
-    list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new RowPainter(list_));
+    list_->horizontalHeader()->hide();
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setMouseTracking(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideNone);
-    list_->setSpacing(0);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setFont(QApplication::font("QDialog"));
+    // The row pitch: the dialog font's height and leading, no spacing.
+    const QFontMetrics fm(list_->font());
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setMinimumSectionSize(1);
+    list_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.leading());
     lay->addWidget(list_);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
@@ -144,7 +181,7 @@ bool VarDropdown::open_under(VarListControl *control)
     }
     opener_ = control;
     // At most ten rows, or the control's own number when it asks for more.
-    const int pitch = std::max(1, list_->sizeHintForRow(0));
+    const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
     const int rows = std::min(model_->rowCount(), std::max(VARLIST_POPUP_ROWS, control->rows()));
     const int height = rows * pitch + 2 * frameWidth();
     const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
@@ -163,7 +200,7 @@ void VarDropdown::showEvent(QShowEvent *e)
     QFrame::showEvent(e);
     list_->scrollToTop();
     if (model_->rowCount() > 0)
-        list_->setCurrentIndex(model_->index(0));
+        list_->setCurrentIndex(model_->index(0, 0));
 }
 
 void VarDropdown::hideEvent(QHideEvent *e)
@@ -220,6 +257,28 @@ bool VarDropdown::eventFilter(QObject *watched, QEvent *e)
         }
         if (k->key() == Qt::Key_Escape) {
             hide();
+            return true;
+        }
+        if (is_navigation(k->key())) {
+            // The highlight moves by a row, a page, or to either end.
+            const int count = model_->rowCount();
+            const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
+            const int page = std::max(1, list_->viewport()->height() / pitch);
+            const int now = std::max(0, list_->currentIndex().row());
+            int row = now;
+            switch (k->key()) {
+            case Qt::Key_Up: row = now - 1; break;
+            case Qt::Key_Down: row = now + 1; break;
+            case Qt::Key_PageUp: row = now - page; break;
+            case Qt::Key_PageDown: row = now + page; break;
+            case Qt::Key_Home: row = 0; break;
+            default: row = count - 1; break;
+            }
+            row = std::max(0, std::min(row, count - 1));
+            if (count > 0) {
+                list_->setCurrentIndex(model_->index(row, 0));
+                list_->scrollTo(model_->index(row, 0));
+            }
             return true;
         }
         if (!is_navigation(k->key())) {

@@ -1,6 +1,7 @@
 // The variable drop-down list of the dialogs' variable controls, and the
 // control itself. One pop-up serves the whole program: a Qt::Popup frame
-// holding a list view over VarListModel, which keeps only the variable
+// holding a one-column table view over VarListModel (rows of one fixed
+// height, so that neither a refill nor a scroll walks the whole list), which keeps only the variable
 // numbers and reads each name in place from the dataset when a row is
 // painted. Hovering highlights the row under the pointer; a click, Enter
 // or Space picks it. A pick in a control that takes one name puts the name
@@ -20,7 +21,7 @@
 #include <vector>
 
 class QLineEdit;
-class QListView;
+class QTableView;
 class QToolButton;
 
 constexpr int VARLIST_POPUP_ROWS = 10;      // rows shown unless the control asks for more
@@ -39,7 +40,10 @@ public:
     int32_t varnum(int row) const;
 
 private:
+    // Room for the most variables a dataset may hold, taken once; count_
+    // of them are in use.
     std::vector<int32_t> entries_;
+    int32_t count_ = 0;
 };
 
 class VarListControl;
@@ -53,7 +57,7 @@ public:
     bool open_under(VarListControl *control);
     // Picks a row as a click on it would.
     void pick(int row);
-    QListView *list() const { return list_; }
+    QTableView *list() const { return list_; }
     VarListModel *model() const { return model_; }
     VarListControl *opener() const { return opener_.data(); }
 
@@ -63,7 +67,7 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    QListView *list_;
+    QTableView *list_;
     VarListModel *model_;
     QPointer<VarListControl> opener_;
 };

@@ -4,7 +4,8 @@
 // a one-name and a many-name control, paging, and a click outside closing
 // it; checked in the widget tree and in a picture.
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
@@ -18,7 +19,7 @@ namespace {
 
 int run(const char *line) { return cmd_exec_builtin_string(line); }
 
-QString row_text(VarDropdown *d, int row) { return d->model()->index(row).data().toString(); }
+QString row_text(VarDropdown *d, int row) { return d->model()->index(row, 0).data().toString(); }
 
 }  // namespace
 
@@ -70,7 +71,7 @@ private slots:
         QCOMPARE(d->width(), one.width());
         QCOMPARE(d->geometry().top(), one.mapToGlobal(QPoint(0, one.height())).y());
         QCOMPARE(d->list()->currentIndex().row(), 0);   // the first row is highlighted
-        const int pitch = d->list()->sizeHintForRow(0);
+        const int pitch = d->list()->verticalHeader()->defaultSectionSize();
         QVERIFY(d->list()->viewport()->height() >= 10 * pitch);
         QVERIFY(d->list()->viewport()->height() < 11 * pitch + 4);
         // Hovering highlights the row under the pointer.
@@ -81,8 +82,21 @@ private slots:
         const QImage shot = d->grab().toImage();
         QVERIFY(!shot.isNull());
         // Page Down moves down the list.
+        // Page Down moves a page down the list; twice over 26 rows shows
+        // the last page.
         QTest::keyClick(d->list(), Qt::Key_PageDown);
-        QVERIFY(d->list()->currentIndex().row() > 3);
+        QCOMPARE(d->list()->currentIndex().row(), 13);
+        QTest::keyClick(d->list(), Qt::Key_PageDown);
+        QCOMPARE(d->list()->currentIndex().row(), 23);
+        QCOMPARE(d->list()->rowAt(d->list()->viewport()->height() - 2), 23);
+        // Paging the scroll bar twice from the top stops at the last page:
+        // rows 16 to 25 of 26.
+        QScrollBar *bar = d->list()->verticalScrollBar();
+        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(d->list()->rowAt(1), 16);
+        QCOMPARE(d->list()->rowAt(d->list()->viewport()->height() - 2), 25);
         QTest::keyClick(d->list(), Qt::Key_End);
         QCOMPARE(d->list()->currentIndex().row(), 25);
         QTest::keyClick(d->list(), Qt::Key_Home);
