@@ -146,10 +146,12 @@ private slots:
     {
         mac_store("defcmd", "global via \"default\"");
         mac_store("esccmd", "global via \"escape\"");
+        mac_store("helpcmd", "global via \"help\"");
         mac_store("field", "");
         QCOMPARE(run("wdctl edit 5 5 80 12 field"), 0);
         QCOMPARE(run("wdctl button \"Go\" 5 20 40 14 defcmd default"), 0);
         QCOMPARE(run("wdctl button \"Back\" 50 20 40 14 esccmd escape"), 0);
+        QCOMPARE(run("wdctl button \"Help\" 95 20 40 14 helpcmd help"), 0);
         bool acted = false;
         when_dialog([&acted](ProgDialog *d) {
             acted = true;
@@ -161,6 +163,11 @@ private slots:
             QTest::keyClick(e, Qt::Key_Escape);
             QCOMPARE(macro("via"), std::string("escape"));
             QVERIFY2(d->isVisible(), "Escape presses the escape button, it does not close");
+            QTest::keyClick(e, Qt::Key_F1);
+            QCOMPARE(macro("via"), std::string("help"));
+            // Tab walks the controls in their order.
+            QTest::keyClick(e, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d->control(1));
             d->close();
         });
         QCOMPARE(run("wdlg NoQuote . . 100 40"), 0);

@@ -135,6 +135,14 @@ private slots:
         d->pick(25);
         QCOMPARE(many.edit()->text(), QStringLiteral("mpg v1 v2x"));
         d->hide();
+
+        // The control: its button at the right edge, greyed with it.
+        QCOMPARE(one.button()->geometry().right(), one.width() - 1);
+        QVERIFY(one.edit()->geometry().right() < one.button()->geometry().left());
+        strings.setEnabled(false);
+        QVERIFY(!strings.button()->isEnabled());
+        QTest::qWait(50);
+        qt_keep_picture(&w, "var_controls.png");
     }
 };
 
