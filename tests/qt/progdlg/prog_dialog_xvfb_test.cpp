@@ -15,7 +15,11 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/wdlg_dialog.h"
 #include "tests/qt/qt_test_util.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/progdlg/prog_dialog.h"
+#include "ui/services/gui_exit.h"
+
+#include <QMessageBox>
 
 namespace {
 
@@ -165,6 +169,13 @@ private slots:
             QVERIFY2(d->isVisible(), "Escape presses the escape button, it does not close");
             QTest::keyClick(e, Qt::Key_F1);
             QCOMPARE(macro("via"), std::string("help"));
+            // Leaving the program waits until the dialog is closed.
+            static QString told;
+            gui_msgbox_hooks.run = [](QMessageBox *box) { told = box->text() + box->informativeText(); };
+            QCOMPARE(gui_exit(), 0);
+            gui_msgbox_hooks.run = nullptr;
+            QVERIFY2(told.contains(QStringLiteral("exit the dialog box first")), qPrintable(told));
+            QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
             // Tab walks the controls in their order.
             QTest::keyClick(e, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), d->control(1));
