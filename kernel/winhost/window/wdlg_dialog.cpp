@@ -662,9 +662,9 @@ int wdlg()
     // 4. Position: "." centres over the parent on the first dialog, and
     // takes the last dialog's place after it.
     if (x_dot)
-        x = wdlg_st.first_dialog ? (wdlg_st.last_x = parent_w / 2 - pw / 2) : wdlg_st.last_x;
+        x = wdlg_st.first_dialog ? (wdlg_st.last_x = (parent_w - pw) / 2) : wdlg_st.last_x;
     if (y_dot)
-        y = wdlg_st.first_dialog ? (wdlg_st.last_y = parent_h / 2 - ph / 2) : wdlg_st.last_y;
+        y = wdlg_st.first_dialog ? (wdlg_st.last_y = (parent_h - ph) / 2) : wdlg_st.last_y;
     x = std::max(x, 0);
     y = std::max(y, 0);
     wdlg_st.first_dialog = 0;
