@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -144,6 +145,45 @@ private slots:
         QVERIFY(prog_dialog_current() == nullptr);
         QCOMPARE(wdlg_st.count, 0);
         QCOMPARE(run("wdupdate"), 651);
+    }
+
+    void openListsAndFrames()
+    {
+        // An always-open list: its edit part above its items; separators
+        // given by parse(), two in a row an empty item.
+        mac_store("fruit", "apple;;pear");
+        mac_store("one", "");
+        mac_store("several", "fig");
+        QCOMPARE(run("wdctl ssimple fruit 5 5 60 50 one parse(;)"), 0);
+        QCOMPARE(run("wdctl msimple fruit 70 5 60 50 several parse(;)"), 0);
+        QCOMPARE(run("wdctl static fruit 5 60 125 20 blackframe"), 0);
+        bool acted = false;
+        when_dialog([&acted](ProgDialog *d) {
+            acted = true;
+            const QList<QListWidget *> lists = d->findChildren<QListWidget *>();
+            QCOMPARE(lists.size(), qsizetype(2));
+            QListWidget *first = nullptr, *second = nullptr;
+            for (QListWidget *l : lists)
+                (d->control(0)->isAncestorOf(l) ? first : second) = l;
+            QVERIFY(first && second);
+            QCOMPARE(first->count(), 3);
+            QCOMPARE(first->item(1)->text(), QString());
+            QVERIFY(first->isVisible());
+            emit first->itemClicked(first->item(2));
+            emit first->itemClicked(first->item(0));
+            QCOMPARE(macro("one"), std::string("apple"));
+            emit second->itemClicked(second->item(2));
+            QCOMPARE(macro("several"), std::string("fig pear"));
+            auto *edit = d->control(1)->findChild<QLineEdit *>();
+            QCOMPARE(edit->text(), QStringLiteral("fig pear"));
+            QVERIFY(qobject_cast<QFrame *>(d->control(2)));
+            QVERIFY2(!qobject_cast<QLabel *>(d->control(2)), "a frame shows no text");
+            QTest::qWait(50);
+            qt_keep_picture(d, "prog_dialog_lists.png");
+            d->close();
+        });
+        QCOMPARE(run("wdlg \"Lists\" . . 140 90"), 0);
+        QVERIFY(acted);
     }
 
     void keysAndTheCloseBox()
