@@ -52,6 +52,10 @@ public:
 
 QString qs(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A button's label as Qt shows it: an "&" left in the label is a letter,
+// not a mnemonic mark.
+QString label_text(const char *text) { return QString::fromUtf8(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 bool is_combo(int32_t type) { return type >= WDLG_SCOMBO && type <= WDLG_MCOMBO; }
 bool is_simple(int32_t type) { return type == WDLG_SSIMPLE || type == WDLG_MSIMPLE; }
 
@@ -106,7 +110,7 @@ void ProgDialog::build()
             break;
         }
         case WDLG_BUTTON: {
-            auto *b = new QPushButton(qs(c.text), this);
+            auto *b = new QPushButton(label_text(c.text), this);
             b->setAutoDefault(true);
             b->setDefault(c.options & WDLG_OPT_DEFAULT);
             connect(b, &QPushButton::clicked, this, [i] { wdlg_on_button(i); });
@@ -114,7 +118,7 @@ void ProgDialog::build()
             break;
         }
         case WDLG_CHECK: {
-            auto *b = new QCheckBox(qs(c.text), this);
+            auto *b = new QCheckBox(label_text(c.text), this);
             if (c.options & WDLG_OPT_LABEL_LEFT)
                 b->setLayoutDirection(Qt::RightToLeft);
             connect(b, &QCheckBox::clicked, this, [this, i] {
@@ -127,7 +131,7 @@ void ProgDialog::build()
         case WDLG_RADBEGIN:
         case WDLG_RADIO:
         case WDLG_RADEND: {
-            auto *b = new QRadioButton(qs(c.text), this);
+            auto *b = new QRadioButton(label_text(c.text), this);
             // The groups are the kernel's: one parent may hold several.
             b->setAutoExclusive(false);
             if (c.options & WDLG_OPT_LABEL_LEFT)

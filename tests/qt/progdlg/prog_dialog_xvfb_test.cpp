@@ -90,6 +90,7 @@ private slots:
             "wdctl mcombo vars 5 72 155 60 picked",                      // 7
             "wdctl button \"OK\" 5 92 50 14 okcmd default",              // 8
             "wdctl button \"Close\" 60 92 50 14 closecmd escape",        // 9
+            "wdctl radio \"Save && Quit\" 120 92 50 14 other",           // 10
         };
         for (const char *l : lines)
             QCOMPARE(run(l), 0);
@@ -100,6 +101,8 @@ private slots:
             QVERIFY(d->parentWidget() == nullptr || d->isWindow());
             QCOMPARE(ctl<QLabel>(d, 0)->text(), QStringLiteral("Choose what to run"));
             QCOMPARE(ctl<QCheckBox>(d, 1)->text(), QStringLiteral("Agree"));
+            // "&&" is a plain "&", which Qt shows when it is doubled.
+            QCOMPARE(ctl<QRadioButton>(d, 10)->text(), QStringLiteral("Save && Quit"));
             QVERIFY(ctl<QCheckBox>(d, 1)->isChecked());
             QCOMPARE(macro("agree"), std::string("1"));
             QVERIFY(!ctl<QRadioButton>(d, 2)->isChecked());
