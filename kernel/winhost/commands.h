@@ -51,3 +51,7 @@ int cmd_doedit(int arg);
 // do-file editor's project manager, made first when it does not exist; 0,
 // 198 when it cannot be made.
 int cmd_projmanager(int arg);
+// wdctl, wdlg and wdupdate: the programmed dialogs (wdlg_dialog.h).
+int cmd_wdctl(int arg);
+int cmd_wdlg(int arg);
+int cmd_wdupdate(int arg);

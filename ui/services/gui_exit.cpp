@@ -14,6 +14,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/wdlg_dialog.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -22,10 +23,8 @@ namespace {
 
 enum exit_choice { EXIT_SAVE, EXIT_CLEAR };
 
-// Programmed window dialogs of the window layer: none are built in this
-// program (window dialog answers "unrecognized command"), so none is ever
-// on screen.
-bool window_dialog_on_screen() { return false; }
+// A programmed dialog (wdlg) is on screen.
+bool window_dialog_on_screen() { return wdlg_st.on_screen != 0; }
 
 void push_line(const char *text)
 {

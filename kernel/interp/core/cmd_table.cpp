@@ -389,9 +389,9 @@ const cmd_entry table[] = {
     {"while", 2, GATE_NONE, EXTRA_NONE, cmd_if_entry, 1, nullptr},
     {"which", 4, GATE_NONE, EXTRA_NONE, cmd_which, 0, nullptr},
     {"winexec", 7, GATE_NONE, EXTRA_NONE, cmd_winexec, 0, nullptr},
-    {"wdlg", 4, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"wdctl", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
-    {"wdupdate", 8, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"wdlg", 4, GATE_NONE, EXTRA_NONE, cmd_wdlg, 0, nullptr},
+    {"wdctl", 5, GATE_NONE, EXTRA_NONE, cmd_wdctl, 0, nullptr},
+    {"wdupdate", 8, GATE_NONE, EXTRA_NONE, cmd_wdupdate, 0, nullptr},
     {"window", 3, GATE_NONE, EXTRA_NONE, cmd_window, 0, nullptr},
     {"wmenu", 5, GATE_NONE, EXTRA_NONE, cmd_wmenu, 0, nullptr},
     // Group X

@@ -22,7 +22,8 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/win_neighbours.h"
+#include "kernel/winhost/window/wdlg_dialog.h"
+#include "kernel/winhost/window/win_file_dialog.h"
 #include "kernel/winhost/window/winmanage_cmd.h"
 #include "platform/console.h"
 
@@ -181,9 +182,9 @@ int cmd_window(int)
     if (cmd_abbrev_match(w, "dialog", 1))
         return wdlg();
     if (cmd_abbrev_match(w, "fopen", 2))
-        return dlg_refresh_values(0);
+        return win_file_dialog(0);
     if (cmd_abbrev_match(w, "fsave", 2))
-        return dlg_refresh_values(1);
+        return win_file_dialog(1);
     if (cmd_abbrev_match(w, "menu", 1))
         return cmd_wmenu(0);
     if (cmd_abbrev_match(w, "manage", 3))

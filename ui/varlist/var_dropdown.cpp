@@ -1,0 +1,346 @@
+// The variable drop-down list and the variable-list control.
+#include "ui/varlist/var_dropdown.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QTableView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QAbstractItemDelegate>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/window/wdlg_dialog.h"
+#include "ui/dataeditor/var_pane_model.h"
+#include "ui/dataeditor/varlist_fill.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+// ---- the model ------------------------------------------------------------------------
+
+void VarListModel::fill(int vtype)
+{
+    beginResetModel();
+    if (entries_.empty())
+        entries_.resize(VPM_MAX_ROWS);
+    int32_t n = varlist_numbers(entries_.data(), static_cast<int32_t>(entries_.size()));
+    if (vtype == 1 || vtype == 2) {
+        const bool want_string = vtype == 2;
+        int32_t kept = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            const std::string_view t = varlist_type(entries_[k]);
+            if ((t.substr(0, 3) == "str") == want_string)
+                entries_[kept++] = entries_[k];
+        }
+        n = kept;
+    }
+    count_ = n;
+    endResetModel();
+}
+
+int VarListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count_;
+}
+
+int32_t VarListModel::varnum(int row) const
+{
+    return row >= 0 && row < count_ ? entries_[row] : 0;
+}
+
+QVariant VarListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QVariant();
+    // A variable dropped since the fill shows nothing.
+    const int32_t v = varnum(index.row());
+    if (v <= 0 || static_cast<uint32_t>(v) > dsa_sys.mirror.K)
+        return QVariant();
+    const std::string_view name = varlist_name(v);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// ---- the pop-up -----------------------------------------------------------------------
+
+namespace {
+
+bool is_navigation(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double dpi_scale(const QWidget *w)
+{
+    const double s = w->logicalDpiX() / 96.0;
+    return s < 1 ? 1 : s;
+}
+
+// A row: the name at 2 pixels from the left in the window-text colour on
+// the window colour, the highlighted row on the highlight colour.
+class RowPainter : public QAbstractItemDelegate {
+public:
+    using QAbstractItemDelegate::QAbstractItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &index) const override
+    {
+        const bool lit = o.state & QStyle::State_Selected;
+        p->fillRect(o.rect, o.palette.brush(lit ? QPalette::Highlight : QPalette::Base));
+        p->setPen(o.palette.color(lit ? QPalette::HighlightedText : QPalette::Text));
+        p->drawText(o.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &) const override
+    {
+        return QSize(o.rect.width(), o.fontMetrics.height() + o.fontMetrics.leading());
+    }
+};
+
+}  // namespace
+
+VarDropdown::VarDropdown() : QFrame(nullptr, Qt::Popup)
+{
+    setObjectName(QStringLiteral("VarDropdown"));
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    model_ = new VarListModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("VarDropdownList"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new RowPainter(list_));
+    list_->horizontalHeader()->hide();
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setMouseTracking(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setFont(QApplication::font("QDialog"));
+    // The row pitch: the dialog font's height and leading, no spacing.
+    const QFontMetrics fm(list_->font());
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list_->verticalHeader()->setMinimumSectionSize(1);
+    list_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.leading());
+    lay->addWidget(list_);
+    list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
+}
+
+VarDropdown *var_dropdown()
+{
+    static QPointer<VarDropdown> one;
+    if (!one)
+        one = new VarDropdown;
+    return one.data();
+}
+
+bool VarDropdown::open_under(VarListControl *control)
+{
+    if (!control)
+        return false;
+    if (dsa_sys.mirror.K == 0) {
+        QApplication::beep();
+        return false;
+    }
+    if (interp.main_busy) {
+        const std::string a = gui_msgbox_text("PDIALOG_MSGBOX_KORVA_BUSY_CANNOT_PERFORM");
+        const std::string b = gui_msgbox_text("PDIALOG_MSGBOX_WAIT_UNTIL_KORVA_NOT_BUSY");
+        gui_msgbox_plain(0, control->window(), a.c_str(), b.c_str(), nullptr);
+        return false;
+    }
+    model_->fill(control->vtype());
+    if (model_->rowCount() == 0) {
+        QApplication::beep();
+        return false;
+    }
+    opener_ = control;
+    // At most ten rows, or the control's own number when it asks for more.
+    const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
+    const int rows = std::min(model_->rowCount(), std::max(VARLIST_POPUP_ROWS, control->rows()));
+    const int height = rows * pitch + 2 * frameWidth();
+    const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
+    QRect r(c.left(), c.bottom() + 1, c.width(), height);
+    const QScreen *screen = control->screen();
+    if (screen && r.bottom() > screen->availableGeometry().bottom())
+        r.moveBottom(c.top() - 1);
+    setGeometry(r);
+    show();
+    list_->setFocus();
+    return true;
+}
+
+void VarDropdown::showEvent(QShowEvent *e)
+{
+    QFrame::showEvent(e);
+    list_->scrollToTop();
+    if (model_->rowCount() > 0)
+        list_->setCurrentIndex(model_->index(0, 0));
+}
+
+void VarDropdown::hideEvent(QHideEvent *e)
+{
+    QFrame::hideEvent(e);
+    list_->setCurrentIndex(QModelIndex());
+    list_->clearSelection();
+}
+
+void VarDropdown::pick(int row)
+{
+    // While a programmed dialog is on screen nothing is picked.
+    if (wdlg_st.on_screen)
+        return;
+    const int32_t v = model_->varnum(row);
+    VarListControl *c = opener_.data();
+    if (v <= 0 || static_cast<uint32_t>(v) > dsa_sys.mirror.K || !c)
+        return;
+    const std::string_view sv = varlist_name(v);
+    const QString name = QString::fromUtf8(sv.data(), static_cast<qsizetype>(sv.size()));
+    QLineEdit *edit = c->edit();
+    if (c->single()) {
+        edit->setText(name);
+        edit->selectAll();
+        hide();
+    } else {
+        edit->insert(QLatin1Char(' ') + name);
+    }
+}
+
+bool VarDropdown::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == list_->viewport()) {
+        if (e->type() == QEvent::MouseMove) {
+            // The row under the pointer is the highlighted one.
+            const QModelIndex at = list_->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+            if (at.isValid() && at != list_->currentIndex())
+                list_->setCurrentIndex(at);
+        } else if (e->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+            const QModelIndex at = list_->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+            if (at.isValid())
+                pick(at.row());
+            return true;
+        } else if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::RightButton) {
+            return true;
+        }
+    } else if (watched == list_ && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space) {
+            if (list_->currentIndex().isValid())
+                pick(list_->currentIndex().row());
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            hide();
+            return true;
+        }
+        if (is_navigation(k->key())) {
+            // The highlight moves by a row, a page, or to either end.
+            const int count = model_->rowCount();
+            const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
+            const int page = std::max(1, list_->viewport()->height() / pitch);
+            const int now = std::max(0, list_->currentIndex().row());
+            int row = now;
+            switch (k->key()) {
+            case Qt::Key_Up: row = now - 1; break;
+            case Qt::Key_Down: row = now + 1; break;
+            case Qt::Key_PageUp: row = now - page; break;
+            case Qt::Key_PageDown: row = now + page; break;
+            case Qt::Key_Home: row = 0; break;
+            default: row = count - 1; break;
+            }
+            row = std::max(0, std::min(row, count - 1));
+            if (count > 0) {
+                list_->setCurrentIndex(model_->index(row, 0));
+                list_->scrollTo(model_->index(row, 0));
+            }
+            return true;
+        }
+        if (!is_navigation(k->key())) {
+            // A key the list does not take goes to the control's edit.
+            if (VarListControl *c = opener_.data()) {
+                QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+                QApplication::sendEvent(c->edit(), &copy);
+                return true;
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, e);
+}
+
+// ---- the control ----------------------------------------------------------------------
+
+VarListControl::VarListControl(QWidget *parent, bool single, int vtype, int rows)
+    : QWidget(parent), single_(single), vtype_(vtype), rows_(rows)
+{
+    setObjectName(QStringLiteral("VarListControl"));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("VarListEdit"));
+    button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("VarListButton"));
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setAutoRaise(false);
+    // The list opens on the press; the button is drawn pressed until the
+    // release, wherever the pointer went.
+    connect(button_, &QToolButton::pressed, this, [this] {
+        edit_->setFocus();
+        var_dropdown()->open_under(this);
+    });
+    setFocusProxy(edit_);
+    place_button();
+}
+
+void VarListControl::place_button()
+{
+    const double sx = dpi_scale(this);
+    const int bw = static_cast<int>(std::trunc(VARLIST_BUTTON_WIDTH * sx));
+    const int h = height();
+    edit_->setGeometry(0, 0, std::max(0, width() - bw), h);
+    button_->setGeometry(width() - bw, 0, bw, h);
+}
+
+void VarListControl::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    place_button();
+}
+
+void VarListControl::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        button_->setEnabled(isEnabled());
+}
+
+void VarListControl::mousePressEvent(QMouseEvent *e)
+{
+    window()->raise();
+    edit_->setFocus();
+    QWidget::mousePressEvent(e);
+}
