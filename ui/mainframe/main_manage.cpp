@@ -21,6 +21,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
@@ -29,8 +30,6 @@
 #include "ui/textwin/textwin_print.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_record.h"
-
-main_manage_hooks_t main_manage_hooks;
 
 namespace {
 
@@ -168,7 +167,7 @@ int main_window_manage(int op, const char *text, const int32_t *n)
         forward_viewer(text);
         break;
     case WM_FORWARD_DIALOG:
-        if (QWidget *d = main_manage_hooks.programmed_dialog ? main_manage_hooks.programmed_dialog() : nullptr) {
+        if (QWidget *d = prog_dialog_current()) {
             bring_forward(d);
             if (QWidget *c = d->focusWidget())
                 c->setFocus(Qt::OtherFocusReason);

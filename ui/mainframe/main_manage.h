@@ -6,14 +6,6 @@
 
 class QWidget;
 
-// The hooks of the windows that other parts of the program make; unset,
-// the request finds no window.
-struct main_manage_hooks_t {
-    // The programmed dialog on screen, or null.
-    QWidget *(*programmed_dialog)() = nullptr;
-};
-extern main_manage_hooks_t main_manage_hooks;
-
 // One request: op, its text and the four numbers (x, y, width, height, -1
 // keeping a value). 0.
 int main_window_manage(int op, const char *text, const int32_t *numbers);
