@@ -244,15 +244,8 @@ int fft_sums(const Rows &a, const fft_sum_args &g)
 // dataset, so that the inner steps read neighbouring memory instead of one
 // wide record per element. The values are the ones the dataset holds, and
 // each frequency's sums are those of fft_sums in the same order.
-//
-// The tables are kept for the indices 0 .. h only: fft_tables writes index
-// N - k (k = 1 .. h) as the mirror of index k, the same cosine and the sine
-// negated, and index h itself last, so C_(N-k) = C_k and S_(N-k) = -S_k
-// exactly for every index above h. Half the table is half the memory the
-// scattered twiddle reads go to, which keeps more of it in each
-// processor's own cache.
 struct fft_arrays {
-    std::vector<double> cs;     // C_k, S_k at 2k, 2k + 1, for k = 0 .. h
+    std::vector<double> cs;     // C_k, S_k at 2k, 2k + 1
     std::vector<double> F, G;   // folded series (G empty for a real series)
     std::vector<double> re, im; // results of the summed frequencies
 };
@@ -267,25 +260,19 @@ typedef long long fft_pair_bits __attribute__((vector_size(16)));
 constexpr int FFT_LANES = 4;
 
 // One inner step of frequency f at step j: the twiddle index moves on by
-// f, its factors are read at the index folded to 0 .. h (the sine's sign
-// flipped above h), and the pair (Re, Im) takes its terms. A real series adds (F_j c,
+// f, and the pair (Re, Im) takes its terms. A real series adds (F_j c,
 // F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn, F_(N-j) sn + G_j c),
 // which are the sums F_j c - G_(N-j) sn and F_(N-j) sn + G_j c formed
 // first and then added, as fft_sums does (negating a factor negates its
 // product exactly).
 template <bool Complex>
-inline void fft_step(const double *cs, int64_t N, int64_t h, int64_t f, int64_t *p, fft_pair *acc, fft_pair FF,
-                     fft_pair GG)
+inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
 {
     int64_t q = *p + f;
     q = q > N - 1 ? q - N : q;
     *p = q;
-    const bool upper = q > h;
-    const int64_t k = upper ? N - q : q;
-    const fft_pair_bits flip{0, upper ? static_cast<long long>(0x8000000000000000ULL) : 0};
     fft_pair t;
-    std::memcpy(&t, cs + 2 * k, sizeof t);
-    t = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(t) ^ flip);
+    std::memcpy(&t, cs + 2 * q, sizeof t);
     if (Complex) {
         const fft_pair d = FF * t + GG * fft_pair{t[1], t[0]};
         *acc = *acc + d;
@@ -313,7 +300,7 @@ inline void fft_lane_steps(const double *cs, const double *F, const double *G, i
         fft_pair GG{};
         if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
 #pragma GCC unroll 4
-        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, N / 2, f0 + b, &q[b], &s[b], FF, GG);
+        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, f0 + b, &q[b], &s[b], FF, GG);
     }
 #pragma GCC unroll 4
     for (int b = 0; b < L; ++b) {
@@ -355,7 +342,7 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
             // The middle element's correction, as in fft_sums.
             double r = acc[b][0], i = acc[b][1];
             if (even) {
-                const double cb = cs[2 * (p[b] > h ? N - p[b] : p[b])];
+                const double cb = cs[2 * p[b]];
                 r = r - g.xh * cb;
                 if (Complex) i = i - g.yh * cb;
             }
@@ -381,7 +368,7 @@ bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
     const int64_t q = !g.complex && m > h + 1 ? h + 1 : m;
     fft_arrays x;
     try {
-        x.cs.resize(static_cast<size_t>(2 * (h + 1)));
+        x.cs.resize(static_cast<size_t>(2 * N));
         x.F.resize(static_cast<size_t>(N));
         if (g.complex) x.G.resize(static_cast<size_t>(N));
         x.re.resize(static_cast<size_t>(q));
@@ -391,10 +378,8 @@ bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
     }
     for (int64_t k = 0; k < N; ++k) {
         const char *r = a.at(k);
-        if (k <= h) {
-            x.cs[2 * k] = fft_load(r, g.oc);
-            x.cs[2 * k + 1] = fft_load(r, g.os);
-        }
+        x.cs[2 * k] = fft_load(r, g.oc);
+        x.cs[2 * k + 1] = fft_load(r, g.os);
         x.F[k] = fft_load(r, g.of);
         if (g.complex) x.G[k] = fft_load(r, g.og);
     }
