@@ -95,6 +95,22 @@ double plain_direct(const std::vector<double> &x, const std::vector<double> *y, 
     return sum;
 }
 
+// FNV-1a over the bytes of the two output variables (4 and 5), observation
+// by observation: equal digests before and after a change of the command
+// show that it keeps every bit.
+uint64_t output_digest(dsa_store *s, int64_t N)
+{
+    uint64_t d = 1469598103934665603ULL;
+    for (int64_t o = 1; o <= N; ++o)
+        for (int v = 4; v <= 5; ++v) {
+            const double x = dsa_get_double(s, v, static_cast<uint64_t>(o));
+            unsigned char b[sizeof x];
+            std::memcpy(b, &x, sizeof x);
+            for (unsigned char c : b) d = (d ^ c) * 1099511628211ULL;
+        }
+    return d;
+}
+
 #if KORVA_BENCH_FFTW
 // The best of runs FFTW executions of a planned transform of n points.
 double fftw_time(int64_t n, int runs)
@@ -142,6 +158,7 @@ int main(int argc, char **argv)
     interp.committed_vars = static_cast<int32_t>(keep);
 
     std::vector<double> re, im;
+    int64_t differ_all = 0;
     struct job {
         const char *what;
         bool complex;
@@ -150,6 +167,7 @@ int main(int argc, char **argv)
         const std::string line = std::string(j.what) + ", gen(re im)";
         double ours[2] = {1e30, 1e30}, plain[2] = {1e30, 1e30};
         int64_t differ = 0;
+        uint64_t digest = 0;
         for (int round = 0; round < 3; ++round) {
             for (int k = 0; k < 2; ++k) {
                 const int nt = k == 0 ? 1 : 8;
@@ -166,6 +184,7 @@ int main(int argc, char **argv)
                     if (dsa_get_double(s, 4, static_cast<uint64_t>(o)) != re[o - 1] ||
                         dsa_get_double(s, 5, static_cast<uint64_t>(o)) != im[o - 1])
                         ++differ;
+                digest = output_digest(s, N);
                 dsa_drop_vars_after(s, keep, 0);
                 dsa_mirror_load(s);
                 interp.committed_vars = static_cast<int32_t>(keep);
@@ -176,7 +195,9 @@ int main(int argc, char **argv)
             print_ratio(what.c_str(), ours[k], plain[k], k ? "loop, 8 threads" : "loop, 1 thread");
         }
         std::printf("  8 processors against 1: %.2fx faster (target at least 6x)\n", ours[0] / ours[1]);
+        std::printf("  digest of the outputs' bytes: %016llx\n", static_cast<unsigned long long>(digest));
         if (differ) std::printf("  %lld frequencies differ from the plain-array loop\n", static_cast<long long>(differ));
+        differ_all += differ;
 #if KORVA_BENCH_FFTW
         const double fw = fftw_time(N, 5);
         std::printf("  FFTW, %lld points (complex):  %10.6f s   the command at 8 takes %.0fx as long\n",
@@ -189,5 +210,6 @@ int main(int argc, char **argv)
 #else
     std::printf("FFTW not found: no reference figures\n");
 #endif
-    return 0;
+    // Any output that is not the plain loop's, bit for bit, fails the run.
+    return differ_all ? 1 : 0;
 }

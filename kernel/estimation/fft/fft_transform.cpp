@@ -15,6 +15,10 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
 
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
+
 namespace {
 
 // The double at byte offset off of a record.
@@ -350,10 +354,12 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
 }
 
 // The sums on plain arrays, the frequencies split among the threads in
-// pieces of whole groups of FFT_GROUP (each frequency summed by one thread, in its
-// order, so the results do not depend on the thread count). False when
-// the arrays cannot be had (the caller then sums in the dataset); *rc is
-// 0 or the Break flag.
+// pieces of one group of FFT_GROUP each, every piece taken by the next free
+// thread (each frequency summed by one thread, in its order, so the results
+// do not depend on the thread count or on which thread takes a piece; a
+// thread slowed by other work on its processor holds up only the piece it
+// has). False when the arrays cannot be had (the caller then sums in the
+// dataset); *rc is 0 or the Break flag.
 template <typename Rows>
 bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
 {
@@ -377,29 +383,36 @@ bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
         x.F[k] = fft_load(r, g.of);
         if (g.complex) x.G[k] = fft_load(r, g.og);
     }
-    // Pieces of whole groups; small transforms stay on this thread.
+    // Small transforms stay on this thread.
     const int64_t groups = (q + FFT_GROUP - 1) / FFT_GROUP;
     int64_t chunk = groups;
     bool parallel = false;
     if (par_processors() > 1 && static_cast<double>(q) * static_cast<double>(h) >= FFT_PARALLEL_STEPS)
         par_partition_long(groups, 1, &chunk, &parallel);
-    const int32_t threads = parallel ? par.threads : 1;
-    if (!parallel) chunk = groups;
-    struct job {
-        fft_arrays *x;
-        const fft_sum_args *g;
-        int64_t q;
-        static void run(int64_t lo, int64_t hi, int32_t piece, void *data)
-        {
-            const job *j = static_cast<const job *>(data);
-            const int64_t flo = lo * FFT_GROUP, fhi = std::min(j->q, hi * FFT_GROUP);
-            if (j->g->complex)
-                fft_array_sums<true>(*j->x, *j->g, flo, fhi, piece == 0);
-            else
-                fft_array_sums<false>(*j->x, *j->g, flo, fhi, piece == 0);
-        }
-    } jb{&x, &g, q};
-    par_for_chunks(groups, chunk, threads, &job::run, &jb);
+    const int32_t threads = parallel ? static_cast<int32_t>(std::min<int64_t>(par.threads, groups)) : 1;
+    par.threads = par_processors();
+    // Group k: frequencies k FFT_GROUP .. (k + 1) FFT_GROUP - 1; only the
+    // calling thread (thread 0) polls.
+    const auto piece = [&](int64_t k, bool caller) {
+        if (interp.break_flag) return;
+        const int64_t flo = k * FFT_GROUP, fhi = std::min(q, flo + FFT_GROUP);
+        if (g.complex)
+            fft_array_sums<true>(x, g, flo, fhi, caller);
+        else
+            fft_array_sums<false>(x, g, flo, fhi, caller);
+    };
+#if KORVA_PARALLEL
+    if (threads > 1) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+        for (int64_t k = 0; k < groups; ++k) piece(k, omp_get_thread_num() == 0);
+        omp_set_num_threads(par_processors());
+    } else {
+        for (int64_t k = 0; k < groups; ++k) piece(k, true);
+    }
+#else
+    (void)threads;
+    for (int64_t k = 0; k < groups; ++k) piece(k, true);
+#endif
     if (interp.break_flag) {
         *rc = interp_break_flag();
         return true;

@@ -127,3 +127,41 @@ int xpx_init_result(double *out, int64_t stride, int k, float *mins, float *maxs
 int xpx_mirror(double *out, int64_t stride, int k);
 // The analytic-weight total line and r(sum_w) (only when r() has none).
 void xpx_note_sum_w(double W, bool quiet_sumw);
+
+// One observation's products added to rows 1..k of the lower triangle:
+// entry (i, j), j = j0 .. i, grows by (h x_i) x_j; a row whose x_i is 0
+// is left as it is. row(i) is row i.
+template <typename Row>
+inline void xpx_rows_one(int k, int j0, const double *x, double h, Row row)
+{
+    for (int i = 1; i <= k; ++i) {
+        const double xi = x[i];
+        if (xi == 0.0) continue;
+        double *__restrict r = row(i);
+        const double hx = h * xi;
+        for (int j = j0; j <= i; ++j) r[j] += hx * x[j];
+    }
+}
+
+// Two observations' products, a's before b's: every entry takes the very
+// additions of xpx_rows_one(a) followed by xpx_rows_one(b), (e + (ha a_i)
+// a_j) + (hb b_i) b_j, so the sums keep their bits; the entry is loaded
+// and stored once for the two instead of once for each.
+template <typename Row>
+inline void xpx_rows_pair(int k, int j0, const double *a, double ha, const double *b, double hb, Row row)
+{
+    for (int i = 1; i <= k; ++i) {
+        const double ai = a[i], bi = b[i];
+        double *__restrict r = row(i);
+        if (ai != 0.0 && bi != 0.0) {
+            const double hxa = ha * ai, hxb = hb * bi;
+            for (int j = j0; j <= i; ++j) r[j] = (r[j] + hxa * a[j]) + hxb * b[j];
+        } else if (ai != 0.0) {
+            const double hxa = ha * ai;
+            for (int j = j0; j <= i; ++j) r[j] += hxa * a[j];
+        } else if (bi != 0.0) {
+            const double hxb = hb * bi;
+            for (int j = j0; j <= i; ++j) r[j] += hxb * b[j];
+        }
+    }
+}

@@ -2,6 +2,8 @@
 // the kernels share; see xpx_kernels.h.
 #include <bit>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/data/store/gen_promote.h"
@@ -281,22 +283,36 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             return 1;
     } else {
         // With x[0] = 1 entry (i, 0) grows by (h x_i) 1 = x_i h, so that a
-        // row is one loop over its columns 0..i.
+        // row is one loop over its columns 0..i. Observations are added in
+        // pairs (the first kept in x until the second is read into comp);
+        // an unpaired last one is added alone.
+        std::vector<double> second;
+        try {
+            second.assign(static_cast<size_t>(k) + 1, 0.0);
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
         x[0] = 1.0;
+        second[0] = 1.0;
+        bool pending = false;
+        double h_first = 1.0;
+        const auto row = [&](int i) { return out + i * ms; };
         if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 ++n_obs;
-                rd.columns(rec, obs, x, 1, k + 1);
+                double *v = pending ? second.data() : x;
+                rd.columns(rec, obs, v, 1, k + 1);
                 const double h = factor(rec, true);
                 out[0] += weighted && !aw ? h : 1.0;
-                for (int i = 1; i <= k; ++i) {
-                    const double xi = x[i];
-                    if (xi == 0.0) continue;
-                    double *__restrict row = out + i * ms;
-                    const double hx = h * xi;
-                    for (int j = 0; j <= i; ++j) row[j] += hx * x[j];
+                if (!pending) {
+                    h_first = h;
+                    pending = true;
+                    return;
                 }
+                xpx_rows_pair(k, 0, x, h_first, second.data(), h, row);
+                pending = false;
             }))
             return 1;
+        if (pending) xpx_rows_one(k, 0, x, h_first, row);
     }
 
     if (count_out) *count_out = n_obs;

@@ -617,3 +617,96 @@ TEST_F(Xpx, DispatcherRefusesMoreColumnsThanTheMatrixHolds)
 }
 
 }  // namespace
+
+namespace {
+
+// The raw sums added one observation after another in double, as the
+// kernels define them: entry (i, j), j <= i, of the lower triangle over
+// positions lo .. hi - 1 of the sample list takes (h x_i) x_j in list
+// order, a row whose x_i is 0 taking nothing, and (0, 0) takes h (1
+// without weights). Index 0 is the constant, 1 .. k the columns.
+void plain_raw_sums(Xpx *t, const std::vector<int> &cols, int wvar, const std::vector<int64_t> &list, size_t lo,
+                    size_t hi, std::vector<double> *tri)
+{
+    const int k = static_cast<int>(cols.size());
+    tri->assign(static_cast<size_t>((k + 1) * (k + 1)), 0.0);
+    std::vector<double> x(static_cast<size_t>(k) + 1, 1.0);
+    for (size_t p = lo; p < hi; ++p) {
+        for (int j = 1; j <= k; ++j) x[static_cast<size_t>(j)] = t->get(cols[static_cast<size_t>(j - 1)], list[p]);
+        const double h = wvar ? t->get(wvar, list[p]) : 1.0;
+        (*tri)[0] += h;
+        for (int i = 1; i <= k; ++i) {
+            if (x[static_cast<size_t>(i)] == 0.0) continue;
+            const double hx = h * x[static_cast<size_t>(i)];
+            for (int j = 0; j <= i; ++j) (*tri)[static_cast<size_t>(i * (k + 1) + j)] += hx * x[static_cast<size_t>(j)];
+        }
+    }
+}
+
+TEST_F(Xpx, RawSumsKeepTheOrderOfOneObservationAfterAnotherBitForBit)
+{
+    // Columns with zeros (rows skipped) and a missing value, an odd and an
+    // even sample count, no weights and frequency weights; serially the
+    // sums run over the whole sample, on threads over each thread's share
+    // of it, the shares then added in thread order.
+    const int64_t n = 600;
+    design d = make_design(this, n);
+    const std::vector<int> cols(d.cols.begin(), d.cols.begin() + 7);
+    const int k = static_cast<int>(cols.size());
+    for (int64_t i = 1; i <= n; ++i)
+        if (i % 3 == 0) put(cols[5], i, 0.0);
+    par_thresholds.MIN_BRAW_OBS = 8;
+    setv.vxvarpar = 300;
+    struct scase {
+        const char *range;
+        int64_t first, last;
+    } ranges[] = {{"in 3/590", 3, 590}, {"in 2/590", 2, 590}};
+    for (const scase &r : ranges) {
+        std::vector<int64_t> list;   // the sample: no missing column
+        for (int64_t i = r.first; i <= r.last; ++i) {
+            bool ok = true;
+            for (int v : cols) ok = ok && get(v, i) != MISS;
+            if (ok) list.push_back(i);
+        }
+        for (int wvar : {0, d.fw}) {
+            for (int procs : {1, 3, 8}) {
+                SCOPED_TRACE(std::string(r.range) + (wvar ? " fw" : " unweighted") + " procs " + std::to_string(procs));
+                par_set_processors(procs);
+                const int64_t m = static_cast<int64_t>(list.size());
+                int64_t chunk = m;
+                bool parallel = false;
+                int32_t T = 1;
+                if (procs > 1) {
+                    par_partition(m, par_thresholds.MIN_BRAW_OBS, &chunk, &parallel);
+                    T = parallel && par.threads > 1 ? par.threads : 1;
+                    par.threads = par_processors();
+                }
+                if (T == 1) chunk = m;
+                std::vector<double> want(static_cast<size_t>((k + 1) * (k + 1)), 0.0), share;
+                for (int32_t s = 0; s < T; ++s) {
+                    const int64_t lo = chunk * s, hi = std::min(m, chunk * (s + 1));
+                    plain_raw_sums(this, cols, wvar, list, static_cast<size_t>(lo), static_cast<size_t>(hi), &share);
+                    for (size_t e = 0; e < want.size(); ++e) want[e] += share[e];
+                }
+                xaccum_opts o{};
+                o.first_col_mode = 1;
+                o.quiet_sumw = 1;
+                std::vector<double> out;
+                ASSERT_EQ(accum(varlist_text(cols) + r.range + (wvar ? " [fw=wf]" : ""), o, &out), 0);
+                drop_temps();
+                int differ = 0;
+                for (int i = 0; i <= k; ++i)
+                    for (int j = 0; j <= i; ++j) {
+                        const double got = at(out, i, j), exp = want[static_cast<size_t>(i * (k + 1) + j)];
+                        if (std::memcmp(&got, &exp, sizeof got) != 0) ++differ;
+                    }
+                EXPECT_EQ(differ, 0);
+                if (procs > 1) {
+                    EXPECT_GT(T, 1) << "the sums did not run on threads";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
