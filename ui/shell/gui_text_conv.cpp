@@ -356,3 +356,13 @@ bool gui_lexer_is_matrix_function(const char *word)
 {
     return word && *word && expr_func_find(expr_matscalar_table, word) != nullptr;
 }
+
+std::string gui_utf8_cut(const std::string &s, size_t n)
+{
+    if (s.size() <= n)
+        return s;
+    size_t k = n;
+    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80)
+        --k;
+    return s.substr(0, k);
+}

@@ -3,6 +3,8 @@
 // the desktop shell, the folder browser, and the word classes of the
 // do-file editor's lexer. Invalid UTF-8 is repaired with U+FFFD.
 #pragma once
+#include <string>
+
 #include <QString>
 
 class QObject;
@@ -20,6 +22,8 @@ QString gui_utf8_to_cstring_fallback(const char *text);
 // A new kernel memory block (mem_alloc) holding the UTF-8 form and its NUL,
 // or null when the block cannot be had.
 char *gui_cstring_to_utf8(const QString &text);
+// A UTF-8 text cut to at most n bytes, never inside a character.
+std::string gui_utf8_cut(const std::string &s, size_t n);
 // With n > 0 copies at most n bytes of the UTF-8 form into buffer (never a
 // part of a character) and a NUL at most at position n (buffer holds n + 1
 // bytes); nothing is written when n <= 0. Returns the bytes copied.

@@ -36,15 +36,6 @@ std::string vl_trim(const std::string &s)
     return s.substr(b, e - b);
 }
 
-std::string vl_cut_bytes(const std::string &s, size_t n)
-{
-    if (s.size() <= n)
-        return s;
-    size_t k = n;
-    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80)
-        --k;
-    return s.substr(0, k);
-}
 
 std::string vl_value_text(int32_t code)
 {

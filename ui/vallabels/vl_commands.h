@@ -49,5 +49,3 @@ int64_t vl_command_limit();
 
 // Blanks, tabs and line ends trimmed from both ends.
 std::string vl_trim(const std::string &s);
-// A UTF-8 text cut to at most n bytes, never inside a character.
-std::string vl_cut_bytes(const std::string &s, size_t n);

@@ -14,6 +14,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_commands.h"
 
@@ -72,14 +73,14 @@ void CVLabelValueEditDlg::accept()
     std::string value = value_->text().toUtf8().toStdString();
     bool add = false;
     if (adding_) {
-        value = vl_cut_bytes(vl_trim(value), 128);
+        value = gui_utf8_cut(vl_trim(value), 128);
         if (!vl_value_form_ok(value)) {
             const QByteArray t = gui_text_ui_ex("LABEL_MSGBOX_INVALID_VALUE").toUtf8();
             const QByteArray d = gui_text_ui_ex("LABEL_MSGBOX_ONLY_INTEGERS_OR_MISSVAL_ALLOWED").toUtf8();
             gui_msgbox(GUI_MB_ERROR, this, t.constData(), d.constData(), (const char *)nullptr);
             return;
         }
-        const vlab_set *set = vlab_find(vl_cut_bytes(name_, 128).c_str());
+        const vlab_set *set = vlab_find(gui_utf8_cut(name_, 128).c_str());
         const int32_t code = vl_value_code(value);
         const int32_t *values = set ? vlab_val(set) : nullptr;
         const bool has = set && std::binary_search(values, values + set->n, code);

@@ -18,6 +18,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_commands.h"
 
@@ -194,7 +195,7 @@ void CVLabelValuesDlg::showEvent(QShowEvent *e)
 
 void CVLabelValuesDlg::FillList()
 {
-    const std::string name = vl_cut_bytes(utf8(name_->text()), 128);
+    const std::string name = gui_utf8_cut(utf8(name_->text()), 128);
     const vlab_set *set = vlab_find(name.c_str());
     if (!set)
         return;
@@ -295,8 +296,8 @@ QTreeWidgetItem *CVLabelValuesDlg::FindValueRow(const QString &value) const
 bool CVLabelValuesDlg::ApplyEdit(QTreeWidgetItem *row)
 {
     last_applied_new_ = false;
-    const std::string value = vl_cut_bytes(vl_trim(utf8(value_->text().left(VALUE_CHARS))), VALUE_CHARS);
-    const std::string text = vl_cut_bytes(utf8(text_->toPlainText().left(TEXT_CHARS)), TEXT_CHARS);
+    const std::string value = gui_utf8_cut(vl_trim(utf8(value_->text().left(VALUE_CHARS))), VALUE_CHARS);
+    const std::string text = gui_utf8_cut(utf8(text_->toPlainText().left(TEXT_CHARS)), TEXT_CHARS);
     if (!vl_value_form_ok(value)) {
         error_box(this, "LABEL_MSGBOX_INVALID_VALUE", "LABEL_MSGBOX_ONLY_INTEGERS_OR_MISSVAL_ALLOWED");
         FocusValueBox();
@@ -392,7 +393,7 @@ std::vector<std::pair<std::string, std::string>> CVLabelValuesDlg::CommittedRows
 
 void CVLabelValuesDlg::accept()
 {
-    const std::string name = vl_cut_bytes(vl_trim(utf8(name_->text().left(128))), 128);
+    const std::string name = gui_utf8_cut(vl_trim(utf8(name_->text().left(128))), 128);
     bool replace = mode_ == VLV_EDIT;
     if (mode_ == VLV_CREATE) {
         if (name == utf8(hint_)) {

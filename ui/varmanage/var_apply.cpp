@@ -18,6 +18,7 @@
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/prop_commands.h"
+#include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_prop_dlg.h"
 
@@ -39,17 +40,6 @@ std::string trim(const std::string &s)
     while (e > b && is_space((unsigned char)s[e - 1]))
         --e;
     return s.substr(b, e - b);
-}
-
-// A UTF-8 text cut to at most n bytes, never inside a character.
-std::string cut_bytes(const std::string &s, size_t n)
-{
-    if (s.size() <= n)
-        return s;
-    size_t k = n;
-    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80)
-        --k;
-    return s.substr(0, k);
 }
 
 // Characters of a UTF-8 text, each byte outside a valid sequence one.
@@ -108,7 +98,7 @@ int refuse(QWidget *w, const char *key, const QString &detail, int code)
 
 int CVarPropDlg::ApplyName(QWidget *w, const std::string &old_name, const std::string &new_name, std::string *out)
 {
-    const std::string test = cut_bytes(new_name, 128);
+    const std::string test = gui_utf8_cut(new_name, 128);
     const std::string name = trim(new_name);
     if (name.find(' ') != std::string::npos || !name_shape_ok(test) || !name_bytes_ok(name))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", QString(), 1);
@@ -210,7 +200,7 @@ int CVarPropDlg::ApplyFormat(QWidget *w, const std::string &list, const std::str
         gui_msgbox(GUI_MB_ERROR, w ? w->window() : nullptr, text ? text : "", nullptr, nullptr);
         return 909;
     }
-    const std::string test = cut_bytes(format, 56);
+    const std::string test = gui_utf8_cut(format, 56);
     if (fmt_parse(test.c_str(), 3, nullptr))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_FORMAT_SPEC", QString(), 120);
     if (strings && fmt_parse(test.c_str(), 2, nullptr))
@@ -229,7 +219,7 @@ int CVarPropDlg::ApplyValueLabel(QWidget *w, const std::string &list, const std:
     if (name.empty()) {
         name = ".";
     } else {
-        const std::string test = cut_bytes(name, 128);
+        const std::string test = gui_utf8_cut(name, 128);
         // A blank would make the command attach two sets ("a b": set b to
         // the variables and to a variable a), so it is refused as in a
         // variable name.
