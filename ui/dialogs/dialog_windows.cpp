@@ -192,7 +192,9 @@ void DialogUpDown::step(int delta)
 
 bool DialogUpDown::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == buddy_ && e->type() == QEvent::KeyPress) {
+    // The type first: the filter also sees the buddy's own destruction,
+    // when it is no longer a line edit and must not be cast to one.
+    if (e->type() == QEvent::KeyPress && watched == static_cast<QObject *>(buddy_.get())) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             step(key == Qt::Key_Up ? 1 : -1);
