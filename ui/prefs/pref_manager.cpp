@@ -260,11 +260,22 @@ void CPrefManager::SaveReportState(const QHeaderView *h, const char *name)
         WriteBinary(name, h->saveState());
 }
 
+bool CPrefManager::LoadReportDefaultsBytes(const char *name, QByteArray *out)
+{
+    const std::string value = section_ + (name ? name : "");
+    return read_binary(SAVED_DEFAULTS, value.c_str(), out);
+}
+
+void CPrefManager::SaveReportDefaultsBytes(const char *name, const QByteArray &bytes)
+{
+    const std::string value = section_ + (name ? name : "");
+    write_binary(SAVED_DEFAULTS, value.c_str(), bytes);
+}
+
 bool CPrefManager::LoadReportDefaults(QHeaderView *h, const char *name)
 {
     QByteArray bytes;
-    const std::string value = section_ + (name ? name : "");
-    if (!read_binary(SAVED_DEFAULTS, value.c_str(), &bytes))
+    if (!LoadReportDefaultsBytes(name, &bytes))
         return false;
     if (h)
         h->restoreState(bytes);
@@ -273,10 +284,8 @@ bool CPrefManager::LoadReportDefaults(QHeaderView *h, const char *name)
 
 void CPrefManager::SaveReportDefaults(const QHeaderView *h, const char *name)
 {
-    if (!h)
-        return;
-    const std::string value = section_ + (name ? name : "");
-    write_binary(SAVED_DEFAULTS, value.c_str(), h->saveState());
+    if (h)
+        SaveReportDefaultsBytes(name, h->saveState());
 }
 
 bool CPrefManager::LoadLayout(QMainWindow *w)

@@ -122,6 +122,10 @@ public:
     void SaveReportState(const QHeaderView *h, const char *name);
     bool LoadReportDefaults(QHeaderView *h, const char *name);
     void SaveReportDefaults(const QHeaderView *h, const char *name);
+    // The same "SavedDefaults" value as bytes, for a list whose state holds
+    // more than its header's.
+    bool LoadReportDefaultsBytes(const char *name, QByteArray *out);
+    void SaveReportDefaultsBytes(const char *name, const QByteArray &bytes);
 
     // The docking layout (QMainWindow::saveState) under the set-qualified
     // layout name, and the "_dflt" copy, never set-qualified.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QVBoxLayout>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/varmanage/var_list.h"
+#include "ui/varmanage/var_list_group.h"
 #include "ui/varmanage/var_print.h"
 #include "ui/varmanage/var_prop_dlg.h"
 #include "ui/varmanage/ve_prefs.h"
@@ -68,8 +71,15 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
     SetPropertiesPaneCaption();
 
     // The list.
-    view_ = new CVariableEditorView(this);
-    setCentralWidget(view_);
+    // The list under its group-by box.
+    auto *body = new QWidget(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    view_ = new CVariableEditorView(body);
+    column->addWidget(view_->GroupByBox());
+    column->addWidget(view_, 1);
+    setCentralWidget(body);
     view_->SetPanel(panel_);
     panel_->FillFromSelection(view_);
 
@@ -159,6 +169,28 @@ void CVariableEditor::Print()
         gui_modal_windows(this, 0, 1);
     if (rc == QDialog::Accepted)
         varmgr_print(&printer, view_, printer.printRange() == QPrinter::Selection);
+}
+
+void CVariableEditor::PrintPreview()
+{
+    // The same pages as a print, on the default printer's paper; the rows
+    // are the selected ones when more than one is selected, as the print
+    // dialog would preselect.
+    QPrinter printer(QPrinter::HighResolution);
+    const bool selection = view_->SelectedRows().size() > 1;
+    if (selection)
+        printer.setPrintRange(QPrinter::Selection);
+    QPrintPreviewDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("varmanage_preview"));
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this, selection](QPrinter *p) {
+        varmgr_print(p, view_, selection);
+    });
+    const bool bracket = gui_main_frame() != nullptr;
+    if (bracket)
+        gui_modal_windows(this, 1, 1);
+    dlg.exec();
+    if (bracket)
+        gui_modal_windows(this, 0, 1);
 }
 
 void CVariableEditor::closeEvent(QCloseEvent *e)

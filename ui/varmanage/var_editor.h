@@ -54,6 +54,8 @@ public:
     void Refresh();
     // Prints the list (all rows, or the selected ones).
     void Print();
+    // The print's pages in a preview window.
+    void PrintPreview();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -2,6 +2,7 @@
 #include "ui/varmanage/var_list.h"
 
 #include <QContextMenuEvent>
+#include <QDataStream>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
+#include "ui/varmanage/var_list_group.h"
 #include "ui/varmanage/var_prop_dlg.h"
 #include "ui/varmanage/ve_prefs.h"
 
@@ -52,7 +54,51 @@ int compare_text(std::string_view a, std::string_view b)
     return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
 }
 
+// The first code point at or after byte i of a UTF-8 text.
+uint32_t code_point_at(std::string_view t, size_t i)
+{
+    const unsigned char c = (unsigned char)t[i];
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    uint32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+    for (size_t k = i + 1; extra > 0 && k < t.size(); ++k, --extra)
+        cp = (cp << 6) | ((unsigned char)t[k] & 0x3Fu);
+    return cp;
+}
+
+// A code point's first UTF-16 code unit.
+uint32_t first_unit(uint32_t cp) { return cp >= 0x10000 ? 0xD800u + ((cp - 0x10000) >> 10) : cp; }
+
+// The saved state: a mark and version, the header's state and the grouping.
+constexpr quint32 STATE_MARK = 0x4B564C53;   // "KVLS"
+constexpr quint32 STATE_VERSION = 1;
+
 }  // namespace
+
+std::string_view varmgr_type_group(std::string_view type)
+{
+    return type.substr(0, 3) == "str" ? std::string_view("str") : type;
+}
+
+int varmgr_caption_compare(std::string_view a, std::string_view b)
+{
+    // UTF-8 orders as code points; the two orders part only where one code
+    // point lies above U+FFFF (a surrogate pair in UTF-16, D800 to DBFF
+    // first) and the other from U+E000 to U+FFFF.
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == n)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    while (i > 0 && ((unsigned char)a[i] & 0xC0) == 0x80)
+        --i;
+    const uint32_t x = first_unit(code_point_at(a, i)), y = first_unit(code_point_at(b, i));
+    if (x != y)
+        return x < y ? -1 : 1;
+    // The same first unit: both above U+FFFF, ordered as code points.
+    const uint32_t cx = code_point_at(a, i), cy = code_point_at(b, i);
+    return cx < cy ? -1 : (cx > cy ? 1 : 0);
+}
 
 // --- the model ---
 
@@ -65,19 +111,65 @@ CVarListModel::CVarListModel(QObject *parent) : QAbstractTableModel(parent)
     scratch_.reserve(VM_MAX_ROWS);
 }
 
+bool CVarListModel::IsGroupRow(int row) const
+{
+    return row >= 0 && row < (int)shown_.size() && shown_[(size_t)row] < 0;
+}
+
+std::string CVarListModel::GroupText(int column, int32_t p) const
+{
+    if (p < 1 || (uint32_t)p > mirror().K)
+        return std::string();
+    switch (column) {
+    case VM_COL_LABEL: return text_of(varlist_label(p));
+    case VM_COL_TYPE: return text_of(varmgr_type_group(varlist_type(p)));
+    case VM_COL_FORMAT: return text_of(varlist_format(p));
+    case VM_COL_VALLAB: return text_of(varlist_vallab(p));
+    case VM_COL_NOTES: return NotesOfPosition(p) > 0 ? gui_text_ui_core("LBL_YES").toStdString() : std::string();
+    default: return std::string();
+    }
+}
+
+QString CVarListModel::GroupCaption(int row) const
+{
+    if (!IsGroupRow(row) || group_column_ < 0)
+        return QString();
+    const int32_t first = -shown_[(size_t)row] - 1;
+    return headerData(group_column_, Qt::Horizontal, Qt::DisplayRole).toString() + QStringLiteral(": ") +
+           QString::fromUtf8(GroupText(group_column_, listed_[(size_t)first]).c_str());
+}
+
+bool CVarListModel::SetGroupColumn(int column)
+{
+    if (column >= 0 && !Groupable(column))
+        return false;
+    group_column_ = column;
+    Arrange(scratch_);
+    Publish(scratch_);
+    return true;
+}
+
+Qt::ItemFlags CVarListModel::flags(const QModelIndex &index) const
+{
+    // Group rows are neither variables nor selectable.
+    if (index.isValid() && IsGroupRow(index.row()))
+        return Qt::ItemIsEnabled;
+    return QAbstractTableModel::flags(index);
+}
+
 int CVarListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : (int)shown_.size(); }
 int CVarListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : VM_COL_COUNT; }
 
 int32_t CVarListModel::Position(int row) const
 {
-    if (row < 0 || row >= (int)shown_.size())
+    if (row < 0 || row >= (int)shown_.size() || shown_[(size_t)row] < 0)
         return 0;
     return listed_[(size_t)shown_[(size_t)row]];
 }
 
 int32_t CVarListModel::Record(int row) const
 {
-    return row < 0 || row >= (int)shown_.size() ? 0 : shown_[(size_t)row] + 1;
+    return row < 0 || row >= (int)shown_.size() || shown_[(size_t)row] < 0 ? 0 : shown_[(size_t)row] + 1;
 }
 
 int CVarListModel::NotesOfPosition(int32_t p)
@@ -125,6 +217,11 @@ QVariant CVarListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (IsGroupRow(index.row())) {
+        if (role == VM_ROLE_GROUP_CAPTION)
+            return GroupCaption(index.row());
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    }
     if (role == Qt::DisplayRole) {
         if (index.column() == VM_COL_ORDER)
             return Record(index.row());
@@ -155,7 +252,7 @@ QVariant CVarListModel::headerData(int section, Qt::Orientation o, int role) con
     return {};
 }
 
-void CVarListModel::Arrange(std::vector<int32_t> &out) const
+void CVarListModel::Arrange(std::vector<int32_t> &out)
 {
     out.clear();
     const int n = (int)listed_.size();
@@ -174,8 +271,14 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
                 out.push_back(i);
         }
     }
-    if (sort_column_ < VM_COL_NAME)
-        return;
+    if (sort_column_ >= VM_COL_NAME)
+        SortRows(out);
+    if (group_column_ >= 0)
+        GroupRows(out);
+}
+
+void CVarListModel::SortRows(std::vector<int32_t> &out) const
+{
     const int col = sort_column_;
     const bool desc = sort_order_ == Qt::DescendingOrder;
     const dsa_mirror &m = mirror();
@@ -200,6 +303,57 @@ void CVarListModel::Arrange(std::vector<int32_t> &out) const
         return desc ? c > 0 : c < 0;
     };
     std::stable_sort(out.begin(), out.end(), key_less);
+}
+
+void CVarListModel::GroupRows(std::vector<int32_t> &out)
+{
+    // The groups in the order of their captions (ordinal, UTF-16), each
+    // keeping the rows' order within it; then a group row before each.
+    const int col = group_column_;
+    const dsa_mirror &m = mirror();
+    if (col == VM_COL_NOTES) {
+        notes_key_.assign(listed_.size(), 0);
+        for (int32_t i : out)
+            notes_key_[(size_t)i] = NotesOfPosition(listed_[(size_t)i]) > 0;
+    }
+    auto key = [&](int32_t i) -> std::string_view {
+        const int32_t p = listed_[(size_t)i];
+        switch (col) {
+        case VM_COL_LABEL: return varlist_label(p);
+        case VM_COL_TYPE: {
+            const std::string_view t = varlist_type(p);
+            return t.substr(0, 3) == "str" ? std::string_view("str") : t;
+        }
+        case VM_COL_FORMAT: return varlist_format(p);
+        case VM_COL_VALLAB: return varlist_vallab(p);
+        case VM_COL_NOTES: return notes_key_[(size_t)i] ? std::string_view("1") : std::string_view();
+        default: return std::string_view();
+        }
+    };
+    if (col == VM_COL_TYPE) {
+        // Every type name but the string ones is one of a few fixed words.
+        std::stable_sort(out.begin(), out.end(), [&](int32_t a, int32_t b) {
+            const char *ta = storage_type_name(m.typ[listed_[(size_t)a] - 1]);
+            const char *tb = storage_type_name(m.typ[listed_[(size_t)b] - 1]);
+            const std::string_view ga = std::strncmp(ta, "str", 3) == 0 ? std::string_view("str") : std::string_view(ta);
+            const std::string_view gb = std::strncmp(tb, "str", 3) == 0 ? std::string_view("str") : std::string_view(tb);
+            return varmgr_caption_compare(ga, gb) < 0;
+        });
+    } else {
+        std::stable_sort(out.begin(), out.end(),
+                         [&](int32_t a, int32_t b) { return varmgr_caption_compare(key(a), key(b)) < 0; });
+    }
+    grouped_.clear();
+    std::string previous;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const std::string_view now = key(out[k]);
+        if (k == 0 || now != previous) {
+            grouped_.push_back(-out[k] - 1);
+            previous.assign(now.data(), now.size());
+        }
+        grouped_.push_back(out[k]);
+    }
+    out.swap(grouped_);
 }
 
 void CVarListModel::Publish(std::vector<int32_t> &next)
@@ -273,31 +427,128 @@ CVariableEditorView::CVariableEditorView(QWidget *parent) : QTreeView(parent)
     h->setSectionsClickable(true);
     h->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(h, &QHeaderView::customContextMenuRequested, this, &CVariableEditorView::OnHeaderMenu);
-    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
-        // The "#" header returns to dataset order; another header sorts by
-        // its column, a second click reversing the order.
-        if (section <= VM_COL_ORDER) {
-            HeaderCommand(1);
-            return;
-        }
-        QHeaderView *hv = header();
-        Qt::SortOrder order = Qt::AscendingOrder;
-        if (hv->sortIndicatorSection() == section)
-            order = hv->sortIndicatorOrder();
-        model_->sort(section, order);
-        FillPanel();
-    });
+    connect(h, &QHeaderView::sectionClicked, this, &CVariableEditorView::OnHeaderClicked);
     h->setSortIndicator(-1, Qt::AscendingOrder);
+    setItemDelegate(new CVarGroupRowDelegate(this));
+
+    // The group-by box above the list (the window lays it out), the header
+    // dragged into it, and the first columns kept in place.
+    group_box_ = new CVarGroupBox(this, parent);
+    new CVarHeaderDrag(this, h);
+    frozen_ = new CFrozenColumnsView(this);
+    new CVarHeaderDrag(this, frozen_->header());
+    connect(h, &QHeaderView::sectionResized, this, [this] { PlaceFrozen(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { PlaceFrozen(); });
+    connect(h, &QHeaderView::sortIndicatorChanged, this, [this] { PlaceFrozen(); });
 
     model_->Reread();
     // The columns as built are the state to go back to.
-    CVePrefManager::Instance().SaveReportDefaults(h, CVePrefManager::LIST_DEFAULTS);
+    CVePrefManager::Instance().SaveReportDefaultsBytes(CVePrefManager::LIST_DEFAULTS, SaveState());
     LoadListState();
     // The list opens in dataset order whatever order was saved.
     model_->ClearSort();
     h->setSortIndicator(-1, Qt::AscendingOrder);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { FillPanel(); });
+}
+
+void CVariableEditorView::OnHeaderClicked(int section)
+{
+    // The "#" header returns to dataset order; another header sorts by its
+    // column, a second click reversing the order.
+    if (section <= VM_COL_ORDER) {
+        HeaderCommand(1);
+        return;
+    }
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (model_->SortColumn() == section)
+        order = model_->SortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    header()->setSortIndicator(section, order);
+    model_->sort(section, order);
+    FillPanel();
+}
+
+bool CVariableEditorView::GroupBy(int column)
+{
+    if (column >= 0 && !CVarListModel::Groupable(column))
+        return false;
+    {
+        const QSignalBlocker block(selectionModel());
+        selectionModel()->clear();
+        model_->SetGroupColumn(column);
+    }
+    group_box_->Update();
+    viewport()->update();
+    frozen_->viewport()->update();
+    FillPanel();
+    return true;
+}
+
+QByteArray CVariableEditorView::SaveState() const
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << STATE_MARK << STATE_VERSION << header()->saveState() << (qint32)model_->GroupColumn();
+    return out;
+}
+
+bool CVariableEditorView::RestoreState(const QByteArray &bytes)
+{
+    QDataStream s(bytes);
+    quint32 mark = 0, version = 0;
+    s >> mark >> version;
+    if (mark != STATE_MARK || version != STATE_VERSION) {
+        // A state of the header alone, as earlier versions kept it.
+        const bool ok = header()->restoreState(bytes);
+        if (ok)
+            GroupBy(-1);
+        return ok;
+    }
+    QByteArray columns;
+    qint32 group = -1;
+    s >> columns >> group;
+    if (s.status() != QDataStream::Ok || !header()->restoreState(columns))
+        return false;
+    GroupBy(CVarListModel::Groupable(group) ? group : -1);
+    // The header's sort mark is the list's order.
+    const int sorted = header()->sortIndicatorSection();
+    if (sorted >= VM_COL_NAME && sorted < VM_COL_COUNT)
+        model_->sort(sorted, header()->sortIndicatorOrder());
+    else
+        model_->ClearSort();
+    return true;
+}
+
+void CVariableEditorView::FreezeColumns()
+{
+    // The first three columns of the header's order, hidden ones counted.
+    QHeaderView *h = header();
+    frozen_columns_.clear();
+    for (int visual = 0; visual < h->count() && (int)frozen_columns_.size() < VM_FROZEN_COLUMNS; ++visual)
+        frozen_columns_.push_back(h->logicalIndex(visual));
+    PlaceFrozen();
+}
+
+void CVariableEditorView::PlaceFrozen()
+{
+    if (!frozen_)
+        return;
+    const int width = std::min(frozen_->Sync(frozen_columns_), viewport()->width());
+    const int f = frameWidth();
+    frozen_->setGeometry(f, f, width, header()->height() + viewport()->height());
+    frozen_->setVisible(width > 0);
+}
+
+void CVariableEditorView::resizeEvent(QResizeEvent *e)
+{
+    QTreeView::resizeEvent(e);
+    PlaceFrozen();
+}
+
+void CVariableEditorView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    PlaceFrozen();
 }
 
 void CVariableEditorView::FillPanel()
@@ -314,7 +565,8 @@ std::vector<int> CVariableEditorView::SelectedRows() const
     const QModelIndexList list = selectionModel()->selectedRows();
     rows.reserve((size_t)list.size());
     for (const QModelIndex &i : list)
-        rows.push_back(i.row());
+        if (!model_->IsGroupRow(i.row()))
+            rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -322,13 +574,17 @@ std::vector<int> CVariableEditorView::SelectedRows() const
 void CVariableEditorView::SelectRows(const std::vector<int> &rows)
 {
     QItemSelection sel;
+    int first = -1;
     for (int r : rows)
-        if (r >= 0 && r < model_->Shown())
+        if (r >= 0 && r < model_->Shown() && !model_->IsGroupRow(r)) {
             sel.select(model_->index(r, 0), model_->index(r, VM_COL_COUNT - 1));
+            if (first < 0)
+                first = r;
+        }
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // The focused row follows: the first of them.
-    if (!rows.empty() && rows[0] >= 0 && rows[0] < model_->Shown())
-        selectionModel()->setCurrentIndex(model_->index(rows[0], VM_COL_NAME), QItemSelectionModel::NoUpdate);
+    if (first >= 0)
+        selectionModel()->setCurrentIndex(model_->index(first, VM_COL_NAME), QItemSelectionModel::NoUpdate);
 }
 
 std::string CVariableEditorView::SelectedNames() const
@@ -353,7 +609,7 @@ void CVariableEditorView::Refresh()
     if (restore_selection_ == 0) {
         QItemSelection sel;
         for (int32_t r : saved_selection_)
-            if (r < model_->Shown())
+            if (r < model_->Shown() && !model_->IsGroupRow(r))
                 sel.select(model_->index(r, 0), model_->index(r, VM_COL_COUNT - 1));
         selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
@@ -371,8 +627,12 @@ void CVariableEditorView::SetFilter(const QString &text)
 void CVariableEditorView::LoadListState()
 {
     CVePrefManager &pm = CVePrefManager::Instance();
-    if (!pm.LoadReportState(header(), CVePrefManager::LIST_STATE))
-        pm.LoadReportDefaults(header(), CVePrefManager::LIST_DEFAULTS);
+    QByteArray bytes;
+    if (pm.GetBinary(CVePrefManager::LIST_STATE, &bytes))
+        RestoreState(bytes);
+    else if (pm.LoadReportDefaultsBytes(CVePrefManager::LIST_DEFAULTS, &bytes))
+        RestoreState(bytes);
+    FreezeColumns();
     viewport()->update();
 }
 
@@ -383,9 +643,12 @@ void CVariableEditorView::HeaderCommand(int id)
         header()->setSortIndicator(-1, Qt::AscendingOrder);
         Refresh();
     } else if (id == 2) {
-        CVePrefManager::Instance().LoadReportDefaults(header(), CVePrefManager::LIST_DEFAULTS);
+        QByteArray bytes;
+        if (CVePrefManager::Instance().LoadReportDefaultsBytes(CVePrefManager::LIST_DEFAULTS, &bytes))
+            RestoreState(bytes);
         model_->ClearSort();
         header()->setSortIndicator(-1, Qt::AscendingOrder);
+        FreezeColumns();
     }
 }
 
@@ -503,8 +766,13 @@ void CVariableEditorView::RunCommand(int id)
     case VM_CMD_SELECT_ALL: SelectAll(); break;
     case VM_CMD_SEND: SendVarlistToCommandWindow(); break;
     case VM_CMD_PRINT:
+    case VM_CMD_FILE_PRINT:
         if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
             w->Print();
+        break;
+    case VM_CMD_PRINT_PREVIEW:
+        if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
+            w->PrintPreview();
         break;
     default: break;
     }

@@ -4,7 +4,11 @@
 // notes. The model holds no copy of the texts: a row is a variable
 // position, and every cell is read from the kernel's tables when it is
 // drawn, so a refresh after a command only rereads the positions, filters
-// and sorts them again and keeps the selected row positions.
+// and sorts them again and keeps the selected row positions. Grouped by a
+// column, the rows of each group follow a group row whose caption is read
+// from its first variable; group rows are not variables and cannot be
+// selected. The first three columns stay in place when the list scrolls
+// sideways.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,6 +32,20 @@ enum : int {
 };
 
 constexpr int VM_MAX_ROWS = 120000;
+// The role under which a group row gives its caption ("Type: str").
+constexpr int VM_ROLE_GROUP_CAPTION = Qt::UserRole + 1;
+// The number of columns that stay in place when the list scrolls sideways.
+constexpr int VM_FROZEN_COLUMNS = 3;
+
+// The text a variable shows as its group's caption in a column: the Type
+// cell groups every string type ("str1" ... "str2045", "strL") under "str".
+std::string_view varmgr_type_group(std::string_view type);
+// Ordinal comparison of two UTF-8 texts as their UTF-16 code units
+// compare: -1, 0 or 1.
+int varmgr_caption_compare(std::string_view a, std::string_view b);
+
+class CFrozenColumnsView;
+class CVarGroupBox;
 
 // The list's rows over the kernel's variable tables.
 class CVarListModel : public QAbstractTableModel {
@@ -39,6 +57,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Sorting by a column; the "#" and "Order" columns give dataset order.
     void sort(int column, Qt::SortOrder order) override;
 
@@ -52,9 +71,23 @@ public:
     const QString &Filter() const { return filter_text_; }
     void ClearSort();
     bool Sorted() const { return sort_column_ >= 0; }
+    int SortColumn() const { return sort_column_; }
+    Qt::SortOrder SortOrder() const { return sort_order_; }
+
+    // Grouping by a column (-1: none). Label, Type, Format, Value label and
+    // Notes can be grouped; the others are refused (false).
+    static bool Groupable(int column) { return column >= VM_COL_LABEL && column < VM_COL_COUNT; }
+    bool SetGroupColumn(int column);
+    int GroupColumn() const { return group_column_; }
+    bool IsGroupRow(int row) const;
+    // A group row's caption: the column's header, ": " and the group's
+    // text (empty for other rows).
+    QString GroupCaption(int row) const;
+    // The group text of the variable at a position in a column.
+    std::string GroupText(int column, int32_t position) const;
 
     // The number of listed variables (every variable but "(e)"), and of
-    // the rows shown now.
+    // the rows shown now (group rows included).
     int Listed() const { return (int)listed_.size(); }
     int Shown() const { return (int)shown_.size(); }
     // A shown row's variable position (1-based), its record number (1 for
@@ -70,16 +103,21 @@ public:
     static int NotesOfPosition(int32_t position);
 
 private:
-    void Arrange(std::vector<int32_t> &out) const;
+    void Arrange(std::vector<int32_t> &out);
+    void SortRows(std::vector<int32_t> &out) const;
+    void GroupRows(std::vector<int32_t> &out);
     void Publish(std::vector<int32_t> &next);
 
     std::vector<int32_t> listed_;    // positions, in dataset order
     std::vector<int32_t> shown_;     // indices into listed_
     std::vector<int32_t> scratch_;
+    std::vector<int32_t> grouped_;   // the arranged rows with group rows between
+    std::vector<uint8_t> notes_key_; // has notes, by listed index, while grouping by Notes
     QString filter_text_;
     list_filter filter_;
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;
+    int group_column_ = -1;
 };
 
 // The list view of the Variables Manager.
@@ -94,12 +132,30 @@ public:
     void Refresh();
     // Hands the text to the list's filter and refills the panel.
     void SetFilter(const QString &text);
-    // The report state saved in the preferences, else the one at creation.
+    // The report state saved in the preferences, else the one at creation;
+    // the first three columns frozen again.
     void LoadListState();
+    // The list's state: the header's (columns, order, widths, visibility,
+    // sort) and the grouping; loading gives false when the bytes do not
+    // read.
+    QByteArray SaveState() const;
+    bool RestoreState(const QByteArray &bytes);
+    // Groups the rows by a column (-1 ends the grouping); a column that
+    // cannot be grouped is refused (false). The selection is cleared.
+    bool GroupBy(int column);
+    int GroupColumn() const { return model_->GroupColumn(); }
+    // The box above the list that takes a header dragged into it.
+    CVarGroupBox *GroupByBox() const { return group_box_; }
+    // The columns kept in place (the first three of the header's order)
+    // and the view that shows them over the list's left edge.
+    void FreezeColumns();
+    CFrozenColumnsView *FrozenView() const { return frozen_; }
+    std::vector<int> FrozenColumns() const { return frozen_columns_; }
     void SelectAll();
     void CopyVarlist();
     void SendVarlistToCommandWindow();
-    // The shown rows that are selected, in the order of the list.
+    // The shown rows that are selected (never group rows), in the order of
+    // the list.
     std::vector<int> SelectedRows() const;
     // Selects exactly these shown rows.
     void SelectRows(const std::vector<int> &rows);
@@ -121,20 +177,29 @@ public:
     // as they were at creation.
     void HeaderCommand(int id);
 
+    // Before the user moves the focused row: unapplied panel edits offered.
+    void ConfirmBeforeSelectionChange();
+    void OnHeaderMenu(const QPoint &pos);
+    void OnHeaderClicked(int section);
+
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void updateGeometries() override;
 
 private:
     void FillPanel();
-    void ConfirmBeforeSelectionChange();
-    void OnHeaderMenu(const QPoint &pos);
+    void PlaceFrozen();
 
     CVarListModel *model_ = nullptr;
     CVarPropDlg *panel_ = nullptr;
     std::vector<int32_t> saved_selection_;
     int restore_selection_ = 0;
+    CVarGroupBox *group_box_ = nullptr;
+    CFrozenColumnsView *frozen_ = nullptr;
+    std::vector<int> frozen_columns_;
 };
 
 // Context menu command ids.
@@ -148,4 +213,6 @@ enum : int {
     VM_CMD_SELECT_ALL = 33211,
     VM_CMD_SEND = 33206,
     VM_CMD_PRINT = 33408,
+    VM_CMD_FILE_PRINT = 57607,
+    VM_CMD_PRINT_PREVIEW = 57609,
 };

@@ -44,17 +44,23 @@ page_geometry measure_page(QPrinter *printer)
 
 std::vector<int> rows_to_print(CVariableEditorView *view, bool selection)
 {
+    // Group rows are never printed.
     if (selection)
         return view->SelectedRows();
-    std::vector<int> rows((size_t)view->Model()->Shown());
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = (int)i;
+    const CVarListModel *m = view->Model();
+    std::vector<int> rows;
+    rows.reserve((size_t)m->Shown());
+    for (int i = 0; i < m->Shown(); ++i)
+        if (!m->IsGroupRow(i))
+            rows.push_back(i);
     return rows;
 }
 
-int row_height(CVariableEditorView *view)
+int row_height(CVariableEditorView *view, const std::vector<int> &rows)
 {
-    const int h = view->Model()->Shown() > 0 ? view->sizeHintForRow(0) : 0;
+    // The first printable row's height; without one, the first row's.
+    const int first = !rows.empty() ? rows[0] : (view->Model()->Shown() > 0 ? 0 : -1);
+    const int h = first >= 0 ? view->sizeHintForRow(first) : 0;
     return h > 0 ? h : view->fontMetrics().height() + 2;
 }
 
@@ -111,8 +117,9 @@ varmgr_print_plan varmgr_print_measure(QPrinter *printer, CVariableEditorView *v
 {
     varmgr_print_plan plan;
     const page_geometry g = measure_page(printer);
-    plan.rows = (int)rows_to_print(view, selection).size();
-    const double line = row_height(view) * g.scale;
+    const std::vector<int> rows = rows_to_print(view, selection);
+    plan.rows = (int)rows.size();
+    const double line = row_height(view, rows) * g.scale;
     plan.rows_per_page = line > 0 ? (int)(g.height / line) - 1 : 0;
     if (plan.rows > 0 && plan.rows_per_page > 0)
         plan.pages = plan.rows / plan.rows_per_page + (plan.rows % plan.rows_per_page ? 1 : 0);
@@ -135,7 +142,7 @@ int varmgr_print(QPrinter *printer, CVariableEditorView *view, bool selection)
     p.setFont(font);
     const QFontMetrics fm(font, printer);
     const int avg = fm.averageCharWidth();
-    const int line = (int)(row_height(view) * g.scale);
+    const int line = (int)(row_height(view, rows) * g.scale);
     const auto cols = print_columns(view, g.width);
     const auto header_cols = print_columns(view, g.width - 2 * g.left);
     const CVarListModel *m = view->Model();

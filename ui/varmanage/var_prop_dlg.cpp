@@ -384,7 +384,10 @@ void CVarPropDlg::OnPrev()
 {
     if (!list_)
         return;
-    const int row = FocusedRow() - 1;
+    // Group rows are stepped over.
+    int row = FocusedRow() - 1;
+    while (list_->Model()->IsGroupRow(row))
+        row = row - 1;
     if (row >= 0 && row < list_->Model()->Shown())
         list_->SelectRows({row});
     FillFromSelection(list_);
@@ -394,7 +397,10 @@ void CVarPropDlg::OnNext()
 {
     if (!list_)
         return;
-    const int row = FocusedRow() + 1;
+    // Group rows are stepped over.
+    int row = FocusedRow() + 1;
+    while (list_->Model()->IsGroupRow(row))
+        row = row + 1;
     if (row >= 0 && row < list_->Model()->Shown())
         list_->SelectRows({row});
     FillFromSelection(list_);

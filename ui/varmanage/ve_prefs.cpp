@@ -83,7 +83,7 @@ void CVePrefManager::Save()
         if (QToolBar *bar = w->FilterBar())
             WriteStringRaw("CommandBars", bar->isVisible() ? "1" : "0");
         if (CVariableEditorView *v = w->View())
-            SaveReportState(v->header(), LIST_STATE);
+            WriteBinary(LIST_STATE, v->SaveState());
     }
     CopyLayoutsToSet();
     CopySectionToSet();
