@@ -1,6 +1,7 @@
 // The Variables Manager's list over 120,000 variables: its refresh after a
 // generate and a filter of names and labels, each against a hand loop of
-// substring tests over the same names and labels; a page scroll painted;
+// substring tests over the same names and labels; the refresh with the
+// rows grouped by Type; a page scroll painted;
 // and the variable-list kind test and compaction of all 120,000 names
 // against a hand split of the same text.
 
@@ -98,6 +99,14 @@ int main(int argc, char **argv)
     std::printf("filter \"v12\": %d rows, hand loop %zu\n", list->Model()->Shown(), hand_names_labels("v12"));
     list->SetFilter(QString());
     print_ratio("Variables Manager filter of names and labels", filter, hand, "hand substring loop");
+
+    // The same refresh with the rows grouped by Type (the string types in
+    // one group), reported against the same hand loop.
+    list->GroupBy(VM_COL_TYPE);
+    const double grouped = best_time(3, [&] { w->Refresh(); });
+    std::printf("grouped by Type: %d rows\n", list->Model()->Shown());
+    print_ratio("Variables Manager refresh grouped by Type", grouped, hand, "hand substring loop");
+    list->GroupBy(-1);
 
     // A page scroll in the middle of the list, painted.
     QScrollBar *bar = list->verticalScrollBar();

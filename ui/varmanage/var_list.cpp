@@ -109,6 +109,7 @@ CVarListModel::CVarListModel(QObject *parent) : QAbstractTableModel(parent)
     listed_.reserve(VM_MAX_ROWS);
     shown_.reserve(VM_MAX_ROWS);
     scratch_.reserve(VM_MAX_ROWS);
+    grouped_.reserve(2 * (size_t)VM_MAX_ROWS);
 }
 
 bool CVarListModel::IsGroupRow(int row) const
@@ -320,10 +321,7 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
         const int32_t p = listed_[(size_t)i];
         switch (col) {
         case VM_COL_LABEL: return varlist_label(p);
-        case VM_COL_TYPE: {
-            const std::string_view t = varlist_type(p);
-            return t.substr(0, 3) == "str" ? std::string_view("str") : t;
-        }
+        case VM_COL_TYPE: return varmgr_type_group(storage_type_name(m.typ[p - 1]));
         case VM_COL_FORMAT: return varlist_format(p);
         case VM_COL_VALLAB: return varlist_vallab(p);
         case VM_COL_NOTES: return notes_key_[(size_t)i] ? std::string_view("1") : std::string_view();
@@ -331,14 +329,42 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
         }
     };
     if (col == VM_COL_TYPE) {
-        // Every type name but the string ones is one of a few fixed words.
-        std::stable_sort(out.begin(), out.end(), [&](int32_t a, int32_t b) {
-            const char *ta = storage_type_name(m.typ[listed_[(size_t)a] - 1]);
-            const char *tb = storage_type_name(m.typ[listed_[(size_t)b] - 1]);
-            const std::string_view ga = std::strncmp(ta, "str", 3) == 0 ? std::string_view("str") : std::string_view(ta);
-            const std::string_view gb = std::strncmp(tb, "str", 3) == 0 ? std::string_view("str") : std::string_view(tb);
-            return varmgr_caption_compare(ga, gb) < 0;
-        });
+        // A few captions only ("str" and the numeric type names): each row
+        // gets its caption's rank, and a counting sort keeps the order
+        // within each group.
+        std::vector<std::string_view> captions;
+        type_rank_.assign(65536, -1);
+        notes_key_.resize(listed_.size());
+        for (int32_t i : out) {
+            const storage_type t = m.typ[listed_[(size_t)i] - 1];
+            if (type_rank_[t] < 0) {
+                const std::string_view g = varmgr_type_group(storage_type_name(t));
+                size_t k = 0;
+                while (k < captions.size() && captions[k] != g)
+                    ++k;
+                if (k == captions.size())
+                    captions.push_back(g == "str" ? std::string_view("str") : g);
+                type_rank_[t] = (int16_t)k;
+            }
+            notes_key_[(size_t)i] = (uint8_t)type_rank_[t];
+        }
+        // Ranks in caption order.
+        std::vector<int> order(captions.size()), rank(captions.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = (int)k;
+        std::sort(order.begin(), order.end(),
+                  [&](int x, int y) { return varmgr_caption_compare(captions[(size_t)x], captions[(size_t)y]) < 0; });
+        for (size_t k = 0; k < order.size(); ++k)
+            rank[(size_t)order[k]] = (int)k;
+        std::vector<size_t> start(captions.size() + 1, 0);
+        for (int32_t i : out)
+            ++start[(size_t)rank[notes_key_[(size_t)i]] + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        grouped_.resize(out.size());
+        for (int32_t i : out)
+            grouped_[start[(size_t)rank[notes_key_[(size_t)i]]]++] = i;
+        out.swap(grouped_);
     } else {
         std::stable_sort(out.begin(), out.end(),
                          [&](int32_t a, int32_t b) { return varmgr_caption_compare(key(a), key(b)) < 0; });
@@ -346,11 +372,18 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
     grouped_.clear();
     std::string previous;
     for (size_t k = 0; k < out.size(); ++k) {
-        const std::string_view now = key(out[k]);
-        if (k == 0 || now != previous) {
-            grouped_.push_back(-out[k] - 1);
-            previous.assign(now.data(), now.size());
+        bool starts = k == 0;
+        if (col == VM_COL_TYPE) {
+            starts = starts || notes_key_[(size_t)out[k]] != notes_key_[(size_t)out[k - 1]];
+        } else {
+            const std::string_view now = key(out[k]);
+            if (starts || now != previous) {
+                starts = true;
+                previous.assign(now.data(), now.size());
+            }
         }
+        if (starts)
+            grouped_.push_back(-out[k] - 1);
         grouped_.push_back(out[k]);
     }
     out.swap(grouped_);
@@ -359,6 +392,21 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
 void CVarListModel::Publish(std::vector<int32_t> &next)
 {
     const int old = (int)shown_.size(), now = (int)next.size();
+    if (group_column_ >= 0 || IsGroupRow(0)) {
+        // Grouped, rows change between variables and group rows: the views
+        // lay the rows out again, which costs less than walking a change of
+        // every cell. Rows keep their numbers, and so does the selection.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        shown_.swap(next);
+        const QModelIndexList kept = persistentIndexList();
+        QModelIndexList moved;
+        moved.reserve(kept.size());
+        for (const QModelIndex &i : kept)
+            moved << (i.row() < now ? index(i.row(), i.column()) : QModelIndex());
+        changePersistentIndexList(kept, moved);
+        emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+        return;
+    }
     if (now > old) {
         beginInsertRows(QModelIndex(), old, now - 1);
         shown_.swap(next);

@@ -112,7 +112,8 @@ private:
     std::vector<int32_t> shown_;     // indices into listed_
     std::vector<int32_t> scratch_;
     std::vector<int32_t> grouped_;   // the arranged rows with group rows between
-    std::vector<uint8_t> notes_key_; // has notes, by listed index, while grouping by Notes
+    std::vector<uint8_t> notes_key_; // by listed index: has notes, or the Type group's rank
+    std::vector<int16_t> type_rank_; // a storage type's group, while grouping
     QString filter_text_;
     list_filter filter_;
     int sort_column_ = -1;
