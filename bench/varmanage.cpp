@@ -106,6 +106,12 @@ int main(int argc, char **argv)
     const double grouped = best_time(3, [&] { w->Refresh(); });
     std::printf("grouped by Type: %d rows\n", list->Model()->Shown());
     print_ratio("Variables Manager refresh grouped by Type", grouped, hand, "hand substring loop");
+    // Grouped by Label: some twelve thousand groups of one labelled
+    // variable each, and one of the unlabelled.
+    list->GroupBy(VM_COL_LABEL);
+    const double by_label = best_time(3, [&] { w->Refresh(); });
+    std::printf("grouped by Label: %d rows\n", list->Model()->Shown());
+    print_ratio("Variables Manager refresh grouped by Label", by_label, hand, "hand substring loop");
     list->GroupBy(-1);
 
     // A page scroll in the middle of the list, painted.

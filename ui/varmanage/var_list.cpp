@@ -366,8 +366,14 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
             grouped_[start[(size_t)rank[notes_key_[(size_t)i]]]++] = i;
         out.swap(grouped_);
     } else {
-        std::stable_sort(out.begin(), out.end(),
-                         [&](int32_t a, int32_t b) { return varmgr_caption_compare(key(a), key(b)) < 0; });
+        // Each row's text read once; the views stay valid while the rows
+        // are arranged.
+        group_keys_.resize(listed_.size());
+        for (int32_t i : out)
+            group_keys_[(size_t)i] = key(i);
+        std::stable_sort(out.begin(), out.end(), [&](int32_t a, int32_t b) {
+            return varmgr_caption_compare(group_keys_[(size_t)a], group_keys_[(size_t)b]) < 0;
+        });
     }
     grouped_.clear();
     std::string previous;
@@ -376,7 +382,7 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
         if (col == VM_COL_TYPE) {
             starts = starts || notes_key_[(size_t)out[k]] != notes_key_[(size_t)out[k - 1]];
         } else {
-            const std::string_view now = key(out[k]);
+            const std::string_view now = group_keys_[(size_t)out[k]];
             if (starts || now != previous) {
                 starts = true;
                 previous.assign(now.data(), now.size());

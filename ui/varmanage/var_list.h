@@ -114,6 +114,7 @@ private:
     std::vector<int32_t> grouped_;   // the arranged rows with group rows between
     std::vector<uint8_t> notes_key_; // by listed index: has notes, or the Type group's rank
     std::vector<int16_t> type_rank_; // a storage type's group, while grouping
+    std::vector<std::string_view> group_keys_;   // by listed index, while grouping
     QString filter_text_;
     list_filter filter_;
     int sort_column_ = -1;

@@ -245,6 +245,12 @@ CFrozenColumnsView::CFrozenColumnsView(CVariableEditorView *list) : QTreeView(li
     connect(h, &QHeaderView::customContextMenuRequested, list, [this, list](const QPoint &pos) {
         list->OnHeaderMenu(list->header()->viewport()->mapFromGlobal(header()->viewport()->mapToGlobal(pos)));
     });
+    // A frozen column resized by its own header resizes the list's.
+    connect(h, &QHeaderView::sectionResized, list, [this, list](int c, int, int size) {
+        QHeaderView *src = list->header();
+        if (!syncing_ && size > 0 && !header()->isSectionHidden(c) && src->sectionSize(c) != size)
+            src->resizeSection(c, size);
+    });
     // Up and down with the list.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, list->verticalScrollBar(), &QScrollBar::setValue);
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
@@ -255,6 +261,7 @@ CFrozenColumnsView::CFrozenColumnsView(CVariableEditorView *list) : QTreeView(li
 int CFrozenColumnsView::Sync(const std::vector<int> &columns)
 {
     QHeaderView *src = list_->header(), *h = header();
+    syncing_ = true;
     int width = 0;
     for (int c = 0; c < h->count(); ++c) {
         const bool frozen = std::find(columns.begin(), columns.end(), c) != columns.end();
@@ -271,6 +278,8 @@ int CFrozenColumnsView::Sync(const std::vector<int> &columns)
     h->setFixedHeight(src->height() > 0 ? src->height() : src->sizeHint().height());
     verticalScrollBar()->setRange(list_->verticalScrollBar()->minimum(), list_->verticalScrollBar()->maximum());
     verticalScrollBar()->setValue(list_->verticalScrollBar()->value());
+    syncing_ = false;
+    viewport()->update();
     return width;
 }
 

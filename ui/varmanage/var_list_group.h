@@ -87,4 +87,5 @@ protected:
 
 private:
     CVariableEditorView *list_;
+    bool syncing_ = false;
 };

@@ -362,6 +362,10 @@ void VarListGroupTest::frozenColumnsKeepTheirPlace()
     // Widths follow the list's.
     v->header()->resizeSection(VM_COL_NAME, 140);
     QCOMPARE(fz->width(), width_of({VM_COL_MARK}) + 140);
+    // And the list's follow the frozen header's own.
+    fz->header()->resizeSection(VM_COL_NAME, 120);
+    QCOMPARE(h->sectionSize(VM_COL_NAME), 120);
+    QCOMPARE(fz->width(), width_of({VM_COL_MARK}) + 120);
     // Frozen again after the columns' defaults: the first three of the
     // order as built, whatever was moved to the front.
     v->header()->moveSection(v->header()->visualIndex(VM_COL_LABEL), 0);
