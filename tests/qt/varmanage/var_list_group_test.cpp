@@ -49,19 +49,25 @@ QStringList rows_of(CVariableEditorView *v)
 
 QString type_caption(const char *group) { return QStringLiteral("[%1: %2]").arg(gui_text_ui_core("VARMANAGER_LBL_TYPE"), group); }
 
+// A drag entering a widget and, when it is taken, dropped there.
+bool drop_on(QWidget *target, QMimeData *mime)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
 // A header dropped on the group-by box, as a drag from the header ends.
 bool drop_column(CVarGroupBox *box, int column)
 {
     QMimeData mime;
     mime.setData(QString::fromLatin1(VM_MIME_COLUMN), QByteArray::number(column));
-    const QPointF at(box->width() / 2.0, box->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &drop);
-    return drop.isAccepted();
+    return drop_on(box, &mime);
 }
 
 QString pdf_text(const QString &path)
@@ -165,6 +171,17 @@ void VarListGroupTest::groupByTypeJoinsStrings()
     v->SetFilter(QStringLiteral("t1"));
     QCOMPARE(rows_of(v), (QStringList{type_caption("str"), "t10", "t1"}));
     v->SetFilter(QString());
+    // The box's item dropped on the header ends the grouping; a header
+    // dropped there is refused.
+    QMimeData column;
+    column.setData(QString::fromLatin1(VM_MIME_COLUMN), QByteArray::number(VM_COL_LABEL));
+    QVERIFY(!drop_on(v->header()->viewport(), &column));
+    QCOMPARE(v->GroupColumn(), (int)VM_COL_TYPE);
+    QMimeData item;
+    item.setData(QString::fromLatin1(VM_MIME_GROUP), QByteArray::number(VM_COL_TYPE));
+    QVERIFY(drop_on(v->FrozenView()->header()->viewport(), &item));
+    QCOMPARE(v->GroupColumn(), -1);
+    QCOMPARE(v->GroupByBox()->PromptText(), gui_text_ui_core("LBL_REPORT_GROUP_BY"));
     // Ungrouped again: no group rows, the box shows its prompt.
     QVERIFY(v->GroupBy(-1));
     QCOMPARE(v->Model()->Shown(), 8);
