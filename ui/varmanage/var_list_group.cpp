@@ -283,6 +283,16 @@ int CFrozenColumnsView::Sync(const std::vector<int> &columns)
     return width;
 }
 
+void CFrozenColumnsView::paintEvent(QPaintEvent *e)
+{
+    QTreeView::paintEvent(e);
+    // A rule along the right edge parts the frozen columns from the ones
+    // scrolled under them.
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(viewport()->width() - 1, 0, viewport()->width() - 1, viewport()->height());
+}
+
 void CFrozenColumnsView::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid())
