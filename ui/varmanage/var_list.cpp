@@ -526,6 +526,9 @@ bool CVariableEditorView::GroupBy(int column)
 {
     if (column >= 0 && !CVarListModel::Groupable(column))
         return false;
+    // The rows are arranged again and the selection goes: unapplied panel
+    // edits are offered first, as when the user moves to another row.
+    ConfirmBeforeSelectionChange();
     {
         const QSignalBlocker block(selectionModel());
         selectionModel()->clear();

@@ -143,7 +143,8 @@ public:
     QByteArray SaveState() const;
     bool RestoreState(const QByteArray &bytes);
     // Groups the rows by a column (-1 ends the grouping); a column that
-    // cannot be grouped is refused (false). The selection is cleared.
+    // cannot be grouped is refused (false). The selection is cleared,
+    // after unapplied panel edits are offered.
     bool GroupBy(int column);
     int GroupColumn() const { return model_->GroupColumn(); }
     // The box above the list that takes a header dragged into it.

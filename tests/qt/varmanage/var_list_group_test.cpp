@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -291,6 +292,21 @@ void VarListGroupTest::selectionSkipsGroupRows()
     QCOMPARE(rows_of(v), (QStringList{type_caption("byte"), "b", type_caption("str"), "s", "t"}));
     QCOMPARE(v->SelectedRows(), std::vector<int>{4});
     QVERIFY(!v->selectionModel()->isRowSelected(2, QModelIndex()));
+    // Grouping again with unapplied edits in the panel offers them first.
+    v->SelectRows({1});
+    w->Panel()->NameEdit()->setText(QStringLiteral("bb"));
+    QVERIFY(w->Panel()->IsChanged());
+    boxes.clear();
+    press_key = "BTN_APPLY";
+    QVERIFY(v->GroupBy(VM_COL_FORMAT));
+    press_key.clear();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().startsWith(text("VARMANAGER_MSGBOX_ONE_OR_MORE_VARS_MODIFIED") + "|" +
+                                     text("VARMANAGER_MSGBOX_APPLY_CHANGE_BEFORE_CHANGING_SELECTION")));
+    QCOMPARE(QString::fromStdString(drain()), QStringLiteral("rename b bb\r"));
+    QVERIFY(!w->Panel()->IsChanged());
+    QVERIFY(v->GroupBy(VM_COL_TYPE));
+    QCOMPARE(boxes.size(), 1);
     // The panel's next and previous buttons step over group rows.
     v->SelectRows({1});
     w->Panel()->OnNext();
