@@ -109,6 +109,7 @@ CDoEditOpenEncodingDlg::CDoEditOpenEncodingDlg(QWidget *parent) : QDialog(parent
     lay->addLayout(inner);
     lay->addWidget(silence_);
     lay->addWidget(buttons);
+    setMinimumWidth(420);
 }
 
 void CDoEditOpenEncodingDlg::accept()
@@ -154,8 +155,9 @@ CEncodingsDlg::CEncodingsDlg(QWidget *parent) : QDialog(parent)
         item->setText(1, QString::fromUtf8(r.encoding));
         item->setText(2, QString::fromUtf8(r.aliases));
     }
+    // Sortable by every column, but in table order until a header is clicked.
+    report_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     report_->setSortingEnabled(true);
-    report_->sortByColumn(-1, Qt::AscendingOrder);   // table order until a header is clicked
     // The text shown while no row is visible.
     empty_ = new QLabel(ui_core("LBL_REPORT_EMPTY"), report_->viewport());
     empty_->setObjectName(QStringLiteral("emptyText"));

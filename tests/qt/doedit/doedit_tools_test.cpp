@@ -438,6 +438,10 @@ private slots:
         CEncodingsDlg d;
         QCOMPARE(d.report()->topLevelItemCount(), 75);
         QCOMPARE(d.report()->columnCount(), 3);
+        // Table order: the rows stand as the table lists them.
+        for (int i = 0; i < 75; ++i)
+            QCOMPARE(d.report()->topLevelItem(i)->text(1), QString::fromUtf8(doedit_encoding_rows[i].encoding));
+        QVERIFY(d.report()->isSortingEnabled());
         d.setEncoding(QStringLiteral("windows-1252"));
         QVERIFY(d.report()->currentItem());
         QCOMPARE(d.report()->currentItem()->text(0), QStringLiteral("Western (Windows Latin 1)"));
