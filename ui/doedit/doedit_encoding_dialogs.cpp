@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <new>
 #include <string>
 
 // Qt's "slots" keyword would rename a field of the text tables.
@@ -38,14 +39,20 @@ QString ui_core(const char *key)
     return QString::fromUtf8(l10n_text("ui_core", key, buf, sizeof buf));
 }
 
-// The editor's whole text, every byte of it.
-std::string whole_text(QsciScintilla *view)
+// The editor's whole text, every byte of it, into s; false when there is
+// no memory for it (the flow then stops without a dialog).
+bool whole_text(QsciScintilla *view, std::string &s)
 {
     const long n = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    std::string s((size_t)(n > 0 ? n : 0) + 1, '\0');
+    try {
+        s.assign((size_t)(n > 0 ? n : 0) + 1, '\0');
+    } catch (const std::bad_alloc &) {
+        s.clear();
+        return false;
+    }
     view->SendScintilla(QsciScintillaBase::SCI_GETTEXT, (unsigned long)(n + 1), (void *)s.data());
     s.resize((size_t)(n > 0 ? n : 0));
-    return s;
+    return true;
 }
 
 // A dialog run modal with the program's other windows disabled around it.
@@ -267,7 +274,9 @@ bool doedit_check_utf8_after_open(QsciScintilla *view)
 {
     if (!view || doedit_open_check_silenced())
         return false;
-    const std::string text = whole_text(view);
+    std::string text;
+    if (!whole_text(view, text))
+        return false;
     if (doedit_utf8_invalid_at(text.data(), text.size()) < 0)
         return false;
     CDoEditOpenEncodingDlg dlg(view->window());
@@ -284,7 +293,9 @@ void doedit_convert_view_to_utf8(QsciScintilla *view)
 {
     if (!view)
         return;
-    const std::string text = whole_text(view);
+    std::string text;
+    if (!whole_text(view, text))
+        return;
     if (doedit_utf8_invalid_at(text.data(), text.size()) < 0) {
         const std::string main = gui_msgbox_text("ENCODINGS_MSGBOX_ALREADY_UTF8_1");
         const std::string detail = gui_msgbox_text("ENCODINGS_MSGBOX_ALREADY_UTF8_2");

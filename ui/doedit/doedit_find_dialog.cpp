@@ -442,6 +442,23 @@ bool doedit_find_next(QsciScintilla *view)
     return doedit_search_find(view, r);
 }
 
+bool doedit_find_by_id(int id, QsciScintilla *view)
+{
+    switch (id) {
+    case DOEDIT_ID_FIND:
+        doedit_find_show(view, false);
+        return true;
+    case DOEDIT_ID_REPLACE:
+        doedit_find_show(view, true);
+        return true;
+    case DOEDIT_ID_FIND_NEXT:
+        doedit_find_next(view);
+        return true;
+    default:
+        return false;
+    }
+}
+
 CScintillaFindReplaceDlg *doedit_find_dialog() { return find_dialog; }
 
 void doedit_find_close()

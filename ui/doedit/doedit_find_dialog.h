@@ -131,6 +131,8 @@ CScintillaFindReplaceDlg *doedit_find_show(QsciScintilla *view, bool replace_for
 // Find Next: repeats the last search in the view (the dialog when there
 // was none). True when a match was selected.
 bool doedit_find_next(QsciScintilla *view);
+// The view's handler of Find, Find Next and Replace; false for another id.
+bool doedit_find_by_id(int id, QsciScintilla *view);
 // The process's find dialog, or null.
 CScintillaFindReplaceDlg *doedit_find_dialog();
 // Closes the find dialog (the frame does before it closes).

@@ -20,6 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
+#pragma push_macro("slots")
+#undef slots
+#include "kernel/interp/settings/l10n_texts.h"
+#pragma pop_macro("slots")
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -161,9 +168,17 @@ std::string work_folder() { return qEnvironmentVariable("KORVA_QT_TEST_WORK", QD
 
 class DoEditToolsTest : public QObject {
     Q_OBJECT
+    QTemporaryDir *base_dir = nullptr;
 private slots:
+    void cleanupTestCase() { delete base_dir; }
     void initTestCase()
     {
+        // A base folder of its own with the shipped interface texts.
+        base_dir = new QTemporaryDir;
+        QVERIFY(base_dir->isValid());
+        QVERIFY(QFile::link(KORVA_SOURCE_DIR "/ado/base/resource", base_dir->filePath(QStringLiteral("resource"))));
+        sysdirs.base = QDir(base_dir->path()).absolutePath().toStdString() + "/";
+        l10n.cache.clear();
         QVERIFY(qt_kernel_start());
         static char ring[1 << 16];
         kbd_ring_attach(ring, sizeof ring);
@@ -557,6 +572,8 @@ private slots:
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.field()->text(), QStringLiteral("5"));
         QCOMPARE(dlg.lineCount(), 21);   // the text ends in a line end
+        QCOMPARE(dlg.label()->text(), QStringLiteral("&Line number (1 - 21):"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Go To Line"));
         struct go_case {
             const char *typed;
             int line;
@@ -627,11 +644,18 @@ private slots:
         doedit_last_search.find = QStringLiteral("last");
         doedit_last_search.any = true;
         set_sel(v, 0, line_start(v, 1) + 2);
-        CScintillaFindReplaceDlg *d = doedit_find_show(&v, false);
+        QVERIFY(doedit_find_by_id(DOEDIT_ID_FIND, &v));
+        QPointer<CScintillaFindReplaceDlg> d = doedit_find_dialog();
+        QVERIFY(d && !d->replaceForm());
         QCOMPARE(d->findField()->text(), QStringLiteral("last"));
+        // Find again brings the same dialog forward.
+        QVERIFY(doedit_find_show(&v, false) == d);
+        // Replace closes the Find form first.
         set_sel(v, line_start(v, 1), line_start(v, 1) + 2);
-        CScintillaFindReplaceDlg *r = doedit_find_show(&v, true);
-        QVERIFY(r != d || r->replaceForm());
+        QVERIFY(doedit_find_by_id(DOEDIT_ID_REPLACE, &v));
+        CScintillaFindReplaceDlg *r = doedit_find_dialog();
+        QVERIFY(r && r->replaceForm());
+        QVERIFY(!d || !d->isVisible());
         QCOMPARE(r->findField()->text(), QStringLiteral("xx"));
         QCOMPARE(doedit_find_dialog(), r);
         QVERIFY(!r->inSelectionBox()->isHidden());
@@ -703,7 +727,15 @@ private slots:
         QCOMPARE(v.text().left(6), QStringLiteral("q = 1\n"));
         QCOMPARE(sel_start(v), line_start(v, 1) + 5);
         // Find Next repeats the last search.
-        QVERIFY(doedit_find_next(&v));
+        QVERIFY(doedit_find_by_id(DOEDIT_ID_FIND_NEXT, &v));
+        QCOMPARE(sel_start(v), line_start(v, 2) + 4);
+        // A text that is nowhere is reported, and the selection stays.
+        static QString said;
+        gui_msgbox_hooks.run = [](QMessageBox *b) { said = b->text(); };
+        r->findField()->setText(QStringLiteral("nowhere"));
+        r->findNext();
+        gui_msgbox_hooks.run = nullptr;
+        QCOMPARE(said, QStringLiteral("Cannot find \"nowhere\"."));
         QCOMPARE(sel_start(v), line_start(v, 2) + 4);
         doedit_find_close();
     }
