@@ -11,7 +11,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,6 +56,21 @@ bool whole_text(QsciScintilla *view, std::string &s)
     s.resize((size_t)(n > 0 ? n : 0));
     return true;
 }
+
+// The report's cells with a solid vertical grid line on their right and no
+// horizontal ones.
+class VerticalGridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, opt, index);
+        p->save();
+        p->setPen(opt.palette.color(QPalette::Mid));
+        p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        p->restore();
+    }
+};
 
 // A dialog run modal with the program's other windows disabled around it.
 int run_modal(QDialog &d)
@@ -150,6 +167,7 @@ CEncodingsDlg::CEncodingsDlg(QWidget *parent) : QDialog(parent)
     report_->setUniformRowHeights(true);
     report_->setSelectionMode(QAbstractItemView::SingleSelection);
     report_->setFocusPolicy(Qt::TabFocus);
+    report_->setItemDelegate(new VerticalGridDelegate(report_));
     report_->setHeaderLabels({ui_ex("ENCODINGS_DLG_HEADER_NAME"), ui_ex("ENCODINGS_DLG_HEADER_ENCODING"),
                               ui_ex("ENCODINGS_DLG_HEADER_ALIASES")});
     report_->setColumnWidth(0, 200);

@@ -198,6 +198,19 @@ private slots:
         QVERIFY(!find->regexBox()->isEnabled());
         QTest::qWait(50);
         qt_keep_picture(find, QStringLiteral("doedit_replace.png"));
+        // A match found under the dialog moves the dialog off it.
+        const long at = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1UL) + 8;
+        const QPoint match = editor.viewport()->mapToGlobal(
+            QPoint((int)editor.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at),
+                   (int)editor.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at)));
+        find->move(match - QPoint(20, 10));
+        QTest::qWait(100);
+        QVERIFY(find->frameGeometry().contains(match + QPoint(2, 2)));
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)(at - 1), at - 1);
+        find->findNext();
+        QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), at);
+        QTest::qWait(100);
+        QVERIFY(!find->frameGeometry().contains(match + QPoint(2, 2)));
         doedit_find_close();
 
         CDoEditorGoToLineDlg go(&editor);
