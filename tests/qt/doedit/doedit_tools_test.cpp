@@ -309,6 +309,31 @@ private slots:
         std::remove(own.c_str());
     }
 
+    // No command line can carry a path with a line end: the document runs
+    // from a copy and keeps its path and state.
+    void aPathWithALineEndRunsFromACopy()
+    {
+        const std::string own = work_folder() + "two\nlines.do";
+        write_file(own, "display \"two lines\"\n");
+        QsciScintilla v;
+        v.setUtf8(true);
+        set_bytes(v, file_text(own));
+        TestDoc doc(&v);
+        doc.path = own;
+        doc.title = "two lines.do";
+        doc.modified = false;
+        doedit_run_document(&v, &doc, DOEDIT_RUN_DO, false);
+        const typed_run r = take_typed();
+        QCOMPARE(r.word, std::string("do"));
+        QVERIFY(r.path.find("/KRD") != std::string::npos);
+        QCOMPARE(file_text(r.path), file_text(own));
+        QCOMPARE(doc.path, own);
+        QVERIFY(!doc.modified);
+        QCOMPARE(doc.title, std::string("two lines.do"));
+        std::remove(r.path.c_str());
+        std::remove(own.c_str());
+    }
+
     void aFailedSaveRunsNothing()
     {
         QsciScintilla v;

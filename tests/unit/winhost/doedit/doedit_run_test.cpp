@@ -188,4 +188,6 @@ TEST(DoEditRun, SubmittedLineRunsTheFileItNames)
     EXPECT_EQ(ring_drained(), "");
     kbd_ring_detach(ring);
     std::remove(path.c_str());
+    EXPECT_EQ(mac_store("b", ""), 0);
+    EXPECT_EQ(mac_store("kq_ran", ""), 0);
 }
