@@ -115,18 +115,18 @@ int64_t doedit_utf8_invalid_at(const char *text, size_t length)
     if (!text)
         return -1;
     const auto *s = reinterpret_cast<const uint8_t *>(text);
-    // U8_NEXT counts in int32_t; longer texts are walked in pieces that end
-    // on a character boundary (a piece is cut only before a lead byte).
+    // U8_NEXT counts in int32_t; longer texts are walked in chunks that end
+    // on a character boundary (a chunk is cut only before a lead byte).
     size_t base = 0;
     while (base < length) {
-        size_t piece = length - base;
-        if (piece > (size_t)INT32_MAX - 8) {
-            piece = (size_t)INT32_MAX - 8;
-            while (piece > 0 && U8_IS_TRAIL(s[base + piece]))
-                --piece;
+        size_t chunk = length - base;
+        if (chunk > (size_t)INT32_MAX - 8) {
+            chunk = (size_t)INT32_MAX - 8;
+            while (chunk > 0 && U8_IS_TRAIL(s[base + chunk]))
+                --chunk;
         }
         int32_t i = 0;
-        const int32_t n = (int32_t)piece;
+        const int32_t n = (int32_t)chunk;
         while (i < n) {
             const int32_t at = i;
             UChar32 c;
@@ -134,7 +134,7 @@ int64_t doedit_utf8_invalid_at(const char *text, size_t length)
             if (c < 0)
                 return (int64_t)(base + (size_t)at);
         }
-        base += piece;
+        base += chunk;
     }
     return -1;
 }
