@@ -124,6 +124,8 @@ int64_t doedit_utf8_invalid_at(const char *text, size_t length)
             chunk = (size_t)INT32_MAX - 8;
             while (chunk > 0 && U8_IS_TRAIL(s[base + chunk]))
                 --chunk;
+            if (chunk == 0)   // nothing but trail bytes: invalid at once
+                return (int64_t)base;
         }
         int32_t i = 0;
         const int32_t n = (int32_t)chunk;
