@@ -124,8 +124,10 @@ int64_t doedit_utf8_invalid_at(const char *text, size_t length)
             chunk = (size_t)INT32_MAX - 8;
             while (chunk > 0 && U8_IS_TRAIL(s[base + chunk]))
                 --chunk;
-            if (chunk == 0)   // nothing but trail bytes: invalid at once
-                return (int64_t)base;
+            // Nothing but trail bytes ahead: the first eight bytes hold the
+            // invalid sequence, as no character is longer than four.
+            if (chunk == 0)
+                chunk = length - base < 8 ? length - base : 8;
         }
         int32_t i = 0;
         const int32_t n = (int32_t)chunk;
