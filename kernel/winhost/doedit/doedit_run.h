@@ -1,0 +1,78 @@
+// Running a do-file or some of its lines from the do-file editor. The
+// editor has no channel of its own to the kernel: it writes the code to a
+// file when it must and types a `do`, `run` or `include` line into the
+// keyboard ring, as if the user had typed it in the Command window, so the
+// kernel echoes the line and records it in the Review like typed input.
+// This file holds what needs no window: which lines run, which file holds
+// them and which command line reaches the kernel.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The run modes and the commands they type.
+enum : int {
+    DOEDIT_RUN_DO = 0,        // do "path"
+    DOEDIT_RUN_QUIETLY = 1,   // run "path"
+    DOEDIT_RUN_INCLUDE = 2,   // include "path"
+};
+
+// What the editing component says about the selection, in its own terms
+// (0-based lines, byte positions).
+struct doedit_sel_facts {
+    int start_line = 0;          // line of the selection start
+    int end_line = 0;            // line of the selection end
+    long end_pos = 0;            // the selection end
+    long end_line_start = 0;     // the position where end_line starts
+    int line_count = 1;          // lines of the text (at least 1)
+};
+
+// The lines a run takes: from the selection's first line to its last (a
+// selection that ends exactly at the start of a line below its first does
+// not take that line), or with to_end to the last line of the text. False
+// when the range is empty.
+bool doedit_run_line_range(const doedit_sel_facts &sel, bool to_end, int *first, int *last);
+
+// The command line of a mode for path: the word, a blank and the path as
+// one string token that reaches `do` as itself (`$` and backquotes escaped,
+// compound quotes around a path holding `"`). 0, or 198 when the path
+// holds a line end (no command line can carry it) or the mode is unknown;
+// out is then empty.
+int doedit_run_command(int mode, std::string_view path, std::string &out);
+
+// A fresh name for the editor's run file: the kernel's private temporary
+// folder, "KRD", the process number, "_", the next number of the process's
+// run counter and ".tmp". Each run that needs a file gets its own, so that
+// runs queued while the kernel is busy each run their own lines. 0, or 2.
+int doedit_run_file_name(std::string &out);
+
+// Writes the lines (each with its own line end, UTF-8, no byte order mark)
+// to path, truncating an old file; when the last line is not empty and ends
+// in neither a line feed nor a carriage return, "\r\n" follows it. 0, or
+// 603 when the file cannot be opened or written (nothing half-written is
+// left behind).
+int doedit_write_run_file(const std::string &path, const std::vector<std::string> &lines);
+
+// Hands the command line of mode for path to the kernel: pushes it into the
+// keyboard ring followed by one carriage return, without the marker that
+// hides a line (a single-key wait gives up on the text's arrival). A full
+// ring cuts the line and beeps. 0, or the error of doedit_run_command
+// (nothing pushed).
+int doedit_submit_run(int mode, const char *path);
+
+// How the whole document runs, from its state.
+enum doedit_run_plan : int {
+    DOEDIT_PLAN_OWN_PATH = 0,          // run the document's own file
+    DOEDIT_PLAN_SAVE_THEN_OWN = 1,     // save it to its own file, then run that
+    DOEDIT_PLAN_COPY_FORGET_PATH = 2,  // run a copy; the document keeps no path
+    DOEDIT_PLAN_COPY_KEEP_PATH = 3,    // run a copy; the document keeps its path
+};
+// path_empty: never saved; read_only: its file cannot be written or is
+// missing. A never-saved document, or a modified one whose file is
+// read-only, runs a copy and keeps no path; with autosave a modified
+// document is saved first; without it a modified document runs a copy.
+doedit_run_plan doedit_plan_run(bool path_empty, bool modified, bool read_only, bool autosave);
+
+// 1 when the file at path is missing or cannot be written (the editor
+// counts a file whose attributes cannot be read as read-only).
+int doedit_path_read_only(const std::string &path);
