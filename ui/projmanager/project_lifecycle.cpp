@@ -199,7 +199,9 @@ int CKrProjectManager::AddFileToGroup(int group, const QString &path, std::vecto
     if (!box.isEmpty())
         r = project->AddFileAtFilter(group, utf8(path), utf8(box), matchAll == 0 ? 1 : 0);
     else
-        r = java_projects_addNodeAt(project->id, group, utf8(name), PROJ_NODE_FILE, utf8(path), 0, 0);
+        // At the end of the group: the rows already in the added-rows list
+        // (earlier in the group) keep their numbers.
+        r = java_projects_addNodeAt(project->id, group, utf8(name), PROJ_NODE_FILE, utf8(path), -1, 0);
     if (r < 0 && r != PROJ_HIDDEN)
         return r;
     if (list)
