@@ -20,6 +20,7 @@
 
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/projmanager/project_properties.h"
+#include "ui/projmanager/project_registry.h"
 #include "ui/projmanager/project_settings_link.h"
 #include "ui/projmanager/project_tree.h"
 #include "ui/services/gui_services.h"
@@ -137,10 +138,12 @@ CKrProjectManager::CKrProjectManager(QWidget *parent) : QWidget(parent)
     tree_->setColumnHidden(1, true);
     setFocusProxy(tree_);
     UpdateSearchHint();
+    proj_pane_register(this);
 }
 
 CKrProjectManager::~CKrProjectManager()
 {
+    proj_pane_unregister(this);
     // Closed without asking: the frame asked before it went.
     if (project) {
         java_projects_closeProject(project->id);

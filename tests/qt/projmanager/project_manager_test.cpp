@@ -37,6 +37,8 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_properties.h"
+#include "ui/projmanager/project_registry.h"
+#include "kernel/winhost/window/app_link.h"
 #include "ui/projmanager/project_settings_link.h"
 #include "ui/projmanager/project_tree.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -873,6 +875,37 @@ private slots:
         lone.SetItem(1, nullptr, "x", "y", "z", "w", 1, 1);
         QCOMPARE(lone.OnGridNotify(PROJ_GRID_VALUE_CHANGED, lone.nameItem, "q"), 1);
         QCOMPARE(lone.Value(lone.nameItem), QString());
+    }
+
+    // Before the program exits every project with unsaved changes is asked
+    // about through the kernel's hook; a cancel stops the exit.
+    void ExitAsksAboutEveryModifiedProject()
+    {
+        Fresh();
+        CKrProjectManager second;
+        QCOMPARE(second.NewProject(dir + "/second.krpr"), 0);
+        proj_query_save_install();
+        QVERIFY(app_link.projects_query_save == proj_query_save_all);
+        QCOMPARE(proj_panes().size(), size_t(2));
+        // Unchanged projects: nothing asked.
+        pane->SaveProjectCommand();
+        boxes.clear();
+        QCOMPARE(gui_projects_query_save(), 1);
+        QCOMPARE(boxes.size(), size_t(0));
+        // Both changed: Save for the first, Cancel for the second.
+        Select({1});
+        pane->AddNewGroup();
+        second.project->AddNewGroup(0, "g");
+        presses = {"Save", "Cancel"};
+        QCOMPARE(gui_projects_query_save(), 0);
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(java_projects_isDirty(pane->project->id), 0);
+        QVERIFY(boxes[1].contains(dir + "/second.krpr"));
+        presses = {"Don't Save"};
+        QCOMPARE(gui_projects_query_save(), 1);
+        proj_query_save_remove();
+        QVERIFY(app_link.projects_query_save == nullptr);
+        second.CloseProject(true);
     }
 
     // The model's failures come back as codes.
