@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -770,13 +772,37 @@ private slots:
         write(dir + "/src/.hidden", "1");
         write(dir + "/src/sub/two.do", "2");
         proj_open_hooks.exclude_dot = [] { return true; };
+        // The folder is chosen in the folder browser.
+        auto pick = [](const QString &folder) {
+            qt_when_modal([folder](QWidget *w) {
+                auto *dlg = qobject_cast<QFileDialog *>(w);
+                if (!dlg)
+                    return;
+                dlg->setDirectory(folder);
+                static_cast<QDialog *>(dlg)->accept();
+            });
+        };
+        // In filter mode where nothing of the folder matches: the
+        // not-shown box, the tree as it was.
+        pane->searchEdit()->setText("data");
         Select({RowOf("data")});
-        QTest::qWait(1);
-        // The folder browser answers through its preset in tests.
-        // (AddDir is the model call the command makes with the chosen folder.)
-        const int r = pane->project->AddDir(RowOf("data"), (dir + "/src").toStdString(), 1);
+        boxes.clear();
+        pick(dir + "/src");
+        pane->AddDirectory();
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY(boxes[0].contains(gui_text_ui_ex("DOEDIT_PROJECT_MSGBOX_ITEM_ADD_NOT_SHOWN_FILTER")));
+        pane->searchEdit()->clear();
+        QVERIFY(RowOf("src") > 0);
+        Select({RowOf("src")});
+        presses = {"Yes"};
+        pane->RemoveSelected();
+        QCOMPARE(RowOf("src"), -1);
+        Select({RowOf("data")});
+        pick(dir + "/src");
+        pane->AddDirectory();
+        const int r = RowOf("src");
         QVERIFY(r > 0);
-        pane->RefreshTree();
+        QCOMPARE(pane->SelectedRows(), std::vector<int>({r}));
         QCOMPARE(java_projects_getNodeType(pane->project->id, r), PROJ_NODE_PATH_GROUP);
         QCOMPARE(SortNode(pane->project, r), -2);
         QCOMPARE(SortNode(pane->project, RowOf("auto.dta")), -1);
