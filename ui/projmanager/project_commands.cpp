@@ -279,7 +279,7 @@ void CKrProjectManager::AddNewFile()
     if (proj_frame_hooks.open_or_activate)
         proj_frame_hooks.open_or_activate(ownerFrame, qpath);
     else
-        gui_doedit_open_file(path.c_str(), nullptr, GUI_DOEDIT_OPEN_ITEM);
+        gui_doedit_open_file(path.c_str(), "", GUI_DOEDIT_OPEN_ITEM);
 }
 
 // Add directory -----------------------------------------------------------------

@@ -348,7 +348,7 @@ void CKrProjectManager::OpenNodeFile(const QString &path, bool inEditor)
     if (proj_frame_hooks.open_or_activate)
         proj_frame_hooks.open_or_activate(ownerFrame, path);
     else
-        gui_doedit_open_file(path.toUtf8().constData(), nullptr, GUI_DOEDIT_OPEN_ITEM);
+        gui_doedit_open_file(path.toUtf8().constData(), "", GUI_DOEDIT_OPEN_ITEM);
 }
 
 void CKrProjectManager::OpenSelected()

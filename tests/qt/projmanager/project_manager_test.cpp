@@ -43,6 +43,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "ui/projmanager/project_settings_link.h"
 #include "ui/projmanager/project_tree.h"
+#include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -678,6 +679,19 @@ private slots:
         pane->OpenSelectedInEditor();
         QCOMPARE(opened, QStringList({dir + "/readme", dir + "/auto.dta"}));
         proj_frame_hooks.open_or_activate = nullptr;
+        // Without the frame's own opener the file goes to the do-file
+        // editor's seam, marked as a project's item.
+        static std::string seam_path;
+        static int seam_flags = -1;
+        gui_frame_ops.doedit_open_file = [](const char *p, const char *, int flags) -> QWidget * {
+            seam_path = p;
+            seam_flags = flags;
+            return nullptr;
+        };
+        pane->OnDoubleClick(RowOf("analysis.do"));
+        QCOMPARE(QString::fromStdString(seam_path), dir + "/analysis.do");
+        QCOMPARE(seam_flags, GUI_DOEDIT_OPEN_ITEM);
+        gui_frame_ops.doedit_open_file = nullptr;
         // A graph saved by the kernel, opened from the project, is shown
         // again by graph use.
         const QString gph = dir + "/my \"first\" graph.gph";
