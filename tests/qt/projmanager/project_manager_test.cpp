@@ -150,6 +150,11 @@ class ProjectManagerTest : public QObject {
         QCOMPARE(pane->NewProject(dir + "/study.krpr"), 0);
         Select({0});
         pane->AddNewGroup();
+        // The new group's name is edited in place at once.
+        QLineEdit *editor = pane->tree()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), gui_text_ui_ex("PROJMAN_LBL_NEW_GROUP"));
+        QCOMPARE(pane->tree()->currentIndex().row(), 1);
         QVERIFY(pane->RenameSelectedNode("code"));
         for (const char *f : {"analysis.do", ".profile", "readme"}) {
             Touch(f);
@@ -613,6 +618,15 @@ private slots:
         pane->tree()->selectionModel()->clearSelection();
         pane->ApplySearch(pane->searchText, false);
         QCOMPARE(pane->SelectedRows(), std::vector<int>({RowOf("analysis.do")}));
+        // Typed: nothing happens until Enter; Shift+Enter goes back.
+        pane->searchEdit()->setText("rea");
+        Select({RowOf("analysis.do")});
+        QCOMPARE(pane->SelectedRows(), std::vector<int>({RowOf("analysis.do")}));
+        QTest::keyClick(pane->searchEdit(), Qt::Key_Return);
+        QCOMPARE(pane->SelectedRows(), std::vector<int>({RowOf("readme")}));
+        QTest::keyClick(pane->searchEdit(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(pane->SelectedRows(), std::vector<int>({RowOf("readme")}));   // the only match: wraps to itself
+        pane->searchEdit()->setText("a");
         // The options popup shows the current marks.
         QMenu menu;
         pane->FillOptionsMenu(&menu);
