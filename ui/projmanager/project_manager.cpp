@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "kernel/winhost/window/cmd_quote.h"
+#include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_properties.h"
 #include "ui/projmanager/project_registry.h"
 #include "ui/projmanager/project_settings_link.h"
@@ -59,7 +60,13 @@ QString open_extension(const QString &path)
 
 }  // namespace
 
-std::string proj_command_for_path(const QString &path)
+namespace {
+
+constexpr const char *kUnquotable =
+    "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a command.";
+
+// The command word of a path's extension; null for others.
+const char *command_word(const QString &path)
 {
     static const struct {
         const char *ext;
@@ -69,24 +76,42 @@ std::string proj_command_for_path(const QString &path)
         {"krsem", "sembuilder"}, {"krpr", "projmanager"}, {"kmcl", "view"},
     };
     const QString ext = open_extension(path);
-    for (const auto &row : table) {
-        if (ext != QLatin1String(row.ext))
-            continue;
-        // The path as one token the kernel takes whole: no macro
-        // expansion, no early end of the string.
-        std::string quoted;
-        if (cmd_quote_path(path.toStdString(), quoted) != 0)
-            return {};
-        return std::string(row.command) + " " + quoted;
-    }
-    return {};
+    for (const auto &row : table)
+        if (ext == QLatin1String(row.ext))
+            return row.command;
+    return nullptr;
+}
+
+void unquotable_box(const std::string &path)
+{
+    gui_msgbox(GUI_MB_ERROR, nullptr, kUnquotable, path.c_str(), (const char *)nullptr);
+}
+
+}  // namespace
+
+std::string proj_command_for_path(const QString &path)
+{
+    const char *word = command_word(path);
+    if (!word)
+        return {};
+    // The path as one token the kernel takes whole: no macro expansion, no
+    // early end of the string.
+    std::string quoted;
+    if (cmd_quote_path(path.toStdString(), quoted) != 0)
+        return {};
+    return std::string(word) + " " + quoted;
 }
 
 int OpenFileByExtension(const QString &path)
 {
-    const std::string command = proj_command_for_path(path);
-    if (command.empty())
+    if (!command_word(path))
         return 0;
+    const std::string command = proj_command_for_path(path);
+    if (command.empty()) {
+        // A dataset or graph is not opened as text instead: the user is told.
+        unquotable_box(path.toStdString());
+        return 1;
+    }
     gui_submit_command_text(command);
     return 1;
 }
@@ -374,8 +399,11 @@ int CKrProjectManager::ExecuteSelectedDo()
     if (!project || sel.size() != 1 || java_projects_getNodeType(project->id, sel.front()) != PROJ_NODE_FILE)
         return 0;
     std::string quoted;
-    if (cmd_quote_path(project->GetNodePath(sel.front(), 1), quoted) != 0)
+    const std::string path = project->GetNodePath(sel.front(), 1);
+    if (cmd_quote_path(path, quoted) != 0) {
+        unquotable_box(path);
         return 0;
+    }
     gui_submit_command_text("do " + quoted);
     return 1;
 }

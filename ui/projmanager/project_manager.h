@@ -75,7 +75,9 @@ extern proj_frame_hooks_t proj_frame_hooks;
 // the whole path, lower-cased); empty for other extensions and for a path
 // no command line can carry.
 std::string proj_command_for_path(const QString &path);
-// Sends that command (1), or nothing (0).
+// Sends that command (1); for a path of those extensions that no command
+// line can carry, an error box instead (1: handled, not opened as text);
+// 0 for other extensions.
 int OpenFileByExtension(const QString &path);
 
 class CKrProjectManager : public QWidget {

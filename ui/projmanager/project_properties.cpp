@@ -63,7 +63,9 @@ CProjPropertiesPane::CProjPropertiesPane(QWidget *parent) : QWidget(parent)
     auto *rel = new QWidget(grid_);
     auto *relLayout = new QHBoxLayout(rel);
     relLayout->setContentsMargins(0, 0, 0, 0);
-    auto *relText = new QLabel(rel);
+    // Its text may be edited; nothing is done with an edit.
+    auto *relText = new QLineEdit(rel);
+    relText->setFrame(false);
     relText->setObjectName(QStringLiteral("relPathText"));
     relink_ = new QToolButton(rel);
     relink_->setObjectName(QStringLiteral("button100"));
@@ -94,7 +96,7 @@ void CProjPropertiesPane::SetValue(QTreeWidgetItem *item, const QString &text)
             location_->setCurrentIndex(location_->findText(text));
         }
     } else if (item == relPathItem) {
-        grid_->itemWidget(relPathItem, 1)->findChild<QLabel *>()->setText(text);
+        grid_->itemWidget(relPathItem, 1)->findChild<QLineEdit *>(QStringLiteral("relPathText"))->setText(text);
     }
     item->setText(1, item == nameItem || item == locationItem || item == relPathItem ? QString() : text);
     item->setData(1, Qt::UserRole, text);

@@ -384,7 +384,8 @@ void CKrProjectTree::startDrag(Qt::DropActions actions)
 
 void CKrProjectTree::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(PROJ_MIME_ROWS)) || e->mimeData()->hasUrls())
+    if ((e->mimeData()->hasFormat(QString::fromLatin1(PROJ_MIME_ROWS)) && e->source() == this) ||
+        e->mimeData()->hasUrls())
         e->acceptProposedAction();
     else
         e->ignore();
@@ -400,7 +401,9 @@ void CKrProjectTree::dragMoveEvent(QDragMoveEvent *e)
 void CKrProjectTree::dropEvent(QDropEvent *e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
-    if (e->mimeData()->hasFormat(QString::fromLatin1(PROJ_MIME_ROWS))) {
+    // Rows name nodes of this tree's project only: rows dragged from
+    // another frame's tree are not moved here.
+    if (e->mimeData()->hasFormat(QString::fromLatin1(PROJ_MIME_ROWS)) && e->source() == this) {
         pane_->OnTreeDropNotify(i.isValid() ? i.row() : -1);
         pane_->OnDrop();
     } else if (e->mimeData()->hasUrls()) {

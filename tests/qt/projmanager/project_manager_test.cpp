@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QTest>
 #include <QTextStream>
 #include <QToolButton>
@@ -390,11 +392,35 @@ private slots:
         QCOMPARE(Rows(), QStringList({"study", "  code", "    .profile", "    analysis.do", "    readme", "  data",
                                        "    auto.dta", "    c.gph", "    a.do", "    b.do"}));
         QCOMPARE(pane->SelectedRows().size(), size_t(2));
+        // Dropped on the view: files from outside are added to the row's
+        // group; rows that come from no drag of this tree move nothing.
+        Touch("d.do");
+        pane->resize(400, 600);
+        pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pane));
+        const QRect codeRect = pane->tree()->visualRect(pane->record()->index(RowOf("analysis.do"), 0));
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(dir + "/d.do")});
+        QDragEnterEvent enter(codeRect.center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->tree()->viewport(), &enter);
+        QDragMoveEvent move(codeRect.center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->tree()->viewport(), &move);
+        QDropEvent fileDrop(codeRect.center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->tree()->viewport(), &fileDrop);
+        QCOMPARE(Rows().mid(1, 5), QStringList({"  code", "    .profile", "    analysis.do", "    d.do", "    readme"}));
+        QMimeData foreign;
+        foreign.setData(PROJ_MIME_ROWS, "1 ");
+        Select({RowOf("readme")});
+        QDropEvent rowDrop(codeRect.center(), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane->tree()->viewport(), &rowDrop);
+        QCOMPARE(Rows().size(), 11);
+        QCOMPARE(RowOf("readme"), 5);
+        pane->hide();
         // A drop off the rows does nothing.
         Select({RowOf("a.do")});
         pane->OnTreeDropNotify(-1);
         pane->OnDrop();
-        QCOMPARE(Rows().size(), 10);
+        QCOMPARE(Rows().size(), 11);
     }
 
     // Three rows selected from the bottom up are the three removed.
@@ -641,26 +667,30 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("command");
-        QTest::newRow("dataset") << "/d/auto.dta" << "use `\"/d/auto.dta\"'";
-        QTest::newRow("capitals") << "/d/AUTO.DTA" << "use `\"/d/AUTO.DTA\"'";
-        QTest::newRow("graph") << "/d/my graph.gph" << "graph use `\"/d/my graph.gph\"'";
-        QTest::newRow("help") << "/d/x.krhlp" << "view `\"/d/x.krhlp\"'";
-        QTest::newRow("path diagram") << "/d/x.krsem" << "sembuilder `\"/d/x.krsem\"'";
-        QTest::newRow("project") << "/d/x.krpr" << "projmanager `\"/d/x.krpr\"'";
-        QTest::newRow("kmcl") << "/d/x.kmcl" << "view `\"/d/x.kmcl\"'";
-        QTest::newRow("quote in name") << "/d/a\"b.dta" << "use `\"/d/a\"b.dta\"'";
-        QTest::newRow("dollar") << "/d/a$b.dta" << "";
-        QTest::newRow("backquote") << "/d/a`b.dta" << "";
-        QTest::newRow("do-file") << "/d/x.do" << "";
-        QTest::newRow("dotted folder") << "/d/my.data/notes" << "";
+        QTest::addColumn<int>("handled");
+        QTest::newRow("dataset") << "/d/auto.dta" << "use `\"/d/auto.dta\"'" << 1;
+        QTest::newRow("capitals") << "/d/AUTO.DTA" << "use `\"/d/AUTO.DTA\"'" << 1;
+        QTest::newRow("graph") << "/d/my graph.gph" << "graph use `\"/d/my graph.gph\"'" << 1;
+        QTest::newRow("help") << "/d/x.krhlp" << "view `\"/d/x.krhlp\"'" << 1;
+        QTest::newRow("path diagram") << "/d/x.krsem" << "sembuilder `\"/d/x.krsem\"'" << 1;
+        QTest::newRow("project") << "/d/x.krpr" << "projmanager `\"/d/x.krpr\"'" << 1;
+        QTest::newRow("kmcl") << "/d/x.kmcl" << "view `\"/d/x.kmcl\"'" << 1;
+        QTest::newRow("quote in name") << "/d/a\"b.dta" << "use `\"/d/a\"b.dta\"'" << 1;
+        QTest::newRow("dollar") << "/d/a$b.dta" << "" << 1;
+        QTest::newRow("backquote") << "/d/a`b.dta" << "" << 1;
+        QTest::newRow("do-file") << "/d/x.do" << "" << 0;
+        QTest::newRow("dotted folder") << "/d/my.data/notes" << "" << 0;
     }
     void OpeningCommands()
     {
         QFETCH(QString, path);
         QFETCH(QString, command);
+        QFETCH(int, handled);
         QCOMPARE(QString::fromStdString(proj_command_for_path(path)), command);
-        QCOMPARE(OpenFileByExtension(path), command.isEmpty() ? 0 : 1);
+        QCOMPARE(OpenFileByExtension(path), handled);
         QCOMPARE(QString::fromStdString(qt_keys_drained()), command.isEmpty() ? QString() : command + "\r");
+        // Refused: the box says why, and nothing goes to the kernel.
+        QCOMPARE(boxes.size(), size_t(handled && command.isEmpty() ? 1 : 0));
     }
 
     // Opening items: a do-file in the editor, Execute sends do with the
@@ -681,7 +711,9 @@ private slots:
         QCOMPARE(QString::fromStdString(qt_keys_drained()), "do `\"" + dir + "/analysis.do\"'\r");
         // A path no command line can carry is not sent.
         Select({RowOf("a b$.do")});
+        boxes.clear();
         QCOMPARE(pane->ExecuteSelectedDo(), 0);
+        QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         pane->OnDoubleClick(RowOf("a b$.do"));
         QCOMPARE(opened, QStringList({dir + "/a b$.do"}));
