@@ -37,12 +37,6 @@ int CKrProjectManager::LoadProject(const QString &path)
     project->manager = this;
     project->id = java_projects_openProject(utf8(path), 0);
     project->path = project->id >= 0 ? utf8(path) : std::string();
-    if (project->id >= 0) {
-        // The full path, as the model resolved it.
-        std::string full;
-        if (proj_call_text("getProjectPath", "(I)Ljava/lang/String;", {proj_int(project->id)}, &full) == 0)
-            project->path = full;
-    }
     if (project->id < 0) {
         delete project;
         project = nullptr;

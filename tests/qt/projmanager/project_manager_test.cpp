@@ -256,6 +256,15 @@ private slots:
         QCOMPARE(QDir(dir).entryList({".korvaproj*"}, QDir::Hidden | QDir::Files), QStringList());
         QCOMPARE(pane->CloseProject(false), 1);
         QCOMPARE(boxes.size(), size_t(0));
+        // A pane that goes closes its project in the model without asking.
+        QCOMPARE(pane->LoadProject(file), 0);
+        const int held = pane->project->id;
+        pane->project->AddNewGroup(0, "unsaved");
+        delete pane;
+        pane = nullptr;
+        QCOMPARE(java_projects_isInUse(held), 0);
+        QCOMPARE(boxes.size(), size_t(0));
+        QVERIFY(!read_all(file).contains("unsaved"));
     }
 
     // The rows' tree lines: the mask says which connectors go on.
