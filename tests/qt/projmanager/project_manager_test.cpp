@@ -908,8 +908,9 @@ private slots:
         QVERIFY(QFile::exists(dir + "/fresh.do"));
         QVERIFY(RowOf("fresh.do") > 0);
         QCOMPARE(opened, QStringList({dir + "/fresh.do"}));
-        // One already in the group: the box, nothing else.
-        Select({RowOf("code")});
+        // One already in the group (a file of it selected): the box,
+        // nothing else.
+        Select({RowOf("readme")});
         pane->AddNewFile();
         QCOMPARE(boxes.size(), size_t(1));
         QVERIFY(boxes[0].contains(dir + "/fresh.do"));

@@ -852,13 +852,14 @@ public final class Projects {
 
     /**
      * The row of the file node of path among the children of the group at
-     * row (which is expanded); E_NOTFOUND when it holds no such file,
+     * row (a file's group for a file; the group is expanded); E_NOTFOUND
+     * when it holds no such file,
      * E_HIDDEN when the filter hides the node.
      */
     public static int isFileExistInGroup(int h, int group, String path, String unused) {
-        ProjNode g = node(h, group);
+        ProjNode g = container(h, group);
         if (g == null) return E_NODE;
-        if (g.type == FILE || path == null || path.isEmpty()) return E_ARG;
+        if (path == null || path.isEmpty()) return E_ARG;
         Project p = get(h);
         Path abs = absolute(p, path);
         for (ProjNode c : g.children) {
