@@ -384,9 +384,7 @@ void CKrProjectManager::OpenContainingFolder()
     const QString path = QString::fromStdString(project->GetNodePath(n, 1));
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        f.close();
+    if (proj_file_readable(path)) {
         if (proj_open_hooks.show_file)
             proj_open_hooks.show_file(path);
         else

@@ -364,10 +364,8 @@ void CKrProjectManager::OpenNodeFile(const QString &path, bool inEditor)
 {
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!proj_file_readable(path))
         return;
-    f.close();
     if (!inEditor && OpenFileByExtension(path))
         return;
     if (proj_frame_hooks.open_or_activate)

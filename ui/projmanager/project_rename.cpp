@@ -27,10 +27,8 @@ int CKrProjectManager::RenameSelectedNode(const QString &name)
     QWidget *view = nullptr;
     if (kind == PROJ_NODE_FILE) {
         const QString path = QString::fromStdString(project->GetNodePath(n, 1));
-        QFile f(path);
         // Only a file that can be read has an editor to tell.
-        if (f.open(QIODevice::ReadOnly)) {
-            f.close();
+        if (proj_file_readable(path)) {
             if (proj_frame_hooks.find_view)
                 view = proj_frame_hooks.find_view(ownerFrame, path);
         }

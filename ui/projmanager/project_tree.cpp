@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,6 +124,12 @@ const std::vector<QPixmap> &proj_icon_strip()
     return strip;
 }
 
+bool proj_file_readable(const QString &path)
+{
+    const QFileInfo fi(path);
+    return !path.isEmpty() && fi.isFile() && fi.isReadable();
+}
+
 // The record ------------------------------------------------------------------
 
 CKrProjectRecord::CKrProjectRecord(CProjectHandle *p, int rows, QObject *parent)
@@ -152,8 +159,7 @@ proj_row_metrics CKrProjectRecord::Metrics(int r, int c) const
         if (kind == PROJ_NODE_FILE) {
             m.icon = file_icon;
             const std::string path = project->GetNodePath(r, 1);
-            QFile f(QString::fromStdString(path));
-            m.missing = !f.open(QIODevice::ReadOnly);
+            m.missing = !proj_file_readable(QString::fromStdString(path));
         } else if (kind == PROJ_NODE_PROJECT) {
             m.icon = dirty >= 1 ? 10 : 9;
         } else if (kind >= 0) {

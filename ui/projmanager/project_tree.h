@@ -26,6 +26,11 @@ struct proj_row_metrics {
     bool expanded = false;
 };
 
+// True when path names a regular file that can be read. Asked without
+// opening it, so that a named pipe or a device in a project never blocks
+// the window.
+bool proj_file_readable(const QString &path);
+
 // Width of one level of the tree, in pixels.
 constexpr int PROJ_TREE_INDENT = 16;
 

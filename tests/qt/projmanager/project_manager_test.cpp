@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -294,6 +295,21 @@ private slots:
         QFile::remove(dir + "/analysis.do");
         QVERIFY(rec->Metrics(3, 0).missing);
         Touch("analysis.do");
+        // A named pipe is not a file to open: drawn red, never opened (an
+        // open would wait for a writer).
+        QCOMPARE(::mkfifo((dir + "/pipe.do").toUtf8().constData(), 0600), 0);
+        Select({RowOf("code")});
+        pane->AddFile(dir + "/pipe.do");
+        QVERIFY(pane->record()->Metrics(RowOf("pipe.do"), 0).missing);
+        static int opened_pipe = 0;
+        proj_frame_hooks.open_or_activate = [](QWidget *, const QString &) { ++opened_pipe; };
+        pane->OnDoubleClick(RowOf("pipe.do"));
+        QCOMPARE(opened_pipe, 0);
+        proj_frame_hooks.open_or_activate = nullptr;
+        Select({RowOf("pipe.do")});
+        presses = {"Yes"};
+        pane->RemoveSelected();
+        rec = pane->record();
         // Without a project the record's rows read "caption - Row n".
         CKrProjectRecord empty(nullptr, 2);
         QCOMPARE(empty.Metrics(1, 0).text, QString(" - Row 2"));
