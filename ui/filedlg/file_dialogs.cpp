@@ -154,19 +154,23 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
         return;   // nobody can choose: as if cancelled
     QFileDialog dlg(r.owner ? r.owner : gui_main_frame(), QString::fromStdString(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setDirectory(QString::fromStdString(dialog_folder.empty() ? QDir::currentPath().toStdString() : dialog_folder));
+    dlg.setDirectory(QString::fromStdString(!r.initial_folder.empty() ? r.initial_folder
+                                            : dialog_folder.empty() ? QDir::currentPath().toStdString()
+                                                                    : dialog_folder));
     if (r.folder) {
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly, true);
     } else {
         dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dlg.setFileMode(r.multiple ? QFileDialog::ExistingFiles
+                        : r.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         QStringList filters;
         for (const std::string &f : r.filters)
             filters << QString::fromStdString(f);
         dlg.setNameFilters(filters);
         if (!filters.isEmpty())
-            dlg.selectNameFilter(filters.front());
+            dlg.selectNameFilter(r.filter_index >= 1 && r.filter_index <= filters.size() ? filters[r.filter_index - 1]
+                                                                                         : filters.front());
         dlg.setDefaultSuffix(QString::fromStdString(r.default_ext));
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirm_overwrite);
         if (!r.initial_name.empty())
@@ -191,6 +195,8 @@ void file_dialog_show(const file_dialog_request &r, file_dialog_answer *a)
         return;
     a->accepted = true;
     a->path = dlg.selectedFiles().front().toStdString();
+    for (const QString &f : dlg.selectedFiles())
+        a->paths.push_back(f.toStdString());
     const qsizetype idx = QStringList(dlg.nameFilters()).indexOf(dlg.selectedNameFilter());
     a->filter_index = idx >= 0 ? (int)idx + 1 : 1;
 }

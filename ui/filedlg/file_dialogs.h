@@ -33,12 +33,16 @@ struct file_dialog_request {
     std::string initial_name;
     bool must_exist = false;
     bool confirm_overwrite = false;
+    bool multiple = false;        // several existing files may be chosen
+    int filter_index = 0;         // 1-based filter shown first; 0 the first
+    std::string initial_folder;   // where it starts; empty: dialog_folder
 };
 struct file_dialog_answer {
     bool accepted = false;
     std::string path;             // UTF-8
     int filter_index = 1;         // 1-based entry of the filter chosen
     std::string folder;           // where the dialog ended, confirmed or not
+    std::vector<std::string> paths;   // every file chosen (multiple), in order
 };
 
 // Shows a dialog (QFileDialog); tests set choose to answer in its place.

@@ -48,6 +48,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/prefs/general_prefs.h"
+#include "ui/projmanager/project_registry.h"
 #include "ui/services/gui_exit.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -840,6 +841,7 @@ CMainFrame *main_frame_create()
     prefs_sets_install();
     main_commands_install();
     main_manage_install();
+    proj_query_save_install();
     main_session_install();
     main_menu_install();
     main_toolbar_install();
@@ -862,6 +864,7 @@ void main_frame_destroy()
     prefs_sets_remove();
     main_commands_remove();
     main_manage_remove();
+    proj_query_save_remove();
     main_customize_remove();
     main_toolbar_remove();
     main_menu_remove();

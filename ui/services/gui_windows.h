@@ -86,7 +86,9 @@ void gui_main_set_vw_target(const void *record);
 const void *gui_main_vw_target();
 
 // The do-file editor on a project (activated when one already holds it);
-// the frame, or null.
+// the frame, or null. With flags GUI_DOEDIT_OPEN_ITEM the path is a file
+// of a project that the editor opens as a document (or brings forward).
+constexpr int GUI_DOEDIT_OPEN_ITEM = 1;
 QWidget *gui_doedit_open_file(const char *project, const char *folder, int flags);
 void gui_doedit_apply_settings();
 void gui_doedit_reapply_all();

@@ -174,3 +174,23 @@ POPUP_JUMP_TO = Jump To
 POPUP_SEARCH_ALL = Search &All
 POPUP_SEARCH_DOCS_FAQS = Search &Documentation and FAQs
 POPUP_SEARCH_NET = Search &Net Resources
+
+# The project manager of the do-file editor
+POPUP_FILTER = &Filter
+POPUP_SEARCH = &Search
+PROJECT_OPEN_IN_DOEDIT = Open in Do-file &Editor
+PROJECT_EXECUTE_DO = E&xecute (do)
+PROJECT_ADD_NEW_GROUP = Add New &Group
+PROJECT_ADD_NEW_GROUP_FROM_SELECTION = New Group from &Selection
+PROJECT_ADD_EXISTING_FILES = Add E&xisting Files...
+PROJECT_ADD_DIRECTORY = Add &Directory...
+PROJECT_ADD_NEW_FILE = Add &New File...
+PROJECT_REMOVE_FROM_PROJECT = &Remove from Project
+PROJECT_RELINK = Re&link...
+PROJECT_OPEN_CONTAINING_FOLDER = Open &Containing Folder
+FILE_CLOSE_PROJECT = &Close Project
+FILE_SAVE_PROJECT = Sa&ve Project
+PROJECT_ADD_NEW_FILE_TO_FMT = Add &New File to {0}...
+PROJECT_ADD_NEW_GROUP_TO_FMT = Add New &Group to {0}
+PROJECT_ADD_EXISTING_FILES_TO_FMT = Add E&xisting Files to {0}...
+PROJECT_ADD_DIRECTORY_TO_FMT = Add &Directory to {0}...

@@ -374,3 +374,21 @@ DOEDIT_FIND_BTN_FIND_NEXT = &Find Next
 DOEDIT_FIND_BTN_REPLACE = &Replace
 DOEDIT_FIND_BTN_REPLACE_ALL = Replace &All
 DOEDIT_FIND_MSG_NOT_FOUND_FMT = Cannot find "{0}".
+
+# The project manager of the do-file editor
+DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE = The project has been modified.
+PROJMAN_LBL_NEW_GROUP = New Group
+PROJMAN_MSGBOX_CONFIRM_REMOVE_SELECTED_ITEMS_FMT = Remove the {0} selected items from the project? The files stay on disk.
+DOEDIT_PROJECT_MSGBOX_RELINK_NOT_SHOWN_FILTER = The file was relinked, but the current filter does not show it.
+DOEDIT_PROJECT_MSGBOX_PROJECT_FILE_ALREADY_IN_GROUP_FMT.WIN = The file {0} is already in this group.
+DOEDIT_PROJECT_MSGBOX_FILE_ALREADY_EXIST_ADD_QUESTION_FMT.WIN = The file {0} already exists. Add it to the project?
+DOEDIT_PROJECT_MSGBOX_ITEM_ADD_NOT_SHOWN_FILTER = The items were added, but the current filter does not show them.
+DOEDIT_PROJECT_MSGBOX_FILE_RENAME_NOT_SHOWN_FILTER = The item was renamed, but the current filter does not show it.
+DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_AUTOSAVE = Renaming the project saves it at once. Rename it?
+DOEDIT_PROJECT_MSGBOX_PROJECT_CHANGE_EXT_1 = Change the file name extension?
+DOEDIT_PROJECT_MSGBOX_PROJECT_CHANGE_EXT_2 = If you change the extension, the file may open with another program.
+DOEDIT_PROJECT_MSGBOX_PROJECT_RENAME_FILE_FAIL_FMT.WIN = The item could not be renamed to {0}.
+FILE_TYPE_ADO = Ado-files
+FILE_TYPE_KAVU = Kavu files
+FILE_TYPE_KRBCAL = Business calendar files
+FILE_TYPE_KRHLP_FILES = Help files

@@ -2,7 +2,9 @@
 // one static method of the Java project store com/korva/projmanager/Projects
 // and answers its int as a real scalar, or -1 for a bad argument or any
 // failure (no Kavu error, except for the index path of
-// _proj_get_listindex()).
+// _proj_get_listindex()). Nodes are the model's rows (the nodes shown: a
+// collapsed group hides its nodes) and its kinds (0 a file, 1 a group, 2
+// the project, 3 a folder group), passed through as the model gives them.
 #include <jni.h>
 
 #include <array>
