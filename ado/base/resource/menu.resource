@@ -174,3 +174,10 @@ POPUP_JUMP_TO = Jump To
 POPUP_SEARCH_ALL = Search &All
 POPUP_SEARCH_DOCS_FAQS = Search &Documentation and FAQs
 POPUP_SEARCH_NET = Search &Net Resources
+
+# The Data Editor's Variables pane.
+POPUP_MOVE_CURSOR_TO_VARIABLE = &Move Cursor to Variable
+POPUP_SHOW_SELECTED_VARS = S&how Selected Variables
+POPUP_SHOW_ALL_VARS = Show &All Variables
+POPUP_RESET_DATASET_ORDER = &Reset Dataset Order
+POPUP_APPLY_MODIFIED_DATASET_ORDER = A&pply Modified Dataset Order

@@ -123,3 +123,14 @@ FIND_LBL_PREVIOUS = Previous
 FIND_LBL_NEXT = Next
 FIND_LBL_HIGHLIGHT = Highlight all
 FIND_LBL_MATCH_CASE = Match case
+
+# The Data Editor's Snapshots pane.
+LBL_WINDOW_SNAPSHOT = Snapshots
+LBL_SNAPSHOT_HEADER_NUM = #
+LBL_SNAPSHOT_HEADER_LABEL = Label
+LBL_SNAPSHOT_HEADER_TIMESTAMP = Created
+LBL_SNAPSHOT_HEADER_SOURCE = Source
+TB_SNAPSHOT_ADD = Save a snapshot
+TB_SNAPSHOT_RELABEL = Change the label
+TB_SNAPSHOT_RESTORE = Restore the snapshot
+TB_SNAPSHOT_REMOVE = Remove snapshots
