@@ -155,6 +155,7 @@ private slots:
     void saveAndLoad();
     void resetRestoresTheOpenGridsFont();
     void questionsRemembered();
+    void fontSavedWhenTheDocumentCloses();
 
     void textsTheGridReceives_data();
     void textsTheGridReceives();
@@ -343,6 +344,20 @@ void DePanesTest::questionsRemembered()
     answer = gui_text_ui_ex("BTN_YES");
     QCOMPARE(gui_data_editor_confirm_paste_filtered(pm, frame), 6);
     QCOMPARE(boxes.size(), 3);
+}
+
+void DePanesTest::fontSavedWhenTheDocumentCloses()
+{
+    QFont f("DejaVu Sans Mono");
+    f.setPointSize(11);
+    dataed_font_block() = f;
+    std::string v;
+    settings_delete("DataEditor", "EditLogFont");
+    QVERIFY(settings_get("DataEditor", "EditLogFont", v) != 0);
+    dataed_doc_close(&doc);
+    QCOMPARE(settings_get("DataEditor", "EditLogFont", v), 0);
+    QCOMPARE(QString::fromStdString(v), f.toString());
+    dataed_font_block() = CDePrefManager::Instance().default_font;
 }
 
 // --- the filter dialog ---
