@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QImage>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 
@@ -148,6 +150,8 @@ private slots:
     void filteredObservationNumbers();
     void selectedBlock();
     void manyNarrowColumns();
+    void colourOnlyWithPrintColor();
+    void dialogStartsWithTheSelection();
     void nothingWithoutAGrid();
 };
 
@@ -312,6 +316,79 @@ void DePrintTest::manyNarrowColumns()
     QString values;
     for (size_t v = 1; v <= in_band; ++v) values += QString("\\s+%1").arg(v % 10);
     QVERIFY2(first.contains(QRegularExpression("\\n\\s*1" + values + "\\s")), qPrintable(first.left(600)));
+}
+
+// Pixels of a PDF page that are clearly red (the string colour) or any
+// colour but grey.
+int red_pixels(const QString &pdf, int *coloured)
+{
+    const QString base = pdf_path("de_colour_page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-r", "60", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, base});
+    if (!p.waitForFinished(20000)) return -1;
+    const QImage img(base + ".png");
+    if (img.isNull()) return -1;
+    int red = 0;
+    *coloured = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - c.green()) > 40 || std::abs(c.green() - c.blue()) > 40) ++*coloured;
+            if (c.red() > 110 && c.green() < 80 && c.blue() < 80) ++red;
+        }
+    return red;
+}
+
+void DePrintTest::colourOnlyWithPrintColor()
+{
+    QCOMPARE(run("clear\rset obs 20\rgenerate str10 s = \"WWWWWWWWWW\"\rgenerate x = _n\r"), 0);
+    QVERIFY(open_grid(16));
+    for (int on : {0, 1}) {
+        CDePrefManager::Instance().values.print_color = (uint8_t)on;
+        QPrinter printer(QPrinter::HighResolution);
+        const QString path = pdf_path(on ? "de_colour_on.pdf" : "de_colour_off.pdf");
+        to_pdf(&printer, path);
+        QVERIFY(de_print_run(&printer, doc.grid, QStringLiteral("t"), false, frame) >= 1);
+        int coloured = 0;
+        const int red = red_pixels(path, &coloured);
+        if (on) {
+            QVERIFY2(red > 50, qPrintable(QString::number(red)));
+        } else {
+            QCOMPARE(red, 0);
+            QCOMPARE(coloured, 0);
+        }
+    }
+}
+
+void DePrintTest::dialogStartsWithTheSelection()
+{
+    QCOMPARE(run("clear\rset obs 50\rgenerate a = _n\rgenerate b = _n\r"), 0);
+    QVERIFY(open_grid());
+    QVERIFY(gsel_set(doc.grid->sel, GSEL_BLOCK, 1, 3, 2, 9));
+    bool selection = false, offered = false;
+    qt_when_modal([&](QWidget *w) {
+        if (auto *d = qobject_cast<QPrintDialog *>(w)) {
+            selection = d->printRange() == QAbstractPrintDialog::Selection;
+            offered = d->testOption(QAbstractPrintDialog::PrintSelection);
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    gui_data_editor_print(frame, QStringLiteral("t"));
+    QVERIFY(offered);
+    QVERIFY(selection);
+    // One cell only: no printable selection, printing everything.
+    gsel_set_cell(doc.grid->sel, 2, 1);
+    QVERIFY(!dataed_print_possible(doc.grid));
+    qt_when_modal([&](QWidget *w) {
+        if (auto *d = qobject_cast<QPrintDialog *>(w)) {
+            selection = d->printRange() == QAbstractPrintDialog::Selection;
+            offered = d->testOption(QAbstractPrintDialog::PrintSelection);
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    gui_data_editor_print(frame, QStringLiteral("t"));
+    QVERIFY(!offered);
+    QVERIFY(!selection);
 }
 
 void DePrintTest::nothingWithoutAGrid()
