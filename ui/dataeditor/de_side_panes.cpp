@@ -23,6 +23,9 @@
 
 namespace {
 
+// The private format of the pane's dragged rows, named for its preferences'
+// section.
+const QString ROW_FORMAT = QStringLiteral("application/x-korva-DataEditor");
 
 void side_pane_refresh()
 {
@@ -67,6 +70,7 @@ CDataVarViewPane::CDataVarViewPane(QWidget *parent) : CVarViewBasePane(parent, "
     report()->setAcceptDrops(true);
     report()->viewport()->setAcceptDrops(true);
     report()->viewport()->installEventFilter(this);
+    if (auto *t = findChild<VarTableModel *>()) t->set_private_format(ROW_FORMAT);
 }
 
 void CDataVarViewPane::AttachModel(VarPaneModel *m)
@@ -221,13 +225,9 @@ void CDataVarViewPane::OnReportContextMenu(const QPoint &at)
     if (id) RunCommand(id);
 }
 
-void CDataVarViewPane::DropRows(int target)
+void CDataVarViewPane::DropRows(const std::vector<int32_t> &positions, int target)
 {
-    if (!model_) return;
-    std::vector<int> rows = SelectedRows();
-    if (rows.empty()) return;
-    std::sort(rows.begin(), rows.end());
-    std::vector<int32_t> positions(rows.begin(), rows.end());
+    if (!model_ || positions.empty()) return;
     const int n = model_->cb.visible_count(model_);
     if (target < 0 || target > n) target = n;
     model_->cb.move_rows(model_, positions.data(), (int)positions.size(), target);
@@ -236,16 +236,31 @@ void CDataVarViewPane::DropRows(int target)
     side_pane_refresh();
 }
 
+bool CDataVarViewPane::DropRowData(const QMimeData *data, const QPoint &at)
+{
+    if (!data || !data->hasFormat(ROW_FORMAT) || !model_) return false;
+    std::vector<int32_t> positions;
+    const int n = model_->cb.visible_count(model_);
+    for (const QByteArray &part : data->data(ROW_FORMAT).split(' ')) {
+        bool ok = false;
+        const int r = part.toInt(&ok);
+        if (ok && r >= 0 && r < n) positions.push_back(r);
+    }
+    const QModelIndex target = report()->indexAt(at);
+    DropRows(positions, target.isValid() ? target.row() : -1);
+    return true;
+}
+
 bool CDataVarViewPane::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == report()->viewport() && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove ||
                                             e->type() == QEvent::Drop)) {
         auto *d = static_cast<QDropEvent *>(e);
-        // Only rows dragged from this list are taken; they move within it.
-        if (d->source() != report()) return CVarViewBasePane::eventFilter(watched, e);
+        // Only rows of this pane's own format are taken; they move within
+        // the list (the view itself removes nothing).
+        if (!d->mimeData() || !d->mimeData()->hasFormat(ROW_FORMAT)) return CVarViewBasePane::eventFilter(watched, e);
         if (e->type() == QEvent::Drop) {
-            const QModelIndex at = report()->indexAt(d->position().toPoint());
-            DropRows(at.isValid() ? at.row() : -1);
+            DropRowData(d->mimeData(), d->position().toPoint());
             d->setDropAction(Qt::IgnoreAction);
         }
         d->accept();

@@ -11,6 +11,7 @@
 #include "ui/panes/var_pane.h"
 
 class QMenu;
+class QMimeData;
 class QMainWindow;
 class QDockWidget;
 
@@ -50,6 +51,10 @@ public:
     // one of its commands.
     QMenu *BuildContextMenu();
     void RunCommand(int id);
+    // Rows dragged in this pane's own format and dropped at a point of the
+    // list move before the row there (below the rows: to the end); false
+    // for anything else, which is left alone.
+    bool DropRowData(const QMimeData *data, const QPoint &at);
 
 protected:
     void OnSelectionChanged() override;
@@ -63,7 +68,9 @@ private:
     void ShowOnlySelected();
     void ShowAll();
     void ResetOrder();
-    void DropRows(int target);
+    // The rows at the list positions moved before position target (past
+    // the end: to the end).
+    void DropRows(const std::vector<int32_t> &positions, int target);
 };
 
 class CDePropertyPane : public CDataPropertyPane {

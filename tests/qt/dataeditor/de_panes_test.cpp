@@ -20,6 +20,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -170,6 +172,7 @@ private slots:
     void hideAndShowAll();
     void doubleClicks();
     void orderResetAndApplied();
+    void rowsDraggedWithinTheList();
     void browseModeGreysKeepAndDrop();
     void selectionToProperties();
 
@@ -647,6 +650,32 @@ void DePanesTest::orderResetAndApplied()
     QCOMPARE(QString::fromStdString(line), QString("order weight price\r"));
     QCOMPARE(run(line), 0);
     QCOMPARE(QString::fromStdString(dataset_names()), QString("weight price mpg ifx make"));
+}
+
+void DePanesTest::rowsDraggedWithinTheList()
+{
+    CDataVarViewPane pane(nullptr);
+    pane.resize(500, 400);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.AttachModel(doc.grid->colmap->pane);
+    QAbstractItemModel *t = pane.report()->model();
+    QVERIFY(t->mimeTypes().contains("application/x-korva-DataEditor"));
+    const QPoint on_first = pane.report()->visualRect(t->index(0, VAR_COL_NAME)).center();
+    // A plain text drop (from elsewhere) is not taken.
+    {
+        QMimeData text;
+        text.setText(" weight");
+        QVERIFY(!pane.DropRowData(&text, on_first));
+        QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
+    }
+    // weight and ifx dragged onto price: they go before it, in list order.
+    std::unique_ptr<QMimeData> rows(t->mimeData({t->index(4, VAR_COL_NAME), t->index(2, VAR_COL_LABEL)}));
+    QCOMPARE(rows->data("application/x-korva-DataEditor"), QByteArray("2 4 "));
+    QVERIFY(pane.DropRowData(rows.get(), on_first));
+    QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("ifx weight price mpg make"));
+    std::unique_ptr<QMenu> m(pane.BuildContextMenu());
+    QVERIFY(menu_item(m.get(), DEVAR_CMD_RESET_ORDER)->isEnabled());
 }
 
 void DePanesTest::browseModeGreysKeepAndDrop()
