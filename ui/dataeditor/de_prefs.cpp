@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
@@ -157,6 +158,12 @@ QByteArray colour_bytes(uint32_t c)
 
 void CDePrefManager::Save()
 {
+    // The values go into the working section and layout first, which are
+    // then copied into the named set in force: written straight into the
+    // set's copy, they would be overwritten by the copy of the older
+    // working values.
+    const std::string set = winpref.active_set;
+    winpref.active_set.clear();
     QMainWindow *w = de_editor();
     if (w) placement = gui_placement_of(w);
     SavePlacement(PLACEMENT, placement);
@@ -180,6 +187,7 @@ void CDePrefManager::Save()
         if (de_frame_link.properties)
             if (CDePropertyPane *p = de_frame_link.properties()) p->SaveState(this);
     }
+    winpref.active_set = set;
     CopyLayoutsToSet();
     CopySectionToSet();
 }

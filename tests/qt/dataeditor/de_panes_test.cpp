@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTreeView>
 
 #include "kernel/data/copies/snapshot_cmd.h"
@@ -158,6 +159,9 @@ private slots:
     void resetRestoresTheOpenGridsFont();
     void questionsRemembered();
     void fontSavedWhenTheDocumentCloses();
+    void openWindowSavedAndRestored();
+    void namedSetGetsTheCopies();
+    void generalPreferencesPageRedrawsTheGrid();
 
     void textsTheGridReceives_data();
     void textsTheGridReceives();
@@ -361,6 +365,97 @@ void DePanesTest::fontSavedWhenTheDocumentCloses()
     QCOMPARE(settings_get("DataEditor", "EditLogFont", v), 0);
     QCOMPARE(QString::fromStdString(v), f.toString());
     dataed_font_block() = CDePrefManager::Instance().default_font;
+}
+
+// The open window's placement, layout, pane states and tool bars are saved;
+// Load hands the manager to the window to restore them.
+CSnapshotPane *saved_snaps = nullptr;
+CDataVarViewPane *saved_vars = nullptr;
+CDePropertyPane *saved_props = nullptr;
+int applied = 0, bars_saved = 0;
+
+void DePanesTest::openWindowSavedAndRestored()
+{
+    CDePrefManager &pm = CDePrefManager::Instance();
+    CSnapshotPane snaps(frame);
+    CDataVarViewPane vars(frame);
+    CDePropertyPane props(frame);
+    saved_snaps = &snaps;
+    saved_vars = &vars;
+    saved_props = &props;
+    applied = bars_saved = 0;
+    de_frame_link.snapshots = [] { return saved_snaps; };
+    de_frame_link.vars = [] { return saved_vars; };
+    de_frame_link.properties = [] { return saved_props; };
+    de_frame_link.apply_prefs = [](CDePrefManager *m) { applied += m == &CDePrefManager::Instance(); };
+    de_frame_link.save_command_bars = [](CDePrefManager *m) {
+        bars_saved += m == &CDePrefManager::Instance();
+        m->WriteStringRaw("CommandBars", "1");
+    };
+    frame->setGeometry(120, 130, 640, 480);
+    snaps.list()->header()->resizeSection(1, 133);
+    pm.Save();
+    QCOMPARE(bars_saved, 1);
+    QCOMPARE(pm.placement.normal.width(), 640);
+    std::string v;
+    QCOMPARE(settings_get("DataEditor", "SnapshotCtrlState", v), 0);
+    QVERIFY(pm.LoadReportDefaults(snaps.list()->header(), CDePrefManager::SNAPSHOT_DEFAULTS));
+    QCOMPARE(settings_get("DataEditor", "WinPlacement", v), 0);
+    QVERIFY(pm.LoadLayout(frame));
+    pm.Load();
+    QCOMPARE(applied, 1);
+    // A new pane takes the saved column widths.
+    CSnapshotPane again(frame);
+    QCOMPARE(again.list()->header()->sectionSize(1), 133);
+    // Without a window Load restores nothing.
+    frame_open = false;
+    pm.Load();
+    QCOMPARE(applied, 1);
+    de_frame_link.snapshots = nullptr;
+    de_frame_link.vars = nullptr;
+    de_frame_link.properties = nullptr;
+    de_frame_link.apply_prefs = nullptr;
+    de_frame_link.save_command_bars = nullptr;
+}
+
+void DePanesTest::namedSetGetsTheCopies()
+{
+    CDePrefManager &pm = CDePrefManager::Instance();
+    frame_open = false;
+    winpref.active_set = "Work";
+    pm.Load();
+    pm.values.string_color = 0x00FF00;
+    pm.WriteIntRaw("EditModeNoWarn", 1);
+    pm.Save();
+    QByteArray b;
+    QVERIFY(pm.GetBinary("StringColor", &b));
+    QCOMPARE(b, QByteArray("\x00\xFF\x00\x00", 4));
+    std::string v;
+    QCOMPARE(settings_get("Work\\DataEditor", "StringColor", v), 0);
+    QCOMPARE(settings_get("DataEditor", "StringColor", v), 0);
+    pm.values.string_color = 0;
+    pm.Load();
+    QCOMPARE(pm.values.string_color, (uint32_t)0x00FF00);
+    // The remembered answer stays in the plain section.
+    QCOMPARE(pm.GetIntRaw("EditModeNoWarn", 0), 1);
+    winpref.active_set.clear();
+    pm.Reset();
+}
+
+void DePanesTest::generalPreferencesPageRedrawsTheGrid()
+{
+    {
+        GuiGeneralPrefsDialog d(nullptr, GUI_PREFS_PAGE_DATAEDITOR);
+        auto *page = static_cast<GuiDataEditorPage *>(d.page(GUI_PREFS_PAGE_DATAEDITOR));
+        page->labels->setColor(QColor(10, 200, 30));
+        page->print_color->setChecked(true);
+        d.applyAll();
+    }
+    QCOMPARE(CDePrefManager::Instance().values.label_color, (uint32_t)0x1EC80A);
+    QCOMPARE((int)CDePrefManager::Instance().values.print_color, 1);
+    QCOMPARE(doc.grid->palette.vlabel_text, qRgb(10, 200, 30));
+    CDePrefManager::Instance().Reset();
+    QCOMPARE(doc.grid->palette.vlabel_text, qRgb(0, 0, 160));
 }
 
 // --- the filter dialog ---
