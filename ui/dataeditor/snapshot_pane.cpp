@@ -25,6 +25,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/varmanage/ve_prefs.h"
 
 snapshot_pane_hooks_t snapshot_pane_hooks;
 
@@ -96,7 +97,7 @@ CSnapshotPane::CSnapshotPane(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     toolbar_ = new QToolBar(QStringLiteral("Snapshots"), this);
     toolbar_->setObjectName(QStringLiteral("Snapshots"));
-    toolbar_->setIconSize(QSize(16, 16));
+    toolbar_->setIconSize(QSize(ve_scale_x(16), ve_scale_y(16)));
     QStyle *st = style();
     struct button { int id; QStyle::StandardPixmap icon; };
     const button buttons[] = {{SNAP_CMD_SAVE, QStyle::SP_DialogSaveButton},

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QImage>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 
@@ -152,6 +154,7 @@ private slots:
     void manyNarrowColumns();
     void colourOnlyWithPrintColor();
     void dialogStartsWithTheSelection();
+    void previewNeverAsks();
     void nothingWithoutAGrid();
 };
 
@@ -389,6 +392,27 @@ void DePrintTest::dialogStartsWithTheSelection()
     gui_data_editor_print(frame, QStringLiteral("t"));
     QVERIFY(!offered);
     QVERIFY(!selection);
+}
+
+void DePrintTest::previewNeverAsks()
+{
+    QCOMPARE(run("clear\rset obs 10\rgenerate x = _n\r"), 0);
+    QVERIFY(open_grid());
+    QPrinter probe_printer(QPrinter::HighResolution);
+    de_print_job probe;
+    QCOMPARE(de_print_begin(&probe, &probe_printer, doc.grid, false, true, frame), 0);
+    const int64_t per = dataed_print_rows_per_page(doc.grid, probe.height_mm);
+    QCOMPARE(run("clear\rset obs " + std::to_string(102 * per) + "\rgenerate x = _n\r"), 0);
+    QVERIFY(open_grid());
+    int pages = 0;
+    qt_when_modal([&](QWidget *w) {
+        if (auto *d = qobject_cast<QPrintPreviewDialog *>(w))
+            if (auto *view = d->findChild<QPrintPreviewWidget *>()) pages = view->pageCount();
+        static_cast<QDialog *>(w)->reject();
+    });
+    gui_data_editor_print_preview(frame, QStringLiteral("t"));
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(pages, 102);
 }
 
 void DePrintTest::nothingWithoutAGrid()
