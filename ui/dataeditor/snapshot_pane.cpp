@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QToolBar>
@@ -58,9 +59,10 @@ bool submit(const std::string &line)
     return true;
 }
 
+// The boxes belong to the Data Editor's window (the pane's when there is none).
 QWidget *box_owner(QWidget *fallback)
 {
-    if (DataGrid *g = de_editor_grid(); g && g->hwnd_cells) return static_cast<QWidget *>(g->hwnd_cells);
+    if (QMainWindow *w = de_editor()) return w;
     return fallback;
 }
 
