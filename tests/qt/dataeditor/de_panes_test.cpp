@@ -516,6 +516,9 @@ void DePanesTest::loadingStripsKeywords()
     d.SetFilter("ifx>3", "in1/5");
     QCOMPARE(d.expression->text(), QString("ifx>3"));
     QCOMPARE(d.range->text(), QString("in1/5"));
+    // The expression builder is not there yet: "..." leaves the box alone.
+    d.builder->click();
+    QCOMPARE(d.expression->text(), QString("ifx>3"));
     QVERIFY(de_filter_has_keyword("if", "if"));
     QVERIFY(!de_filter_has_keyword("ifx", "if"));
     QCOMPARE(de_filter_strip_keyword("in\t1/2", "in"), QString("1/2"));
