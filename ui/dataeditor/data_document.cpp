@@ -17,6 +17,7 @@
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_nav.h"
+#include "ui/dataeditor/de_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -80,6 +81,8 @@ void dataed_doc_close(DataDocument *doc)
 {
     DataGrid *g = doc->grid;
     if (g) {
+        // A font chosen while the document was open outlives it.
+        CDePrefManager::Instance().SaveFont();
         gsel_destroy(g->sel);
         g->sel = nullptr;
         mem_free(g->row_obs);

@@ -18,6 +18,7 @@
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/de_prefs.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QFontMetrics>
@@ -376,9 +377,8 @@ void dataed_palette_setup(DataGrid *g)
     p.sel_text = pal.color(QPalette::Text).rgb();
     p.long_text = pal.color(QPalette::Disabled, QPalette::Text).rgb();
     p.header_shade = qRgb(0xF0, 0xF0, 0xF0);
-    // The Data Editor's own defaults for strings and value labels.
-    p.string_text = qRgb(0xB0, 0x00, 0x00);
-    p.vlabel_text = qRgb(0x00, 0x00, 0xC0);
+    // Strings and value labels in the Data Editor preferences' colours.
+    de_prefs_apply_colours(g);
 }
 
 QRgb dataed_col_text_colour(DataGrid *g, int screen_col)

@@ -25,6 +25,7 @@
 #include "kernel/winhost/window/win_host.h"
 #include "kernel/winhost/window/win_prefs_save.h"
 #include "platform/settings_store.h"
+#include "ui/dataeditor/de_prefs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_prefs.h"
@@ -620,6 +621,8 @@ void prefs_sets_install()
     win_prefs_host.save_placement = win_save_prefs;
     // The Viewers' preferences go with the sets too.
     window_pref_manager_add(&ViewerPrefManager::Instance());
+    // The Data Editor's are loaded at start-up, before any Data Editor opens.
+    CDePrefManager::Instance().Load();
 }
 
 void prefs_sets_remove()

@@ -44,7 +44,12 @@ bool ListTableModel::row_readable(const QModelIndex &index) const
     return index.isValid() && index.row() < rows_ && index.row() < source_rows();
 }
 
-QStringList ListTableModel::mimeTypes() const { return {QStringLiteral("text/plain")}; }
+QStringList ListTableModel::mimeTypes() const
+{
+    QStringList types{QStringLiteral("text/plain")};
+    if (!private_format_.isEmpty()) types << private_format_;
+    return types;
+}
 
 QMimeData *ListTableModel::mimeData(const QModelIndexList &indexes) const
 {
@@ -59,5 +64,10 @@ QMimeData *ListTableModel::mimeData(const QModelIndexList &indexes) const
         text += drag_row(r);
     auto *data = new QMimeData;
     data->setText(text);
+    if (!private_format_.isEmpty()) {
+        QByteArray positions;
+        for (int r : rows) positions += QByteArray::number(r) + ' ';
+        data->setData(private_format_, positions);
+    }
     return data;
 }

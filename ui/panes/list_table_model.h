@@ -22,8 +22,12 @@ public:
     // A row's cells: selectable, enabled, draggable, never with children.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
-    // The dragged rows' texts (drag_row of each), top to bottom.
+    // The dragged rows' texts (drag_row of each), top to bottom; with a
+    // private format set, also the rows' positions under that format (the
+    // positions as decimal numbers, each followed by a blank).
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    void set_private_format(const QString &format) { private_format_ = format; }
+    const QString &private_format() const { return private_format_; }
 
 protected:
     // The rows the kernel-side model shows now (0 when there is none).
@@ -37,4 +41,5 @@ protected:
 
 private:
     int columns_;
+    QString private_format_;
 };

@@ -171,8 +171,6 @@ void textwin_template_apply(TextWindow *w)
     w->applyScheme();
 }
 
-gui_dataeditor_prefs *gui_dataeditor_prefs_get() { return nullptr; }
-
 // --- the colour button ---
 
 GuiColorButton::GuiColorButton(const QString &text, QWidget *parent) : QPushButton(text, parent)

@@ -48,8 +48,8 @@ textwin *textwin_kind_record(int32_t kind);
 void textwin_template_apply(TextWindow *w);
 
 // The Data Editor's preference values that its page edits, held by the
-// Data Editor's preference manager; null while there is none (the page
-// then shows the defaults and its Apply changes nothing).
+// Data Editor's preference manager (ui/dataeditor/de_prefs.h); a null
+// answer makes the page show the defaults and its Apply change nothing.
 struct gui_dataeditor_prefs {
     uint32_t string_color = 0x0000A0;   // 0xBBGGRR
     uint32_t label_color = 0xA00000;

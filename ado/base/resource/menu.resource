@@ -194,3 +194,9 @@ PROJECT_ADD_NEW_FILE_TO_FMT = Add &New File to {0}...
 PROJECT_ADD_NEW_GROUP_TO_FMT = Add New &Group to {0}
 PROJECT_ADD_EXISTING_FILES_TO_FMT = Add E&xisting Files to {0}...
 PROJECT_ADD_DIRECTORY_TO_FMT = Add &Directory to {0}...
+# The Data Editor's Variables pane.
+POPUP_MOVE_CURSOR_TO_VARIABLE = &Move Cursor to Variable
+POPUP_SHOW_SELECTED_VARS = S&how Selected Variables
+POPUP_SHOW_ALL_VARS = Show &All Variables
+POPUP_RESET_DATASET_ORDER = &Reset Dataset Order
+POPUP_APPLY_MODIFIED_DATASET_ORDER = A&pply Modified Dataset Order

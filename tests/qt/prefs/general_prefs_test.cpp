@@ -297,17 +297,28 @@ private slots:
         *t = saved;
     }
 
-    void dataEditorPageWithoutItsManagerShowsTheDefaults()
+    void dataEditorPageEditsItsManagersValues()
     {
-        QVERIFY(gui_dataeditor_prefs_get() == nullptr);
-        GuiGeneralPrefsDialog d(nullptr, 2);
-        QWidget *p = d.page(2);
-        QCOMPARE(child<GuiColorButton>(p, 1156)->color(), QColor(160, 0, 0));
-        QCOMPARE(child<GuiColorButton>(p, 1157)->color(), QColor(0, 0, 160));
-        for (int id : {1094, 1015, 1083}) QVERIFY(child<QCheckBox>(p, id)->isChecked());
-        child<QCheckBox>(p, 1083)->click();
-        QVERIFY(d.applyButton()->isEnabled());
-        d.applyAll();   // nothing to change, nothing breaks
+        gui_dataeditor_prefs *dm = gui_dataeditor_prefs_get();
+        QVERIFY(dm && dm->manager);
+        const gui_dataeditor_prefs saved = *dm;
+        dm->manager->WriteIntRaw("EditModeNoWarn", 0);
+        {
+            GuiGeneralPrefsDialog d(nullptr, 2);
+            QWidget *p = d.page(2);
+            QCOMPARE(child<GuiColorButton>(p, 1156)->color(), QColor(160, 0, 0));
+            QCOMPARE(child<GuiColorButton>(p, 1157)->color(), QColor(0, 0, 160));
+            for (int id : {1094, 1015, 1083}) QVERIFY(child<QCheckBox>(p, id)->isChecked());
+            child<QCheckBox>(p, 1083)->click();
+            child<GuiColorButton>(p, 1156)->setColor(QColor(1, 2, 3));
+            QVERIFY(d.applyButton()->isEnabled());
+            d.applyAll();
+        }
+        // The question is silenced in the plain section, the colour kept as 0xBBGGRR.
+        QCOMPARE(dm->manager->GetIntRaw("EditModeNoWarn", 0), 1);
+        QCOMPARE(dm->string_color, (uint32_t)0x030201);
+        dm->manager->WriteIntRaw("EditModeNoWarn", 0);
+        *dm = saved;
     }
 
     void internetPage()
