@@ -123,3 +123,13 @@ FIND_LBL_PREVIOUS = Previous
 FIND_LBL_NEXT = Next
 FIND_LBL_HIGHLIGHT = Highlight all
 FIND_LBL_MATCH_CASE = Match case
+
+# The Data Editor's find bar and print commands.
+LBL_CLOSE = Close
+LBL_FIND = Find
+DATA_EDITOR_FIND_CONFIGURE = Find options
+FIND_LBL_NOT_FOUND = Not found
+FIND_LBL_SEARCH_WRAPPED = Reached the end, continued from the top
+FIND_LBL_SEARCH_WRAPPED_BACKWARDS = Reached the top, continued from the end
+TB_FILE_PRINT = Print
+BTN_CANCEL = Cancel

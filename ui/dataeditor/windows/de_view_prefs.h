@@ -18,3 +18,8 @@ struct de_view_prefs_t {
 // The one record of the process (the font defaults to an 8-point
 // fixed-pitch font on first use).
 de_view_prefs_t &de_view_prefs();
+
+// The string and value-label colours: the Data Editor preference
+// manager's values while it exists, else the record's.
+QRgb de_pref_string_colour();
+QRgb de_pref_value_label_colour();

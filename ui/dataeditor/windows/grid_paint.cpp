@@ -1,12 +1,11 @@
 // The cell window's painting: colours, headers, lines and cell backgrounds.
-#include "ui/dataeditor/windows/grid_paint.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/parse/varlist_parse.h"
+#include "ui/dataeditor/windows/grid_paint.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
@@ -138,8 +137,8 @@ void dataed_palette_to_grid(DataGrid *g)
     p.long_text = c.grey_text;
     p.header_shade = dataed_header_shade(dataed_high_contrast, c.cell_bg);
     if (QGuiApplication::instance()) {
-        p.string_text = de_view_prefs().string_color;
-        p.vlabel_text = de_view_prefs().value_label_color;
+        p.string_text = de_pref_string_colour();
+        p.vlabel_text = de_pref_value_label_colour();
     } else {
         const de_view_prefs_t defaults_only{};
         p.string_text = defaults_only.string_color;
