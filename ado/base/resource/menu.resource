@@ -177,9 +177,9 @@ POPUP_SEARCH_NET = Search &Net Resources
 
 # The Data Editor grid's value-label submenus and find options.
 TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL = Assign &Value from Value Label
-TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL_FMT = Assign &Value from Value Label '{0}'
+TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL_FMT = Assign &Value from Value Label {0}
 TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE = &Attach Value Label to Variable
-TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE_FMT = &Attach Value Label to Variable '{0}'
+TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE_FMT = &Attach Value Label to Variable {0}
 ITEM_NONE_BRACKETED = <none>
 TOOLS_ERROR_TOO_MANY_VALUES = too many values to list
 POPUP_MATCHES = &Matches Whole Cell

@@ -125,16 +125,16 @@ CDataView::CDataView(DataDocument *doc, QWidget *parent) : QWidget(parent), doc_
     busy_->setTextVisible(false);
     busy_->setFixedSize(16, 16);
     busy_->setContentsMargins(3, 3, 3, 3);
-    bar_->addWidget(busy_);
+    busy_item_ = bar_->addWidget(busy_);
     cancel_ = new QToolButton(bar_);
     cancel_->setObjectName(QStringLiteral("cmd%1").arg(DATAVIEW_CMD_CANCEL));
     cancel_->setText(QStringLiteral(" ") + text_of("ui_core", "BTN_CANCEL"));
     cancel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(cancel_, &QToolButton::clicked, this, [this] { command(DATAVIEW_CMD_CANCEL); });
-    bar_->addWidget(cancel_);
+    cancel_item_ = bar_->addWidget(cancel_);
     status_ = new QLabel(bar_);
     status_->setObjectName(QStringLiteral("cmd%1").arg(DATAVIEW_CMD_STATUS));
-    bar_->addWidget(status_);
+    status_item_ = bar_->addWidget(status_);
     bar_->hide();
     // The print commands, for the frame's menus and tool bar.
     const QString print_text = text_of("ui_core", "TB_FILE_PRINT");
@@ -264,22 +264,22 @@ void CDataView::updateCommands()
     DataGrid *g = grid();
     // The search status.
     if (!ready) {
-        status_->hide();
-        cancel_->hide();
-        busy_->hide();
+        status_item_->setVisible(false);
+        cancel_item_->setVisible(false);
+        busy_item_->setVisible(false);
     } else {
-        cancel_->setVisible(g->find_busy != 0);
-        busy_->setVisible(g->find_busy != 0);
+        cancel_item_->setVisible(g->find_busy != 0);
+        busy_item_->setVisible(g->find_busy != 0);
         if (g->find_result == 0) {
             status_->setText(QStringLiteral(" ") + text_of("ui_core", "FIND_LBL_NOT_FOUND"));
-            status_->show();
+            status_item_->setVisible(true);
         } else if (!g->find_option) {
-            status_->hide();
+            status_item_->setVisible(false);
             status_->setText(QString());
         } else {
             status_->setText(QStringLiteral(" ") + text_of("ui_core", last_direction_ ? "FIND_LBL_SEARCH_WRAPPED"
                                                                                       : "FIND_LBL_SEARCH_WRAPPED_BACKWARDS"));
-            status_->show();
+            status_item_->setVisible(true);
         }
     }
     // The options' marks.

@@ -72,6 +72,11 @@ public:
     QLabel *statusLabel() const { return status_; }
     QToolButton *cancelButton() const { return cancel_; }
     QProgressBar *busyIndicator() const { return busy_; }
+    // The bar's items of the status label, the Cancel button and the busy
+    // indicator (a bar's widget shows and hides through its item).
+    QAction *statusItem() const { return status_item_; }
+    QAction *cancelItem() const { return cancel_item_; }
+    QAction *busyItem() const { return busy_item_; }
     QMenu *optionsMenu() const { return options_; }
     QAction *printAction() const { return print_; }
     QAction *previewAction() const { return preview_; }
@@ -107,6 +112,7 @@ private:
     QProgressBar *busy_ = nullptr;
     QToolButton *cancel_ = nullptr;
     QLabel *status_ = nullptr;
+    QAction *status_item_ = nullptr, *cancel_item_ = nullptr, *busy_item_ = nullptr;
     QAction *print_ = nullptr;
     QAction *preview_ = nullptr;
     QTimer *idle_ = nullptr;
