@@ -66,7 +66,13 @@ QRgb half_white(QRgb c)
 
 int row_top(const DataGrid *g, int r) { return g->header_top + r * g->row_pitch; }
 int first_data_row(const DataGrid *g) { return g->header_top + g->row_pitch; }
-int ascent(const DataGrid *g) { return g->font ? QFontMetrics(*g->font).ascent() : g->text_height; }
+// The font's ascent, measured once per paint (and on a header's own paint).
+int paint_ascent = -1;
+int ascent(const DataGrid *g)
+{
+    if (paint_ascent >= 0) return paint_ascent;
+    return g->font ? QFontMetrics(*g->font).ascent() : g->text_height;
+}
 
 }  // namespace
 
@@ -239,12 +245,26 @@ void dataed_paint_grid(DataGrid *g, const QRect &update)
     const dataed_colour_set &c = dataed_colours;
     const int w = g->client_width, h = g->client_height;
     const int data_top = first_data_row(g);
-    // The area no cell covers (a partial last row, right of the last column).
-    fill(p, update.left(), update.top(), update.right() + 1, update.bottom() + 1, g->palette.cell_bg);
-    // 3. The observation-number column and the header row, the header row's gradient.
-    fill(p, 0, data_top, g->rowhead_width + 1, h, c.header_bg);
-    fill(p, 0, g->header_top, w, data_top, c.header_bg);
-    gradient(p, 0, g->header_top, w, data_top, qRgb(0xF8, 0xF8, 0xFF), c.header_bg);
+    // The areas no cell covers: right of the last column shown, below the
+    // last row shown.
+    const int cells_right = g->col_right[std::clamp(g->visible_cols, 0, DATAED_VISIBLE_COLS_MAX)] + 1;
+    const int cells_bottom = data_top + g->visible_rows * g->row_pitch;
+    fill(p, std::max(cells_right, update.left()), update.top(), update.right() + 1, update.bottom() + 1,
+         g->palette.cell_bg);
+    fill(p, update.left(), std::max(cells_bottom, update.top()), update.right() + 1, update.bottom() + 1,
+         g->palette.cell_bg);
+    paint_ascent = ascent(g);
+    // 3. The observation-number column and the header row with its
+    // gradient, where the row and column headers drawn next do not cover
+    // them: below the last row, the corner and right of the last variable.
+    fill(p, 0, std::max(cells_bottom - 1, data_top), g->rowhead_width + 1, h, c.header_bg);
+    int covered = 0;
+    while (covered < g->visible_cols && covered < DATAED_VISIBLE_COLS_MAX &&
+           dataed_col_var(g, (int64_t)g->left_col + covered) > 0)
+        ++covered;
+    const int tail = covered > 0 ? g->col_right[covered] + 1 : 0;
+    gradient(p, 0, g->header_top, g->col_right[0] + 1, data_top, qRgb(0xF8, 0xF8, 0xFF), c.header_bg);
+    gradient(p, tail, g->header_top, w, data_top, qRgb(0xF8, 0xF8, 0xFF), c.header_bg);
     // 4.
     p->setPen(QColor(c.header_bg));
     p->drawLine(0, g->header_top, 0, h - 1);
@@ -268,4 +288,5 @@ void dataed_paint_grid(DataGrid *g, const QRect &update)
     while (r1 >= r0 && row_top(g, r1) > update.bottom()) --r1;
     for (int j = r0; j <= r1; ++j)
         for (int i = c0; i <= c1; ++i) dataed_paint_cell(g, i, j);
+    paint_ascent = -1;
 }

@@ -552,7 +552,8 @@ void dataed_windows_focus(DataGrid *g)
 
 void dataed_windows_repaint(DataGrid *g)
 {
-    if (GridCellsWidget *c = cells_of(g)) c->update();
+    // The cells only: the scroll bars repaint themselves when they change.
+    if (GridCellsWidget *c = cells_of(g)) c->update(QRect(QPoint(0, 0), c->cellArea()));
 }
 
 // ---- the outer window ----
@@ -792,7 +793,7 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
     if (!back_.isNull()) {
         {
             QPainter bp(&back_);
-            bp.setClipRect(update);
+            if (update != area) bp.setClipRect(update);
             g->hdc = &bp;
             dataed_paint_grid(g, update);
             g->hdc = old;
@@ -801,7 +802,7 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
         p.drawImage(update.topLeft(), back_, update);
     } else {
         QPainter p(this);
-        p.setClipRect(update);
+        if (update != area) p.setClipRect(update);
         g->hdc = &p;
         dataed_paint_grid(g, update);
         g->hdc = old;
