@@ -200,6 +200,7 @@ private slots:
     void cleanup();
     void paletteForms();
     void headersAndFrames();
+    void themeChangeRepaints();
     void rowNumbersStayRightAligned();
     void doubleBuffer();
     void typingAndF2();
@@ -343,6 +344,33 @@ void GridWindowsTest::headersAndFrames()
     QCOMPARE(back.pixel(g->col_right[0] + 2, cell_top + 3), g->palette.sel_bg);
     g->editing = 0;
     g->edit_dirty = 0;
+}
+
+// A palette change (the system's theme) rebuilds the colours and the
+// cells repaint with them.
+void GridWindowsTest::themeChangeRepaints()
+{
+    QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}}, 3));
+    windows v;
+    QVERIFY(v.open());
+    DataGrid *g = v.g;
+    const QPalette old = QApplication::palette();
+    QPalette dark_pal = old;
+    dark_pal.setColor(QPalette::Base, QColor(0, 0, 0));
+    dark_pal.setColor(QPalette::Text, QColor(255, 255, 255));
+    dataed_high_contrast = true;
+    QApplication::setPalette(dark_pal);
+    QCoreApplication::processEvents();
+    QCOMPARE(g->palette.cell_bg, qRgb(0, 0, 0));
+    QCOMPARE(dataed_colours.header_bg, qRgb(0x28, 0x28, 0x28));
+    QCOMPARE(gui_data_editor_base_colour(), qRgb(0x28, 0x28, 0x28));
+    const QImage img = v.shot();
+    const int cell_top = g->header_top + 2 * g->row_pitch;
+    QCOMPARE(img.pixel(g->col_right[0] + 4, cell_top + 2), qRgb(0, 0, 0));
+    dataed_high_contrast = false;
+    QApplication::setPalette(old);
+    QCoreApplication::processEvents();
+    QCOMPARE(dataed_colours.header_bg, qRgb(0xF0, 0xF0, 0xF0));
 }
 
 // The right edge of row numbers is the same for 9 rows and for 10.
@@ -987,6 +1015,17 @@ void GridWindowsTest::findBar()
     QTest::keyClick(view->findBox(), Qt::Key_Escape);
     QVERIFY(!view->findBar()->isVisible());
     QCOMPARE(view->gridWindow()->height(), full);
+    // F3 at the grid: the bar again and the next match; Shift+F3 backwards.
+    view->findBox()->setText("needle");
+    dataed_goto_obs(g, 5);
+    QTest::keyClick(view->gridWindow(), Qt::Key_F3);
+    QVERIFY(view->findBar()->isVisible());
+    QCOMPARE(g->cur_row, (int64_t)3);
+    QCOMPARE(view->lastDirection(), 1);
+    QTest::keyClick(view->gridWindow(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(view->lastDirection(), 0);
+    QCOMPARE(g->cur_row, (int64_t)3);
+    view->command(DATAVIEW_CMD_CLOSE);
     // Focus given to the view goes on to the grid's outer window.
     view->setFocus();
     QCoreApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/grid_text.h"
+#include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/de_view_prefs.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_paint.h"
@@ -373,7 +374,12 @@ int dataed_frame_keydown(DataGrid *g, int key, bool shift, bool ctrl)
         start_editing(g, true);
     } else if (key == Qt::Key_F3) {
         // 5.
-        if (dataed_windows.find_again) dataed_windows.find_again(g, shift ? 0 : 1);
+        // The document's Find Next or Previous: the active view's find bar.
+        if (dataed_windows.find_again) {
+            dataed_windows.find_again(g, shift ? 0 : 1);
+        } else if (CDataView *view = dataed_active_view(); view && view->grid() == g) {
+            view->showFindAndSearch(shift ? 0 : 1);
+        }
     } else if (!dataed_nav_key(g, key, shift, ctrl)) {
         // 6.
         return 0;
