@@ -218,6 +218,7 @@ private slots:
     void attachSubmenu();
     void hideLabelsAndFilters();
     void editorMenu();
+    void outerCommands();
     void findBar();
     void findOptionsAndPrint();
 };
@@ -966,6 +967,64 @@ void GridWindowsTest::editorMenu()
     QCOMPARE(ed->text(), QString());
     QCOMPARE(QString(g->shown_text), QString());
     QVERIFY(!dataed_mouse.menu_up);
+}
+
+// The outer window's commands: the font dialog (fixed pitch) re-lays the
+// grid out in the chosen font; the value-label manager only while the
+// kernel is idle; the preferences on the Data Editor's page; a full ring
+// takes no part of a label values line.
+void GridWindowsTest::outerCommands()
+{
+    QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}}, 3));
+    vlab_set *s = vlab_new_empty("lab1");
+    QVERIFY(s && vlab_put(s, 0, 1, "one"));
+    windows v;
+    QVERIFY(v.open());
+    DataGrid *g = v.g;
+    const QFont keep = de_view_prefs().grid_font;
+    const int height_before = g->text_height;
+    auto *old_dialog = dataed_font_dialog;
+    dataed_font_dialog = [](QFont *f, QWidget *) {
+        f->setPixelSize(26);
+        return true;
+    };
+    v.w->command(DATAED_CMD_FONT);
+    QCOMPARE(de_view_prefs().grid_font.pixelSize(), 26);
+    QVERIFY(g->logfont == &de_view_prefs().grid_font);
+    QVERIFY(g->text_height > height_before + 8);
+    QCOMPARE(v.w->editor()->font().pixelSize(), 26);
+    QCOMPARE(g->visible_rows, v.w->cells()->cellArea().height() / g->row_pitch);
+    dataed_font_dialog = [](QFont *, QWidget *) { return false; };
+    const int height_now = g->text_height;
+    v.w->command(DATAED_CMD_FONT);
+    QCOMPARE(g->text_height, height_now);
+    dataed_font_dialog = old_dialog;
+    de_view_prefs().grid_font = keep;
+    static int managers = 0, page = -1;
+    managers = 0;
+    dataed_actions.value_label_manager = [](DataGrid *) { ++managers; };
+    dataed_actions.general_preferences = [](int p) {
+        page = p;
+        return 0;
+    };
+    interp.busy = 1;
+    v.w->command(DATAED_CMD_MANAGE_LABELS);
+    QCOMPARE(managers, 0);
+    interp.busy = 0;
+    v.w->command(DATAED_CMD_MANAGE_LABELS);
+    QCOMPARE(managers, 1);
+    v.w->command(DATAED_CMD_PREFERENCES);
+    QCOMPARE(page, 2);
+    // A ring too small for the whole line: a beep and nothing queued.
+    kbd_ring_release();
+    QVERIFY(kbd_ring_setup(16) == 0);
+    QMenu m;
+    QMenu *sub = dataed_attach_label_menu(g, &m);
+    const int beeps = kbd_ring.beeps;
+    dataed_grid_menu_chosen(g, v.w.get(), sub->actions().at(1));
+    QCOMPARE(kbd_ring.beeps, beeps + 1);
+    QCOMPARE(kbd_ring_count(), (int64_t)0);
+    nobj_free_kind(VLAB_KIND);
 }
 
 // The find bar: hidden at first; shown it shortens the grid window; Enter
