@@ -631,6 +631,21 @@ void GridWindowsTest::wheelAndScrollBars()
     QCOMPARE(g->top_row, (int64_t)1);
     QCOMPARE(vb->value(), 1);
     QCOMPARE(v.w->cells()->hbar()->maximum(), std::max(1, 2 + g->visible_cols - 1 - g->visible_cols + 1));
+    // Over two million rows a Page Down moves the bar's value but not its
+    // thumb on the screen.
+    QVERIFY(make_dataset({{"a", ST_DOUBLE, "%9.0g"}}, 2000000));
+    windows big;
+    QVERIFY(big.open(1, 600, 300));
+    auto *bar = static_cast<GridScrollBar *>(big.w->cells()->vbar());
+    big.w->cells()->repaint();
+    const QRect thumb = bar->thumbRect();
+    const int before = bar->value();
+    big.key(Qt::Key_PageDown);
+    QVERIFY(bar->value() > before);
+    QCOMPARE(bar->value(), (int)big.g->vscroll_pos);
+    QCOMPARE(bar->thumbRect(), thumb);
+    big.key(Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(bar->thumbRect() != thumb);
 }
 
 // Dragging below the cells scrolls every 100 ms, every 10 ms when more than

@@ -31,6 +31,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -727,11 +729,32 @@ void GridFrameWidget::command(int id)
     }
 }
 
+// ---- the scroll bars ----
+
+QRect GridScrollBar::thumbRect() const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+}
+
+void GridScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderValueChange && !painted_.isNull() && thumbRect() == painted_) return;
+    QScrollBar::sliderChange(change);
+}
+
+void GridScrollBar::paintEvent(QPaintEvent *e)
+{
+    painted_ = thumbRect();
+    QScrollBar::paintEvent(e);
+}
+
 // ---- the cell window ----
 
 GridCellsWidget::GridCellsWidget(DataGrid *g, GridFrameWidget *frame)
-    : QWidget(frame), grid_(g), frame_(frame), vbar_(new QScrollBar(Qt::Vertical, this)),
-      hbar_(new QScrollBar(Qt::Horizontal, this)), timer_(new QTimer(this))
+    : QWidget(frame), grid_(g), frame_(frame), vbar_(new GridScrollBar(Qt::Vertical, this)),
+      hbar_(new GridScrollBar(Qt::Horizontal, this)), timer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("KorvaEdHwnd"));
     setAttribute(Qt::WA_OpaquePaintEvent);

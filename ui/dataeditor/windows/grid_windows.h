@@ -11,11 +11,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPoint>
+#include <QScrollBar>
 #include <QWidget>
 
 struct DataGrid;
 class QMenu;
-class QScrollBar;
 class QTimer;
 class GridCellsWidget;
 class GridCellEdit;
@@ -71,6 +71,24 @@ void dataed_scrollbars(DataGrid *g);
 // A scroll request: horizontal or vertical, with a QAbstractSlider action
 // code; for the thumb, pos is the track position.
 void dataed_scroll(DataGrid *g, bool vertical, int action, int pos);
+
+// A scroll bar of the cell window: a new position repaints it only when
+// its thumb moves on the screen (over millions of rows a page is less
+// than a pixel of the track).
+class GridScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    GridScrollBar(Qt::Orientation o, QWidget *parent) : QScrollBar(o, parent) {}
+    // The thumb's rectangle for the bar's present value.
+    QRect thumbRect() const;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QRect painted_;
+};
 
 // The outer window.
 class GridFrameWidget : public QWidget {
