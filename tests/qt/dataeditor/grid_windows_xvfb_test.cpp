@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QtTest>
@@ -188,6 +189,21 @@ void GridWindowsXvfbTest::gridInAWindow()
             changed = img.pixel(x, y) != after.pixel(x, y);
     QVERIFY(changed);
     main.grab().save("/tmp/shots/grid_window_main.png");
+    // The find bar at the bottom: the grid gives up the bar's height.
+    const int full = w->height();
+    view->showFind();
+    QTRY_VERIFY(view->findBar()->isVisible());
+    QCOMPARE(w->height(), full - view->findBar()->height());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->findBox()));
+    QTest::keyClicks(view->findBox(), "Pacer");
+    QTest::keyClick(view->findBox(), Qt::Key_Return);
+    QCOMPARE(g->cur_col, 2);
+    QCOMPARE(g->cur_row, (int64_t)4);
+    const QImage found = main.grab().toImage();
+    found.save("/tmp/shots/grid_window_find.png");
+    // The corner between the scroll bars takes the window's colour.
+    const QPoint corner = w->cells()->mapTo(&main, QPoint(w->cells()->width() - 2, w->cells()->height() - 2));
+    QCOMPARE(QColor(found.pixel(corner * found.devicePixelRatio())), w->cells()->palette().window().color());
     main.setCentralWidget(nullptr);
     delete view;
 }

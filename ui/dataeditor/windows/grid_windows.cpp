@@ -811,6 +811,9 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
 {
     DataGrid *g = grid_;
     const QRect area(QPoint(0, 0), cellArea());
+    // The corner between the two bars.
+    const QRect corner(area.width(), area.height(), width() - area.width(), height() - area.height());
+    if (e->rect().intersects(corner)) QPainter(this).fillRect(corner, palette().window());
     const QRect update = e->rect().intersected(area);
     if (update.isEmpty()) return;
     if (gui_prefs.doublebuffer) {
