@@ -111,9 +111,11 @@ void attach_label(DataGrid *g, QAction *a)
 {
     const int32_t v = cur_var(g);
     if (v <= 0) return;
-    std::string set = a->text().toUtf8().toStdString();
-    if (QString::fromUtf8(set.c_str()) == menu_key("ITEM_NONE_BRACKETED")) set = ".";
-    const std::string line = std::string("label values ") + var_name(v) + " " + set;
+    // "<none>" detaches: the set's name becomes ".".
+    const QString text = a->text();
+    const std::string set = text == menu_key("ITEM_NONE_BRACKETED") ? std::string(1, '.') : text.toUtf8().toStdString();
+    std::string line = "label values ";
+    line.append(var_name(v)).append(1, ' ').append(set);
     // The line and its carriage return go in whole: a line cut short would
     // join the user's next one.
     if (kbd_ring_free() < (int64_t)line.size() + 1) {
