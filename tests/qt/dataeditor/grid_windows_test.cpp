@@ -824,6 +824,22 @@ void GridWindowsTest::rightClickSelection()
     QCOMPARE(g->sel->cb.kind(g->sel), (int32_t)GSEL_CELL);
     QCOMPARE(g->cur_col, 3);
     QCOMPARE(g->cur_row, (int64_t)5);
+    // Whole columns: a press on another column's header selects that
+    // column, one on a selected column's header keeps the selection.
+    g->sel->cb.set(g->sel, GSEL_COLUMNS, 1, 1, 2, 6);
+    const int header_y = g->header_top + 2;
+    QTest::mousePress(c, Qt::RightButton, Qt::NoModifier, QPoint(v.cell(2, 1).x(), header_y));
+    QCOMPARE(g->sel->cb.kind(g->sel), (int32_t)GSEL_COLUMNS);
+    QCOMPARE(g->sel->first_col, (int64_t)1);
+    QCOMPARE(g->sel->last_col, (int64_t)2);
+    QTest::mousePress(c, Qt::RightButton, Qt::NoModifier, QPoint(v.cell(3, 1).x(), header_y));
+    QCOMPARE(g->sel->cb.kind(g->sel), (int32_t)GSEL_COLUMNS);
+    QCOMPARE(g->sel->first_col, (int64_t)3);
+    QCOMPARE(g->sel->last_col, (int64_t)3);
+    // Whole columns and a press in the observation numbers: the row is selected.
+    QTest::mousePress(c, Qt::RightButton, Qt::NoModifier, QPoint(2, v.cell(1, 4).y()));
+    QCOMPARE(g->sel->cb.kind(g->sel), (int32_t)GSEL_ROWS);
+    QCOMPARE(g->sel->first_row, (int64_t)4);
 }
 
 // The assign submenu: 100 entries listed with the current value checked,

@@ -267,7 +267,8 @@ void dataed_grid_menu(DataGrid *g, GridFrameWidget *frame, QWidget *window, cons
     const bool in_header = p.y() >= g->header_top && p.y() < g->header_top + g->row_pitch;
     bool move = kind == GSEL_CELL || (kind == GSEL_COLUMNS && in_numbers) || (kind == GSEL_ROWS && in_header);
     int i = 0, j = 0;
-    if (!move && !in_numbers && !in_header && dataed_hit_test(g, p.x(), p.y(), &i, &j)) {
+    // The cell under the press (a header's press counts as the cell below it).
+    if (!move && dataed_hit_test(g, p.x(), p.y(), &i, &j)) {
         const int64_t c = (int64_t)g->left_col + i - 1, r = g->top_row + j - 1;
         gsel_rect_t rect;
         g->sel->cb.rect(&rect, g->sel);
