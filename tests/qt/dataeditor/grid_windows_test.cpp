@@ -525,6 +525,21 @@ void GridWindowsTest::arrowAfterCommitWaits()
     v.key(Qt::Key_Down);
     QCOMPARE(g->cur_row, (int64_t)2);
     QVERIFY(ring_lines().empty());
+    // Shift+Tab and Shift+Enter enter a typed value too (it would be lost
+    // with the move), and their moves wait as well.
+    v.type("8");
+    v.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(g->cur_col, 2);
+    QCOMPARE(g->pending_top, 0);
+    QVERIFY(run_lines(g));
+    QCOMPARE(dsa_get_double(dsa_sys.cur, 2, 2), 8.0);
+    QCOMPARE(g->cur_col, 1);
+    v.type("9");
+    v.key(Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(g->cur_row, (int64_t)2);
+    QVERIFY(run_lines(g));
+    QCOMPARE(g->cur_row, (int64_t)1);
+    QCOMPARE(dsa_get_double(dsa_sys.cur, 1, 2), 9.0);
 }
 
 // Delete over columns drops through the frame's action when it allows
