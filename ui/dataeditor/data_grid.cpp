@@ -26,6 +26,7 @@
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/grid_print.h"
 #include "ui/dataeditor/grid_text.h"
+#include "ui/dataeditor/windows/grid_windows.h"
 
 dataed_frame_hooks dataed_frame;
 
@@ -561,7 +562,7 @@ bool dataed_submit(DataGrid *g, const char *command)
     return true;
 }
 
-void dataed_focus(DataGrid *g) { (void)g; }
+void dataed_focus(DataGrid *g) { dataed_windows_focus(g); }
 
 void dataed_apply_font(DataGrid *g)
 {

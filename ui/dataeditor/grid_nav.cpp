@@ -12,6 +12,7 @@
 #include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_text.h"
+#include "ui/dataeditor/windows/grid_windows.h"
 
 namespace {
 
@@ -516,10 +517,8 @@ void dataed_invalidate_change(DataGrid *g)
 
 void dataed_show_editor(DataGrid *g, int on)
 {
-    // The in-cell editor is a window of the frame; without one there is
-    // nothing to place, and its place is computed when it exists.
-    (void)g;
-    (void)on;
+    // Without windows (a grid laid out headless) there is no editor to place.
+    dataed_windows_show_editor(g, on);
 }
 
 void dataed_place_editor(DataGrid *g)

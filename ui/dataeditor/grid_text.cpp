@@ -18,7 +18,7 @@
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
-#include "ui/dataeditor/de_prefs.h"
+#include "ui/dataeditor/windows/grid_paint.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QFontMetrics>
@@ -368,17 +368,8 @@ const char *dataed_edit_text(DataGrid *g, int64_t c, int64_t r)
 
 void dataed_palette_setup(DataGrid *g)
 {
-    QPalette pal;
-    if (QGuiApplication::instance()) pal = QGuiApplication::palette();
-    grid_palette &p = g->palette;
-    p.cell_bg = pal.color(QPalette::Base).rgb();
-    p.num_text = pal.color(QPalette::Text).rgb();
-    p.sel_bg = pal.color(QPalette::Highlight).lighter(160).rgb();
-    p.sel_text = pal.color(QPalette::Text).rgb();
-    p.long_text = pal.color(QPalette::Disabled, QPalette::Text).rgb();
-    p.header_shade = qRgb(0xF0, 0xF0, 0xF0);
-    // Strings and value labels in the Data Editor preferences' colours.
-    de_prefs_apply_colours(g);
+    dataed_palette();
+    dataed_palette_to_grid(g);
 }
 
 QRgb dataed_col_text_colour(DataGrid *g, int screen_col)
@@ -401,16 +392,11 @@ void dataed_paint_cell(DataGrid *g, int i, int j)
     const int64_t r = g->top_row + j - 1;
     const int left = g->col_right[i - 1] + 1;
     const int right = g->col_right[i];
-    const int top = g->header_top + j * g->row_pitch;
     if (g->font) pt->setFont(*g->font);
     const bool selected = g->sel->cb.cell_selected(g->sel, r, c);
     const bool current = c == g->cur_col && r == g->cur_row;
     const bool plain = !selected || current;
-    pt->fillRect(left, top, right - left + 1, g->row_height, QColor(plain ? g->palette.cell_bg : g->palette.sel_bg));
-    if (current) {
-        pt->setPen(QColor(g->palette.num_text));
-        pt->drawRect(left, top, right - left - 1, g->row_height - 1);
-    }
+    dataed_paint_cell_back(g, i, j, selected);
     grid_cell_look look;
     if (!dataed_screen_text(g, c, r, &look)) return;
     QRgb colour = g->palette.num_text;

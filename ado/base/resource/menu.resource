@@ -200,3 +200,12 @@ POPUP_SHOW_SELECTED_VARS = S&how Selected Variables
 POPUP_SHOW_ALL_VARS = Show &All Variables
 POPUP_RESET_DATASET_ORDER = &Reset Dataset Order
 POPUP_APPLY_MODIFIED_DATASET_ORDER = A&pply Modified Dataset Order
+# The Data Editor grid's value-label submenus and find options.
+TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL = Assign &Value from Value Label
+TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL_FMT = Assign &Value from Value Label {0}
+TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE = &Attach Value Label to Variable
+TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE_FMT = &Attach Value Label to Variable {0}
+ITEM_NONE_BRACKETED = <none>
+TOOLS_ERROR_TOO_MANY_VALUES = too many values to list
+POPUP_MATCHES = &Matches Whole Cell
+POPUP_IGNORE_DIACRITIC_MARKS = &Ignore Diacritic Marks

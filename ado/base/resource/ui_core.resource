@@ -148,3 +148,12 @@ TB_SNAPSHOT_ADD = Save a snapshot
 TB_SNAPSHOT_RELABEL = Change the label
 TB_SNAPSHOT_RESTORE = Restore the snapshot
 TB_SNAPSHOT_REMOVE = Remove snapshots
+# The Data Editor's find bar and print commands.
+LBL_CLOSE = Close
+LBL_FIND = Find
+DATA_EDITOR_FIND_CONFIGURE = Find options
+FIND_LBL_NOT_FOUND = Not found
+FIND_LBL_SEARCH_WRAPPED = Reached the end, continued from the top
+FIND_LBL_SEARCH_WRAPPED_BACKWARDS = Reached the top, continued from the end
+TB_FILE_PRINT = Print
+BTN_CANCEL = Cancel
