@@ -21,6 +21,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #include "platform/paths.h"
 #include "tests/unit/dialogs/life/dlg_life_fixture.h"
+#include "tests/unit/interp/err_capture.h"
 
 namespace {
 
@@ -491,6 +492,30 @@ TEST_F(EditButton, DirectoryOneOpensTheFolderChooser)
     std::string now;
     ASSERT_EQ(plat_getcwd(now), 0);
     EXPECT_EQ(now, cwd);
+}
+
+TEST_F(EditButton, SetpathNeedsAPathAFieldAndAValue)
+{
+    write("np.dlg", "VERSION 14.0\nPOSITION . . 400 200\nOK ok1\nDIALOG main\nBEGIN\n"
+                    "  BROWSE f 10 10 200 ., label(Browse)\nEND\n");
+    ASSERT_EQ(run("_dialog create np"), 0);
+    ctrlinfo ci;
+    ci.cck = obj("np_dlg.main.f");
+    interp.debug = 1;
+    const struct {
+        const char *path;
+        const char *note;
+    } rows[] = {
+        {nullptr, "browse_setpath path not found"},
+        {"/x", "browse_setpath edit_win not found"},   // the dialog has no windows
+    };
+    for (const auto &r : rows) {
+        err_capture cap;
+        EXPECT_EQ(browse_setpath(&ci, r.path), 111);
+        EXPECT_NE(cap.text().find(r.note), std::string::npos) << cap.text();
+    }
+    interp.debug = 0;
+    EXPECT_EQ(str("np_dlg.main.f.value"), "");
 }
 
 TEST_F(EditButton, StandAloneChooserFillsTheRequest)
