@@ -494,6 +494,19 @@ TEST_F(EditButton, DirectoryOneOpensTheFolderChooser)
     EXPECT_EQ(now, cwd);
 }
 
+TEST_F(EditButton, ExpFieldsTakeTheirTextInTheField)
+{
+    show("ex", "EXP e 10 10 300 ., label(Create...)");
+    cls_item *c = obj("ex_dlg.main.e");
+    EXPECT_EQ(eb_host::of(c, "cwnd").req.kind, DLG_CHILD_PUSHBUTTON);
+    EXPECT_EQ(eb_host::of(c, "cwnd2").req.width, 300 - 80 - 1);
+    ASSERT_EQ(run(".ex_dlg.main.e.setvalue price > 100"), 0);
+    EXPECT_EQ(eb_host::of(c, "cwnd2").text, "price > 100");
+    EXPECT_EQ(eb_host::of(c, "cwnd").text, "Create...");
+    type(c, "mpg < 20");
+    EXPECT_EQ(str("ex_dlg.main.e.value"), "mpg < 20");
+}
+
 TEST_F(EditButton, SetpathNeedsAPathAFieldAndAValue)
 {
     write("np.dlg", "VERSION 14.0\nPOSITION . . 400 200\nOK ok1\nDIALOG main\nBEGIN\n"
