@@ -4,6 +4,8 @@
 #pragma once
 #include <jni.h>
 
+struct file_chooser_request;
+
 // Registers the natives of every toolkit class in order; 0, or 5100 after
 // the first class that is missing or does not declare one of its natives
 // (its stack trace printed). Later classes then stay unregistered.
@@ -43,5 +45,9 @@ struct jni_hooks {
     // as 0xRRGGBB. Set by the desktop's main window; null: 0 and -1.
     int (*window_geometry)(int which);
     int (*window_bg)();
+    // UITools.krFileDialog: hands the request to the main window, which
+    // shows the kernel's stand-alone file chooser; true when files were
+    // chosen. Set by the desktop's main window; null: no file chosen.
+    bool (*file_chooser)(file_chooser_request *req);
 };
 extern jni_hooks jni_hook;

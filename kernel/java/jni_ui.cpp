@@ -3,11 +3,15 @@
 // dialogs, the Viewer, the main window's geometry and the file chooser
 // answer through the hooks the desktop sets, and as absent windows do
 // without them (nothing, 0, -1, no file chosen); a dialog opens through the
-// dialogs' entry by name.
+// dialogs' entry by name, and files are chosen in the kernel's own chooser
+// through the main window.
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/java/file_chooser_request.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/interp/core/host_services.h"
@@ -73,13 +77,49 @@ jint JNICALL ui_window_y(JNIEnv *, jclass) { return window_geometry(1); }
 jint JNICALL ui_window_cx(JNIEnv *, jclass) { return window_geometry(2); }
 jint JNICALL ui_window_cy(JNIEnv *, jclass) { return window_geometry(3); }
 
-jobjectArray JNICALL ui_file_dialog(JNIEnv *env, jclass, jstring cls, jstring title, jstring folder, jstring filter,
-                                    jboolean, jboolean)
+// Copies a text into a fixed field, cut at a character boundary.
+void put_field(char *dst, size_t size, const char *text)
 {
-    if (!cls || !title || !folder || !filter)
+    size_t n = std::strlen(text);
+    if (n >= size) {
+        n = size - 1;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(dst, text, n);
+    dst[n] = '\0';
+}
+
+// The chooser is the kernel's own, shown by the main window; its title is
+// the chooser's Open or Save As. Without a main window, or when the user
+// cancels, no path.
+jobjectArray JNICALL ui_file_dialog(JNIEnv *env, jclass, jstring cls, jstring title, jstring jfolder,
+                                    jstring jfilter, jboolean save, jboolean multiple)
+{
+    if (!cls || !title || !jfolder || !jfilter)
         return nullptr;
-    // No chooser can be shown: as when the user cancels, no path.
-    return jni_new_string_array(env, 0);
+    if (!jni_hook.file_chooser)
+        return jni_new_string_array(env, 0);
+    jni_text folder(env, jfolder), filter(env, jfilter);
+    auto req = std::make_unique<file_chooser_request>();
+    put_field(req->initial_dir, sizeof req->initial_dir, folder ? folder.get() : "");
+    put_field(req->filter, sizeof req->filter, filter ? filter.get() : "");
+    req->save = save ? 1 : 0;
+    req->multiselect = multiple ? 1 : 0;
+    req->count = 0;
+    if (!jni_hook.file_chooser(req.get()) || req->count <= 0)
+        return jni_new_string_array(env, 0);
+    jobjectArray out = jni_new_string_array(env, req->count);
+    if (!out)
+        return nullptr;
+    for (int k = 0; k < req->count; ++k) {
+        jstring s = jni_new_string(env, req->results[k]);
+        if (!s)
+            return nullptr;
+        env->SetObjectArrayElement(out, k, s);
+        env->DeleteLocalRef(s);
+    }
+    return out;
 }
 
 const JNINativeMethod natives[] = {

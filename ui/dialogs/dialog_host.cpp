@@ -23,6 +23,7 @@
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
+#include "ui/dialogs/dialog_choosers.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/mainframe/main_frame.h"
@@ -196,6 +197,8 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
         l->setAlignment(alignment_of(req->flags) | Qt::AlignTop);
         return l;
     }
+    case DLG_CHILD_SWATCH:
+        return new DialogSwatch(parent);
     case DLG_CHILD_SPACER:
     default: {
         auto *s = new QWidget(parent);
@@ -710,4 +713,5 @@ void dialog_host_install()
     dlg_host.set_buddy = set_buddy;
     dlg_host.set_range = set_range;
     dlg_host.invalidate = invalidate;
+    dialog_choosers_install();
 }

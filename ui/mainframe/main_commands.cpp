@@ -17,6 +17,7 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/java/file_chooser_request.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/java/jvm.h"
 #include "kernel/output/output_state.h"
@@ -192,9 +193,6 @@ long main_java_request(int code, const main_java_record *r)
     case 4:
         help_show_topic(r->first ? r->first : "");
         return 1;
-    case 5:
-        main_java_file_chooser(r);
-        return 1;
     default:
         return 0;
     }
@@ -206,6 +204,8 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
     if (ksettings.kernel_progress > 18) {
         switch (id) {
         case CMD_JAVA_REQUEST:
+            if (code == 5)
+                return main_java_file_chooser(reinterpret_cast<file_chooser_request *>(param)) ? 1 : 0;
             return main_java_request(code, reinterpret_cast<const main_java_record *>(param));
         case CMD_WINDOW_COMMAND: activate_pane(GUI_PANE_COMMAND); break;
         case CMD_WINDOW_REVIEW: activate_pane(GUI_PANE_REVIEW); break;
@@ -375,6 +375,9 @@ void main_commands_install()
     host.main_title = frame_title;
     jni_hook.window_geometry = frame_geometry;
     jni_hook.window_bg = frame_background;
+    jni_hook.file_chooser = [](file_chooser_request *req) {
+        return main_frame_command(CMD_JAVA_REQUEST, 5, reinterpret_cast<intptr_t>(req)) != 0;
+    };
 }
 
 void main_commands_remove()
@@ -387,4 +390,5 @@ void main_commands_remove()
     host.main_title = nullptr;
     jni_hook.window_geometry = nullptr;
     jni_hook.window_bg = nullptr;
+    jni_hook.file_chooser = nullptr;
 }

@@ -29,7 +29,8 @@ long main_frame_command(int id, int code = 0, intptr_t param = 0, const QString 
 
 // The requests of the Java UI natives: 1 open a dialog by name (raised and
 // focused), 2 and 3 print the text in the result or error style, 4 a help
-// topic, 5 the file chooser; an unknown code is ignored (0).
+// topic; an unknown code is ignored (0). The file chooser (code 5) takes a
+// file_chooser_request as its parameter and is routed by main_frame_command.
 long main_java_request(int code, const main_java_record *record);
 
 // The window layer's commands that need a window (app_link.window_command).

@@ -9,6 +9,8 @@
 #include <QSessionManager>
 #include <QTabWidget>
 
+#include "kernel/dialogs/controls/dlg_browse.h"
+#include "kernel/dialogs/dlg_host.h"
 #include "kernel/interp/settings/gui_prefs.h"
 // Qt's "slots" keyword would rename a field of the text tables.
 #pragma push_macro("slots")
@@ -348,7 +350,14 @@ void main_print_window(QWidget *window, int flag)
         textwin_print_contents(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
 }
 
-void main_java_file_chooser(const main_java_record *record) { (void)record; }
+bool main_java_file_chooser(file_chooser_request *req)
+{
+    if (!req)
+        return false;
+    if (!req->owner)
+        req->owner = dlg_main_window();
+    return dlg_file_chooser(req);
+}
 
 bool main_recent_entry(bool datasets, int index, std::string *path)
 {

@@ -14,6 +14,7 @@
 class QDockWidget;
 class QMenu;
 struct main_java_record;
+struct file_chooser_request;
 
 // The handles of the last built lists: an item's id minus its list's first
 // id (less one for the lists that begin with a new-window item) selects
@@ -56,9 +57,10 @@ bool main_print_list_item(int id);
 // window). A graph window would get its print command; none exist yet.
 void main_print_window(QWidget *window, int flag);
 
-// The Java file chooser of command 107; no chooser opens until the Java
-// dialogs exist.
-void main_java_file_chooser(const main_java_record *record);
+// The Java bridge's file chooser (command 107, code 5): the kernel's
+// stand-alone chooser over the main window for the request; true when
+// files were chosen.
+bool main_java_file_chooser(file_chooser_request *req);
 
 // Entry index of the recent-files (datasets: the recent-datasets) list into
 // path; false outside the list.

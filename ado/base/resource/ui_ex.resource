@@ -429,3 +429,4 @@ SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS_FMT = Remove the {0} selected snapshots
 SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS = Removed snapshots cannot be restored.
 BTN_RESTORE = Restore
 BTN_REMOVE = Remove
+# The file types of file fields in dialogs

@@ -454,7 +454,10 @@ int with_window(int (*routine)(dlg_window, int), bool combo)
     cls_item *control = cls.context;
     if (!text_kind(control, combo))
         return 0;   // the control's own program (a list, a number) is not a text routine
-    return routine(dlg_live_window(control, "cwnd"), max_of(control));
+    // A field with a button beside it keeps its text in the field (cwnd2).
+    const int kind = dlg_ctl_classname(control);
+    const char *window = kind == DLG_KIND_BROWSE || kind == DLG_KIND_EXP ? "cwnd2" : "cwnd";
+    return routine(dlg_live_window(control, window), max_of(control));
 }
 
 int member_setvalue() { return with_window(dlg_text_setvalue, false); }

@@ -27,6 +27,8 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/dialogs/dlg_host.h"
+#include "kernel/java/file_chooser_request.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/programs/store/program_lookup.h"
@@ -469,6 +471,24 @@ void MainCommandsTest::javaGeometry()
     p.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
     g.f->setPalette(p);
     QCOMPARE(jni_hook.window_bg(), 0x123456);
+    // The Java bridge's file chooser goes through command 107, code 5, to
+    // the kernel's chooser, owned by the main window.
+    QVERIFY(jni_hook.file_chooser);
+    started_guard s;
+    const dlg_host_hooks saved = dlg_host;
+    static dlg_window owner = nullptr;
+    dlg_host.file_dialog = [](const dlg_file_request *r, std::vector<std::string> *paths) {
+        owner = r->owner;
+        *paths = {"/d/x.csv", "/d/y.csv"};
+        return true;
+    };
+    auto req = std::make_unique<file_chooser_request>();
+    req->multiselect = 1;
+    QVERIFY(jni_hook.file_chooser(req.get()));
+    dlg_host = saved;
+    QCOMPARE(req->count, 2);
+    QCOMPARE(QString::fromUtf8(req->results[1]), QStringLiteral("/d/y.csv"));
+    QCOMPARE(owner, dlg_main_window());
 }
 
 void MainCommandsTest::endOfSession()
