@@ -329,3 +329,10 @@ TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT = The line width must be between {0} and {
 MSGBOX_RESET_FILETYPES_CONFIRM.WIN = Make Korva the program that opens datasets (.dta), graphs (.gph), KMCL output (.kmcl) and do-files (.do)?
 MSGBOX_RESET_FILETYPES_SUCCESS.WIN = The file associations were reset.
 MSGBOX_RESET_FILETYPES_FAIL.WIN = The file associations could not be reset.
+
+# The expression builder
+EXP_TITLE_EXPRESSION_BUILDER = Expression builder
+EXP_BUILDER_MSGBOX_ONLY_ONE_EXP_BUILDER_MAY_BE_OPEN = Only one expression builder may be open at a time.
+EXP_BUILDER_MSGBOX_UNABLE_TO_CREATE_DIALOG = Unable to create the expression builder.
+EXP_LBL_CATEGORY = Category:
+EXP_LBL_CATEGORIES_FMT = Category: {0}
