@@ -25,6 +25,7 @@
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
+#include "ui/dialogs/exp_builder_window.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -710,4 +711,5 @@ void dialog_host_install()
     dlg_host.set_buddy = set_buddy;
     dlg_host.set_range = set_range;
     dlg_host.invalidate = invalidate;
+    exp_builder_host_install();
 }
