@@ -411,3 +411,28 @@ dlg_window dlg_focus_window()
 {
     return dlg_host.focus_window ? dlg_host.focus_window() : nullptr;
 }
+
+bool dlg_file_dialog(const dlg_file_request *req, std::vector<std::string> *paths)
+{
+    return dlg_host.file_dialog && dlg_host.file_dialog(req, paths);
+}
+
+int dlg_folder_dialog(dlg_window owner, const char *start, std::string *path)
+{
+    return dlg_host.folder_dialog ? dlg_host.folder_dialog(owner, start, path) : DLG_FOLDER_UNAVAILABLE;
+}
+
+bool dlg_choose_color(dlg_window owner, uint32_t *rgb, uint32_t custom[16])
+{
+    return dlg_host.choose_color && dlg_host.choose_color(owner, rgb, custom);
+}
+
+void dlg_repaint(dlg_window w)
+{
+    if (!w)
+        return;
+    if (dlg_host.repaint)
+        dlg_host.repaint(w);
+    else
+        dlg_invalidate(w);
+}

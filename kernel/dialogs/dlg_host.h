@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct cls_item;
 
@@ -90,6 +91,7 @@ enum dlg_child_kind : int {
     DLG_CHILD_PANEBUTTON = 12,  // a flat tile the dialog code's colours paint
     DLG_CHILD_UPDOWN = 13,      // the arrows of a spinner beside their edit
     DLG_CHILD_HYPERLINK = 14,   // a link-coloured label, underlined under the mouse
+    DLG_CHILD_SWATCH = 30,      // a push button the dialog code paints (dlg_draw_control)
 };
 
 // How a child window looks and acts.
@@ -129,6 +131,49 @@ enum dlg_check_state : int {
     DLG_UNCHECKED = 0,
     DLG_CHECKED = 1,
     DLG_INDETERMINATE = 2,
+};
+
+// What a file chooser is asked: the owner, the title (null: the
+// system's), the filter in "desc|pattern|" form, the extension added to a
+// name typed without one, the starting directory (or a path in it) and
+// file name, a save dialog, several files.
+struct dlg_file_request {
+    dlg_window owner = nullptr;
+    const char *title = nullptr;
+    const char *filter = "";
+    const char *defext = "";
+    const char *initial_dir = "";
+    const char *initial_name = "";
+    bool save = false;
+    bool multiselect = false;
+};
+
+// The answers of a folder chooser.
+enum dlg_folder_answer : int {
+    DLG_FOLDER_UNAVAILABLE = -1,   // the chooser could not be shown
+    DLG_FOLDER_CANCELLED = 0,
+    DLG_FOLDER_CHOSEN = 1,         // a folder with a path in the file system
+    DLG_FOLDER_NOT_LOCAL = 2,      // a folder with no file-system path
+};
+
+// One step of painting a control the dialog code draws: a line from
+// (x1, y1) up to, not including, (x2, y2), or the rectangle x1, y1 (in)
+// to x2, y2 (out) filled, in a colour of the system or the given one.
+enum dlg_paint_kind : int {
+    DLG_PAINT_LINE = 0,
+    DLG_PAINT_FILL = 1,
+};
+enum dlg_paint_colour : int {
+    DLG_COLOUR_RGB = 0,          // rgb below (0xRRGGBB)
+    DLG_COLOUR_HIGHLIGHT = 1,    // the light edge of a raised button
+    DLG_COLOUR_SHADOW = 2,       // the dark edge of a raised button
+    DLG_COLOUR_FACE = 3,         // a button's face
+};
+struct dlg_paint_op {
+    int kind = DLG_PAINT_LINE;
+    int colour = DLG_COLOUR_RGB;
+    uint32_t rgb = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct dlg_host_hooks {
@@ -269,6 +314,18 @@ struct dlg_host_hooks {
     void (*set_range)(dlg_window updown, int lo, int hi) = nullptr;
     // Repaints a window (a pane button after its state changed).
     void (*invalidate)(dlg_window w) = nullptr;
+    // The choosers of BROWSE and COLOR controls, modal over their owner.
+    // A file chooser: true when the user chose, with the full paths chosen
+    // (UTF-8) in paths.
+    bool (*file_dialog)(const dlg_file_request *req, std::vector<std::string> *paths) = nullptr;
+    // A folder chooser starting in start: a dlg_folder_answer, the chosen
+    // folder's path (or the name the chooser gave) in path.
+    int (*folder_dialog)(dlg_window owner, const char *start, std::string *path) = nullptr;
+    // The colour chooser starting at *rgb (0xRRGGBB) with the 16 custom
+    // colours, which it reads and updates: true with *rgb when chosen.
+    bool (*choose_color)(dlg_window owner, uint32_t *rgb, uint32_t custom[16]) = nullptr;
+    // Repaints a window at once (before the call returns).
+    void (*repaint)(dlg_window w) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -361,3 +418,9 @@ void dlg_data_editor_refresh();
 // 0 without the bridges.
 int dlg_graph_editor_debug_level();
 int dlg_sem_builder_debug_level();
+// The choosers; without a host none is shown: nothing chosen, and the
+// folder chooser is unavailable. Without a host nothing is repainted.
+bool dlg_file_dialog(const dlg_file_request *req, std::vector<std::string> *paths);
+int dlg_folder_dialog(dlg_window owner, const char *start, std::string *path);
+bool dlg_choose_color(dlg_window owner, uint32_t *rgb, uint32_t custom[16]);
+void dlg_repaint(dlg_window w);

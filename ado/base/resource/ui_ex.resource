@@ -329,6 +329,8 @@ TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT = The line width must be between {0} and {
 MSGBOX_RESET_FILETYPES_CONFIRM.WIN = Make Korva the program that opens datasets (.dta), graphs (.gph), KMCL output (.kmcl) and do-files (.do)?
 MSGBOX_RESET_FILETYPES_SUCCESS.WIN = The file associations were reset.
 MSGBOX_RESET_FILETYPES_FAIL.WIN = The file associations could not be reset.
+# The file types of file fields in dialogs
+FILE_TYPE_ADO = Ado-files
 
 # The expression builder
 EXP_TITLE_EXPRESSION_BUILDER = Expression builder

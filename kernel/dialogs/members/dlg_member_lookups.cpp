@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/controls/dlg_browse.h"
+#include "kernel/dialogs/controls/dlg_color.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
@@ -123,4 +125,6 @@ void dlg_actions_register()
     dlg_member_table.radio = radio_member;
     dlg_member_table.spinner = spinner_member;
     dlg_member_table.hyperlink = hyperlink_member;
+    dlg_member_table.browse = browse_member;
+    dlg_member_table.color = color_member;
 }

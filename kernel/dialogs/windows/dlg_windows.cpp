@@ -13,6 +13,9 @@
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
+#include "kernel/dialogs/controls/dlg_browse.h"
+#include "kernel/dialogs/controls/dlg_color.h"
+#include "kernel/dialogs/controls/dlg_editbutton.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
@@ -260,6 +263,11 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return spinner_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_HYPERLINK:
         return hlink_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_BROWSE:
+    case DLG_KIND_EXP:
+        return editbutton_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_COLOR:
+        return color_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }
@@ -293,6 +301,13 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
         case DLG_KIND_HYPERLINK:
             button_on_push(&ci);
             return false;
+        case DLG_KIND_BROWSE:
+            // Only the button reports clicks; the field reports changes.
+            if (number_is(ci.cck, "directory", 1))
+                return browse_folder(&ci);
+            return browse_on_push(&ci);
+        case DLG_KIND_COLOR:
+            return color_on_change(&ci);
         default:
             return false;
         }
@@ -303,7 +318,24 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return edit_on_change(&ci);
         if (ci.kind == DLG_KIND_SPINNER)
             return spinner_on_change(&ci);
+        if (ci.kind == DLG_KIND_BROWSE || ci.kind == DLG_KIND_EXP)
+            return editbutton_on_change(&ci);
         return false;
+    default:
+        return false;
+    }
+}
+
+bool dlg_draw_control(dlg_window w, const dlg_rect *rect, bool selected, std::vector<dlg_paint_op> *ops)
+{
+    ctrlinfo ci;
+    ci.hc = w;
+    dlg_ctrlinfo(&ci, true);
+    if (!ci.cck || !rect || !ops)
+        return false;
+    switch (ci.kind) {
+    case DLG_KIND_COLOR:
+        return color_draw_swatch(*rect, &ci, selected, ops);
     default:
         return false;
     }
@@ -409,8 +441,12 @@ bool dlg_control_event(dlg_window w, int event, int key, int mods)
         if (w != dlg_member_window(object, "cwnd"))
             return control_window_event(w, object, event, key, mods);
         return spinner_event(w, object, event, key, mods);
+    case DLG_KIND_BROWSE:
+    case DLG_KIND_EXP:
+        return editbutton_event(w, object, event, key, mods);
     case DLG_KIND_CHECKBOX:
     case DLG_KIND_BUTTON:
+    case DLG_KIND_COLOR:
     default:
         return control_window_event(w, object, event, key, mods);
     }

@@ -7,6 +7,7 @@
 // the tab the user picked.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kernel/dialogs/dlg_host.h"
 
@@ -63,6 +64,10 @@ extern dlg_create_hooks dlg_create_hook;
 
 // A control's notification: true when a handler took it.
 bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window control);
+// The painting of a control the dialog code draws (a COLOR swatch) into
+// the rectangle, pressed or not: the steps in ops; false when the control
+// draws nothing beyond what ops holds (its value shows no colour).
+bool dlg_draw_control(dlg_window w, const dlg_rect *rect, bool selected, std::vector<dlg_paint_op> *ops);
 // A command on the dialog window: a bar button's click; true when handled.
 bool dlg_resource_on_command(dlg_window resource, int32_t id, int code, dlg_window control);
 // The close box: Cancel when there is one, else OK (the dialog stays when

@@ -89,6 +89,9 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
         {"d_radio", dlg_member_table.radio},
         {"d_spinner", dlg_member_table.spinner},
         {"d_hyperlink", dlg_member_table.hyperlink},
+        {"d_browse", dlg_member_table.browse},
+        {"d_exp", dlg_member_table.exp},
+        {"d_color", dlg_member_table.color},
     };
     for (const auto &row : table) {
         if (std::strcmp(row.cls, cls_name) != 0)
