@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 #include "kernel/dialogs/expbuilder/exp_ref_tables.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "ui/dialogs/exp_builder_window.h"
+#include "ui/panes/pane_links.h"
 
 namespace {
 
@@ -156,6 +158,65 @@ private slots:
         QVERIFY(shown);
         QVERIFY(seen);
         QCOMPARE(target->toPlainText(), QStringLiteral("price > 0&( abs(x)  )"));
+    }
+
+    void expControlButtonOpensTheBuilder()
+    {
+        F::write("ex", "VERSION 14.0\nPOSITION . . 320 120\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Exp\")\nBEGIN\n"
+                       "  EXP e 10 10 290 ., label(\"Expression\") default(\"mpg > 20\") onchange(program changed)\n"
+                       "  EXP m 10 40 290 ., label(\"Matrix\") matrixonly\n"
+                       "END\nPROGRAM changed\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show ex"), 0);
+        QWidget *w = F::window("ex_dlg");
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *field = qobject_cast<QLineEdit *>(F::widget("ex_dlg.main.e", "cwnd2"));
+        auto *push = qobject_cast<QAbstractButton *>(F::widget("ex_dlg.main.e", "cwnd"));
+        QVERIFY(field && push);
+        // OK: the field and value take the expression, onchange runs.
+        F::runs.clear();
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
+            auto *edit = part<QPlainTextEdit>("expression");
+            QCOMPARE(edit->toPlainText(), QStringLiteral("mpg > 20"));
+            // Without a main window there is no Variables pane to target.
+            edit->setFocus();
+            QCOMPARE(gui_insert_target.window, nullptr);
+            edit->moveCursor(QTextCursor::End);
+            edit->insertPlainText(" & foreign");
+            QTest::mouseClick(button(EXP_ID_OK), Qt::LeftButton);
+        });
+        QTest::mouseClick(push, Qt::LeftButton);
+        QTRY_VERIFY(!exp_open_mark);
+        QCOMPARE(field->text(), QStringLiteral("mpg > 20 & foreign"));
+        QCOMPARE(F::str("ex_dlg.main.e.value"), "mpg > 20 & foreign");
+        QVERIFY(!F::runs.empty());
+        QCOMPARE(F::runs.back(), std::string("changed"));
+        // Cancel: the field stays, onchange still runs.
+        F::runs.clear();
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
+            part<QPlainTextEdit>("expression")->setPlainText("lost");
+            QTest::mouseClick(button(EXP_ID_CANCEL), Qt::LeftButton);
+        });
+        QTest::mouseClick(push, Qt::LeftButton);
+        QTRY_VERIFY(!exp_open_mark);
+        QCOMPARE(field->text(), QStringLiteral("mpg > 20 & foreign"));
+        QCOMPARE(F::runs, std::vector<std::string>{"changed"});
+        // The matrix-only control's builder shows the matrix tree.
+        QTimer::singleShot(0, [] {
+            QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
+            auto *tree = part<QTreeWidget>("categories");
+            QCOMPARE(tree->topLevelItemCount(), 4);
+            QCOMPARE(tree->topLevelItem(3)->text(0), QStringLiteral("Matrix functions"));
+            QTest::mouseClick(button(EXP_ID_CANCEL), Qt::LeftButton);
+        });
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(F::widget("ex_dlg.main.m", "cwnd")), Qt::LeftButton);
+        QTRY_VERIFY(!exp_open_mark);
+        // The member programs keep at most 2,064 characters.
+        QCOMPARE(F::run(".ex_dlg.main.e.setvalue \"" + std::string(2100, 'q') + "\""), 0);
+        QCOMPARE(field->text().size(), 2064);
+        F::close("ex_dlg");
     }
 
     void cancelAndCloseBoxLeaveTheTarget()
