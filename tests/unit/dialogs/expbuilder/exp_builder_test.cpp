@@ -22,6 +22,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/matrix/eresults/eclass_check.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 
@@ -152,6 +153,9 @@ protected:
     void TearDown() override
     {
         interp.version = saved_version;
+        // What the tests made: matrices, data and results.
+        run("capture matrix drop _all");
+        run("capture drop _all");
         exp_host = exp_host_hooks{};
         exp_open_mark = nullptr;
         eret_clear(0);
@@ -484,6 +488,38 @@ TEST_F(ExpBuilder, StandardErrorsAreTheRootsOfTheVarianceDiagonal)
     // e(cmd) is the bare command: the e(N) note of regress follows the value.
     const std::string n = exp_describe(EXP_MODE_NONE, 43, 0, "N");
     EXPECT_EQ(n, "e(N) = 6\r\nnumber of observations");
+    run("drop _all");
+}
+
+TEST_F(ExpBuilder, StandardErrorsAfterAnovaAreScaledAsTheVarianceIs)
+{
+    // anova keeps its variance unscaled too (another class code than
+    // regress): its standard errors are still the roots of e(V)'s diagonal.
+    ASSERT_EQ(run("quietly set obs 8"), 0);
+    ASSERT_EQ(run("quietly generate a = mod(_n,2)"), 0);
+    ASSERT_EQ(run("quietly generate y = _n*_n/3 + a"), 0);
+    ASSERT_EQ(run("quietly _regress y i.a, AnovaExtras"), 0);
+    ASSERT_EQ(run("quietly _reg_to_anova, buildit"), 0);
+    ASSERT_EQ(_check_eclass(), 10);
+    const items coefs = fill(EXP_MODE_NONE, 41);
+    ASSERT_GE(coefs.size(), 2u);
+    ASSERT_EQ(run("matrix EV = e(V)"), 0);
+    matst.matrix_class = MAT_CLASS_GLOBAL;
+    matrix_handle h;
+    ASSERT_NE(mat_lookup("EV", &h), nullptr);
+    ASSERT_EQ(h.rows, (int32_t)coefs.size());
+    int checked = 0;
+    for (int i = 0; i < h.rows; ++i) {
+        const double v = mat_el(&h, i, i);
+        matst.matrix_class = MAT_CLASS_EST;
+        const std::string se = exp_coef_text(coefs[(size_t)i], true);
+        matst.matrix_class = MAT_CLASS_GLOBAL;
+        if (v <= 0) continue;
+        EXPECT_NEAR(std::atof(se.c_str()), std::sqrt(v), 1e-6 * (1 + std::sqrt(v))) << coefs[(size_t)i] << " " << se;
+        ++checked;
+    }
+    matst.matrix_class = MAT_CLASS_EST;
+    EXPECT_GE(checked, 2);
     run("drop _all");
 }
 
