@@ -126,6 +126,9 @@ void destroy_window(dlg_window w)
     QWidget *widget = dialog_widget(w);
     if (!widget)
         return;
+    // The Variables pane's target must not outlive the builder's field.
+    if (QWidget *t = gui_insert_target.window; t && (t == widget || widget->isAncestorOf(t)))
+        gui_insert_target = insert_target{};
     dialog_forget(w);
     widget->hide();
     widget->deleteLater();

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 #include "kernel/dialogs/expbuilder/exp_builder.h"
@@ -224,7 +225,19 @@ private slots:
         for (int how = 0; how < 2; ++how) {
             target->setPlainText("keep me");
             const bool shown = run_builder(target, [how] {
-                part<QPlainTextEdit>("expression")->setPlainText("changed");
+                auto *edit = part<QPlainTextEdit>("expression");
+                edit->setPlainText("changed ");
+                edit->moveCursor(QTextCursor::End);
+                // The field as the Variables pane's target: a name sent lands
+                // at its selection.
+                exp_vw_target rec{};
+                std::strcpy(rec.title, "Expression builder");
+                rec.insert = exp_target_insert;
+                rec.window = dialog_id_of(edit);
+                exp_host.set_vw_target(&rec);
+                QCOMPARE(gui_insert_target.window, edit);
+                insert_target_send(QStringLiteral("mpg"));
+                QCOMPARE(edit->toPlainText(), QStringLiteral("changed mpg"));
                 if (how == 0)
                     QTest::mouseClick(button(EXP_ID_CANCEL), Qt::LeftButton);
                 else
@@ -233,6 +246,8 @@ private slots:
             QVERIFY(shown);
             QCOMPARE(target->toPlainText(), QStringLiteral("keep me"));
             QVERIFY(!builder());
+            // The target does not outlive the builder's field.
+            QCOMPARE(gui_insert_target.window, nullptr);
         }
     }
 };
