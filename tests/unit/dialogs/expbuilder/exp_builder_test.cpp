@@ -294,6 +294,19 @@ TEST_F(ExpBuilder, ReferenceItemsDescribeAndInsertTheirTemplates)
     EXPECT_NE(d.find("\r\nthe number pi"), std::string::npos);
     exp_insert_text(EXP_MODE_NONE, 67, 0, "pi", &text);
     EXPECT_EQ(text, " `c(pi)' ");
+    // Every c() row: the template and " = ", the value and a line break
+    // when c() knows the name (nothing when it does not), the description.
+    for (int t = 0; t < 17; ++t) {
+        const auto &rows = exp_ref_table(EXP_TBL_C_FIRST + t);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const exp_ref_row &r = rows[i];
+            const std::string value = exp_creturn_text(r.list_name);
+            EXPECT_EQ(exp_describe(EXP_MODE_NONE, 51 + t, (int)i, r.list_name), r.templ + " = " + value + r.description);
+            if (!value.empty())
+                EXPECT_EQ(value.substr(value.size() - 2), "\r\n");
+        }
+    }
+    EXPECT_TRUE(exp_creturn_text("no_such_value").empty());
     // Mode parameter lists the parameter table; the Statistical root and a
     // number past the last row insert nothing and fail.
     EXPECT_EQ(fill(EXP_MODE_PARAMETER, 0), (items{"{parmname}", "{xb: varlist}", "{xb: varname, xb}"}));
