@@ -26,6 +26,7 @@
 #include "ui/dialogs/dialog_choosers.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
+#include "ui/dialogs/exp_builder_window.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -714,4 +715,5 @@ void dialog_host_install()
     dlg_host.set_range = set_range;
     dlg_host.invalidate = invalidate;
     dialog_choosers_install();
+    exp_builder_host_install();
 }

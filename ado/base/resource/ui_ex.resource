@@ -430,3 +430,10 @@ SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS = Removed snapshots cannot be restored.
 BTN_RESTORE = Restore
 BTN_REMOVE = Remove
 # The file types of file fields in dialogs
+
+# The expression builder
+EXP_TITLE_EXPRESSION_BUILDER = Expression builder
+EXP_BUILDER_MSGBOX_ONLY_ONE_EXP_BUILDER_MAY_BE_OPEN = Only one expression builder may be open at a time.
+EXP_BUILDER_MSGBOX_UNABLE_TO_CREATE_DIALOG = Unable to create the expression builder.
+EXP_LBL_CATEGORY = Category:
+EXP_LBL_CATEGORIES_FMT = Category: {0}

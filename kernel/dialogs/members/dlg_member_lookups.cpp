@@ -7,6 +7,7 @@
 #include "kernel/dialogs/controls/dlg_browse.h"
 #include "kernel/dialogs/controls/dlg_color.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
+#include "kernel/dialogs/controls/dlg_exp.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/programs/cls/dlg_member_table.h"
@@ -127,4 +128,5 @@ void dlg_actions_register()
     dlg_member_table.hyperlink = hyperlink_member;
     dlg_member_table.browse = browse_member;
     dlg_member_table.color = color_member;
+    dlg_exp_register();
 }

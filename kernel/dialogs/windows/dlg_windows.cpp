@@ -16,6 +16,7 @@
 #include "kernel/dialogs/controls/dlg_browse.h"
 #include "kernel/dialogs/controls/dlg_color.h"
 #include "kernel/dialogs/controls/dlg_editbutton.h"
+#include "kernel/dialogs/controls/dlg_exp.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
@@ -306,6 +307,9 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             if (number_is(ci.cck, "directory", 1))
                 return browse_folder(&ci);
             return browse_on_push(&ci);
+        case DLG_KIND_EXP:
+            // The button opens the expression builder over the field.
+            return exp_on_push(&ci);
         case DLG_KIND_COLOR:
             return color_on_change(&ci);
         default:
