@@ -174,3 +174,8 @@ POPUP_JUMP_TO = Jump To
 POPUP_SEARCH_ALL = Search &All
 POPUP_SEARCH_DOCS_FAQS = Search &Documentation and FAQs
 POPUP_SEARCH_NET = Search &Net Resources
+
+# Do-file editor view.
+EDIT_REDO = &Redo
+TOOLS_EXECUTE_SEL_INCLUDE = Execute selection (&include)
+TOOLS_EXECUTE_INCLUDE = Execute (&include)

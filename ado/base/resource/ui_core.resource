@@ -123,3 +123,20 @@ FIND_LBL_PREVIOUS = Previous
 FIND_LBL_NEXT = Next
 FIND_LBL_HIGHLIGHT = Highlight all
 FIND_LBL_MATCH_CASE = Match case
+
+# Do-file editor view: status bar and tool tips.
+STATUS_DOEDIT_LINE_FMT = Line: {0}, Col: {1}
+TB_EDIT_CUT = Cut
+TB_EDIT_COPY = Copy
+TB_EDIT_PASTE = Paste
+TB_EDIT_UNDO = Undo
+TB_EDIT_REDO = Redo
+TB_DOEDIT_BOOKMARK = Toggle bookmark
+TB_DOEDIT_NEXT_BOOKMARK = Next bookmark
+TB_DOEDIT_PREVIOUS_BOOKMARK = Previous bookmark
+TB_DOEDIT_SHOW_IN_VIEWER = Show file in Viewer
+TB_DOEDIT_PRINT = Print
+TB_DOEDIT_EXECUTE_SEL_DO = Execute selection (do)
+TB_DOEDIT_EXECUTE_DO = Execute (do)
+TB_DOEDIT_EXECUTE_SEL_QUIETLY_RUN = Execute selection quietly (run)
+TB_DOEDIT_EXECUTE_QUIETLY_RUN = Execute quietly (run)
