@@ -229,9 +229,14 @@ DoEditorSettings::DoEditorSettings()
     LogFont.SetFace("Courier New");
 }
 
+namespace {
+bool record_made = false;
+}
+
 DoEditorSettings &DoEditorSettings::Instance(void *frame)
 {
     static DoEditorSettings *one = [] {
+        record_made = true;
         auto *s = new DoEditorSettings;
         s->DetectHighContrast();
         s->Load();
@@ -391,4 +396,24 @@ void doedit_settings_save_set(const std::string &set)
     s.SetSection(set + "\\DoEditor");
     s.Save();
     s.SetSection("DoEditor");
+}
+
+bool doedit_settings_made() { return record_made; }
+
+void doedit_settings_save_current(const std::string &set)
+{
+    if (!record_made)
+        return;
+    if (set.empty())
+        DoEditorSettings::Instance().Save();
+    else
+        doedit_settings_save_set(set);
+}
+
+bool doedit_settings_load_current(const std::string &set)
+{
+    if (!record_made || set.empty())
+        return false;
+    doedit_settings_load_set(set);
+    return true;
 }

@@ -137,3 +137,13 @@ private:
 // set's section is "<set>\DoEditor".
 void doedit_settings_load_set(const std::string &set);
 void doedit_settings_save_set(const std::string &set);
+
+// Whether the record has been made (a do-file editor window or page needed
+// it); the saves below do nothing before.
+bool doedit_settings_made();
+// The end-of-run and set saves: with set empty the record into "DoEditor",
+// else into the set's copy. Nothing when the record was never made.
+void doedit_settings_save_current(const std::string &set);
+// With set not empty, the set's copy is loaded into the record (when it was
+// made); true when it was.
+bool doedit_settings_load_current(const std::string &set);

@@ -20,6 +20,9 @@
 #include "kernel/winhost/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_lexer_qsci.h"
+#include "ui/doedit/doedit_prefs.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "platform/settings_store.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -460,6 +463,37 @@ private slots:
         QVERIFY(t.view.LastLineIsBlank() == false);
         t.view.SendText(SB::SCI_SETTEXT, 0, "a\n \t ");
         QVERIFY(t.view.LastLineIsBlank());
+    }
+
+    void prefManagerAndNamedSets()
+    {
+        CDoEditPrefManager &m = CDoEditPrefManager::Instance();
+        QCOMPARE(m.section(), std::string("DoFilePrefManager"));
+        gui_placement p;
+        m.SetDefaults(&p);
+        QCOMPARE(p.length, 44);
+        QCOMPARE(p.show_cmd, (int)GUI_SHOW_NORMAL);
+        if (!gui_is_small_screen())
+            QCOMPARE(p.normal.width() > 0 && p.normal.left >= 150 && p.normal.top >= 100, true);
+        // A set saved with one tab width and loaded back while the plain
+        // settings hold another: the record and the open views follow it.
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        Tab t;
+        s.TabWidth = 7;
+        doedit_settings_save_current("DoSet");
+        s.TabWidth = 4;
+        doedit_settings_save_current("");
+        winpref.active_set = "DoSet";
+        m.Load();
+        winpref.active_set.clear();
+        QCOMPARE(s.TabWidth, 7);
+        QCOMPARE(s.Section, std::string("DoEditor"));
+        std::string v;
+        QCOMPARE(settings_get("DoEditor", "TabWidth", v), 0);
+        QCOMPARE(v, std::string("4"));
+        QCOMPARE(settings_get("DoSet\\DoEditor", "TabWidth", v), 0);
+        QCOMPARE(v, std::string("7"));
+        s.TabWidth = 4;
     }
 
     void convertToUtf8()
