@@ -111,5 +111,14 @@ void DoEditLexer::styleText(int start, int end)
     acc.fold_compact = property_int(ed, "fold.compact", 1) != 0;
     acc.fold_at_else = property_int(ed, "fold.at.else", 0) != 0;
     const int64_t line = (int64_t)ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)start);
+    // With every line shown a changed fold level needs no answer (a new
+    // header starts expanded), so the component is spared the notification
+    // of each one.
+    const bool all_shown = ed->SendScintilla(QsciScintillaBase::SCI_GETALLLINESVISIBLE) != 0;
+    const long mask = ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    if (all_shown)
+        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, (unsigned long)(mask & ~QsciScintillaBase::SC_MOD_CHANGEFOLD));
     module_->fold(text, n, start, len, init & 31, line, acc);
+    if (all_shown)
+        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, (unsigned long)mask);
 }

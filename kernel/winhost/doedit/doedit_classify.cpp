@@ -37,26 +37,28 @@ bool in_table(const char *word, const char *const *table, size_t n)
 
 bool lexclass_kavu_builtin(const char *word)
 {
-    return word && *word && kvc_find_builtin(word, interp.version) != -1;
+    if (!word || !*word)
+        return false;
+    // The names of the built-in table, gathered once: most words are none
+    // of them and are answered without the table's linear lookup.
+    static const std::unordered_set<std::string_view> names = [] {
+        std::unordered_set<std::string_view> set;
+        for (int i = 0; kvc_builtin_table[i].name[0]; ++i)
+            set.insert(kvc_builtin_table[i].name);
+        return set;
+    }();
+    if (!names.count(word))
+        return false;
+    return kvc_find_builtin(word, interp.version) != -1;
 }
 
 bool lexclass_expr_function(const char *word)
 {
     if (!word || !*word)
         return false;
-    // Scans the evaluator's names from the start, comparing each exactly.
-    const size_t n = std::strlen(word);
-    const char *p = doedit_expr_function_words;
-    while (*p) {
-        const char *e = std::strchr(p, ' ');
-        const size_t len = e ? (size_t)(e - p) : std::strlen(p);
-        if (len == n && std::memcmp(p, word, n) == 0)
-            return true;
-        if (!e)
-            break;
-        p = e + 1;
-    }
-    return false;
+    // The evaluator's names, compared exactly (a set made once).
+    static const DoWordList names(doedit_expr_function_words);
+    return names.Contains(word);
 }
 
 bool lexclass_expr_varargs(const char *word)

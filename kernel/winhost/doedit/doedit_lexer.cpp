@@ -68,8 +68,8 @@ struct Colouriser {
     {
         if (p == 0)
             return true;
-        const int prev = ch(p - 1);
-        return prev == '\n' || (prev == '\r' && ch(p) != '\n');
+        const char prev = t[p - 1];
+        return prev == '\n' || (prev == '\r' && (p >= n || t[p] != '\n'));
     }
     bool at_line_end(int64_t p) const
     {
@@ -88,15 +88,22 @@ struct Colouriser {
     }
     int classify(int64_t word_end, int next) const
     {
-        char buf[1000];
         const size_t len = (size_t)std::min<int64_t>(word_end - style_start, 999);
-        std::memcpy(buf, t + style_start, len);
-        buf[len] = 0;
-        if (!keep_case)
-            for (size_t i = 0; i < len; ++i)
-                if (buf[i] >= 'A' && buf[i] <= 'Z')
-                    buf[i] = (char)(buf[i] + 32);
-        const std::string_view w(buf, len);
+        const char *w0 = t + style_start;
+        char buf[1000];
+        // The word is looked up in place unless its case is to be lowered
+        // or a classifier needs it NUL-terminated.
+        const bool copy = !keep_case || next == '(';
+        if (copy) {
+            std::memcpy(buf, w0, len);
+            buf[len] = 0;
+            if (!keep_case)
+                for (size_t i = 0; i < len; ++i)
+                    if (buf[i] >= 'A' && buf[i] <= 'Z')
+                        buf[i] = (char)(buf[i] + 32);
+            w0 = buf;
+        }
+        const std::string_view w(w0, len);
         if (next == '(') {
             if (lists.functions && lists.functions->Contains(w))
                 return DOLEX_FUNCTION;
@@ -116,7 +123,7 @@ struct Colouriser {
         style_start = start;
         int64_t pos = start;
         while (pos < end) {
-            const int c = ch(pos), cn = ch(pos + 1);
+            const int c = (unsigned char)t[pos], cn = pos + 1 < n ? (unsigned char)t[pos + 1] : ' ';
             // The first byte of a line: the visible count restarts, and a
             // string's text before the line break keeps the string style.
             if (at_line_start(pos)) {
@@ -369,6 +376,7 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
     if (!text || length <= 0 || start < 0)
         return;
     const int64_t end = std::min(start + length, n);
+    const ByteClasses &cls = classes();
     auto ch = [&](int64_t p) -> int { return p >= 0 && p < n ? (unsigned char)text[p] : ' '; };
     auto style = [&](int64_t p) -> int {
         if (p >= start && p < end && acc.styles)
@@ -395,11 +403,11 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
     int style_prev = init_style & 31;
     int style_here = style(start);
     for (int64_t i = start; i < end; ++i) {
-        const int c = ch(i), cn = ch(i + 1), cnn = ch(i + 2);
-        const int style_next = style(i + 1);
+        const int c = (unsigned char)text[i], cn = ch(i + 1), cnn = ch(i + 2);
         const bool at_eol = c == '\n' || (c == '\r' && cn != '\n');
         bool rest = true;
         if (acc.fold_comment) {
+            const int style_next = style(i + 1);
             if (is_comment(style_here) && !is_comment(style_prev))
                 ++level_next;
             else if (is_comment(style_here) && !is_comment(style_next) && !at_eol)
@@ -433,7 +441,7 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
                     while (j < end && (ch(j) == ' ' || ch(j) == '\t'))
                         ++j;
                     const int w = ch(j);
-                    opens = j < end && w != ',' && !is_blank(w) && !is_digit(w) && !dolex_is_operator(w);
+                    opens = j < end && w != ',' && !is_blank(w) && !is_digit(w) && !cls.op[w];
                     for (const char *no : {"dir", "di", "drop", "list", "l"})
                         if (opens && match_word_delimited(text, n, j, no))
                             opens = false;
@@ -492,7 +500,7 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
             visible = 0;
         }
         style_prev = style_here;
-        style_here = style_next;
+        style_here = i + 1 < end ? (acc.styles ? acc.styles[i + 1 - start] & 31 : style(i + 1)) : style(i + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 // byte, and asks up to four classifier functions about a word followed by
 // "(".
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 
@@ -27,7 +28,18 @@ public:
     size_t Size() const { return words_.size(); }
 
 private:
-    std::unordered_set<std::string_view> words_;
+    // FNV-1a: the words are short, and this is cheaper than the library's
+    // hash for them.
+    struct Hash {
+        size_t operator()(std::string_view w) const noexcept
+        {
+            uint64_t h = 1469598103934665603ull;
+            for (unsigned char c : w)
+                h = (h ^ c) * 1099511628211ull;
+            return (size_t)h;
+        }
+    };
+    std::unordered_set<std::string_view, Hash> words_;
 };
 
 // The classifiers the view puts into the lexer's slots 0 to 3; each takes a
