@@ -496,6 +496,95 @@ private slots:
         s.TabWidth = 4;
     }
 
+    void encodingAfterOpenAndInsertFile()
+    {
+        static int asked;
+        static std::string last_message;
+        static bool last_hidden;
+        static bool accept;
+        doedit_view_hooks.open_encoding = [](DoEditView *, const std::string &msg, bool hide, std::string *enc) {
+            ++asked;
+            last_message = msg;
+            last_hidden = hide;
+            *enc = "windows-1252";
+            return accept;
+        };
+        const struct {
+            const char *what;
+            QByteArray file;
+            const char *no_prompt;
+            bool accept;
+            int asked;
+            bool converted;
+            QByteArray text;
+        } cases[] = {
+            {"pure ASCII", "display 1\n", "0", true, 0, false, "display 1\n"},
+            {"0xE9 converted", "di \"caf\xE9\"\n", "0", true, 1, true, "di \"caf\xC3\xA9\"\n"},
+            {"0xE9 kept on Cancel", "di \"caf\xE9\"\n", "0", false, 1, false, "di \"caf\xE9\"\n"},
+            {"not asked again", "di \"caf\xE9\"\n", "1", true, 0, false, "di \"caf\xE9\"\n"},
+            {"a text that is no number asks", "di \"caf\xE9\"\n", "x", true, 1, true, "di \"caf\xC3\xA9\"\n"},
+        };
+        int i = 0;
+        for (const auto &c : cases) {
+            winpref_set("DoEditor", "DoNotPromptNoUTF8", c.no_prompt);
+            const QString path = dir.filePath(QStringLiteral("enc%1.do").arg(i++));
+            write_all(path, c.file);
+            Tab t;
+            QVERIFY(t.doc.OnOpenDocument(path));
+            asked = 0;
+            accept = c.accept;
+            QVERIFY2(t.view.CheckUtf8AfterOpen() == c.converted, c.what);
+            QVERIFY2(asked == c.asked, c.what);
+            QVERIFY2(QByteArray::fromStdString(t.view.AllText()) == c.text, c.what);
+        }
+        winpref_set("DoEditor", "DoNotPromptNoUTF8", "0");
+
+        // Insert File: UTF-8 files go in as they are, a Latin-1 one after the
+        // question (its box hidden); a cancelled question stops the loop and
+        // keeps what went in before; one undo takes all of it out.
+        static std::vector<std::string> files;
+        files = {dir.filePath("in1.do").toStdString(), dir.filePath("in_empty.do").toStdString(),
+                 dir.filePath("in2.do").toStdString(), dir.filePath("in3.do").toStdString()};
+        write_all(dir.filePath("in1.do"), "one\n");
+        write_all(dir.filePath("in_empty.do"), "");
+        write_all(dir.filePath("in2.do"), "caf\xE9\n");
+        write_all(dir.filePath("in3.do"), "thr\xE9e\n");
+        doedit_view_hooks.insert_file_names = [](DoEditView *, std::vector<std::string> *paths) {
+            *paths = files;
+            return true;
+        };
+        static int calls;
+        calls = 0;
+        doedit_view_hooks.open_encoding = [](DoEditView *, const std::string &msg, bool hide, std::string *enc) {
+            ++calls;
+            last_message = msg;
+            last_hidden = hide;
+            *enc = "windows-1252";
+            return calls == 1;
+        };
+        Tab t;
+        QVERIFY(t.doc.OnNewDocument());
+        t.view.SendText(SB::SCI_SETTEXT, 0, "[]");
+        t.view.Send(SB::SCI_EMPTYUNDOBUFFER);
+        t.view.Send(SB::SCI_GOTOPOS, 1);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_INSERT_FILE));
+        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("[one\ncaf\xC3\xA9\n]"));
+        QCOMPARE(calls, 2);
+        QVERIFY(last_hidden);
+        QVERIFY2(QString::fromStdString(last_message).contains("in3.do"), last_message.c_str());
+        t.view.Send(SB::SCI_UNDO);
+        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("[]"));
+        // Into a text that is not UTF-8 nothing is inserted.
+        t.view.SendText(SB::SCI_SETTEXT, 0, "\xE9");
+        box_texts.clear();
+        calls = 0;
+        t.view.OnCommand(DOEDIT_CMD_INSERT_FILE);
+        QCOMPARE(box_texts.size(), 1);
+        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("\xE9"));
+        doedit_view_hooks.open_encoding = nullptr;
+        doedit_view_hooks.insert_file_names = nullptr;
+    }
+
     void convertToUtf8()
     {
         Tab t;
