@@ -73,6 +73,10 @@ DoEditView::DoEditView(QWidget *parent) : QsciScintilla(parent)
 {
     if (!doedit_system_colours)
         doedit_system_colours = palette_colours;
+    if (!gui_frame_ops.doedit_apply_settings)
+        gui_frame_ops.doedit_apply_settings = doedit_views_apply_settings;
+    if (!gui_frame_ops.doedit_reapply_all)
+        gui_frame_ops.doedit_reapply_all = doedit_views_reapply_all;
     setUtf8(true);
     const DoEditorSettings &s = DoEditorSettings::Instance();
     copies.TabWidth = s.TabWidth;
@@ -594,6 +598,72 @@ void DoEditView::OnThemeChanged()
     s.ReadColors(s.DisplayKey());
     ApplyFont();
     ApplyColors();
+}
+
+void DoEditView::ApplyChangedSettings(bool all)
+{
+    const DoEditorSettings &s = DoEditorSettings::Instance();
+    if (all) {
+        ApplyFont();
+        ApplyColors();
+    }
+    if (all || s.SyntaxColor != copies.SyntaxColor)
+        ApplySyntaxColoring(true);
+    if (all || s.ShowLineNo != copies.ShowLineNo)
+        UpdateLineNumberMargin();
+    if (all || s.Margin != copies.Margin) {
+        copies.Margin = s.Margin;
+        Send(SB::SCI_SETMARGINWIDTHN, 1, s.Margin ? 16 : 0);
+    }
+    if (all || s.FoldCode != copies.FoldCode) {
+        copies.FoldCode = s.FoldCode;
+        if (s.FoldCode) {
+            Send(SB::SCI_SETMARGINWIDTHN, 2, 16);
+            Send(SB::SCI_SETMARGINSENSITIVEN, 2, 1);
+            Send(SB::SCI_SETMARGINTYPEN, 2, SB::SC_MARGIN_SYMBOL);
+            Send(SB::SCI_SETMARGINMASKN, 2, (long)SB::SC_MASK_FOLDERS);
+            SendText(SB::SCI_SETPROPERTY, (unsigned long)(uintptr_t) "fold", "1");
+            Send(SB::SCI_SETFOLDFLAGS, 16);
+        } else {
+            // Folded lines are opened before the margin goes.
+            Send(SB::SCI_FOLDALL, 1);
+            SendText(SB::SCI_SETPROPERTY, (unsigned long)(uintptr_t) "fold", "0");
+            Send(SB::SCI_SETMARGINWIDTHN, 2, 0);
+        }
+    }
+    copies.AutoIndent = s.AutoIndent;
+    copies.AutoSave = s.AutoSave;
+    if (all || s.TabWidth != copies.TabWidth) {
+        copies.TabWidth = s.TabWidth;
+        Send(SB::SCI_SETTABWIDTH, (unsigned long)s.TabWidth);
+    }
+    if (all || s.CaretStyle != copies.CaretStyle) {
+        copies.CaretStyle = s.CaretStyle;
+        Send(SB::SCI_SETCARETSTYLE, s.CaretStyle == 1 ? 2 : 1);
+    }
+    if (all || s.VGuild != copies.VGuild || s.VGuildCols != copies.VGuildCols) {
+        copies.VGuild = s.VGuild;
+        copies.VGuildCols = s.VGuildCols;
+        Send(SB::SCI_SETEDGEMODE, s.VGuild ? 1 : 0);
+        if (s.VGuild)
+            Send(SB::SCI_SETEDGECOLUMN, (unsigned long)s.VGuildCols);
+    }
+    SetWrap(s.WrapLine != 0);
+    Send(SB::SCI_SETINDENTATIONGUIDES, s.IndentGuide ? 3 : 0);
+    Send(SB::SCI_SETCARETLINEVISIBLE, (unsigned long)s.HighlightLine);
+    Send(SB::SCI_COLOURISE, 0, -1);
+}
+
+void doedit_views_apply_settings()
+{
+    for (DoEditView *v : DoEditView::OpenViews())
+        v->ApplyChangedSettings(false);
+}
+
+void doedit_views_reapply_all()
+{
+    for (DoEditView *v : DoEditView::OpenViews())
+        v->ApplyChangedSettings(true);
 }
 
 void DoEditView::cancelCallTip()

@@ -80,6 +80,13 @@ extern doedit_view_hooks_t doedit_view_hooks;
 // sized once after the load rather than at every added line.
 extern bool doedit_frame_loading;
 
+// The settings applied again to every open view after the options pages
+// changed them: apply_settings re-applies what differs from each view's
+// copies, reapply_all everything. Installed as the window services' hooks
+// (gui_doedit_apply_settings, gui_doedit_reapply_all) by the first view.
+void doedit_views_apply_settings();
+void doedit_views_reapply_all();
+
 class DoEditView : public QsciScintilla {
     Q_OBJECT
 public:
@@ -126,6 +133,9 @@ public:
     // The system colours changed: the settings' colours are read again and
     // applied.
     void OnThemeChanged();
+    // The settings that differ from the view's copies applied again; with
+    // all, every setting (font and colours included).
+    void ApplyChangedSettings(bool all);
 
     // Runs a command of this view; false when it is not one.
     bool OnCommand(int id);

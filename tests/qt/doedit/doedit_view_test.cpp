@@ -23,6 +23,7 @@
 #include "ui/doedit/doedit_prefs.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
+#include "ui/services/gui_windows.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -195,6 +196,46 @@ private slots:
         }
         QVERIFY(std::find(DoEditView::OpenViews().begin(), DoEditView::OpenViews().end(), &t.view) !=
                 DoEditView::OpenViews().end());
+    }
+
+    void settingsAppliedAgain()
+    {
+        Tab a, b;
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        struct {
+            int TabWidth, ShowLineNo, FoldCode, VGuildCols, SyntaxColor;
+        } saved{s.TabWidth, s.ShowLineNo, s.FoldCode, s.VGuildCols, s.SyntaxColor};
+        s.TabWidth = 8;
+        s.ShowLineNo = 0;
+        s.FoldCode = 0;
+        s.VGuildCols = 100;
+        s.SyntaxColor = 0;
+        gui_doedit_apply_settings();
+        for (Tab *t : {&a, &b}) {
+            QCOMPARE(t->view.Send(SB::SCI_GETTABWIDTH), 8L);
+            QCOMPARE(t->view.Send(SB::SCI_GETMARGINWIDTHN, 0), 0L);
+            QCOMPARE(t->view.Send(SB::SCI_GETMARGINWIDTHN, 2), 0L);
+            QCOMPARE(t->view.Send(SB::SCI_GETEDGECOLUMN), 100L);
+            // Without syntax colouring the keyword style is the default's.
+            QCOMPARE(t->view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), t->view.Send(SB::SCI_STYLEGETFORE, 32));
+            QCOMPARE(t->view.copies.TabWidth, 8);
+        }
+        s.TabWidth = saved.TabWidth;
+        s.ShowLineNo = saved.ShowLineNo;
+        s.FoldCode = saved.FoldCode;
+        s.VGuildCols = saved.VGuildCols;
+        s.SyntaxColor = saved.SyntaxColor;
+        for (auto &e : s.Styles)
+            if (e->style == DOLEX_KEYWORD)
+                e->foreground = 0x0000FF;
+        gui_doedit_reapply_all();
+        QCOMPARE(a.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0x0000FFL);
+        QCOMPARE(b.view.Send(SB::SCI_GETMARGINWIDTHN, 2), 16L);
+        QVERIFY(b.view.Send(SB::SCI_GETMARGINWIDTHN, 0) > 0);
+        for (auto &e : s.Styles)
+            if (e->style == DOLEX_KEYWORD)
+                e->foreground = 0x800000;
+        gui_doedit_reapply_all();
     }
 
     void notifications()
