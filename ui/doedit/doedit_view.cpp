@@ -11,7 +11,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPalette>
+#include <QPrintDialog>
+#include <Qsci/qsciprinter.h>
 
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/doedit/doedit_encoding.h"
@@ -89,8 +92,8 @@ DoEditView::DoEditView(QWidget *parent) : QsciScintilla(parent)
     copies.CaretStyle = s.CaretStyle;
     copies.VGuild = s.VGuild;
     copies.VGuildCols = s.VGuildCols;
-    page_margins = QMargins(read_margin("LeftMargin", 0), read_margin("TopMargin", 0),
-                            read_margin("RightMargin", 0), read_margin("BottomMargin", 0));
+    page_margins = QMargins(read_margin("LeftMargin", 20), read_margin("TopMargin", 20),
+                            read_margin("RightMargin", 20), read_margin("BottomMargin", 20));
     open_views().push_back(this);
 
     connect(this, &SB::SCN_CHARADDED, this, &DoEditView::onCharAdded);
@@ -654,6 +657,56 @@ void DoEditView::ApplyChangedSettings(bool all)
     Send(SB::SCI_COLOURISE, 0, -1);
 }
 
+bool DoEditView::Print()
+{
+    QsciPrinter printer;
+    printer.setPageMargins(QMarginsF(page_margins), QPageLayout::Millimeter);
+    // The Selection choice is offered and ticked when there is a selection.
+    const bool selection = HasSelection();
+    if (selection)
+        printer.setPrintRange(QPrinter::Selection);
+    bool ok;
+    gui_modal_windows(this, 1, 1);
+    if (doedit_view_hooks.print_dialog) {
+        ok = doedit_view_hooks.print_dialog(this, &printer, selection);
+    } else {
+        QPrintDialog dlg(&printer, this);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, selection);
+        if (selection)
+            dlg.setPrintRange(QAbstractPrintDialog::Selection);
+        ok = dlg.exec() == QDialog::Accepted;
+    }
+    gui_modal_windows(this, 0, 1);
+    if (!ok)
+        return false;
+    int from = -1, to = -1;
+    if (printer.QPrinter::printRange() == QPrinter::Selection && selection) {
+        from = (int)Send(SB::SCI_LINEFROMPOSITION, (unsigned long)Send(SB::SCI_GETSELECTIONSTART));
+        to = (int)Send(SB::SCI_LINEFROMPOSITION, (unsigned long)Send(SB::SCI_GETSELECTIONEND));
+    }
+    return printer.printRange(this, from, to) != 0;
+}
+
+void DoEditView::PageSetup()
+{
+    QPrinter printer;
+    printer.setPageMargins(QMarginsF(page_margins), QPageLayout::Millimeter);
+    QPageSetupDialog dlg(&printer, this);
+    gui_modal_windows(&dlg, 1, 1);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    gui_modal_windows(&dlg, 0, 1);
+    if (!ok)
+        return;
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+    page_margins = QMargins((int)m.left(), (int)m.top(), (int)m.right(), (int)m.bottom());
+    settings_batch_begin();
+    settings_set("PageSetup", "LeftMargin", std::to_string(page_margins.left()).c_str());
+    settings_set("PageSetup", "TopMargin", std::to_string(page_margins.top()).c_str());
+    settings_set("PageSetup", "RightMargin", std::to_string(page_margins.right()).c_str());
+    settings_set("PageSetup", "BottomMargin", std::to_string(page_margins.bottom()).c_str());
+    settings_batch_end();
+}
+
 void doedit_views_apply_settings()
 {
     for (DoEditView *v : DoEditView::OpenViews())
@@ -726,6 +779,12 @@ bool DoEditView::OnCommand(int id)
         return true;
     case DOEDIT_CMD_ZOOM_RESET:
         Send(SB::SCI_SETZOOM, 0);
+        return true;
+    case DOEDIT_CMD_PRINT:
+        Print();
+        return true;
+    case DOEDIT_CMD_PAGE_SETUP:
+        PageSetup();
         return true;
     case DOEDIT_CMD_GOTO_LINE:
         if (doedit_view_hooks.goto_line)

@@ -44,6 +44,7 @@ enum DoEditViewCommand : int {
     DOEDIT_CMD_REPLACE = 57641,
     DOEDIT_CMD_CLEAR = 57632,
     DOEDIT_CMD_PRINT = 57607,
+    DOEDIT_CMD_PAGE_SETUP = 57605,
     DOEDIT_CMD_EXECUTE = 32846,
     DOEDIT_CMD_EXECUTE_QUIETLY = 32847,
     DOEDIT_CMD_INCLUDE = 32855,
@@ -70,6 +71,9 @@ struct doedit_view_hooks_t {
     // The files chosen in the Insert File dialog, in the dialog's order;
     // false when cancelled. Null: the file dialog.
     bool (*insert_file_names)(DoEditView *view, std::vector<std::string> *paths) = nullptr;
+    // The print dialog over printer, with its Selection choice offered and
+    // ticked when selection; true on OK. Null: the print dialog.
+    bool (*print_dialog)(DoEditView *view, class QPrinter *printer, bool selection) = nullptr;
     // A graph editor in edit mode, or a programmed dialog of the kernel on
     // screen (the run commands are then disabled).
     bool (*kernel_dialog_busy)() = nullptr;
@@ -137,6 +141,13 @@ public:
     // all, every setting (font and colours included).
     void ApplyChangedSettings(bool all);
 
+    // Prints the text (or, when chosen in the dialog, the selected lines)
+    // with the page margins; true when it was printed, false when the dialog
+    // was cancelled or printing failed.
+    bool Print();
+    // The page-setup dialog; its margins are kept in "PageSetup".
+    void PageSetup();
+
     // Runs a command of this view; false when it is not one.
     bool OnCommand(int id);
     // Enabled state, check state and tool-tip text of a command.
@@ -162,7 +173,7 @@ public:
     } copies;
     bool show_white_space = false;
     bool show_line_ends = false;
-    // Print margins from "PageSetup".
+    // Print margins from "PageSetup", in millimetres.
     QMargins page_margins;
 
     // The encoding Convert to UTF-8 offers first (process-wide).

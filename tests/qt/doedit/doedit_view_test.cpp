@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <string>
@@ -624,6 +626,48 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("\xE9"));
         doedit_view_hooks.open_encoding = nullptr;
         doedit_view_hooks.insert_file_names = nullptr;
+    }
+
+    void printing()
+    {
+        // The selection is offered to the dialog; the dialog's choice of the
+        // selection prints its lines only.
+        static bool offered;
+        static QString pdf;
+        pdf = dir.filePath("print.pdf");
+        doedit_view_hooks.print_dialog = [](DoEditView *, QPrinter *p, bool selection) {
+            offered = selection;
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(pdf);
+            return true;
+        };
+        Tab t;
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "display " + std::to_string(i) + "\n";
+        t.view.SendText(SB::SCI_SETTEXT, 0, text.c_str());
+        // The pages of the PDF written.
+        auto pages = [] {
+            const QByteArray b = read_all(pdf);
+            return (int)QString::fromLatin1(b).count(QRegularExpression("/Type\\s*/Page[^s]"));
+        };
+        offered = true;
+        QVERIFY(t.view.Print());
+        QVERIFY(!offered);
+        const int all = pages();
+        QVERIFY2(all >= 2, qPrintable(QString::number(all)));
+        t.view.Send(SB::SCI_SETSEL, 0, 30);
+        QVERIFY(t.view.Print());
+        QVERIFY(offered);
+        QCOMPARE(pages(), 1);
+        doedit_view_hooks.print_dialog = [](DoEditView *, QPrinter *, bool) { return false; };
+        QVERIFY(!t.view.Print());
+        doedit_view_hooks.print_dialog = nullptr;
+        // The margins come from "PageSetup".
+        settings_set("PageSetup", "LeftMargin", "7");
+        Tab u;
+        QCOMPARE(u.view.page_margins.left(), 7);
+        QCOMPARE(u.view.page_margins.top(), 20);
     }
 
     void convertToUtf8()
