@@ -628,6 +628,33 @@ private slots:
         doedit_view_hooks.insert_file_names = nullptr;
     }
 
+    void saveThroughALinkAndShowInViewer()
+    {
+        // A save through a symbolic link replaces the file it names and
+        // keeps the link.
+        const QString target = dir.filePath("target.do");
+        const QString link = dir.filePath("link.do");
+        write_all(target, "a\n");
+        QVERIFY(QFile::link(target, link));
+        Tab t;
+        QVERIFY(t.doc.OnOpenDocument(link));
+        t.view.SendText(SB::SCI_ADDTEXT, 1, "b");
+        QVERIFY(t.doc.DoFileSave());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(read_all(target), QByteArray("ba\n"));
+        // Show in Viewer of an untitled document whose name dialog is
+        // cancelled: the error message, nothing shown.
+        Tab u;
+        QVERIFY(u.doc.OnNewDocument());
+        u.view.SendText(SB::SCI_ADDTEXT, 1, "x");
+        dialog_accepts = false;
+        box_texts.clear();
+        QVERIFY(u.view.OnCommand(DOEDIT_CMD_SHOW_IN_VIEWER));
+        QCOMPARE(box_texts.size(), 1);
+        QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
+        QVERIFY(u.doc.PathName().isEmpty());
+    }
+
     void printing()
     {
         // The selection is offered to the dialog; the dialog's choice of the
