@@ -110,6 +110,8 @@ void DoEditLexer::styleText(int start, int end)
     acc.fold_comment = property_int(ed, "fold.comment", 0) != 0;
     acc.fold_compact = property_int(ed, "fold.compact", 1) != 0;
     acc.fold_at_else = property_int(ed, "fold.at.else", 0) != 0;
+    // SCI_SETFOLDLEVEL stores (and notifies) only a level that changed.
+    acc.store_skips_unchanged = true;
     const int64_t line = (int64_t)ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)start);
     // With every line shown a changed fold level needs no answer (a new
     // header starts expanded), so the component is spared the notification

@@ -491,7 +491,7 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
                 lev |= DOFOLD_WHITE;
             if (level_use < level_next)
                 lev |= DOFOLD_HEADER;
-            if (!acc.level_of || lev != acc.level_of(acc.ctx, line)) {
+            if (acc.store_skips_unchanged || !acc.level_of || lev != acc.level_of(acc.ctx, line)) {
                 if (acc.set_level)
                     acc.set_level(acc.ctx, line, lev);
             }

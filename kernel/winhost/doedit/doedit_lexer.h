@@ -82,6 +82,9 @@ struct DoFoldAccess {
     bool fold_comment = false;   // "fold.comment"
     bool fold_compact = true;    // "fold.compact"
     bool fold_at_else = false;   // "fold.at.else"
+    // The store itself ignores a level equal to the one it holds, so the
+    // folder need not read each line's level before it writes it.
+    bool store_skips_unchanged = false;
 };
 
 // Gives every line from the line of start (first_line, starting at a line
