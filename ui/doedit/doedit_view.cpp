@@ -19,6 +19,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/doedit/doedit_encoding.h"
 #include "kernel/winhost/doedit/doedit_settings.h"
+#include "kernel/winhost/window/cmd_quote.h"
 #include "kernel/winhost/doedit/doedit_words.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"
@@ -797,7 +798,19 @@ bool DoEditView::OnCommand(int id)
                        gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_2").toUtf8().constData(), nullptr);
             return true;
         }
-        const std::string topic = "\"" + doc_->PathName().toStdString() + "\"";
+        // The path in double quotes; a path that plain quotes would not hold
+        // whole (a double quote in it) goes between compound quotes, and one
+        // that no quoting keeps intact is refused.
+        const std::string file = doc_->PathName().toStdString();
+        std::string topic;
+        if (file.find_first_of("\"$`\r\n") == std::string::npos)
+            topic = "\"" + file + "\"";
+        else if (cmd_quote_path(file, topic) != 0) {
+            gui_msgbox(GUI_MB_ERROR, this,
+                       gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1").toUtf8().constData(), nullptr,
+                       nullptr);
+            return true;
+        }
         ViewerFrame *f = viewer_find_frame();
         viewer_tw *w = f ? f->active_record() : nullptr;
         if (!w)

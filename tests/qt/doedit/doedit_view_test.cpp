@@ -653,6 +653,15 @@ private slots:
         QCOMPARE(box_texts.size(), 1);
         QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
         QVERIFY(u.doc.PathName().isEmpty());
+        // A saved file whose path no quoting keeps whole is not handed on.
+        const QString odd = dir.filePath("a$b.do");
+        write_all(odd, "x\n");
+        Tab v;
+        QVERIFY(v.doc.OnOpenDocument(odd));
+        box_texts.clear();
+        QVERIFY(v.view.OnCommand(DOEDIT_CMD_SHOW_IN_VIEWER));
+        QCOMPARE(box_texts.size(), 1);
+        QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
     }
 
     void printing()
