@@ -168,6 +168,45 @@ private slots:
         QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 2), 1L);
     }
 
+    void foldChangesShowHiddenLines()
+    {
+        // A collapsed definition whose header stops being one shows its
+        // lines again.
+        Tab t;
+        t.view.SendText(SB::SCI_SETTEXT, 0, "program define foo\n  di 1\n  di 2\nend\nx\n");
+        t.styleAll();
+        QVERIFY(t.level(0) & 0x2000);
+        t.view.Send(SB::SCI_TOGGLEFOLD, 0);
+        QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 1), 0L);
+        // "program" becomes "programx", no keyword: the fold is gone.
+        t.view.SendText(SB::SCI_INSERTTEXT, 7, "x");
+        t.styleAll();
+        QVERIFY(!(t.level(0) & 0x2000));
+        QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 1), 1L);
+        QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 2), 1L);
+    }
+
+    void themeChangeReadsTheColoursAgain()
+    {
+        Tab t;
+        auto *old = doedit_system_colours;
+        doedit_system_colours = [] {
+            doedit_system_colours_t c;
+            c.high_contrast = true;
+            c.window = 0x000000;
+            c.window_text = 0xFFFFFF;
+            return c;
+        };
+        t.view.OnThemeChanged();
+        QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, 32), 0xFFFFFFL);
+        QCOMPARE(t.view.Send(SB::SCI_STYLEGETBACK, 32), 0L);
+        QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0xFF0000L);
+        QCOMPARE(t.view.Send(SB::SCI_GETCARETLINEBACK), 0x2E2E2EL);
+        doedit_system_colours = old;
+        t.view.OnThemeChanged();
+        QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0x800000L);
+    }
+
     void setUpFromTheSettings()
     {
         Tab t;
