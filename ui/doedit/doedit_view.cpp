@@ -158,6 +158,23 @@ void DoEditView::OnInitialUpdate()
     Send(SB::SCI_USEPOPUP, 0);
 }
 
+bool DoEditView::SetLexerByName(const char *name)
+{
+    if (!doedit_lexer_module(name))
+        return false;
+    DoEditLexer *old = lexer_;
+    lexer_ = new DoEditLexer(this, name);
+    lexer_->setWordList(0, doedit_command_words);
+    lexer_->setWordList(1, doedit_function_words);
+    setLexer(lexer_);
+    delete old;
+    // The component's lexer set-up replaced the styles: the settings' again.
+    ApplyFont();
+    ApplyColors();
+    Send(SB::SCI_COLOURISE, 0, -1);
+    return true;
+}
+
 void DoEditView::SetupEditor()
 {
     const DoEditorSettings &s = DoEditorSettings::Instance();

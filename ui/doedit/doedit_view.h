@@ -111,6 +111,9 @@ public:
     // The set-up after the view is placed: lexer, word lists, classifiers,
     // then the settings.
     void OnInitialUpdate();
+    // Selects the lexer module of that name ("do" or "donocase") with the
+    // word lists; false for another name (the lexer stays).
+    bool SetLexerByName(const char *name);
     void SetupEditor();
     void ApplyFont();
     void ApplyColors();

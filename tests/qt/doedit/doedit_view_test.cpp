@@ -168,6 +168,21 @@ private slots:
         QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 2), 1L);
     }
 
+    void caseLoweringLexerByName()
+    {
+        Tab t;
+        QCOMPARE(t.view.Lexer()->language(), "do");
+        t.view.SendText(SB::SCI_SETTEXT, 0, "GEN x = 1\n");
+        t.styleAll();
+        QCOMPARE(t.styleAt(0), (int)DOLEX_IDENTIFIER);
+        QVERIFY(t.view.SetLexerByName("donocase"));
+        QCOMPARE(t.view.Lexer()->language(), "donocase");
+        QCOMPARE(t.styleAt(0), (int)DOLEX_KEYWORD);
+        QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0x800000L);
+        QVERIFY(!t.view.SetLexerByName("cpp"));
+        QCOMPARE(t.view.Lexer()->language(), "donocase");
+    }
+
     void foldChangesShowHiddenLines()
     {
         // A collapsed definition whose header stops being one shows its
