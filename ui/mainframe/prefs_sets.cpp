@@ -326,6 +326,9 @@ void reset_window_prefs()
     for (CPrefManager *m : window_pref_managers())
         m->Reset();
     viewer_reset_all_schemes();
+    // The do-file editor's stored settings go; the record in memory is
+    // written again at the next save.
+    DoEditorSettings::DeleteKey();
 }
 
 int prefs_set_save(const std::string &typed)

@@ -74,7 +74,7 @@ public:
     void SetSection(const std::string &name) { Section = name; }
     // Removes the "DoEditor" key with every key below it; the record keeps
     // its values.
-    void DeleteKey();
+    static void DeleteKey();
     void DetectHighContrast();
     void SetDefaultColors();
     void BuildStyleTable(bool reset);
