@@ -123,6 +123,26 @@ int main(int argc, char **argv)
         levels_seen = view.Send(SB::SCI_GETFOLDLEVEL, 1) & 0x2000;
     });
     print_ratio("open, every line styled+folded", open, raw, "read + setText");
+    {
+        // Where the open's time goes.
+        auto t0 = std::chrono::steady_clock::now();
+        DoEditView view;
+        view.resize(800, 600);
+        DoEditDocument doc(&view);
+        view.OnInitialUpdate();
+        const double made = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        doedit_frame_loading = true;
+        doc.OnOpenDocument(path);
+        doedit_frame_loading = false;
+        view.UpdateLineNumberMargin();
+        const double read = seconds_since(t0);
+        t0 = std::chrono::steady_clock::now();
+        view.Send(SB::SCI_COLOURISE, 0, -1);
+        const double styled = seconds_since(t0);
+        std::printf("  (view made %.3f s, file read and set %.3f s, every line styled and folded %.3f s)\n", made,
+                    read, styled);
+    }
     // As a window opens it: the component styles and folds what it shows
     // first, the rest as it comes into view.
     const double shown = best_time(3, [&] {

@@ -403,10 +403,11 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
     int style_prev = init_style & 31;
     int style_here = style(start);
     for (int64_t i = start; i < end; ++i) {
-        const int c = (unsigned char)text[i], cn = ch(i + 1), cnn = ch(i + 2);
-        const bool at_eol = c == '\n' || (c == '\r' && cn != '\n');
+        const int c = (unsigned char)text[i];
+        const bool at_eol = c == '\n' || (c == '\r' && ch(i + 1) != '\n');
         bool rest = true;
         if (acc.fold_comment) {
+            const int cn = ch(i + 1), cnn = ch(i + 2);
             const int style_next = style(i + 1);
             if (is_comment(style_here) && !is_comment(style_prev))
                 ++level_next;
