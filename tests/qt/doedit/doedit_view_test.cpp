@@ -122,7 +122,7 @@ private slots:
         t.view.SendText(SB::SCI_SETTEXT, 0, text.c_str());
         t.styleAll();
         const struct {
-            const char *piece;
+            const char *fragment;
             int style;
         } cases[] = {
             {"* note", DOLEX_STAR_COMMENT}, {"regress", DOLEX_KEYWORD}, {"// fit", DOLEX_LINE_COMMENT},
@@ -131,11 +131,11 @@ private slots:
             {"mean", DOLEX_FUNCTION},       {"1", DOLEX_NUMBER},        {"(", DOLEX_OPERATOR},
         };
         for (const auto &c : cases) {
-            const size_t at = text.find(c.piece);
-            QVERIFY2(at != std::string::npos, c.piece);
-            for (size_t i = at; i < at + std::strlen(c.piece); ++i)
+            const size_t at = text.find(c.fragment);
+            QVERIFY2(at != std::string::npos, c.fragment);
+            for (size_t i = at; i < at + std::strlen(c.fragment); ++i)
                 QVERIFY2(t.styleAt((long)i) == c.style,
-                         qPrintable(QStringLiteral("%1 at %2: %3").arg(c.piece).arg(i).arg(t.styleAt((long)i))));
+                         qPrintable(QStringLiteral("%1 at %2: %3").arg(c.fragment).arg(i).arg(t.styleAt((long)i))));
         }
         // An edit that opens a comment restyles the lines after it.
         t.view.SendText(SB::SCI_INSERTTEXT, 0, "/* ");

@@ -43,7 +43,7 @@ std::vector<unsigned char> colour(const std::string &text, bool keep_case = true
     return styles;
 }
 
-// Describes the styles as "run:style" pieces so that a mismatch reads well.
+// Describes the styles as "run:style" runs so that a mismatch reads well.
 std::string describe(const std::string &text, const std::vector<unsigned char> &styles)
 {
     std::string out;
@@ -66,9 +66,9 @@ void expect_runs(const Runs &runs, bool keep_case = true)
 {
     std::string text;
     std::vector<unsigned char> want;
-    for (const auto &[piece, style] : runs) {
-        text += piece;
-        want.insert(want.end(), piece.size(), (unsigned char)style);
+    for (const auto &[fragment, style] : runs) {
+        text += fragment;
+        want.insert(want.end(), fragment.size(), (unsigned char)style);
     }
     const std::vector<unsigned char> got = colour(text, keep_case);
     EXPECT_EQ(describe(text, got), describe(text, want)) << "text: " << text;
