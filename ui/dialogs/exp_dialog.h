@@ -1,7 +1,7 @@
-// The expression builder that a dialog's "..." button opens for an edit
-// box: it lets the user put an expression together and writes it into the
-// target box. Until the builder's window lands this entry opens nothing and
-// leaves the target as it is.
+// The expression builder for an edit box of a window that is not a
+// programmed dialog (the Data Editor's filter dialog): the box and its
+// window are made known to the dialog code for as long as the builder
+// runs, and the builder writes the expression into the box.
 #pragma once
 
 class QLineEdit;
@@ -12,5 +12,6 @@ struct exp_dialog_params {
     QLineEdit *target = nullptr;   // the box that receives the expression
 };
 
-// 1 when an expression was written into the target, else 0.
+// 1 when the builder changed the target's text, else 0 (also when another
+// builder is open or the builder could not be made).
 int exp_dialog(exp_dialog_params *params);

@@ -28,6 +28,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
 #include "kernel/winhost/doedit/doedit_encoding.h"
+#include "ui/doedit/doedit_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
 
@@ -288,6 +289,31 @@ void doedit_replace_text(QsciScintilla *view, const std::string &text)
     view->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
 }
 
+bool doedit_ask_open_encoding(QsciScintilla *view, const std::string &message, bool hide_check,
+                              std::string *encoding)
+{
+    if (doedit_view_hooks.open_encoding) return doedit_view_hooks.open_encoding(view, message, hide_check, encoding);
+    CDoEditOpenEncodingDlg dlg(view->window());
+    if (!message.empty())
+        if (auto *main = dlg.findChild<QLabel *>(QStringLiteral("mainText"))) main->setText(QString::fromStdString(message));
+    if (hide_check) dlg.silenceBox()->hide();
+    if (run_modal(dlg) != QDialog::Accepted)
+        return false;
+    *encoding = dlg.encoding().toStdString();
+    return true;
+}
+
+bool doedit_ask_encoding(QsciScintilla *view, const std::string &preselect, std::string *choice)
+{
+    if (doedit_view_hooks.encodings) return doedit_view_hooks.encodings(view, preselect, choice);
+    CEncodingsDlg dlg(view->window());
+    dlg.setEncoding(QString::fromStdString(preselect));
+    if (run_modal(dlg) != QDialog::Accepted)
+        return false;
+    *choice = dlg.encoding().toStdString();
+    return true;
+}
+
 bool doedit_check_utf8_after_open(QsciScintilla *view)
 {
     if (!view || doedit_open_check_silenced())
@@ -297,11 +323,9 @@ bool doedit_check_utf8_after_open(QsciScintilla *view)
         return false;
     if (doedit_utf8_invalid_at(text.data(), text.size()) < 0)
         return false;
-    CDoEditOpenEncodingDlg dlg(view->window());
-    if (run_modal(dlg) != QDialog::Accepted)
+    std::string enc, utf8;
+    if (!doedit_ask_open_encoding(view, std::string(), false, &enc))
         return false;
-    std::string utf8;
-    const std::string enc = dlg.encoding().toStdString();
     if (!enc.empty() && doedit_convert_to_utf8(text.data(), (int64_t)text.size(), enc.c_str(), utf8))
         doedit_replace_text(view, utf8);
     return true;
@@ -322,12 +346,11 @@ void doedit_convert_view_to_utf8(QsciScintilla *view)
     }
     if (doedit_last_convert_encoding.empty())
         doedit_last_convert_encoding = "windows-1252";
-    CEncodingsDlg dlg(view->window());
-    dlg.setEncoding(QString::fromStdString(doedit_last_convert_encoding));
-    if (run_modal(dlg) != QDialog::Accepted)
+    std::string choice;
+    if (!doedit_ask_encoding(view, doedit_last_convert_encoding, &choice))
         return;
-    if (!dlg.encoding().isEmpty())
-        doedit_last_convert_encoding = dlg.encoding().toStdString();
+    if (!choice.empty())
+        doedit_last_convert_encoding = choice;
     std::string utf8;
     if (doedit_convert_to_utf8(text.data(), (int64_t)text.size(), doedit_last_convert_encoding.c_str(), utf8))
         doedit_replace_text(view, utf8);

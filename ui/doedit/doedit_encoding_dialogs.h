@@ -79,6 +79,15 @@ bool doedit_check_utf8_after_open(QsciScintilla *view);
 // UTF-8 already gets a warning that says so.
 void doedit_convert_view_to_utf8(QsciScintilla *view);
 
+// The open-encoding dialog over view with message (empty: its own) and its
+// do-not-ask-again box hidden when hide_check, or the view hooks' stand-in;
+// true on OK with the chosen encoding (empty when none was selected).
+bool doedit_ask_open_encoding(QsciScintilla *view, const std::string &message, bool hide_check,
+                              std::string *encoding);
+// The encodings table over view with preselect focused, or the view hooks'
+// stand-in; true on OK with the chosen encoding.
+bool doedit_ask_encoding(QsciScintilla *view, const std::string &preselect, std::string *choice);
+
 // Replaces the component's whole text with UTF-8 bytes as one edit that
 // can be undone (zero bytes included); the caret goes to the start.
 void doedit_replace_text(QsciScintilla *view, const std::string &text);

@@ -30,6 +30,8 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/results_frame.h"
+#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -255,6 +257,9 @@ void window_pref_manager_add(CPrefManager *m)
 void win_save_prefs()
 {
     write_window_flags();
+    // The do-file editor's settings go with the window preferences (into
+    // the set's copy while a set is saved).
+    doedit_settings_save_current(winpref.active_set);
     if (CMainFrame *f = main_frame()) {
         write_main_placement(f);
         f->SaveWindowState();
@@ -322,6 +327,9 @@ void reset_window_prefs()
     for (CPrefManager *m : window_pref_managers())
         m->Reset();
     viewer_reset_all_schemes();
+    // The do-file editor's stored settings go; the record in memory is
+    // written again at the next save.
+    DoEditorSettings::DeleteKey();
 }
 
 int prefs_set_save(const std::string &typed)
@@ -619,8 +627,9 @@ void prefs_sets_install()
 {
     gui_frame_ops.load_prefs_set = frame_load_set;
     win_prefs_host.save_placement = win_save_prefs;
-    // The Viewers' preferences go with the sets too.
+    // The Viewers' and the do-file editors' preferences go with the sets too.
     window_pref_manager_add(&ViewerPrefManager::Instance());
+    window_pref_manager_add(&CDoEditPrefManager::Instance());
     // The Data Editor's are loaded at start-up, before any Data Editor opens.
     CDePrefManager::Instance().Load();
 }

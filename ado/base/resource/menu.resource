@@ -209,3 +209,7 @@ ITEM_NONE_BRACKETED = <none>
 TOOLS_ERROR_TOO_MANY_VALUES = too many values to list
 POPUP_MATCHES = &Matches Whole Cell
 POPUP_IGNORE_DIACRITIC_MARKS = &Ignore Diacritic Marks
+# Do-file editor view.
+EDIT_REDO = &Redo
+TOOLS_EXECUTE_SEL_INCLUDE = Execute selection (&include)
+TOOLS_EXECUTE_INCLUDE = Execute (&include)

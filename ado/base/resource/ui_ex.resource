@@ -437,3 +437,21 @@ EXP_BUILDER_MSGBOX_ONLY_ONE_EXP_BUILDER_MAY_BE_OPEN = Only one expression builde
 EXP_BUILDER_MSGBOX_UNABLE_TO_CREATE_DIALOG = Unable to create the expression builder.
 EXP_LBL_CATEGORY = Category:
 EXP_LBL_CATEGORIES_FMT = Category: {0}
+
+# Do-file editor: document, view and syntax-colour labels.
+FILE_TYPE_DICT = Dictionary files
+DOEDIT_MSGBOX_UNABLE_TO_READ_FILE_FMT = The file {0} could not be read.
+DOEDIT_MSGBOX_INSERT_NOT_UTF8_ENCODING = Convert the document to UTF-8 before inserting files into it.
+DOEDIT_MSGBOX_NOT_UTF8_ENCODING_FMT = The file {0} is not in UTF-8. Choose the encoding it is written in.
+DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1 = The document cannot be shown in the Viewer.
+DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_2 = The document has to be saved before the Viewer can show it.
+PREFS_SYNTAX_LBL_PLAIN_TEXT = Plain text
+PREFS_SYNTAX_LBL_KEYWORDS = Keywords
+PREFS_SYNTAX_LBL_COMMENTS = Comments
+PREFS_SYNTAX_LBL_FUNCTIONS = Functions
+PREFS_SYNTAX_LBL_MACROS = Macros
+PREFS_SYNTAX_LBL_STRINGS = Strings
+PREFS_SYNTAX_LBL_COMPOUND_STRINGS = Compound strings
+PREFS_SYNTAX_LBL_NUMBERS = Numbers
+PREFS_SYNTAX_LBL_OPERATORS = Operators
+PREFS_SYNTAX_LBL_BRACE_MATCHING = Brace matching

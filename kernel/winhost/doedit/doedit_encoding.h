@@ -36,6 +36,11 @@ extern std::string doedit_last_convert_encoding;
 // text, decoded character by character by the UTF-8 standard; -1 when the
 // whole text is valid (an empty text is).
 int64_t doedit_utf8_invalid_at(const char *text, size_t length);
+// True when the whole text is well-formed UTF-8 (an empty text is).
+inline bool doedit_is_valid_utf8(const char *text, int64_t length)
+{
+    return length <= 0 || doedit_utf8_invalid_at(text, (size_t)length) < 0;
+}
 
 // A new UTF-8 text made from length bytes of text in the named encoding
 // (a negative length: up to the first zero byte). The output is sized from

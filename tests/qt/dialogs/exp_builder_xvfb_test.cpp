@@ -5,6 +5,7 @@
 // The texts header comes before Qt's, whose "slots" keyword it would meet.
 #include "kernel/interp/settings/l10n_texts.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include "kernel/dialogs/expbuilder/exp_ref_tables.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "ui/dialogs/exp_builder_window.h"
+#include "ui/dialogs/exp_dialog.h"
 #include "ui/panes/pane_links.h"
 
 namespace {
@@ -248,6 +250,33 @@ private slots:
             QVERIFY(!builder());
             // The target does not outlive the builder's field.
             QCOMPARE(gui_insert_target.window, nullptr);
+        }
+    }
+    // A one-line box of a window the dialog code does not know (the Data
+    // Editor's filter dialog): known for the builder's run only, it takes
+    // the expression on OK and keeps its text on Cancel.
+    void plainWindowsBoxTakesTheExpression()
+    {
+        QDialog owner;
+        auto *box = new QLineEdit(&owner);
+        owner.show();
+        for (int ok = 1; ok >= 0; --ok) {
+            box->setText(QStringLiteral("price"));
+            QTimer::singleShot(0, [ok] {
+                QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
+                auto *edit = part<QPlainTextEdit>("expression");
+                QCOMPARE(edit->toPlainText(), QStringLiteral("price"));
+                edit->moveCursor(QTextCursor::End);
+                edit->insertPlainText(" > 100");
+                QTest::mouseClick(button(ok ? EXP_ID_OK : EXP_ID_CANCEL), Qt::LeftButton);
+            });
+            exp_dialog_params p;
+            p.owner = &owner;
+            p.target = box;
+            QCOMPARE(exp_dialog(&p), ok);
+            QCOMPARE(box->text(), ok ? QStringLiteral("price > 100") : QStringLiteral("price"));
+            QVERIFY(!dialog_id_of(box));
+            QVERIFY(!dialog_id_of(&owner));
         }
     }
 };
