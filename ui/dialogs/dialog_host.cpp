@@ -396,7 +396,12 @@ void set_window_text(dlg_window w, const char *text)
             const QSignalBlocker quiet(e);
             e->setText(t);
         }
-        if (dialog_entry *en = dialog_entry_of(w))
+        // Only a field on a dialog's page has a control to tell; another
+        // window's box lent to the dialog code (the expression builder's
+        // target) has none.
+        const dialog_entry *en = dialog_entry_of(w);
+        const dialog_entry *page = en ? dialog_entry_of(notify_target(w)) : nullptr;
+        if (en && page && page->object)
             dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
         const QSignalBlocker quiet(p);

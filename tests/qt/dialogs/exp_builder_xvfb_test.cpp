@@ -263,12 +263,17 @@ private slots:
         for (int ok = 1; ok >= 0; --ok) {
             box->setText(QStringLiteral("price"));
             QTimer::singleShot(0, [ok] {
-                QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
-                auto *edit = part<QPlainTextEdit>("expression");
-                QCOMPARE(edit->toPlainText(), QStringLiteral("price"));
-                edit->moveCursor(QTextCursor::End);
-                edit->insertPlainText(" > 100");
-                QTest::mouseClick(button(ok ? EXP_ID_OK : EXP_ID_CANCEL), Qt::LeftButton);
+                [ok] {
+                    QTRY_VERIFY(builder() && builder()->objectName() == "expression_builder");
+                    auto *edit = part<QPlainTextEdit>("expression");
+                    QCOMPARE(edit->toPlainText(), QStringLiteral("price"));
+                    edit->moveCursor(QTextCursor::End);
+                    edit->insertPlainText(" > 100");
+                    QTest::mouseClick(button(ok ? EXP_ID_OK : EXP_ID_CANCEL), Qt::LeftButton);
+                }();
+                // A failed step leaves the builder open: end its loop all the same.
+                if (exp_open_mark)
+                    exp_builder_close(exp_open_mark);
             });
             exp_dialog_params p;
             p.owner = &owner;
