@@ -5,6 +5,7 @@
 
 #include "kernel/dialogs/actions/dlg_control_members.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
+#include "kernel/dialogs/controls/dlg_list_controls.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/programs/cls/dlg_member_table.h"
@@ -56,7 +57,9 @@ dlg_member_fn combobox_member(const char *name)
                      "setvalue", "setfocus", "append", "prepend", "insert", "smartinsert", "additem", "delitem",
                      "clearlist", "setcontentslist", "setvalueslist", "repopulate", "forceselchange",
                      "loadfontstyles"},
-                    name);
+                    name)
+               ? combobox_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn listbox_member(const char *name)
@@ -64,7 +67,9 @@ dlg_member_fn listbox_member(const char *name)
     return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "setposition",
                      "setvalue", "setfocus", "additem", "delitem", "clearlist", "setcontentslist",
                      "setvalueslist", "repopulate", "forceselchange"},
-                    name);
+                    name)
+               ? listbox_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn textbox_member(const char *name)
@@ -81,7 +86,9 @@ dlg_member_fn treeview_member(const char *name)
     return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "setposition",
                      "setvalue", "setfocus", "clearlist", "setcontentslist", "setvalueslist", "repopulate",
                      "forceselchange", "setexpandat"},
-                    name);
+                    name)
+               ? treeview_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn control_member(const char *name)

@@ -13,6 +13,7 @@
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
+#include "kernel/dialogs/controls/dlg_list_controls.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
@@ -260,6 +261,12 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return spinner_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_HYPERLINK:
         return hlink_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_COMBOBOX:
+        return combobox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_LISTBOX:
+        return listbox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_TREEVIEW:
+        return treeview_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }
@@ -303,6 +310,27 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return edit_on_change(&ci);
         if (ci.kind == DLG_KIND_SPINNER)
             return spinner_on_change(&ci);
+        return false;
+    case DLG_NOTIFY_SELCHANGE:
+        switch (ci.kind) {
+        case DLG_KIND_COMBOBOX:
+            return combobox_on_pick(&ci);
+        case DLG_KIND_LISTBOX:
+            return listbox_on_selchange(&ci) != 0;
+        case DLG_KIND_TREEVIEW:
+            return treeview_on_selchange(&ci) != 0;
+        default:
+            return false;
+        }
+    case DLG_NOTIFY_DBLCLK:
+        if (ci.kind == DLG_KIND_LISTBOX)
+            return listbox_on_dblclk(&ci);
+        if (ci.kind == DLG_KIND_TREEVIEW)
+            return treeview_on_dblclk(&ci);
+        return false;
+    case DLG_NOTIFY_COMBO_EDIT:
+        if (ci.kind == DLG_KIND_COMBOBOX)
+            return combobox_setvalue(&ci, 1) != 0;
         return false;
     default:
         return false;
@@ -404,6 +432,8 @@ bool dlg_control_event(dlg_window w, int event, int key, int mods)
         return edit_event(w, object, event, key, mods);
     case DLG_KIND_RADIO:
         return radio_event(w, object, event, key, mods);
+    case DLG_KIND_COMBOBOX:
+        return combobox_event(w, object, event, key, mods);
     case DLG_KIND_SPINNER:
         // The arrows beside the field take no keys of their own.
         if (w != dlg_member_window(object, "cwnd"))
