@@ -491,3 +491,20 @@ void dlg_tree_clear(dlg_window w)
     if (w && dlg_host.tree_clear)
         dlg_host.tree_clear(w);
 }
+
+dlg_window dlg_varlist_edit(dlg_window frame)
+{
+    return frame && dlg_host.varlist_edit ? dlg_host.varlist_edit(frame) : nullptr;
+}
+
+void dlg_set_insert_target(dlg_window edit, const char *name, int replace)
+{
+    if (edit && dlg_host.set_insert_target)
+        dlg_host.set_insert_target(edit, name ? name : "", replace);
+}
+
+void dlg_replace_selection(dlg_window w, const char *text)
+{
+    if (w && dlg_host.replace_selection)
+        dlg_host.replace_selection(w, text ? text : "");
+}

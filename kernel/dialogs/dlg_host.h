@@ -96,6 +96,7 @@ enum dlg_child_kind : int {
     DLG_CHILD_COMBO_DROPDOWN = 17,      // an edit field whose list drops down
     DLG_CHILD_COMBO_DROPDOWNLIST = 18,  // a list that drops down, without an edit field
     DLG_CHILD_TREE = 19,        // a tree of texts, one chosen
+    DLG_CHILD_VARFRAME = 20,    // a variable field's frame: its edit and the button of the variables list
 };
 
 // How a child window looks and acts.
@@ -108,6 +109,7 @@ enum dlg_child_flag : uint32_t {
     DLG_CHILD_ALIGN_RIGHT = 1u << 5,
     DLG_CHILD_MULTISELECT = 1u << 6,
     DLG_CHILD_READONLY = 1u << 7,   // a combo box whose edit field takes no typing
+    DLG_CHILD_ONE_NAME = 1u << 8,   // a variable field that takes one name
 };
 
 // Icons of the small bar buttons.
@@ -130,6 +132,8 @@ struct dlg_child_request {
     uint32_t flags = 0;
     int icon = DLG_BAR_ICON_NONE;
     cls_item *object = nullptr;
+    // A variable field's storage type: 0 all variables, 1 numeric, 2 string.
+    int vtype = 0;
 };
 
 // The states of a check box.
@@ -311,6 +315,13 @@ struct dlg_host_hooks {
     int (*tree_first_child)(dlg_window w, int data) = nullptr;
     int (*tree_next_sibling)(dlg_window w, int data) = nullptr;
     void (*tree_clear)(dlg_window w) = nullptr;
+    // A variable field: the edit box inside its frame; the edit box made
+    // the target of the names the Variables pane sends (name: the target's
+    // name; replace 1: a name replaces the text, 0: it goes in at the
+    // caret); and an edit box's selection replaced by a text.
+    dlg_window (*varlist_edit)(dlg_window frame) = nullptr;
+    void (*set_insert_target)(dlg_window edit, const char *name, int replace) = nullptr;
+    void (*replace_selection)(dlg_window w, const char *text) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -420,6 +431,10 @@ int dlg_tree_parent(dlg_window w, int data);
 int dlg_tree_first_child(dlg_window w, int data);
 int dlg_tree_next_sibling(dlg_window w, int data);
 void dlg_tree_clear(dlg_window w);
+// Without windows: no edit box; no target is set; nothing is replaced.
+dlg_window dlg_varlist_edit(dlg_window frame);
+void dlg_set_insert_target(dlg_window edit, const char *name, int replace);
+void dlg_replace_selection(dlg_window w, const char *text);
 void dlg_data_editor_changed();
 void dlg_data_editor_refresh();
 // 0 without the bridges.

@@ -6,13 +6,20 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 
+#include <cstdio>
+
+#include "kernel/dialogs/controls/dlg_list_controls.h"
+#include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
+#include "ui/panes/pane_links.h"
+#include "ui/varlist/var_dropdown.h"
 #include "ui/dialogs/dialog_windows.h"
 
 DialogSimpleCombo::DialogSimpleCombo(const QString &text, QWidget *parent)
@@ -350,6 +357,55 @@ void tree_clear(dlg_window w)
     }
 }
 
+// Variable fields: the edit box of the frame, registered as a window of
+// the control with its notifications.
+dlg_window varlist_edit(dlg_window frame)
+{
+    dialog_entry *e = dialog_entry_of(frame);
+    auto *control = e ? dynamic_cast<VarListControl *>(e->widget.data()) : nullptr;
+    if (!control)
+        return nullptr;
+    QLineEdit *edit = control->edit();
+    if (dlg_window known = dialog_id_of(edit))
+        return known;
+    edit->installEventFilter(dialog_event_filter());
+    const uint64_t id = dialog_register(edit, e->object, e->parent, e->id, DLG_CHILD_EDIT);
+    const dlg_window self = as_window(id);
+    QObject::connect(edit, &QLineEdit::textChanged, [self] {
+        if (dialog_entry *en = dialog_entry_of(self))
+            dlg_on_command(as_window(en->parent), en->id, DLG_NOTIFY_CHANGE, self);
+    });
+    // A press on the list's button makes the box the target as well.
+    QObject::connect(control->button(), &QToolButton::pressed, [self] { dlg_varname_from_window(self); });
+    return self;
+}
+
+void target_insert(const char *utf8, QWidget *window)
+{
+    varlist_insert_at_caret(utf8, dialog_id_of(window));
+}
+
+void target_replace(const char *utf8, QWidget *window)
+{
+    varlist_replace_text(utf8, dialog_id_of(window));
+}
+
+void set_insert_target(dlg_window edit, const char *name, int replace)
+{
+    QWidget *w = dialog_widget(edit);
+    if (!w)
+        return;
+    std::snprintf(gui_insert_target.name, sizeof gui_insert_target.name, "%s", name);
+    gui_insert_target.insert = replace ? target_replace : target_insert;
+    gui_insert_target.window = w;
+}
+
+void replace_selection(dlg_window w, const char *text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(dialog_widget(w)))
+        e->insert(QString::fromUtf8(text));
+}
+
 }  // namespace
 
 QWidget *dialog_make_list_child(const dlg_child_request *req, QWidget *parent)
@@ -373,6 +429,12 @@ QWidget *dialog_make_list_child(const dlg_child_request *req, QWidget *parent)
             c->lineEdit()->setReadOnly(req->flags & DLG_CHILD_READONLY);
         }
         return c;
+    }
+    case DLG_CHILD_VARFRAME: {
+        auto *v = new VarListControl(parent, req->flags & DLG_CHILD_ONE_NAME, req->vtype);
+        v->edit()->setText(text);
+        v->edit()->setCursorPosition(0);
+        return v;
     }
     case DLG_CHILD_TREE: {
         auto *t = new QTreeWidget(parent);
@@ -479,4 +541,7 @@ void dialog_lists_install()
     dlg_host.tree_first_child = tree_first_child;
     dlg_host.tree_next_sibling = tree_next_sibling;
     dlg_host.tree_clear = tree_clear;
+    dlg_host.varlist_edit = varlist_edit;
+    dlg_host.set_insert_target = set_insert_target;
+    dlg_host.replace_selection = replace_selection;
 }

@@ -63,3 +63,24 @@ bool treeview_select_value(const ctrlinfo *ci, const std::string &value);
 int treeview_on_selchange(const ctrlinfo *ci);
 bool treeview_on_dblclk(const ctrlinfo *ci);
 dlg_member_fn treeview_own_member(const char *name);
+
+// VARLIST and VARNAME: an edit box in a frame with the variables list's
+// button, and for factor-variable and time-series terms a "..." button
+// that opens the term-building dialog.
+bool varlist_create(dlg_window page, cls_item *control, int32_t id);
+// The edit box's text stored in value, then onchange; its result.
+bool varlist_on_change(const ctrlinfo *ci);
+// The "..." button pushed: the term-building dialog.
+bool varlist_on_button(const ctrlinfo *ci);
+// A window of the control (its edit box, frame or button) took the focus
+// or a click: the control becomes the target of the Variables pane.
+void dlg_varname_from_window(dlg_window w);
+// The insert routines of that target: the text at the caret (in place of
+// the selection) with the focus left in the box; the text, less its
+// leading and trailing blanks, as the box's whole text.
+void varlist_insert_at_caret(const char *text, dlg_window w);
+void varlist_replace_text(const char *text, dlg_window w);
+bool varlist_event(dlg_window w, cls_item *control, int event, int key, int mods);
+dlg_member_fn varlist_member(const char *name);
+// The button's width in dialog units (22 with fv, ts or fvanova, else 0).
+int varlist_button_units(cls_item *control);

@@ -130,4 +130,5 @@ void dlg_actions_register()
     dlg_member_table.radio = radio_member;
     dlg_member_table.spinner = spinner_member;
     dlg_member_table.hyperlink = hyperlink_member;
+    dlg_member_table.varlist = varlist_member;
 }

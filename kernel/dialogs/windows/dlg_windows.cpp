@@ -267,6 +267,8 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return listbox_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_TREEVIEW:
         return treeview_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_VARLIST:
+        return varlist_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }
@@ -300,6 +302,8 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
         case DLG_KIND_HYPERLINK:
             button_on_push(&ci);
             return false;
+        case DLG_KIND_VARLIST:
+            return varlist_on_button(&ci);
         default:
             return false;
         }
@@ -310,6 +314,8 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return edit_on_change(&ci);
         if (ci.kind == DLG_KIND_SPINNER)
             return spinner_on_change(&ci);
+        if (ci.kind == DLG_KIND_VARLIST)
+            return varlist_on_change(&ci);
         return false;
     case DLG_NOTIFY_SELCHANGE:
         switch (ci.kind) {
@@ -434,6 +440,8 @@ bool dlg_control_event(dlg_window w, int event, int key, int mods)
         return radio_event(w, object, event, key, mods);
     case DLG_KIND_COMBOBOX:
         return combobox_event(w, object, event, key, mods);
+    case DLG_KIND_VARLIST:
+        return varlist_event(w, object, event, key, mods);
     case DLG_KIND_SPINNER:
         // The arrows beside the field take no keys of their own.
         if (w != dlg_member_window(object, "cwnd"))

@@ -89,6 +89,7 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
         {"d_radio", dlg_member_table.radio},
         {"d_spinner", dlg_member_table.spinner},
         {"d_hyperlink", dlg_member_table.hyperlink},
+        {"d_varlist", dlg_member_table.varlist},
     };
     for (const auto &row : table) {
         if (std::strcmp(row.cls, cls_name) != 0)

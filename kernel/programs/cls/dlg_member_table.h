@@ -30,6 +30,7 @@ struct dlg_member_lookups {
     dlg_member_lookup radio = nullptr;      // d_radio
     dlg_member_lookup spinner = nullptr;    // d_spinner
     dlg_member_lookup hyperlink = nullptr;  // d_hyperlink
+    dlg_member_lookup varlist = nullptr;    // d_varlist
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;
