@@ -402,6 +402,7 @@ void set_window_text(dlg_window w, const char *text)
             const QSignalBlocker quiet(e);
             e->setText(t);
         }
+        dialog_list_note_edit_text(e, t);
         if (dialog_entry *en = dialog_entry_of(w))
             dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
@@ -422,20 +423,21 @@ bool get_window_text(dlg_window w, std::string *out)
 {
     QWidget *widget = dialog_widget(w);
     QString t;
-    if (dialog_list_get_text(widget, &t))
-        ;
-    else if (auto *e = qobject_cast<QLineEdit *>(widget))
+    if (dialog_list_get_text(widget, &t)) {
+        // A combo box's field.
+    } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         t = e->text();
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(widget))
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
         t = p->toPlainText();
-    else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+    } else if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
         t = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(widget))
+    } else if (auto *l = qobject_cast<QLabel *>(widget)) {
         t = l->text();
-    else if (widget)
+    } else if (widget) {
         t = widget->windowTitle();
-    else
+    } else {
         return false;
+    }
     *out = t.toStdString();
     return true;
 }

@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -42,29 +41,16 @@ DialogComboBox::DialogComboBox(bool editable, QWidget *parent) : QComboBox(paren
 {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
-    if (editable)
+    if (editable) {
         lineEdit()->setCursorPosition(0);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { shown_ = t; });
+    }
 }
 
-void DialogComboBox::showPopup()
+void dialog_list_note_edit_text(QWidget *edit, const QString &text)
 {
-    if (isEditable())
-        before_ = lineEdit()->text();
-    QComboBox::showPopup();
-}
-
-void DialogComboBox::keyPressEvent(QKeyEvent *e)
-{
-    if (isEditable())
-        before_ = lineEdit()->text();
-    QComboBox::keyPressEvent(e);
-}
-
-void DialogComboBox::wheelEvent(QWheelEvent *e)
-{
-    if (isEditable())
-        before_ = lineEdit()->text();
-    QComboBox::wheelEvent(e);
+    if (auto *c = edit ? qobject_cast<DialogComboBox *>(edit->parentWidget()) : nullptr)
+        c->note_shown(text);
 }
 
 namespace {
@@ -92,9 +78,13 @@ int list_add(dlg_window w, const char *text)
     }
     if (auto *c = qobject_cast<QComboBox *>(widget)) {
         const QSignalBlocker quiet(c);
-        // An editable combo box keeps its field's text.
+        // An editable combo box keeps its field's text, and an item added
+        // to an empty list is not chosen by itself.
         const QString kept = c->isEditable() ? c->lineEdit()->text() : QString();
+        const int current = c->currentIndex();
         c->addItem(t);
+        if (current < 0)
+            c->setCurrentIndex(-1);
         if (c->isEditable())
             c->lineEdit()->setText(kept);
         return c->count() - 1;
@@ -426,6 +416,7 @@ QWidget *dialog_make_list_child(const dlg_child_request *req, QWidget *parent)
         auto *c = new DialogComboBox(req->kind == DLG_CHILD_COMBO_DROPDOWN, parent);
         if (c->isEditable()) {
             c->lineEdit()->setText(text);
+            c->note_shown(text);
             c->lineEdit()->setReadOnly(req->flags & DLG_CHILD_READONLY);
         }
         return c;
@@ -465,7 +456,7 @@ bool dialog_connect_list_child(QWidget *widget, const std::function<void(int)> &
                 // The dialog code shows the pick; the field first gets its
                 // text back.
                 const QSignalBlocker quiet(c->lineEdit());
-                c->lineEdit()->setText(c->before_pick());
+                c->lineEdit()->setText(c->shown());
             }
             notify(DLG_NOTIFY_SELCHANGE);
         });
@@ -499,8 +490,11 @@ bool dialog_list_set_text(QWidget *widget, const QString &text, const std::funct
     else
         return false;
     if (edit) {
-        const QSignalBlocker quiet(edit);
-        edit->setText(text);
+        {
+            const QSignalBlocker quiet(edit);
+            edit->setText(text);
+        }
+        dialog_list_note_edit_text(edit, text);
     }
     changed();
     return true;

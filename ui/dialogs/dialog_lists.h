@@ -32,23 +32,19 @@ private:
 };
 
 // The drop-down combo box: a pick does not replace the field's text by
-// itself; the text the field had before the pick is given back, and the
+// itself; the text the field showed before the pick is given back, and the
 // dialog code then shows the picked item its own way (append mode joins
 // it to the text).
 class DialogComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit DialogComboBox(bool editable, QWidget *parent);
-    void showPopup() override;
-    // The field's text before the pick now reported.
-    QString before_pick() const { return before_; }
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
+    // The field's text as the user or the dialog code last left it.
+    QString shown() const { return shown_; }
+    void note_shown(const QString &text) { shown_ = text; }
 
 private:
-    QString before_;
+    QString shown_;
 };
 
 // The widget of a list-like child, or null for the other kinds.
@@ -60,5 +56,8 @@ bool dialog_connect_list_child(QWidget *widget, const std::function<void(int)> &
 // read; false when the widget is no combo box.
 bool dialog_list_set_text(QWidget *widget, const QString &text, const std::function<void()> &changed);
 bool dialog_list_get_text(QWidget *widget, QString *out);
+// The dialog code set the text of a one-line field: a drop-down combo box
+// whose field it is remembers it.
+void dialog_list_note_edit_text(QWidget *edit, const QString &text);
 // Fills in the host's list, combo and tree calls.
 void dialog_lists_install();

@@ -279,10 +279,10 @@ int combobox_loadfontstyles()
     cls_item *list = dlg_control_list(&ci, "contents");
     if (!list)
         return 0;
-    while (cls_array_count(list) > 0)
+    while (cls_array_count(list) >= 0)
         cls_array_pop(list);
     std::vector<std::string> entries;
-    const int n = cls_array_count(fstyles);
+    const int n = dlg_list_size(fstyles);
     for (int k = 0; k < n; ++k) {
         std::string t;
         entries.push_back(dlg_list_string(fstyles, k, &t) ? t : std::string());
@@ -330,7 +330,7 @@ void combobox_fill(dlg_window w, cls_item *control)
     cls_item *list = dlg_control_list(&ci, "contents");
     if (!list)
         return;
-    const int n = cls_array_count(list);
+    const int n = dlg_list_size(list);
     for (int k = 0; k < n; ++k) {
         std::string t;
         dlg_list_string(list, k, &t);
@@ -510,7 +510,7 @@ int combobox_on_selchange(const ctrlinfo *ci)
         if (sel < 0)
             return 0;
         if (cls_item *list = dlg_dialog_list(ci, "onselchangelist")) {
-            const int n = cls_array_count(list);
+            const int n = dlg_list_size(list);
             if (n > 0) {
                 cls_item *e = cls_follow_quiet(cls_array_elem(list, sel < n ? sel : n - 1));
                 if (cls_kind_of(e) == CLS_STRING)

@@ -40,6 +40,13 @@ cls_item *dlg_dialog_list(const ctrlinfo *ci, const char *member)
     return cls_kind_of(a) == CLS_ARRAY ? a : nullptr;
 }
 
+int dlg_list_size(cls_item *array)
+{
+    // The class system counts an array by its highest index.
+    const int highest = cls_array_count(array);
+    return highest < 0 ? 0 : highest + 1;
+}
+
 bool dlg_list_string(cls_item *array, int k, std::string *out)
 {
     if (k < 0)

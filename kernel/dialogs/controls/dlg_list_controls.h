@@ -17,6 +17,8 @@ struct cls_item;
 cls_item *dlg_control_list(const ctrlinfo *ci, const char *member);
 // The array named by a member of the dialog object only (action lists).
 cls_item *dlg_dialog_list(const ctrlinfo *ci, const char *member);
+// The number of elements of an array (0 for none).
+int dlg_list_size(cls_item *array);
 // Element k of an array as text; false when it is absent or no string.
 bool dlg_list_string(cls_item *array, int k, std::string *out);
 // The argument of setcontentslist, setvalueslist and the like: a quoted

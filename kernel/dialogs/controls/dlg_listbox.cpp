@@ -62,8 +62,8 @@ std::string text_argument()
 std::string item_value(const ctrlinfo *ci, cls_item *contents, cls_item *values, int i)
 {
     std::string v;
-    const int nv = values ? cls_array_count(values) : 0;
-    const int nc = contents ? cls_array_count(contents) : 0;
+    const int nv = values ? dlg_list_size(values) : 0;
+    const int nc = contents ? dlg_list_size(contents) : 0;
     if (i < nv) {
         dlg_list_string(values, i, &v);
         return v;
@@ -282,7 +282,7 @@ void listbox_populate(dlg_window w, cls_item *control)
     cls_item *list = dlg_control_list(&ci, "contents");
     if (!list)
         return;
-    const int n = cls_array_count(list);
+    const int n = dlg_list_size(list);
     for (int k = 0; k < n; ++k) {
         std::string t;
         dlg_list_string(list, k, &t);
@@ -350,7 +350,7 @@ int listbox_on_selchange(const ctrlinfo *ci)
         if (r < 0)
             return 0;
         if (cls_item *list = dlg_dialog_list(ci, "onselchangelist")) {
-            const int n = cls_array_count(list);
+            const int n = dlg_list_size(list);
             if (n > 0) {
                 cls_item *e = cls_follow_quiet(cls_array_elem(list, r < n ? r : n - 1));
                 if (cls_kind_of(e) != CLS_STRING)

@@ -67,7 +67,7 @@ std::string entry_value(const ctrlinfo *ci, int i)
 {
     std::string v;
     cls_item *values = dlg_control_list(ci, "values");
-    if (values && cls_array_count(values) > i && dlg_list_string(values, i, &v))
+    if (values && dlg_list_size(values) > i && dlg_list_string(values, i, &v))
         return v;
     cls_item *contents = dlg_control_list(ci, "contents");
     if (contents && dlg_list_string(contents, i, &v))
@@ -270,7 +270,7 @@ void treeview_fill(dlg_window w, cls_item *control)
     cls_item *list = dlg_control_list(&ci, "contents");
     if (!list)
         return;
-    const int n = cls_array_count(list);
+    const int n = dlg_list_size(list);
     std::vector<std::optional<std::string>> elements;
     for (int k = 0; k < n; ++k) {
         std::string t;
@@ -305,6 +305,18 @@ bool treeview_select_value(const ctrlinfo *ci, const std::string &value)
 {
     std::string text = value;
     int index = dlg_list_values_sync(ci, &text);
+    if (index < 0) {
+        // The value an entry stands for without a values list is its text
+        // after the bracket, so such a value selects its entry again.
+        if (cls_item *contents = dlg_control_list(ci, "contents")) {
+            const int n = dlg_list_size(contents);
+            for (int k = 0; k < n && index < 0; ++k) {
+                std::string e;
+                if (dlg_list_string(contents, k, &e) && e.find(']') != std::string::npos && dlg_tree_bare(e) == value)
+                    index = k;
+            }
+        }
+    }
     if (index < 0)
         index = 0;
     dlg_tree_select(tree_window(ci->cck), index);
@@ -328,7 +340,7 @@ int treeview_on_selchange(const ctrlinfo *ci)
         if (i < 0)
             return 0;
         if (cls_item *list = dlg_dialog_list(ci, "onselchangelist")) {
-            const int n = cls_array_count(list);
+            const int n = dlg_list_size(list);
             if (n > 0) {
                 cls_item *e = cls_follow_quiet(cls_array_elem(list, i < n ? i : n - 1));
                 if (cls_kind_of(e) != CLS_STRING)
