@@ -42,6 +42,8 @@ DialogComboBox::DialogComboBox(bool editable, QWidget *parent) : QComboBox(paren
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
     if (editable) {
+        // The field shows what is typed, never completed from the list.
+        setCompleter(nullptr);
         lineEdit()->setCursorPosition(0);
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { shown_ = t; });
     }
@@ -414,6 +416,12 @@ QWidget *dialog_make_list_child(const dlg_child_request *req, QWidget *parent)
     case DLG_CHILD_COMBO_DROPDOWN:
     case DLG_CHILD_COMBO_DROPDOWNLIST: {
         auto *c = new DialogComboBox(req->kind == DLG_CHILD_COMBO_DROPDOWN, parent);
+        // The height asked for is the field's with its dropped list: the
+        // field keeps its own height, the list shows the rows that fit.
+        const int field = c->sizeHint().height();
+        c->setFixedHeight(field);
+        const int row = std::max(1, QFontMetrics(c->font()).height() + 2);
+        c->setMaxVisibleItems(std::max(1, (req->height - field) / row));
         if (c->isEditable()) {
             c->lineEdit()->setText(text);
             c->note_shown(text);
@@ -443,8 +451,10 @@ QWidget *dialog_make_list_child(const dlg_child_request *req, QWidget *parent)
 bool dialog_connect_list_child(QWidget *widget, const std::function<void(int)> &notify)
 {
     if (auto *s = qobject_cast<DialogSimpleCombo *>(widget)) {
-        QObject::connect(s->list(), &QListWidget::currentRowChanged, [notify](int row) {
-            if (row >= 0)
+        // After the selection follows the current row.
+        QListWidget *l = s->list();
+        QObject::connect(l, &QListWidget::itemSelectionChanged, [l, notify] {
+            if (l->currentRow() >= 0 && l->currentItem()->isSelected())
                 notify(DLG_NOTIFY_SELCHANGE);
         });
         QObject::connect(s->edit(), &QLineEdit::textEdited, [notify] { notify(DLG_NOTIFY_COMBO_EDIT); });

@@ -329,3 +329,7 @@ TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT = The line width must be between {0} and {
 MSGBOX_RESET_FILETYPES_CONFIRM.WIN = Make Korva the program that opens datasets (.dta), graphs (.gph), KMCL output (.kmcl) and do-files (.do)?
 MSGBOX_RESET_FILETYPES_SUCCESS.WIN = The file associations were reset.
 MSGBOX_RESET_FILETYPES_FAIL.WIN = The file associations could not be reset.
+VARLIST_CREATE_WITH_FACTOR_OR_TS_VARS_TIP = Create factor-variable or time-series terms
+VARLIST_CREATE_WITH_FACTOR_VARS_TIP = Create factor-variable terms
+VARLIST_CREATE_WITH_TS_VARS_TIP = Create time-series terms
+VARLIST_CREATE_TS_VAR_TIP = Create a time-series variable
