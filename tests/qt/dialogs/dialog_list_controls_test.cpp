@@ -12,12 +12,14 @@
 #include <QtTest>
 
 #include <cstring>
+#include <sstream>
 
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/programs/cls/cls_copy.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "ui/dialogs/dialog_lists.h"
+#include "ui/dialogs/dialog_windows.h"
 #include "ui/panes/pane_links.h"
 #include "ui/varlist/var_dropdown.h"
 
@@ -482,6 +484,40 @@ private slots:
         QCOMPARE(plain->text(), QString("z x b"));
         QCOMPARE(QApplication::focusWidget(), (QWidget *)plain);
         QCOMPARE(F::str("var_dlg.main.plain.value"), std::string("z x b"));
+    }
+
+    void varFieldButtonOpensTheTermBuilder()
+    {
+        // The builder's definition as the program ships it, on the path.
+        std::ifstream in(std::string(KORVA_SOURCE_DIR) + "/ado/base/_/_vl_fv_internal.dlg");
+        std::stringstream builder_text;
+        builder_text << in.rdbuf();
+        QVERIFY(!builder_text.str().empty());
+        F::write("_vl_fv_internal", builder_text.str());
+        F::write("var", VAR_DLG);
+        QCOMPARE(F::run("_dialog show var"), 0);
+        F::window("var_dlg")->show();
+        auto visible_dialogs = [] {
+            int n = 0;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                n += qobject_cast<DialogWindow *>(t) && t->isVisible();
+            return n;
+        };
+        const int before = visible_dialogs();
+        auto *b = qobject_cast<QPushButton *>(F::widget("var_dlg.main.fvl", "cwnd3"));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        // The factor-variable builder opens over the dialog, its own
+        // combo boxes and variable field made.
+        QTRY_COMPARE(visible_dialogs(), before + 1);
+        QWidget *builder = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (qobject_cast<DialogWindow *>(t) && t->isVisible() && t != F::window("var_dlg"))
+                builder = t;
+        QVERIFY(builder);
+        QCOMPARE(builder->windowTitle(), QStringLiteral("Factor variables"));
+        QVERIFY(builder->findChild<QComboBox *>() != nullptr);
+        QVERIFY(builder->findChild<VarListControl *>() != nullptr || builder->findChild<QLineEdit *>() != nullptr);
     }
 
     void varFieldLimitAndOnchange()
