@@ -199,14 +199,14 @@ int combobox_append()
     if (cls_kind_of(value) != CLS_STRING)
         return err_report(4010);
     const std::string text = dlg_append_within(cls_get_string(value), piece, DLG_COMBO_CHARS);
-    if (int rc = cls_set_string(value, text.c_str()))
-        return err_report(rc == 909 ? 909 : rc);
-    if (dlg_window e = edit_window(control)) {
-        // The field shows the new value itself, even in append mode.
+    if (cls_set_string(value, text.c_str()) != 0)
+        return err_report(909);
+    if (edit_window(control)) {
+        // The field shows the new value itself; in append mode it is not
+        // joined to the text once more.
         const ctrlinfo ci = dlg_control_info(control, combo_window(control));
         combo_replace_once = append_mode(control);
         combobox_edit_settext(&ci, text);
-        (void)e;
     }
     return 0;
 }

@@ -141,9 +141,9 @@ int listbox_additem()
 {
     cls_item *control = cls.context;
     dlg_window w = list_window(control);
-    const std::string text = text_argument();
     if (!w)
         return missing("listbox_additem cwnd not found\n", 0);
+    const std::string text = text_argument();
     const int rc = dlg_list_add(w, text.c_str());
     if (rc == -2) {
         dlg_note_text("Insufficient memory to add new string to List control\n");
@@ -168,9 +168,9 @@ int listbox_delitem()
 {
     cls_item *control = cls.context;
     dlg_window w = list_window(control);
-    const std::string text = text_argument();
     if (!w)
         return missing("listbox_delitem cwnd not found\n", 0);
+    const std::string text = text_argument();
     const int n = dlg_list_count(w);
     for (int step = 1; step <= n; ++step) {
         const int k = step % n;
