@@ -508,3 +508,8 @@ void dlg_replace_selection(dlg_window w, const char *text)
     if (w && dlg_host.replace_selection)
         dlg_host.replace_selection(w, text ? text : "");
 }
+
+bool dlg_varlist_dropdown_open(dlg_window frame)
+{
+    return frame && dlg_host.varlist_dropdown_open && dlg_host.varlist_dropdown_open(frame);
+}

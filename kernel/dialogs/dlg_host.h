@@ -322,6 +322,9 @@ struct dlg_host_hooks {
     dlg_window (*varlist_edit)(dlg_window frame) = nullptr;
     void (*set_insert_target)(dlg_window edit, const char *name, int replace) = nullptr;
     void (*replace_selection)(dlg_window w, const char *text) = nullptr;
+    // The variables list opened under a variable field's frame (false when
+    // it does not open: no variables, or the kernel busy).
+    bool (*varlist_dropdown_open)(dlg_window frame) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -435,6 +438,7 @@ void dlg_tree_clear(dlg_window w);
 dlg_window dlg_varlist_edit(dlg_window frame);
 void dlg_set_insert_target(dlg_window edit, const char *name, int replace);
 void dlg_replace_selection(dlg_window w, const char *text);
+bool dlg_varlist_dropdown_open(dlg_window frame);
 void dlg_data_editor_changed();
 void dlg_data_editor_refresh();
 // 0 without the bridges.

@@ -392,6 +392,12 @@ void set_insert_target(dlg_window edit, const char *name, int replace)
     gui_insert_target.window = w;
 }
 
+bool varlist_dropdown_open(dlg_window frame)
+{
+    auto *control = dynamic_cast<VarListControl *>(dialog_widget(frame));
+    return control && var_dropdown()->open_under(control);
+}
+
 void replace_selection(dlg_window w, const char *text)
 {
     if (auto *e = qobject_cast<QLineEdit *>(dialog_widget(w)))
@@ -548,4 +554,5 @@ void dialog_lists_install()
     dlg_host.varlist_edit = varlist_edit;
     dlg_host.set_insert_target = set_insert_target;
     dlg_host.replace_selection = replace_selection;
+    dlg_host.varlist_dropdown_open = varlist_dropdown_open;
 }

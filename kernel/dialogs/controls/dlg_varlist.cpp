@@ -310,6 +310,8 @@ bool varlist_event(dlg_window w, cls_item *control, int event, int key, int mods
             return dlg_ctl_keydown(w, key, mods);
         if (key == DLG_KEY_RETURN)
             return run_action(&ci, "onreturnkey");
+        if (key == DLG_KEY_DOWN || key == DLG_KEY_F4)
+            dlg_varlist_dropdown_open(dlg_live_window(control, "cwnd2"));
         return false;
     case DLG_EVENT_CHAR:
         if (key == DLG_KEY_TAB)

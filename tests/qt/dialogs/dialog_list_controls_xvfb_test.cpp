@@ -4,12 +4,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "ui/dialogs/dialog_lists.h"
 #include "ui/panes/pane_links.h"
+#include "ui/varlist/var_dropdown.h"
 
 namespace {
 
@@ -181,6 +185,25 @@ private slots:
         QTRY_COMPARE(gui_insert_target.window, (QWidget *)terms);
         insert_target_send("mpg weight");
         QCOMPARE(F::str("varx_dlg.main.terms.value"), std::string("mpg weight"));
+        // Down in the field opens the variables list under its frame (the
+        // dataset given variables first); Escape closes it.
+        dsa_store *s = dsa_create(1, 0);
+        QVERIFY(s && dsa_start(s) == 0 && dsa_add_obs(s, 3, 1) == 0);
+        QCOMPARE(F::run("generate price = 1"), 0);
+        QCOMPARE(F::run("generate mpg = 2"), 0);
+        terms->setFocus();
+        QTest::keyClick(terms, Qt::Key_Down);
+        QTRY_VERIFY(var_dropdown()->isVisible());
+        QVERIFY(var_dropdown()->opener() == dynamic_cast<VarListControl *>(F::widget("varx_dlg.main.terms", "cwnd2")));
+        QTest::keyClick(var_dropdown()->list(), Qt::Key_Escape);
+        QTRY_VERIFY(!var_dropdown()->isVisible());
+        terms->setFocus();
+        QTest::keyClick(terms, Qt::Key_F4);
+        QTRY_VERIFY(var_dropdown()->isVisible());
+        QTest::keyClick(var_dropdown()->list(), Qt::Key_Escape);
+        QTRY_VERIFY(!var_dropdown()->isVisible());
+        terms->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), (QWidget *)terms);
         // Tab from the field goes to its "..." button.
         QTest::keyClick(terms, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), (QWidget *)button);
