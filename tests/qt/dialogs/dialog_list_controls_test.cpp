@@ -51,7 +51,7 @@ const char *const COMBO_DLG =
 
 const char *const LIST_DLG =
     "VERSION 14.0\nPOSITION . . 400 300\nOK ok1\nCANCEL can1\nDIALOG main\nBEGIN\n"
-    "  LISTBOX lb 10 10 100 60, contents(stats) values(stats_p) onselchange(program lsel)\n"
+    "  LISTBOX lb 10 10 100 60, contents(stats) values(stats_p) onselchange(program lsel) ondblclick(program dbl)\n"
     "  LISTBOX m 120 10 100 60, contents(items) multiselect\n"
     "  LISTBOX e 230 10 100 60, contents(nothing) onselchange(program eadd)\n"
     "  LISTBOX d 10 80 100 60, contents(dups)\n"
@@ -62,11 +62,11 @@ const char *const LIST_DLG =
     "LIST items\nBEGIN\n  item0\n  item1\n  item2\n  item3\nEND\n"
     "LIST dups\nBEGIN\n  x\n  a\n  b\n  X\nEND\n"
     "LIST other\nBEGIN\n  One\n  Two\n  Three\nEND\n"
-    "PROGRAM lsel\nBEGIN\nEND\nPROGRAM eadd\nBEGIN\nEND\n";
+    "PROGRAM lsel\nBEGIN\nEND\nPROGRAM eadd\nBEGIN\nEND\nPROGRAM dbl\nBEGIN\nEND\n";
 
 const char *const TREE_DLG =
     "VERSION 14.0\nPOSITION . . 400 300\nOK ok1\nCANCEL can1\nDIALOG main\nBEGIN\n"
-    "  TREEVIEW lv 10 10 100 100, contents(marks) onselchange(program tsel)\n"
+    "  TREEVIEW lv 10 10 100 100, contents(marks) onselchange(program tsel) ondblclick(program tdbl)\n"
     "  TREEVIEW pi 120 10 100 100, contents(marks) idx_by_parent\n"
     "  TREEVIEW orph 230 10 100 100, contents(orphan)\n"
     "  TREEVIEW stop 10 120 100 100, contents(bad) onselchange(program stopped)\n"
@@ -76,7 +76,7 @@ const char *const TREE_DLG =
     "LIST orphan\nBEGIN\n  [0]A\n  [0]B\n  [2]x\n  [0]C\nEND\n"
     "LIST bad\nBEGIN\n  [0]A\n  [3]x\n  [0]C\nEND\n"
     "LIST deep\nBEGIN\n  [0]P\n  [1]P1\n  [2]P1a\n  [0]Q\n  [1]Q1\nEND\n"
-    "PROGRAM tsel\nBEGIN\nEND\nPROGRAM stopped\nBEGIN\nEND\n";
+    "PROGRAM tsel\nBEGIN\nEND\nPROGRAM stopped\nBEGIN\nEND\nPROGRAM tdbl\nBEGIN\nEND\n";
 
 const char *const VAR_DLG =
     "VERSION 14.0\nPOSITION . . 400 300\nOK ok1\nCANCEL can1\nDIALOG main\nBEGIN\n"
@@ -353,6 +353,55 @@ private slots:
         QCOMPARE(F::str("lst_dlg.main.r.value"), std::string("One"));
         QCOMPARE(F::run(".lst_dlg.main.r.clearlist"), 0);
         QCOMPARE(r->count(), 0);
+    }
+
+    void doubleClicksAndForcedChanges()
+    {
+        F::write("lst", LIST_DLG);
+        QCOMPARE(F::run("_dialog show lst"), 0);
+        F::window("lst_dlg")->show();
+        auto *lb = qobject_cast<QListWidget *>(F::widget("lst_dlg.main.lb"));
+        F::runs.clear();
+        // A double click comes after the click that precedes it.
+        const QPoint at = lb->visualItemRect(lb->item(1)).center();
+        QTest::mouseClick(lb->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lb->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(std::find(F::runs.begin(), F::runs.end(), "dbl") != F::runs.end());
+        QCOMPARE(F::str("lst_dlg.main.lb.value"), std::string("p50"));
+        // forceselchange stores the selection and runs the action again;
+        // clearlist keeps the value.
+        F::runs.clear();
+        QCOMPARE(F::run(".lst_dlg.main.lb.forceselchange"), 0);
+        QCOMPARE(F::runs, runs_t{"lsel"});
+        QCOMPARE(F::run(".lst_dlg.main.lb.clearlist"), 0);
+        QCOMPARE(lb->count(), 0);
+        QCOMPARE(F::str("lst_dlg.main.lb.value"), std::string("p50"));
+        F::run("_dialog discard");
+        // A tree's double click (after the click that precedes it) runs its
+        // action and leaves the focus there.
+        F::write("tre", TREE_DLG);
+        QCOMPARE(F::run("_dialog show tre"), 0);
+        QWidget *w = F::window("tre_dlg");
+        w->show();
+        QApplication::setActiveWindow(w);
+        auto *lv = qobject_cast<QTreeWidget *>(F::widget("tre_dlg.main.lv"));
+        F::runs.clear();
+        QTreeWidgetItem *b = lv->topLevelItem(1);
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(b).center());
+        QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(b).center());
+        QVERIFY(std::find(F::runs.begin(), F::runs.end(), "tdbl") != F::runs.end());
+        QCOMPARE(F::str("tre_dlg.main.lv.value"), std::string("B"));
+        QTRY_COMPARE(QApplication::focusWidget(), (QWidget *)lv);
+        F::run("_dialog discard");
+        // A combo box's clearlist empties the list and the value.
+        F::write("cmb", COMBO_DLG);
+        QCOMPARE(F::run("_dialog show cmb"), 0);
+        auto *dl = qobject_cast<QComboBox *>(F::widget("cmb_dlg.main.dl"));
+        QCOMPARE(F::run(".cmb_dlg.main.dl.clearlist"), 0);
+        QCOMPARE(dl->count(), 0);
+        QCOMPARE(F::str("cmb_dlg.main.dl.value"), std::string(""));
+        QCOMPARE(F::run(".cmb_dlg.main.dl.repopulate"), 0);
+        QCOMPARE(items_of(dl), (QStringList{"Mean", "Median"}));
     }
 
     void listSetvalueWhileClosed()
