@@ -95,6 +95,18 @@ private slots:
         QTest::qWait(50);
         qt_keep_picture(w, "dialog_combo_boxes.png");
         QVERIFY(drawn_pixels(reg->list()) > 20);
+        // Enter in an open list closes the list only; the next Enter
+        // presses OK.
+        auto *dl = qobject_cast<QComboBox *>(F::widget("cmbx_dlg.main.dl"));
+        dl->setFocus();
+        dl->showPopup();
+        QTRY_VERIFY(dl->view()->isVisible());
+        QTest::keyClick(dl->view(), Qt::Key_Return);
+        QTRY_VERIFY(!dl->view()->isVisible());
+        QVERIFY(F::on_screen("cmbx_dlg"));
+        QTRY_COMPARE(QApplication::focusWidget(), (QWidget *)dl);
+        QTest::keyClick(dl, Qt::Key_Return);
+        QTRY_VERIFY(!F::on_screen("cmbx_dlg"));
     }
 
     void listBoxes()
