@@ -435,4 +435,104 @@ void dlg_repaint(dlg_window w)
         dlg_host.repaint(w);
     else
         dlg_invalidate(w);
+int dlg_list_add(dlg_window w, const char *text)
+{
+    return w && dlg_host.list_add ? dlg_host.list_add(w, text ? text : "") : -1;
+}
+
+bool dlg_list_delete(dlg_window w, int index) { return w && dlg_host.list_delete && dlg_host.list_delete(w, index); }
+
+void dlg_list_clear(dlg_window w)
+{
+    if (w && dlg_host.list_clear)
+        dlg_host.list_clear(w);
+}
+
+int dlg_list_count(dlg_window w) { return w && dlg_host.list_count ? dlg_host.list_count(w) : 0; }
+
+bool dlg_list_text(dlg_window w, int index, std::string *out)
+{
+    return w && out && dlg_host.list_text && dlg_host.list_text(w, index, out);
+}
+
+bool dlg_list_set_current(dlg_window w, int index)
+{
+    return w && dlg_host.list_set_current && dlg_host.list_set_current(w, index);
+}
+
+int dlg_list_current(dlg_window w) { return w && dlg_host.list_current ? dlg_host.list_current(w) : -1; }
+
+bool dlg_list_selected(dlg_window w, std::vector<int> *out)
+{
+    return w && out && dlg_host.list_selected && dlg_host.list_selected(w, out);
+}
+
+bool dlg_combo_dropped(dlg_window w) { return w && dlg_host.combo_dropped && dlg_host.combo_dropped(w); }
+
+void dlg_combo_set_drop_width(dlg_window w, int pixels)
+{
+    if (w && dlg_host.combo_set_drop_width)
+        dlg_host.combo_set_drop_width(w, pixels);
+}
+
+dlg_window dlg_combo_edit(dlg_window w) { return w && dlg_host.combo_edit ? dlg_host.combo_edit(w) : nullptr; }
+
+bool dlg_tree_insert(dlg_window w, int parent, const char *text, int data)
+{
+    return w && dlg_host.tree_insert && dlg_host.tree_insert(w, parent, text ? text : "", data);
+}
+
+void dlg_tree_expand(dlg_window w, int data, int expand)
+{
+    if (w && dlg_host.tree_expand)
+        dlg_host.tree_expand(w, data, expand);
+}
+
+bool dlg_tree_select(dlg_window w, int data) { return w && dlg_host.tree_select && dlg_host.tree_select(w, data); }
+
+int dlg_tree_current(dlg_window w) { return w && dlg_host.tree_current ? dlg_host.tree_current(w) : -1; }
+
+bool dlg_tree_text(dlg_window w, int data, std::string *out)
+{
+    return w && out && dlg_host.tree_text && dlg_host.tree_text(w, data, out);
+}
+
+int dlg_tree_parent(dlg_window w, int data) { return w && dlg_host.tree_parent ? dlg_host.tree_parent(w, data) : -1; }
+
+int dlg_tree_first_child(dlg_window w, int data)
+{
+    return w && dlg_host.tree_first_child ? dlg_host.tree_first_child(w, data) : -1;
+}
+
+int dlg_tree_next_sibling(dlg_window w, int data)
+{
+    return w && dlg_host.tree_next_sibling ? dlg_host.tree_next_sibling(w, data) : -1;
+}
+
+void dlg_tree_clear(dlg_window w)
+{
+    if (w && dlg_host.tree_clear)
+        dlg_host.tree_clear(w);
+}
+
+dlg_window dlg_varlist_edit(dlg_window frame)
+{
+    return frame && dlg_host.varlist_edit ? dlg_host.varlist_edit(frame) : nullptr;
+}
+
+void dlg_set_insert_target(dlg_window edit, const char *name, int replace)
+{
+    if (edit && dlg_host.set_insert_target)
+        dlg_host.set_insert_target(edit, name ? name : "", replace);
+}
+
+void dlg_replace_selection(dlg_window w, const char *text)
+{
+    if (w && dlg_host.replace_selection)
+        dlg_host.replace_selection(w, text ? text : "");
+}
+
+bool dlg_varlist_dropdown_open(dlg_window frame)
+{
+    return frame && dlg_host.varlist_dropdown_open && dlg_host.varlist_dropdown_open(frame);
 }

@@ -92,6 +92,12 @@ enum dlg_child_kind : int {
     DLG_CHILD_UPDOWN = 13,      // the arrows of a spinner beside their edit
     DLG_CHILD_HYPERLINK = 14,   // a link-coloured label, underlined under the mouse
     DLG_CHILD_SWATCH = 30,      // a push button the dialog code paints (dlg_draw_control)
+    DLG_CHILD_LISTBOX = 15,     // a list of texts (DLG_CHILD_MULTISELECT: several chosen)
+    DLG_CHILD_COMBO = 16,       // an edit field with its list always shown under it
+    DLG_CHILD_COMBO_DROPDOWN = 17,      // an edit field whose list drops down
+    DLG_CHILD_COMBO_DROPDOWNLIST = 18,  // a list that drops down, without an edit field
+    DLG_CHILD_TREE = 19,        // a tree of texts, one chosen
+    DLG_CHILD_VARFRAME = 20,    // a variable field's frame: its edit and the button of the variables list
 };
 
 // How a child window looks and acts.
@@ -102,6 +108,9 @@ enum dlg_child_flag : uint32_t {
     DLG_CHILD_INVISIBLE = 1u << 3,
     DLG_CHILD_ALIGN_CENTER = 1u << 4,
     DLG_CHILD_ALIGN_RIGHT = 1u << 5,
+    DLG_CHILD_MULTISELECT = 1u << 6,
+    DLG_CHILD_READONLY = 1u << 7,   // a combo box whose edit field takes no typing
+    DLG_CHILD_ONE_NAME = 1u << 8,   // a variable field that takes one name
 };
 
 // Icons of the small bar buttons.
@@ -124,6 +133,8 @@ struct dlg_child_request {
     uint32_t flags = 0;
     int icon = DLG_BAR_ICON_NONE;
     cls_item *object = nullptr;
+    // A variable field's storage type: 0 all variables, 1 numeric, 2 string.
+    int vtype = 0;
 };
 
 // The states of a check box.
@@ -326,6 +337,50 @@ struct dlg_host_hooks {
     bool (*choose_color)(dlg_window owner, uint32_t *rgb, uint32_t custom[16]) = nullptr;
     // Repaints a window at once (before the call returns).
     void (*repaint)(dlg_window w) = nullptr;
+    // The items of a list box or a combo box: one added at the end (its
+    // index; -1 when the list refuses it, -2 when there is no room),
+    // deleted, all removed, counted and read. The current item (-1 none)
+    // set (-1 clears the selection; false when refused: a list of several
+    // selections has no current item to set) and read; the chosen items of
+    // a list of several selections (false for a list of one). Changes made
+    // through these calls send no notification.
+    int (*list_add)(dlg_window w, const char *text) = nullptr;
+    bool (*list_delete)(dlg_window w, int index) = nullptr;
+    void (*list_clear)(dlg_window w) = nullptr;
+    int (*list_count)(dlg_window w) = nullptr;
+    bool (*list_text)(dlg_window w, int index, std::string *out) = nullptr;
+    bool (*list_set_current)(dlg_window w, int index) = nullptr;
+    int (*list_current)(dlg_window w) = nullptr;
+    bool (*list_selected)(dlg_window w, std::vector<int> *out) = nullptr;
+    // A combo box: whether its list is dropped down, the width of that
+    // list in pixels, and the window of its edit field (null: none).
+    bool (*combo_dropped)(dlg_window w) = nullptr;
+    void (*combo_set_drop_width)(dlg_window w, int pixels) = nullptr;
+    dlg_window (*combo_edit)(dlg_window w) = nullptr;
+    // A tree whose items are known by their data (a number each item has
+    // of its own): one inserted as the last child of the item parent (-1:
+    // the top level), expanded (1) or collapsed (0), selected, the current
+    // one (-1 none), its text, its parent, first child and next sibling
+    // (-1 none), and all removed. Selecting sends no notification.
+    bool (*tree_insert)(dlg_window w, int parent, const char *text, int data) = nullptr;
+    void (*tree_expand)(dlg_window w, int data, int expand) = nullptr;
+    bool (*tree_select)(dlg_window w, int data) = nullptr;
+    int (*tree_current)(dlg_window w) = nullptr;
+    bool (*tree_text)(dlg_window w, int data, std::string *out) = nullptr;
+    int (*tree_parent)(dlg_window w, int data) = nullptr;
+    int (*tree_first_child)(dlg_window w, int data) = nullptr;
+    int (*tree_next_sibling)(dlg_window w, int data) = nullptr;
+    void (*tree_clear)(dlg_window w) = nullptr;
+    // A variable field: the edit box inside its frame; the edit box made
+    // the target of the names the Variables pane sends (name: the target's
+    // name; replace 1: a name replaces the text, 0: it goes in at the
+    // caret); and an edit box's selection replaced by a text.
+    dlg_window (*varlist_edit)(dlg_window frame) = nullptr;
+    void (*set_insert_target)(dlg_window edit, const char *name, int replace) = nullptr;
+    void (*replace_selection)(dlg_window w, const char *text) = nullptr;
+    // The variables list opened under a variable field's frame (false when
+    // it does not open: no variables, or the kernel busy).
+    bool (*varlist_dropdown_open)(dlg_window frame) = nullptr;
 };
 
 extern dlg_host_hooks dlg_host;
@@ -413,6 +468,33 @@ dlg_window dlg_focus_window();
 void dlg_set_buddy(dlg_window updown, dlg_window edit);
 void dlg_set_range(dlg_window updown, int lo, int hi);
 void dlg_invalidate(dlg_window w);
+// The list, combo and tree calls; without windows a list is empty (add
+// refuses with -1), nothing is current, a tree has no items.
+int dlg_list_add(dlg_window w, const char *text);
+bool dlg_list_delete(dlg_window w, int index);
+void dlg_list_clear(dlg_window w);
+int dlg_list_count(dlg_window w);
+bool dlg_list_text(dlg_window w, int index, std::string *out);
+bool dlg_list_set_current(dlg_window w, int index);
+int dlg_list_current(dlg_window w);
+bool dlg_list_selected(dlg_window w, std::vector<int> *out);
+bool dlg_combo_dropped(dlg_window w);
+void dlg_combo_set_drop_width(dlg_window w, int pixels);
+dlg_window dlg_combo_edit(dlg_window w);
+bool dlg_tree_insert(dlg_window w, int parent, const char *text, int data);
+void dlg_tree_expand(dlg_window w, int data, int expand);
+bool dlg_tree_select(dlg_window w, int data);
+int dlg_tree_current(dlg_window w);
+bool dlg_tree_text(dlg_window w, int data, std::string *out);
+int dlg_tree_parent(dlg_window w, int data);
+int dlg_tree_first_child(dlg_window w, int data);
+int dlg_tree_next_sibling(dlg_window w, int data);
+void dlg_tree_clear(dlg_window w);
+// Without windows: no edit box; no target is set; nothing is replaced.
+dlg_window dlg_varlist_edit(dlg_window frame);
+void dlg_set_insert_target(dlg_window edit, const char *name, int replace);
+void dlg_replace_selection(dlg_window w, const char *text);
+bool dlg_varlist_dropdown_open(dlg_window frame);
 void dlg_data_editor_changed();
 void dlg_data_editor_refresh();
 // 0 without the bridges.

@@ -24,6 +24,7 @@
 #include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_choosers.h"
+#include "ui/dialogs/dialog_lists.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/dialogs/exp_builder_window.h"
@@ -97,6 +98,8 @@ Qt::Alignment alignment_of(uint32_t flags)
 
 QWidget *make_child(const dlg_child_request *req, QWidget *parent)
 {
+    if (QWidget *list = dialog_make_list_child(req, parent))
+        return list;
     const QString text = QString::fromUtf8(req->text ? req->text : "");
     switch (req->kind) {
     case DLG_CHILD_TABS: {
@@ -225,6 +228,8 @@ void connect_child(QWidget *widget, uint64_t id, int kind)
         if (dialog_entry *e = dialog_entry_of(self))
             dlg_on_command(notify_target(self), e->id, code, self);
     };
+    if (dialog_connect_list_child(widget, notify))
+        return;
     if (auto *l = qobject_cast<DialogHyperlink *>(widget)) {
         QObject::connect(l, &DialogHyperlink::clicked, [notify] { notify(DLG_NOTIFY_CLICKED); });
     } else if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
@@ -389,6 +394,11 @@ void set_window_text(dlg_window w, const char *text)
         return;
     if (widget->isWindow()) {
         widget->setWindowTitle(t);
+    } else if (dialog_list_set_text(widget, t, [w] {
+                   if (dialog_entry *en = dialog_entry_of(w))
+                       dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
+               })) {
+        // A combo box's field, reported once as the one-line field is.
     } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         // A one-line field reports every replacement of its text, the same
         // text too, exactly once.
@@ -396,6 +406,7 @@ void set_window_text(dlg_window w, const char *text)
             const QSignalBlocker quiet(e);
             e->setText(t);
         }
+        dialog_list_note_edit_text(e, t);
         // Only a field on a dialog's page has a control to tell; another
         // window's box lent to the dialog code (the expression builder's
         // target) has none.
@@ -421,18 +432,21 @@ bool get_window_text(dlg_window w, std::string *out)
 {
     QWidget *widget = dialog_widget(w);
     QString t;
-    if (auto *e = qobject_cast<QLineEdit *>(widget))
+    if (dialog_list_get_text(widget, &t)) {
+        // A combo box's field.
+    } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         t = e->text();
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(widget))
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
         t = p->toPlainText();
-    else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+    } else if (auto *b = qobject_cast<QAbstractButton *>(widget)) {
         t = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(widget))
+    } else if (auto *l = qobject_cast<QLabel *>(widget)) {
         t = l->text();
-    else if (widget)
+    } else if (widget) {
         t = widget->windowTitle();
-    else
+    } else {
         return false;
+    }
     *out = t.toStdString();
     return true;
 }
@@ -721,4 +735,5 @@ void dialog_host_install()
     dlg_host.invalidate = invalidate;
     dialog_choosers_install();
     exp_builder_host_install();
+    dialog_lists_install();
 }

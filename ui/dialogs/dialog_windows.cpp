@@ -341,6 +341,8 @@ int dialog_key_code(int qt_key)
         return DLG_KEY_RIGHT;
     case Qt::Key_Down:
         return DLG_KEY_DOWN;
+    case Qt::Key_F4:
+        return DLG_KEY_F4;
     default:
         return 0;
     }

@@ -455,3 +455,7 @@ PREFS_SYNTAX_LBL_COMPOUND_STRINGS = Compound strings
 PREFS_SYNTAX_LBL_NUMBERS = Numbers
 PREFS_SYNTAX_LBL_OPERATORS = Operators
 PREFS_SYNTAX_LBL_BRACE_MATCHING = Brace matching
+VARLIST_CREATE_WITH_FACTOR_OR_TS_VARS_TIP = Create factor-variable or time-series terms
+VARLIST_CREATE_WITH_FACTOR_VARS_TIP = Create factor-variable terms
+VARLIST_CREATE_WITH_TS_VARS_TIP = Create time-series terms
+VARLIST_CREATE_TS_VAR_TIP = Create a time-series variable

@@ -8,6 +8,7 @@
 #include "kernel/dialogs/controls/dlg_color.h"
 #include "kernel/dialogs/controls/dlg_control_windows.h"
 #include "kernel/dialogs/controls/dlg_exp.h"
+#include "kernel/dialogs/controls/dlg_list_controls.h"
 #include "kernel/dialogs/members/dlg_properties.h"
 #include "kernel/dialogs/members/dlg_shared_members.h"
 #include "kernel/programs/cls/dlg_member_table.h"
@@ -59,7 +60,9 @@ dlg_member_fn combobox_member(const char *name)
                      "setvalue", "setfocus", "append", "prepend", "insert", "smartinsert", "additem", "delitem",
                      "clearlist", "setcontentslist", "setvalueslist", "repopulate", "forceselchange",
                      "loadfontstyles"},
-                    name);
+                    name)
+               ? combobox_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn listbox_member(const char *name)
@@ -67,7 +70,9 @@ dlg_member_fn listbox_member(const char *name)
     return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "setposition",
                      "setvalue", "setfocus", "additem", "delitem", "clearlist", "setcontentslist",
                      "setvalueslist", "repopulate", "forceselchange"},
-                    name);
+                    name)
+               ? listbox_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn textbox_member(const char *name)
@@ -84,7 +89,9 @@ dlg_member_fn treeview_member(const char *name)
     return of_class({"new", "destructor", "enable", "disable", "show", "hide", "setlabel", "setposition",
                      "setvalue", "setfocus", "clearlist", "setcontentslist", "setvalueslist", "repopulate",
                      "forceselchange", "setexpandat"},
-                    name);
+                    name)
+               ? treeview_own_member(name)
+               : nullptr;
 }
 
 dlg_member_fn control_member(const char *name)
@@ -129,4 +136,5 @@ void dlg_actions_register()
     dlg_member_table.browse = browse_member;
     dlg_member_table.color = color_member;
     dlg_exp_register();
+    dlg_member_table.varlist = varlist_member;
 }

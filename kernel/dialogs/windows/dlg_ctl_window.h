@@ -25,6 +25,7 @@ enum dlg_key : int {
     DLG_KEY_UP = 38,
     DLG_KEY_RIGHT = 39,
     DLG_KEY_DOWN = 40,
+    DLG_KEY_F4 = 115,
 };
 enum dlg_modifier : int {
     DLG_MOD_SHIFT = 1,

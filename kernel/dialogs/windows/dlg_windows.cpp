@@ -17,6 +17,7 @@
 #include "kernel/dialogs/controls/dlg_color.h"
 #include "kernel/dialogs/controls/dlg_editbutton.h"
 #include "kernel/dialogs/controls/dlg_exp.h"
+#include "kernel/dialogs/controls/dlg_list_controls.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_startup.h"
@@ -269,6 +270,14 @@ int dlg_create_control(dlg_window page_window, cls_item *control, int32_t id)
         return editbutton_create(page_window, control, id) ? 1 : 0;
     case DLG_KIND_COLOR:
         return color_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_COMBOBOX:
+        return combobox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_LISTBOX:
+        return listbox_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_TREEVIEW:
+        return treeview_create(page_window, control, id) ? 1 : 0;
+    case DLG_KIND_VARLIST:
+        return varlist_create(page_window, control, id) ? 1 : 0;
     default:
         break;
     }
@@ -312,6 +321,8 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return exp_on_push(&ci);
         case DLG_KIND_COLOR:
             return color_on_change(&ci);
+        case DLG_KIND_VARLIST:
+            return varlist_on_button(&ci);
         default:
             return false;
         }
@@ -324,6 +335,29 @@ bool dlg_on_command(dlg_window page_window, int32_t id, int code, dlg_window con
             return spinner_on_change(&ci);
         if (ci.kind == DLG_KIND_BROWSE || ci.kind == DLG_KIND_EXP)
             return editbutton_on_change(&ci);
+        if (ci.kind == DLG_KIND_VARLIST)
+            return varlist_on_change(&ci);
+        return false;
+    case DLG_NOTIFY_SELCHANGE:
+        switch (ci.kind) {
+        case DLG_KIND_COMBOBOX:
+            return combobox_on_pick(&ci);
+        case DLG_KIND_LISTBOX:
+            return listbox_on_selchange(&ci) != 0;
+        case DLG_KIND_TREEVIEW:
+            return treeview_on_selchange(&ci) != 0;
+        default:
+            return false;
+        }
+    case DLG_NOTIFY_DBLCLK:
+        if (ci.kind == DLG_KIND_LISTBOX)
+            return listbox_on_dblclk(&ci);
+        if (ci.kind == DLG_KIND_TREEVIEW)
+            return treeview_on_dblclk(&ci);
+        return false;
+    case DLG_NOTIFY_COMBO_EDIT:
+        if (ci.kind == DLG_KIND_COMBOBOX)
+            return combobox_setvalue(&ci, 1) != 0;
         return false;
     default:
         return false;
@@ -440,6 +474,10 @@ bool dlg_control_event(dlg_window w, int event, int key, int mods)
         return edit_event(w, object, event, key, mods);
     case DLG_KIND_RADIO:
         return radio_event(w, object, event, key, mods);
+    case DLG_KIND_COMBOBOX:
+        return combobox_event(w, object, event, key, mods);
+    case DLG_KIND_VARLIST:
+        return varlist_event(w, object, event, key, mods);
     case DLG_KIND_SPINNER:
         // The arrows beside the field take no keys of their own.
         if (w != dlg_member_window(object, "cwnd"))

@@ -92,6 +92,7 @@ cls_builtin_fn control_class(const char *cls_name, const char *name)
         {"d_browse", dlg_member_table.browse},
         {"d_exp", dlg_member_table.exp},
         {"d_color", dlg_member_table.color},
+        {"d_varlist", dlg_member_table.varlist},
     };
     for (const auto &row : table) {
         if (std::strcmp(row.cls, cls_name) != 0)

@@ -33,6 +33,7 @@ struct dlg_member_lookups {
     dlg_member_lookup browse = nullptr;     // d_browse
     dlg_member_lookup exp = nullptr;        // d_exp
     dlg_member_lookup color = nullptr;      // d_color
+    dlg_member_lookup varlist = nullptr;    // d_varlist
     // The routines the other control classes share, by name; the class
     // system's table says which class has which.
     dlg_member_lookup control_routine = nullptr;

@@ -385,7 +385,11 @@ TEST_F(SharedMembers, ListTranslations)
 TEST_F(SharedMembers, LookupsGiveTheSharedRoutines)
 {
     EXPECT_EQ(control_routine("insert"), dlg_shared_routine("insert"));
-    EXPECT_EQ(combobox_member("smartinsert"), dlg_shared_routine("smartinsert"));
+    // A combo box's text routines are its own (their limit is the combo
+    // box's); its focus is the shared one.
+    EXPECT_NE(combobox_member("smartinsert"), nullptr);
+    EXPECT_NE(combobox_member("smartinsert"), dlg_shared_routine("smartinsert"));
+    EXPECT_EQ(combobox_member("setfocus"), dlg_shared_routine("setfocus"));
     EXPECT_NE(listbox_member("additem"), nullptr);
     EXPECT_EQ(listbox_member("insert"), nullptr);
     EXPECT_EQ(textbox_member("setvalue"), nullptr);

@@ -142,13 +142,21 @@ TEST_F(DialogWindows, BarTabsAndPagesFollowTheScreenFactors)
     }
 }
 
-TEST_F(DialogWindows, APageOfAnUnbuiltKindIsNotShown)
+TEST_F(DialogWindows, APageWhoseControlCannotBeMadeIsNotShown)
 {
+    // This host gives a combo box no edit field, so the regular combo box
+    // cannot be made, and its page with it.
+    write("cmb.dlg", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nDIALOG main\nBEGIN\n"
+                     "  COMBOBOX c 10 10 100 50\nEND\n");
+    run("_dialog show cmb");
+    EXPECT_EQ(window("cmb_dlg"), nullptr);
+    ASSERT_FALSE(fake_host::boxes.empty());
+    // A list box needs nothing more than its window.
     write("lst.dlg", "VERSION 14.0\nPOSITION . . 300 200\nOK ok1\nDIALOG main\nBEGIN\n"
                      "  LISTBOX l 10 10 100 50\nEND\n");
     run("_dialog show lst");
-    EXPECT_EQ(window("lst_dlg"), nullptr);
-    ASSERT_FALSE(fake_host::boxes.empty());
+    EXPECT_NE(window("lst_dlg"), nullptr);
+    run("_dialog discard");
 }
 
 TEST_F(DialogWindows, FocusCycleOverThePageAndTheBar)

@@ -142,8 +142,7 @@ TEST_F(ClsBuiltin, ProgramTableMatchesExactNames)
     EXPECT_EQ(cls_builtin_program("setlabel", "d_button")(), 111);
     // So are a spinner's: without a current spinner there is no range.
     EXPECT_EQ(cls_builtin_program("setrange", "d_spinner")(), 111);
-    // A control's program that is still no one's changes nothing and
-    // succeeds.
+    // A list box's additem without a window changes nothing and succeeds.
     EXPECT_EQ(cls_builtin_program("additem", "d_listbox")(), 0);
 }
 
