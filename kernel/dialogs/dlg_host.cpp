@@ -435,6 +435,8 @@ void dlg_repaint(dlg_window w)
         dlg_host.repaint(w);
     else
         dlg_invalidate(w);
+}
+
 int dlg_list_add(dlg_window w, const char *text)
 {
     return w && dlg_host.list_add ? dlg_host.list_add(w, text ? text : "") : -1;

@@ -121,27 +121,16 @@ bool button_create(dlg_window page, cls_item *control, int32_t id)
     if (p[2] == UNSET)
         p[2] = 80;
     std::memcpy(cls_payload(pos), p, sizeof p);
-    const char *tooltip = dlg_member_text(control, "tooltip");
     dlg_child_request req;
     req.kind = DLG_CHILD_PUSHBUTTON;
     req.parent = page;
     req.id = id;
-    req.x = dlg_to_pixels(p[0], dlg_startup.ax);
-    req.y = dlg_to_pixels(p[1], dlg_startup.ay);
-    req.width = dlg_to_pixels(p[2], dlg_startup.ax);
-    req.height = dlg_to_pixels(p[3], dlg_startup.ay);
+    dlg_place_request(&req, p);
     req.text = label ? label : "";
-    req.object = control;
     check_label("BUTTON", label, req.width, page);
-    dlg_window w = dlg_create_child(&req);
+    dlg_window w = dlg_make_control_window(&req, control);
     if (!w)
         return false;
-    dlg_add_tooltip(w, control, tooltip);
-    const uint64_t h = (uint64_t)(uintptr_t)w;
-    if (dlg_put_blob(control, "cwnd", &h, sizeof h) != 0) {
-        dlg_destroy_window(w);
-        return false;
-    }
     apply_states(control, w);
     return true;
 }
@@ -157,6 +146,38 @@ bool button_on_push(const ctrlinfo *ci)
 void dlg_apply_window_states(cls_item *control, dlg_window w)
 {
     apply_states(control, w);
+}
+
+void dlg_place_request(dlg_child_request *req, const int32_t p[4])
+{
+    req->x = dlg_to_pixels(p[0], dlg_startup.ax);
+    req->y = dlg_to_pixels(p[1], dlg_startup.ay);
+    req->width = dlg_to_pixels(p[2], dlg_startup.ax);
+    req->height = dlg_to_pixels(p[3], dlg_startup.ay);
+}
+
+dlg_window dlg_make_control_window(dlg_child_request *req, cls_item *control)
+{
+    req->object = control;
+    dlg_window w = dlg_create_child(req);
+    if (!w)
+        return nullptr;
+    dlg_add_tooltip(w, control, dlg_member_text(control, "tooltip"));
+    const uint64_t h = (uint64_t)(uintptr_t)w;
+    if (dlg_put_blob(control, "cwnd", &h, sizeof h) != 0) {
+        dlg_destroy_window(w);
+        return nullptr;
+    }
+    return w;
+}
+
+int dlg_toggle_control_window(int (*set)(), void (*apply)(dlg_window, int), int on)
+{
+    if (int rc = set())
+        return rc;
+    if (dlg_window w = dlg_live_window(cls.context, "cwnd"))
+        apply(w, on);
+    return 0;
 }
 
 dlg_member_fn button_member(const char *name)

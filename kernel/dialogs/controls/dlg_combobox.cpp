@@ -306,20 +306,10 @@ int combobox_forceselchange()
     return 0;
 }
 
-// enable, disable, show, hide: the member, then the combo box.
-int toggle(int (*set)(), void (*apply)(dlg_window, int), int on)
-{
-    if (int rc = set())
-        return rc;
-    if (dlg_window w = combo_window(cls.context))
-        apply(w, on);
-    return 0;
-}
-
-int combobox_enable() { return toggle(enable_curcontrol, dlg_enable_window, 1); }
-int combobox_disable() { return toggle(disable_curcontrol, dlg_enable_window, 0); }
-int combobox_show() { return toggle(show_curcontrol, dlg_show_window, 1); }
-int combobox_hide() { return toggle(hide_curcontrol, dlg_show_window, 0); }
+int combobox_enable() { return dlg_toggle_control_window(enable_curcontrol, dlg_enable_window, 1); }
+int combobox_disable() { return dlg_toggle_control_window(disable_curcontrol, dlg_enable_window, 0); }
+int combobox_show() { return dlg_toggle_control_window(show_curcontrol, dlg_show_window, 1); }
+int combobox_hide() { return dlg_toggle_control_window(hide_curcontrol, dlg_show_window, 0); }
 int nothing() { return 0; }
 
 }  // namespace
@@ -364,23 +354,13 @@ bool combobox_create(dlg_window page, cls_item *control, int32_t id)
                                                                        : DLG_CHILD_COMBO_DROPDOWNLIST;
     req.parent = page;
     req.id = id;
-    req.x = dlg_to_pixels(p[0], dlg_startup.ax);
-    req.y = dlg_to_pixels(p[1], dlg_startup.ay);
-    req.width = dlg_to_pixels(p[2], dlg_startup.ax);
-    req.height = dlg_to_pixels(p[3], dlg_startup.ay);
+    dlg_place_request(&req, p);
     req.text = text.c_str();
-    req.object = control;
     if (style == DROPDOWN && is_one(control, "editreadonly"))
         req.flags |= DLG_CHILD_READONLY;
-    dlg_window w = dlg_create_child(&req);
+    dlg_window w = dlg_make_control_window(&req, control);
     if (!w)
         return false;
-    dlg_add_tooltip(w, control, dlg_member_text(control, "tooltip"));
-    const uint64_t h = (uint64_t)(uintptr_t)w;
-    if (dlg_put_blob(control, "cwnd", &h, sizeof h) != 0) {
-        dlg_destroy_window(w);
-        return false;
-    }
     if (style != DROPDOWNLIST) {
         dlg_window e = dlg_combo_edit(w);
         const uint64_t he = (uint64_t)(uintptr_t)e;

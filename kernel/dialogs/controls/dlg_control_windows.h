@@ -80,6 +80,18 @@ void dlg_label_check(const char *what, const char *label, int32_t width, dlg_win
 // members say: exactly 1 disables (hides); otherwise the member becomes 0.
 void dlg_apply_window_states(cls_item *control, dlg_window w);
 
+// The place of a control's window in pixels: p is x, y, width and height
+// in dialog units.
+void dlg_place_request(dlg_child_request *req, const int32_t p[4]);
+// Makes the one window of a control from req (placed, its kind, parent,
+// id, text and flags set): the control in its user data, the control's
+// tooltip, the window in its "cwnd" member. Null, with nothing left
+// behind, when the window cannot be made or kept.
+dlg_window dlg_make_control_window(dlg_child_request *req, cls_item *control);
+// enable, disable, show and hide of a control with one window: the
+// member program set, then the window ("cwnd") when it is there.
+int dlg_toggle_control_window(int (*set)(), void (*apply)(dlg_window, int), int on);
+
 // The first chars characters of a UTF-8 text (never cut inside one).
 std::string dlg_first_characters(const std::string &text, int chars);
 

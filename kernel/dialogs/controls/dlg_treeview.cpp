@@ -212,19 +212,10 @@ int treeview_forceselchange()
     return 0;
 }
 
-int toggle(int (*set)(), void (*apply)(dlg_window, int), int on)
-{
-    if (int rc = set())
-        return rc;
-    if (dlg_window w = tree_window(cls.context))
-        apply(w, on);
-    return 0;
-}
-
-int treeview_enable() { return toggle(enable_curcontrol, dlg_enable_window, 1); }
-int treeview_disable() { return toggle(disable_curcontrol, dlg_enable_window, 0); }
-int treeview_show() { return toggle(show_curcontrol, dlg_show_window, 1); }
-int treeview_hide() { return toggle(hide_curcontrol, dlg_show_window, 0); }
+int treeview_enable() { return dlg_toggle_control_window(enable_curcontrol, dlg_enable_window, 1); }
+int treeview_disable() { return dlg_toggle_control_window(disable_curcontrol, dlg_enable_window, 0); }
+int treeview_show() { return dlg_toggle_control_window(show_curcontrol, dlg_show_window, 1); }
+int treeview_hide() { return dlg_toggle_control_window(hide_curcontrol, dlg_show_window, 0); }
 int nothing() { return 0; }
 
 }  // namespace
@@ -244,21 +235,11 @@ bool treeview_create(dlg_window page, cls_item *control, int32_t id)
     req.kind = DLG_CHILD_TREE;
     req.parent = page;
     req.id = id;
-    req.x = dlg_to_pixels(p[0], dlg_startup.ax);
-    req.y = dlg_to_pixels(p[1], dlg_startup.ay);
-    req.width = dlg_to_pixels(p[2], dlg_startup.ax);
-    req.height = dlg_to_pixels(p[3], dlg_startup.ay);
+    dlg_place_request(&req, p);
     req.text = label ? label : "";
-    req.object = control;
-    dlg_window w = dlg_create_child(&req);
+    dlg_window w = dlg_make_control_window(&req, control);
     if (!w)
         return false;
-    dlg_add_tooltip(w, control, dlg_member_text(control, "tooltip"));
-    const uint64_t h = (uint64_t)(uintptr_t)w;
-    if (dlg_put_blob(control, "cwnd", &h, sizeof h) != 0) {
-        dlg_destroy_window(w);
-        return false;
-    }
     treeview_fill(w, control);
     dlg_apply_window_states(control, w);
     return true;
