@@ -171,6 +171,17 @@ dlg_window dlg_make_control_window(dlg_child_request *req, cls_item *control)
     return w;
 }
 
+void dlg_record_selection(cls_item *control, dlg_window w)
+{
+    int s = 0, e = 0;
+    if (!dlg_get_selection(w, &s, &e))
+        return;
+    if (cls_item *m = dlg_member_of(control, "iStart"); cls_kind_of(m) == CLS_DOUBLE)
+        cls_set_double(m, s);
+    if (cls_item *m = dlg_member_of(control, "iEnd"); cls_kind_of(m) == CLS_DOUBLE)
+        cls_set_double(m, e);
+}
+
 int dlg_toggle_control_window(int (*set)(), void (*apply)(dlg_window, int), int on)
 {
     if (int rc = set())

@@ -528,15 +528,8 @@ bool combobox_on_pick(const ctrlinfo *ci)
 bool combobox_event(dlg_window w, cls_item *control, int event, int key, int mods)
 {
     if (w == edit_window(control) &&
-        (event == DLG_EVENT_FOCUS_IN || event == DLG_EVENT_FOCUS_OUT || event == DLG_EVENT_KEY_DOWN)) {
-        int s = 0, e = 0;
-        if (dlg_get_selection(w, &s, &e)) {
-            if (cls_item *m = dlg_member_of(control, "iStart"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, s);
-            if (cls_item *m = dlg_member_of(control, "iEnd"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, e);
-        }
-    }
+        (event == DLG_EVENT_FOCUS_IN || event == DLG_EVENT_FOCUS_OUT || event == DLG_EVENT_KEY_DOWN))
+        dlg_record_selection(control, w);
     if (event == DLG_EVENT_KEY_DOWN && key != DLG_KEY_TAB && key != DLG_KEY_PRIOR && key != DLG_KEY_NEXT)
         return false;
     return control_window_event(w, control, event, key, mods);

@@ -88,6 +88,9 @@ void dlg_place_request(dlg_child_request *req, const int32_t p[4]);
 // tooltip, the window in its "cwnd" member. Null, with nothing left
 // behind, when the window cannot be made or kept.
 dlg_window dlg_make_control_window(dlg_child_request *req, cls_item *control);
+// The selection of a field that loses the focus, kept in the control's
+// iStart and iEnd members (where they are numbers).
+void dlg_record_selection(cls_item *control, dlg_window w);
 // enable, disable, show and hide of a control with one window: the
 // member program set, then the window ("cwnd") when it is there.
 int dlg_toggle_control_window(int (*set)(), void (*apply)(dlg_window, int), int on);

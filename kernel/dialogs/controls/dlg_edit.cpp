@@ -190,16 +190,9 @@ bool edit_event(dlg_window w, cls_item *control, int event, int key, int mods)
     case DLG_EVENT_FOCUS_IN:
         dlg_note_focus(w);
         return false;
-    case DLG_EVENT_FOCUS_OUT: {
-        int s = 0, e = 0;
-        if (dlg_get_selection(w, &s, &e)) {
-            if (cls_item *m = dlg_member_of(control, "iStart"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, s);
-            if (cls_item *m = dlg_member_of(control, "iEnd"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, e);
-        }
+    case DLG_EVENT_FOCUS_OUT:
+        dlg_record_selection(control, w);
         return false;
-    }
     case DLG_EVENT_MOUSE_DOWN:
         dlg_raise_window(w);
         dlg_set_focus(w);

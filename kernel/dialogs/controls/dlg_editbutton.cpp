@@ -159,16 +159,9 @@ bool field_event(dlg_window w, cls_item *control, int event, int key, int mods)
         if (dlg_ctl_classname(control) == DLG_KIND_EXP && editbutton_exp_focus)
             editbutton_exp_focus(w, control);
         return false;
-    case DLG_EVENT_FOCUS_OUT: {
-        int s = 0, e = 0;
-        if (dlg_get_selection(w, &s, &e)) {
-            if (cls_item *m = dlg_member_of(control, "iStart"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, s);
-            if (cls_item *m = dlg_member_of(control, "iEnd"); cls_kind_of(m) == CLS_DOUBLE)
-                cls_set_double(m, e);
-        }
+    case DLG_EVENT_FOCUS_OUT:
+        dlg_record_selection(control, w);
         return false;
-    }
     case DLG_EVENT_MOUSE_DOWN:
         dlg_raise_window(w);
         return false;
