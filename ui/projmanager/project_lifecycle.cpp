@@ -25,18 +25,18 @@ std::string utf8(const QString &s)
 
 }  // namespace
 
-int CKrProjectManager::LoadProject(const QString &path)
+void CKrProjectManager::StartOpening()
 {
-    if (project)
-        return 0;
     search_->blockSignals(true);
     search_->clear();
     search_->blockSignals(false);
     searchText.clear();
     project = new CProjectHandle;
     project->manager = this;
-    project->id = java_projects_openProject(utf8(path), 0);
-    project->path = project->id >= 0 ? utf8(path) : std::string();
+}
+
+int CKrProjectManager::FinishOpening()
+{
     if (project->id < 0) {
         delete project;
         project = nullptr;
@@ -55,33 +55,23 @@ int CKrProjectManager::LoadProject(const QString &path)
     return 0;
 }
 
+int CKrProjectManager::LoadProject(const QString &path)
+{
+    if (project)
+        return 0;
+    StartOpening();
+    project->id = java_projects_openProject(utf8(path), 0);
+    project->path = project->id >= 0 ? utf8(path) : std::string();
+    return FinishOpening();
+}
+
 int CKrProjectManager::LoadProjectWithBase(const QString &path, const QString &base)
 {
     if (project)
         return 0;
-    search_->blockSignals(true);
-    search_->clear();
-    search_->blockSignals(false);
-    searchText.clear();
-    project = new CProjectHandle;
-    project->manager = this;
+    StartOpening();
     project->OpenProject2(utf8(path), utf8(base));
-    if (project->id < 0) {
-        delete project;
-        project = nullptr;
-        return -1;
-    }
-    java_projects_getTreeDepthList(project->id);
-    const int n = java_projects_getTreeSize(project->id);
-    if (n < 0) {
-        java_projects_closeProject(project->id);
-        delete project;
-        project = nullptr;
-        return -1;
-    }
-    InstallRecord(n);
-    UpdateProperties();
-    return 0;
+    return FinishOpening();
 }
 
 int CKrProjectManager::NewProject(const QString &path)

@@ -181,6 +181,11 @@ public:
 
 private:
     void InstallRecord(int rows);
+    // Opening a project: the search cleared and a new handle made; then,
+    // once the model has opened it, its rows installed (-1, no project
+    // kept, when it did not open or has no tree).
+    void StartOpening();
+    int FinishOpening();
     void StartRename(int row);
     QString BoxText() const;
 
