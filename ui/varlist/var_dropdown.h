@@ -76,6 +76,7 @@ private:
 VarDropdown *var_dropdown();
 
 class VarListControl : public QWidget {
+    Q_OBJECT
 public:
     // single: the control takes one variable name; vtype as fill takes it;
     // rows: the preferred number of list rows (0: the default).

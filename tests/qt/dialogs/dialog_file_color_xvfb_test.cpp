@@ -43,8 +43,11 @@ struct answer_next {
     {
         auto flag = came;
         auto on = active;
+        // The pending timer holds the poll; the poll holds itself only
+        // weakly, so that it goes once no timer is left.
         auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [flag, on, act, poll](int left) {
+        std::weak_ptr<std::function<void(int)>> self = poll;
+        *poll = [flag, on, act, self](int left) {
             if (!*on)
                 return;
             if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
@@ -60,7 +63,8 @@ struct answer_next {
                 return;
             }
             if (left > 0)
-                QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
+                if (auto again = self.lock())
+                    QTimer::singleShot(20, [again, left] { (*again)(left - 1); });
         };
         QTimer::singleShot(20, [poll] { (*poll)(150); });
     }
