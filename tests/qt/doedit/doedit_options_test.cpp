@@ -1,0 +1,312 @@
+// The do-file editor's options sheet: the pages show the settings, OK and
+// Apply write what changed into the settings and the open views, Cancel and
+// Restore-then-Cancel change nothing, and the window settings are read and
+// written as integer texts.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <string>
+
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/winhost/doedit/doedit_settings.h"
+#include "tests/qt/qt_test_util.h"
+#include "ui/doedit/doedit_options.h"
+#include "ui/doedit/doedit_view.h"
+#include "ui/services/gui_windows.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+std::string pref(const char *section, const char *name)
+{
+    char buf[64];
+    const char *t = winpref_get(section, name, "<none>", buf, sizeof buf);
+    return t ? t : "";
+}
+
+int restores = 0;
+void count_restore() { ++restores; }
+
+} // namespace
+
+class DoEditOptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        QVERIFY(qt_kernel_start());
+    }
+    void init()
+    {
+        // Every case starts from the defaults.
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        const DoEditorSettings d;
+        s.TabWidth = d.TabWidth;
+        s.AutoIndent = d.AutoIndent;
+        s.SyntaxColor = d.SyntaxColor;
+        s.ShowLineNo = d.ShowLineNo;
+        s.WrapLine = d.WrapLine;
+        s.WrapLineVisual = d.WrapLineVisual;
+        s.Margin = d.Margin;
+        s.FoldCode = d.FoldCode;
+        s.AutoSave = d.AutoSave;
+        s.VGuild = d.VGuild;
+        s.VGuildCols = d.VGuildCols;
+        s.IndentGuide = d.IndentGuide;
+        s.HighlightLine = d.HighlightLine;
+        s.NormEOLOldFile = d.NormEOLOldFile;
+        s.NormEOLOldType = d.NormEOLOldType;
+        s.ExcludeDot = d.ExcludeDot;
+        s.CaretStyle = 2;   // no control: carried through
+        s.LogFont.SetFace("Courier New");
+        s.LogFont.height = 10;
+        winpref_delete("DoEditor", "DoNotPromptNoUTF8");
+        winpref_delete("global", "edit_dofile_default");
+    }
+
+    void integerLiterals()
+    {
+        const struct {
+            const char *text;
+            bool ok;
+        } cases[] = {{"1", true}, {"  -12", true}, {"+0", true}, {"", false}, {"1x", false},
+                     {"x1", false}, {"-", false},  {"1 ", false}, {"0x10", false}};
+        for (const auto &c : cases)
+            QCOMPARE(doedit_options_int_literal(c.text), c.ok);
+    }
+
+    void defaultsShown()
+    {
+        CDoEditorOptionsDlg dlg;
+        QTabWidget *tabs = dlg.Tabs();
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Project Manager"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("Advanced"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Do-file Editor Preferences"));
+        QWidget *g = dlg.General();
+        const struct {
+            const char *name;
+            bool checked, enabled;
+        } boxes[] = {{"syntaxColor", true, true},   {"showLineNo", true, true},  {"foldCode", true, true},
+                     {"margin", true, true},        {"highlightLine", true, true}, {"indentGuide", false, true},
+                     {"vGuild", true, true},        {"wrapLine", false, true},   {"wrapLineVisual", true, false},
+                     {"autoIndent", true, true}};
+        for (const auto &b : boxes) {
+            QCheckBox *c = child<QCheckBox>(g, b.name);
+            QVERIFY2(c, b.name);
+            QVERIFY2(c->isChecked() == b.checked, b.name);
+            QVERIFY2(c->isEnabled() == b.enabled, b.name);
+        }
+        QCOMPARE(child<QSpinBox>(g, "tabWidth")->value(), 4);
+        QCOMPARE(child<QSpinBox>(g, "vGuildCols")->value(), 80);
+        QCOMPARE(child<QComboBox>(g, "size")->currentText(), QStringLiteral("10"));
+        QCOMPARE(child<QComboBox>(g, "face")->currentText().toLower(), QStringLiteral("courier new"));
+        QVERIFY(child<QCheckBox>(dlg.Project(), "excludeDot")->isChecked());
+        QWidget *a = dlg.Advanced();
+        QVERIFY(child<QCheckBox>(a, "openInEditor")->isChecked());
+        QVERIFY(!child<QCheckBox>(a, "autoSave")->isChecked());
+        QVERIFY(child<QCheckBox>(a, "promptNotUtf8")->isChecked());
+        QVERIFY(child<QCheckBox>(a, "normalize")->isChecked());
+        QVERIFY(child<QRadioButton>(a, "windowsEol")->isChecked());
+        QVERIFY(!child<QRadioButton>(a, "unixEol")->isChecked());
+        QCOMPARE(child<QPushButton>(&dlg, "apply")->text(), QStringLiteral("Apply"));
+
+        dlg.resize(460, 620);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.grab().save(QStringLiteral("/tmp/h129d/doedit_options_general.png"));
+        tabs->setCurrentIndex(2);
+        dlg.grab().save(QStringLiteral("/tmp/h129d/doedit_options_advanced.png"));
+    }
+
+    // Window settings count only as integer literals.
+    void windowSettingsRead()
+    {
+        const struct {
+            const char *prompt, *edit;
+            bool promptTicked, editTicked;
+        } cases[] = {{"1", "0", false, false}, {"0", "1", true, true}, {"yes", "x", true, true},
+                     {" 1", "-0", false, false}};
+        for (const auto &c : cases) {
+            winpref_set("DoEditor", "DoNotPromptNoUTF8", c.prompt);
+            winpref_set("global", "edit_dofile_default", c.edit);
+            CDoEditorOptionAdvanced a;
+            QCOMPARE(child<QCheckBox>(&a, "promptNotUtf8")->isChecked(), c.promptTicked);
+            QCOMPARE(child<QCheckBox>(&a, "openInEditor")->isChecked(), c.editTicked);
+        }
+    }
+
+    void okAppliesToOpenView()
+    {
+        DoEditView view;
+        view.resize(500, 300);
+        view.OnInitialUpdate();
+        QCOMPARE(view.Send(SB::SCI_GETTABWIDTH), 4L);
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        QTimer::singleShot(0, [] {
+            auto *dlg = CDoEditorOptionsDlg::Current();
+            QVERIFY(dlg);
+            QCOMPARE(dlg->Tabs()->currentIndex(), 0);
+            // A second sheet is not built while this one is open.
+            QCOMPARE(doedit_options_open(nullptr, 0), -1);
+            child<QSpinBox>(dlg->General(), "tabWidth")->setValue(7);
+            child<QCheckBox>(dlg->General(), "showLineNo")->setChecked(false);
+            child<QCheckBox>(dlg->General(), "vGuild")->setChecked(false);
+            QVERIFY(!child<QSpinBox>(dlg->General(), "vGuildCols")->isEnabled());
+            child<QComboBox>(dlg->General(), "size")->setEditText(QStringLiteral("14pt"));
+            child<QPushButton>(dlg, "ok")->click();
+        });
+        QCOMPARE(doedit_options_open(nullptr, 0), 1);
+        QVERIFY(!CDoEditorOptionsDlg::Current());
+        QCOMPARE(s.TabWidth, 7);
+        QCOMPARE(s.ShowLineNo, 0);
+        QCOMPARE(s.VGuild, 0);
+        QCOMPARE(s.LogFont.height, 14);
+        QCOMPARE(s.CaretStyle, 2);
+        QCOMPARE(view.Send(SB::SCI_GETTABWIDTH), 7L);
+        QCOMPARE(view.Send(SB::SCI_GETMARGINWIDTHN, 0), 0L);
+        QCOMPARE(view.Send(SB::SCI_GETEDGEMODE), 0L);
+    }
+
+    // Cancel, and Restore Factory Defaults followed by Cancel, change nothing.
+    void cancelChangesNothing()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        s.TabWidth = 9;
+        s.WrapLine = 1;
+        s.AutoSave = 1;
+        s.ExcludeDot = 0;
+        for (int restore = 0; restore < 2; ++restore) {
+            QTimer::singleShot(0, [restore] {
+                auto *dlg = CDoEditorOptionsDlg::Current();
+                QVERIFY(dlg);
+                QCOMPARE(dlg->Tabs()->currentIndex(), 2);
+                if (restore) {
+                    child<QPushButton>(dlg->General(), "restoreDefaults")->click();
+                    QCOMPARE(child<QSpinBox>(dlg->General(), "tabWidth")->value(), 4);
+                    child<QPushButton>(dlg->Advanced(), "restoreDefaults")->click();
+                    QVERIFY(!child<QCheckBox>(dlg->Advanced(), "autoSave")->isChecked());
+                } else {
+                    child<QSpinBox>(dlg->General(), "tabWidth")->setValue(3);
+                    child<QCheckBox>(dlg->Advanced(), "autoSave")->setChecked(false);
+                }
+                child<QCheckBox>(dlg->Project(), "excludeDot")->setChecked(true);
+                child<QPushButton>(dlg, "cancel")->click();
+            });
+            QCOMPARE(doedit_options_open(nullptr, 2), 0);
+            QCOMPARE(s.TabWidth, 9);
+            QCOMPARE(s.WrapLine, 1);
+            QCOMPARE(s.AutoSave, 1);
+            QCOMPARE(s.ExcludeDot, 0);
+            QCOMPARE(pref("DoEditor", "DoNotPromptNoUTF8"), std::string("<none>"));
+        }
+    }
+
+    // OK with nothing changed writes nothing.
+    void unchangedOkWritesNothing()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        CDoEditorOptionsDlg dlg;
+        s.TabWidth = 11;   // changed elsewhere while the sheet is open
+        dlg.accept();
+        QCOMPARE(dlg.result(), (int)QDialog::Accepted);
+        QCOMPARE(s.TabWidth, 11);
+        QCOMPARE(pref("global", "edit_dofile_default"), std::string("<none>"));
+    }
+
+    void advancedApply()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        CDoEditorOptionsDlg dlg;
+        QWidget *a = dlg.Advanced();
+        child<QRadioButton>(a, "unixEol")->click();
+        child<QCheckBox>(a, "normalize")->setChecked(false);
+        // Disabled radios keep their choice.
+        QVERIFY(!child<QRadioButton>(a, "unixEol")->isEnabled());
+        QVERIFY(!child<QRadioButton>(a, "windowsEol")->isEnabled());
+        QVERIFY(child<QRadioButton>(a, "unixEol")->isChecked());
+        child<QCheckBox>(a, "promptNotUtf8")->setChecked(false);
+        child<QCheckBox>(a, "openInEditor")->setChecked(false);
+        child<QCheckBox>(a, "autoSave")->setChecked(true);
+        child<QPushButton>(&dlg, "apply")->click();
+        QCOMPARE(s.NormEOLOldType, 2);
+        QCOMPARE(s.NormEOLOldFile, 0);
+        QCOMPARE(s.AutoSave, 1);
+        QCOMPARE(pref("DoEditor", "DoNotPromptNoUTF8"), std::string("1"));
+        QCOMPARE(pref("global", "edit_dofile_default"), std::string("0"));
+        QVERIFY(!dlg.Advanced()->Changed());
+        // Restore then Apply: the defaults are written.
+        child<QPushButton>(a, "restoreDefaults")->click();
+        QVERIFY(child<QRadioButton>(a, "windowsEol")->isEnabled());
+        child<QPushButton>(&dlg, "apply")->click();
+        QCOMPARE(s.NormEOLOldType, 0);
+        QCOMPARE(s.NormEOLOldFile, 1);
+        QCOMPARE(s.AutoSave, 0);
+        QCOMPARE(pref("DoEditor", "DoNotPromptNoUTF8"), std::string("0"));
+        QCOMPARE(pref("global", "edit_dofile_default"), std::string("1"));
+    }
+
+    void projectPage()
+    {
+        DoEditorSettings &s = DoEditorSettings::Instance();
+        CDoEditorOptionsDlg dlg;
+        QWidget *p = dlg.Project();
+        restores = 0;
+        child<QPushButton>(p, "restoreLayout")->click();   // no frame hook: nothing happens
+        doedit_options_hooks.restore_project_layout = count_restore;
+        child<QPushButton>(p, "restoreLayout")->click();
+        doedit_options_hooks.restore_project_layout = nullptr;
+        QCOMPARE(restores, 1);   // at once, before Apply
+        child<QCheckBox>(p, "excludeDot")->setChecked(false);
+        child<QPushButton>(&dlg, "apply")->click();
+        QCOMPARE(s.ExcludeDot, 0);
+        // The mark stays: a later Apply writes the page's value again.
+        s.ExcludeDot = 1;
+        child<QPushButton>(&dlg, "apply")->click();
+        QCOMPARE(s.ExcludeDot, 0);
+    }
+
+    void fontSizes()
+    {
+        CDoEditorOptionPageEdit g;
+        QComboBox *size = child<QComboBox>(&g, "size");
+        // A scalable face lists the sixteen standard sizes.
+        if (QFontDatabase::isScalable(QString::fromStdString(g.PageFont().FaceUtf8()))) {
+            QCOMPARE(size->count(), 16);
+            QCOMPARE(size->itemText(0), QStringLiteral("8"));
+            QCOMPARE(size->itemText(15), QStringLiteral("72"));
+        }
+        // A size text without a leading number gives height 0.
+        size->setEditText(QStringLiteral("big"));
+        QCOMPARE((int)g.PageFont().height, 0);
+        QVERIFY(g.Changed());
+        size->setEditText(QStringLiteral("12"));
+        QCOMPARE((int)g.PageFont().height, 12);
+        // Range-limited number fields.
+        QSpinBox *tab = child<QSpinBox>(&g, "tabWidth");
+        QCOMPARE(tab->minimum(), 1);
+        QCOMPARE(tab->maximum(), 64);
+        QCOMPARE(child<QSpinBox>(&g, "vGuildCols")->maximum(), 400);
+    }
+};
+
+QTEST_MAIN(DoEditOptionsTest)
+#include "doedit_options_test.moc"
