@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QRadioButton>
@@ -132,9 +133,9 @@ private slots:
         dlg.resize(460, 620);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        dlg.grab().save(QStringLiteral("/tmp/h129d/doedit_options_general.png"));
+        dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_general.png"));
         tabs->setCurrentIndex(2);
-        dlg.grab().save(QStringLiteral("/tmp/h129d/doedit_options_advanced.png"));
+        dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_advanced.png"));
     }
 
     // Window settings count only as integer literals.
