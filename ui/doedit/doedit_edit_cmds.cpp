@@ -164,6 +164,195 @@ void doedit_toggle_comment(DoEditView *v)
     doedit_toggle_line_comments(v, doedit_toggle_line_comments(v, 0, true) ? 0 : 2, false);
 }
 
+namespace {
+
+bool is_comment_style(int s) { return s >= 1 && s <= 7; }
+
+// The selection's first byte and its last selected byte (0 when the
+// selection ends at 0 or 1), with the styles brought up to date.
+void comment_range(DoEditView *v, long *a, long *b)
+{
+    v->Send(SB::SCI_COLOURISE, 0, -1);
+    *a = v->Send(SB::SCI_GETSELECTIONSTART);
+    const long end = v->Send(SB::SCI_GETSELECTIONEND);
+    *b = end <= 1 ? 0 : end - 1;
+}
+
+long insert_at(DoEditView *v, long pos, const char *text)
+{
+    v->SendText(SB::SCI_INSERTTEXT, (ul)pos, text);
+    return (long)std::char_traits<char>::length(text);
+}
+
+void delete_range(DoEditView *v, long a, long b)
+{
+    v->Send(SB::SCI_SETSEL, (ul)a, b);
+    v->SendText(SB::SCI_REPLACESEL, 0, "");
+}
+
+}  // namespace
+
+void doedit_add_block_comment(DoEditView *v)
+{
+    long a, b;
+    comment_range(v, &a, &b);
+    const long n = v->Send(SB::SCI_GETLENGTH);
+    if (n == 0)
+        return;
+    // The comment widens over comments it starts or ends in; a line comment
+    // it meets takes in its whole line.
+    long s = a;
+    if (a < n && is_comment_style(style_at(v, a))) {
+        for (long p = a;; --p) {
+            if (p == 0) {
+                s = 0;
+                break;
+            }
+            const int st = style_at(v, p - 1);
+            if (st == 6 || st == 7) {
+                s = line_start(v, line_of(v, p));
+                break;
+            }
+            if (!is_comment_style(st)) {
+                s = p;
+                break;
+            }
+        }
+    }
+    long e = b;
+    if (b < n && is_comment_style(style_at(v, b))) {
+        for (long p = b;; ++p) {
+            if (p >= n - 1) {
+                e = p;
+                break;
+            }
+            const int st = style_at(v, p + 1);
+            if (st == 6 || st == 7) {
+                e = line_end(v, line_of(v, p));
+                break;
+            }
+            if (!is_comment_style(st)) {
+                e = p;
+                break;
+            }
+        }
+    }
+    long f = e + 1;
+    if (s == f)
+        return;
+    v->Send(SB::SCI_BEGINUNDOACTION);
+    const long l = line_of(v, s);
+    if (s <= indent_pos(v, l)) {
+        s = line_start(v, l);
+        f += insert_at(v, s, "/*\r\n");
+    } else {
+        f += insert_at(v, s, "/* ");
+    }
+    const long m = line_of(v, f);
+    if (f == line_start(v, m))
+        f += insert_at(v, f, "*/\r\n");
+    else if (f == line_end(v, m))
+        f += insert_at(v, f, "\r\n*/");
+    else
+        f += insert_at(v, f, line_end(v, m) > line_start(v, m) ? " */" : "*/");
+    f = std::min(f, v->Send(SB::SCI_GETLENGTH));
+    v->Send(SB::SCI_SETSELECTION, (ul)std::max(s, 0L), f);
+    v->Send(SB::SCI_ENDUNDOACTION);
+}
+
+bool doedit_remove_block_comment_markers(DoEditView *v, long *s, long *e)
+{
+    const long n = v->Send(SB::SCI_GETLENGTH);
+    auto in_block = [&](long p) { return p >= 0 && p < n && is_block_comment_style(style_at(v, p)); };
+    // Both markers are found on the styles as they stand, then the closer
+    // goes first so that the opener's positions stay valid.
+    const bool opener = in_block(*s) && in_block(*s + 1) && char_at(v, *s) == '/' && char_at(v, *s + 1) == '*';
+    const bool closer = *e - 1 > *s + 1 && in_block(*e - 1) && in_block(*e) && char_at(v, *e - 1) == '*' &&
+                        char_at(v, *e) == '/';
+    bool changed = false;
+    long anchor = *e + 1;
+    if (closer) {
+        long from = *e - 1;
+        if (in_block(from - 1) && char_at(v, from - 1) == ' ')
+            --from;
+        delete_range(v, from, *e + 1);
+        anchor = from;
+        // A closer left alone on its line takes the line with it: its own
+        // line end when that is CR LF (as Add block comment writes it after
+        // a closer at a line's start) or there is no line above, else the
+        // line end above it (written before a closer at a line's end).
+        const long l = line_of(v, from);
+        if (line_start(v, l) == line_end(v, l)) {
+            const bool has_next = l + 1 < v->Send(SB::SCI_GETLINECOUNT);
+            const bool own_crlf = has_next && line_start(v, l + 1) - line_end(v, l) == 2;
+            if (has_next && (own_crlf || l == 0)) {
+                delete_range(v, line_end(v, l), line_start(v, l + 1));
+            } else if (l > 0) {
+                const long prev_end = line_end(v, l - 1);
+                delete_range(v, prev_end, line_start(v, l));
+                anchor = prev_end;
+            }
+        }
+        changed = true;
+    }
+    if (opener) {
+        long k = 2;
+        if (in_block(*s + 2) && char_at(v, *s + 2) == ' ')
+            k = 3;
+        delete_range(v, *s, *s + k);
+        const long l = line_of(v, *s);
+        if (line_start(v, l) == line_end(v, l) && l + 1 < v->Send(SB::SCI_GETLINECOUNT)) {
+            const long d = line_start(v, l + 1) - line_end(v, l);
+            delete_range(v, line_end(v, l), line_start(v, l + 1));
+            k += d;
+        }
+        anchor -= k;
+        changed = true;
+    }
+    *e = anchor - 1;
+    return changed;
+}
+
+void doedit_remove_block_comment(DoEditView *v)
+{
+    long a, b;
+    comment_range(v, &a, &b);
+    const long n = v->Send(SB::SCI_GETLENGTH);
+    auto in_block = [&](long p) { return p >= 0 && p < n && is_block_comment_style(style_at(v, p)); };
+    long s;
+    if (in_block(a)) {
+        s = a;
+        while (in_block(s - 1))
+            --s;
+    } else {
+        if (b < a)
+            return;
+        s = a;
+        while (s <= b && !in_block(s))
+            ++s;
+        if (s > b)
+            return;
+    }
+    long e;
+    if (in_block(b)) {
+        e = b;
+        while (in_block(e + 1))
+            ++e;
+    } else {
+        e = b;
+        while (e >= s && !in_block(e))
+            --e;
+        if (e < s)
+            e = n - 1;
+    }
+    if (e - s + 1 < 4)
+        return;
+    v->Send(SB::SCI_BEGINUNDOACTION);
+    doedit_remove_block_comment_markers(v, &s, &e);
+    v->Send(SB::SCI_SETSELECTION, (ul)std::max(s, 0L), std::min(e + 1, v->Send(SB::SCI_GETLENGTH)));
+    v->Send(SB::SCI_ENDUNDOACTION);
+}
+
 void doedit_toggle_bookmark(DoEditView *v)
 {
     const long l = line_of(v, v->Send(SB::SCI_GETCURRENTPOS));
@@ -265,6 +454,8 @@ bool doedit_edit_command(DoEditView *v, int id)
     case DOEDIT_CMD_SHIFT_LEFT: doedit_shift_lines(v, false); return true;
     case DOEDIT_CMD_REINDENT: doedit_reindent(v); return true;
     case DOEDIT_CMD_TOGGLE_COMMENT: doedit_toggle_comment(v); return true;
+    case DOEDIT_CMD_ADD_BLOCK_COMMENT: doedit_add_block_comment(v); return true;
+    case DOEDIT_CMD_REMOVE_BLOCK_COMMENT: doedit_remove_block_comment(v); return true;
     case DOEDIT_CMD_UPPERCASE: v->Send(SB::SCI_UPPERCASE); return true;
     case DOEDIT_CMD_LOWERCASE: v->Send(SB::SCI_LOWERCASE); return true;
     case DOEDIT_CMD_BOOKMARK: doedit_toggle_bookmark(v); return true;

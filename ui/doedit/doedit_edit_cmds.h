@@ -43,6 +43,17 @@ void doedit_reindent(DoEditView *view);
 bool doedit_toggle_line_comments(DoEditView *view, int mode, bool test_only);
 // Toggle comment: each line toggled when they agree, else all commented.
 void doedit_toggle_comment(DoEditView *view);
+// Encloses the selection in a block comment (widened over the comments it
+// starts or ends in), the markers on lines of their own for whole lines;
+// the new comment is selected. One undo step.
+void doedit_add_block_comment(DoEditView *view);
+// Removes the markers of the block comment at or in the selection; nothing
+// for a range too short to hold both. One undo step.
+void doedit_remove_block_comment(DoEditView *view);
+// Deletes "/*" at *s and "*/" ending at *e (each with its blank, a marker
+// left alone on its line with its line end); *e moves back by the bytes
+// deleted. False when neither marker was there.
+bool doedit_remove_block_comment_markers(DoEditView *view, long *s, long *e);
 // Bookmarks (marker 0): toggled on the caret's line; next and previous move
 // to the nearest bookmarked line below or above and beep (no wrap) when
 // there is none.

@@ -1,6 +1,6 @@
 // The do-file editor's editing commands through the view's command table on
 // the real editing component: select and delete a line, shift, re-indent,
-// line comments, case changes, bookmarks, bracket matching and balancing,
+// line and block comments, case changes, bookmarks, bracket matching and balancing,
 // each on a selection and on the caret's line, and undo as one step.
 #include <QApplication>
 #include <QtTest>
@@ -42,6 +42,11 @@ class DoEditEditCmdsTest : public QObject {
         void sel(long a, long b) { view.Send(SB::SCI_SETSEL, (unsigned long)a, b); }
         long selStart() const { return view.Send(SB::SCI_GETSELECTIONSTART); }
         long selEnd() const { return view.Send(SB::SCI_GETSELECTIONEND); }
+        // The selected bytes as the component holds them.
+        QString selected() const
+        {
+            return QString::fromStdString(text().substr((size_t)selStart(), (size_t)(selEnd() - selStart())));
+        }
         long caretLine() const
         {
             return view.Send(SB::SCI_LINEFROMPOSITION, (unsigned long)view.Send(SB::SCI_GETCURRENTPOS));
@@ -97,6 +102,9 @@ private slots:
                                          << "a\n  b\nc" << "";
         QTest::newRow("right, inside one line") << "gen x = 1\n" << 4 << 5 << (int)DOEDIT_CMD_SHIFT_RIGHT
                                                 << "    gen x = 1\n" << "x";
+        QTest::newRow("right, inside one CR LF line") << "a\r\ngen x = 1\r\n" << 7 << 12
+                                                      << (int)DOEDIT_CMD_SHIFT_RIGHT << "a\r\n    gen x = 1\r\n"
+                                                      << "x = 1";
         QTest::newRow("left, inside one line") << "        gen x = 1\n" << 12 << 17
                                                << (int)DOEDIT_CMD_SHIFT_LEFT << "    gen x = 1\n" << "x = 1";
         QTest::newRow("right, caret at line start") << "gen\n" << 0 << 0 << (int)DOEDIT_CMD_SHIFT_RIGHT
@@ -118,7 +126,7 @@ private slots:
             t.view.Send(SB::SCI_UNDO);
             t.sel(a, b);
             QVERIFY(t.view.OnCommand(id));
-            QCOMPARE(t.view.selectedText(), selected);
+            QCOMPARE(t.selected(), selected);
         }
     }
 
@@ -179,7 +187,7 @@ private slots:
         t.set("gen x\ngen y\nlist\n");
         t.sel(2, 8);
         QVERIFY(t.view.OnCommand(DOEDIT_CMD_TOGGLE_COMMENT));
-        QCOMPARE(t.view.selectedText(), QString("// gen x\n// gen y"));
+        QCOMPARE(t.selected(), QString("// gen x\n// gen y"));
         t.set("  gen x\n");
         t.sel(4, 4);
         QVERIFY(t.view.OnCommand(DOEDIT_CMD_TOGGLE_COMMENT));
@@ -194,6 +202,78 @@ private slots:
         t.sel(0, 3);
         QVERIFY(doedit_toggle_line_comments(&t.view, 0, true));
         QCOMPARE(QString::fromStdString(t.text()), QString("// a\nb\n"));
+    }
+
+    void blockComments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("whole lines") << "a\nb\nc\n" << 0 << 4 << "/*\r\na\nb\n*/\r\nc\n"
+                                     << "/*\r\na\nb\n*/\r\n";
+        QTest::newRow("inside a line") << "gen x = 1\n" << 4 << 5 << "gen /* x */ = 1\n" << "/* x */";
+        QTest::newRow("to the line's end") << "gen x\ny" << 4 << 5 << "gen /* x\r\n*/\ny"
+                                           << "/* x\r\n*/";
+        QTest::newRow("over a line comment") << "a // note\nb\n" << 5 << 6
+                                             << "/*\r\na // note\n*/\r\nb\n" << "/*\r\na // note\n*/\r\n";
+    }
+    void blockComments()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QString, expected);
+        QFETCH(QString, selected);
+        Tab t;
+        t.set(text.toUtf8().constData());
+        t.sel(a, b);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_ADD_BLOCK_COMMENT));
+        QCOMPARE(QString::fromStdString(t.text()), expected);
+        QCOMPARE(t.selected(), selected);
+        QCOMPARE(t.view.Send(SB::SCI_GETCURRENTPOS), t.selStart());   // the caret at the comment's start
+        const long s0 = t.selStart(), e0 = t.selEnd();
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+        QCOMPARE(QString::fromStdString(t.text()), text);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REDO));
+        QCOMPARE(QString::fromStdString(t.text()), expected);
+        t.view.Send(SB::SCI_SETSELECTION, (unsigned long)s0, e0);
+        // Removing it again gives back the text (the line ends it added go too).
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
+        QCOMPARE(QString::fromStdString(t.text()), text);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+        QCOMPARE(QString::fromStdString(t.text()), expected);
+    }
+
+    void removeBlockComment_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("caret in the comment") << "x /* note */ y" << 6 << 6 << "x note y";
+        QTest::newRow("selection around it") << "x /* n */ y" << 0 << 11 << "x n y";
+        QTest::newRow("no comment: nothing") << "gen x = 1" << 0 << 9 << "gen x = 1";
+        QTest::newRow("too short: nothing") << "x /*" << 3 << 3 << "x /*";
+        QTest::newRow("an empty comment") << "/**/" << 1 << 1 << "";
+        QTest::newRow("markers on lines of their own") << "/*\nline\n*/\nz" << 4 << 4 << "line\nz";
+    }
+    void removeBlockComment()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QString, expected);
+        Tab t;
+        t.set(text.toUtf8().constData());
+        t.sel(a, b);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
+        QCOMPARE(QString::fromStdString(t.text()), expected);
+        if (expected != text) {
+            QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+            QCOMPARE(QString::fromStdString(t.text()), text);
+        }
     }
 
     void caseChanges()
@@ -278,6 +358,8 @@ private slots:
         QTest::newRow("skips an inner pair") << "{ x (a) y }" << 2 << 2 << 0 << 11;
         QTest::newRow("pair selected widens") << "{ (a) }" << 2 << 5 << 0 << 7;
         QTest::newRow("brackets of another kind ignored") << "[ ( ] )" << 1 << 1 << 0 << 5;
+        QTest::newRow("inner call") << "f(a, g(b))" << 8 << 8 << 6 << 9;
+        QTest::newRow("inner call widened") << "f(a, g(b))" << 6 << 9 << 1 << 10;
         QTest::newRow("no closer after") << "f(a) b" << 5 << 5 << -1 << -1;
         QTest::newRow("no opener before") << "a) b" << 0 << 0 << -1 << -1;
     }
