@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_view.h"
 
 namespace {
@@ -463,6 +464,6 @@ bool doedit_edit_command(DoEditView *v, int id)
     case DOEDIT_CMD_PREV_BOOKMARK: doedit_next_bookmark(v, false); return true;
     case DOEDIT_CMD_MATCH_BRACE: doedit_match_brace(v); return true;
     case DOEDIT_CMD_BALANCE_BRACES: doedit_balance_braces(v); return true;
-    default: return false;
+    default: return doedit_find_by_id(id, v);   // Find, Find Next, Replace
     }
 }

@@ -11,6 +11,7 @@
 #include "kernel/winhost/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
+#include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_view.h"
 #include "tests/qt/qt_test_util.h"
 
@@ -394,6 +395,12 @@ private slots:
         QVERIFY(t.view.OnCommand(DOEDIT_CMD_SELECT_ALL));
         QCOMPARE(t.selEnd() - t.selStart(), 6L);
         QVERIFY(!t.view.OnCommand(1));   // not a command of the view
+        // Find goes to the find dialog through its handler.
+        t.set("abc abc");
+        t.sel(0, 3);
+        QVERIFY(t.view.OnCommand(DOEDIT_CMD_FIND));
+        QVERIFY(doedit_find_dialog() != nullptr);
+        doedit_find_close();
     }
 };
 
