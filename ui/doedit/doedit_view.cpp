@@ -1,5 +1,6 @@
 // The do-file editor's view over the editing component.
 #include "ui/doedit/doedit_view.h"
+#include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_encoding_dialogs.h"
 
 #include <algorithm>
@@ -785,7 +786,7 @@ bool DoEditView::OnCommand(int id)
         return true;
     }
     default:
-        return false;
+        return doedit_edit_command(this, id);
     }
 }
 
