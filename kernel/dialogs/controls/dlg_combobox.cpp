@@ -138,23 +138,18 @@ int combobox_clearall()
     return 0;
 }
 
-int set_list(const char *list, const char *spec, const char *prog)
+int combobox_setcontentslist()
 {
-    cls_item *control = cls.context;
-    cls_item *a = dlg_member_of(control, list);
-    if (!a)
-        return missing(std::string(prog) + " key1 not found\n", 111);
-    cls_item *b = dlg_member_of(control, spec);
-    if (!b)
-        return missing(std::string(prog) + " key2 not found\n", 111);
-    const std::string text = dlg_list_spec_argument();
-    if (int rc = cls_set_string(a, text.c_str()))
-        return rc;
-    return cls_set_string(b, text.c_str());
+    return dlg_set_list_members("contents", "contents_spec", "combobox_setcontentslist key1 not found\n",
+                                "combobox_setcontentslist key2 not found\n");
 }
 
-int combobox_setcontentslist() { return set_list("contents", "contents_spec", "combobox_setcontentslist"); }
-int combobox_setvalueslist() { return set_list("values", "values_spec", "combobox_setvalueslist"); }
+int combobox_setvalueslist()
+{
+    return dlg_set_list_members("values", "values_spec", "combobox_setvalueslist key1 not found\n",
+                                "combobox_setvalueslist key2 not found\n");
+}
+
 
 int combobox_setvalue_external()
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/dialogs/controls/dlg_list_controls.h"
+#include "kernel/dialogs/actions/dlg_debug.h"
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_find_object.h"
 #include "kernel/dialogs/dlg_member_read.h"
@@ -89,4 +90,24 @@ ctrlinfo dlg_control_info(cls_item *control, dlg_window w)
             ci.rck = cls_follow_quiet(cls_global(name));
     }
     return ci;
+}
+
+int dlg_set_list_members(const char *list, const char *named_by, const std::string &no_list,
+                         const std::string &no_named_by)
+{
+    cls_item *control = cls.context;
+    cls_item *a = dlg_member_of(control, list);
+    if (!a) {
+        dlg_debug(no_list);
+        return 111;
+    }
+    cls_item *b = dlg_member_of(control, named_by);
+    if (!b) {
+        dlg_debug(no_named_by);
+        return 111;
+    }
+    const std::string text = dlg_list_spec_argument();
+    if (int rc = cls_set_string(a, text.c_str()))
+        return rc;
+    return cls_set_string(b, text.c_str());
 }

@@ -24,6 +24,12 @@ bool dlg_list_string(cls_item *array, int k, std::string *out);
 // The argument of setcontentslist, setvalueslist and the like: a quoted
 // text taken literally (at most 5,399 bytes), else a dialog value.
 std::string dlg_list_spec_argument();
+// setcontentslist and setvalueslist of the current control: the argument
+// stored in the list member and in the member that records what named it.
+// A member that is missing notes its message (dialog debugging) and gives
+// 111.
+int dlg_set_list_members(const char *list, const char *named_by, const std::string &no_list,
+                         const std::string &no_named_by);
 // The record of a control from its object (and its window when it has
 // one).
 ctrlinfo dlg_control_info(cls_item *control, dlg_window w);

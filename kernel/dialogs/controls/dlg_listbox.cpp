@@ -110,31 +110,16 @@ int listbox_setlabel()
     return 0;
 }
 
-int set_list(const char *list, const char *spec, const char *msg1, const char *msg2)
-{
-    cls_item *control = cls.context;
-    cls_item *a = dlg_member_of(control, list);
-    if (!a)
-        return missing(msg1, 111);
-    cls_item *b = dlg_member_of(control, spec);
-    if (!b)
-        return missing(msg2, 111);
-    const std::string text = dlg_list_spec_argument();
-    if (int rc = cls_set_string(a, text.c_str()))
-        return rc;
-    return cls_set_string(b, text.c_str());
-}
-
 int listbox_setcontentslist()
 {
-    return set_list("contents", "contents_spec", "listbox_setcontentslist key1 not found\n",
-                    "list_setcontentslist key2 not found\n");
+    return dlg_set_list_members("contents", "contents_spec", "listbox_setcontentslist key1 not found\n",
+                                "list_setcontentslist key2 not found\n");
 }
 
 int listbox_setvalueslist()
 {
-    return set_list("values", "values_spec", "listbox_setvalueslist key1 not found\n",
-                    "listbox_setvalueslist key2 not found\n");
+    return dlg_set_list_members("values", "values_spec", "listbox_setvalueslist key1 not found\n",
+                                "listbox_setvalueslist key2 not found\n");
 }
 
 int listbox_additem()

@@ -107,23 +107,18 @@ int treeview_setvalue_external()
     return 0;
 }
 
-int set_list(const char *list, const char *spec, const char *prog)
+int treeview_setcontentslist()
 {
-    cls_item *control = cls.context;
-    cls_item *a = dlg_member_of(control, list);
-    if (!a)
-        return missing(std::string(prog) + " key1 not found\n", 111);
-    cls_item *b = dlg_member_of(control, spec);
-    if (!b)
-        return missing(std::string(prog) + " key2 not found\n", 111);
-    const std::string text = dlg_list_spec_argument();
-    if (int rc = cls_set_string(a, text.c_str()))
-        return rc;
-    return cls_set_string(b, text.c_str());
+    return dlg_set_list_members("contents", "contents_spec", "treeview_setcontentslist key1 not found\n",
+                                "treeview_setcontentslist key2 not found\n");
 }
 
-int treeview_setcontentslist() { return set_list("contents", "contents_spec", "treeview_setcontentslist"); }
-int treeview_setvalueslist() { return set_list("values", "values_spec", "treeview_setvalueslist"); }
+int treeview_setvalueslist()
+{
+    return dlg_set_list_members("values", "values_spec", "treeview_setvalueslist key1 not found\n",
+                                "treeview_setvalueslist key2 not found\n");
+}
+
 
 int treeview_clearall()
 {
