@@ -15,15 +15,35 @@ status=0
 # What the two builds take, for a run that fails on a full disk.
 du -sh "$here/build" "$here/build-asan" 2>/dev/null || true
 df -h "$here" 2>/dev/null || true
-echo "== tests (plain build)"
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs" || status=1
-echo "== tests (sanitizer build)"
-ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs" || status=1
+summary=""
+# Runs one build's tests; a failure is named again in the summary at the
+# end, so that the last lines of a long run say what failed.
+run_tests() {
+  echo "== tests ($1 build)"
+  if ! ctest --test-dir "$2" --output-on-failure -j "$jobs"; then
+    status=1
+    summary="$summary
+$1 build, failed tests:
+$(sed 's/^/  /' "$2/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)"
+  fi
+}
+run_tests plain "$here/build"
+run_tests sanitizer "$here/build-asan"
 echo "== fuzzing (clang build)"
 if CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DKORVA_FUZZ=ON >/dev/null &&
    cmake --build "$here/build-fuzz" --target korva_fuzz --parallel "$jobs"; then
-  "$here/tests/fuzz/run_fuzzers.sh" "$here/build-fuzz" 20 || status=1
+  "$here/tests/fuzz/run_fuzzers.sh" "$here/build-fuzz" 20 || { status=1; summary="$summary
+fuzzing: a target failed (above)"; }
 else
   status=1
+  summary="$summary
+fuzzing: the clang build failed (above)"
+fi
+echo "== summary"
+if [ $status = 0 ]; then
+  echo "every test passed in both builds, and every fuzz target ran clean"
+else
+  echo "${summary#?}"
+  df -h "$here" 2>/dev/null | tail -n 1 || true
 fi
 exit $status

@@ -2,14 +2,18 @@
 # Runs one QtTest program of the desktop.
 #   run_qt_test.sh offscreen|xvfb|dbus PROGRAM [args]
 # offscreen: Qt's offscreen platform, no display needed.
-# xvfb: a private X server through xvfb-run (skipped, 77, where none starts).
+# xvfb: a private X server (skipped, 77, where none starts). The server picks
+# its own free display number (-displayfd): xvfb-run -a guesses one, and two
+# runs started together can take the same number, the second then failing
+# with "Authorization required".
 # dbus: the offscreen platform on a private session bus (dbus-run-session).
 # Each run gets its own settings file and temporary folder, so that no test
 # reads or writes the user's preferences.
 set -u
 mode=$1; shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-qt.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xpid=
+trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
 export KORVA_PREFS="$work/settings" KORVATMP="$work/tmp"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$KORVATMP"
@@ -22,7 +26,18 @@ case $mode in
     command -v dbus-run-session >/dev/null || { echo "dbus-run-session not found"; exit 77; }
     QT_QPA_PLATFORM=offscreen dbus-run-session -- "$@" ;;
   xvfb)
-    command -v xvfb-run >/dev/null || { echo "xvfb-run not found"; exit 77; }
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$@" ;;
+    command -v Xvfb >/dev/null || { echo "Xvfb not found"; exit 77; }
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xpid=$!
+    # The server writes its display number once it accepts clients.
+    for _ in $(seq 300); do
+      [ -s "$work/display" ] && break
+      kill -0 "$xpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ ! -s "$work/display" ]; then
+      cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 77
+    fi
+    DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb "$@" ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac
