@@ -1,4 +1,5 @@
 // The desktop program's application object.
+#include "ui/doedit/doedit_frame.h"
 #include "ui/app/gui_app.h"
 
 #include <cstdio>
@@ -162,6 +163,7 @@ int gui_app_main(int argc, char **argv)
     varmgr_install();
     vlabel_install();
     gui_create_recent_lists();
+    doedit_frame_install();
     gui_notes_install();
     prog_dialog_install();
     // The main window, where there is a screen to show it on; batch mode
@@ -172,6 +174,7 @@ int gui_app_main(int argc, char **argv)
     gui_write_recent_lists();
     gui_destroy_recent_lists();
     main_frame_destroy();
+    doedit_frame_remove();
     gui_prefs_save_remove();
     gui_automation_stop();
     gui_pump_remove();

@@ -1,4 +1,5 @@
 // The main frame's lists of the program's windows and what their items do.
+#include "ui/doedit/doedit_frame.h"
 #include "ui/mainframe/main_windows.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ std::string main_viewer_caption(QWidget *view)
     return "Viewer - " + title;
 }
 
-std::vector<QWidget *> main_doedit_frames() { return {}; }
+std::vector<QWidget *> main_doedit_frames() { return doedit_frames_topmost_first(); }
 
 std::vector<QWidget *> main_graph_windows() { return {}; }
 

@@ -29,8 +29,7 @@ extern main_window_lists_t main_window_lists;
 std::vector<QWidget *> main_viewer_windows();
 // The caption of a Viewer item: "Viewer - " and the page's title.
 std::string main_viewer_caption(QWidget *view);
-// The do-file editor frames, topmost first; none in this build (the
-// do-file editor fills it).
+// The do-file editor frames, the one activated last first.
 std::vector<QWidget *> main_doedit_frames();
 // The graph windows and then the path-diagram builders; none in this
 // build (the graph windows fill it).

@@ -1,4 +1,5 @@
 // Interface text, formatting and control helpers.
+#include "ui/doedit/doedit_frame.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 #include <cctype>
@@ -266,5 +267,6 @@ QString gui_fixed_font_face()
 
 QWidget *gui_last_doedit_window()
 {
-    return nullptr;
+    const std::vector<CDoEditor *> &frames = CDoEditor::Frames();
+    return frames.empty() ? nullptr : frames.back();
 }

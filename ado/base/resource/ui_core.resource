@@ -173,3 +173,7 @@ TB_DOEDIT_EXECUTE_SEL_DO = Execute selection (do)
 TB_DOEDIT_EXECUTE_DO = Execute (do)
 TB_DOEDIT_EXECUTE_SEL_QUIETLY_RUN = Execute selection quietly (run)
 TB_DOEDIT_EXECUTE_QUIETLY_RUN = Execute quietly (run)
+# Do-file editor frame.
+TB_FILE_NEW = New Do-file
+LBL_WINDOW_PROJECT = Project
+LBL_WINDOW_DOEDIT = Do-file Editor

@@ -493,3 +493,11 @@ PREFS_DOEDIT_LBL_LINE_ENDINGS_NORMALIZE_TXT = Files opened with mixed line endin
 PREFS_DOEDIT_CHK_NORMALIZE = Make mixed line endings alike
 PREFS_DOEDIT_RAD_WINDOWS_EOL = Windows (CR LF)
 PREFS_DOEDIT_RAD_UNIX_EOL = Unix (LF)
+# Do-file editor frame: opening projects.
+DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE_NEW_1.WIN = The open project has unsaved changes.
+DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE_NEW_2.WIN = Save them before the other project opens?
+DOEDIT_PROJECT_MSGBOX_FAILED_TO_OPEN_INVALID_1 = The project could not be opened.
+DOEDIT_PROJECT_MSGBOX_FAILED_TO_OPEN_INVALID_2 = The file is not a valid project file.
+DOEDIT_PROJECT_MSGBOX_CLOSE_EXISTING_PROJECT = Close the open project and make a new one?
+DOEDIT_PROJECT_LBL_ADD_NEW_PROJ = New Project
+DOEDIT_PROJECT_MSGBOX_PROJECT_FILE_ALREADY_EXISTS_FMT.WIN = The project file %s already exists. Choose another name.
