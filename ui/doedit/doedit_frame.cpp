@@ -95,6 +95,20 @@ CDoEditor::CDoEditor() : QMainWindow(nullptr)
 CDoEditor::~CDoEditor()
 {
     qApp->removeEventFilter(this);
+    // The tabs and views go first, told nothing more about this frame: they
+    // would otherwise report changes to a frame half destroyed.
+    actions_.clear();
+    if (tabs_) {
+        tabs_->disconnect(this);
+        for (int i = 0; i < tabs_->count(); ++i)
+            if (DoEditView *v = Child(i)) {
+                v->disconnect(this);
+                if (v->Document())
+                    v->Document()->disconnect(this);
+            }
+        delete tabs_;
+        tabs_ = nullptr;
+    }
     if (projectPane_->project)
         projectPane_->CloseProject(true);
     auto &l = frame_list();
@@ -514,7 +528,7 @@ bool CDoEditor::eventFilter(QObject *watched, QEvent *e)
     if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this || !isActiveWindow())
+    if (!w || w->window() != this)
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     const int id = doedit_accelerator_command(ke->keyCombination());

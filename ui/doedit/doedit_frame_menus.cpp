@@ -362,25 +362,24 @@ void CDoEditor::BuildMenus()
         }
         connect(menu, &QMenu::aboutToShow, this, &CDoEditor::UpdateCommandUI);
     }
-    for (QMenu *m : menus_) {
-        connect(m, &QMenu::triggered, this, [this](QAction *a) {
-            bool ok = false;
-            const int id = a->data().toInt(&ok);
-            if (ok && id)
-                OnCommand(id);
-        }, Qt::UniqueConnection);
-        if (m != menus_.front())
-            connect(m, &QMenu::aboutToShow, this, &CDoEditor::UpdateCommandUI, Qt::UniqueConnection);
-    }
-    // The recent lists' popups are menus too: their entries' data are ids.
-    for (QAction *a : actions_)
-        if (QMenu *sub = a->menu())
-            connect(sub, &QMenu::triggered, this, [this](QAction *e) {
+    // Each item runs its own command; the recent popups' entries (made
+    // when the popup opens) carry their ids as data.
+    for (QAction *a : actions_) {
+        if (QMenu *sub = a->menu()) {
+            connect(sub, &QMenu::triggered, this, [this, sub](QAction *e) {
                 bool ok = false;
                 const int id = e->data().toInt(&ok);
-                if (ok && id)
+                if (ok && id && e->parent() == sub)
                     OnCommand(id);
             });
+        } else {
+            const int id = a->data().toInt();
+            connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+    }
+    for (QMenu *m : menus_)
+        if (m != menus_.front())
+            connect(m, &QMenu::aboutToShow, this, &CDoEditor::UpdateCommandUI, Qt::UniqueConnection);
 
     // The toolbar's buttons.
     if (toolbar_) {
