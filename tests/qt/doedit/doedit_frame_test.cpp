@@ -40,6 +40,7 @@
 #include "ui/doedit/doedit_run.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -578,10 +579,19 @@ private slots:
         qt_run_queued_lines();
         QCOMPARE(CDoEditor::Frames().size(), size_t(1));
         QCOMPARE(f->ChildCount(), 1);
+        // A do-file dropped on the main window opens by its kind, through
+        // the same seam.
+        const QString b = file("by kind.do");
+        QWidget *out = nullptr;
+        QVERIFY(gui_open_file_by_kind(b.toUtf8().constData(), 1, &out));
+        auto *byKind = qobject_cast<CDoEditor *>(out);
+        QVERIFY(byKind && byKind != f);
+        QCOMPARE(byKind->ActiveDocument()->PathName(), b);
+        QCOMPARE(CDoEditor::Frames().size(), size_t(2));
         // doedit alone: a new frame with an untitled document.
         gui_submit_command_text("doedit");
         qt_run_queued_lines();
-        QCOMPARE(CDoEditor::Frames().size(), size_t(2));
+        QCOMPARE(CDoEditor::Frames().size(), size_t(3));
         QCOMPARE(CDoEditor::Frames().back()->ChildCount(), 1);
         QVERIFY(CDoEditor::Frames().back()->ActiveDocument()->PathName().isEmpty());
     }
@@ -677,6 +687,15 @@ private slots:
         presses = {tr_ex("BTN_DONT_SAVE")};
         QCOMPARE(f->OpenProject(p2), 1);
         QVERIFY(gui_same_path(f->projectPane()->GetProjectPath(), p2));
+        // A project neither in use nor changed is not asked about, and the
+        // new one replaces it (the pane holds one project).
+        doedit_frame_hooks.is_dirty = [](int) { return 0; };
+        doedit_frame_hooks.is_in_use = [](int) { return 0; };
+        boxes.clear();
+        QCOMPARE(f->OpenProject(p1), 1);
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(gui_same_path(f->projectPane()->GetProjectPath(), p1));
+        doedit_frame_hooks.is_in_use = nullptr;
         doedit_frame_hooks.is_dirty = nullptr;
 
         // Not a project file.
