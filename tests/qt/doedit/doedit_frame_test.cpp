@@ -40,6 +40,8 @@
 #include "ui/doedit/doedit_run.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/doedit/doedit_options.h"
+#include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_windows.h"
@@ -230,6 +232,17 @@ private slots:
         QCOMPARE(frames.size(), size_t(1));
         QCOMPARE(frames.front(), f);
         QCOMPARE(gui_last_doedit_window(), f);
+        QMenu list;
+        QVERIFY(main_fill_popup(CMD_POPUP_DOEDIT_WINDOW, &list));
+        QStringList items;
+        for (QAction *a : list.actions())
+            if (!a->isSeparator())
+                items << a->text();
+        QCOMPARE(items.mid(0, 2), (QStringList{gui_text_ui_core("WINDOW_DOEDIT_NEW"), f->windowTitle()}));
+        // Its item brings the frame forward; the new-window item makes one.
+        QVERIFY(main_doedit_list_item(CMD_POPUP_DOEDIT_WINDOW));
+        QCOMPARE(CDoEditor::Frames().size(), size_t(2));
+        QCOMPARE(CDoEditor::Frames().back()->ChildCount(), 1);
 
         // A file that cannot be read leaves no tab.
         f->OpenFile(dir.filePath("missing.do"));
@@ -436,6 +449,44 @@ private slots:
         QCOMPARE(f->projectPane()->parentWidget(), f);
         f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
         QCOMPARE(f->Pane(DOEDIT_PANE_PROJECT)->widget(), f->projectPane());
+    }
+
+    // The project panes' layout: a floated pane comes back floated in the
+    // next frame; the options sheet's reset puts every frame's panes back
+    // to the layout they were built with.
+    void paneLayout()
+    {
+        CDoEditor *f = make();
+        f->ShowProjectPane();
+        QDockWidget *p = f->Pane(DOEDIT_PANE_PROJECT);
+        QVERIFY(p && !p->isFloating());
+        QCOMPARE(f->dockWidgetArea(p), Qt::LeftDockWidgetArea);
+        p->setFloating(true);
+        f->SavePaneLayout();
+        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);   // saved and gone
+        QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
+        CDoEditor *g = make();
+        g->ShowProjectPane();
+        QVERIFY(g->Pane(DOEDIT_PANE_PROJECT)->isFloating());
+        QVERIFY(doedit_options_hooks.restore_project_layout);
+        doedit_options_hooks.restore_project_layout();
+        QVERIFY(!g->Pane(DOEDIT_PANE_PROJECT)->isFloating());
+        QCOMPARE(g->dockWidgetArea(g->Pane(DOEDIT_PANE_PROJECT)), Qt::LeftDockWidgetArea);
+        QCOMPARE(g->Pane(DOEDIT_PANE_PROJECT)->windowTitle(), gui_text_ui_core("LBL_WINDOW_PROJECT"));
+    }
+
+    // Preferences opens the options sheet over the frame.
+    void preferences()
+    {
+        CDoEditor *f = make();
+        QString title;
+        qt_when_modal([&title](QWidget *w) {
+            title = w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        });
+        f->OnCommand(DOEDIT_FRAME_PREFERENCES);
+        QCOMPARE(title, gui_text_ui_ex("PREFS_DOEDIT_TITLE"));
     }
 
     // The accelerator table: keys and their commands.
