@@ -729,6 +729,18 @@ void restore_layouts()
 
 bool exclude_dot() { return DoEditorSettings::Instance().ExcludeDot != 0; }
 
+int query_close_all()
+{
+    for (CDoEditor *f : CDoEditor::Frames())
+        for (int i = 0; i < f->ChildCount(); ++i)
+            if (DoEditView *v = f->Child(i); v && v->Document() && v->Document()->IsModified()) {
+                f->ActivateChild(v);
+                if (!v->Document()->AskSaveChanges(true))
+                    return 0;
+            }
+    return 1;
+}
+
 }  // namespace
 
 void doedit_recent_project_add(const QString &path)
@@ -744,6 +756,7 @@ void doedit_frame_install()
 {
     doedit_windows.open = open_hook;
     gui_frame_ops.doedit_open_file = open_file_hook;
+    gui_frame_ops.doedit_query_close_all = query_close_all;
     proj_frame_hooks.open_or_activate = frame_open_or_activate;
     proj_frame_hooks.find_view = frame_find_view;
     proj_frame_hooks.view_set_path = frame_view_set_path;
@@ -756,6 +769,7 @@ void doedit_frame_remove()
 {
     doedit_windows.open = nullptr;
     gui_frame_ops.doedit_open_file = nullptr;
+    gui_frame_ops.doedit_query_close_all = nullptr;
     proj_frame_hooks = proj_frame_hooks_t{};
     proj_open_hooks.exclude_dot = nullptr;
     doedit_document_hooks.recent_add = nullptr;

@@ -18,6 +18,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ int gui_exit()
         gui_msgbox(4, nullptr, "You must exit the dialog box first.", nullptr, (const char *)nullptr);
         return 0;
     }
-    // 3. The project manager and the path-diagram builders ask their own.
-    if (!gui_projects_query_save() || !gui_sem_query_close_all())
+    // 3. The project manager and the path-diagram builders ask their own;
+    // so do the do-file editors' changed documents, whose edits would
+    // otherwise go with the program.
+    if (!gui_projects_query_save() || !gui_sem_query_close_all() || !gui_doedit_query_close_all())
         return 0;
     // 4. and 5. Changed data, or a command still running.
     exit_choice choice = EXIT_CLEAR;

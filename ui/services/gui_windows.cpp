@@ -137,6 +137,11 @@ void gui_doedit_apply_settings()
         gui_frame_ops.doedit_apply_settings();
 }
 
+int gui_doedit_query_close_all()
+{
+    return gui_frame_ops.doedit_query_close_all ? gui_frame_ops.doedit_query_close_all() : 1;
+}
+
 void gui_doedit_reapply_all()
 {
     if (gui_frame_ops.doedit_reapply_all)

@@ -39,6 +39,9 @@ struct gui_frame_ops_t {
     QWidget *(*doedit_open_file)(const char *project, const char *folder, int flags) = nullptr;
     void (*doedit_apply_settings)() = nullptr;
     void (*doedit_reapply_all)() = nullptr;
+    // The save question of every changed document of every do-file editor
+    // before the program ends: 0 when the user cancelled one.
+    int (*doedit_query_close_all)() = nullptr;
     // Graph windows: a window for the device (Part of the graph windows),
     // its title, its activation, and the iteration over a frame's views.
     QWidget *(*graph_window_open)(int new_frame, gr_device *device, const char *name, char *title) = nullptr;
@@ -92,6 +95,10 @@ constexpr int GUI_DOEDIT_OPEN_ITEM = 1;
 QWidget *gui_doedit_open_file(const char *project, const char *folder, int flags);
 void gui_doedit_apply_settings();
 void gui_doedit_reapply_all();
+// Before the program ends: every changed do-file editor document asked
+// about (saved or not as answered); 0 when the user cancelled, else 1 (also
+// without do-file editors).
+int gui_doedit_query_close_all();
 
 // Graph windows (null without a main frame).
 QWidget *gui_graph_window_open(int new_frame, gr_device *device, const char *name, char *title);

@@ -48,6 +48,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"
 #include "ui/projmanager/project_manager.h"
+#include "ui/services/gui_exit.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_file_helpers.h"
@@ -311,6 +312,39 @@ private slots:
             QCOMPARE(guard->ChildCount(), 2);
         QCOMPARE(read_all(p1), firstOnDisk);
         QCOMPARE(read_all(p2), secondOnDisk);
+    }
+
+    // Before the program ends every changed document is asked about:
+    // Cancel keeps the program (0); Save and Don't Save let it go.
+    void exitAsksDocuments()
+    {
+        CDoEditor *f = make();
+        const QString p1 = file("e1.do", "one\n"), p2 = file("e2.do", "two\n");
+        f->OpenFile(p1);
+        f->OpenFile(p2);
+        typeInto(f->Child(1), "more");
+        CDoEditor *g = make();
+        g->OpenFile(file("e3.do", "three\n"));
+        presses = {tr_ex("BTN_DONT_SAVE")};
+        QCOMPARE(gui_doedit_query_close_all(), 1);   // nothing changed in g, one in f
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(read_all(p2), QByteArray("two\n"));
+        boxes.clear();
+        typeInto(g->Child(0), "x");
+        presses = {tr_ex("BTN_SAVE"), tr_ex("BTN_CANCEL")};
+        QCOMPARE(gui_doedit_query_close_all(), 0);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(boxes.at(0).contains("e2.do"));
+        QVERIFY(boxes.at(1).contains("e3.do"));
+        QCOMPARE(read_all(p2), QByteArray("two\nmore\n"));
+        presses = {tr_ex("BTN_DONT_SAVE")};
+        QCOMPARE(gui_doedit_query_close_all(), 1);
+        // The program's exit asks them too; Cancel keeps it running.
+        boxes.clear();
+        presses = {tr_ex("BTN_CANCEL")};
+        QCOMPARE(gui_exit(), 0);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.front().contains("e3.do"), qPrintable(boxes.front()));   // e2 was saved
     }
 
     // Save All without changes activates every tab once and saves nothing;
