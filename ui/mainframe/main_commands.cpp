@@ -288,7 +288,13 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         return 1;
     }
     if (id == CMD_CLOSE_ALL_DOEDITORS) {
-        gui_projects_query_save();
+        // The projects' question first (answered projects are closed), then
+        // each frame closes after its documents' questions; a frame the
+        // user keeps stops the rest.
+        if (gui_projects_query_save())
+            for (QWidget *w : main_doedit_frames())
+                if (!w->close())
+                    break;
         return 1;
     }
     return 0;

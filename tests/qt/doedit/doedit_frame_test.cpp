@@ -42,6 +42,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_windows.h"
@@ -345,6 +346,28 @@ private slots:
         QCOMPARE(gui_exit(), 0);
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.front().contains("e3.do"), qPrintable(boxes.front()));   // e2 was saved
+    }
+
+    // The main window's Close All Do-file Editors: each frame closes after
+    // its documents' questions; a frame the user keeps stops the rest.
+    void closeAllFromMainWindow()
+    {
+        CDoEditor *f = make();
+        f->OpenFile(file("m1.do", "a\n"));
+        typeInto(f->ActiveView(), "b");
+        CDoEditor *g = make();
+        g->OpenFile(file("m2.do", "c\n"));
+        typeInto(g->ActiveView(), "d");
+        presses = {tr_ex("BTN_DONT_SAVE"), tr_ex("BTN_CANCEL")};
+        main_frame_command(CMD_CLOSE_ALL_DOEDITORS);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(CDoEditor::Frames().size(), size_t(1));
+        presses = {tr_ex("BTN_DONT_SAVE")};
+        main_frame_command(CMD_CLOSE_ALL_DOEDITORS);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(CDoEditor::Frames().size(), size_t(0));
+        QVERIFY(main_doedit_frames().empty());
     }
 
     // Save All without changes activates every tab once and saves nothing;
