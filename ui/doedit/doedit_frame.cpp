@@ -10,7 +10,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QAbstractSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
@@ -529,6 +533,11 @@ bool CDoEditor::eventFilter(QObject *watched, QEvent *e)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w || w->window() != this)
+        return false;
+    // The panes' own text boxes (the search box, a name edited in place)
+    // keep their editing keys.
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTextEdit *>(w) ||
+        qobject_cast<QPlainTextEdit *>(w))
         return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     const int id = doedit_accelerator_command(ke->keyCombination());

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -630,6 +631,14 @@ private slots:
         // Plain typing still reaches the text.
         QTest::keyClicks(f->ActiveView(), "ab");
         QCOMPARE(QString::fromStdString(f->ActiveView()->AllText()), QStringLiteral("ab"));
+        // The project pane's search box keeps its own editing keys.
+        f->ShowProjectPane();
+        QLineEdit *search = f->projectPane()->searchEdit();
+        search->setText(QStringLiteral("abc"));
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(search->selectedText(), QStringLiteral("abc"));
+        QCOMPARE(f->ActiveView()->selectedText(), QString());
     }
 
     // The recent do-files: the popup is enabled when empty and says so; a
