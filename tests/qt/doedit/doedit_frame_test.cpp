@@ -775,6 +775,17 @@ private slots:
         QCOMPARE(gui_doedit_find_by_path(proj), f);
         // Close Project is enabled while the project is in use.
         QCOMPARE(f->IsCommandEnabled(DOEDIT_FRAME_CLOSE_PROJECT), java_projects_isInUse(f->ProjectId()) > 0);
+        // Show project manager does nothing while the project is in use; a
+        // failed call (negative) counts as not in use and hides the panes.
+        doedit_frame_hooks.is_in_use = [](int) { return 1; };
+        QVERIFY(f->IsCommandEnabled(DOEDIT_FRAME_CLOSE_PROJECT));
+        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(f->Pane(DOEDIT_PANE_PROJECT));
+        doedit_frame_hooks.is_in_use = [](int) { return -5101; };
+        QVERIFY(!f->IsCommandEnabled(DOEDIT_FRAME_CLOSE_PROJECT));
+        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
+        doedit_frame_hooks.is_in_use = nullptr;
     }
 
     // Open Project while a changed project is open: Cancel keeps it, Don't
