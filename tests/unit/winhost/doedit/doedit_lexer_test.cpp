@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
 #include "kernel/winhost/doedit/doedit_words.h"
 
@@ -403,6 +405,27 @@ TEST(DoLexer, Modules)
     EXPECT_FALSE(lexclass_expr_function("norma"));
     EXPECT_TRUE(lexclass_matrix_function("issymmetric"));
     EXPECT_FALSE(lexclass_expr_varargs("maximum"));
+}
+
+TEST(DoLexer, KavuBuiltinsFollowTheVersion)
+{
+    // The classifier answers as the built-in table's lookup does under the
+    // version in force, also after the version changes back and forth.
+    const int saved = interp.version;
+    const char *const words[] = {"sqrt", "Binomial", "binomialtail", "ln", "nosuchbuiltin", "sqr", "SQRT", ""};
+    for (int version : {1100, 1000, 1001, 900, 1800, 1000}) {
+        interp.version = version;
+        for (const char *w : words)
+            EXPECT_EQ(lexclass_kavu_builtin(w), *w && kvc_find_builtin(w, version) != -1)
+                << w << " under " << version;
+    }
+    interp.version = 1000;
+    EXPECT_TRUE(lexclass_kavu_builtin("Binomial"));
+    interp.version = 1001;
+    EXPECT_FALSE(lexclass_kavu_builtin("Binomial"));
+    EXPECT_TRUE(lexclass_kavu_builtin("sqrt"));
+    EXPECT_FALSE(lexclass_kavu_builtin(nullptr));
+    interp.version = saved;
 }
 
 }  // namespace
