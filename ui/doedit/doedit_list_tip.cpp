@@ -94,7 +94,9 @@ void CDoEditorTipWnd::ShowTip(int item)
         return;
     }
     const QPoint cursor = QCursor::pos();
-    if (item == item_ && cursor == cursor_ && isVisible()) {
+    if (item == item_ && cursor == cursor_) {
+        // Nothing moved: a tip hidden by a key or its timer stays hidden
+        // until the mouse moves again.
         update();
         return;
     }

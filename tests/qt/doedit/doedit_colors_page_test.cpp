@@ -513,8 +513,10 @@ private slots:
                      {OFF_ITEMS, "cursor off the items"},
                      {OUTSIDE_INDEX, "index outside"},
                      {FITTING_ITEM, "item that fits"}};
+        int step = 0;
         for (const auto &c : cases) {
-            move(wide);
+            // The cursor has to move for a hidden tip to come back.
+            move(wide + QPoint(step++ % 2 ? 1 : -1, 0));
             QVERIFY2(tip->isVisible(), c.what);
             switch (c.how) {
             case KEY:
@@ -551,6 +553,16 @@ private slots:
             QVERIFY2(!tip->isVisible(), c.what);
             QVERIFY2(!tip->HideTimerActive() && !tip->WatchTimerActive(), c.what);
         }
+        // Shown, hidden by a key, and a mouse event where the cursor already
+        // was leaves it hidden; a move on the item shows it again.
+        move(wide);
+        QVERIFY(tip->isVisible());
+        QTest::keyClick(list, Qt::Key_Home);
+        QVERIFY(!tip->isVisible());
+        move(wide);
+        QVERIFY(!tip->isVisible());
+        move(wide + QPoint(3, 0));
+        QVERIFY(tip->isVisible());
     }
 
 private:
