@@ -115,11 +115,14 @@ void DoEditLexer::styleText(int start, int end)
     const int64_t line = (int64_t)ed->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)start);
     // With every line shown a changed fold level needs no answer (a new
     // header starts expanded), so the component is spared the notification
-    // of each one.
+    // of each one. A level change is reported as a fold and a marker change
+    // together, and the component reports it when either is in the mask, so
+    // both go out of it while the folder runs (it changes no markers).
     const bool all_shown = ed->SendScintilla(QsciScintillaBase::SCI_GETALLLINESVISIBLE) != 0;
     const long mask = ed->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    const long quiet = QsciScintillaBase::SC_MOD_CHANGEFOLD | QsciScintillaBase::SC_MOD_CHANGEMARKER;
     if (all_shown)
-        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, (unsigned long)(mask & ~QsciScintillaBase::SC_MOD_CHANGEFOLD));
+        ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, (unsigned long)(mask & ~quiet));
     module_->fold(text, n, start, len, init & 31, line, acc);
     if (all_shown)
         ed->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, (unsigned long)mask);

@@ -1,5 +1,5 @@
 // The do-file editor's options sheet and its General, Project Manager and
-// Advanced pages.
+// Advanced pages (the Colors page is doedit_colors_page).
 #include "ui/doedit/doedit_options.h"
 
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "kernel/interp/core/win_prefs.h"
+#include "ui/doedit/doedit_colors_page.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
 
@@ -499,9 +500,11 @@ CDoEditorOptionsDlg::CDoEditorOptionsDlg(QWidget *parent) : QDialog(parent)
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("pages"));
     general_ = new CDoEditorOptionPageEdit;
+    colors_ = new CDoEditorOptionSyntaxHL;
     proj_ = new CDoEditorOptionProj;
     advanced_ = new CDoEditorOptionAdvanced;
-    for (CDoEditorOptionPage *p : std::initializer_list<CDoEditorOptionPage *>{general_, proj_, advanced_})
+    for (CDoEditorOptionPage *p :
+         std::initializer_list<CDoEditorOptionPage *>{general_, colors_, proj_, advanced_})
         tabs_->addTab(p, p->windowTitle());
 
     ok_ = new QPushButton(ui_ex("BTN_OK"), this);

@@ -1,9 +1,9 @@
 // The do-file editor's options sheet: a modal dialog with the General,
-// Project Manager and Advanced pages. Each page copies the settings it shows
-// (the settings record and two window settings) when the sheet is built,
-// changes only its copies while the user works, and writes them into the
-// settings record when Apply or OK runs its apply step; Cancel discards the
-// copies. The record itself is saved at the end of the run.
+// Colors, Project Manager and Advanced pages. Each page copies the settings
+// it shows (the settings record and two window settings) when the sheet is
+// built, changes only its copies while the user works, and writes them into
+// the settings record when Apply or OK runs its apply step; Cancel discards
+// the copies. The record itself is saved at the end of the run.
 #pragma once
 #include <QDialog>
 
@@ -107,6 +107,8 @@ private:
     QPushButton *restore_;
 };
 
+class CDoEditorOptionSyntaxHL;
+
 class CDoEditorOptionsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -116,6 +118,7 @@ public:
     static CDoEditorOptionsDlg *Current();
 
     CDoEditorOptionPageEdit *General() const { return general_; }
+    CDoEditorOptionSyntaxHL *Colors() const { return colors_; }
     CDoEditorOptionProj *Project() const { return proj_; }
     CDoEditorOptionAdvanced *Advanced() const { return advanced_; }
     QTabWidget *Tabs() const { return tabs_; }
@@ -127,6 +130,7 @@ public:
 private:
     QTabWidget *tabs_;
     CDoEditorOptionPageEdit *general_;
+    CDoEditorOptionSyntaxHL *colors_;
     CDoEditorOptionProj *proj_;
     CDoEditorOptionAdvanced *advanced_;
     QPushButton *ok_, *cancel_, *apply_;

@@ -259,6 +259,8 @@ void DoEditView::ApplySyntaxColoring(bool force)
             Send(SB::SCI_STYLESETBOLD, (unsigned long)e->style, (long)e->bold);
             Send(SB::SCI_STYLESETITALIC, (unsigned long)e->style, (long)e->italic);
         }
+    // Clearing the styles reset the line-number and indent-guide styles too.
+    ApplyColors();
 }
 
 void DoEditView::ApplyColors()

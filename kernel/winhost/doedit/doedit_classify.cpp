@@ -1,7 +1,9 @@
 // The word classifiers of the do-file editor's lexer.
 #include "kernel/winhost/doedit/doedit_words.h"
 
+#include <climits>
 #include <cstring>
+#include <unordered_map>
 
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
@@ -39,17 +41,25 @@ bool lexclass_kavu_builtin(const char *word)
 {
     if (!word || !*word)
         return false;
-    // The names of the built-in table, gathered once: most words are none
-    // of them and are answered without the table's linear lookup.
-    static const std::unordered_set<std::string_view> names = [] {
-        std::unordered_set<std::string_view> set;
+    // Every name of the built-in table with its answer under the version in
+    // force, gathered again when the version changes: a word is answered by
+    // one lookup instead of the table's linear search. Only the interface
+    // thread colours text.
+    struct Known {
+        int version = INT_MIN;
+        std::unordered_map<std::string_view, bool> names;
+    };
+    static Known known;
+    if (known.version != interp.version || known.names.empty()) {
+        known.names.clear();
         for (int i = 0; kvc_builtin_table[i].name[0]; ++i)
-            set.insert(kvc_builtin_table[i].name);
-        return set;
-    }();
-    if (!names.count(word))
-        return false;
-    return kvc_find_builtin(word, interp.version) != -1;
+            known.names.emplace(kvc_builtin_table[i].name, false);
+        for (auto &[name, ok] : known.names)
+            ok = kvc_find_builtin(name.data(), interp.version) != -1;
+        known.version = interp.version;
+    }
+    const auto it = known.names.find(word);
+    return it != known.names.end() && it->second;
 }
 
 bool lexclass_expr_function(const char *word)

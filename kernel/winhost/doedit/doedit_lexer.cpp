@@ -402,7 +402,23 @@ void fold_do(const char *text, int64_t n, int64_t start, int64_t length, int ini
     int visible = 0;
     int style_prev = init_style & 31;
     int style_here = style(start);
+    // Without comment folding only operators, keywords and line ends move
+    // the levels: the bytes between them are passed over in a tight loop
+    // that just counts the visible ones (the range's last byte always goes
+    // through the full step, which stores its line).
+    const bool skim = !acc.fold_comment && acc.styles;
     for (int64_t i = start; i < end; ++i) {
+        if (skim) {
+            while (i < end - 1) {
+                const int s = acc.styles[i - start] & 31;
+                const int b = (unsigned char)text[i];
+                if (s == DOLEX_OPERATOR || s == DOLEX_KEYWORD || b == '\n' || b == '\r')
+                    break;
+                visible += !is_space_fold(b);
+                ++i;
+            }
+            style_here = acc.styles[i - start] & 31;
+        }
         const int c = (unsigned char)text[i];
         const bool at_eol = c == '\n' || (c == '\r' && ch(i + 1) != '\n');
         bool rest = true;

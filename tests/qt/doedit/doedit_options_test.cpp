@@ -97,10 +97,11 @@ private slots:
     {
         CDoEditorOptionsDlg dlg;
         QTabWidget *tabs = dlg.Tabs();
-        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(0), QStringLiteral("General"));
-        QCOMPARE(tabs->tabText(1), QStringLiteral("Project Manager"));
-        QCOMPARE(tabs->tabText(2), QStringLiteral("Advanced"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Colors"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("Project Manager"));
+        QCOMPARE(tabs->tabText(3), QStringLiteral("Advanced"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Do-file Editor Preferences"));
         QWidget *g = dlg.General();
         const struct {
@@ -134,7 +135,7 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_general.png"));
-        tabs->setCurrentIndex(2);
+        tabs->setCurrentIndex(3);
         dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_advanced.png"));
     }
 

@@ -201,6 +201,43 @@ private slots:
         QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 2), 1L);
     }
 
+    // With every line shown the folder's level changes reach nobody (they
+    // need no answer), the event mask is put back after, and the levels are
+    // stored all the same; with a fold collapsed they are reported.
+    void foldOfShownLinesIsQuiet()
+    {
+        Tab t;
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "program define p" + std::to_string(i) + "\n  di 1\nend\n";
+        t.view.SendText(SB::SCI_SETTEXT, 0, text.c_str());
+        long fold_notes = 0, marker_notes = 0;
+        QObject::connect(&t.view, &SB::SCN_MODIFIED,
+                         [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                             fold_notes += (type & SB::SC_MOD_CHANGEFOLD) != 0;
+                             marker_notes += (type & SB::SC_MOD_CHANGEMARKER) != 0;
+                         });
+        const long mask = t.view.Send(SB::SCI_GETMODEVENTMASK);
+        t.styleAll();
+        QCOMPARE(fold_notes, 0L);
+        QCOMPARE(marker_notes, 0L);
+        QCOMPARE(t.view.Send(SB::SCI_GETMODEVENTMASK), mask);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(t.level(3 * i) & 0x2000);
+            QCOMPARE(t.level(3 * i + 1) & 0xFFF, 1025);
+        }
+        // A marker set by the user is still reported.
+        t.view.Send(SB::SCI_MARKERADD, 4, 0);
+        QCOMPARE(marker_notes, 1L);
+        // Collapsed: the changed header is reported and its lines shown.
+        t.view.Send(SB::SCI_TOGGLEFOLD, 0);
+        QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 1), 0L);
+        t.view.SendText(SB::SCI_INSERTTEXT, 7, "x");
+        t.styleAll();
+        QVERIFY(fold_notes > 0);
+        QCOMPARE(t.view.Send(SB::SCI_GETLINEVISIBLE, 1), 1L);
+    }
+
     void themeChangeReadsTheColoursAgain()
     {
         Tab t;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/kavu/compiler/kvc_builtins.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
 #include "kernel/winhost/doedit/doedit_words.h"
 
@@ -325,6 +327,68 @@ TEST(DoFolder, RestartsFromThePreviousLine)
     EXPECT_EQ(lv.level, whole);
 }
 
+TEST(DoFolder, PassingOverQuietBytesChangesNoLevel)
+{
+    // With the range's styles at hand the folder passes over the bytes that
+    // move no level; asking the style of every byte instead must give the
+    // same levels, blank-line flags and headers, over the whole text and
+    // from any line on.
+    set_view_classifiers();
+    const char *const texts[] = {
+        "program define foo\r\n  display 1\r\nend\r\nx",
+        "if 1 {\r  x\r}\r\r  \ty\r",
+        "\n\n  \nforeach v of varlist * {\n  if 1 { di 1 }\n}\n   end\n",
+        "kavu\nx = {1, 2}\nend\ninput a b\n1 2\nend\n}\n",
+        "di \"{\" // {\n/* { */ {\nprogram dir\n  program l\n}",
+        "x",
+        "{",
+        "\n",
+    };
+    struct Styles {
+        const std::vector<unsigned char> *s;
+        static int at(void *ctx, int64_t p)
+        {
+            auto *self = (Styles *)ctx;
+            return p < (int64_t)self->s->size() ? (*self->s)[(size_t)p] : 0;
+        }
+    };
+    struct Ctx {
+        Levels lv;
+        Styles st;
+    };
+    for (const char *t : texts) {
+        const std::string text = t;
+        const std::vector<unsigned char> styles = colour(text);
+        for (int compact = 0; compact < 2; ++compact)
+            for (int at_else = 0; at_else < 2; ++at_else)
+                for (size_t from = 0; from < text.size(); ++from) {
+                    if (from > 0 && text[from - 1] != '\n' && text[from - 1] != '\r')
+                        continue;
+                    int64_t line = 0;
+                    for (size_t k = 0; k < from; ++k)
+                        line += text[k] == '\n' || (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n'));
+                    std::vector<int> got[2];
+                    for (int lookups = 0; lookups < 2; ++lookups) {
+                        static Ctx ctx;
+                        ctx = Ctx{};
+                        ctx.st.s = &styles;
+                        DoFoldAccess acc;
+                        acc.styles = lookups ? nullptr : styles.data() + from;
+                        acc.style_at = [](void *c, int64_t p) { return Styles::at(&((Ctx *)c)->st, p); };
+                        acc.level_of = [](void *c, int64_t l) { return Levels::get(&((Ctx *)c)->lv, l); };
+                        acc.set_level = [](void *c, int64_t l, int v) { Levels::set(&((Ctx *)c)->lv, l, v); };
+                        acc.ctx = &ctx;
+                        acc.fold_compact = compact;
+                        acc.fold_at_else = at_else;
+                        fold_do(text.data(), (int64_t)text.size(), (int64_t)from, (int64_t)(text.size() - from),
+                                from ? styles[from - 1] : 0, line, acc);
+                        got[lookups] = ctx.lv.level;
+                    }
+                    EXPECT_EQ(got[0], got[1]) << t << " from " << from << " compact " << compact;
+                }
+    }
+}
+
 TEST(DoLexer, Modules)
 {
     const DoLexerModule *m = doedit_lexer_module("do");
@@ -341,6 +405,27 @@ TEST(DoLexer, Modules)
     EXPECT_FALSE(lexclass_expr_function("norma"));
     EXPECT_TRUE(lexclass_matrix_function("issymmetric"));
     EXPECT_FALSE(lexclass_expr_varargs("maximum"));
+}
+
+TEST(DoLexer, KavuBuiltinsFollowTheVersion)
+{
+    // The classifier answers as the built-in table's lookup does under the
+    // version in force, also after the version changes back and forth.
+    const int saved = interp.version;
+    const char *const words[] = {"sqrt", "Binomial", "binomialtail", "ln", "nosuchbuiltin", "sqr", "SQRT", ""};
+    for (int version : {1100, 1000, 1001, 900, 1800, 1000}) {
+        interp.version = version;
+        for (const char *w : words)
+            EXPECT_EQ(lexclass_kavu_builtin(w), *w && kvc_find_builtin(w, version) != -1)
+                << w << " under " << version;
+    }
+    interp.version = 1000;
+    EXPECT_TRUE(lexclass_kavu_builtin("Binomial"));
+    interp.version = 1001;
+    EXPECT_FALSE(lexclass_kavu_builtin("Binomial"));
+    EXPECT_TRUE(lexclass_kavu_builtin("sqrt"));
+    EXPECT_FALSE(lexclass_kavu_builtin(nullptr));
+    interp.version = saved;
 }
 
 }  // namespace
