@@ -280,9 +280,9 @@ struct panel_plan {
 
 double *slot_row(std::vector<double> &v, int64_t slot, int64_t n) { return v.data() + slot * n; }
 
-// Sweeps i0.. of the panel on the entries of x (entry x of the cross of c,
-// or of row c when row is true: entries x >= c only) that belong to no
-// other kept cross are brought up to date by the caller's choice of range.
+// One sweep (row r, multipliers b) on the cross x of column c: entry e is
+// the element (min (e, c), max (e, c)). The caller puts back the entries
+// the sweep leaves alone (those in its pivot's cross).
 INVSYM_CLONES void cross_update(double *x, const double *r, const double *b, int64_t c, int64_t n)
 {
     const double rc = r[c], bc = b[c];
