@@ -203,6 +203,12 @@ void list_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
         return;
     }
     int64_t *at = j->out + j->starts[piece];
+    // A piece whose every observation is in the sample (as it is without
+    // missing values) is its run of numbers: no second read of its marker.
+    if ((*j->counts)[static_cast<size_t>(piece)] == hi - lo) {
+        for (int64_t o = j->first + lo; o < j->first + hi; ++o) *at++ = o;
+        return;
+    }
     for_marked(j->s, j->marker, j->first + lo, j->first + hi - 1, [&](int64_t o) { *at++ = o; });
 }
 

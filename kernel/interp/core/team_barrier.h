@@ -16,7 +16,10 @@ struct team_barrier {
     std::atomic<uint32_t> round{0};
     int32_t size = 1;
 
-    void wait()
+    // spins: the pauses before sleeping; a team whose threads wait while
+    // one of them does a longer serial part between its barriers spins
+    // longer, so that they are still awake when it arrives.
+    void wait(int spins = 2000)
     {
         const uint32_t r = round.load(std::memory_order_acquire);
         if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == size) {
@@ -26,7 +29,7 @@ struct team_barrier {
             return;
         }
         for (int spin = 0; round.load(std::memory_order_acquire) == r; ++spin) {
-            if (spin >= 2000) {
+            if (spin >= spins) {
                 round.wait(r, std::memory_order_acquire);
                 return;
             }

@@ -71,12 +71,11 @@ INVSYM_CLONES void sweep_row(double *aj, const double *rowp, double b, int64_t j
     for (int64_t l = p + 1; l < n; ++l) aj[l] -= rowp[l] * b;
 }
 
-// The steps' plan, the same on every thread: each thread keeps its own
-// copy of the column statuses and of the place in the order vector and
-// chooses every pivot itself from the diagonal as the last step left it,
-// so all choose alike; each writes only the rows it owns.
+// A thread's part of the sweep: the matrix and the column statuses, the
+// tolerances, the order vector and the place in it (the pivots are chosen
+// on thread 0 alone), and the rows it owns.
 struct sweep_thread {
-    sweep_work w;             // the matrix, with this thread's statuses
+    sweep_work w;
     const double *tol;
     const int64_t *order;
     int64_t next_order = 0;
@@ -183,47 +182,32 @@ void triangle_pieces(int64_t n, int t, std::vector<int64_t> *bounds)
     }
 }
 
-// What the threads share: the pivot's row, the diagonal, the step before
-// whose sweep thread 0 saw Break, and the step from which thread 0 goes on
-// alone (the threads test both after the step's first barrier; thread 0
-// may set them for the next step meanwhile).
+// What the steps share: the pivot's row (one thread), the diagonal as the
+// last sweep left it, the step before which thread 0 saw Break (the
+// threads test it after a panel's first barrier) and the team's barrier.
 struct sweep_shared {
     std::vector<double> rowp;
     // The diagonal, side by side: the pivot choices read it without
     // touching a line of the matrix per column.
     std::vector<double> diag;
     std::atomic<int64_t> break_step{INT64_MAX};
-    std::atomic<int64_t> alone_from{INT64_MAX};
-    // Met twice a step by all the team's threads.
+    // Met twice a panel by all the team's threads.
     team_barrier bar;
 };
 
-// Where a thread's steps stand: the step, the pivot whose row and column
-// are still to be scaled (with its diagonal), and a pivot already chosen
-// (and its row gathered) for step s.
-struct step_state {
-    int64_t s = 0;
-    int64_t done = -1;
-    double done_a = 0;
-    bool chosen = false;
-    int64_t p = -1;
-    step_kind what = step_kind::DONE;
-};
-
-// Thread 0's watch on the threads: when the steps on threads take longer
-// than thread 0's share of a step at its quickest times the thread count
-// (about all the work of a step on one thread), the others are being kept
-// from running (a machine busier than its cores) and thread 0 does the
-// remaining steps alone, which gives the same results.
+// Thread 0's watch on the threads: when the panels' sweeps on threads take
+// longer than thread 0's share of a panel at its quickest times the thread
+// count (about all the work of a panel on one thread), the others are being
+// kept from running (a machine busier than its cores) and thread 0 does the
+// remaining panels alone, which gives the same results.
 struct step_watch {
     using clock = std::chrono::steady_clock;
-    clock::time_point step_start, work_start;
     double steps = 0, quickest = 1e30;
     int count = 0;
     void worked(double t) { quickest = std::min(quickest, t); }
     bool losing(int nt, double last)
     {
-        // Judged over runs of 4 steps, and at once after a step that took
+        // Judged over runs of 4 panels, and at once after a panel that took
         // four runs' worth.
         if (last > 16 * quickest * nt) return true;
         if (++count < 4) return false;
@@ -239,60 +223,277 @@ double seconds(step_watch::clock::time_point a, step_watch::clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The steps from st.s on, on thread k of nt (nt = 1: this thread alone, all
-// rows). Within a step every element is updated once, by its row's owner,
-// from row and column p, which nobody changes before all are done; so the
-// split into rows changes no result. Two barriers a step: after the
-// pivot's row is complete, and after the sweep. Returns with st.chosen set
-// when thread 0 is to go on alone from step st.s.
-void sweep_steps(sweep_thread &t, sweep_shared &g, int k, int nt, step_state &st)
+// The steps one by one on this thread over all rows; true when Break was
+// seen (that step not begun).
+bool sweep_steps(sweep_thread &t, sweep_shared &g)
 {
     const int64_t n = t.w.n;
-    step_watch watch;
-    if (k == 0) watch.step_start = step_watch::clock::now();
-    for (; st.s < n; ++st.s) {
-        const int64_t s = st.s;
-        if (!st.chosen) {
-            if (st.done >= 0) finish_pivot(t, st.done, st.done_a);
-            st.done = -1;
-            st.what = choose_pivot(t, g.diag.data(), s, &st.p);
-            if (st.what == step_kind::SWEEP) pivot_row(t, st.p, g.rowp.data());
-            if (k == 0 && broke()) g.break_step.store(s, std::memory_order_relaxed);
-#if KORVA_PARALLEL
-            if (nt > 1) g.bar.wait();
-#endif
-            if (g.break_step.load(std::memory_order_relaxed) <= s || st.what == step_kind::DONE) return;
-            if (nt > 1 && g.alone_from.load(std::memory_order_relaxed) <= s) {
-                st.chosen = true;
-                return;
-            }
-        }
-        st.chosen = false;
-        const int64_t p = st.p;
-        if (st.what == step_kind::DROP) {
+    int64_t done = -1;
+    double done_a = 0;
+    for (int64_t s = 0; s < n; ++s) {
+        if (done >= 0) finish_pivot(t, done, done_a);
+        done = -1;
+        int64_t p = -1;
+        const step_kind what = choose_pivot(t, g.diag.data(), s, &p);
+        if (what == step_kind::SWEEP) pivot_row(t, p, g.rowp.data());
+        if (broke()) return true;
+        if (what == step_kind::DONE) break;
+        if (what == step_kind::DROP) {
             drop_pivot(t, p);
             continue;
         }
-        if (k == 0 && nt > 1) watch.work_start = step_watch::clock::now();
-        st.done_a = t.w.stored(p, p);
-        sweep_rows(t, p, g.rowp.data(), g.diag.data(), k == 0);
-#if KORVA_PARALLEL
-        if (nt > 1) {
-            if (k == 0) watch.worked(seconds(watch.work_start, step_watch::clock::now()));
-            g.bar.wait();
-            if (k == 0) {
-                const auto now = step_watch::clock::now();
-                const double last = seconds(watch.step_start, now);
-                watch.steps += last;
-                watch.step_start = now;
-                if (watch.losing(nt, last)) g.alone_from.store(s + 1, std::memory_order_relaxed);
+        done_a = t.w.stored(p, p);
+        sweep_rows(t, p, g.rowp.data(), g.diag.data(), true);
+        done = p;
+    }
+    if (done >= 0) finish_pivot(t, done, done_a);
+    return false;
+}
+
+// Pivots swept on threads in panels: the pivots of a panel are chosen and
+// their rows and columns (their crosses) brought up to date on thread 0,
+// then every thread applies the panel's sweeps to the rest of its own rows
+// at once, two barriers a panel instead of two a pivot. Every element still
+// gets each pivot's update in the pivots' order from the same operands as
+// step by step, so the results are the same bit for bit.
+constexpr int64_t PANEL = 24;
+// Pauses a thread spins at the barrier that waits for the plan of a panel.
+constexpr int PLAN_SPINS = 20000;
+
+// A panel as thread 0 plans it. The cross of column c is kept as a copy:
+// entry x is stored (min (x, c), max (x, c)); an element in two crosses has
+// the same value in both. Sweep i of the panel is given by its pivot row
+// r_i (full (p, l), 0 at p) and column multipliers b_i (full (j, p) / a, 0
+// at p); the element (x, y), x <= y, of neither cross takes y -= r_i[y] x
+// b_i[x] for i in order.
+struct panel_plan {
+    int64_t n = 0;
+    std::vector<double> cross, r, b;
+    std::vector<double> dcur;      // the diagonal as it now is
+    std::vector<int64_t> slot_of;  // the slot of a column's cross, or -1
+    std::vector<int64_t> members;  // the columns whose crosses are kept
+    int64_t sweeps = 0;
+    bool last = false;             // the panel ends the steps
+    bool alone = false;            // thread 0 goes on alone from here
+    int64_t s = 0;                 // the next step
+};
+
+double *slot_row(std::vector<double> &v, int64_t slot, int64_t n) { return v.data() + slot * n; }
+
+// One sweep (row r, multipliers b) on the cross x of column c: entry e is
+// the element (min (e, c), max (e, c)). The caller puts back the entries
+// the sweep leaves alone (those in its pivot's cross).
+INVSYM_CLONES void cross_update(double *x, const double *r, const double *b, int64_t c, int64_t n)
+{
+    const double rc = r[c], bc = b[c];
+    for (int64_t e = 0; e < c; ++e) x[e] -= rc * b[e];
+    for (int64_t e = c; e < n; ++e) x[e] -= r[e] * bc;
+}
+
+// Row x of the matrix from column x on, through the panel's sweeps in
+// order, four at a time in registers (each element's updates in order).
+INVSYM_CLONES void trailing_row(double *ax, const double *r, const double *b, int64_t sweeps, int64_t x, int64_t n)
+{
+    int64_t i = 0;
+    for (; i + 4 <= sweeps; i += 4) {
+        const double *r0 = r + i * n, *r1 = r0 + n, *r2 = r1 + n, *r3 = r2 + n;
+        const double b0 = b[i * n + x], b1 = b[(i + 1) * n + x], b2 = b[(i + 2) * n + x], b3 = b[(i + 3) * n + x];
+        for (int64_t l = x; l < n; ++l) {
+            double v = ax[l];
+            v -= r0[l] * b0;
+            v -= r1[l] * b1;
+            v -= r2[l] * b2;
+            v -= r3[l] * b3;
+            ax[l] = v;
+        }
+    }
+    for (; i < sweeps; ++i) {
+        const double *ri = r + i * n;
+        const double bi = b[i * n + x];
+        for (int64_t l = x; l < n; ++l) ax[l] -= ri[l] * bi;
+    }
+}
+
+// Cross of p into a new slot: from the matrix, the panel's sweeps so far
+// applied, the entries that lie in other kept crosses taken from those.
+int64_t take_cross(panel_plan &pl, const sweep_work &w, int64_t p)
+{
+    const int64_t n = pl.n, slot = static_cast<int64_t>(pl.members.size());
+    double *xp = slot_row(pl.cross, slot, n);
+    for (int64_t x = 0; x < p; ++x) xp[x] = w.a[x * n + p];
+    std::copy(w.a + p * n + p, w.a + p * n + n, xp + p);
+    for (int64_t i = 0; i < pl.sweeps; ++i) cross_update(xp, slot_row(pl.r, i, n), slot_row(pl.b, i, n), p, n);
+    for (const int64_t c : pl.members) xp[c] = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n)[p];
+    pl.slot_of[static_cast<size_t>(p)] = slot;
+    pl.members.push_back(p);
+    return slot;
+}
+
+// Entry p of every other kept cross from the cross of p.
+void share_cross(panel_plan &pl, int64_t p)
+{
+    const int64_t n = pl.n;
+    const double *xp = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(p)], n);
+    for (const int64_t c : pl.members)
+        if (c != p) slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n)[p] = xp[c];
+}
+
+// The sweep on p (its cross kept and up to date): its row and multipliers,
+// the kept crosses and the diagonal updated, the serial diagonal (diag: as
+// the step leaves it, p's own untouched), then the cross of p scaled and
+// its status toggled.
+void plan_sweep(panel_plan &pl, sweep_work &w, double *diag, int64_t p)
+{
+    const int64_t n = pl.n, i = pl.sweeps++;
+    double *xp = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(p)], n);
+    double *r = slot_row(pl.r, i, n), *b = slot_row(pl.b, i, n);
+    const double a = xp[p];
+    const bool swept_p = w.status[p] == SWEPT;
+    for (int64_t l = 0; l < p; ++l) r[l] = (w.status[l] == SWEPT) != swept_p ? -xp[l] : xp[l];
+    for (int64_t l = p + 1; l < n; ++l) r[l] = xp[l];
+    for (int64_t j = 0; j < p; ++j) b[j] = xp[j] / a;
+    for (int64_t j = p + 1; j < n; ++j) b[j] = ((w.status[j] == SWEPT) != swept_p ? -xp[j] : xp[j]) / a;
+    r[p] = b[p] = 0;
+    for (const int64_t c : pl.members) {
+        if (c == p) continue;
+        double *xc = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n);
+        const double keep = xc[p];  // the element (c, p) is p's, not swept
+        cross_update(xc, r, b, c, n);
+        xc[p] = keep;
+    }
+    for (int64_t j = 0; j < n; ++j) {
+        if (j == p) continue;
+        const int64_t sl = pl.slot_of[static_cast<size_t>(j)];
+        if (sl >= 0) pl.dcur[static_cast<size_t>(j)] = slot_row(pl.cross, sl, n)[j];
+        else pl.dcur[static_cast<size_t>(j)] -= r[j] * b[j];
+        diag[j] = pl.dcur[static_cast<size_t>(j)];
+    }
+    for (int64_t x = 0; x < p; ++x) xp[x] = -xp[x] / a;
+    for (int64_t x = p + 1; x < n; ++x) xp[x] = xp[x] / a;
+    xp[p] = 1 / a;
+    pl.dcur[static_cast<size_t>(p)] = xp[p];
+    w.status[p] = swept_p ? NOT_SWEPT : SWEPT;
+    share_cross(pl, p);
+}
+
+// Thread 0's part of a panel: its pivots chosen and swept on the kept
+// crosses, up to PANEL crosses, then the crosses written back. False when
+// Break was seen (the step not begun).
+bool plan_panel(panel_plan &pl, sweep_thread &t, double *diag)
+{
+    sweep_work &w = t.w;
+    const int64_t n = pl.n;
+    for (const int64_t c : pl.members) pl.slot_of[static_cast<size_t>(c)] = -1;
+    pl.members.clear();
+    pl.sweeps = 0;
+    for (int64_t j = 0; j < n; ++j) pl.dcur[static_cast<size_t>(j)] = w.a[j * n + j];
+    // A column swept a second time keeps its slot: the sweeps are counted
+    // apart from the crosses.
+    while (static_cast<int64_t>(pl.members.size()) < PANEL && pl.sweeps < PANEL) {
+        if (pl.s >= n) {
+            pl.last = true;
+            break;
+        }
+        int64_t p = -1;
+        const step_kind what = choose_pivot(t, diag, pl.s, &p);
+        if (broke()) return false;
+        if (what == step_kind::DONE) {
+            pl.last = true;
+            break;
+        }
+        ++pl.s;
+        int64_t slot = pl.slot_of[static_cast<size_t>(p)];
+        if (what == step_kind::DROP) {
+            if (slot < 0) slot = take_cross(pl, w, p);
+            double *xp = slot_row(pl.cross, slot, n);
+            std::fill(xp, xp + n, 0.0);
+            pl.dcur[static_cast<size_t>(p)] = 0;
+            share_cross(pl, p);
+            continue;
+        }
+        if (slot < 0) take_cross(pl, w, p);
+        plan_sweep(pl, w, diag, p);
+    }
+    for (const int64_t c : pl.members) {
+        const double *xc = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n);
+        for (int64_t x = 0; x < c; ++x) w.a[x * n + c] = xc[x];
+        std::copy(xc + c, xc + n, w.a + c * n + c);
+    }
+    return true;
+}
+
+// Elements of rows lo..hi-1 from their diagonals on, less those of rows
+// whose crosses are kept.
+double rows_elements(const panel_plan &pl, int64_t lo, int64_t hi)
+{
+    const double n = static_cast<double>(pl.n);
+    auto upto = [&](int64_t x) { return static_cast<double>(x) * n - static_cast<double>(x) * static_cast<double>(x - 1) / 2; };
+    double e = upto(hi) - upto(lo);
+    for (const int64_t c : pl.members)
+        if (c >= lo && c < hi) e -= n - static_cast<double>(c);
+    return e;
+}
+
+// The thread's rows of no kept cross through the panel's sweeps; the kept
+// crosses' elements in them are put back as thread 0 wrote them. Returns
+// the thread's part of the panel's elements.
+double panel_rows(const panel_plan &pl, sweep_work &w, int64_t lo, int64_t hi, bool first)
+{
+    const int64_t n = pl.n;
+    if (pl.sweeps == 0) return 0;
+    if (first) win_poll_n(POLL, static_cast<int32_t>(std::min<int64_t>((hi - lo) * pl.sweeps, INT32_MAX)));
+    double kept[PANEL];
+    for (int64_t x = lo; x < hi; ++x) {
+        if (pl.slot_of[static_cast<size_t>(x)] >= 0) continue;
+        double *ax = w.a + x * n;
+        size_t m = 0;
+        for (const int64_t c : pl.members)
+            if (c >= x) kept[m++] = ax[c];
+        trailing_row(ax, pl.r.data(), pl.b.data(), pl.sweeps, x, n);
+        m = 0;
+        for (const int64_t c : pl.members)
+            if (c >= x) ax[c] = kept[m++];
+    }
+    if (!first) return 0;
+    const double all = rows_elements(pl, 0, n);
+    return all > 0 ? rows_elements(pl, lo, hi) / all : 0;
+}
+
+// The steps in panels on thread k of nt (nt > 1). Thread 0 plans each
+// panel while the others wait, then all sweep their rows. Returns true on
+// thread 0 when it is to go on alone from step pl.s (the matrix current).
+bool panel_steps(panel_plan &pl, sweep_thread &t, sweep_shared &g, int k, int nt)
+{
+    step_watch watch;
+    bool judged = false;
+    double last = 0;
+    for (;;) {
+        if (k == 0) {
+            if (judged && watch.losing(nt, last)) {
+                pl.alone = true;
+            } else if (!plan_panel(pl, t, g.diag.data())) {
+                g.break_step.store(pl.s, std::memory_order_relaxed);
             }
         }
-#endif
-        st.done = p;
+        // Planning a panel takes thread 0 a few sweeps' time on the crosses
+        // alone; the others keep spinning meanwhile.
+        g.bar.wait(PLAN_SPINS);
+        if (g.break_step.load(std::memory_order_relaxed) != INT64_MAX) return false;
+        if (pl.alone) return k == 0;
+        // Read before the next barrier: thread 0 plans the next panel after it.
+        const bool ends = pl.last;
+        const auto start = step_watch::clock::now();
+        const double share = panel_rows(pl, t.w, t.lo, t.hi, k == 0);
+        // Thread 0's time scaled to a thread's even share of the panel.
+        if (k == 0 && share > 0) watch.worked(seconds(start, step_watch::clock::now()) / share / nt);
+        g.bar.wait();
+        if (k == 0) {
+            last = seconds(start, step_watch::clock::now());
+            watch.steps += last;
+            judged = true;
+        }
+        if (ends) return false;
     }
-    if (st.done >= 0) finish_pivot(t, st.done, st.done_a);
-    st.done = -1;
 }
 
 // All steps on nt threads; true on failure (the error word set).
@@ -302,35 +503,40 @@ bool sweep_all(sweep_work &w, const double *tol, const int64_t *order, int nt)
     sweep_shared g;
     g.bar.size = nt;
     std::vector<int64_t> bounds;
-    std::vector<uint8_t> statuses;
     try {
         g.rowp.resize(static_cast<size_t>(n));
         g.diag.resize(static_cast<size_t>(n));
         triangle_pieces(n, nt, &bounds);
-        statuses.resize(static_cast<size_t>(n) * static_cast<size_t>(nt - 1));
     } catch (const std::bad_alloc &) {
         if (nt > 1) return sweep_all(w, tol, order, 1);
         kv_vm.error_word = 3900;
         return true;
     }
     for (int64_t k = 0; k < n; ++k) g.diag[static_cast<size_t>(k)] = w.stored(k, k);
-    // Every thread's statuses start as the caller's (copied before thread 0
-    // can change them).
-    for (int k = 1; k < nt; ++k)
-        std::copy(w.status, w.status + n, statuses.data() + static_cast<size_t>(k - 1) * static_cast<size_t>(n));
     auto thread = [&](int k) {
         sweep_thread t{w, tol, order};
-        if (k > 0) t.w.status = statuses.data() + static_cast<size_t>(k - 1) * static_cast<size_t>(n);
         t.lo = bounds[static_cast<size_t>(k)];
         t.hi = bounds[static_cast<size_t>(k) + 1];
         return t;
     };
-    // Thread 0's place in the order vector and its steps outlive the
-    // region, in case it goes on alone.
+    // Thread 0's place in the order vector outlives the region, in case it
+    // goes on alone.
     sweep_thread first = thread(0);
-    step_state first_st;
 #if KORVA_PARALLEL
     if (nt > 1) {
+        panel_plan plan;
+        plan.n = n;
+        try {
+            plan.cross.resize(static_cast<size_t>(PANEL * n));
+            plan.r.resize(static_cast<size_t>(PANEL * n));
+            plan.b.resize(static_cast<size_t>(PANEL * n));
+            plan.dcur.resize(static_cast<size_t>(n));
+            plan.slot_of.assign(static_cast<size_t>(n), -1);
+            plan.members.reserve(static_cast<size_t>(PANEL));
+        } catch (const std::bad_alloc &) {
+            return sweep_all(w, tol, order, 1);
+        }
+        bool alone = false;
         int started = 0;
 #pragma omp parallel num_threads(nt)
         {
@@ -342,23 +548,26 @@ bool sweep_all(sweep_work &w, const double *tol, const int64_t *order, int nt)
             if (started == nt) {
                 const int k = omp_get_thread_num();
                 if (k == 0) {
-                    sweep_steps(first, g, 0, nt, first_st);
+                    alone = panel_steps(plan, first, g, 0, nt);
                 } else {
                     sweep_thread t = thread(k);
-                    step_state st;
-                    sweep_steps(t, g, k, nt, st);
+                    panel_steps(plan, t, g, k, nt);
                 }
             }
         }
         if (started != nt) return sweep_all(w, tol, order, 1);
-        if (!first_st.chosen) return g.break_step.load() != INT64_MAX;
-        // The rest on this thread, over all rows.
-        first.lo = 0;
-        first.hi = n;
+        if (!alone) return g.break_step.load() != INT64_MAX;
+        // The rest on this thread, the panels over all rows.
+        while (!plan.last) {
+            if (!plan_panel(plan, first, g.diag.data())) return true;
+            panel_rows(plan, w, 0, n, true);
+        }
+        return false;
     }
 #endif
-    sweep_steps(first, g, 0, 1, first_st);
-    return g.break_step.load() != INT64_MAX;
+    first.lo = 0;
+    first.hi = n;
+    return sweep_steps(first, g);
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ TEST_F(EstFrameList, SameListAtEveryThreadCount)
         {"y x z in 101/4900", false},
         {"y z if mod(_n, 3) != 1", false},
         {"y nil in 2001/5000", true},
+        // Every observation in (pieces without a gap), and full pieces
+        // before empty ones.
+        {"y in 101/4900", false},
+        {"y nil", false},
     };
     for (const list_case &lc : cases) {
         SCOPED_TRACE(lc.text);

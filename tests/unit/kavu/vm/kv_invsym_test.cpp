@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/interp/core/parallel.h"
@@ -95,7 +96,7 @@ std::vector<double> spd(int64_t n, xorshift &u)
     return a;
 }
 
-enum shape_kind { DEFINITE, SINGULAR, NEGATIVE_DIAGONAL, ORDERED, NATURAL };
+enum shape_kind { DEFINITE, SINGULAR, NEGATIVE_DIAGONAL, ORDERED, NATURAL, SINGULAR_SPREAD, ORDERED_LONG };
 
 TEST(KvInvsym, ThreadsGiveThePlainSerialSweepBitForBit)
 {
@@ -107,9 +108,12 @@ TEST(KvInvsym, ThreadsGiveThePlainSerialSweepBitForBit)
         shape_kind kind;
     };
     // Sizes with and without threads (64 rows at least), pieces of uneven
-    // length.
-    const shape shapes[] = {{40, DEFINITE}, {301, DEFINITE}, {257, SINGULAR}, {180, NEGATIVE_DIAGONAL},
-                            {200, ORDERED}, {150, NATURAL}};
+    // length; on threads the pivots go in panels, so sizes that are no
+    // multiple of a panel, columns dropped in several panels and an order
+    // vector longer than a panel.
+    const shape shapes[] = {{40, DEFINITE},         {301, DEFINITE},       {257, SINGULAR},
+                            {180, NEGATIVE_DIAGONAL}, {200, ORDERED},       {150, NATURAL},
+                            {413, SINGULAR_SPREAD}, {233, ORDERED_LONG},   {389, NATURAL}};
     for (const shape &c : shapes) {
         const int64_t n = c.n;
         std::vector<double> a = spd(n, u);
@@ -124,6 +128,26 @@ TEST(KvInvsym, ThreadsGiveThePlainSerialSweepBitForBit)
             }
             a[static_cast<size_t>(5 * n + 5)] = a[static_cast<size_t>(2 * n + 2)];
             for (int64_t i = 0; i < n; ++i) a[static_cast<size_t>(i * n + 9)] = a[static_cast<size_t>(9 * n + i)] = 0;
+            break;
+        case SINGULAR_SPREAD:
+            // Columns 60, 131 and 300 copies of columns 3, 77 and 250 (each
+            // dropped when its twin has been swept), row and column 200 zero.
+            for (const auto [to, from] : {std::pair<int64_t, int64_t>{60, 3}, {131, 77}, {300, 250}}) {
+                for (int64_t i = 0; i < n; ++i) {
+                    a[static_cast<size_t>(i * n + to)] = a[static_cast<size_t>(i * n + from)];
+                    a[static_cast<size_t>(to * n + i)] = a[static_cast<size_t>(from * n + i)];
+                }
+                a[static_cast<size_t>(to * n + to)] = a[static_cast<size_t>(from * n + from)];
+            }
+            for (int64_t i = 0; i < n; ++i) a[static_cast<size_t>(i * n + 200)] = a[static_cast<size_t>(200 * n + i)] = 0;
+            break;
+        case ORDERED_LONG:
+            // Two columns swept a second time (undone) a few steps after
+            // the first, within one panel, other sweeps between.
+            for (int64_t k = 0; k < 40; ++k) {
+                if (k == 12) order.insert(order.end(), {order[2], order[5]});
+                order.push_back((k * 37 + 11) % n);
+            }
             break;
         case NEGATIVE_DIAGONAL: a[static_cast<size_t>(7 * n + 7)] = -1; break;
         case ORDERED: order = {n - 1, 3, n / 2, 0}; break;
