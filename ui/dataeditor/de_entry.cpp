@@ -340,6 +340,18 @@ int data_editor_hook(int mode, int has_args)
     return cmd_browse_edit(mode, 1);
 }
 
+int menu_hook(int mode)
+{
+    if (mode < 0) {
+        gui_data_editor_raise();
+        return 1;
+    }
+    if (!frame_alive()) return 0;
+    gui_data_editor_raise();
+    gui_data_editor_change_mode(mode);
+    return 1;
+}
+
 void busy_hook(int busy)
 {
     if (chained_busy) chained_busy(busy);
@@ -371,6 +383,7 @@ void save_bars(CDePrefManager *pm)
 void data_editor_install()
 {
     app_link.data_editor = data_editor_hook;
+    app_link.data_editor_menu = menu_hook;
     if (app_link.ui_busy != busy_hook) {
         chained_busy = app_link.ui_busy;
         app_link.ui_busy = busy_hook;
@@ -420,6 +433,7 @@ void data_editor_install()
 void data_editor_remove()
 {
     if (app_link.data_editor == data_editor_hook) app_link.data_editor = nullptr;
+    if (app_link.data_editor_menu == menu_hook) app_link.data_editor_menu = nullptr;
     if (app_link.ui_busy == busy_hook) app_link.ui_busy = chained_busy;
     gui_refresh_views.data_editor = nullptr;
     de_frame_link = de_frame_link_t{};

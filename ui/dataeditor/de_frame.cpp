@@ -34,9 +34,12 @@
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
+#include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/modal_windows.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/varmanage/var_editor.h"
 
 int de_grid_creation_rc = 0;
 
@@ -132,10 +135,30 @@ bool CDataEditor::Create()
     dataed_doc_update_title(&doc_);
     // 10.
     setAcceptDrops(true);
+    // The window's shortcuts. Copy, paste and select all stay the grid's
+    // and its in-cell editor's own keys.
+    const struct {
+        QKeySequence keys;
+        int id;
+    } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_F), 57636}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), 57639},
+                     {QKeySequence(Qt::Key_F3), 57640},           {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
+                     {QKeySequence(Qt::CTRL | Qt::Key_P), 57607}, {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 57604}};
+    for (const auto &k : shortcuts) {
+        auto *a = new QAction(this);
+        a->setShortcut(k.keys);
+        a->setObjectName(QStringLiteral("key%1").arg(k.id));
+        const int id = k.id;
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+        addAction(a);
+    }
     // 11 and 12.
     if (vars_) vars_->AttachModel(doc_.grid->colmap->pane);
     RefreshVariablesPane();
     UpdateTitle();
+    // The main window's list of windows takes this one in, so that a modal
+    // dialog disables it with the others.
+    if (gui_main_frame()) main_refresh_window_list();
     PropertiesFromGrid();
     // The status panes follow the grid on idle.
     idle_ = new QTimer(this);
@@ -463,6 +486,11 @@ void CDataEditor::Command(int id)
         }
         break;
     case 33173: dataed_doc_file_new(&doc_); break;
+    // Open and save are the main window's, whose dialogs also serve here.
+    case 57601: main_command_run(CMD_FILE_OPEN, QString()); break;
+    case 57603: main_command_run(CMD_FILE_SAVE, QString()); break;
+    case 57604: main_command_run(CMD_FILE_SAVEAS, QString()); break;
+    case 33187: gui_varmgr_open(); break;
     case 33178: dataed_doc_toggle_labels(&doc_); break;
     case 57607:
     case 33407:

@@ -205,6 +205,8 @@ void CDataEditor::SetBusy(int busy)
         message_->setText(gui_text_ui_core("DATA_EDITOR_STATUS_BUSY_NOT_ACCESSIBLE"));
         StartBusyAnimation();
         setEnabled(false);
+        // The wait cursor while the kernel works.
+        setCursor(Qt::WaitCursor);
         return;
     }
     message_->setText(gui_text_ui_core("STATUS_READY"));
@@ -213,6 +215,7 @@ void CDataEditor::SetBusy(int busy)
         statusBar()->removeWidget(busy_label_);
         busy_label_->hide();
     }
+    unsetCursor();
     // A modal dialog of the main window keeps every other window disabled.
     if (!main_modal.modal_dialog) setEnabled(true);
 }

@@ -26,6 +26,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/dataeditor/data_grid.h"
@@ -321,7 +322,9 @@ void DeFrameXvfbTest::statusPanes()
     QCOMPARE(f->statusBar()->findChildren<QLabel *>("pane33174").size(), 1);
     QCOMPARE(f->StatusPane(DE_STATUS_BUSY)->width(), 16);
     QVERIFY(!f->isEnabled());
+    QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
     gui_data_editor_set_busy(0);
+    QCOMPARE(f->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(f->StatusPane(0)->text(), gui_text_ui_core("STATUS_READY"));
     QVERIFY(!f->BusyAnimationRunning());
     QVERIFY(f->isEnabled());
@@ -333,7 +336,17 @@ void DeFrameXvfbTest::commandOnOpenEditor()
     // a No keeps browse mode while the variables and the if still apply.
     close_frame();
     QVERIFY(!frame());
+    // The Browse menu item without an editor: the kernel types the command.
+    QCOMPARE(app_link.data_editor_menu(0), 0);
     QCOMPARE(run("browse\r"), 0);
+    // With one: raised and asked for the mode, nothing typed.
+    qt_keys_drained();
+    QCOMPARE(app_link.data_editor_menu(1), 1);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(frame()->Mode(), 1);
+    QCOMPARE(ring_lines(), QStringList());
+    frame()->ToggleMode();
+    boxes.clear();
     QVERIFY(frame());
     QCOMPARE(frame()->Mode(), 0);
     answer_yes = false;
