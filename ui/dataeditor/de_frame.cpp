@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
@@ -115,6 +116,7 @@ bool CDataEditor::Create()
     pm.SaveDefaultLayout(this);
     pm.LoadLayout(this);
     SetPaneCaptions();
+    ApplyDockingSettings();
     // 6. The tool bars' state.
     QByteArray bars;
     if (pm.GetBinary("CommandBars", &bars) && !bars.isEmpty()) restoreState(bars);
@@ -370,6 +372,17 @@ void CDataEditor::BuildPanes()
         tabifyDockWidget(v, s);
         v->raise();
     }
+}
+
+void CDataEditor::ApplyDockingSettings()
+{
+    // Guides and the animated preview follow "dockingguides"; with
+    // "dockable" off a pane docks nowhere else, nor into another's tabs.
+    DockOptions o = dockOptions();
+    o.setFlag(QMainWindow::AnimatedDocks, gui_prefs.dockingguides && gui_prefs.dockable);
+    setDockOptions(o);
+    for (int id : {DE_PANE_SNAPSHOTS, DE_PANE_VARIABLES, DE_PANE_PROPERTIES})
+        if (QDockWidget *d = Dock(id)) d->setAllowedAreas(gui_prefs.dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
 }
 
 void CDataEditor::SetPaneCaptions()

@@ -95,6 +95,8 @@ public:
     void ShowVariablesPane();
     void ShowPropertiesPane();
     void ReloadLayout();
+    // The "dockable" and "dockingguides" window settings on the panes.
+    void ApplyDockingSettings();
     void SetToolbarIcons(QToolBar *bar);
     // A command of the frame, its document, its view or its grid by id.
     void Command(int id);

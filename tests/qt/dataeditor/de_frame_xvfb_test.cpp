@@ -25,6 +25,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/gui_refresh.h"
@@ -158,6 +159,7 @@ private slots:
     void newDatasetResetsGrid();
     void failedOwnCommandReportedOnce();
     void dateMasks();
+    void panesShownAgain();
     void droppedFiles();
 };
 
@@ -436,6 +438,30 @@ void DeFrameXvfbTest::dateMasks()
     }
     f->ShowDateMaskCombo(DATAED_FMT_GENERAL);
     QCOMPARE(f->GetDateMask(), QString());
+}
+
+void DeFrameXvfbTest::panesShownAgain()
+{
+    CDataEditor *f = frame();
+    QVERIFY(f);
+    // Closed by the user, the Snapshots pane comes back docked at the left.
+    f->Dock(60040)->close();
+    QVERIFY(f->Dock(60040)->isHidden());
+    f->Command(60040);
+    QVERIFY(!f->Dock(60040)->isHidden());
+    QCOMPARE(f->dockWidgetArea(f->Dock(60040)), Qt::LeftDockWidgetArea);
+    // The View toolbar's buttons carry the pane ids.
+    QStringList ids;
+    for (QAction *a : f->ViewBar()->actions()) ids << a->data().toString();
+    QCOMPARE(ids, (QStringList{"60041", "60042", "60040"}));
+    // With "dockable" off the panes dock nowhere else.
+    const uint8_t dockable = gui_prefs.dockable;
+    gui_prefs.dockable = 0;
+    f->ApplyDockingSettings();
+    QCOMPARE(f->Dock(60041)->allowedAreas(), Qt::NoDockWidgetArea);
+    gui_prefs.dockable = dockable;
+    f->ApplyDockingSettings();
+    QCOMPARE(f->Dock(60041)->allowedAreas(), Qt::AllDockWidgetAreas);
 }
 
 void DeFrameXvfbTest::droppedFiles()
