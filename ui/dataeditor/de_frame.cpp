@@ -36,6 +36,7 @@
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/services/gui_services.h"
@@ -316,7 +317,12 @@ void CDataEditor::BuildToolbars()
 void CDataEditor::SetToolbarIcons(QToolBar *bar)
 {
     if (!bar) return;
-    const int w = (int)(16 * logicalDpiX() / 96.0), h = (int)(16 * logicalDpiY() / 96.0);
+    int w = (int)(16 * logicalDpiX() / 96.0), h = (int)(16 * logicalDpiY() / 96.0);
+    // The Standard and View bars follow the main window's large icons.
+    if ((bar == standard_ || bar == viewbar_) && main_toolbar_large_icons()) {
+        w = (int)(w * 1.5);
+        h = (int)(h * 1.5);
+    }
     bar->setIconSize(QSize(w, h));
     for (QAction *a : bar->actions()) {
         bool ok = false;

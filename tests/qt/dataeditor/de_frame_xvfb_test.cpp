@@ -454,6 +454,7 @@ void DeFrameXvfbTest::panesShownAgain()
     QStringList ids;
     for (QAction *a : f->ViewBar()->actions()) ids << a->data().toString();
     QCOMPARE(ids, (QStringList{"60041", "60042", "60040"}));
+    QCOMPARE(f->ViewBar()->iconSize().width(), (int)(16 * f->logicalDpiX() / 96.0));
     // With "dockable" off the panes dock nowhere else.
     const uint8_t dockable = gui_prefs.dockable;
     gui_prefs.dockable = 0;
