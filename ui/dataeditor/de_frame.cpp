@@ -26,6 +26,7 @@
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
+#include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/de_side_panes.h"
@@ -237,8 +238,49 @@ void CDataEditor::LoadMenuBar()
     if (QMenu *root = menubar_->findChild<QMenu *>(QStringLiteral("dataEditorRoot"), Qt::FindDirectChildrenOnly)) {
         QObject::disconnect(root, &QMenu::triggered, nullptr, nullptr);
         for (QAction *a : root->actions())
-            if (QMenu *m = a->menu(); m && m->parent() == root)
+            if (QMenu *m = a->menu(); m && m->parent() == root) {
                 connect(m, &QMenu::triggered, this, &CDataEditor::MenuTriggered);
+                connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });
+            }
+    }
+}
+
+void CDataEditor::UpdateMenu(QMenu *menu)
+{
+    // The actions on the selection greyed by their tests; the others as
+    // the grid allows.
+    DataGrid *g = gui_data_editor_grid(this);
+    const bool ready = g && !g->cmd_pending;
+    const bool edit = ready && g->edit_mode;
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (sub->parent() == menu) UpdateMenu(sub);
+            continue;
+        }
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (!ok || id == 0 || a->property("manual_update").toBool()) continue;
+        switch (id) {
+        case 33176: a->setEnabled(ready && gui_data_editor_can_replace()); break;
+        case 33177: a->setEnabled(ready && gui_data_editor_can_sort()); break;
+        case 33217: a->setEnabled(ready && gui_data_editor_can_keep()); break;
+        case 33218: a->setEnabled(ready && gui_data_editor_can_drop()); break;
+        case 38001: a->setEnabled(ready && gui_data_editor_can_destring()); break;
+        case 38002: a->setEnabled(ready && gui_data_editor_can_tostring()); break;
+        case 38003: a->setEnabled(ready && gui_data_editor_can_encode()); break;
+        case 38004: a->setEnabled(ready && gui_data_editor_can_decode()); break;
+        case 33140:
+        case 33141: a->setEnabled(edit && gui_data_editor_can_generate()); break;
+        case 33142:
+        case 33143: a->setEnabled(edit && gui_data_editor_can_insert_obs()); break;
+        case 33202:
+            a->setEnabled(ready);
+            a->setCheckable(true);
+            a->setChecked(mode_ == 1);
+            break;
+        case 33173: a->setEnabled(edit); break;
+        default: break;
+        }
     }
 }
 

@@ -19,6 +19,7 @@ class CDePropertyPane;
 class CSnapshotPane;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QMovie;
 class QTimer;
@@ -149,6 +150,12 @@ private:
     void SetPaneCaptions();
     void LoadMenuBar();
     void MenuTriggered(QAction *a);
+public:
+    // The menu bar's items enabled as the grid and the selection allow.
+    void UpdateMenu(QMenu *menu);
+    QMenuBar *MenuBar() const { return menubar_; }
+
+private:
 
     QLabel *message_ = nullptr, *length_ = nullptr, *vars_pane_ = nullptr, *obs_pane_ = nullptr,
            *filter_pane_ = nullptr, *mode_pane_ = nullptr, *busy_label_ = nullptr;

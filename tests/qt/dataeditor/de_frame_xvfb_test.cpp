@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -160,6 +161,7 @@ private slots:
     void failedOwnCommandReportedOnce();
     void dateMasks();
     void panesShownAgain();
+    void menuItemsFollowTheSelection();
     void droppedFiles();
 };
 
@@ -463,6 +465,49 @@ void DeFrameXvfbTest::panesShownAgain()
     gui_prefs.dockable = dockable;
     f->ApplyDockingSettings();
     QCOMPARE(f->Dock(60041)->allowedAreas(), Qt::AllDockWidgetAreas);
+}
+
+void DeFrameXvfbTest::menuItemsFollowTheSelection()
+{
+    CDataEditor *f = frame();
+    DataGrid *g = grid();
+    QVERIFY(f && g);
+    QMenu tools;
+    auto item = [&tools](int id) {
+        QAction *a = tools.addAction(QString::number(id));
+        a->setData(id);
+        return a;
+    };
+    QAction *drop = item(33218), *replace = item(33176), *destring = item(38001), *mode = item(33202);
+    // Browse mode: nothing that changes the data.
+    if (f->Mode() == 1) f->ToggleMode();
+    g->sel->cb.set(g->sel, GSEL_COLUMNS, col_of(2), 1, col_of(2), g->n_rows);
+    f->UpdateMenu(&tools);
+    QVERIFY(!drop->isEnabled());
+    QVERIFY(!replace->isEnabled());
+    QVERIFY(!mode->isChecked());
+    CDePrefManager::Instance().WriteIntRaw("EditModeNoWarn", 1);
+    f->ToggleMode();
+    CDePrefManager::Instance().WriteIntRaw("EditModeNoWarn", 0);
+    QCOMPARE(f->Mode(), 1);
+    const int32_t cols = dataed_col_count(g);
+    g->sel->cb.set(g->sel, GSEL_BLOCK, 1, 1, cols, g->n_rows);
+    f->UpdateMenu(&tools);
+    QVERIFY(drop->isEnabled());
+    QVERIFY(!replace->isEnabled());
+    QVERIFY(!destring->isEnabled());
+    QVERIFY(mode->isChecked() == (f->Mode() == 1));
+    // While a filter hides observations the whole grid cannot be dropped.
+    dataed_set_obs_filter(g, "if price>6010", "");
+    g->sel->cb.set(g->sel, GSEL_BLOCK, 1, 1, cols, g->n_rows);
+    f->UpdateMenu(&tools);
+    QVERIFY(!drop->isEnabled());
+    dataed_set_obs_filter(g, "", "");
+    g->sel->cb.set(g->sel, GSEL_COLUMNS, col_of(2), 1, col_of(2), g->n_rows);
+    f->UpdateMenu(&tools);
+    QVERIFY(destring->isEnabled());
+    QVERIFY(replace->isEnabled());
+    g->sel->cb.set_cell(g->sel, 1, 1);
 }
 
 void DeFrameXvfbTest::droppedFiles()
