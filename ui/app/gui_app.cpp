@@ -30,6 +30,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/viewer/viewer_frame.h"
+#include "ui/dataeditor/de_entry.h"
 #include "ui/varmanage/var_editor.h"
 
 gui_app_state gui_app;
@@ -161,6 +162,7 @@ int gui_app_main(int argc, char **argv)
     viewer_install();
     gui_prefs_save_install();
     varmgr_install();
+    data_editor_install();
     vlabel_install();
     gui_create_recent_lists();
     doedit_frame_install();

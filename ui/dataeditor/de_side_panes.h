@@ -32,7 +32,7 @@ enum : int {
 };
 
 // The dock ids of the Data Editor's panes.
-enum : int { DE_PANE_VARIABLES = 60040, DE_PANE_PROPERTIES = 60041, DE_PANE_SNAPSHOTS = 60042 };
+enum : int { DE_PANE_SNAPSHOTS = 60040, DE_PANE_VARIABLES = 60041, DE_PANE_PROPERTIES = 60042 };
 
 class CDataVarViewPane : public CVarViewBasePane {
     Q_OBJECT

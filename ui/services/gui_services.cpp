@@ -64,7 +64,7 @@ QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); 
 QWidget *gui_find_data_editor()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->inherits("CDataEditor") && w->isVisible())
+        if (w->inherits("CDataEditor") && w->isVisible() && !w->property("de_closing").toBool())
             return w;
     return nullptr;
 }

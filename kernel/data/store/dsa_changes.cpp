@@ -5,6 +5,7 @@
 #include "kernel/interp/core/interp_state.h"
 
 data_change_counters_t data_change_counters = {};
+uint8_t dataset_replaced_flag = 0;
 char dataset_file_name[5287] = {};
 
 // Only a counter's moving counts, so it may run past the largest int and
@@ -23,6 +24,7 @@ void data_change_new_dataset()
         if (slot != DATA_CHANGED_COUNTER) data_change_count(slot);
     data_change_counters.replaced = 1;
     data_change_counters.rebuild = 1;
+    dataset_replaced_flag = 1;
 }
 
 void label_counter_advance() { data_change_count(LABEL_COUNTER); }

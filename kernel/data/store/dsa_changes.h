@@ -35,6 +35,12 @@ struct data_change_counters_t {
 };
 extern data_change_counters_t data_change_counters;
 
+// Set with the replaced flag above, but cleared only by its reader: the Data
+// Editor's browse and edit (before they work) and its refresh (when it
+// resets the grid), so that a replaced dataset still shows at the editor's
+// next refresh although the comparison at each prompt clears `replaced`.
+extern uint8_t dataset_replaced_flag;
+
 // The dataset-changed counter (the slot above).
 inline int32_t &data_changed_count() { return data_change_counters.counter[DATA_CHANGED_COUNTER]; }
 

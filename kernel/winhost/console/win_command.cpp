@@ -132,11 +132,18 @@ int win_command(void *target, uint32_t command, intptr_t lparam)
         win_queue_hidden("varmanage");
         return 0;
     case 86:
-        // No Data Editor is open on this host: the command opens it.
-        win_queue_hidden("edit");
-        return 0;
     case 87:
-        win_queue_hidden("browse");
+        // An open Data Editor is raised and asked for the mode; without one
+        // the command opens it.
+        if (app_link.data_editor_menu && app_link.data_editor_menu(number == 86 ? 1 : 0)) return 0;
+        win_queue_hidden(number == 86 ? "edit" : "browse");
+        return 0;
+    case 263:
+        if (app_link.data_editor_menu) {
+            app_link.data_editor_menu(-1);
+            return 0;
+        }
+        win_queue_hidden("edit");
         return 0;
     case 89:
         interp.break_flag = interp.breaks_enabled ? 1 : 0;

@@ -52,6 +52,12 @@ struct app_link_state {
     // command's arguments (has_args: the line carries any). Unset on a host
     // without a Data Editor.
     int (*data_editor)(int mode, int has_args) = nullptr;
+    // The window layer's Data Editor menu items: mode 0 (Browse) or 1
+    // (Edit) raises an open Data Editor and asks it for that mode, giving
+    // 1, or gives 0 when none is open (the item then types its command);
+    // mode -1 (the Window menu's entry) raises the open one or opens one in
+    // edit mode. Unset on a host without a Data Editor.
+    int (*data_editor_menu)(int mode) = nullptr;
     // The window layer's commands that need a window (a file dialog, a
     // pane, the active view, the Results): number the command number,
     // target and lparam as win_command got them. Unset: nothing is done.

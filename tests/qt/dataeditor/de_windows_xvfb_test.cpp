@@ -133,8 +133,8 @@ void DeWindowsXvfbTest::panesDocked()
     QDockWidget *d3 = de_dock_pane(frame, snaps, DE_PANE_SNAPSHOTS, gui_text_ui_core("LBL_WINDOW_SNAPSHOT"),
                                    Qt::BottomDockWidgetArea);
     QVERIFY(d1 && d2 && d3);
-    QCOMPARE(frame->findChild<QDockWidget *>("pane60042"), d3);
-    QCOMPARE(frame->findChild<QDockWidget *>("pane60040")->widget(), vars);
+    QCOMPARE(frame->findChild<QDockWidget *>("pane60040"), d3);
+    QCOMPARE(frame->findChild<QDockWidget *>("pane60041")->widget(), vars);
     QCOMPARE(d3->windowTitle(), gui_text_ui_core("LBL_WINDOW_SNAPSHOT"));
     frame->resize(1100, 700);
     QTest::qWait(100);

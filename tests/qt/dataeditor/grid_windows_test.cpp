@@ -27,6 +27,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/data_document.h"
+#include "ui/dataeditor/de_frame.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_nav.h"
@@ -186,11 +187,8 @@ bool dark(QRgb p) { return qGray(p) < 140; }
 
 }  // namespace
 
-// A stand-in for the Data Editor's window, found as the open one by its
-// class name.
-class CDataEditor : public QMainWindow {
-    Q_OBJECT
-};
+// The Data Editor's window class, bare (not created as browse and edit
+// create it): found as the open one, its central widget the view.
 
 class GridWindowsTest : public QObject {
     Q_OBJECT
@@ -1083,7 +1081,8 @@ void GridWindowsTest::findBar()
     for (int o = 1; o <= 5; ++o) put_str(2, o, o == 3 ? "needle" : "hay");
     grid_fixture::editor e;
     QVERIFY(e.open());
-    CDataEditor main;
+    CDataEditor main(1, 0);
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
     auto *view = new CDataView(&e.doc);
     main.setCentralWidget(view);
     main.resize(700, 400);

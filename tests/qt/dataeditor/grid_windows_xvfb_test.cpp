@@ -22,6 +22,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/data_document.h"
+#include "ui/dataeditor/de_frame.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_text.h"
 #include "ui/dataeditor/windows/data_view.h"
@@ -69,9 +70,8 @@ QImage grab_cells(GridFrameWidget *w)
 
 }  // namespace
 
-class CDataEditor : public QMainWindow {
-    Q_OBJECT
-};
+// The Data Editor's window class, bare (not created as browse and edit
+// create it): found as the open one, its central widget the view.
 
 class GridWindowsXvfbTest : public QObject {
     Q_OBJECT
@@ -106,7 +106,8 @@ void GridWindowsXvfbTest::gridInAWindow()
     grid_fixture::editor e;
     QVERIFY(e.open(1));
     DataGrid *g = e.g;
-    CDataEditor main;
+    CDataEditor main(1, 0);
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
     main.setWindowTitle("Data Editor");
     auto *view = new CDataView(&e.doc);
     main.setCentralWidget(view);

@@ -9,6 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 
 namespace {
 
@@ -59,6 +60,43 @@ TEST_F(WinCommand, QueuedCommands)
         EXPECT_EQ(win_command(nullptr, r.command, 0), 0);
         EXPECT_EQ(queued(), r.bytes);
     }
+}
+
+namespace {
+int menu_calls[3];
+int menu_answer = 0;
+int menu_hook(int mode)
+{
+    ++menu_calls[mode + 1];
+    return menu_answer;
+}
+}  // namespace
+
+// With a Data Editor host the Edit and Browse items go to it first; only
+// when it has no window open is the command typed. The Window menu's entry
+// always goes to the host.
+TEST_F(WinCommand, DataEditorMenuItemsAskTheHost)
+{
+    app_link.data_editor_menu = menu_hook;
+    const struct {
+        uint32_t command;
+        int answer;
+        const char *bytes;
+        int mode;
+    } rows[] = {
+        {86, 1, "", 1}, {87, 1, "", 0}, {86, 0, "\xff" "edit\r", 1}, {87, 0, "\xff" "browse\r", 0}, {263, 0, "", -1},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.command);
+        menu_calls[0] = menu_calls[1] = menu_calls[2] = 0;
+        menu_answer = r.answer;
+        EXPECT_EQ(win_command(nullptr, r.command, 0), 0);
+        EXPECT_EQ(queued(), r.bytes);
+        EXPECT_EQ(menu_calls[r.mode + 1], 1);
+    }
+    app_link.data_editor_menu = nullptr;
+    EXPECT_EQ(win_command(nullptr, 263, 0), 0);
+    EXPECT_EQ(queued(), "\xff" "edit\r");
 }
 
 TEST_F(WinCommand, DroppedBeforeStartupEnds)

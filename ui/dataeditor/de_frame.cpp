@@ -1,0 +1,631 @@
+// The Data Editor window: its bars, panes, layout, commands, dropped files
+// and closing.
+#include "ui/dataeditor/de_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QUrl>
+
+#include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/app/gui_recent_files.h"
+#include "ui/dataeditor/data_grid.h"
+#include "ui/dataeditor/de_actions.h"
+#include "ui/dataeditor/de_link.h"
+#include "ui/dataeditor/de_prefs.h"
+#include "ui/dataeditor/de_side_panes.h"
+#include "ui/dataeditor/filter_dialog.h"
+#include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/snapshot_pane.h"
+#include "ui/dataeditor/windows/data_view.h"
+#include "ui/dataeditor/windows/grid_menus.h"
+#include "ui/dataeditor/windows/grid_windows.h"
+#include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_customize.h"
+#include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/services/gui_services.h"
+#include "ui/shell/gui_ui_helpers.h"
+#include "ui/varmanage/var_editor.h"
+
+int de_grid_creation_rc = 0;
+
+namespace {
+
+int scale_x(QWidget *w, int px)
+{
+    const qreal dpi = w->logicalDpiX();
+    return (int)(px * dpi / 96.0);
+}
+
+const char *const MASKS_DATETIME[] = {"DMYhms", "DMYhm", "DMYh", "DMY", "MDYhms", "MDYhm", "MDYh", "MDY",
+                                      "YMDhms", "YMDhm", "YMDh", "YMD", "hms", "hm", "h", nullptr};
+const char *const MASKS_DAILY[] = {"DMY", "MDY", "YMD", nullptr};
+const char *const MASKS_WEEKLY[] = {"YW", "WY", nullptr};
+const char *const MASKS_MONTHLY[] = {"YM", "MY", nullptr};
+const char *const MASKS_QUARTERLY[] = {"YQ", "QY", nullptr};
+const char *const MASKS_HALFYEARLY[] = {"YH", "HY", nullptr};
+const char *const MASKS_YEARLY[] = {"Y", nullptr};
+const char *const *const MASK_LISTS[DE_MASK_COUNT] = {MASKS_DATETIME, MASKS_DAILY,      MASKS_WEEKLY, MASKS_MONTHLY,
+                                                      MASKS_QUARTERLY, MASKS_HALFYEARLY, MASKS_YEARLY};
+
+QIcon command_icon(QStyle *s, int id)
+{
+    switch (id) {
+    case 57601: return s->standardIcon(QStyle::SP_DialogOpenButton);
+    case 57603: return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 57607: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case 147: return s->standardIcon(QStyle::SP_FileDialogContentsView);
+    case 148: return s->standardIcon(QStyle::SP_FileDialogListView);
+    case 33204: return s->standardIcon(QStyle::SP_FileDialogNewFolder);
+    case 33203: return s->standardIcon(QStyle::SP_FileDialogInfoView);
+    case 33215: return s->standardIcon(QStyle::SP_FileDialogToParent);
+    case 60041: return s->standardIcon(QStyle::SP_DirIcon);
+    case 60042: return s->standardIcon(QStyle::SP_FileIcon);
+    case 60040: return s->standardIcon(QStyle::SP_DriveHDIcon);
+    case 33173: return s->standardIcon(QStyle::SP_FileDialogStart);
+    case 33187: return s->standardIcon(QStyle::SP_FileDialogEnd);
+    default: return QIcon();
+    }
+}
+
+}  // namespace
+
+DeControlEdit::DeControlEdit(QWidget *parent, int limit) : QLineEdit(parent) { setMaxLength(limit); }
+
+CDataEditor::CDataEditor(int mode, int opened_by_command)
+    : QMainWindow(nullptr), mode_(mode ? 1 : 0), opened_by_command_(opened_by_command ? 1 : 0)
+{
+    setObjectName(QStringLiteral("DataEditor"));
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CDataEditor::~CDataEditor()
+{
+    delete filter_dlg_;
+    filter_dlg_ = nullptr;
+    if (view_ && view_->gridWindow()) delete view_->gridWindow();
+    dataed_doc_close(&doc_);
+}
+
+bool CDataEditor::Create()
+{
+    // 2.
+    BuildStatusBar();
+    // 3.
+    LoadMenuBar();
+    BuildToolbars();
+    // 4.
+    BuildPanes();
+    // 5. The arrangement as built is the default copy; the saved one replaces it.
+    CDePrefManager &pm = CDePrefManager::Instance();
+    pm.SaveDefaultLayout(this);
+    pm.LoadLayout(this);
+    SetPaneCaptions();
+    ApplyDockingSettings();
+    // 6. The tool bars' state.
+    QByteArray bars;
+    if (pm.GetBinary("CommandBars", &bars) && !bars.isEmpty()) restoreState(bars);
+    // 7.
+    SetToolbarIcons(standard_);
+    SetToolbarIcons(viewbar_);
+    // 9. The document, its view and the grid.
+    view_ = new CDataView(&doc_, this);
+    setCentralWidget(view_);
+    const dataed_frame_info info{mode_, opened_by_command_, &dataed_font_block()};
+    const int rc = dataed_doc_create_grid(&doc_, &info);
+    if (rc != 0 || !doc_.grid) {
+        de_grid_creation_rc = rc ? rc : 909;
+        return false;
+    }
+    de_prefs_apply_colours(doc_.grid);
+    view_->attachGrid();
+    dataed_doc_update_title(&doc_);
+    // 10.
+    setAcceptDrops(true);
+    // The window's shortcuts. Copy, paste and select all stay the grid's
+    // and its in-cell editor's own keys.
+    const struct {
+        QKeySequence keys;
+        int id;
+    } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_F), 57636}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), 57639},
+                     {QKeySequence(Qt::Key_F3), 57640},           {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
+                     {QKeySequence(Qt::CTRL | Qt::Key_P), 57607}, {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 57604}};
+    for (const auto &k : shortcuts) {
+        auto *a = new QAction(this);
+        a->setShortcut(k.keys);
+        a->setObjectName(QStringLiteral("key%1").arg(k.id));
+        const int id = k.id;
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+        addAction(a);
+    }
+    // 11 and 12.
+    if (vars_) vars_->AttachModel(doc_.grid->colmap->pane);
+    RefreshVariablesPane();
+    UpdateTitle();
+    // The main window's list of windows takes this one in, so that a modal
+    // dialog disables it with the others.
+    if (gui_main_frame()) main_refresh_window_list();
+    PropertiesFromGrid();
+    // The status panes follow the grid on idle.
+    idle_ = new QTimer(this);
+    idle_->setInterval(100);
+    connect(idle_, &QTimer::timeout, this, &CDataEditor::UpdateStatusPanes);
+    idle_->start();
+    // The location and value boxes, the date mask, the length: the cell at
+    // the cursor as the grid reports it.
+    dataed_cursor_moved(doc_.grid, 0);
+    UpdateStatusPanes();
+    return true;
+}
+
+DataDocument *CDataEditor::ActiveDocument() { return view_ ? &doc_ : nullptr; }
+
+QDockWidget *CDataEditor::Dock(int id) const
+{
+    return findChild<QDockWidget *>(QStringLiteral("pane%1").arg(id), Qt::FindDirectChildrenOnly);
+}
+
+QLabel *CDataEditor::StatusPane(int id) const
+{
+    switch (id) {
+    case 0: return message_;
+    case DE_STATUS_BUSY: return busy_running_ ? busy_label_ : nullptr;
+    case DE_STATUS_LENGTH: return length_;
+    case DE_STATUS_VARS: return vars_pane_;
+    case DE_STATUS_OBS: return obs_pane_;
+    case DE_STATUS_FILTER: return filter_pane_;
+    case DE_STATUS_MODE: return mode_pane_;
+    default: return nullptr;
+    }
+}
+
+void CDataEditor::BuildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("status59393"));
+    message_ = new QLabel(gui_text_ui_core("STATUS_READY"), bar);
+    message_->setObjectName(QStringLiteral("pane0"));
+    bar->addWidget(message_, 1);
+    auto pane = [bar](int id) {
+        auto *l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("pane%1").arg(id));
+        l->setContentsMargins(10, 0, 10, 0);
+        l->setFrameShape(QFrame::StyledPanel);
+        bar->addPermanentWidget(l);
+        return l;
+    };
+    length_ = pane(DE_STATUS_LENGTH);
+    length_->hide();
+    vars_pane_ = pane(DE_STATUS_VARS);
+    obs_pane_ = pane(DE_STATUS_OBS);
+    filter_pane_ = pane(DE_STATUS_FILTER);
+    filter_pane_->setCursor(Qt::PointingHandCursor);
+    filter_pane_->installEventFilter(this);
+    mode_pane_ = pane(DE_STATUS_MODE);
+    mode_pane_->setCursor(Qt::PointingHandCursor);
+    mode_pane_->installEventFilter(this);
+}
+
+void CDataEditor::LoadMenuBar()
+{
+    // 8. The Data Editor menu that the main window builds, as this window's
+    // own bar: its items come back here, the Data menu's go on reaching the
+    // main window.
+    menubar_ = new QMenuBar(this);
+    menubar_->setObjectName(QStringLiteral("Menu Bar"));
+    menubar_->setNativeMenuBar(false);
+    setMenuBar(menubar_);
+    if (!main_menu_data_editor_bar()) return;
+    gui_build_data_editor_menu(menubar_);
+    if (QMenu *root = menubar_->findChild<QMenu *>(QStringLiteral("dataEditorRoot"), Qt::FindDirectChildrenOnly)) {
+        QObject::disconnect(root, &QMenu::triggered, nullptr, nullptr);
+        for (QAction *a : root->actions())
+            if (QMenu *m = a->menu(); m && m->parent() == root) {
+                connect(m, &QMenu::triggered, this, &CDataEditor::MenuTriggered);
+                connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });
+            }
+    }
+}
+
+void CDataEditor::UpdateMenu(QMenu *menu)
+{
+    // The actions on the selection greyed by their tests; the others as
+    // the grid allows.
+    DataGrid *g = gui_data_editor_grid(this);
+    const bool ready = g && !g->cmd_pending;
+    const bool edit = ready && g->edit_mode;
+    for (QAction *a : menu->actions()) {
+        if (QMenu *sub = a->menu()) {
+            if (sub->parent() == menu) UpdateMenu(sub);
+            continue;
+        }
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (!ok || id == 0 || a->property("manual_update").toBool()) continue;
+        switch (id) {
+        case 33176: a->setEnabled(ready && gui_data_editor_can_replace()); break;
+        case 33177: a->setEnabled(ready && gui_data_editor_can_sort()); break;
+        case 33217: a->setEnabled(ready && gui_data_editor_can_keep()); break;
+        case 33218: a->setEnabled(ready && gui_data_editor_can_drop()); break;
+        case 38001: a->setEnabled(ready && gui_data_editor_can_destring()); break;
+        case 38002: a->setEnabled(ready && gui_data_editor_can_tostring()); break;
+        case 38003: a->setEnabled(ready && gui_data_editor_can_encode()); break;
+        case 38004: a->setEnabled(ready && gui_data_editor_can_decode()); break;
+        case 33140:
+        case 33141: a->setEnabled(edit && gui_data_editor_can_generate()); break;
+        case 33142:
+        case 33143: a->setEnabled(edit && gui_data_editor_can_insert_obs()); break;
+        case 33202:
+            a->setEnabled(ready);
+            a->setCheckable(true);
+            a->setChecked(mode_ == 1);
+            break;
+        case 33173: a->setEnabled(edit); break;
+        default: break;
+        }
+    }
+}
+
+void CDataEditor::MenuTriggered(QAction *a)
+{
+    if (!a || a->menu() || a->property("user_item").toBool()) return;
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (ok && id != 0) Command(id);
+}
+
+void CDataEditor::BuildToolbars()
+{
+    auto add = [this](QToolBar *bar, int id, const char *tip_key, const char *kind) {
+        QAction *a = bar->addAction(QString());
+        a->setData(id);
+        a->setObjectName(QStringLiteral("cmd%1").arg(id));
+        a->setToolTip(std::string(kind) == "menu" ? gui_text_menu(tip_key) : gui_text_ui_core(tip_key));
+        connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+        return a;
+    };
+    standard_ = addToolBar(QStringLiteral("Standard"));
+    standard_->setObjectName(QStringLiteral("Standard"));
+    add(standard_, 57601, "FILE_OPEN", "menu");
+    add(standard_, 57603, "FILE_SAVE", "menu");
+    add(standard_, 57607, "FILE_PRINT", "menu");
+    standard_->addSeparator();
+    add(standard_, 147, "EDIT_COPY", "menu");
+    add(standard_, 148, "EDIT_PASTE", "menu");
+    standard_->addSeparator();
+    add(standard_, 33204, "DATA_EDITOR_STATUS_MODE_EDIT", "ui_core");
+    add(standard_, 33203, "DATA_EDITOR_STATUS_MODE_BROWSE", "ui_core");
+    standard_->addSeparator();
+    add(standard_, 33215, "TOOLS_FILTER_OBSERVATIONS", "menu");
+
+    viewbar_ = addToolBar(QStringLiteral("View"));
+    viewbar_->setObjectName(QStringLiteral("View"));
+    add(viewbar_, 60041, "DATA_EDITOR_TB_VARIABLES", "ui_core");
+    add(viewbar_, 60042, "DATA_EDITOR_TB_PROPERTIES", "ui_core");
+    add(viewbar_, 60040, "DATA_EDITOR_TB_SNAPSHOT", "ui_core");
+    for (QAction *a : viewbar_->actions()) a->setText(a->toolTip());
+
+    addToolBarBreak();
+    databar_ = addToolBar(QStringLiteral("Data"));
+    databar_->setObjectName(QStringLiteral("Data"));
+    location_ = new DeControlEditLoc(databar_);
+    location_->setObjectName(QStringLiteral("edit33180"));
+    location_->setFixedWidth(scale_x(this, 240));
+    location_->setToolTip(gui_text_ui_core("DATA_EDITOR_TB_LOCATION"));
+    databar_->addWidget(location_);
+    connect(location_, &QLineEdit::returnPressed, this, [this] { Command(DE_CMD_LOCATION); });
+    spacer_ = new QLabel(databar_);
+    spacer_->setFixedWidth(scale_x(this, 7));
+    databar_->addWidget(spacer_);
+    value_ = new DeControlEdit(databar_);
+    value_->setObjectName(QStringLiteral("edit33182"));
+    value_->setToolTip(gui_text_ui_core("DATA_EDITOR_TB_VALUE"));
+    value_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    databar_->addWidget(value_);
+    connect(value_, &QLineEdit::returnPressed, this, [this] { Command(DE_CMD_VALUE); });
+    for (int i = 0; i < DE_MASK_COUNT; ++i) {
+        auto *c = new QComboBox(databar_);
+        c->setObjectName(QStringLiteral("mask33181_%1").arg(i));
+        c->setEditable(true);
+        for (const char *const *m = MASK_LISTS[i]; *m; ++m) c->addItem(QString::fromLatin1(*m));
+        c->setCurrentIndex(0);
+        c->setFixedWidth(scale_x(this, 80));
+        QAction *a = databar_->addWidget(c);
+        a->setObjectName(QStringLiteral("maskitem%1").arg(i));
+        a->setVisible(false);
+        masks_[i] = c;
+        mask_items_[i] = a;
+    }
+}
+
+void CDataEditor::SetToolbarIcons(QToolBar *bar)
+{
+    if (!bar) return;
+    int w = (int)(16 * logicalDpiX() / 96.0), h = (int)(16 * logicalDpiY() / 96.0);
+    // The Standard and View bars follow the main window's large icons.
+    if ((bar == standard_ || bar == viewbar_) && main_toolbar_large_icons()) {
+        w = (int)(w * 1.5);
+        h = (int)(h * 1.5);
+    }
+    bar->setIconSize(QSize(w, h));
+    for (QAction *a : bar->actions()) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (ok) a->setIcon(command_icon(style(), id));
+    }
+}
+
+QDockWidget *CDataEditor::MakePane(int id)
+{
+    QWidget *w = nullptr;
+    QString caption;
+    switch (id) {
+    case DE_PANE_SNAPSHOTS:
+        if (!snapshots_) snapshots_ = new CSnapshotPane(this);
+        w = snapshots_;
+        caption = gui_text_ui_core("LBL_WINDOW_SNAPSHOT");
+        break;
+    case DE_PANE_VARIABLES:
+        if (!vars_) {
+            vars_ = new CDataVarViewPane(this);
+            if (doc_.grid && !doc_.grid->creating) vars_->AttachModel(doc_.grid->colmap->pane);
+        }
+        w = vars_;
+        caption = gui_text_ui_core("LBL_WINDOW_VARIABLES");
+        break;
+    case DE_PANE_PROPERTIES:
+        if (!props_) props_ = new CDePropertyPane(this);
+        w = props_;
+        caption = gui_text_ui_core("LBL_WINDOW_PROPERTIES");
+        break;
+    default: return nullptr;
+    }
+    return de_dock_pane(this, w, id, caption, Qt::RightDockWidgetArea);
+}
+
+void CDataEditor::BuildPanes()
+{
+    QDockWidget *v = MakePane(DE_PANE_VARIABLES);
+    QDockWidget *s = MakePane(DE_PANE_SNAPSHOTS);
+    QDockWidget *p = MakePane(DE_PANE_PROPERTIES);
+    if (v) {
+        v->resize(scale_x(this, 230), 297);
+        resizeDocks({v}, {scale_x(this, 230)}, Qt::Horizontal);
+    }
+    // Properties below Variables first: a pane split from one in a tab
+    // group would join the group instead.
+    if (v && p) {
+        splitDockWidget(v, p, Qt::Vertical);
+        resizeDocks({v, p}, {297, 265}, Qt::Vertical);
+    }
+    if (v && s) {
+        tabifyDockWidget(v, s);
+        v->raise();
+    }
+}
+
+void CDataEditor::ApplyDockingSettings()
+{
+    // Guides and the animated preview follow "dockingguides"; with
+    // "dockable" off a pane docks nowhere else, nor into another's tabs.
+    DockOptions o = dockOptions();
+    o.setFlag(QMainWindow::AnimatedDocks, gui_prefs.dockingguides && gui_prefs.dockable);
+    setDockOptions(o);
+    for (int id : {DE_PANE_SNAPSHOTS, DE_PANE_VARIABLES, DE_PANE_PROPERTIES})
+        if (QDockWidget *d = Dock(id)) d->setAllowedAreas(gui_prefs.dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+}
+
+void CDataEditor::SetPaneCaptions()
+{
+    if (QDockWidget *d = Dock(DE_PANE_VARIABLES)) d->setWindowTitle(gui_text_ui_core("LBL_WINDOW_VARIABLES"));
+    if (QDockWidget *d = Dock(DE_PANE_SNAPSHOTS)) d->setWindowTitle(gui_text_ui_core("LBL_WINDOW_SNAPSHOT"));
+    if (QDockWidget *d = Dock(DE_PANE_PROPERTIES)) d->setWindowTitle(gui_text_ui_core("LBL_WINDOW_PROPERTIES"));
+}
+
+namespace {
+
+void show_pane(CDataEditor *f, QDockWidget *d)
+{
+    d->show();
+    d->raise();
+    if (d->widget()) d->widget()->setFocus();
+    (void)f;
+}
+
+}  // namespace
+
+void CDataEditor::ShowSnapshotsPane()
+{
+    QDockWidget *d = Dock(DE_PANE_SNAPSHOTS);
+    if (!d) return;
+    if (d->isHidden()) {
+        // Closed by the user: back at the left, 255 by 350.
+        removeDockWidget(d);
+        addDockWidget(Qt::LeftDockWidgetArea, d);
+        d->setFloating(false);
+        resizeDocks({d}, {255}, Qt::Horizontal);
+        resizeDocks({d}, {350}, Qt::Vertical);
+    }
+    show_pane(this, d);
+}
+
+void CDataEditor::ShowVariablesPane()
+{
+    if (QDockWidget *d = Dock(DE_PANE_VARIABLES)) {
+        if (d->isHidden()) {
+            removeDockWidget(d);
+            addDockWidget(Qt::RightDockWidgetArea, d);
+            resizeDocks({d}, {255}, Qt::Horizontal);
+        }
+        show_pane(this, d);
+    }
+}
+
+void CDataEditor::ShowPropertiesPane()
+{
+    if (QDockWidget *d = Dock(DE_PANE_PROPERTIES)) {
+        if (d->isHidden()) {
+            removeDockWidget(d);
+            addDockWidget(Qt::RightDockWidgetArea, d);
+            resizeDocks({d}, {255}, Qt::Horizontal);
+        }
+        show_pane(this, d);
+    }
+}
+
+void CDataEditor::ReloadLayout()
+{
+    CDePrefManager &pm = CDePrefManager::Instance();
+    if (snapshots_ && snapshots_->list()) {
+        QHeaderView *h = snapshots_->list()->header();
+        if (!pm.LoadReportState(h, CDePrefManager::SNAPSHOT_STATE))
+            pm.LoadReportDefaults(h, CDePrefManager::SNAPSHOT_DEFAULTS);
+        snapshots_->list()->viewport()->update();
+    }
+    if (vars_) vars_->LoadPrefs(&pm);
+    if (props_) props_->LoadState(&pm);
+    if (!pm.LoadLayout(this)) pm.LoadDefaultLayout(this);
+    SetPaneCaptions();
+}
+
+void CDataEditor::ShowFilterDialog() { de_show_filter_dialog(this, &filter_dlg_); }
+
+void CDataEditor::Command(int id)
+{
+    DataGrid *g = gui_data_editor_grid(this);
+    GridFrameWidget *gw = view_ ? view_->gridWindow() : nullptr;
+    auto grid_command = [gw, g](int cmd) {
+        if (gw && g) gw->command(cmd);
+    };
+    if (id >= DE_CMD_FORWARD_FIRST && id <= DE_CMD_FORWARD_LAST) {
+        main_command_run(id, QString());
+        return;
+    }
+    if (id >= DE_CMD_RECENT_FIRST && id <= DE_CMD_RECENT_LAST) {
+        gui_open_recent(id);
+        return;
+    }
+    switch (id) {
+    case DE_PANE_SNAPSHOTS: ShowSnapshotsPane(); break;
+    case DE_PANE_VARIABLES: ShowVariablesPane(); break;
+    case DE_PANE_PROPERTIES: ShowPropertiesPane(); break;
+    case DE_STATUS_MODE:
+    case 33202: ToggleMode(); break;
+    case 33203:
+        if (mode_ == 1) ToggleMode();
+        break;
+    case 33204:
+        if (mode_ == 0) ToggleMode();
+        break;
+    case DE_STATUS_FILTER:
+    case 33215: ShowFilterDialog(); break;
+    case DE_CMD_CLOSE: close(); break;
+    case DE_CMD_LOCATION:
+        if (g) dataed_doc_location_jump(&doc_, location_->text().toUtf8().constData());
+        break;
+    case DE_CMD_VALUE:
+        if (g && g->edit_mode && !value_noedit_) {
+            g->ep.enter(g, value_->text().toUtf8().constData());
+        }
+        break;
+    case 33173: dataed_doc_file_new(&doc_); break;
+    // Open and save are the main window's, whose dialogs also serve here.
+    case 57601: main_command_run(CMD_FILE_OPEN, QString()); break;
+    case 57603: main_command_run(CMD_FILE_SAVE, QString()); break;
+    case 57604: main_command_run(CMD_FILE_SAVEAS, QString()); break;
+    case 33187: gui_varmgr_open(); break;
+    case 33178: dataed_doc_toggle_labels(&doc_); break;
+    case 57607:
+    case 33407:
+        if (view_) view_->command(id);
+        break;
+    case 57636:
+        if (view_ && g) view_->showFind();
+        break;
+    case 57640:
+        if (view_ && g) view_->showFindAndSearch(1);
+        break;
+    case 32839: grid_command(DATAED_CMD_PREFERENCES); break;
+    case 33179: grid_command(DATAED_CMD_MANAGE_LABELS); break;
+    case 147:
+    case 148:
+    case 57639:
+    case 32881:
+    case 33140:
+    case 33141:
+    case 33142:
+    case 33143:
+    case 33176:
+    case 33177:
+    case 33217:
+    case 33218:
+    case 38001:
+    case 38002:
+    case 38003:
+    case 38004:
+    case 33171:
+    case 33192:
+    case 33193: grid_command(id); break;
+    default: main_command_run(id, QString()); break;
+    }
+}
+
+void CDataEditor::DropFiles(const QStringList &paths)
+{
+    for (const QString &p : paths) {
+        // A name with a line end would split the command in two.
+        if (p.contains(QLatin1Char('\r')) || p.contains(QLatin1Char('\n'))) continue;
+        if (!p.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive)) continue;
+        if (QFileInfo(p).isDir()) continue;
+        gui_submit_command("use " + cmd_quote_text(p.toStdString()), true);
+    }
+}
+
+void CDataEditor::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CDataEditor::dropEvent(QDropEvent *e)
+{
+    QStringList paths;
+    for (const QUrl &u : e->mimeData()->urls())
+        if (u.isLocalFile()) paths << u.toLocalFile();
+    DropFiles(paths);
+    e->acceptProposedAction();
+}
+
+bool CDataEditor::eventFilter(QObject *watched, QEvent *e)
+{
+    // A click on the mode or the filter pane runs the pane's command.
+    if (e->type() == QEvent::MouseButtonRelease && (watched == mode_pane_ || watched == filter_pane_)) {
+        Command(watched == mode_pane_ ? DE_STATUS_MODE : DE_STATUS_FILTER);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void CDataEditor::closeEvent(QCloseEvent *e)
+{
+    CDePrefManager::Instance().Save();
+    setProperty("de_closing", true);
+    e->accept();
+}
