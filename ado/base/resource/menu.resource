@@ -213,3 +213,6 @@ POPUP_IGNORE_DIACRITIC_MARKS = &Ignore Diacritic Marks
 EDIT_REDO = &Redo
 TOOLS_EXECUTE_SEL_INCLUDE = Execute selection (&include)
 TOOLS_EXECUTE_INCLUDE = Execute (&include)
+
+# Graph windows
+FILE_START_GRAPH_EDITOR = Start &Graph Editor
