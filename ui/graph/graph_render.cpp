@@ -51,6 +51,7 @@ void hook_activate(gr_device *dev)
     if (!c) return;
     if (QMdiArea *a = c->mdiArea()) a->setActiveSubWindow(c);
     c->window()->raise();
+    v->setFocus(Qt::OtherFocusReason);
 }
 
 int hook_frame(gr_device *dev, int set, int32_t rect[4])
