@@ -114,7 +114,8 @@ void gr_close_pending_run(gr_device *dev)
 
 void gr_poll_redraw(gr_device *dev)
 {
-    if (!dev || !has_windows() || !dev->win_view) return;
+    // Called for every element drawn: the cheapest test first.
+    if (!dev || !dev->win_view || !has_windows()) return;
     const scr_device *s = dev->scr;
     if (!s || !s->backbuffer || s->printing || s->to_metafile || s->capturing) return;
     if (++gr_poll_calls < GR_POLL_EVERY) return;
@@ -127,7 +128,7 @@ void gr_poll_redraw(gr_device *dev)
 
 void gr_blit_window(gr_device *dev)
 {
-    if (!dev || !has_windows() || !dev->win_view) return;
+    if (!dev || !dev->win_view || !has_windows()) return;
     scr_device *s = dev->scr;
     if (!s || !s->backbuffer || s->printing || s->to_metafile || s->capturing) return;
     if (dev->kind == GR_KIND_SEM && dev->ged_mode != 0) return;
