@@ -562,6 +562,49 @@ private slots:
         run("classutil drop ._Gr_Global");
     }
 
+    void preferencesAndTabKeys()
+    {
+        gr_device *a = draw_graph("ka");
+        gr_device *b = draw_graph("kb");
+        // Graph Preferences opens under one flag: a request while it is up
+        // is ignored.
+        static int opened, nested;
+        opened = nested = 0;
+        static gr_device *inner;
+        inner = b;
+        graph_prefs_dialog_hook = [](gr_device *, QWidget *) {
+            ++opened;
+            QVERIFY(graph_prefs_dialog_open());
+            GraphView::ofDevice(inner)->OnCommand(GRAPH_CMD_SYS_PREFERENCES);
+            ++nested;
+        };
+        QVERIFY(view_of(a)->OnCommand(GRAPH_CMD_SYS_PREFERENCES));
+        QCOMPARE(opened, 1);
+        QCOMPARE(nested, 1);
+        QVERIFY(!graph_prefs_dialog_open());
+        child_of(a)->document()->onCommand(GRAPH_CMD_PREFERENCES);
+        QCOMPARE(opened, 2);
+        graph_prefs_dialog_hook = nullptr;
+        // Ctrl+Page Up and Down move between the tabs outside edit mode.
+        frame->area->setActiveSubWindow(child_of(b));
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
+        QApplication::sendEvent(view_of(b), &up);
+        QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(a)));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
+        QApplication::sendEvent(view_of(a), &down);
+        QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
+        frame->editing = true;
+        QApplication::sendEvent(view_of(b), &up);
+        QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
+        frame->editing = false;
+        // Ctrl+F4 closes the active graph after its questions.
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
+        QApplication::sendEvent(view_of(b), &f4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(gr_device_count(), 1);
+        QVERIFY(view_of(a));
+    }
+
     void sleepKeepsWindowResponsive()
     {
         gr_device *dev = draw_graph("s");
