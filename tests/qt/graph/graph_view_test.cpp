@@ -44,6 +44,7 @@
 #include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -413,6 +414,17 @@ private slots:
         QCOMPARE(qt_keys_drained(), std::string("\xFF.m.first\r"));
         v->RunMenuItem(10000);   // once: the items are gone
         QCOMPARE(qt_keys_drained(), std::string());
+        // The toolbar of a selection kind; any other kind gets the bar of
+        // other objects.
+        const int kinds[][2] = {{1, 208}, {2, 216}, {9, 211}, {12, 228}, {27, 247}, {30, 214},
+                                {0, 212}, {31, 212}, {-1, 212}};
+        for (const auto &k : kinds) QCOMPARE(graph_object_toolbar_resource(k[0]), k[1]);
+        // The caption and tooltip of the document's toolbar controls.
+        QString cap, tip;
+        QVERIFY(GraphDoc::commandTexts(GRAPH_CMD_FILE_PRINT, &cap, &tip));
+        QCOMPARE(cap, gui_text_menu("FILE_PRINT"));
+        QCOMPARE(tip, gui_text_ui_core("TB_FILE_PRINT"));
+        QVERIFY(!GraphDoc::commandTexts(GRAPH_CMD_FILE_SAVE_AS, &cap, &tip));
         // Without a context point nothing is shown.
         QVERIFY(!v->HasContextPoint());
         v->ShowContextMenu();
