@@ -110,11 +110,12 @@ void GraphChild::closeEvent(QCloseEvent *e)
 {
     gr_device *dev = view_ ? view_->GetDevice() : nullptr;
     // A replay of the graph is dispatching events: the close cancels it and
-    // runs when it returns.
+    // is asked again once the replay has returned, questions and all (the
+    // events posted now wait for the next pass of the event loop).
     if (dev && dev->replaying > 0) {
         dev->print_cancel = 1;
-        dev->close_pending = 1;
         e->ignore();
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
     }
     if (!doc_->SaveModified() || !doc_->OnCloseDocument()) {

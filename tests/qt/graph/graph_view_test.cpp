@@ -523,6 +523,8 @@ private slots:
         view_of(dev)->OnCommand(GRAPH_CMD_PRINT);
         // The job was cancelled; the close runs once the replay is over.
         QVERIFY(!QFile::exists(QString::fromStdString(pdf)));
+        QVERIFY(guard);
+        QCOMPARE(gr_device_count(), 1);
         for (int i = 0; i < 20 && guard; ++i) QApplication::processEvents();
         QVERIFY(!guard);
         QCOMPARE(gr_device_count(), 0);
@@ -615,6 +617,27 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(gr_device_count(), 1);
         QVERIFY(view_of(a));
+    }
+
+    void closeDuringPrintStillAsks()
+    {
+        // A graph with unsaved edits closed while it prints: once the job
+        // has stopped, the question about the edits comes; Cancel keeps it.
+        QCOMPARE(run(".gp = .tgraph.new"), 0);
+        gr_device *dev = draw_graph("gp");
+        cls_set_double(member(".gp.dirty"), 1);
+        scr_get(dev)->output_file = tempfiles.dir + "/asked.pdf";
+        GraphChild *child = child_of(dev);
+        QPointer<GraphChild> guard(child);
+        answers = {2};
+        QTimer::singleShot(0, child, [child] { child->close(); });
+        view_of(dev)->OnCommand(GRAPH_CMD_PRINT);
+        QCOMPARE(questions, 0);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        QCOMPARE(questions, 1);
+        QVERIFY(guard);
+        QCOMPARE(gr_device_count(), 1);
+        run("classutil drop .gp");
     }
 
     void sleepKeepsWindowResponsive()
