@@ -138,7 +138,16 @@ void gr_blit_window(gr_device *dev)
     const bool was_drawing = s->drawing != 0;
     if (was_drawing) {
         s->drawing = 0;
-        if (d2d_enddraw(s->target) != 0 && gr_d2d_recreate(dev) != 0) s->renderer = 0;
+        if (d2d_enddraw(s->target) != 0) {
+            if (gr_d2d_recreate(dev) != 0) {
+                s->renderer = 0;
+            } else {
+                // The new target draws on the same picture.
+                const int32_t *dr = dev->scr_draw_rect;
+                d2d_rect_i r{dr[0], dr[1], dr[2], dr[3]};
+                d2d_bind_dc(s->target, s->backbuffer, &r);
+            }
+        }
     }
     cairo_surface_flush(static_cast<cairo_surface_t *>(s->backbuffer));
     if (gr_host.blit) gr_host.blit(dev);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/draw/d2d_lib.h"
+#include "kernel/graphics/draw/d2d_objects.h"
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
@@ -267,6 +269,32 @@ TEST_F(ScrRender, SleepPumpsTheWindowAndUpdateCopies)
     EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(30));
     EXPECT_EQ(pumped.size(), 1u);
     EXPECT_EQ(blits, 2);
+}
+
+TEST_F(ScrRender, CopyWithAFailedTargetGoesOnDrawing)
+{
+    // A drawing in progress whose target fails when its drawing is ended
+    // for the copy: the copy is made and the drawing goes on, on a new
+    // target bound to the same picture.
+    dev->win_view = &fake_view;
+    gr_line(dev, 1000, 10000, 31000, 10000);
+    scr_markers_flush(dev);
+    ASSERT_TRUE(s->drawing);
+    auto *t = static_cast<d2d_target *>(s->target);
+    ASSERT_NE(t->cr, nullptr);
+    cairo_restore(t->cr);   // puts the context in an error state
+    ASSERT_NE(cairo_status(t->cr), CAIRO_STATUS_SUCCESS);
+    blits = 0;
+    gr_blit_window(dev);
+    EXPECT_EQ(blits, 1);
+    EXPECT_TRUE(s->drawing);
+    EXPECT_NE(s->renderer, 0);
+    pen(0, 0, 255, 3);
+    gr_line(dev, 16000, 1000, 16000, 20000);
+    finish();
+    const d2d_pixel p = d2d_read(image(), 288, 50);
+    EXPECT_GT(p.b, 200);
+    EXPECT_LT(p.r, 80);
 }
 
 TEST_F(ScrRender, WindowSizedBackBuffer)
