@@ -31,8 +31,8 @@ std::vector<QWidget *> main_viewer_windows();
 std::string main_viewer_caption(QWidget *view);
 // The do-file editor frames, the one activated last first.
 std::vector<QWidget *> main_doedit_frames();
-// The graph windows and then the path-diagram builders; none in this
-// build (the graph windows fill it).
+// The graph windows (their views, the last shown first) and then the
+// path-diagram builders (none in this build).
 std::vector<QWidget *> main_graph_windows();
 // The graph window on top, or null.
 QWidget *main_find_top_graph();

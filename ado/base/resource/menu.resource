@@ -263,3 +263,6 @@ TOOLS_EXECUTE_DO = &Execute (do)
 TOOLS_EXECUTE_TO_BOTTOM = Execute to &Bottom
 TOOLS_EXECUTE_QUIETLY_RUN = Execute &Quietly (run)
 TOOLS_SHOW_IN_VIEWER = Show in &Viewer
+
+# Graph windows
+FILE_START_GRAPH_EDITOR = Start &Graph Editor

@@ -538,3 +538,9 @@ DATA_EDITOR_MSGBOX_CONFIRM_KEEP_OBS_FMT = Keep only the {0} selected observation
 DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_1 = Drop all the data?
 DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_2 = Every variable and every observation in memory is dropped.
 DATA_EDITOR_MSGBOX_CONFIRM_KEEP_VARS_AND_OBS_FMT = Keep only the {0} selected variables and the {1} selected observations?
+
+# Graph windows: questions before a graph closes and a refused file name
+GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED = The recording of this graph has not been saved.
+MSGBOX_CONFIRM_SAVE_CHANGES = Do you want to save it?
+GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED = The graph has changed but has not been saved.
+GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT = The graph file {0} cannot be opened: its name holds a character ($, `, a line end or another control character) that cannot be passed to a command.

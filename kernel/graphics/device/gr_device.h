@@ -165,6 +165,21 @@ struct gr_device {
     int32_t ged_mode;          // 1..6
     int32_t ged_dragable;      // 0..3
     uint8_t ged_dragging, ged_recording, ged_pending;
+    // The desktop window that shows the graph (its view), null without one.
+    // The view owns the device and frees it when it goes.
+    void *win_view;
+    // The folder a relative file name of the graph is resolved against
+    // (UTF-8), empty when there is none.
+    char file_dir[5286];
+    // Window drawing: the view must render the graph again (the list or
+    // the window's size changed); painting is suspended; the half-drawn
+    // picture has been copied to the window since the replay began.
+    uint8_t must_rerender, rendered, paint_suspended, presented;
+    // Replays in progress (a pumped replay dispatches window events, whose
+    // handlers may close the window): while it is non-zero a close only
+    // sets print_cancel and close_pending, and runs when the replay ends.
+    int32_t replaying;
+    uint8_t print_cancel, close_pending;
     struct scr_device *scr;    // the screen device's drawing state, made on first use
     gr_entry_fn default_cb;
     void *default_ctx;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct gui_refresh_plan;
+struct gr_device;
 
 struct app_link_state {
     // The application's idle processing; returns non-zero while it has more to do.
@@ -108,6 +109,29 @@ struct app_link_state {
     // winmanage_op (winmanage_cmd.h), its text and four numbers (x, y, width,
     // height); 0. Unset: there are no such windows and nothing is done.
     int (*window_manage)(int op, const char *text, const int32_t *numbers) = nullptr;
+    // Graph windows of the desktop program (all unset on the terminal host,
+    // where a graph window is a kept graph). graph_open opens a window (a
+    // tab of the graph frame) for the device and binds the two; 0, else
+    // non-zero when none could be made. graph_title sets the window's title
+    // from the device (its name, file and dirty mark). graph_activate brings
+    // the device's window to the front. graph_frame reads (set 0) or moves
+    // and sizes (set 1, -1 keeping a value) the frame that holds the window:
+    // left, top, width, height in pixels; 0 when done. graph_repaint has the
+    // window render its graph again and repaint. graph_blit copies the
+    // device's back buffer to the window at once. graph_close closes the
+    // window and lets go of the device, which the kernel then frees.
+    // graph_pump runs the window events for ms milliseconds (a wait of the
+    // drawing that keeps the windows responsive); graph_pump_pending runs
+    // the events already waiting and returns how many there were.
+    int (*graph_open)(struct gr_device *dev) = nullptr;
+    void (*graph_title)(struct gr_device *dev) = nullptr;
+    void (*graph_activate)(struct gr_device *dev) = nullptr;
+    int (*graph_frame)(struct gr_device *dev, int set, int32_t rect[4]) = nullptr;
+    void (*graph_repaint)(struct gr_device *dev) = nullptr;
+    void (*graph_blit)(struct gr_device *dev) = nullptr;
+    void (*graph_close)(struct gr_device *dev) = nullptr;
+    void (*graph_pump)(int ms) = nullptr;
+    int (*graph_pump_pending)() = nullptr;
 };
 
 extern app_link_state app_link;
