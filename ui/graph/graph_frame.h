@@ -65,7 +65,7 @@ public:
     GraphDoc *activeDocument() const;
     GraphView *GetActiveGraphView() const;
     gr_device *activeDevice() const;
-    // The graph children in the tabs' order.
+    // The graph children in the order they were opened.
     std::vector<GraphChild *> children() const;
 
     // Close (Ctrl+W): the active document is asked about its unsaved edits

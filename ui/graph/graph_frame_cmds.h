@@ -44,6 +44,12 @@ std::vector<std::string> graph_split_text(std::string text, const std::string &d
 // with a message and nothing of it is queued. The number of lines sent.
 int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::string &dialog_text);
 
+// Open's line for one file: "graph use " and the path as one string token
+// (compound quotes), or an empty text when the path cannot be put into a
+// command safely (a backquote, `$`, a line end, byte 0xFF or another
+// control byte).
+std::string graph_open_line(const std::string &path);
+
 // Undo (redo false) and redo: "gr_undo" or "gr_redo" and a carriage return
 // into the keyboard ring, hidden unless the editor's debug level is 3 or more.
 void graph_push_undo_redo(bool redo);
