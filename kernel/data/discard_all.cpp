@@ -74,8 +74,9 @@ void discard_all()
 int cmd_discard(int)
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
-    // The terminal host has no graph windows to refresh and no SEM builder
-    // that could forbid the discard.
+    // The graphs' piece of discard frees the kept graphs and repaints the
+    // graph windows on the screen, whose graphs stay shown; no SEM builder
+    // here could forbid the discard.
     discard_all();
     return 0;
 }

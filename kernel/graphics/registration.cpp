@@ -45,7 +45,7 @@ void graphics_register()
     data_hook.discard_sersets = serset_drop_all;
     data_hook.discard_graphs = [] {
         gr_close_current();
-        graph_window_close("_all");
+        graph_windows_discard();
         graph_tempfile_discard();
     };
     creturn_pieces[CRETURN_JITTERSEED] = [](const char **, double *x) {

@@ -12,6 +12,7 @@
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
+#include "kernel/graphics/device/gr_window.h"
 #include "kernel/kavu/kavu_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_terminal.h"
@@ -69,6 +70,32 @@ void status_show_cwd()
 
 void winhost_register()
 {
+    // The graph windows of the desktop program, through its app_link hooks
+    // (unset on the terminal host: there a graph window is a kept graph).
+    gr_host.open = [](gr_device *d) { return app_link.graph_open ? app_link.graph_open(d) : 1; };
+    gr_host.title = [](gr_device *d) {
+        if (app_link.graph_title) app_link.graph_title(d);
+    };
+    gr_host.activate = [](gr_device *d) {
+        if (app_link.graph_activate) app_link.graph_activate(d);
+    };
+    gr_host.frame = [](gr_device *d, int set, int32_t rect[4]) {
+        return app_link.graph_frame ? app_link.graph_frame(d, set, rect) : 1;
+    };
+    gr_host.repaint = [](gr_device *d) {
+        if (app_link.graph_repaint) app_link.graph_repaint(d);
+    };
+    gr_host.blit = [](gr_device *d) {
+        if (app_link.graph_blit) app_link.graph_blit(d);
+    };
+    gr_host.close = [](gr_device *d) {
+        if (app_link.graph_close) app_link.graph_close(d);
+    };
+    gr_host.pump = [](int ms) {
+        if (app_link.graph_pump) app_link.graph_pump(ms);
+    };
+    gr_host.pump_pending = [] { return app_link.graph_pump_pending ? app_link.graph_pump_pending() : 0; };
+    gr_host.has_windows = [] { return app_link.main_frame != nullptr && batch.log_fd < 0 ? 1 : 0; };
     // The dialogs' menu commands go to the main window's command handler.
     dlg_host.main_window = [] { return app_link.main_frame; };
     dlg_host.main_command = [](int command) { win_command(app_link.main_frame, (uint32_t)command, 0); };

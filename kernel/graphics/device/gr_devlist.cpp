@@ -82,6 +82,18 @@ gr_device *gr_device_find(uint8_t kind, const char *name)
 void gr_device_free(gr_device *dev)
 {
     if (!dev) return;
+    // A replay in progress dispatches window events; a close asked by one
+    // of them must not free the device under the replay: it cancels the
+    // replay and runs when the replay returns (gr_close_pending_run).
+    if (dev->replaying > 0) {
+        dev->print_cancel = 1;
+        dev->close_pending = 1;
+        return;
+    }
+    // The window lets go of the device first, so that it never paints a
+    // freed one.
+    if (dev->win_view && gr_host.close) gr_host.close(dev);
+    dev->win_view = nullptr;
     if (gr_current == dev) gr_current = nullptr;
     forget_new(dev);
     gr_window_unlist(dev);

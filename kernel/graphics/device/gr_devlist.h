@@ -13,8 +13,10 @@ struct gr_device;
 gr_device *gr_device_new(uint8_t kind);
 // The device of kind `kind` whose graph name is `name`, or null.
 gr_device *gr_device_find(uint8_t kind, const char *name);
-// Frees a device: its spill file is deleted; the current device pointer is
-// cleared when it named it. Freeing the static device drops it; the next
+// Frees a device: its window (when it has one) is closed first, its spill
+// file is deleted; the current device pointer is cleared when it named it.
+// While the device replays the free waits: the replay is cancelled and the
+// free runs when it returns. Freeing the static device drops it; the next
 // use makes it anew.
 void gr_device_free(gr_device *dev);
 // Frees every window device (the static device is kept).

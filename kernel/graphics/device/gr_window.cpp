@@ -13,6 +13,8 @@
 #include "kernel/graphics/gdi/gdi_query.h"
 
 const char gr_close_all_marker[] = "";
+gr_window_host gr_host;
+int gedi_debug_level = 0;
 
 namespace {
 
@@ -33,7 +35,11 @@ void gr_window_title(gr_device *dev)
 
 void graph_window_show(gr_device *dev, bool show)
 {
-    if (!dev || !show) return;
+    if (!dev) return;
+    if (!show) {
+        graph_window_repaint(dev);
+        return;
+    }
     if (!dev->scr_window) {
         dev->scr_window = 1;
         dev->scr_menu_id = 0;
@@ -45,9 +51,30 @@ void graph_window_show(gr_device *dev, bool show)
             }
         }
     }
+    // On the desktop the graph gets its window (a tab of the graph frame).
+    if (!dev->win_view && gr_host.open && dev->kind == GR_KIND_WINDOW) gr_host.open(dev);
     gr_window_title(dev);
-    if (!dev->scr_keep_order) dev->scr_shown_seq = ++gr_show_counter;
+    if (dev->win_view && gr_host.title) gr_host.title(dev);
+    const bool to_front = !dev->scr_keep_order;
+    if (to_front) dev->scr_shown_seq = ++gr_show_counter;
     dev->scr_keep_order = 0;
+    if (to_front && dev->win_view && gr_host.activate) gr_host.activate(dev);
+}
+
+void graph_window_repaint(gr_device *dev)
+{
+    if (!dev || !dev->win_view || !gr_host.repaint) return;
+    dev->must_rerender = 1;
+    gr_host.repaint(dev);
+}
+
+void graph_windows_discard()
+{
+    for (int i = gr_device_count() - 1; i >= 0; --i) {
+        gr_device *d = gr_device_at(i);
+        if (d && !d->win_view) gr_device_free(d);
+    }
+    for (int i = 0; i < gr_device_count(); ++i) graph_window_repaint(gr_device_at(i));
 }
 
 void gr_window_unlist(gr_device *dev)
@@ -104,18 +131,16 @@ void graph_window_close(const char *name)
 
 void graph_window_move(gr_device *dev, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    (void)dev;
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
+    if (!dev || !dev->win_view || !gr_host.frame) return;
+    int32_t rect[4] = {x, y, width, height};
+    gr_host.frame(dev, 1, rect);
 }
 
 bool graph_window_rect(const gr_device *dev, int32_t rect[4])
 {
-    (void)dev;
     rect[0] = rect[1] = rect[2] = rect[3] = 0;
-    return false;
+    if (!dev || !dev->win_view || !gr_host.frame) return false;
+    return gr_host.frame(const_cast<gr_device *>(dev), 0, rect) == 0;
 }
 
 void graph_tempfile_discard()
@@ -127,7 +152,8 @@ void graph_tempfile_discard()
 void gr_window_page_start(gr_device *dev)
 {
     dev->page_done = 0;
-    if (set_shared.graphics) graph_window_show(dev, true);
+    // A window's own render of its graph leaves the window alone.
+    if (set_shared.graphics && dev->replaying == 0) graph_window_show(dev, true);
     dev->scr_draw_rect[0] = 0;
     dev->scr_draw_rect[1] = 0;
     dev->scr_draw_rect[2] = dev->st.x_extent;

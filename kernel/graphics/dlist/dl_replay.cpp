@@ -55,7 +55,8 @@ constexpr int32_t GR_REPLAY_POLL_EVERY = 4096;
 // non-zero; its answer. With breakable set, the window system is polled
 // every GR_REPLAY_POLL_EVERY commands and a Break ends the replay with
 // GR_READ_BREAK.
-int gr_replay_loop(gr_device *dev, dl_buffer *in, bool breakable)
+int gr_replay_loop(gr_device *dev, dl_buffer *in, bool breakable, gr_replay_step_fn step = nullptr,
+                   void *step_ctx = nullptr)
 {
     gr_pending &p = dev->pend;
     int32_t since_poll = 0;
@@ -69,10 +70,11 @@ int gr_replay_loop(gr_device *dev, dl_buffer *in, bool breakable)
         // taken straight from it; everything else goes through the decoder.
         if (in->status == DL_STATUS_GOOD && in->mode == DL_MODE_READ && in->byte_order == 2) {
             while (in->len - in->pos >= 5 && since_poll < GR_REPLAY_POLL_EVERY) {
-                ++since_poll;
                 const uint8_t *b = in->block + in->pos;
                 const int op = b[0];
                 if (op != GR_OP_LINETO && op != GR_OP_MOVETO) break;
+                if (step && !step(step_ctx, dev)) return GR_REPLAY_STOPPED;
+                ++since_poll;
                 in->pos += 5;
                 in->total += 5;
                 p.op = op;
@@ -86,6 +88,7 @@ int gr_replay_loop(gr_device *dev, dl_buffer *in, bool breakable)
                 if (gr_exec_op(dev)) return GR_READ_END;
             }
         }
+        if (step && !step(step_ctx, dev)) return GR_REPLAY_STOPPED;
         ++since_poll;
         const int op = dl_read_u8(in);
         int rc = 0;
@@ -111,6 +114,21 @@ int gr_replay_list(gr_device *dev, bool *answer)
     gr_notify(dev, GR_CODE_BEGIN);
     dev->page_done = 0;
     const int rc = gr_replay_loop(dev, &dev->dl, false);
+    const bool a = gr_notify(dev, GR_CODE_END);
+    if (answer) *answer = a;
+    return rc;
+}
+
+int gr_replay_list_stepped(gr_device *dev, gr_replay_step_fn step, void *ctx, bool *answer)
+{
+    if (answer) *answer = false;
+    if (!dev || dev->dl.mode == DL_MODE_LOST || dev->dl.mode == DL_MODE_EMPTY) return GR_REPLAY_LOST;
+    if (dl_reopen(&dev->dl)) return GR_REPLAY_LOST;
+    dev->live_cb = dev->default_cb;
+    dev->live_ctx = dev->default_ctx;
+    gr_notify(dev, GR_CODE_BEGIN);
+    dev->page_done = 0;
+    const int rc = gr_replay_loop(dev, &dev->dl, false, step, ctx);
     const bool a = gr_notify(dev, GR_CODE_END);
     if (answer) *answer = a;
     return rc;

@@ -86,6 +86,14 @@ constexpr int GR_REPLAY_LOST = -1;
 // answer is given it receives the entry's answer to 5001.
 int gr_replay_list(gr_device *dev, bool *answer = nullptr);
 
+// Called before each command of a stepped replay; false stops it.
+typedef bool (*gr_replay_step_fn)(void *ctx, gr_device *dev);
+// Result of a stepped replay that its step stopped.
+constexpr int GR_REPLAY_STOPPED = -2;
+// gr_replay_list with step called before every command (the 5001 call is
+// made also when the step stopped the replay).
+int gr_replay_list_stepped(gr_device *dev, gr_replay_step_fn step, void *ctx, bool *answer = nullptr);
+
 // Replays a graph file open on fd through entry (with ctx), executing on
 // dev without touching dev's own list; the entry in force is restored
 // afterwards. Returns the command's code through gph_read_error, whose

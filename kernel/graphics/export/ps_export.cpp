@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kernel/graphics/export/gr_export_frame.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/export/eps_preview.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/ps_device.h"
 #include "kernel/graphics/translators/tr_page_size.h"
@@ -34,11 +36,13 @@ int ps_begin(gr_device *dev, int fd)
 
 bool ps_finish() { return ps_flush(ps_current); }
 
-// A kept graph has no window on this host, so there is no picture for a
-// preview: the EPS file is written without one.
-int ps_after(gr_device *, const char *)
+// The preview is the picture of a graph shown in a window: with one open
+// the EPS file gets it; a kept graph (no window) is written without one.
+int ps_after(gr_device *dev, const char *output)
 {
-    if (ps_current->preview) disp_text_at(1, "(note: preview() option ignored because Graph window not open)\n");
+    if (!ps_current->preview) return 0;
+    if (dev && dev->win_view) return eps_add_preview(dev, ps_current, output);
+    disp_text_at(1, "(note: preview() option ignored because Graph window not open)\n");
     return 0;
 }
 

@@ -75,6 +75,9 @@ struct scr_device {
     uint8_t capturing = 0;
     int32_t capture_w = 0, capture_h = 0;
     double page_w = 6, page_h = 4;
+    // The size of the window's back buffer (gr_backbuffer): a window's page
+    // is drawn at that size; 0 draws it at 96 pixels an inch.
+    int32_t view_w = 0, view_h = 0;
     int32_t magnify[3] = {100, 100, 100};   // overall, horizontal, vertical percentages
     double margin[2] = {0, 0};               // printed page's left and top margins, inches
     // pen

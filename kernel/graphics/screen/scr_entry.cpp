@@ -14,6 +14,7 @@
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
+#include "kernel/graphics/screen/scr_render.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -79,6 +80,11 @@ void scr_window_rect(gr_device *dev)
     dev->scr_draw_rect[1] = 0;
     dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(dev->st.xsize * SCR_SCREEN_DPI + 0.5));
     dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(dev->st.ysize * SCR_SCREEN_DPI + 0.5));
+    const scr_device *s = dev->scr;
+    if (s && s->view_w > 0 && s->view_h > 0) {
+        dev->scr_draw_rect[2] = s->view_w;
+        dev->scr_draw_rect[3] = s->view_h;
+    }
 }
 
 void scr_backbuffer_fit(gr_device *dev)
@@ -433,6 +439,8 @@ const gr_device_ops scr_ops = {
             s->paint_done = 1;
             scr_page_end(dev);
         }
+        // A drawing made outside the window's own renders is shown now.
+        if (dev->replaying == 0 && !s->printing && !s->to_metafile && !s->capturing) gr_blit_window(dev);
     },
     .page = [](void *, gr_device *dev, int bg_opacity) { scr_page_begin(dev, bg_opacity); },
     .close = [](void *, gr_device *dev) {
@@ -474,11 +482,18 @@ const gr_device_ops scr_ops = {
     .path_end = [](void *, gr_device *dev) { scr_path_end(dev); },
     .bezier = [](void *, gr_device *dev, const int32_t pts[8]) { scr_bezier(dev, pts); },
     .curveto = [](void *, gr_device *dev, const int32_t p[8]) { scr_curveto(dev, p[2], p[3], p[4], p[5], p[6], p[7]); },
-    .sleep = [](void *, gr_device *, int32_t ms) {
-        // The terminal host has no messages to pump: the wait alone.
-        if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    .sleep = [](void *, gr_device *dev, int32_t ms) {
+        if (ms <= 0) return;
+        // A desktop window shows what is drawn so far and keeps serving its
+        // events while the drawing waits; the terminal host only waits.
+        if (gr_host.pump && dev->win_view) {
+            gr_blit_window(dev);
+            gr_host.pump(ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
     },
-    .update = nullptr,   // no window to copy the drawing to
+    .update = [](void *, gr_device *dev) { gr_blit_window(dev); },
     .object_begin = [](void *, gr_device *dev) { scr_object_begin(dev); },
     .object_end = [](void *, gr_device *dev) { scr_object_end(dev); },
     .pointcloud = [](void *, gr_device *dev, int s, int xv, int yv, const int32_t box[4]) {
@@ -495,7 +510,11 @@ const gr_device_ops scr_ops = {
     .labels = [](void *, gr_device *dev, int s, int xv, int yv, int zv, int64_t handle, bool kmcl) {
         scr_serset_labels(dev, s, xv, yv, zv, handle, kmcl);
     },
-    .after = nullptr,
+    // A live drawing shows its progress in the window now and then (a
+    // window's own render does that from its replay loop).
+    .after = [](void *, gr_device *dev) {
+        if (dev->replaying == 0) gr_poll_redraw(dev);
+    },
     .lines_keep_serset = false,
 };
 

@@ -15,6 +15,7 @@
 
 #include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/screen/scr_render.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "platform/cups_print.h"
 
@@ -169,9 +170,17 @@ void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_p
 
 void graph_print(gr_device *dev)
 {
+    if (!dev) return;
+    dev->print_cancel = 0;
     if (gr_print_begin(dev)) return;
-    gr_replay_list(dev);
-    gr_print_end(dev, false);
+    // The replay runs the window events waiting, so the user can go on
+    // working (or cancel); a cancelled job prints nothing.
+    gr_render_pumped(dev, 1, 0);
+    const bool cancelled = dev->print_cancel != 0;
+    gr_print_end(dev, cancelled);
+    dev->print_cancel = 0;
+    // A close of the window asked during the replay runs now.
+    gr_close_pending_run(dev);
 }
 
 void graph_copy_clipboard(gr_device *) {}

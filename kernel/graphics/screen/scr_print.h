@@ -14,6 +14,9 @@ constexpr int GR_PLACEABLE_HEADER_BYTES = 22;
 constexpr const char GR_PRINT_JOB_NAME[] = "Korva graph";
 
 // Interactive print: the default destination (there is no dialog here).
+// The replay runs the waiting window events; a close of the window asked
+// meanwhile cancels the job and runs when it is done, so dev may be freed
+// when this returns.
 void graph_print(gr_device *dev);
 // true when the print cannot begin (no default destination and no output
 // file, or the PDF cannot be made).
