@@ -5,9 +5,24 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/graph/graph_frame.h"
+#include "ui/services/gui_windows.h"
+
 namespace {
 
-void start_stop_editor(GraphFrame *frame) { (void)frame; }
+// The editor cannot be started; a frame left editing (its last graph
+// closed) goes back to viewing: its placement is saved, the other windows
+// are enabled again and the viewing layout is laid out.
+void start_stop_editor(GraphFrame *frame)
+{
+    if (!frame || !frame->m_bEditing)
+        return;
+    gui_graph_save_placement(frame);
+    frame->m_bEditing = 0;
+    if (graph_editor_debug_level() == 0)
+        gui_modal_windows(frame, 0, 0);
+    frame->SetEditMode(0, 1);
+}
 
 // The editor's commands that the frame's menus and bars carry.
 constexpr int EDITOR_COMMANDS[] = {

@@ -27,8 +27,9 @@ int graph_editor_debug_level();
 const std::string &graph_last_recording();
 int graph_last_recording_index();
 
-// Command 32942 (Start/Stop Graph Editor). Without the editor it changes
-// nothing; the frame's update disables it. A replaceable routine so that
+// Command 32942 (Start/Stop Graph Editor). Without the editor it cannot
+// start editing (the frame's update disables it); a frame that is editing
+// goes back to viewing. A replaceable routine so that
 // the tests can see when the frame is sent the command.
 extern void (*graph_start_stop_editor_fn)(GraphFrame *frame);
 

@@ -461,10 +461,21 @@ bool GraphFrame::closeActiveDocument()
     GraphDoc *d = activeDocument();
     if (!d)
         return false;
+    GraphChild *c = activeChild();
     QPointer<GraphDoc> doc(d);
-    if (!doc->SaveModified() || !doc)
+    if (!doc->SaveModified() || !doc || !doc->OnCloseDocument())
         return false;
-    return doc->OnCloseDocument();
+    dropChild(c);
+    return true;
+}
+
+void GraphFrame::dropChild(GraphChild *c)
+{
+    // The document has closed: its window goes without asking again.
+    if (!c)
+        return;
+    area_->removeSubWindow(c);
+    delete c;
 }
 
 void GraphFrame::frameSysCommand(int id)
@@ -578,10 +589,12 @@ bool GraphFrame::tryClose()
                 continue;
             area_->setActiveSubWindow(c);
             GraphDoc *d = c->document();
-            if (d ? d->OnCloseDocument() : c->close())
+            if (d && d->OnCloseDocument()) {
+                dropChild(c);
                 ++closed;
-            else
+            } else {
                 still.push_back(c);
+            }
         }
         left.swap(still);
         if (closed == 0)

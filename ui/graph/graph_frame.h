@@ -106,6 +106,7 @@ private:
     void SetToolbarIcons(QToolBar *bar);
     QAction *addMenuItem(QMenu *menu, int id, const char *key, const char *suffix);
     void updateAction(QAction *a, bool bar_control);
+    void dropChild(GraphChild *c);
 
     QMdiArea *area_ = nullptr;
     QToolBar *standard_ = nullptr, *tool_modes_ = nullptr, *object_bar_ = nullptr;

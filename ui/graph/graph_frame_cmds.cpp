@@ -18,10 +18,10 @@
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
-#include "ui/mainframe/main_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -95,13 +95,11 @@ bool open_one(GraphFrame *frame, const std::string &path)
 {
     const std::string line = graph_open_line(path);
     if (line.empty()) {
-        gui_msgbox(GUI_MB_ERROR, frame,
-                   "A file or folder name with a backquote (`), a dollar sign ($), a line end or another control "
-                   "character cannot be used in a command.",
-                   path.c_str(), (const char *)nullptr);
+        const QString text = gui_format_ui_ex("GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT", "%s", path.c_str());
+        gui_msgbox(GUI_MB_ERROR, frame, text.toUtf8().constData(), nullptr, (const char *)nullptr);
         return false;
     }
-    main_queue_graph_path(path);
+    graph_pending_file_push(QString::fromStdString(path));
     gui_submit_command_text(line);
     return true;
 }

@@ -1,8 +1,6 @@
 // The main frame's lists of the program's windows and what their items do.
 #include "ui/mainframe/main_windows.h"
 
-#include <deque>
-
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -128,27 +126,6 @@ QWidget *main_find_top_graph()
 {
     const std::vector<QWidget *> graphs = main_graph_windows();
     return graphs.empty() ? nullptr : graphs.front();
-}
-
-namespace {
-std::deque<std::string> &graph_path_queue()
-{
-    static std::deque<std::string> q;
-    return q;
-}
-}  // namespace
-
-void main_queue_graph_path(const std::string &path) { graph_path_queue().push_back(path); }
-
-bool main_take_graph_path(std::string *path)
-{
-    auto &q = graph_path_queue();
-    if (q.empty())
-        return false;
-    if (path)
-        *path = q.front();
-    q.pop_front();
-    return true;
 }
 
 void main_notify_graph_windows()

@@ -37,11 +37,6 @@ std::vector<QWidget *> main_doedit_frames();
 std::vector<QWidget *> main_graph_windows();
 // The graph window on top, or null.
 QWidget *main_find_top_graph();
-// The paths of graph files being opened: Open queues one before it submits
-// its `graph use` line, and the next graph child the kernel opens takes
-// the oldest as its document's path (false when none is queued).
-void main_queue_graph_path(const std::string &path);
-bool main_take_graph_path(std::string *path);
 // Sends every listed graph window its Close command.
 void main_notify_graph_windows();
 void main_close_all_viewers();
