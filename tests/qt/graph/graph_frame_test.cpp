@@ -7,6 +7,7 @@
 // sending Start/Stop Graph Editor once; Ctrl+Page Up/Down and Ctrl+F4 in
 // the view; Print through the frame.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -27,6 +28,8 @@
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_app.h"
@@ -99,6 +102,7 @@ void counting_start_stop(GraphFrame *f)
 }
 
 int boxes = 0;
+bool (*saved_export_dialog)(gr_device *, bool) = nullptr;
 std::string prompt_answer;
 bool prompt_asked = false;
 bool test_prompt(GraphFrame *, std::string *text)
@@ -124,6 +128,7 @@ private slots:
         graph_frame_install();
         gui_monitors_override(large_screen, 1);
         original_start_stop = graph_start_stop_editor_fn;
+        saved_export_dialog = graph_export_dialog_fn;
     }
     void cleanup()
     {
@@ -521,6 +526,55 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!gone);
         QCOMPARE((int)f->children().size(), 2);
+    }
+
+    void saveFindsTheGraphsDefaultFile()
+    {
+        QVERIFY(draw_graph());
+        GraphFrame *f = top_frame();
+        QVERIFY(f);
+        gr_device *dev = f->activeDevice();
+        QVERIFY(dev);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        QDir(dir.path()).mkpath("sub.d");
+        for (const char *name : {"pic.gph", "pic.v2", "sub.d/pic.gph"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        std::snprintf(dev->file_dir, sizeof dev->file_dir, "%s", folder.c_str());
+        const std::string obj = std::string(".") + dev->name;
+        QCOMPARE(run(obj + " = .null.new"), 0);
+        QCOMPARE(run(obj + ".Declare string filename = \"\""), 0);
+        cls_item *member = cls_find_simple((obj + ".filename").c_str());
+        QVERIFY(member);
+        // The path the save routine is given: a known file means no dialog.
+        static std::string given;
+        graph_export_dialog_fn = [](gr_device *d, bool) {
+            given = d->last_file;
+            return false;
+        };
+        struct file_case {
+            const char *member;
+            std::string want;   // empty: the dialog asks
+        } cases[] = {
+            {"\"pic\"", folder + "/pic.gph"},
+            {"pic", folder + "/pic.gph"},
+            {"\"pic.v2\"", folder + "/pic.v2"},
+            {"sub.d/pic", folder + "/sub.d/pic.gph"},
+            {"   ", ""},
+            {"\"missing\"", ""},
+        };
+        for (const file_case &c : cases) {
+            QCOMPARE(cls_set_string(member, c.member), 0);
+            dev->last_file[0] = '\0';
+            given = "(not called)";
+            QVERIFY(f->onCommand(GRAPH_CMD_FILE_SAVE));
+            QVERIFY2(given == c.want, (std::string(c.member) + " gave " + given).c_str());
+            // A save that did not happen leaves no file behind.
+            QCOMPARE(std::string(dev->last_file), std::string());
+        }
+        graph_export_dialog_fn = saved_export_dialog;
     }
 
     void printGoesThroughTheDocument()
