@@ -1,0 +1,129 @@
+// The graph frame on an X server, driven by commands: two graphs the
+// kernel draws open as two tabs of one frame, each showing its line;
+// Ctrl+Page Down brings the other tab up, Close (the File menu) closes the
+// frame. A picture of the frame is kept for a look.
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QPointer>
+#include <QTabBar>
+#include <QtTest>
+
+#include <cstdio>
+#include <string>
+
+#include "../qt_test_util.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_render.h"
+#include "ui/graph/graph_view.h"
+
+namespace {
+
+char ring[1 << 16];
+
+int run(const std::string &line)
+{
+    int rc = -1;
+    cmd_exec_for_gui(line.c_str(), &rc, 0);
+    return rc;
+}
+
+// A graph the kernel draws: a thick line in the colour given, from the
+// lower left to the upper right. The window is named afterwards, so that
+// the next drawing opens a window of its own.
+bool draw(const char *rgb, const char *name)
+{
+    const std::string lines[] = {"gdi init 6 4 255 255 255", std::string("gdi linergb = ") + rgb, "gdi penchange",
+                                 "gdi gm_linewidth = 200", "gdi line 2000 2000 30000 30000", "gdi end"};
+    for (const std::string &l : lines)
+        if (run(l) != 0)
+            return false;
+    QApplication::processEvents();
+    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
+    if (!dev || !dev->win_view)
+        return false;
+    std::snprintf(dev->name, sizeof dev->name, "%s", name);
+    return true;
+}
+
+// Pixels of the picture close to the colour.
+int pixels_near(const QImage &img, QColor c)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 &&
+                std::abs(p.blue() - c.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+class GraphFrameXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        QVERIFY(qt_kernel_start());
+        kbd_ring_attach(ring, sizeof ring);
+        graph_render_install();
+        graph_frame_install();
+    }
+
+    void twoGraphsAreTwoTabsOfOneFrame()
+    {
+        QVERIFY(draw("255 0 0", "first"));
+        QVERIFY(draw("0 0 255", "second"));
+        const std::vector<GraphFrame *> frames = GraphFrame::frames();
+        QCOMPARE((int)frames.size(), 1);
+        QPointer<GraphFrame> f = frames.front();
+        f->resize(760, 620);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QTest::qWait(200);
+        QCOMPARE((int)f->children().size(), 2);
+        auto *tabs = f->graphArea()->findChild<QTabBar *>();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 2);
+        QVERIFY(tabs->isVisible());
+        QVERIFY(f->menuBar()->isVisible());
+        QVERIFY(f->standardBar()->isVisible());
+
+        // The active tab (the graph drawn last) shows the blue line only.
+        qt_keep_picture(f, "graph_frame_two_tabs.png");
+        QImage shown = f->GetActiveGraphView()->grab().toImage();
+        QVERIFY(pixels_near(shown, QColor(0, 0, 255)) > 200);
+        QCOMPARE(pixels_near(shown, QColor(255, 0, 0)), 0);
+        qt_keep_picture(f, "graph_frame_two_tabs.png");
+
+        // Ctrl+Page Down: the other tab, with the red line.
+        QTest::keyClick(f->GetActiveGraphView(), Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::qWait(200);
+        shown = f->GetActiveGraphView()->grab().toImage();
+        QVERIFY(pixels_near(shown, QColor(255, 0, 0)) > 200);
+        QCOMPARE(pixels_near(shown, QColor(0, 0, 255)), 0);
+        qt_keep_picture(f, "graph_frame_second_tab.png");
+
+        // The File menu's Exit closes the frame and both graphs.
+        QVERIFY(f->onCommand(GRAPH_CMD_EXIT));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QVERIFY(!f);
+        QVERIFY(GraphView::liveViews().empty());
+    }
+};
+
+QTEST_MAIN(GraphFrameXvfbTest)
+#include "graph_frame_xvfb_test.moc"
