@@ -173,3 +173,5 @@ TB_DOEDIT_EXECUTE_SEL_DO = Execute selection (do)
 TB_DOEDIT_EXECUTE_DO = Execute (do)
 TB_DOEDIT_EXECUTE_SEL_QUIETLY_RUN = Execute selection quietly (run)
 TB_DOEDIT_EXECUTE_QUIETLY_RUN = Execute quietly (run)
+# Graph frame.
+LBL_WINDOW_OBJECT_BROWSER = Object Browser

@@ -36,13 +36,13 @@ int run(const std::string &line)
     return rc;
 }
 
-// A graph the kernel draws: a thick line in the colour given, from the
+// A graph the kernel draws: a line in the colour given, from the
 // lower left to the upper right. The window is named afterwards, so that
 // the next drawing opens a window of its own.
 bool draw(const char *rgb, const char *name)
 {
     const std::string lines[] = {"gdi init 6 4 255 255 255", std::string("gdi linergb = ") + rgb, "gdi penchange",
-                                 "gdi gm_linewidth = 200", "gdi line 2000 2000 30000 30000", "gdi end"};
+                                 "gdi line 2000 2000 30000 30000", "gdi end"};
     for (const std::string &l : lines)
         if (run(l) != 0)
             return false;
@@ -54,15 +54,16 @@ bool draw(const char *rgb, const char *name)
     return true;
 }
 
-// Pixels of the picture close to the colour.
-int pixels_near(const QImage &img, QColor c)
+// Pixels of the picture tinted red (or blue): that channel well above the
+// two others, as the smoothed edges of a thin line still are.
+int tinted(const QImage &img, bool red)
 {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 &&
-                std::abs(p.blue() - c.blue()) < 40)
+            const int main = red ? p.red() : p.blue(), other = red ? p.blue() : p.red();
+            if (main - other > 40 && main - p.green() > 40)
                 ++n;
         }
     return n;
@@ -102,18 +103,17 @@ private slots:
         QVERIFY(f->standardBar()->isVisible());
 
         // The active tab (the graph drawn last) shows the blue line only.
-        qt_keep_picture(f, "graph_frame_two_tabs.png");
         QImage shown = f->GetActiveGraphView()->grab().toImage();
-        QVERIFY(pixels_near(shown, QColor(0, 0, 255)) > 200);
-        QCOMPARE(pixels_near(shown, QColor(255, 0, 0)), 0);
+        QVERIFY(tinted(shown, false) > 100);
+        QCOMPARE(tinted(shown, true), 0);
         qt_keep_picture(f, "graph_frame_two_tabs.png");
 
         // Ctrl+Page Down: the other tab, with the red line.
         QTest::keyClick(f->GetActiveGraphView(), Qt::Key_PageDown, Qt::ControlModifier);
         QTest::qWait(200);
         shown = f->GetActiveGraphView()->grab().toImage();
-        QVERIFY(pixels_near(shown, QColor(255, 0, 0)) > 200);
-        QCOMPARE(pixels_near(shown, QColor(0, 0, 255)), 0);
+        QVERIFY(tinted(shown, true) > 100);
+        QCOMPARE(tinted(shown, false), 0);
         qt_keep_picture(f, "graph_frame_second_tab.png");
 
         // The File menu's Exit closes the frame and both graphs.
