@@ -421,6 +421,33 @@ private slots:
         QVERIFY(f->barAction(GRAPH_CMD_FILE_OPEN)->isEnabled());
     }
 
+    void ctrlTabSwitchesOnlyWhileViewing()
+    {
+        QVERIFY(draw_graph());
+        QVERIFY(draw_graph());
+        GraphFrame *f = top_frame();
+        QVERIFY(f);
+        f->show();
+        QApplication::processEvents();
+        const std::vector<GraphChild *> kids = f->children();
+        QCOMPARE((int)kids.size(), 2);
+        struct tab_case {
+            int editing;
+            bool switches;
+        } cases[] = {{1, false}, {0, true}};
+        for (const tab_case &c : cases) {
+            f->graphArea()->setActiveSubWindow(kids[0]);
+            f->m_bEditing = c.editing;
+            QWidget *target = f->GetActiveGraphView();
+            QTest::keyPress(target, Qt::Key_Control);
+            QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyRelease(target, Qt::Key_Control);
+            QApplication::processEvents();
+            QCOMPARE(f->activeChild() != kids[0], c.switches);
+        }
+        f->m_bEditing = 0;
+    }
+
     void cmdMenuItemsRunOnce()
     {
         QVERIFY(draw_graph());
