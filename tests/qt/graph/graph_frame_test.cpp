@@ -103,6 +103,7 @@ void counting_start_stop(GraphFrame *f)
 
 int boxes = 0;
 bool (*saved_export_dialog)(gr_device *, bool) = nullptr;
+int (*saved_question)(QWidget *, const std::string &, const std::string &) = nullptr;
 std::string prompt_answer;
 bool prompt_asked = false;
 bool test_prompt(GraphFrame *, std::string *text)
@@ -129,6 +130,7 @@ private slots:
         gui_monitors_override(large_screen, 1);
         original_start_stop = graph_start_stop_editor_fn;
         saved_export_dialog = graph_export_dialog_fn;
+        saved_question = graph_save_question_fn;
     }
     void cleanup()
     {
@@ -526,6 +528,66 @@ private slots:
         QVERIFY(f->onCommand(GRAPH_CMD_FILE_CLOSE));
         QApplication::processEvents();
         QCOMPARE(start_stop_count, 0);
+    }
+
+    void aCancelledQuestionKeepsTheFrameAndItsPlacementUnsaved()
+    {
+        QVERIFY(draw_graph());
+        QVERIFY(draw_graph());
+        QPointer<GraphFrame> f = top_frame();
+        QVERIFY(f);
+        // Both graphs have unsaved edits.
+        for (GraphChild *c : f->children()) {
+            const std::string obj = std::string(".") + c->view()->GetDevice()->name;
+            QCOMPARE(run(obj + " = .null.new"), 0);
+            QCOMPARE(run(obj + ".Declare double dirty = 1"), 0);
+            QVERIFY(c->document()->IsModified());
+        }
+        static std::vector<int> answers;
+        static int asked;
+        graph_save_question_fn = [](QWidget *, const std::string &, const std::string &) {
+            return asked < (int)answers.size() ? answers[asked++] : 2;
+        };
+        settings_delete("GraphWindow", CGraphPrefManager::PLACEMENT);
+        // Don't save for the first, Cancel for the second.
+        answers = {1, 2};
+        asked = 0;
+        QVERIFY(!f->close());
+        QApplication::processEvents();
+        QVERIFY(f);
+        QCOMPARE(asked, 2);
+        QCOMPARE((int)f->children().size(), 2);
+        QCOMPARE(stored("GraphWindow", CGraphPrefManager::PLACEMENT), std::string("(none)"));
+        // The first graph's answer took effect: only the second asks again.
+        answers = {1};
+        asked = 0;
+        QVERIFY(f->close());
+        QCOMPARE(asked, 1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QVERIFY(!f);
+        QVERIFY(stored("GraphWindow", CGraphPrefManager::PLACEMENT) != "(none)");
+        graph_save_question_fn = saved_question;
+    }
+
+    void undoAndRedoGoToTheKernelOnlyWhileEditing()
+    {
+        QVERIFY(draw_graph());
+        GraphFrame *f = top_frame();
+        QVERIFY(f);
+        qt_keys_drained();
+        QVERIFY(f->onCommand(GRAPH_CMD_UNDO));
+        QVERIFY(qt_keys_drained().empty());
+        f->m_bEditing = 1;
+        f->onCommand(GRAPH_CMD_UNDO);
+        f->onCommand(GRAPH_CMD_REDO);
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString::fromStdString("\xffgr_undo\r\xffgr_redo\r"));
+        // Nothing to undo: the items stay disabled, with the plain texts.
+        f->updateControls();
+        QVERIFY(!f->barAction(GRAPH_CMD_UNDO)->isEnabled());
+        QCOMPARE(f->barAction(GRAPH_CMD_UNDO)->text(), graph_undo_text(false, ""));
+        QCOMPARE(f->barAction(GRAPH_CMD_REDO)->text(), graph_undo_text(true, ""));
+        f->m_bEditing = 0;
     }
 
     void pageKeysSwitchAndCtrlF4Closes()
