@@ -187,7 +187,8 @@ GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("graphFrame"));
     setWindowTitle(text_of("ui_core", "LBL_WINDOW_GRAPH"));
-    frame_list().push_back(this);
+    // A new frame opens on top of the others.
+    frame_list().insert(frame_list().begin(), this);
 
     statusBar();
     buildBars();

@@ -218,6 +218,32 @@ private slots:
         QCOMPARE(upper.height(), lower.height());
     }
 
+    void theOpenerCascadesANewFrameAndRestoresAMinimisedOne()
+    {
+        CGraphPrefManager &m = CGraphPrefManager::Instance();
+        gui_placement p;
+        p.normal = {100, 120, 800, 720};
+        p.show_cmd = GUI_SHOW_MINIMIZED;
+        m.WriteBinary(CGraphPrefManager::PLACEMENT, gui_placement_bytes(p));
+        m.Load();
+        QMdiArea *first = graph_frame_area_for_open(nullptr, 1);
+        QVERIFY(first);
+        auto *one = qobject_cast<GraphFrame *>(first->window());
+        QVERIFY(one);
+        QVERIFY(!one->isMinimized());
+        QVERIFY(gui_placement_of(one).normal == p.normal);
+        // Without new_frame the frame on top is used again.
+        QCOMPARE(graph_frame_area_for_open(nullptr, 0), first);
+        QMdiArea *second = graph_frame_area_for_open(nullptr, 1);
+        QVERIFY(second && second != first);
+        const gui_rect r = gui_placement_of(second->window()).normal;
+        QCOMPARE(r.left, 125);
+        QCOMPARE(r.top, 145);
+        QCOMPARE(r.width(), p.normal.width());
+        QCOMPARE(GraphFrame::frames().front(), qobject_cast<GraphFrame *>(second->window()));
+        QCOMPARE(graph_frame_area_for_open(nullptr, 0), second);
+    }
+
     void saveWritesThePlacementExceptForAnAutomationServer()
     {
         CGraphPrefManager &m = CGraphPrefManager::Instance();

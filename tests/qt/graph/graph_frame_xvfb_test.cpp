@@ -1,7 +1,8 @@
 // The graph frame on an X server, driven by commands: two graphs the
 // kernel draws open as two tabs of one frame, each showing its line;
 // Ctrl+Page Down brings the other tab up, Close (the File menu) closes the
-// frame. A picture of the frame is kept for a look.
+// frame; characters typed into a graph go to the Command window. A picture
+// of the frame is kept for a look.
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
@@ -24,6 +25,8 @@
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_render.h"
 #include "ui/graph/graph_view.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/main_frame.h"
 
 namespace {
 
@@ -122,6 +125,31 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!f);
         QVERIFY(GraphView::liveViews().empty());
+    }
+
+    void typedKeysGoToTheCommandWindow()
+    {
+        CMainFrame *main = main_frame_create();
+        QVERIFY(main);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto *edit = main->findChild<CCmdEdit *>();
+        QVERIFY(edit);
+        edit->setText(QString());
+        QVERIFY(draw("255 0 0", "typed"));
+        QPointer<GraphFrame> f = GraphFrame::frames().front();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        GraphView *v = f->GetActiveGraphView();
+        QVERIFY(v);
+        f->activateWindow();
+        v->setFocus();
+        QTest::qWait(100);
+        QTest::keyClicks(v, "su");
+        QTest::qWait(100);
+        QCOMPARE(edit->text(), QStringLiteral("su"));
+        delete f;
+        main_frame_destroy();
     }
 };
 
