@@ -244,6 +244,25 @@ private slots:
         QCOMPARE(graph_frame_area_for_open(nullptr, 0), second);
     }
 
+    void aNamedSetBringsItsOwnPlacement()
+    {
+        CGraphPrefManager &m = CGraphPrefManager::Instance();
+        gui_placement plain, in_set;
+        plain.normal = {60, 70, 700, 600};
+        in_set.normal = {400, 300, 1000, 900};
+        m.WriteBinary(CGraphPrefManager::PLACEMENT, gui_placement_bytes(plain));
+        settings_set("Work\\GraphWindow", CGraphPrefManager::PLACEMENT,
+                     gui_placement_bytes(in_set).toHex().toStdString().c_str());
+        winpref.active_set = "Work";
+        m.Load();
+        winpref.active_set.clear();
+        QVERIFY(m.placement.normal == in_set.normal);
+        // The set's copy became the current one.
+        m.Load();
+        QVERIFY(m.placement.normal == in_set.normal);
+        settings_delete("Work", nullptr);
+    }
+
     void saveWritesThePlacementExceptForAnAutomationServer()
     {
         CGraphPrefManager &m = CGraphPrefManager::Instance();
@@ -690,6 +709,36 @@ private slots:
             QCOMPARE(std::string(dev->last_file), std::string());
         }
         graph_export_dialog_fn = saved_export_dialog;
+    }
+
+    void newAndPreferencesGoThroughTheFrame()
+    {
+        QVERIFY(draw_graph());
+        GraphFrame *f = top_frame();
+        QVERIFY(f);
+        // New: an empty graph child titled "Graph".
+        QVERIFY(f->onCommand(GRAPH_CMD_FILE_NEW));
+        QCOMPARE((int)f->children().size(), 2);
+        GraphChild *made = f->children().back();
+        QCOMPARE(made->document()->title(), QStringLiteral("Graph"));
+        QVERIFY(!made->view()->GetDevice());
+        // The two Preferences commands (the menu's and the graph menu's)
+        // open the Graph Preferences of the active graph.
+        f->graphArea()->setActiveSubWindow(f->children().front());
+        static int opened;
+        static gr_device *for_dev;
+        opened = 0;
+        for_dev = nullptr;
+        auto saved = graph_prefs_dialog_hook;
+        graph_prefs_dialog_hook = [](gr_device *dev, QWidget *) {
+            ++opened;
+            for_dev = dev;
+        };
+        QVERIFY(f->onCommand(GRAPH_CMD_PREFERENCES));
+        QVERIFY(f->onCommand(GRAPH_CMD_SYS_PREFS));
+        graph_prefs_dialog_hook = saved;
+        QCOMPARE(opened, 2);
+        QCOMPARE(for_dev, f->activeDevice());
     }
 
     void printGoesThroughTheDocument()
