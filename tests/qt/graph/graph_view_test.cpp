@@ -6,6 +6,9 @@
 // printing, and a drawing that waits while the window stays responsive.
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QElapsedTimer>
@@ -40,6 +43,7 @@
 #include "ui/graph/graph_render.h"
 #include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_windows.h"
 
 namespace {
 
@@ -68,6 +72,23 @@ public:
 };
 
 TestFrame *frame = nullptr;
+
+// The Command window's edit control as the tests see it: the key presses
+// it gets.
+class KeyCatcher : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QStringList texts;
+    QList<int> counts;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        texts << e->text();
+        counts << e->count();
+        QLineEdit::keyPressEvent(e);
+    }
+};
 std::vector<std::string> box_texts;
 std::vector<int> answers;   // the labels SaveModified's boxes answer, in turn
 int questions = 0;
@@ -141,6 +162,7 @@ private slots:
         // A folder on the ado-path for the test's graph class.
         classes = tempfiles.dir + "/classes";
         QVERIFY(std::system(("mkdir -p '" + classes + "'").c_str()) == 0);
+        std::ofstream(classes + "/tgglobal.class") << "class tgglobal {\n  string edit_graph = \"\"\n}\n";
         std::ofstream(classes + "/tgraph.class") << "class tgraph {\n  double dirty = 0\n  string filename = \"\"\n"
                                                     "  array recorder = {}\n}\n";
         adopath_init();
@@ -492,6 +514,52 @@ private slots:
         for (int i = 0; i < 20 && guard; ++i) QApplication::processEvents();
         QVERIFY(!guard);
         QCOMPARE(gr_device_count(), 0);
+    }
+
+    void frameKeysAndFocus()
+    {
+        gr_device *dev = draw_graph("f");
+        QVERIFY(dev);
+        // The frame of the window: read and moved through the kernel.
+        int32_t r[4] = {};
+        QVERIFY(graph_window_rect(dev, r));
+        QCOMPARE(r[2], frame->frameGeometry().width());
+        graph_window_move(dev, 40, 30, -1, 400);
+        QCOMPARE(frame->pos(), QPoint(40, 30));
+        QCOMPARE(frame->height(), 400);
+        // Typed characters go to the Command window with their repeat count.
+        auto *dock = new QDockWidget(frame);
+        dock->setObjectName(QStringLiteral("pane%1").arg(GUI_PANE_COMMAND));
+        auto *edit = new KeyCatcher(dock);
+        dock->setWidget(edit);
+        frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        dock->show();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true, 3);
+        QApplication::sendEvent(view_of(dev), &key);
+        QCOMPARE(edit->texts, QStringList{QStringLiteral("a")});
+        QCOMPARE(edit->counts, QList<int>{3});
+        delete dock;
+        // Focus in edit mode: the graph's editor is started unless it is the
+        // graph being edited.
+        frame->editing = true;
+        frame->area->setActiveSubWindow(child_of(dev));
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(view_of(dev), &in);
+        QCOMPARE(qt_keys_drained(), std::string("\xFF.f.OpenEditor\r"));
+        QCOMPARE(run("._Gr_Global = .tgglobal.new"), 0);
+        cls_set_string(member("._Gr_Global.edit_graph"), "f");
+        QApplication::sendEvent(view_of(dev), &in);
+        QCOMPARE(qt_keys_drained(), std::string());
+        // The browser shows this graph: rebuilt once, with the object asked
+        // to fill it.
+        frame->setBrowserGraph(QString());
+        view_of(dev)->SyncBrowser(0, 0);
+        QCOMPARE(qt_keys_drained(), std::string("\xFF.f.BrowserOpen\r"));
+        QCOMPARE(frame->browserGraph(), QStringLiteral("f"));
+        view_of(dev)->SyncBrowser(0, 1);
+        QCOMPARE(qt_keys_drained(), std::string());
+        frame->editing = false;
+        run("classutil drop ._Gr_Global");
     }
 
     void sleepKeepsWindowResponsive()
