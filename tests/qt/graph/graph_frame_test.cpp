@@ -296,6 +296,32 @@ private slots:
         QCOMPARE(stored("GraphWindow\\CommandBars", CGraphPrefManager::BARS_VALUE), std::string("(none)"));
     }
 
+    void thePlacementIsSavedUnderTheStatesName()
+    {
+        GraphFrame f;
+        gui_placement p;
+        p.normal = {230, 240, 930, 840};
+        gui_placement_apply(&f, p);
+        f.show();
+        QApplication::processEvents();
+        struct state_case {
+            int editing;
+            int server;
+            bool viewing_written, editing_written;
+        } cases[] = {{0, 0, true, false}, {1, 0, false, true}, {0, 1, false, false}, {1, 1, false, true}};
+        for (const state_case &c : cases) {
+            settings_delete("GraphWindow", CGraphPrefManager::PLACEMENT);
+            settings_delete("GraphWindow", CGraphPrefManager::EDIT_PLACEMENT);
+            f.m_bEditing = c.editing;
+            gui_app.server_mode = (uint8_t)c.server;
+            gui_graph_save_placement(&f);
+            QCOMPARE(stored("GraphWindow", CGraphPrefManager::PLACEMENT) != "(none)", c.viewing_written);
+            QCOMPARE(stored("GraphWindow", CGraphPrefManager::EDIT_PLACEMENT) != "(none)", c.editing_written);
+        }
+        f.m_bEditing = 0;
+        gui_app.server_mode = 0;
+    }
+
     void menusCarryTheSuffixesAndKeys()
     {
         GraphFrame f;
