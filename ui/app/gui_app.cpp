@@ -26,6 +26,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/notes/var_note_dlg.h"
 #include "ui/prefs/prefs_save.h"
+#include "ui/graph/graph_frame.h"
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -168,6 +169,8 @@ int gui_app_main(int argc, char **argv)
     doedit_frame_install();
     gui_notes_install();
     prog_dialog_install();
+    // Graph windows open as tabs of the graph frames.
+    graph_frame_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

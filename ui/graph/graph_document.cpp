@@ -70,7 +70,8 @@ bool graph_name_has_extension(const std::string &name)
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
     const std::string after = name.substr(dot + 1);
-    return !trim(after).empty() && after.find('\\') == std::string::npos;
+    // A dot inside a folder's name (a separator after it) is no extension.
+    return !trim(after).empty() && after.find_first_of("\\/") == std::string::npos;
 }
 
 void graph_resolve_default_file(gr_device *dev)

@@ -79,7 +79,8 @@ std::string graph_use_line(const std::string &path);
 // is empty; the path is set only when that file exists.
 void graph_resolve_default_file(gr_device *dev);
 // A name has an extension when it holds a '.' after its first character,
-// the text after the last '.' is not blank and holds no backslash.
+// the text after the last '.' is not blank and holds no folder separator
+// ('/' or a backslash).
 bool graph_name_has_extension(const std::string &name);
 // "%s (%s)%s": the base name of the path, the graph name, "*" when dirty.
 std::string graph_doc_title(const char *path, const char *graph, bool dirty);

@@ -532,8 +532,10 @@ void GraphView::keyPressEvent(QKeyEvent *e)
     // unless a programmed dialog is on the screen.
     if (e->text().isEmpty() || wdlg_st.on_screen)
         return;
+    // The edit control itself: the focus moves to it only once its window
+    // has been activated, which the window system does later.
     gui_focus_command_window();
-    QWidget *target = QApplication::focusWidget();
+    QWidget *target = gui_command_window_edit();
     if (!target || target == this)
         return;
     QKeyEvent copy(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());

@@ -1,6 +1,8 @@
 // The interface's services for the kernel.
 #include "ui/services/gui_services.h"
 
+#include "ui/graph/graph_frame.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,7 +60,7 @@ void apply_title()
 
 }  // namespace
 
-bool gui_graph_editor_editing() { return false; }
+bool gui_graph_editor_editing() { return graph_frames_editing(); }
 
 QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); }
 

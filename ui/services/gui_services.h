@@ -48,7 +48,7 @@ void gui_main_set_busy(bool busy);
 bool gui_main_busy_shown();
 
 // True while a graph editor window is in edit mode; many commands are
-// unavailable then. No graph editor exists in this build: false.
+// unavailable then.
 bool gui_graph_editor_editing();
 
 // The main window, or null.

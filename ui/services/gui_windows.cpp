@@ -67,10 +67,21 @@ void gui_focus_command_window()
     if (!d->isVisible()) {
         show_pane(d);
     }
-    if (QWidget *inner = d->widget()) {
-        QWidget *edit = inner->focusProxy() ? inner->focusProxy() : inner;
+    if (QWidget *edit = gui_command_window_edit()) {
+        // The Command window's frame comes to the front, so that the keys
+        // typed next reach the edit control by themselves.
+        edit->window()->activateWindow();
         edit->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QWidget *gui_command_window_edit()
+{
+    QDockWidget *d = pane(GUI_PANE_COMMAND);
+    QWidget *inner = d ? d->widget() : nullptr;
+    if (!inner)
+        return nullptr;
+    return inner->focusProxy() ? inner->focusProxy() : inner;
 }
 
 void gui_show_pane_of(QWidget *w)

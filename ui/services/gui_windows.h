@@ -65,6 +65,9 @@ void gui_init_main_title();
 // Gives the keyboard focus to the Command window (showing its pane when it
 // is hidden); nothing without a Command pane.
 void gui_focus_command_window();
+// The Command window's edit control (to which other windows send the keys
+// typed into them), or null without a main frame.
+QWidget *gui_command_window_edit();
 // When w lies in the Command, Variables or Review pane, that pane is shown
 // and activated; other windows are ignored.
 void gui_show_pane_of(QWidget *w);

@@ -199,3 +199,5 @@ DATA_EDITOR_STATUS_FILTER_ON = Filter: On
 DATA_EDITOR_STATUS_FILTER_ERROR = Filter: Error
 DATA_EDITOR_TB_LOCATION = Current cell
 DATA_EDITOR_TB_VALUE = Value of the current cell
+# Graph frame.
+LBL_WINDOW_OBJECT_BROWSER = Object Browser

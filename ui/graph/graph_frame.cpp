@@ -1,0 +1,705 @@
+// The graph frame: the tabbed window of the graph children, its menus,
+// bars and keys, its close and the opener of the kernel's graph windows.
+// The localised texts first: Qt defines "slots" as a word of its own.
+#include "kernel/interp/settings/l10n_texts.h"
+
+#include "ui/graph/graph_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/interp/settings/gui_prefs.h"
+#include "platform/settings_store.h"
+#include "ui/graph/edit_mode_seams.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_document.h"
+#include "ui/graph/graph_frame_cmds.h"
+#include "ui/graph/graph_prefs.h"
+#include "ui/graph/graph_render.h"
+#include "ui/mainframe/main_customize.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/prefs_sets.h"
+#include "ui/services/gui_windows.h"
+
+namespace {
+
+// The frames, the one last activated first.
+std::vector<GraphFrame *> &frame_list()
+{
+    static std::vector<GraphFrame *> list;
+    return list;
+}
+
+void to_front(GraphFrame *f)
+{
+    auto &list = frame_list();
+    auto it = std::find(list.begin(), list.end(), f);
+    if (it != list.end())
+        list.erase(it);
+    list.insert(list.begin(), f);
+}
+
+QString text_of(const char *kind, const char *key)
+{
+    char buf[512];
+    l10n_text(kind, key, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+// The docking layout of the panes saved at a close while editing.
+constexpr const char *EDIT_LAYOUT_SECTION = "_GraphEditorLayouts";
+constexpr const char *EDIT_LAYOUT_NAME = "NormalLayoutEdit";
+// The docking pane of the object browser.
+constexpr int BROWSER_PANE = 60004;
+// The nothing-selected label of the Object properties bar.
+constexpr int OBJECT_BAR_LABEL = 32918;
+
+// A separator in the bars' and menus' tables.
+constexpr int SEP = 0;
+
+constexpr int STANDARD_BAR[] = {57601, 57603, 57607, SEP, 57634, 33083, SEP, 32942, 33108,
+                                33086, 33081, 33082, SEP, 33151, 33152, 33153};
+constexpr int TOOL_MODES_BAR[] = {32914, 32910, 32909, 33028, 32913};
+constexpr int OBJECT_BAR[] = {OBJECT_BAR_LABEL};
+constexpr int TOOL_COMMANDS[] = {32914, 32910, 32909, 33028, 32913};
+
+// The icon of each command (the icon resources of the bars), drawn from
+// the style's standard set.
+struct icon_entry {
+    int id;
+    int icon;
+    QStyle::StandardPixmap pixmap;
+};
+constexpr icon_entry ICONS[] = {
+    {57601, 348, QStyle::SP_DialogOpenButton},     {57603, 349, QStyle::SP_DialogSaveButton},
+    {57607, 353, QStyle::SP_FileDialogDetailedView}, {57634, 351, QStyle::SP_FileDialogContentsView},
+    {33083, 354, QStyle::SP_FileDialogInfoView},   {32942, 355, QStyle::SP_DesktopIcon},
+    {33108, 356, QStyle::SP_FileDialogListView},   {33086, 318, QStyle::SP_DialogResetButton},
+    {33081, 316, QStyle::SP_ArrowBack},            {33082, 317, QStyle::SP_ArrowForward},
+    {33151, 357, QStyle::SP_MediaPlay},            {33152, 358, QStyle::SP_MediaPause},
+    {33153, 359, QStyle::SP_MediaSeekForward},     {32914, 40100, QStyle::SP_ArrowUp},
+    {32910, 40111, QStyle::SP_FileIcon},           {32909, 32909, QStyle::SP_ToolBarHorizontalExtensionButton},
+    {33028, 33028, QStyle::SP_DialogApplyButton},  {32913, 32913, QStyle::SP_FileDialogDetailedView},
+};
+
+// The keys of the frame (its accelerator table).
+struct key_entry {
+    int id;
+    QKeySequence key;
+};
+const key_entry KEYS[] = {
+    {33082, QKeySequence(Qt::CTRL | Qt::Key_Y)},  {33081, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {57602, QKeySequence(Qt::CTRL | Qt::Key_W)},  {57601, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {57607, QKeySequence(Qt::CTRL | Qt::Key_P)},  {57603, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {57604, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+    {32909, QKeySequence(Qt::CTRL | Qt::Key_L)},  {33028, QKeySequence(Qt::CTRL | Qt::Key_M)},
+    {32910, QKeySequence(Qt::CTRL | Qt::Key_T)},  {32913, QKeySequence(Qt::CTRL | Qt::Key_G)},
+    {32914, QKeySequence(Qt::CTRL | Qt::Key_K)},  {33088, QKeySequence(Qt::Key_Delete)},
+    {33086, QKeySequence(Qt::CTRL | Qt::Key_D)},  {57634, QKeySequence(Qt::CTRL | Qt::Key_C)},
+};
+
+// A menu item: its command, its "menu" key and the accelerator suffix.
+struct menu_entry {
+    int id;   // SEP for a separator, -1 for the recorder submenu
+    const char *key;
+    const char *suffix;
+};
+const menu_entry FILE_MENU[] = {
+    {57601, "FILE_OPEN", nullptr}, {57602, "FILE_CLOSE", nullptr}, {57603, "FILE_SAVE", nullptr},
+    {57604, "FILE_SAVEAS", nullptr}, {SEP, nullptr, nullptr}, {32942, "FILE_START_GRAPH_EDITOR", nullptr},
+    {SEP, nullptr, nullptr}, {57607, "FILE_PRINT", nullptr}, {SEP, nullptr, nullptr},
+    {32872, "FILE_EXIT", nullptr},
+};
+const menu_entry EDIT_MENU[] = {
+    {33081, "EDIT_UNDO", "Ctrl-Z"}, {33082, "EDIT_REDO", "Ctrl-Y"}, {SEP, nullptr, nullptr},
+    {57634, "EDIT_COPY", nullptr}, {SEP, nullptr, nullptr}, {33083, "EDIT_RENAME_GRAPH", nullptr},
+    {33121, "EDIT_APPLY_SCHEME", nullptr}, {32839, "EDIT_PREFERENCES", nullptr},
+};
+const menu_entry OBJECT_MENU[] = {
+    {33087, "OBJECT_HIDE_SHOW", nullptr}, {33088, "OBJECT_DELETE", "Del"},
+    {33124, "OBJECT_LOCK_UNLOCK_OBJECT", nullptr}, {33123, "OBJECT_UNLOCKALL", nullptr},
+    {33125, "OBJECT_LOCK_UNLOCK_POSITION", nullptr}, {SEP, nullptr, nullptr},
+    {33092, "OBJECT_OBJECTPROPERTIES", nullptr}, {33127, "OBJECT_OBSPROPERTIES", nullptr},
+    {33130, "OBJECT_OBJECT_SPECIFIC_PROPERTIES", nullptr}, {33126, "OBJECT_TICKPROPERTIES", nullptr},
+    {33095, "OBJECT_ADDTICK", nullptr}, {SEP, nullptr, nullptr}, {33086, "OBJECT_DESELECTOBJECT", "Ctrl-D"},
+};
+const menu_entry GRAPH_MENU[] = {
+    {33096, "GRAPHEDITOR_GRAPH_TITLES", nullptr}, {33097, "GRAPHEDITOR_GRAPH_GRAPHSIZE", nullptr},
+    {33098, "GRAPHEDITOR_GRAPH_ASPECTRATIO", nullptr}, {33099, "GRAPHEDITOR_GRAPH_GRAPHREGIONPROPERTIES", nullptr},
+    {SEP, nullptr, nullptr}, {33100, "GRAPHEDITOR_GRAPH_BY", nullptr},
+    {33101, "GRAPHEDITOR_GRAPH_PLOTREGIONPROPERTIES", nullptr}, {33102, "GRAPHEDITOR_GRAPH_ADDREFERENCELINES", nullptr},
+    {SEP, nullptr, nullptr}, {33103, "GRAPHEDITOR_GRAPH_LEGENDPROPERTIES", nullptr}, {SEP, nullptr, nullptr},
+    {33119, "GRAPHEDITOR_GRAPH_XAXIS", nullptr}, {33120, "GRAPHEDITOR_GRAPH_YAXIS", nullptr},
+};
+const menu_entry TOOLS_MENU[] = {
+    {32914, "GRAPHEDITOR_GRAPH_POINTER", "Ctrl-K"}, {32910, "GRAPHEDITOR_GRAPH_ADDTEXT", "Ctrl-T"},
+    {32909, "GRAPHEDITOR_GRAPH_ADDLINE", "Ctrl-L"}, {33028, "GRAPHEDITOR_GRAPH_ADDMARKER", "Ctrl-M"},
+    {32913, "GRAPHEDITOR_GRAPH_GRIDMODE", "Ctrl-G"}, {SEP, nullptr, nullptr},
+    {-1, "GRAPHEDITOR_GRAPH_RECORDER_M", nullptr}, {SEP, nullptr, nullptr},
+    {33108, "GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER", nullptr},
+};
+const menu_entry RECORDER_MENU[] = {
+    {33157, "GRAPHEDITOR_GRAPH_RECORDER_BEGIN", nullptr}, {33162, "GRAPHEDITOR_GRAPH_RECORDER_END", nullptr},
+    {SEP, nullptr, nullptr}, {33159, "GRAPHEDITOR_GRAPH_RECORDER_PAUSE", nullptr},
+    {33160, "GRAPHEDITOR_GRAPH_RECORDER_UNPAUSE", nullptr}, {SEP, nullptr, nullptr},
+    {33161, "GRAPHEDITOR_GRAPH_RECORDER_PLAY", nullptr},
+};
+const menu_entry HELP_MENU[] = {
+    {33111, "HELP_GRAPH_EDITOR", nullptr}, {33135, "HELP_ADVICE", nullptr}, {33112, "HELP_CONTENTS", nullptr},
+    {33113, "HELP_SEARCH", nullptr}, {33114, "HELP_SEARCH_COMMAND", nullptr},
+};
+
+// The frame's own keys beside the menus': Ctrl+Tab and Ctrl+Shift+Tab.
+bool is_ctrl_tab(const QKeyEvent *k)
+{
+    return (k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab);
+}
+
+bool device_drawing(const gr_device *dev) { return dev && !dev->page_done; }
+
+}  // namespace
+
+std::vector<GraphFrame *> GraphFrame::frames() { return frame_list(); }
+
+GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("graphFrame"));
+    setWindowTitle(text_of("ui_core", "LBL_WINDOW_GRAPH"));
+    // A new frame opens on top of the others.
+    frame_list().insert(frame_list().begin(), this);
+
+    statusBar();
+    buildBars();
+    m_dockable = gui_prefs.dockable ? 1 : 0;
+
+    area_ = new QMdiArea(this);
+    area_->setObjectName(QStringLiteral("graphTabs"));
+    area_->setViewMode(QMdiArea::TabbedView);
+    area_->setDocumentMode(true);
+    area_->setTabsClosable(true);
+    setCentralWidget(area_);
+    connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { updateControls(); });
+
+    // The bars as the user left them, silently nothing when none are stored.
+    QByteArray state;
+    if (CGraphPrefManager::Instance().LoadCommandBars(&state))
+        restoreState(state);
+    const bool large = main_toolbar_large_icons();
+    standard_->setIconSize(QSize(barIconSide(false, large), barIconSide(false, large)));
+    tool_modes_->setIconSize(QSize(barIconSide(true, large), barIconSide(true, large)));
+    SetToolbarIcons(standard_);
+    SetToolbarIcons(tool_modes_);
+    buildMenus();
+    SetEditMode(m_bEditing, 0);
+    main_refresh_window_list();
+
+    qApp->installEventFilter(this);
+    // The bars' controls follow the state as the program's idle updates do.
+    auto *idle = new QTimer(this);
+    idle->setInterval(250);
+    connect(idle, &QTimer::timeout, this, &GraphFrame::updateControls);
+    idle->start();
+    updateControls();
+}
+
+GraphFrame::~GraphFrame()
+{
+    qApp->removeEventFilter(this);
+    auto &list = frame_list();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // The children go while the frame is whole: their views still talk to
+    // it as they are destroyed.
+    if (area_)
+        for (QMdiSubWindow *w : area_->subWindowList())
+            delete w;
+    main_refresh_window_list();
+}
+
+int GraphFrame::barIconSide(bool tool_modes, bool large_icons)
+{
+    if (tool_modes)
+        return graph_dpi_x(24);
+    const int s = graph_dpi_x(16);
+    return large_icons ? s * 3 / 2 : s;
+}
+
+QToolBar *GraphFrame::makeBar(const char *name, const int *ids, int count, Qt::ToolBarArea area)
+{
+    auto *bar = new QToolBar(QString::fromLatin1(name), this);
+    bar->setObjectName(QString::fromLatin1(name));
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == SEP) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction *a = bar->addAction(QString());
+        a->setData(ids[i]);
+        const int id = ids[i];
+        if (id == OBJECT_BAR_LABEL) {
+            a->setEnabled(false);
+        } else {
+            connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
+            bar_actions_.push_back(a);
+        }
+    }
+    addToolBar(area, bar);
+    return bar;
+}
+
+void GraphFrame::buildBars()
+{
+    standard_ = makeBar("Standard", STANDARD_BAR, (int)std::size(STANDARD_BAR), Qt::TopToolBarArea);
+    tool_modes_ = makeBar("Tool Modes", TOOL_MODES_BAR, (int)std::size(TOOL_MODES_BAR), Qt::LeftToolBarArea);
+    object_bar_ = makeBar("Object properties", OBJECT_BAR, (int)std::size(OBJECT_BAR), Qt::TopToolBarArea);
+    object_bar_->update();
+}
+
+void GraphFrame::SetToolbarIcons(QToolBar *bar)
+{
+    if (!bar)
+        return;
+    const bool tools = bar == tool_modes_;
+    QStyle *st = style();
+    for (QAction *a : bar->actions()) {
+        const int id = a->data().toInt();
+        for (const icon_entry &e : ICONS)
+            if (e.id == id) {
+                a->setIcon(st->standardIcon(e.pixmap));
+                a->setProperty("icon_id", e.icon);
+                const bool tool = std::find(std::begin(TOOL_COMMANDS), std::end(TOOL_COMMANDS), id) !=
+                                  std::end(TOOL_COMMANDS);
+                a->setProperty("icon_side", tool && tools ? barIconSide(true, false) : bar->iconSize().width());
+            }
+    }
+}
+
+QAction *GraphFrame::addMenuItem(QMenu *menu, int id, const char *key, const char *suffix)
+{
+    QString text = text_of("menu", key);
+    if (suffix)
+        text += QLatin1Char('\t') + QString::fromLatin1(suffix);
+    QAction *a = menu->addAction(text);
+    a->setData(id);
+    for (const key_entry &k : KEYS)
+        if (k.id == id) {
+            a->setShortcut(k.key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+    connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
+    menu_actions_.push_back(a);
+    return a;
+}
+
+void GraphFrame::buildMenus()
+{
+    menuBar()->clear();
+    for (QAction *a : menu_actions_)
+        removeAction(a);
+    menu_actions_.clear();
+    struct popup {
+        const char *key;
+        const menu_entry *items;
+        int count;
+    };
+    const popup popups[] = {
+        {"FILE", FILE_MENU, (int)std::size(FILE_MENU)},
+        {"EDIT", EDIT_MENU, (int)std::size(EDIT_MENU)},
+        {"OBJECT", OBJECT_MENU, (int)std::size(OBJECT_MENU)},
+        {"GRAPHEDITOR_GRAPH", GRAPH_MENU, (int)std::size(GRAPH_MENU)},
+        {"TOOLS", TOOLS_MENU, (int)std::size(TOOLS_MENU)},
+        {"HELP", HELP_MENU, (int)std::size(HELP_MENU)},
+    };
+    for (const popup &p : popups) {
+        QMenu *menu = menuBar()->addMenu(text_of("menu", p.key));
+        menu->setObjectName(QString::fromLatin1(p.key));
+        connect(menu, &QMenu::aboutToShow, this, &GraphFrame::updateControls);
+        for (int i = 0; i < p.count; ++i) {
+            const menu_entry &e = p.items[i];
+            if (e.id == SEP) {
+                menu->addSeparator();
+            } else if (e.id == -1) {
+                QMenu *sub = menu->addMenu(text_of("menu", e.key));
+                sub->setObjectName(QString::fromLatin1(e.key));
+                connect(sub, &QMenu::aboutToShow, this, &GraphFrame::updateControls);
+                for (const menu_entry &r : RECORDER_MENU) {
+                    if (r.id == SEP)
+                        sub->addSeparator();
+                    else
+                        addMenuItem(sub, r.id, r.key, r.suffix);
+                }
+            } else {
+                addMenuItem(menu, e.id, e.key, e.suffix);
+            }
+        }
+    }
+}
+
+QAction *GraphFrame::menuAction(int id) const
+{
+    for (QAction *a : menu_actions_)
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+QAction *GraphFrame::barAction(int id) const
+{
+    for (QAction *a : bar_actions_)
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+void GraphFrame::updateAction(QAction *a, bool bar_control)
+{
+    const int id = a->data().toInt();
+    graph_cmd_ui ui;
+    if (graph_frame_file_update(this, id, bar_control, &ui)) {
+        // handled
+    } else if (id == GRAPH_CMD_START_EDITOR) {
+        // The editor cannot be started in this build.
+        ui.enabled = false;
+        ui.has_text = bar_control;
+        ui.text = ui.tooltip = text_of("menu", "FILE_START_GRAPH_EDITOR");
+    } else if (graph_editor_command(id)) {
+        ui.enabled = false;
+    } else if (id == GRAPH_CMD_FILE_SAVE || id == GRAPH_CMD_FILE_PRINT || id == GRAPH_CMD_EDIT_COPY ||
+               id == GRAPH_CMD_PREFERENCES || id == GRAPH_CMD_FILE_CLOSE) {
+        ui.enabled = activeDocument() != nullptr;
+        if (bar_control) {
+            const char *key = id == GRAPH_CMD_FILE_SAVE ? "FILE_SAVE"
+                              : id == GRAPH_CMD_FILE_PRINT ? "FILE_PRINT"
+                              : id == GRAPH_CMD_EDIT_COPY ? "EDIT_COPY"
+                              : id == GRAPH_CMD_PREFERENCES ? "EDIT_PREFERENCES" : "FILE_CLOSE";
+            ui.has_text = true;
+            ui.text = ui.tooltip = text_of("menu", key);
+        }
+    } else {
+        ui.enabled = true;
+    }
+    a->setEnabled(ui.enabled);
+    if (a->isCheckable() != ui.checked)
+        a->setCheckable(ui.checked);
+    if (ui.checked)
+        a->setChecked(true);
+    if (bar_control && ui.has_text) {
+        a->setText(ui.text);
+        a->setToolTip(ui.tooltip.isEmpty() ? ui.text : ui.tooltip);
+    }
+}
+
+void GraphFrame::updateControls()
+{
+    for (QAction *a : menu_actions_)
+        updateAction(a, false);
+    for (QAction *a : bar_actions_)
+        updateAction(a, true);
+}
+
+GraphChild *GraphFrame::activeChild() const
+{
+    if (!area_)
+        return nullptr;
+    QMdiSubWindow *w = area_->activeSubWindow();
+    if (!w)
+        w = area_->currentSubWindow();
+    return qobject_cast<GraphChild *>(w);
+}
+
+GraphDoc *GraphFrame::activeDocument() const
+{
+    GraphChild *c = activeChild();
+    return c ? c->document() : nullptr;
+}
+
+GraphView *GraphFrame::GetActiveGraphView() const
+{
+    GraphDoc *d = activeDocument();
+    return d ? d->GetGraphView() : nullptr;
+}
+
+gr_device *GraphFrame::activeDevice() const
+{
+    GraphView *v = GetActiveGraphView();
+    return v ? v->GetDevice() : nullptr;
+}
+
+std::vector<GraphChild *> GraphFrame::children() const
+{
+    std::vector<GraphChild *> out;
+    if (!area_)
+        return out;
+    for (QMdiSubWindow *w : area_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *c = qobject_cast<GraphChild *>(w))
+            out.push_back(c);
+    return out;
+}
+
+bool GraphFrame::closeActiveDocument()
+{
+    GraphDoc *d = activeDocument();
+    if (!d)
+        return false;
+    GraphChild *c = activeChild();
+    QPointer<GraphDoc> doc(d);
+    if (!doc->SaveModified() || !doc || !doc->OnCloseDocument())
+        return false;
+    dropChild(c);
+    return true;
+}
+
+void GraphFrame::dropChild(GraphChild *c)
+{
+    // The document has closed: its window goes without asking again.
+    if (!c)
+        return;
+    area_->removeSubWindow(c);
+    delete c;
+}
+
+void GraphFrame::frameSysCommand(int id)
+{
+    // The window commands a view passes on: the frame's own are those of
+    // its title bar, which the window system runs itself.
+    (void)id;
+}
+
+bool GraphFrame::onCommand(int id)
+{
+    bool handled = true;
+    if (graph_frame_file_command(this, id)) {
+        // done
+    } else if (id == GRAPH_CMD_EXIT) {
+        close();
+    } else if (id == GRAPH_CMD_FILE_CLOSE) {
+        closeActiveDocument();
+    } else if (id == GRAPH_CMD_START_EDITOR) {
+        graph_start_stop_editor_fn(this);
+    } else if (id == GRAPH_CMD_FILE_SAVE || id == GRAPH_CMD_FILE_PRINT || id == GRAPH_CMD_EDIT_COPY ||
+               id == GRAPH_CMD_PREFERENCES) {
+        if (GraphDoc *d = activeDocument())
+            d->onCommand(id);
+    } else if (graph_editor_command(id)) {
+        // The editor's commands: disabled in this build.
+    } else if (id == GRAPH_CMD_REDRAW_BROWSER || id == GRAPH_CMD_OBJECT_TOOLBAR || id == GRAPH_CMD_PICK_CORNER) {
+        // The bridge's commands go to the active view.
+        if (GraphView *v = GetActiveGraphView()) {
+            if (id == GRAPH_CMD_REDRAW_BROWSER)
+                v->RedrawAndSyncBrowser();
+            else if (id == GRAPH_CMD_OBJECT_TOOLBAR)
+                v->LoadObjectToolbar();
+            else
+                v->PickDragCorner();
+        }
+    } else if (id >= GRAPH_CMD_MENU_FIRST && id <= GRAPH_CMD_MENU_LAST) {
+        if (GraphView *v = GetActiveGraphView())
+            v->RunMenuItem(id);
+    } else {
+        handled = false;
+    }
+    if (!closing_)
+        updateControls();
+    return handled;
+}
+
+void GraphFrame::SetEditMode(int editing, int saveLayout)
+{
+    // The editing layout (the object browser's pane, the Tool Modes and
+    // Object properties bars) belongs to the graph editor, which this build
+    // does not have: every request lays the frame out for viewing.
+    (void)editing;
+    if (saveLayout)
+        CGraphPrefManager::Instance().SaveLayout(this);
+    if (auto *pane = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(BROWSER_PANE)))
+        pane->close();
+    tool_modes_->setVisible(false);
+    object_bar_->setVisible(false);
+    SetObjectBrowserCaption();
+}
+
+void GraphFrame::SetObjectBrowserCaption()
+{
+    if (auto *pane = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(BROWSER_PANE)))
+        pane->setWindowTitle(text_of("ui_core", "LBL_WINDOW_OBJECT_BROWSER"));
+}
+
+void GraphFrame::SaveCommandBars() { CGraphPrefManager::Instance().SaveCommandBars(saveState()); }
+
+bool GraphFrame::tryClose()
+{
+    // A graph still being drawn keeps the frame and all its children: a
+    // child that draws would not close, so the close could not finish.
+    for (GraphChild *c : children()) {
+        GraphView *v = c->document() ? c->document()->GetGraphView() : c->view();
+        if (v && device_drawing(v->GetDevice()))
+            return false;
+    }
+    // The questions about unsaved graphs, from the active child on in the
+    // order they were opened in; a cancel keeps everything open.
+    std::vector<GraphChild *> kids = children();
+    GraphChild *active = activeChild();
+    auto start = std::find(kids.begin(), kids.end(), active);
+    if (start != kids.end())
+        std::rotate(kids.begin(), start, kids.end());
+    std::vector<QPointer<GraphChild>> visit(kids.begin(), kids.end());
+    for (const QPointer<GraphChild> &c : visit) {
+        if (!c || !c->document())
+            continue;
+        area_->setActiveSubWindow(c);
+        if (!c->document()->SaveModified())
+            return false;
+    }
+    gui_graph_save_placement(this);
+    SaveCommandBars();
+    if (m_bEditing) {
+        const std::string section = std::string(CPrefManager::LAYOUTS_SECTION) + "\\" + EDIT_LAYOUT_SECTION;
+        settings_set(section.c_str(), EDIT_LAYOUT_NAME, saveState().toHex().toStdString().c_str());
+    }
+    // Every child closes; a pass that closes none ends the loop.
+    closing_ = true;
+    std::vector<QPointer<GraphChild>> left;
+    for (GraphChild *c : children())
+        left.emplace_back(c);
+    while (!left.empty()) {
+        int closed = 0;
+        std::vector<QPointer<GraphChild>> still;
+        for (const QPointer<GraphChild> &c : left) {
+            if (!c)
+                continue;
+            area_->setActiveSubWindow(c);
+            GraphDoc *d = c->document();
+            if (d && d->OnCloseDocument()) {
+                dropChild(c);
+                ++closed;
+            } else {
+                still.push_back(c);
+            }
+        }
+        left.swap(still);
+        if (closed == 0)
+            break;
+    }
+    if (m_bEditing)
+        gui_modal_windows(this, 0, 0);
+    m_bEditing = 0;
+    CGraphPrefManager::Instance().Save();
+    return true;
+}
+
+void GraphFrame::closeEvent(QCloseEvent *e)
+{
+    if (closing_ || tryClose()) {
+        closing_ = true;
+        e->accept();
+        return;
+    }
+    e->ignore();
+}
+
+bool GraphFrame::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        to_front(this);
+    return QMainWindow::event(e);
+}
+
+bool GraphFrame::eventFilter(QObject *o, QEvent *e)
+{
+    // Ctrl+Tab cannot switch the graph tabs during an edit.
+    if (m_bEditing && (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w->window() == this && is_ctrl_tab(static_cast<QKeyEvent *>(e))) {
+            e->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void gui_graph_save_placement(GraphFrame *frame)
+{
+    if (!frame)
+        return;
+    gui_placement p = gui_placement_of(frame);
+    p.length = GUI_PLACEMENT_BYTES;
+    CGraphPrefManager &m = CGraphPrefManager::Instance();
+    if (frame->m_bEditing)
+        m.WriteBinary(CGraphPrefManager::EDIT_PLACEMENT, gui_placement_bytes(p));
+    else if (!graph_automation_server())
+        m.SavePlacement(CGraphPrefManager::PLACEMENT, p);
+    const std::string &last = graph_last_recording();
+    if (!last.empty()) {
+        const std::string cut = last.substr(0, 5286);
+        char index[32];
+        std::snprintf(index, sizeof index, "%d", graph_last_recording_index());
+        winpref_set("set_w", "last_recording", cut.c_str());
+        winpref_set("set_w", "last_recording_index", index);
+    }
+}
+
+QMdiArea *graph_frame_area_for_open(gr_device *dev, int new_frame)
+{
+    (void)dev;
+    const std::vector<GraphFrame *> list = GraphFrame::frames();
+    GraphFrame *top = list.empty() ? nullptr : list.front();
+    if (top && !new_frame)
+        return top->graphArea();
+    CGraphPrefManager &m = CGraphPrefManager::Instance();
+    gui_placement p = m.placement;
+    if (p.length != GUI_PLACEMENT_BYTES)
+        m.SetDefaults(&p);
+    if (top && !graph_automation_server()) {
+        const gui_placement at = gui_placement_of(top);
+        p.normal = at.normal;
+        gui_fit_rect_to_monitor(at.normal, &p.normal);
+    }
+    if (p.show_cmd == GUI_SHOW_MINIMIZED || p.show_cmd == GUI_SHOW_MINNOACTIVE)
+        p.show_cmd = GUI_SHOW_RESTORE;
+    auto *frame = new GraphFrame;
+    gui_placement_apply(frame, p);
+    if (graph_automation_server())
+        frame->hide();
+    else if (p.show_cmd == GUI_SHOW_MAXIMIZED)
+        frame->showMaximized();
+    else
+        frame->showNormal();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return frame->graphArea();
+}
+
+bool graph_frames_editing()
+{
+    for (GraphFrame *f : GraphFrame::frames())
+        if (f->m_bEditing)
+            return true;
+    return false;
+}
+
+void graph_frame_install()
+{
+    graph_area_for_open = graph_frame_area_for_open;
+    gui_frame_ops.is_graph_editor = [](QWidget *w) { return qobject_cast<GraphFrame *>(w) != nullptr; };
+    window_pref_manager_add(&CGraphPrefManager::Instance());
+}

@@ -1,0 +1,131 @@
+// The graph frame: the top-level window that holds the graph windows as
+// tabs of a tabbed area (one graph child per graph), with the menu bar, the
+// Standard, Tool Modes and Object properties bars, the status bar and the
+// keyboard shortcuts. It has a viewing and an editing state; this build
+// lays out the viewing state only (edit_mode_seams.h). It opens the graphs
+// the kernel shows (the opener below), asks about unsaved graphs before it
+// closes, and keeps its placement and bars in the graph preferences.
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include <vector>
+
+#include "ui/graph/graph_view.h"
+
+class GraphChild;
+class GraphDoc;
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+// Command ids of the frame's menus and bars beside those of graph_view.h.
+enum graph_frame_cmd_id {
+    GRAPH_CMD_SAVE_AS_DOC = 47,
+    GRAPH_CMD_NOTHING = 49,
+    GRAPH_CMD_EXIT = 32872,
+    GRAPH_CMD_UNDO = 33081,
+    GRAPH_CMD_REDO = 33082,
+    GRAPH_CMD_FILE_NEW = 57600,
+    GRAPH_CMD_FILE_OPEN = 57601,
+    GRAPH_CMD_FILE_CLOSE = 57602,
+    GRAPH_CMD_SYS_PREFS = 63744,
+    GRAPH_RESOURCE_FRAME = 198,
+};
+
+class GraphFrame : public QMainWindow, public GraphFrameLink {
+    Q_OBJECT
+public:
+    explicit GraphFrame(QWidget *parent = nullptr);
+    ~GraphFrame() override;
+
+    // The open graph frames, the one last activated first.
+    static std::vector<GraphFrame *> frames();
+
+    // GraphFrameLink.
+    QMdiArea *graphArea() const override { return area_; }
+    bool graphEditing() const override { return m_bEditing != 0; }
+    void frameCommand(int id) override { onCommand(id); }
+    void frameSysCommand(int id) override;
+    QWidget *frameWidget() override { return this; }
+
+    // Runs a command of the frame's menus, bars, keys or context menus;
+    // true when the frame handled it.
+    Q_INVOKABLE bool onCommand(int id);
+    // Runs the update handler of every menu item and bar control.
+    void updateControls();
+    // The frame's item of command id in its menus (menu) or on its bars.
+    QAction *menuAction(int id) const;
+    QAction *barAction(int id) const;
+
+    // The active graph child, its document, view and device (null when
+    // one of them is missing).
+    GraphChild *activeChild() const;
+    GraphDoc *activeDocument() const;
+    GraphView *GetActiveGraphView() const;
+    gr_device *activeDevice() const;
+    // The graph children in the order they were opened.
+    std::vector<GraphChild *> children() const;
+
+    // Close (Ctrl+W): the active document is asked about its unsaved edits
+    // and, when that agrees, closed; true when it closed.
+    bool closeActiveDocument();
+    // The close of the frame: refused while any graph is still drawn or
+    // when a question is cancelled; else the placement and bars are saved,
+    // every child is closed and the frame goes. true when it closed.
+    bool tryClose();
+
+    // Lays the frame out for viewing or editing (this build: viewing).
+    void SetEditMode(int editing, int saveLayout);
+    // The object browser's caption ("LBL_WINDOW_OBJECT_BROWSER"); nothing
+    // while the browser's pane does not exist.
+    void SetObjectBrowserCaption();
+    // Writes the bars' state into the graph preferences.
+    void SaveCommandBars();
+
+    QToolBar *standardBar() const { return standard_; }
+    QToolBar *toolModesBar() const { return tool_modes_; }
+    QToolBar *objectBar() const { return object_bar_; }
+    // The icon side the bar's buttons get (96-DPI pixels scaled; the
+    // Standard bar's 1.5 times with the main window's large icons).
+    static int barIconSide(bool tool_modes, bool large_icons);
+
+    int m_bEditing = 0;
+    int m_dockable = 1;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void buildMenus();
+    void buildBars();
+    QToolBar *makeBar(const char *name, const int *ids, int count, Qt::ToolBarArea area);
+    void SetToolbarIcons(QToolBar *bar);
+    QAction *addMenuItem(QMenu *menu, int id, const char *key, const char *suffix);
+    void updateAction(QAction *a, bool bar_control);
+    void dropChild(GraphChild *c);
+
+    QMdiArea *area_ = nullptr;
+    QToolBar *standard_ = nullptr, *tool_modes_ = nullptr, *object_bar_ = nullptr;
+    std::vector<QAction *> menu_actions_, bar_actions_;
+    bool closing_ = false;
+};
+
+// Opens (or finds) the graph frame in which the kernel's next graph window
+// goes and returns its tabbed area: the frame on top, or a new one when
+// there is none or new_frame is set (placed from the graph preferences,
+// cascaded from the frame on top, a minimised state restored); hidden for
+// an automation server.
+QMdiArea *graph_frame_area_for_open(gr_device *dev, int new_frame);
+// The frame's placement into the graph preferences: "EditModeWin" while
+// editing, else "WinPlacement" (never for an automation server); the last
+// recording and its index into the window settings when there is one.
+void gui_graph_save_placement(GraphFrame *frame);
+// Connects the frames to the program: the opener, the frame test of the
+// window services and the graph preferences among the window preferences.
+void graph_frame_install();
+// True while a graph frame is in edit mode.
+bool graph_frames_editing();
