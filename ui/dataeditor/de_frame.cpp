@@ -538,6 +538,14 @@ void CDataEditor::Command(int id)
     case DE_STATUS_FILTER:
     case 33215: ShowFilterDialog(); break;
     case DE_CMD_CLOSE: close(); break;
+    case DE_CMD_CUSTOMIZE:
+        // The sheet over this window's menus; then the bar again from the
+        // main window's Data Editor menu.
+        if (main_customize_frame(this, menubar_->actions()) == 0) {
+            delete menubar_;
+            LoadMenuBar();
+        }
+        break;
     case DE_CMD_LOCATION:
         if (g) dataed_doc_location_jump(&doc_, location_->text().toUtf8().constData());
         break;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CKrProjectManager;
+struct menu_category;
 class CProjPropertiesPane;
 class DoEditDocument;
 class DoEditView;
@@ -158,13 +159,9 @@ public:
     // The keys of the accelerator table, before the focused widget sees
     // them: true when the key was the table's (and its command ran).
     bool TranslateAccelerator(QKeyCombination key);
-    // The customise sheet (35001): one category per popup, then
-    // "All Commands" and "New Menu"; the categories' names and commands.
-    struct CustomizeCategory {
-        QString name;
-        std::vector<int> commands;
-    };
-    std::vector<CustomizeCategory> CustomizeCategories() const;
+    // The customise sheet's categories (35001): one per popup, then
+    // "All Commands" and "New Menu".
+    std::vector<menu_category> CustomizeCategories() const;
 
     // Save, Save As, Save All; false when a save failed or was cancelled.
     bool SaveActive();

@@ -4,13 +4,9 @@
 // and check the frame's commands.
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -19,7 +15,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include "kernel/java/proj_model.h"
 #include "kernel/winhost/doedit/doedit_settings.h"
@@ -31,6 +26,7 @@
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_run.h"
 #include "ui/doedit/doedit_view.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/panes/recent_list.h"
 #include "ui/projmanager/project_manager.h"
@@ -702,71 +698,9 @@ bool CDoEditor::OnCommand(int id)
     return done;
 }
 
-std::vector<CDoEditor::CustomizeCategory> CDoEditor::CustomizeCategories() const
+std::vector<menu_category> CDoEditor::CustomizeCategories() const
 {
-    std::vector<CustomizeCategory> out;
-    std::vector<int> all;
-    for (QAction *topAction : menuBar()->actions()) {
-        QMenu *top = topAction->menu();
-        if (!top)
-            continue;
-        CustomizeCategory c;
-        c.name = top->title().remove(QLatin1Char('&'));
-        std::vector<QMenu *> walk{top};
-        while (!walk.empty()) {
-            QMenu *m = walk.back();
-            walk.pop_back();
-            for (QAction *a : m->actions()) {
-                if (a->isSeparator())
-                    continue;
-                const int id = a->data().toInt();
-                if (a->menu() && id == 0) {
-                    walk.push_back(a->menu());
-                    continue;
-                }
-                if (id) {
-                    c.commands.push_back(id);
-                    all.push_back(id);
-                }
-            }
-        }
-        out.push_back(c);
-    }
-    out.push_back({QStringLiteral("All Commands"), all});
-    out.push_back({QStringLiteral("New Menu"), {}});
-    return out;
+    return menu_categories_of(menuBar()->actions());
 }
 
-void CDoEditor::runCustomize()
-{
-    QDialog sheet(this);
-    sheet.setObjectName(QStringLiteral("doeditCustomize"));
-    sheet.setWindowTitle(QStringLiteral("Customize"));
-    auto *row = new QHBoxLayout;
-    auto *cats = new QListWidget(&sheet);
-    cats->setObjectName(QStringLiteral("categories"));
-    auto *cmds = new QListWidget(&sheet);
-    cmds->setObjectName(QStringLiteral("commands"));
-    row->addWidget(cats);
-    row->addWidget(cmds, 1);
-    const std::vector<CustomizeCategory> list = CustomizeCategories();
-    for (const CustomizeCategory &c : list)
-        cats->addItem(c.name);
-    connect(cats, &QListWidget::currentRowChanged, &sheet, [this, cmds, list](int r) {
-        cmds->clear();
-        if (r < 0 || r >= (int)list.size())
-            return;
-        for (int id : list[(size_t)r].commands)
-            if (QAction *a = MenuAction(id))
-                cmds->addItem(a->text().remove(QLatin1Char('&')));
-    });
-    auto *col = new QVBoxLayout(&sheet);
-    col->addLayout(row);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Close, &sheet);
-    connect(box, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-    col->addWidget(box);
-    cats->setCurrentRow(0);
-    gui_modal_windows(this, 1, 1);
-    sheet.exec();
-    gui_modal_windows(this, 0, 1);
-}
+void CDoEditor::runCustomize() { main_customize_frame(this, menuBar()->actions()); }

@@ -48,27 +48,13 @@ void main_toolbar_apply_icon_size(CMainFrame *frame)
     bar->setIconSize(QSize(side, side));
 }
 
-CCustomizeSheet::CCustomizeSheet(CMainFrame *frame) : QDialog(frame), frame_(frame)
+CCustomizeSheet::CCustomizeSheet(CMainFrame *frame)
+    : QDialog(frame), frame_(frame), all_(main_menu_categories())
 {
     setObjectName(QStringLiteral("customizeSheet"));
     setWindowTitle(QStringLiteral("Customize"));
     auto *tabs = new QTabWidget(this);
-
-    auto *commands_page = new QWidget(tabs);
-    auto *row = new QHBoxLayout(commands_page);
-    categories_ = new QListWidget(commands_page);
-    categories_->setObjectName(QStringLiteral("categories"));
-    commands_ = new QListWidget(commands_page);
-    commands_->setObjectName(QStringLiteral("commands"));
-    row->addWidget(categories_);
-    row->addWidget(commands_, 1);
-    auto *add = new QPushButton(QStringLiteral("Add to Toolbar"), commands_page);
-    add->setObjectName(QStringLiteral("addToToolbar"));
-    auto *side = new QVBoxLayout;
-    side->addWidget(add);
-    side->addStretch(1);
-    row->addLayout(side);
-    tabs->addTab(commands_page, QStringLiteral("Commands"));
+    BuildCommandsPage(tabs, true);
 
     auto *options_page = new QWidget(tabs);
     auto *col = new QVBoxLayout(options_page);
@@ -81,16 +67,6 @@ CCustomizeSheet::CCustomizeSheet(CMainFrame *frame) : QDialog(frame), frame_(fra
     col->addWidget(reset);
     col->addStretch(1);
     tabs->addTab(options_page, QStringLiteral("Options"));
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addWidget(buttons);
-
-    for (const menu_category &c : main_menu_categories())
-        categories_->addItem(c.name);
-    connect(categories_, &QListWidget::currentRowChanged, this, &CCustomizeSheet::ShowCategory);
-    connect(add, &QPushButton::clicked, this, &CCustomizeSheet::AddSelectedToToolbar);
     connect(large_icons_, &QCheckBox::toggled, this, [this](bool on) {
         settings_set(BARS_SECTION, LARGE_ICONS, on ? "1" : "0");
         main_toolbar_apply_icon_size(frame_);
@@ -99,18 +75,60 @@ CCustomizeSheet::CCustomizeSheet(CMainFrame *frame) : QDialog(frame), frame_(fra
         if (auto *bar = qobject_cast<CKrToolBar *>(frame_->StandardToolBar()))
             bar->ResetQuietly();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     if (categories_->count() > 0)
         categories_->setCurrentRow(0);
+}
+
+CCustomizeSheet::CCustomizeSheet(QWidget *parent, std::vector<menu_category> categories)
+    : QDialog(parent), all_(std::move(categories))
+{
+    setObjectName(QStringLiteral("customizeSheet"));
+    setWindowTitle(QStringLiteral("Customize"));
+    BuildCommandsPage(new QTabWidget(this), false);
+    if (categories_->count() > 0)
+        categories_->setCurrentRow(0);
+}
+
+CCustomizeSheet::~CCustomizeSheet() = default;
+
+void CCustomizeSheet::BuildCommandsPage(QTabWidget *tabs, bool with_add)
+{
+    auto *commands_page = new QWidget(tabs);
+    auto *row = new QHBoxLayout(commands_page);
+    categories_ = new QListWidget(commands_page);
+    categories_->setObjectName(QStringLiteral("categories"));
+    commands_ = new QListWidget(commands_page);
+    commands_->setObjectName(QStringLiteral("commands"));
+    row->addWidget(categories_);
+    row->addWidget(commands_, 1);
+    if (with_add) {
+        auto *add = new QPushButton(QStringLiteral("Add to Toolbar"), commands_page);
+        add->setObjectName(QStringLiteral("addToToolbar"));
+        auto *side = new QVBoxLayout;
+        side->addWidget(add);
+        side->addStretch(1);
+        row->addLayout(side);
+        connect(add, &QPushButton::clicked, this, &CCustomizeSheet::AddSelectedToToolbar);
+    }
+    tabs->addTab(commands_page, QStringLiteral("Commands"));
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (const menu_category &c : all_)
+        categories_->addItem(c.name);
+    connect(categories_, &QListWidget::currentRowChanged, this, &CCustomizeSheet::ShowCategory);
 }
 
 void CCustomizeSheet::ShowCategory(int row)
 {
     commands_->clear();
-    const std::vector<menu_category> all = main_menu_categories();
-    if (row < 0 || row >= (int)all.size())
+    if (row < 0 || row >= (int)all_.size())
         return;
-    for (QAction *a : all[row].commands) {
+    for (QAction *a : all_[row].commands) {
         QString text = a->text();
         text.remove(QLatin1Char('&'));
         auto *item = new QListWidgetItem(text, commands_);
@@ -150,6 +168,21 @@ int main_customize(CMainFrame *frame)
     // The menus again (the bar may have lost or moved items), then the icons.
     main_menu_build(frame);
     main_toolbar_apply_icon_size(frame);
+    return 0;
+}
+
+int main_customize_frame(QWidget *frame, const QList<QAction *> &tops)
+{
+    if (!frame)
+        return 0;
+    if (ksettings.batch_mode) {
+        err_report(8002);
+        return 8002;
+    }
+    CCustomizeSheet sheet(frame, menu_categories_of(tops));
+    gui_modal_windows(&sheet, 1, 1);
+    sheet.exec();
+    gui_modal_windows(&sheet, 0, 1);
     return 0;
 }
 

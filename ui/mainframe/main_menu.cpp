@@ -454,31 +454,35 @@ QAction *main_menu_find(int id)
     return nullptr;
 }
 
-std::vector<menu_category> main_menu_categories()
+std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops)
 {
     std::vector<menu_category> out;
     std::vector<QAction *> all;
-    if (built.root)
-        for (QAction *top : built.root->actions()) {
-            QMenu *popup = top->menu();
-            if (!popup)
-                continue;
-            menu_category c;
-            c.name = top->text();
-            c.name.remove(QLatin1Char('&'));
-            std::vector<QAction *> items;
-            collect(popup, items, true);
-            // A placeholder such as "none" carries no command.
-            for (QAction *a : items)
-                if (a->data().toInt() != 0) {
-                    c.commands.push_back(a);
-                    all.push_back(a);
-                }
-            out.push_back(std::move(c));
-        }
+    for (QAction *top : tops) {
+        QMenu *popup = top->menu();
+        if (!popup)
+            continue;
+        menu_category c;
+        c.name = top->text();
+        c.name.remove(QLatin1Char('&'));
+        std::vector<QAction *> items;
+        collect(popup, items, true);
+        // A placeholder such as "none" carries no command.
+        for (QAction *a : items)
+            if (a->data().toInt() != 0) {
+                c.commands.push_back(a);
+                all.push_back(a);
+            }
+        out.push_back(std::move(c));
+    }
     out.push_back(menu_category{QStringLiteral("All Commands"), all});
     out.push_back(menu_category{QStringLiteral("New Menu"), {}});
     return out;
+}
+
+std::vector<menu_category> main_menu_categories()
+{
+    return menu_categories_of(built.root ? built.root->actions() : QList<QAction *>());
 }
 
 void main_menu_fill_popup(QMenu *menu, int popup_id)

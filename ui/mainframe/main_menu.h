@@ -79,6 +79,9 @@ struct menu_category {
 };
 // The categories in bar order, then "All Commands" and "New Menu".
 std::vector<menu_category> main_menu_categories();
+// The same of any window's menu bar, given its top-level actions: one
+// category per entry that opens a popup, named by its caption without "&".
+std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops);
 
 // Fills a popup of the id as it opens: the recent files (8200), the
 // recent datasets (8100) and the named preference sets (6997 to 6999) here;

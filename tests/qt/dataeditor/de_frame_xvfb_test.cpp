@@ -4,6 +4,10 @@
 // command's variables and filters on an open window, the reset after a new
 // dataset, the one report of a failed command of its own, the date masks
 // and dropped files.
+#include <QListWidget>
+#include <QApplication>
+#include <QTimer>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -31,6 +35,8 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/qt_test_util.h"
+#include "ui/mainframe/main_customize.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/de_frame.h"
@@ -163,6 +169,7 @@ private slots:
     void panesShownAgain();
     void menuItemsFollowTheSelection();
     void droppedFiles();
+    void customizeSheet();
 };
 
 void DeFrameXvfbTest::editOpensAndTyping()
@@ -527,6 +534,36 @@ void DeFrameXvfbTest::droppedFiles()
     // The quoted name reaches the command whole: the file opens.
     QCOMPARE(run(lines[2].toStdString() + ", clear\r"), 0);
     QCOMPARE(QString(mac_value("S_FN")), d + "/a$b.dta");
+}
+
+void DeFrameXvfbTest::customizeSheet()
+{
+    CDataEditor *f = frame();
+    QVERIFY(f);
+    // The sheet lists this window's menus by caption without "&", then
+    // "All Commands" and "New Menu"; closed, the bar is loaded again. (With
+    // no main window here the bar is given the Data Editor's menus first.)
+    gui_build_data_editor_menu(f->menuBar());
+    QStringList tops;
+    for (QAction *a : f->menuBar()->actions())
+        if (a->menu()) tops << a->text().remove(QLatin1Char('&'));
+    QVERIFY(!tops.isEmpty());
+    QStringList seen;
+    int commands = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *sheet = qobject_cast<CCustomizeSheet *>(w); sheet && sheet->isVisible()) {
+                for (int i = 0; i < sheet->Categories()->count(); ++i) seen << sheet->Categories()->item(i)->text();
+                sheet->Categories()->setCurrentRow(0);
+                commands = sheet->Commands()->count();
+                sheet->reject();
+            }
+    });
+    QMenuBar *before = f->menuBar();
+    f->Command(35001);
+    QCOMPARE(seen, tops + QStringList({"All Commands", "New Menu"}));
+    QVERIFY(commands > 0);
+    QVERIFY(f->menuBar() != before);
 }
 
 QTEST_MAIN(DeFrameXvfbTest)

@@ -42,6 +42,7 @@
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/doedit/doedit_options.h"
+#include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_drops.h"
@@ -444,7 +445,8 @@ private slots:
         QCOMPARE(cats.size(), size_t(7));
         QCOMPARE(cats[0].name, gui_text_menu("FILE").remove('&'));
         QCOMPARE(cats[5].name, QStringLiteral("All Commands"));
-        QVERIFY(std::find(cats[4].commands.begin(), cats[4].commands.end(), DOEDIT_ID_EXECUTE) != cats[4].commands.end());
+        QVERIFY(std::any_of(cats[4].commands.begin(), cats[4].commands.end(),
+                            [](QAction *a) { return a->data().toInt() == DOEDIT_ID_EXECUTE; }));
     }
 
     // Enabled and checked states by the state of the frame.

@@ -21,13 +21,9 @@
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
+#include "ui/dataeditor/de_frame.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/textwin/results_device.h"
-
-// A window of the Data Editor's class, as the pause looks for it.
-class CDataEditor : public QWidget {
-    Q_OBJECT
-};
 
 class TextwinDeviceTest : public QObject {
     Q_OBJECT
@@ -95,7 +91,8 @@ private slots:
         gui_command_window_attach(&cmd);
         static char ring[64];
         kbd_ring_attach(ring, sizeof ring);
-        CDataEditor editor;
+        // A Data Editor window, as the pause looks for it.
+        CDataEditor editor(1, 0);
 
         struct reason {
             const char *name;
