@@ -45,6 +45,13 @@ private:
 // document and view; the frame's pending graph-file path (when any) becomes
 // the document's path; the document title is name. Null without an area.
 GraphChild *gui_graph_child_new(QMdiArea *area, const char *name);
+// Sets the graph window's title from the device: "NAME*" without a file,
+// "BASE (NAME)*" with one, the "*" only while the graph is dirty.
+void graph_window_retitle(gr_device *dev);
+// The paths of graph files being opened (by Open or a drop): the next
+// child made takes the first as its document's path.
+void graph_pending_file_push(const QString &path);
+QString graph_pending_file_take();
 // Opens the window of the device in the frame's area (making the child and
 // binding view and device both ways); 0, else 1.
 int graph_window_attach(QMdiArea *area, gr_device *dev);

@@ -127,6 +127,9 @@ public:
     // Runs a window command through the kernel's window-request handler;
     // false without a device or when the kernel did not handle it.
     bool OnCommand(int id);
+    // Paints the back buffer as it is now (the copy of a half-drawn or just
+    // finished picture), rendering nothing.
+    void blitNow();
     // Renders the back buffer again at the view's size now (the device's
     // must-re-render flag), then repaints.
     void RenderNow();
@@ -164,6 +167,7 @@ private:
     int stretch_ = 0;
     int render_pending_ = 1;
     int render_count_ = 0;
+    bool blitting_ = false;
     QPoint context_point_{-1, -1};
     std::vector<graph_menu_item> items_;
     QImage compose_;

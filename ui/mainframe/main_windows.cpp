@@ -26,6 +26,7 @@
 #include "ui/mainframe/results_frame.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/pane_caption.h"
+#include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/app/gui_recent_files.h"
@@ -112,7 +113,14 @@ std::string main_viewer_caption(QWidget *view)
 
 std::vector<QWidget *> main_doedit_frames() { return {}; }
 
-std::vector<QWidget *> main_graph_windows() { return {}; }
+std::vector<QWidget *> main_graph_windows()
+{
+    std::vector<QWidget *> out;
+    for (GraphView *v : GraphView::liveViews())
+        if (v->GetDevice())
+            out.push_back(v);
+    return out;
+}
 
 QWidget *main_find_top_graph()
 {

@@ -32,8 +32,8 @@ std::string main_viewer_caption(QWidget *view);
 // The do-file editor frames, topmost first; none in this build (the
 // do-file editor fills it).
 std::vector<QWidget *> main_doedit_frames();
-// The graph windows and then the path-diagram builders; none in this
-// build (the graph windows fill it).
+// The graph windows (their views, the last shown first) and then the
+// path-diagram builders (none in this build).
 std::vector<QWidget *> main_graph_windows();
 // The graph window on top, or null.
 QWidget *main_find_top_graph();

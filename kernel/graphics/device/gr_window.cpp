@@ -14,6 +14,7 @@
 
 const char gr_close_all_marker[] = "";
 gr_window_host gr_host;
+int gedi_debug_level = 0;
 
 namespace {
 
@@ -151,7 +152,8 @@ void graph_tempfile_discard()
 void gr_window_page_start(gr_device *dev)
 {
     dev->page_done = 0;
-    if (set_shared.graphics) graph_window_show(dev, true);
+    // A window's own render of its graph leaves the window alone.
+    if (set_shared.graphics && dev->replaying == 0) graph_window_show(dev, true);
     dev->scr_draw_rect[0] = 0;
     dev->scr_draw_rect[1] = 0;
     dev->scr_draw_rect[2] = dev->st.x_extent;

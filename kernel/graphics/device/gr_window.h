@@ -33,6 +33,11 @@ struct gr_window_host {
 };
 extern gr_window_host gr_host;
 
+// The graph editor bridge's debug level (0 to 4): at 3 or more the windows
+// queue their commands to the graph objects visibly and run their
+// synchronous ones with echo. Set by the bridge's debug subcommand.
+extern int gedi_debug_level;
+
 // Passed by `set graphics off`; compared by identity, as "_all".
 extern const char gr_close_all_marker[];
 

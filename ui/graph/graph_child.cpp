@@ -1,0 +1,168 @@
+// The graph child: the letterboxed place of the view in its tab, the size
+// notice to the graph object in edit mode, the window's title and the
+// close with its questions.
+#include "ui/graph/graph_child.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QPalette>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <deque>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/screen/scr_render.h"
+#include "ui/graph/graph_document.h"
+#include "ui/graph/graph_object_cmds.h"
+#include "ui/graph/graph_view.h"
+
+namespace {
+
+std::deque<QString> pending_files;
+
+}  // namespace
+
+QRect graph_letterbox(int cx, int cy, double width, double height)
+{
+    // The ratio is computed in double precision and used in single, as the
+    // window's sizes were always computed.
+    const float a = height == 0 ? 0.0f : static_cast<float>(width / height);
+    if (a == 0.0f || !std::isfinite(a)) return QRect(0, 0, cx, cy);
+    const int w = static_cast<int>(static_cast<float>(cy) * a);
+    const int h = static_cast<int>(static_cast<float>(w) / a);
+    int vw, vh;
+    if (h > cy) {
+        vw = w;
+        vh = cy;
+    } else if (w <= cx) {
+        vw = w;
+        vh = h;
+    } else {
+        vw = cx;
+        vh = static_cast<int>(static_cast<float>(cx) / a);
+    }
+    return QRect((cx - vw) / 2, (cy - vh) / 2, vw, vh);
+}
+
+void graph_pending_file_push(const QString &path) { pending_files.push_back(path); }
+
+QString graph_pending_file_take()
+{
+    if (pending_files.empty()) return QString();
+    QString p = pending_files.front();
+    pending_files.pop_front();
+    return p;
+}
+
+GraphChild::GraphChild(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    client_ = new QWidget(this);
+    client_->setAutoFillBackground(true);
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Dark));
+    client_->setPalette(pal);
+    view_ = new GraphView(client_);
+    doc_ = new GraphDoc(this);
+    doc_->setView(view_);
+    setWidget(client_);
+    client_->installEventFilter(this);
+    connect(doc_, &GraphDoc::titleChanged, this, [this](const QString &t) {
+        setWindowTitle(t);
+        view_->setWindowTitle(t);
+    });
+}
+
+GraphChild::~GraphChild() = default;
+
+void GraphChild::layoutView(int cx, int cy)
+{
+    if (!view_) return;
+    // The base layout: the view fills the client area.
+    view_->setGeometry(0, 0, cx, cy);
+    gr_device *dev = view_->GetDevice();
+    if (!dev) return;
+    GraphFrameLink *frame = graph_frame_of(this);
+    if (size_notify_ && frame && frame->graphEditing() && dev->name[0])
+        graph_send_hidden(graph_line_dimensions(dev->name, cx, cy));
+    view_->SetRenderPending(size_notify_);
+    const QRect r = graph_letterbox(cx, cy, dev->st.xsize, dev->st.ysize);
+    view_->setGeometry(r);
+    view_->update();
+}
+
+void GraphChild::resizeEvent(QResizeEvent *e) { QMdiSubWindow::resizeEvent(e); }
+
+bool GraphChild::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == client_ && e->type() == QEvent::Resize) {
+        const QSize s = static_cast<QResizeEvent *>(e)->size();
+        layoutView(s.width(), s.height());
+    }
+    return QMdiSubWindow::eventFilter(o, e);
+}
+
+void GraphChild::closeEvent(QCloseEvent *e)
+{
+    gr_device *dev = view_ ? view_->GetDevice() : nullptr;
+    // A replay of the graph is dispatching events: the close cancels it and
+    // runs when it returns.
+    if (dev && dev->replaying > 0) {
+        dev->print_cancel = 1;
+        dev->close_pending = 1;
+        e->ignore();
+        return;
+    }
+    if (!doc_->SaveModified() || !doc_->OnCloseDocument()) {
+        e->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(e);
+}
+
+void graph_window_retitle(gr_device *dev)
+{
+    GraphView *v = GraphView::ofDevice(dev);
+    if (!v) return;
+    GraphChild *child = nullptr;
+    for (QWidget *p = v->parentWidget(); p && !child; p = p->parentWidget()) child = qobject_cast<GraphChild *>(p);
+    if (!child) return;
+    const bool dirty = graph_is_dirty(dev);
+    const std::string t = dev->last_file[0] ? graph_doc_title(dev->last_file, dev->name, dirty)
+                                            : std::string(dev->name[0] ? dev->name : "Graph") + (dirty ? "*" : "");
+    child->document()->SetTitle(QString::fromStdString(t));
+}
+
+GraphChild *gui_graph_child_new(QMdiArea *area, const char *name)
+{
+    if (!area) return nullptr;
+    auto *child = new GraphChild();
+    area->addSubWindow(child);
+    child->document()->OnNewDocument();
+    const QString pending = graph_pending_file_take();
+    if (!pending.isEmpty()) child->document()->SetPathName(pending);
+    child->document()->SetTitle(QString::fromUtf8(name ? name : ""));
+    child->show();
+    return child;
+}
+
+int graph_window_attach(QMdiArea *area, gr_device *dev)
+{
+    if (!area || !dev) return 1;
+    GraphChild *child = gui_graph_child_new(area, dev->name[0] ? dev->name : "Graph");
+    if (!child) return 1;
+    child->view()->SetDevice(dev);
+    if (!dev->last_file[0] && !child->document()->pathName().isEmpty())
+        std::snprintf(dev->last_file, sizeof dev->last_file, "%s", child->document()->pathName().toUtf8().constData());
+    const QSize s = child->widget()->size();
+    child->layoutView(s.width(), s.height());
+    // The drawing that follows goes straight into a buffer of the view's size.
+    const QSize v = child->view()->size();
+    if (v.width() > 2 && v.height() > 2) gr_backbuffer(dev, v.width(), v.height());
+    graph_window_retitle(dev);
+    return 0;
+}

@@ -1,0 +1,262 @@
+// The graph document: saving through the kernel, the default file of Save,
+// the questions before a graph window closes, and opening a graph file by
+// a queued `graph use`.
+#include "ui/graph/graph_document.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/screen/scr_print.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_object_cmds.h"
+#include "ui/graph/graph_view.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_ui_helpers.h"
+
+namespace {
+
+bool default_export_dialog(gr_device *dev, bool ask) { return win_export_dialog(dev, ask); }
+
+int default_save_question(QWidget *owner, const std::string &text, const std::string &detail)
+{
+    const std::string save = gui_msgbox_text("BTN_SAVE"), dont = gui_msgbox_text("BTN_DONT_SAVE"),
+                      cancel = gui_msgbox_text("BTN_CANCEL");
+    return gui_msgbox(GUI_MB_QUESTION, owner, text.c_str(), detail.c_str(), save.c_str(), dont.c_str(),
+                      cancel.c_str(), (const char *)nullptr);
+}
+
+std::string trim(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n\f\v");
+    if (b == std::string::npos) return std::string();
+    const size_t e = s.find_last_not_of(" \t\r\n\f\v");
+    return s.substr(b, e - b + 1);
+}
+
+// The refusal of a path that cannot go into a command line safely.
+void refuse_path(const std::string &path)
+{
+    const QString text = gui_format_ui_ex("GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT", "%s", path.c_str());
+    gui_msgbox(GUI_MB_ERROR, nullptr, text.toUtf8().constData(), nullptr, (const char *)nullptr);
+}
+
+enum save_answer { ANSWER_SAVE = 0, ANSWER_DONT_SAVE = 1, ANSWER_CANCEL = 2 };
+
+}  // namespace
+
+bool (*graph_export_dialog_fn)(gr_device *dev, bool ask) = default_export_dialog;
+int (*graph_save_question_fn)(QWidget *owner, const std::string &text, const std::string &detail) =
+    default_save_question;
+
+std::string graph_use_line(const std::string &path)
+{
+    // Besides what the quoting helper refuses, any control byte (and the
+    // byte 0xFF that hides a queued line) is kept out of a command line.
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F || c == 0xFF) return std::string();
+    std::string quoted;
+    if (path.empty() || cmd_quote_path(path, quoted) != 0) return std::string();
+    return "graph use " + quoted + ", replace";
+}
+
+bool graph_name_has_extension(const std::string &name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    const std::string after = name.substr(dot + 1);
+    return !trim(after).empty() && after.find('\\') == std::string::npos;
+}
+
+void graph_resolve_default_file(gr_device *dev)
+{
+    if (!dev || dev->last_file[0] || !dev->file_dir[0]) return;
+    std::string name = trim(graph_member_string(dev->name, "filename"));
+    if (name.empty()) return;
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    if (name.empty()) return;
+    if (!graph_name_has_extension(name)) name += ".gph";
+    std::string full = name;
+    if (!path_is_absolute(name.c_str())) {
+        char out[PATH_BUF_SIZE];
+        if (path_join(out, dev->file_dir, name.c_str(), sizeof out) != 0) return;
+        full = out;
+    }
+    if (FILE *f = std::fopen(full.c_str(), "rb")) {
+        std::fclose(f);
+        std::snprintf(dev->last_file, sizeof dev->last_file, "%s", full.c_str());
+    }
+}
+
+std::string graph_doc_title(const char *path, const char *graph, bool dirty)
+{
+    const char *base = path ? path : "";
+    for (const char *p = base; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') base = p + 1;
+    std::string t = base;
+    t += " (";
+    t += graph ? graph : "";
+    t += ")";
+    if (dirty) t += "*";
+    return t;
+}
+
+GraphDoc::GraphDoc(QObject *parent) : QObject(parent) {}
+
+GraphView *GraphDoc::GetGraphView() const { return view_; }
+
+gr_device *GraphDoc::device() const { return view_ ? view_->GetDevice() : nullptr; }
+
+void GraphDoc::SetTitle(const QString &t)
+{
+    title_ = t;
+    emit titleChanged(t);
+}
+
+bool GraphDoc::commandTexts(int id, QString *caption, QString *tooltip)
+{
+    switch (id) {
+    case GRAPH_CMD_FILE_SAVE:
+        *caption = gui_text_ui_core("TB_FILE_SAVE");
+        *tooltip = gui_text_ui_core("TB_FILE_SAVE");
+        return true;
+    case GRAPH_CMD_FILE_PRINT:
+        *caption = gui_text_menu("FILE_PRINT");
+        *tooltip = gui_text_ui_core("TB_FILE_PRINT");
+        return true;
+    case GRAPH_CMD_EDIT_COPY:
+        *caption = gui_text_ui_core("TB_EDIT_COPY");
+        *tooltip = gui_text_ui_core("TB_EDIT_COPY");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GraphDoc::onCommand(int id)
+{
+    switch (id) {
+    case GRAPH_CMD_FILE_SAVE: return SaveGraph();
+    case GRAPH_CMD_FILE_SAVE_AS: return SaveGraphAs();
+    case GRAPH_CMD_FILE_PRINT: PrintGraph(); return device() != nullptr;
+    case GRAPH_CMD_EDIT_COPY: CopyGraph(); return device() != nullptr;
+    case GRAPH_CMD_PREFERENCES: ShowPreferences(); return device() != nullptr;
+    default: return false;
+    }
+}
+
+bool GraphDoc::save(bool ask)
+{
+    gr_device *dev = device();
+    if (!dev) return false;
+    const std::string kept = dev->last_file;
+    if (ask) {
+        if (!graph_export_dialog_fn(dev, true)) return false;
+    } else {
+        graph_resolve_default_file(dev);
+        if (!graph_export_dialog_fn(dev, false)) {
+            std::snprintf(dev->last_file, sizeof dev->last_file, "%s", kept.c_str());
+            return false;
+        }
+    }
+    SetPathName(QString::fromUtf8(dev->last_file));
+    SetTitle(QString::fromStdString(graph_doc_title(dev->last_file, dev->name, graph_is_dirty(dev))));
+    return true;
+}
+
+void GraphDoc::PrintGraph()
+{
+    if (gr_device *dev = device()) graph_print(dev);
+}
+
+void GraphDoc::CopyGraph()
+{
+    if (gr_device *dev = device()) graph_copy_clipboard(dev);
+}
+
+void GraphDoc::ShowPreferences()
+{
+    if (gr_device *dev = device()) graph_show_preferences(dev, view_);
+}
+
+bool GraphDoc::IsRecordingUnsaved() const
+{
+    gr_device *dev = device();
+    if (!dev || graph_recorder_steps(dev->name) < 1) return false;
+    return dev->ged_recording != 0;
+}
+
+bool GraphDoc::IsModified() const
+{
+    gr_device *dev = device();
+    return dev && graph_is_dirty(dev);
+}
+
+bool GraphDoc::OnNewDocument()
+{
+    if (view_)
+        if (GraphFrameLink *frame = view_->GetGraphEditor()) frame->setGraphChildren(frame->graphChildren() + 1);
+    return true;
+}
+
+bool GraphDoc::OnOpenDocument(const QString &path)
+{
+    const std::string p = path.toStdString();
+    const std::string line = graph_use_line(p);
+    if (line.empty()) {
+        refuse_path(p);
+        return false;
+    }
+    kbd_push_text((line + "\r").c_str());
+    return false;
+}
+
+bool GraphDoc::SaveModified()
+{
+    gr_device *dev = device();
+    QWidget *owner = view_;
+    if (IsRecordingUnsaved()) {
+        const int a = graph_save_question_fn(owner, gui_msgbox_text("GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED"),
+                                             gui_msgbox_text("MSGBOX_CONFIRM_SAVE_CHANGES"));
+        if (a == ANSWER_SAVE) {
+            GraphFrameLink *frame = view_ ? view_->GetGraphEditor() : nullptr;
+            if (!frame || !frame->saveRecording(dev)) return false;
+        } else if (a == ANSWER_DONT_SAVE) {
+            dev->ged_recording = 0;
+        } else {
+            return false;
+        }
+    }
+    if (IsModified()) {
+        const std::string detail =
+            gui_format_ui_ex("MSGBOX_CONFIRM_SAVE_CHANGES_FMT", "%s", dev->name).toStdString();
+        const int a = graph_save_question_fn(owner, gui_msgbox_text("GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED"), detail);
+        if (a == ANSWER_SAVE) {
+            if (!SaveGraph()) return false;
+            SetModifiedFlag(false);
+        } else if (a == ANSWER_DONT_SAVE) {
+            graph_clear_dirty(dev);
+            graph_window_retitle(dev);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GraphDoc::OnCloseDocument()
+{
+    gr_device *dev = device();
+    // A graph still being drawn cannot be closed.
+    if (dev && !dev->page_done) return false;
+    if (GraphFrameLink *frame = view_ ? view_->GetGraphEditor() : nullptr) {
+        if (frame->graphEditing() && frame->graphChildren() == 1) frame->frameCommand(GRAPH_CMD_START_EDITOR);
+        if (frame->graphChildren() > 0) frame->setGraphChildren(frame->graphChildren() - 1);
+    }
+    return true;
+}

@@ -1,0 +1,537 @@
+// The graph view: painting the device's back buffer with the overlays, the
+// context menu and its extra items, the object browser, the window
+// commands and the keys of the graph window.
+#include "ui/graph/graph_view.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPalette>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/screen/scr_print.h"
+#include "kernel/graphics/screen/scr_render.h"
+#include "kernel/winhost/window/wdlg_dialog.h"
+#include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_document.h"
+#include "ui/graph/graph_object_cmds.h"
+#include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
+
+void (*graph_prefs_dialog_hook)(gr_device *dev, QWidget *owner) = nullptr;
+
+namespace {
+
+std::vector<GraphView *> live_views;
+bool prefs_open = false;
+
+// The Object menu commands the first ten extra items stand for.
+const int object_menu_commands[10] = {33087, 33088, 33124, 33123, 33125, 33092, 33127, 33130, 33126, 33095};
+
+// Selection kind code to the toolbar resource of its properties.
+const int toolbar_of_kind[31] = {212, 208, 216, 209, 223, 222, 232, 210, 204, 211, 217, 246, 228, 233, 227, 229,
+                                 224, 226, 231, 230, 240, 241, 242, 243, 244, 248, 245, 247, 225, 213, 214};
+
+QColor workspace_colour() { return QApplication::palette().color(QPalette::Dark); }
+
+}  // namespace
+
+GraphFrameLink *graph_frame_of(const QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *f = dynamic_cast<GraphFrameLink *>(p))
+            return f;
+    return nullptr;
+}
+
+int graph_object_toolbar_resource(int kind_code)
+{
+    return kind_code >= 1 && kind_code <= 30 ? toolbar_of_kind[kind_code] : 212;
+}
+
+int graph_object_menu_command(int index) { return index >= 0 && index < 10 ? object_menu_commands[index] : -1; }
+
+bool graph_prefs_dialog_open() { return prefs_open; }
+
+void graph_show_preferences(gr_device *dev, QWidget *owner)
+{
+    if (!dev || prefs_open || !graph_prefs_dialog_hook)
+        return;
+    prefs_open = true;
+    graph_prefs_dialog_hook(dev, owner);
+    prefs_open = false;
+}
+
+GraphView::GraphView(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    live_views.push_back(this);
+}
+
+GraphView::~GraphView()
+{
+    live_views.erase(std::remove(live_views.begin(), live_views.end(), this), live_views.end());
+    GraphFrameLink *frame = GetGraphEditor();
+    if (frame)
+        frame->setBrowserGraph(QString());
+    // The view owns its device: it goes with the window.
+    if (gr_device *d = dev_) {
+        dev_ = nullptr;
+        d->win_view = nullptr;
+        gr_device_free(d);
+    }
+    // The last graph has gone: the frame leaves edit mode.
+    if (frame && frame->graphChildren() == 0 && frame->graphEditing())
+        frame->frameCommand(GRAPH_CMD_START_EDITOR);
+    items_.clear();
+}
+
+void GraphView::SetDevice(gr_device *dev)
+{
+    if (dev_ && dev_ != dev)
+        dev_->win_view = nullptr;
+    dev_ = dev;
+    if (dev)
+        dev->win_view = this;
+}
+
+void GraphView::DetachDevice()
+{
+    if (dev_)
+        dev_->win_view = nullptr;
+    dev_ = nullptr;
+    update();
+}
+
+GraphFrameLink *GraphView::GetGraphEditor()
+{
+    frame_ = graph_frame_of(this);
+    return frame_;
+}
+
+int GraphView::GetDeviceToolMode() const { return dev_ ? dev_->ged_mode : 0; }
+
+void GraphView::SetDeviceToolMode(int mode)
+{
+    if (dev_)
+        dev_->ged_mode = mode;
+}
+
+QString GraphView::GetGraphName() const { return dev_ ? QString::fromUtf8(dev_->name) : QString(); }
+
+std::vector<GraphView *> GraphView::liveViews()
+{
+    std::vector<GraphView *> v = live_views;
+    std::stable_sort(v.begin(), v.end(), [](GraphView *a, GraphView *b) {
+        const uint64_t sa = a->dev_ ? a->dev_->scr_shown_seq : 0, sb = b->dev_ ? b->dev_->scr_shown_seq : 0;
+        return sa > sb;
+    });
+    return v;
+}
+
+GraphView *GraphView::ofDevice(const gr_device *dev)
+{
+    for (GraphView *v : live_views)
+        if (dev && v->dev_ == dev)
+            return v;
+    return nullptr;
+}
+
+QImage GraphView::backBufferImage() const
+{
+    unsigned char *data = nullptr;
+    int w = 0, h = 0, stride = 0;
+    if (!dev_ || !gr_backbuffer_pixels(dev_, &data, &w, &h, &stride))
+        return QImage();
+    // Cairo's ARGB32 is premultiplied in native order, as Qt's is.
+    return QImage(data, w, h, stride, QImage::Format_ARGB32_Premultiplied);
+}
+
+bool GraphView::activeOrSelected() const
+{
+    if (dev_ && gr_active_device(1) == dev_)
+        return true;
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            QMdiArea *area = sub->mdiArea();
+            return area && area->currentSubWindow() == sub;
+        }
+    return isVisible();
+}
+
+void GraphView::RenderNow()
+{
+    if (!dev_)
+        return;
+    const int w = std::max(1, width()), h = std::max(1, height());
+    gr_device *dev = dev_;
+    if (!gr_backbuffer(dev, w, h))
+        return;
+    dev->rendered = 1;
+    ++render_count_;
+    gr_render_pumped(dev, 0, 0);
+    render_pending_ = 0;
+    dev->must_rerender = 0;
+    // A close asked while the graph was drawn runs now (the device may be
+    // freed, and the view detached from it).
+    gr_close_pending_run(dev);
+}
+
+void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
+{
+    (void)overlay;
+    if (!dev_ || dev_->paint_suspended)
+        return;
+    const QRect r = update_rect.isEmpty() ? rect() : update_rect;
+    // An update this thin draws nothing.
+    if (r.width() < 3 || r.height() < 3)
+        return;
+    const QColor brush = workspace_colour();
+    if (blitting_) {
+        // The picture as the drawing has left it so far.
+        const QImage now = backBufferImage();
+        p.fillRect(r, brush);
+        if (!now.isNull()) p.drawImage(r.topLeft(), now, r);
+        return;
+    }
+    if (!dev_->page_done && !dev_->replaying) {
+        p.fillRect(r, brush);
+        return;
+    }
+    QImage img = backBufferImage();
+    if (stretch_ && !img.isNull()) {
+        // While the frame is moved or sized the picture is stretched, not
+        // rendered again.
+        p.drawImage(rect(), img);
+        return;
+    }
+    const bool wrong_size = img.isNull() || img.width() != width() || img.height() != height();
+    if (img.isNull() || dev_->must_rerender || (render_pending_ && activeOrSelected()) ||
+        (wrong_size && activeOrSelected() && !dev_->replaying)) {
+        RenderNow();
+        if (!dev_)
+            return;
+        img = backBufferImage();
+    }
+    p.fillRect(r, brush);
+    if (!img.isNull())
+        p.drawImage(r.topLeft(), img, r);
+}
+
+void GraphView::blitNow()
+{
+    if (!dev_)
+        return;
+    // A finished drawing made at the view's size needs no render of its own.
+    const QImage img = backBufferImage();
+    if (dev_->page_done && !dev_->replaying && !img.isNull() && img.size() == size())
+        render_pending_ = 0;
+    blitting_ = true;
+    repaint();
+    blitting_ = false;
+}
+
+void GraphView::paintEvent(QPaintEvent *e)
+{
+    if (!dev_) {
+        QPainter p(this);
+        p.fillRect(e->rect(), workspace_colour());
+        return;
+    }
+    {
+        QPainter p(this);
+        paintGraph(p, e->rect(), 0);
+    }
+    SyncBrowser(0, 0);
+}
+
+bool GraphView::OnCommand(int id)
+{
+    if (!dev_)
+        return false;
+    gr_device *dev = dev_;
+    switch (id) {
+    case GRAPH_CMD_SAVE:
+        win_export_dialog(dev, false);
+        return true;
+    case GRAPH_CMD_SAVE_AS:
+        win_export_dialog(dev, true);
+        return true;
+    case GRAPH_CMD_COPY:
+        graph_copy_clipboard(dev);
+        return true;
+    case GRAPH_CMD_PRINT:
+        graph_print(dev);
+        return true;
+    case GRAPH_CMD_SYS_PREFERENCES:
+        graph_show_preferences(dev, this);
+        return true;
+    case GRAPH_CMD_REDRAW_BROWSER:
+        RedrawAndSyncBrowser();
+        return true;
+    case GRAPH_CMD_OBJECT_TOOLBAR:
+        LoadObjectToolbar();
+        return true;
+    case GRAPH_CMD_PICK_CORNER:
+        PickDragCorner();
+        return true;
+    default:
+        if (id >= GRAPH_CMD_MENU_FIRST && id <= GRAPH_CMD_MENU_LAST) {
+            RunMenuItem(id);
+            return true;
+        }
+        return false;
+    }
+}
+
+void GraphView::RedrawAndSyncBrowser()
+{
+    if (dev_)
+        dev_->must_rerender = 1;
+    repaint();
+    SyncBrowser(0, 0);
+}
+
+void GraphView::LoadObjectToolbar()
+{
+    GraphFrameLink *frame = GetGraphEditor();
+    if (!dev_ || !frame)
+        return;
+    // The selection's kind comes from the editor bridge; none is kept yet
+    // in this build's device, so the bar of "other" objects is loaded.
+    frame->loadObjectToolbar(graph_object_toolbar_resource(0), 0);
+}
+
+void GraphView::PickDragCorner()
+{
+    // The dragged corner is chosen from the selection's corners, which the
+    // editing gestures keep; without an editing gesture there is none to
+    // choose, and nothing changes.
+}
+
+QMenu *GraphView::buildBaseMenu()
+{
+    auto *menu = new QMenu(this);
+    auto add = [menu](const char *key, int id) {
+        QAction *a = menu->addAction(gui_text_menu(key));
+        a->setData(id);
+    };
+    GraphFrameLink *frame = GetGraphEditor();
+    if (frame && frame->graphEditing()) {
+        add("FILE_START_GRAPH_EDITOR", GRAPH_CMD_START_EDITOR);
+        return menu;
+    }
+    add("FILE_SAVEAS", GRAPH_CMD_FILE_SAVE_AS);
+    add("EDIT_COPY", GRAPH_CMD_COPY);
+    menu->addSeparator();
+    add("FILE_START_GRAPH_EDITOR", GRAPH_CMD_START_EDITOR);
+    menu->addSeparator();
+    add("EDIT_PREFERENCES", GRAPH_CMD_SYS_PREFERENCES);
+    menu->addSeparator();
+    add("FILE_PRINT", GRAPH_CMD_PRINT);
+    return menu;
+}
+
+namespace {
+
+// A command of the graph's menu: to the frame, which routes the view's
+// own commands back to it; without a frame the view runs them itself.
+void menu_command(GraphView *v, int id)
+{
+    if (GraphFrameLink *frame = v->GetGraphEditor()) {
+        frame->frameCommand(id);
+        return;
+    }
+    v->OnCommand(id == GRAPH_CMD_FILE_SAVE_AS ? GRAPH_CMD_SAVE_AS : id);
+}
+
+}  // namespace
+
+void GraphView::contextMenuEvent(QContextMenuEvent *e)
+{
+    GraphFrameLink *frame = GetGraphEditor();
+    if (!dev_ || (frame && frame->graphEditing())) {
+        // In edit mode a right click is the graph object's to answer.
+        e->accept();
+        return;
+    }
+    QPointer<GraphView> self(this);
+    QMenu *menu = buildBaseMenu();
+    QAction *chosen = menu->exec(e->globalPos());
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    if (!self)
+        return;
+    context_point_ = QPoint(-1, -1);
+    if (id)
+        menu_command(this, id);
+}
+
+void GraphView::ClearMenuItems() { items_.clear(); }
+
+void GraphView::AddMenuItem(int index, const char *key, const char *kind, const char *command)
+{
+    graph_menu_item it;
+    it.index = index;
+    it.menu_id = GRAPH_CMD_MENU_FIRST + static_cast<int>(items_.size());
+    it.text = gui_text_menu(key ? key : "");
+    it.kind = QString::fromUtf8(kind ? kind : "");
+    it.command = QString::fromUtf8(command ? command : "");
+    it.object_command = graph_object_menu_command(index);
+    items_.push_back(it);
+}
+
+void GraphView::RunMenuItem(int menu_id)
+{
+    // The items are dropped before the commands go: a command may add new
+    // items of its own.
+    std::vector<graph_menu_item> items;
+    items.swap(items_);
+    for (const graph_menu_item &it : items)
+        if (it.menu_id == menu_id && it.kind == QLatin1String("CMD"))
+            graph_send_hidden(it.command.toStdString());
+}
+
+void GraphView::ShowContextMenu()
+{
+    if (!dev_ || !HasContextPoint())
+        return;
+    QPointer<GraphView> self(this);
+    QMenu *menu = buildBaseMenu();
+    if (!items_.empty()) {
+        menu->addSeparator();
+        for (const graph_menu_item &it : items_)
+            menu->addAction(it.text)->setData(it.menu_id);
+    }
+    QAction *chosen = menu->exec(mapToGlobal(context_point_));
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    if (!self)
+        return;
+    context_point_ = QPoint(-1, -1);
+    if (id >= GRAPH_CMD_MENU_FIRST && id <= GRAPH_CMD_MENU_LAST)
+        RunMenuItem(id);
+    else if (id)
+        menu_command(this, id);
+}
+
+void GraphView::SyncBrowser(int force_rebuild, int force)
+{
+    GraphFrameLink *frame = GetGraphEditor();
+    if (!(browser_refresh_pending_ || force) || !dev_ || !frame)
+        return;
+    if (!frame->graphEditing() && !force)
+        return;
+    QMdiArea *area = frame->graphArea();
+    QMdiSubWindow *mine = nullptr;
+    for (QWidget *p = parentWidget(); p && !mine; p = p->parentWidget())
+        mine = qobject_cast<QMdiSubWindow *>(p);
+    if (!area || !mine || area->activeSubWindow() != mine)
+        return;
+    const QString name = GetGraphName();
+    if (!force_rebuild && name == frame->browserGraph())
+        return;
+    frame->browserReset(name);
+    graph_send_hidden(graph_member_line(dev_->name, "BrowserOpen"));
+    frame->setBrowserGraph(name);
+    browser_refresh_pending_ = 0;
+}
+
+void GraphView::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    GraphFrameLink *frame = GetGraphEditor();
+    if (!frame || !frame->graphEditing())
+        return;
+    browser_refresh_pending_ = 1;
+    QMdiArea *area = frame->graphArea();
+    auto *child = area ? qobject_cast<GraphChild *>(area->activeSubWindow()) : nullptr;
+    GraphView *v = child ? child->view() : nullptr;
+    if (!v || !v->dev_)
+        return;
+    if (graph_edit_graph() == v->dev_->name)
+        return;
+    graph_send_hidden(graph_member_line(v->dev_->name, "OpenEditor"));
+}
+
+void GraphView::mousePressEvent(QMouseEvent *e)
+{
+    if (!dev_)
+        return;
+    // A press brings the window to the top and gives it the focus.
+    update();
+    if (GraphFrameLink *frame = GetGraphEditor())
+        if (QMdiArea *area = frame->graphArea())
+            for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+                    area->setActiveSubWindow(sub);
+                    break;
+                }
+    setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(e);
+}
+
+bool GraphView::shortcutKey(QKeyEvent *e)
+{
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (!ctrl)
+        return false;
+    GraphFrameLink *frame = GetGraphEditor();
+    QMdiArea *area = frame ? frame->graphArea() : nullptr;
+    if ((e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) && area && !frame->graphEditing()) {
+        if (e->key() == Qt::Key_PageUp)
+            area->activatePreviousSubWindow();
+        else
+            area->activateNextSubWindow();
+        if (auto *child = qobject_cast<GraphChild *>(area->activeSubWindow()))
+            if (child->view())
+                child->view()->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (e->key() == Qt::Key_F4) {
+        GraphChild *child = nullptr;
+        if (area)
+            child = qobject_cast<GraphChild *>(area->activeSubWindow());
+        for (QWidget *p = parentWidget(); p && !child; p = p->parentWidget())
+            child = qobject_cast<GraphChild *>(p);
+        if (child)
+            child->close();
+        return true;
+    }
+    return false;
+}
+
+void GraphView::keyPressEvent(QKeyEvent *e)
+{
+    if (!dev_) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (shortcutKey(e))
+        return;
+    // Typed characters go to the Command window, with their repeat count,
+    // unless a programmed dialog is on the screen.
+    if (e->text().isEmpty() || wdlg_st.on_screen)
+        return;
+    gui_focus_command_window();
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target == this)
+        return;
+    QKeyEvent copy(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+    QApplication::sendEvent(target, &copy);
+}
