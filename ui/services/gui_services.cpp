@@ -11,6 +11,7 @@
 
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_render.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -160,4 +161,5 @@ void gui_services_install()
     app_link.idle = idle;
     gui_msgbox_install();
     graph_render_install();
+    graph_clipboard_install();
 }
