@@ -12,6 +12,8 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/graph/graph_clipboard.h"
+#include "ui/graph/graph_prefs_dialog.h"
+#include "ui/graph/oldgprefs.h"
 #include "ui/graph/graph_render.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -162,4 +164,6 @@ void gui_services_install()
     gui_msgbox_install();
     graph_render_install();
     graph_clipboard_install();
+    graph_prefs_dialog_install();
+    oldgprefs_install();
 }
