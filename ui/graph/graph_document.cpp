@@ -207,7 +207,8 @@ bool GraphDoc::OnNewDocument()
 bool GraphDoc::OnOpenDocument(const QString &path)
 {
     const std::string p = path.toStdString();
-    const std::string line = graph_use_line(p);
+    // A name that came with bytes that are no text cannot be spelled back.
+    const std::string line = path.contains(QChar::ReplacementCharacter) ? std::string() : graph_use_line(p);
     if (line.empty()) {
         refuse_path(p);
         return false;

@@ -114,7 +114,8 @@ int graph_recorder_steps(const char *graph)
 {
     cls_item *it = resolve(std::string(graph ? graph : "") + ".recorder");
     if (!it || kind_of(it) != CLS_ARRAY) return 0;
-    const int n = cls_array_count(it);
+    // The count is the highest 0-based slot in use, -1 when empty.
+    const int n = cls_array_count(it) + 1;
     return n > 0 ? n : 0;
 }
 

@@ -235,7 +235,9 @@ void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
 
 void GraphView::blitNow()
 {
-    if (!dev_)
+    // A copy asked while the view paints (its own render replays the
+    // drawing's updates) is the paint's to show.
+    if (!dev_ || in_paint_)
         return;
     // A finished drawing made at the view's size needs no render of its own.
     const QImage img = backBufferImage();
@@ -254,8 +256,10 @@ void GraphView::paintEvent(QPaintEvent *e)
         return;
     }
     {
+        in_paint_ = true;
         QPainter p(this);
         paintGraph(p, e->rect(), 0);
+        in_paint_ = false;
     }
     SyncBrowser(0, 0);
 }

@@ -168,6 +168,7 @@ private:
     int render_pending_ = 1;
     int render_count_ = 0;
     bool blitting_ = false;
+    bool in_paint_ = false;
     QPoint context_point_{-1, -1};
     std::vector<graph_menu_item> items_;
     QImage compose_;

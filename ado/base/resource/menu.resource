@@ -213,5 +213,11 @@ POPUP_IGNORE_DIACRITIC_MARKS = &Ignore Diacritic Marks
 EDIT_REDO = &Redo
 TOOLS_EXECUTE_SEL_INCLUDE = Execute selection (&include)
 TOOLS_EXECUTE_INCLUDE = Execute (&include)
+<<<<<<< HEAD
 # The Graph Preferences dialog's note on schemes.
 GRAPHICS_GRAPH_DISPLAY_SCHEME_DB = Scheme of graph display
+=======
+
+# Graph windows
+FILE_START_GRAPH_EDITOR = Start &Graph Editor
+>>>>>>> h137a

@@ -493,6 +493,13 @@ PREFS_DOEDIT_LBL_LINE_ENDINGS_NORMALIZE_TXT = Files opened with mixed line endin
 PREFS_DOEDIT_CHK_NORMALIZE = Make mixed line endings alike
 PREFS_DOEDIT_RAD_WINDOWS_EOL = Windows (CR LF)
 PREFS_DOEDIT_RAD_UNIX_EOL = Unix (LF)
+
+# Graph windows: questions before a graph closes and a refused file name
+GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED = The recording of this graph has not been saved.
+MSGBOX_CONFIRM_SAVE_CHANGES = Do you want to save it?
+GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED = The graph has changed but has not been saved.
+GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT = The graph file {0} cannot be opened: its name holds a character ($, `, a line end or another control character) that cannot be passed to a command.
+
 # The Graph Preferences dialog.
 PREFS_GRAPHPREFS_TITLE.WIN = Graph Preferences
 PREFS_GRAPH_TAB_WINDOW = General

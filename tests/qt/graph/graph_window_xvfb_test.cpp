@@ -1,0 +1,136 @@
+// A graph frame with two graph tabs on a real X server, driven by the
+// drawing commands: the shown tab's pixels hold the red line the graph
+// draws, letterboxed in the workspace colour; the picture is kept for a look.
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/winhost/window/app_link.h"
+#include "tests/qt/qt_test_util.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_render.h"
+#include "ui/graph/graph_view.h"
+
+namespace {
+
+class XFrame : public QMainWindow, public GraphFrameLink {
+public:
+    XFrame()
+    {
+        area = new QMdiArea(this);
+        area->setViewMode(QMdiArea::TabbedView);
+        setCentralWidget(area);
+        setWindowTitle(QStringLiteral("Graph"));
+        resize(700, 460);
+    }
+    QMdiArea *graphArea() const override { return area; }
+    QWidget *frameWidget() override { return this; }
+    QMdiArea *area;
+};
+
+XFrame *frame = nullptr;
+
+}  // namespace
+
+class GraphWindowXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(qt_kernel_start());
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        set_shared.graphics = 1;
+        frame = new XFrame();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        app_link.main_frame = frame;
+        graph_render_install();
+        graph_area_for_open = [](gr_device *, int) { return frame->area; };
+    }
+    void cleanupTestCase()
+    {
+        gr_current = nullptr;
+        gr_device_free_all();
+        app_link.main_frame = nullptr;
+        delete frame;
+    }
+
+    void twoTabsShowTheRedLine()
+    {
+        // Two graphs: a blue box, then a red diagonal (the tab on top).
+        QCOMPARE(cmd_exec_builtin_string("gdi init 4 3 255 255 255"), 0);
+        gr_device *first = gr_current;
+        QVERIFY(first);
+        std::snprintf(first->name, sizeof first->name, "%s", "boxes");
+        gr_set_rgb(first, 4, 0, 0, 255);
+        gr_set_double_attr(first, 23, 300);
+        gr_line_commit(first);
+        gr_rectangle(first, 4000, 4000, 28000, 20000);
+        QCOMPARE(cmd_exec_builtin_string("gdi end"), 0);
+        QCOMPARE(cmd_exec_builtin_string("gdi init 4 3 255 255 255"), 0);
+        gr_device *second = gr_current;
+        QVERIFY(second && second != first);
+        std::snprintf(second->name, sizeof second->name, "%s", "diagonal");
+        gr_set_rgb(second, 4, 255, 0, 0);
+        gr_set_double_attr(second, 23, 500);
+        gr_line_commit(second);
+        gr_line(second, 1000, 1000, 31000, 23000);
+        QCOMPARE(cmd_exec_builtin_string("gdi end"), 0);
+        graph_window_retitle(first);
+        graph_window_retitle(second);
+        QCOMPARE(frame->area->subWindowList().size(), 2);
+        GraphView *v = GraphView::ofDevice(second);
+        QVERIFY(v);
+        QTRY_VERIFY(v->isVisible());
+        QTest::qWait(200);
+        // The screen's pixels of the view: red along the diagonal.
+        const QPoint at = v->mapToGlobal(QPoint(0, 0));
+        const QImage shot = frame->screen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage();
+        qt_keep_picture(frame, QStringLiteral("graph_two_tabs.png"));
+        shot.save(QStringLiteral("/tmp/shots/graph_view_red_line.png"));
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+            }
+        QVERIFY2(red > 300, qPrintable(QString::number(red)));
+        // The middle of the diagonal is red; a corner of the page is white.
+        const QColor mid = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        QVERIFY(mid.red() > 200 && mid.green() < 60);
+        const QColor corner = shot.pixelColor(shot.width() - 5, 5);
+        QVERIFY(corner.red() > 240 && corner.green() > 240 && corner.blue() > 240);
+        // The view keeps the graph's 4:3 shape.
+        QVERIFY(std::abs(v->width() * 3 - v->height() * 4) <= 4);
+        // The first tab, shown, holds blue and no red.
+        frame->area->setActiveSubWindow(frame->area->subWindowList().at(0));
+        GraphView *v1 = GraphView::ofDevice(first);
+        QTRY_VERIFY(v1->isVisible());
+        QTest::qWait(200);
+        const QPoint at1 = v1->mapToGlobal(QPoint(0, 0));
+        const QImage shot1 = frame->screen()->grabWindow(0, at1.x(), at1.y(), v1->width(), v1->height()).toImage();
+        int blue = 0, red1 = 0;
+        for (int y = 0; y < shot1.height(); ++y)
+            for (int x = 0; x < shot1.width(); ++x) {
+                const QColor c = shot1.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red1;
+            }
+        QVERIFY(blue > 300);
+        QCOMPARE(red1, 0);
+    }
+};
+
+QTEST_MAIN(GraphWindowXvfbTest)
+#include "graph_window_xvfb_test.moc"
