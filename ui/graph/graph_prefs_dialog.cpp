@@ -207,7 +207,8 @@ QWidget *GraphPrefsDialog::printer_page()
         mg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
         QLineEdit *e = number_edit(m.edit, 3, num(*m.value));
         int32_t *value = m.value;
-        connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+            const QString t = edit->text();
             if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
         });
         mg->addWidget(e, r++, 1);
@@ -228,7 +229,8 @@ QWidget *GraphPrefsDialog::printer_page()
         ng->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
         QLineEdit *e = number_edit(m.edit, 7, QString::fromStdString(gr_prefs_inches_text(*m.value)));
         double *value = m.value;
-        connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+            const QString t = edit->text();
             if (gr_prefs_inches(t.toUtf8().constData(), value)) changed();
         });
         ng->addWidget(e, r++, 1);
@@ -273,7 +275,8 @@ QWidget *GraphPrefsDialog::clipboard_page()
         mg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
         QLineEdit *e = number_edit(m.edit, 3, num(*m.value));
         int32_t *value = m.value;
-        connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+            const QString t = edit->text();
             if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
         });
         mg->addWidget(e, r++, 1);
@@ -290,7 +293,8 @@ QWidget *GraphPrefsDialog::clipboard_page()
         rg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
         QLineEdit *e = number_edit(m.edit, 4, num(*m.value));
         int32_t *value = m.value;
-        connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+            const QString t = edit->text();
             if (gr_prefs_resolution(t.toUtf8().constData(), value)) changed();
         });
         rg->addWidget(e, r++, 1);

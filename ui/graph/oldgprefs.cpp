@@ -156,10 +156,12 @@ QWidget *OldGraphPrefsSheet::screen_page()
         sizes.enable(on);
         changed();
     });
-    connect(x, &QLineEdit::textEdited, this, [this](const QString &t) {
+    connect(x, &QLineEdit::editingFinished, this, [this, edit = x] {
+        const QString t = edit->text();
         if (gr_prefs_inches(t.toUtf8().constData(), &gr_screen_prefs.xsize)) changed();
     });
-    connect(y, &QLineEdit::textEdited, this, [this](const QString &t) {
+    connect(y, &QLineEdit::editingFinished, this, [this, edit = y] {
+        const QString t = edit->text();
         if (gr_prefs_inches(t.toUtf8().constData(), &gr_screen_prefs.ysize)) changed();
     });
     g->addWidget(new QLabel(QStringLiteral("X size:")), 3, 0);
@@ -214,10 +216,12 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
         sizes.enable(on);
         changed();
     });
-    connect(x, &QLineEdit::textEdited, this, [this, xsize](const QString &t) {
+    connect(x, &QLineEdit::editingFinished, this, [this, xsize, edit = x] {
+        const QString t = edit->text();
         if (gr_prefs_inches(t.toUtf8().constData(), xsize)) changed();
     });
-    connect(y, &QLineEdit::textEdited, this, [this, ysize](const QString &t) {
+    connect(y, &QLineEdit::editingFinished, this, [this, ysize, edit = y] {
+        const QString t = edit->text();
         if (gr_prefs_inches(t.toUtf8().constData(), ysize)) changed();
     });
     g->addWidget(new QLabel(QStringLiteral("X size:")), 3, 0);
@@ -229,7 +233,8 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
         auto *e = named(new QLineEdit(QString::number(*mags[k])), 1003 + k);
         e->setMaxLength(3);
         int32_t *value = mags[k];
-        connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+            const QString t = edit->text();
             if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
         });
         g->addWidget(new QLabel(QString::fromLatin1(mag_labels[k])), 5 + k, 0);
@@ -242,7 +247,8 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
             auto *e = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(*margins[k]))), 1006 + k);
             e->setMaxLength(7);
             double *value = margins[k];
-            connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+            connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+                const QString t = edit->text();
                 if (gr_prefs_inches(t.toUtf8().constData(), value)) changed();
             });
             g->addWidget(new QLabel(QString::fromLatin1(labels[k])), 8 + k, 0);
@@ -262,7 +268,8 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
             auto *e = named(new QLineEdit(QString::number(*res[k])), 1006 + k);
             e->setMaxLength(4);
             int32_t *value = res[k];
-            connect(e, &QLineEdit::textEdited, this, [this, value](const QString &t) {
+            connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
+                const QString t = edit->text();
                 if (gr_prefs_resolution(t.toUtf8().constData(), value)) changed();
             });
             g->addWidget(new QLabel(QString::fromLatin1(labels[k])), 8 + k, 0);
@@ -313,7 +320,8 @@ QWidget *OldGraphPrefsSheet::schemes_page()
         mags_[f] = named(new QLineEdit, 1050 + f);
         mags_[f]->setMaxLength(3);
         const int index = mag_field_index[f];
-        connect(mags_[f], &QLineEdit::textEdited, this, [this, index](const QString &t) {
+        connect(mags_[f], &QLineEdit::editingFinished, this, [this, index, edit = mags_[f]] {
+            const QString t = edit->text();
             if (gr_prefs_magnification(t.toUtf8().constData(), &gr_schemes[schemes_current].symmag[index])) changed();
         });
         g->addWidget(new QLabel(QString::fromLatin1(mag_field_label[f])), 1 + f, 3);
