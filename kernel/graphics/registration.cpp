@@ -3,6 +3,7 @@
 #include "kernel/data/data_hooks.h"
 #include "kernel/docs/docs_hooks.h"
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/draw/d2d_load.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/export/gr_jitter.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
@@ -17,6 +18,7 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/programs/programs_hooks.h"
 
 namespace {
@@ -53,6 +55,7 @@ void graphics_register()
         return static_cast<int>(CRETURN_NUMBER);
     };
     set_pieces[SET_GRAPHICS] = set_graphics;
+    settings_hook.d2d_load = gui_d2d_load;
     programs_hook.serset_file_write = serset_file_write;
     programs_hook.serset_file_read = serset_file_read;
     shutdown_pieces[SHUT_GRAPHS] = shut_graphs;

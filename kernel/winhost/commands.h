@@ -31,6 +31,9 @@ int cmd_view(int arg);
 int cmd_view_topic(int arg);
 // window
 int cmd_window(int arg);
+// oldgprefs: the old graph preferences sheet of the desktop program;
+// nothing on the terminal host. 0.
+int cmd_oldgprefs(int arg);
 // cls: clears the Results window (nothing on a host without one).
 int cmd_cls_results(int arg);
 // browse (0) and edit (1): the Data Editor.

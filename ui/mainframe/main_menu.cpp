@@ -16,6 +16,7 @@
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/user_menus.h"
 #include "ui/app/gui_recent_files.h"
+#include "ui/graph/graph_prefs_dialog.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -530,6 +531,11 @@ void main_command_run(int id, const QString &caption)
         return;
     if (id == CMD_CUSTOMIZE) {
         main_customize(main_frame());
+        return;
+    }
+    if (id == CMD_PREFS_GRAPH) {
+        // Edit > Preferences > Graph, and "window menu append ... newgprefs".
+        win_graph_prefs_dialog(main_frame());
         return;
     }
     prefs_sets_command(id, caption.toStdString());

@@ -13,6 +13,9 @@
 
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "ui/graph/graph_clipboard.h"
+#include "ui/graph/graph_prefs_dialog.h"
+#include "ui/graph/oldgprefs.h"
 #include "ui/graph/graph_render.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -162,4 +165,7 @@ void gui_services_install()
     app_link.idle = idle;
     gui_msgbox_install();
     graph_render_install();
+    graph_clipboard_install();
+    graph_prefs_dialog_install();
+    oldgprefs_install();
 }

@@ -147,6 +147,10 @@ VarDropdown::VarDropdown() : QFrame(nullptr, Qt::Popup)
     list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list_->verticalHeader()->setMinimumSectionSize(1);
     list_->verticalHeader()->setDefaultSectionSize(fm.height() + fm.leading());
+    // The list is as tall as the frame makes it, down to no rows at all.
+    lay->setSizeConstraint(QLayout::SetNoConstraint);
+    list_->setMinimumSize(0, 0);
+    setMinimumSize(0, 0);
     lay->addWidget(list_);
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
@@ -160,7 +164,48 @@ VarDropdown *var_dropdown()
     return one.data();
 }
 
-bool VarDropdown::open_under(VarListControl *control)
+bool VarDropdown::open_under(VarListControl *control) { return varlist_window_show(control); }
+
+int VarDropdown::row_pitch() const { return std::max(1, list_->verticalHeader()->defaultSectionSize()); }
+
+int VarDropdown::first_visible() const { return list_->verticalScrollBar()->value(); }
+
+int VarDropdown::visible_rows() const { return std::max(1, list_->viewport()->height() / row_pitch()); }
+
+int VarDropdown::current_row() const { return list_->currentIndex().isValid() ? list_->currentIndex().row() + 1 : 1; }
+
+void VarDropdown::set_first_visible(int t)
+{
+    list_->verticalScrollBar()->setValue(std::max(0, t));
+    list_->viewport()->update();
+}
+
+void VarDropdown::make_current(int c)
+{
+    const int n = model_->rowCount();
+    if (n <= 0)
+        return;
+    list_->setCurrentIndex(model_->index(std::max(1, std::min(c, n)) - 1, 0));
+}
+
+QRect varlist_window_place(const QRect &field, int height, int screen_height)
+{
+    QRect r(field.left(), field.bottom() + 1, field.width(), height);
+    // Below the screen's bottom it goes above the field, its bottom at the
+    // field's top.
+    if (r.top() + height > screen_height)
+        r.moveBottom(field.top() - 1);
+    return r;
+}
+
+int varlist_window_height(int listed, int pitch, int asked)
+{
+    pitch = std::max(1, pitch);
+    const int h = std::max(std::min(listed, VARLIST_POPUP_ROWS) * pitch, asked);
+    return h / pitch * pitch + 2;
+}
+
+bool varlist_window_show(VarListControl *control)
 {
     if (!control)
         return false;
@@ -170,29 +215,111 @@ bool VarDropdown::open_under(VarListControl *control)
     }
     if (interp.main_busy) {
         const std::string a = gui_msgbox_text("PDIALOG_MSGBOX_KORVA_BUSY_CANNOT_PERFORM");
-        const std::string b = gui_msgbox_text("PDIALOG_MSGBOX_WAIT_UNTIL_KORVA_NOT_BUSY");
-        gui_msgbox_plain(0, control->window(), a.c_str(), b.c_str(), nullptr);
+        gui_msgbox_plain(0, control, a.c_str(), nullptr, nullptr);
         return false;
     }
-    model_->fill(control->vtype());
-    if (model_->rowCount() == 0) {
-        QApplication::beep();
-        return false;
-    }
-    opener_ = control;
-    // At most ten rows, or the control's own number when it asks for more.
-    const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
-    const int rows = std::min(model_->rowCount(), std::max(VARLIST_POPUP_ROWS, control->rows()));
-    const int height = rows * pitch + 2 * frameWidth();
-    const QRect c(control->mapToGlobal(QPoint(0, 0)), control->size());
-    QRect r(c.left(), c.bottom() + 1, c.width(), height);
+    VarDropdown *d = var_dropdown();
+    d->model()->fill(control->vtype());
+    d->opener_ = control;
+    const int pitch = d->row_pitch();
+    const int asked = std::max(control->list_height(), control->rows() * pitch);
+    const int height = varlist_window_height(d->model()->rowCount(), pitch, asked);
+    const QRect field(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QScreen *screen = control->screen();
-    if (screen && r.bottom() > screen->availableGeometry().bottom())
-        r.moveBottom(c.top() - 1);
-    setGeometry(r);
-    show();
-    list_->setFocus();
+    const int screen_height = screen ? screen->geometry().bottom() + 1 : 1 << 30;
+    d->setUpdatesEnabled(false);
+    d->setGeometry(varlist_window_place(field, height, screen_height));
+    d->setUpdatesEnabled(true);
+    d->show();
+    d->list()->setFocus();
     return true;
+}
+
+bool varlist_window_refresh()
+{
+    VarDropdown *d = var_dropdown();
+    if (dsa_sys.mirror.K == 0 || !d->isVisible())
+        return false;
+    d->list()->viewport()->update();
+    return true;
+}
+
+bool varlist_window_scroll(VarDropdown *d)
+{
+    const int t = d->first_visible(), v = d->visible_rows(), c = d->current_row();
+    if (c - t >= 1 && c - t <= v)
+        return false;
+    d->set_first_visible(c - 1);
+    return true;
+}
+
+bool varlist_window_key(VarDropdown *d, int key, bool choose)
+{
+    const int n = d->model()->rowCount();
+    int t = d->first_visible();
+    const int v = d->visible_rows();
+    int c = d->current_row();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (choose) {
+            varlist_window_scroll(d);
+            t = d->first_visible();
+            const int row = d->list()->rowAt((c - t - 1) * d->row_pitch() + d->row_pitch() / 2);
+            if (row >= 0)
+                d->pick(row);
+        }
+        return true;
+    case Qt::Key_PageUp:
+        varlist_window_scroll(d);
+        t = d->first_visible();
+        if (c - t == 1) {
+            t = std::max(0, t + 1 - v);
+            d->set_first_visible(t);
+        }
+        d->make_current(t + 1);
+        return true;
+    case Qt::Key_PageDown:
+        varlist_window_scroll(d);
+        t = d->first_visible();
+        if (c - t == v) {
+            t = std::max(0, std::min(n - v, t + v - 1));
+            d->set_first_visible(t);
+        }
+        d->make_current(std::min(n, t + v));
+        return true;
+    case Qt::Key_End:
+        d->make_current(n);
+        d->set_first_visible(std::max(0, n - v));
+        return true;
+    case Qt::Key_Home:
+        d->make_current(1);
+        d->set_first_visible(0);
+        return true;
+    case Qt::Key_Up:
+        varlist_window_scroll(d);
+        t = d->first_visible();
+        c = d->current_row();
+        if (c < 2)
+            return true;
+        if (c - t == 1)
+            d->set_first_visible(t - 1);
+        d->make_current(c - 1);
+        return true;
+    case Qt::Key_Down:
+        varlist_window_scroll(d);
+        t = d->first_visible();
+        c = d->current_row();
+        if (c >= n)
+            return true;
+        if (c - t == v)
+            d->set_first_visible(t + 1);
+        d->make_current(c + 1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void VarDropdown::showEvent(QShowEvent *e)
@@ -250,37 +377,12 @@ bool VarDropdown::eventFilter(QObject *watched, QEvent *e)
         }
     } else if (watched == list_ && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space) {
-            if (list_->currentIndex().isValid())
-                pick(list_->currentIndex().row());
-            return true;
-        }
         if (k->key() == Qt::Key_Escape) {
             hide();
             return true;
         }
-        if (is_navigation(k->key())) {
-            // The highlight moves by a row, a page, or to either end.
-            const int count = model_->rowCount();
-            const int pitch = std::max(1, list_->verticalHeader()->defaultSectionSize());
-            const int page = std::max(1, list_->viewport()->height() / pitch);
-            const int now = std::max(0, list_->currentIndex().row());
-            int row = now;
-            switch (k->key()) {
-            case Qt::Key_Up: row = now - 1; break;
-            case Qt::Key_Down: row = now + 1; break;
-            case Qt::Key_PageUp: row = now - page; break;
-            case Qt::Key_PageDown: row = now + page; break;
-            case Qt::Key_Home: row = 0; break;
-            default: row = count - 1; break;
-            }
-            row = std::max(0, std::min(row, count - 1));
-            if (count > 0) {
-                list_->setCurrentIndex(model_->index(row, 0));
-                list_->scrollTo(model_->index(row, 0));
-            }
+        if (varlist_window_key(this, k->key(), true))
             return true;
-        }
         if (!is_navigation(k->key())) {
             // A key the list does not take goes to the control's edit.
             if (VarListControl *c = opener_.data()) {

@@ -14,6 +14,7 @@
 #pragma once
 #include <QAbstractListModel>
 #include <QFrame>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
@@ -47,6 +48,30 @@ private:
 };
 
 class VarListControl;
+class VarDropdown;
+
+// Fills and shows the drop-down below the control (above it when it would
+// reach below the screen's bottom), the control's width wide: the
+// variables whose storage type matches the control's vtype, "(e)" left out;
+// min(listed, 10) rows tall, or the control's list height when that is
+// more, cut to whole rows, plus 2 pixels. With no variables: a beep and
+// false; while the kernel runs a command: the busy box and false.
+bool varlist_window_show(VarListControl *control);
+// When there are variables and the list is shown: repaints it, true; else
+// false.
+bool varlist_window_refresh();
+// When the current row lies outside the visible rows: makes it the first
+// visible one, true; else false.
+bool varlist_window_scroll(VarDropdown *list);
+// The navigation keys (Enter and Space choose the current row when choose
+// is set; Page Up, Page Down, End, Home, Up, Down move it): true when key
+// is one of them.
+bool varlist_window_key(VarDropdown *list, int key, bool choose);
+// The list's rectangle on a screen of screen_height pixels for a field
+// (screen coordinates) and a height; its height for listed rows of pitch
+// pixels and the control's asked height.
+QRect varlist_window_place(const QRect &field, int height, int screen_height);
+int varlist_window_height(int listed, int pitch, int asked);
 
 class VarDropdown : public QFrame {
 public:
@@ -60,6 +85,14 @@ public:
     QTableView *list() const { return list_; }
     VarListModel *model() const { return model_; }
     VarListControl *opener() const { return opener_.data(); }
+    // The list record: first visible row (0-based), visible rows, current
+    // row (1-based) and the row pitch in pixels.
+    int first_visible() const;
+    int visible_rows() const;
+    int current_row() const;
+    int row_pitch() const;
+    void set_first_visible(int t);
+    void make_current(int c);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -70,6 +103,7 @@ private:
     QTableView *list_;
     VarListModel *model_;
     QPointer<VarListControl> opener_;
+    friend bool varlist_window_show(VarListControl *control);
 };
 
 // The one drop-down list (made on first use).
@@ -86,6 +120,9 @@ public:
     bool single() const { return single_; }
     int vtype() const { return vtype_; }
     int rows() const { return rows_; }
+    // The list height the control asks for, in pixels (0: none).
+    int list_height() const { return list_height_; }
+    void set_list_height(int px) { list_height_ = px; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -98,4 +135,5 @@ private:
     QToolButton *button_;
     bool single_;
     int vtype_, rows_;
+    int list_height_ = 0;
 };

@@ -263,6 +263,8 @@ TOOLS_EXECUTE_DO = &Execute (do)
 TOOLS_EXECUTE_TO_BOTTOM = Execute to &Bottom
 TOOLS_EXECUTE_QUIETLY_RUN = Execute &Quietly (run)
 TOOLS_SHOW_IN_VIEWER = Show in &Viewer
+# The Graph Preferences dialog's note on schemes.
+GRAPHICS_GRAPH_DISPLAY_SCHEME_DB = Scheme of graph display
 
 # Graph windows
 # Graph frame.

@@ -544,3 +544,24 @@ GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED = The recording of this graph has not 
 MSGBOX_CONFIRM_SAVE_CHANGES = Do you want to save it?
 GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED = The graph has changed but has not been saved.
 GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT = The graph file {0} cannot be opened: its name holds a character ($, `, a line end or another control character) that cannot be passed to a command.
+
+# The Graph Preferences dialog.
+PREFS_GRAPHPREFS_TITLE.WIN = Graph Preferences
+PREFS_GRAPH_TAB_WINDOW = General
+PREFS_GRAPH_TAB_PRINTER = Printer
+PREFS_GRAPH_TAB_CLIPBOARD = Clipboard
+PREFS_GPH_LBL_SCHEME = Scheme:
+PREFS_LBL_FONT = Font:
+PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT = Changing the scheme here affects new graphs only. To change the scheme of a graph already drawn, use {0} on the {1} menu.
+PREFS_GPH_LBL_OUTPUT_COLOR = Color mapping:
+PREFS_GPH_LBL_MAGNIFICATIONS = Magnifications (percent)
+PREFS_GPH_LBL_MAG_OVERALL = Overall:
+PREFS_GPH_LBL_MAG_HORIZONTAL = Horizontal:
+PREFS_GPH_LBL_MAG_VERTICAL = Vertical:
+PREFS_GPH_CHK_PRINT_LOGO = Print logo
+PREFS_GPH_LBL_RESOLUTION = Resolution (dots per inch)
+PREFS_GPH_LBL_XDIM = X:
+PREFS_GPH_LBL_YDIM = Y:
+PREFS_GPH_LBL_CLIP_FORMAT.WIN = Metafile format
+PREFS_GPH_LBL_CLIP_EMF.WIN = EMF
+PREFS_GPH_LBL_CLIP_WMF.WIN = WMF

@@ -4,6 +4,9 @@
 
 #include <cairo.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -198,4 +201,37 @@ int translate_graph_bitmap(gr_device *dev, const char *output, int mode, int kin
         return bitmap_fail(kind, output);
     }
     return report_file_written(output, kind == BITMAP_KIND_PNG ? "PNG" : "TIFF");
+}
+
+int bitmap_render_png(gr_device *dev, int w, int h, int scheme, std::vector<uint8_t> *png)
+{
+    png->clear();
+    if (!dev || dev->dl.mode == DL_MODE_EMPTY || dev->dl.mode == DL_MODE_LOST) return -1;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > BITMAP_MAX_BYTES / 4) return -1;
+    // The encoder writes to a descriptor: an anonymous file in memory.
+    const int fd = memfd_create("korva-png", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    bitmap_capture cap;
+    const int drawn = bitmap_capture_begin(&cap, dev, w, h, scheme);
+    int rc = drawn;
+    if (drawn == 0 && png_export(dev, fd) != 0) rc = -1;
+    bitmap_capture_end(&cap);
+    if (rc == 0) {
+        const off_t n = lseek(fd, 0, SEEK_END);
+        if (n <= 0 || lseek(fd, 0, SEEK_SET) != 0) {
+            rc = -1;
+        } else {
+            png->resize(static_cast<size_t>(n));
+            size_t got = 0;
+            while (got < png->size()) {
+                const ssize_t k = read(fd, png->data() + got, png->size() - got);
+                if (k <= 0) break;
+                got += static_cast<size_t>(k);
+            }
+            if (got != png->size()) rc = -1;
+        }
+    }
+    close(fd);
+    if (rc != 0) png->clear();
+    return rc;
 }

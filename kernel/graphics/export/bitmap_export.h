@@ -3,6 +3,7 @@
 // height()) and written as PNG (Graph2png) or TIFF (Graph2tif).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct gr_device;
 
@@ -20,3 +21,9 @@ void bitmap_picture_size(int32_t width_opt, int32_t height_opt, double xsize, do
 // The saved Graph window rectangle ("GraphWindow" placement in the
 // settings file: left, top, right and bottom), else 600 by 450 pixels.
 void bitmap_graph_window_size(int32_t *w, int32_t *h);
+
+// The device's list rendered into a picture of w by h pixels (scheme k's
+// pens, -1 for the printing preferences' own) and encoded as PNG in memory;
+// the device's own image is left as it was. 0, 1 when Break stopped the
+// replay, -1 when it could not be drawn or encoded.
+int bitmap_render_png(gr_device *dev, int w, int h, int scheme, std::vector<uint8_t> *png);

@@ -2,11 +2,16 @@
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/graphics/export/svg_export.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/output/text/utf8_text.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_replay.h"
 #include "kernel/graphics/export/gr_export_frame.h"
 #include "kernel/graphics/export/gr_export_options.h"
 #include "kernel/graphics/export/svg_device.h"
@@ -173,4 +178,37 @@ int translate_graph_svg(gr_device *dev, const char *output, int mode)
 {
     gr_export_job job{"SVG", svg_prepare, svg_begin, svg_device_entry, &svg_dev, svg_finish};
     return gr_export_from_graph(dev, output, mode, job);
+}
+
+int svg_render_text(gr_device *dev, std::string *text)
+{
+    text->clear();
+    if (!dev || dev->dl.mode == DL_MODE_EMPTY || dev->dl.mode == DL_MODE_LOST) return 1;
+    const int fd = memfd_create("korva-svg", MFD_CLOEXEC);
+    if (fd < 0) return 1;
+    svg_settings_copy();
+    svg_begin(dev, fd);
+    int rc = gr_replay_list_into(dev, svg_device_entry, &svg_dev);
+    const bool flushed = svg_finish();
+    rc = rc == GR_REPLAY_LOST || !flushed || svg_dev.write_failed ? 1 : 0;
+    if (rc == 0) {
+        const off_t n = lseek(fd, 0, SEEK_END);
+        if (n <= 0 || lseek(fd, 0, SEEK_SET) != 0) {
+            rc = 1;
+        } else {
+            text->resize(static_cast<size_t>(n));
+            size_t got = 0;
+            while (got < text->size()) {
+                const ssize_t k = read(fd, text->data() + got, text->size() - got);
+                if (k <= 0) break;
+                got += static_cast<size_t>(k);
+            }
+            if (got != text->size()) rc = 1;
+        }
+    }
+    close(fd);
+    svg_dev.device = nullptr;
+    svg_dev.output = -1;
+    if (rc != 0) text->clear();
+    return rc;
 }

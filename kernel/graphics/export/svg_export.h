@@ -15,3 +15,7 @@ int svg_export_options();
 // A size option (width, height): 0 absent, 1 pixels, 2 inches with *value;
 // -1 after "'...' is an invalid <name>".
 int svg_size_option(const char *name, double *value);
+
+// The kept graph dev as an SVG document in memory, with the SVG
+// preferences and no options; 0, else non-zero (text then empty).
+int svg_render_text(gr_device *dev, std::string *text);

@@ -1,5 +1,5 @@
-// Printing through CUPS into a PDF page; the metafile targets, which this
-// build cannot write.
+// Printing through CUPS into a PDF page; the clipboard copy; the metafile
+// targets, which this build cannot write.
 #include "kernel/graphics/screen/scr_print.h"
 
 #include <cairo-pdf.h>
@@ -12,8 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_replay.h"
+#include "kernel/graphics/export/bitmap_export.h"
+#include "kernel/graphics/export/svg_export.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_render.h"
 #include "kernel/graphics/translators/gr_prefs.h"
@@ -183,7 +188,36 @@ void graph_print(gr_device *dev)
     gr_close_pending_run(dev);
 }
 
-void graph_copy_clipboard(gr_device *) {}
+void (*gr_clipboard_put)(gr_device *dev, const uint8_t *png, size_t png_size, const char *svg,
+                         size_t svg_size) = nullptr;
+
+void gr_clipboard_size(double xsize, double ysize, int *width, int *height)
+{
+    const gr_wmf_settings &c = gr_wmf_prefs;
+    double xs = c.usegphsize ? xsize : c.xsize, ys = c.usegphsize ? ysize : c.ysize;
+    if (!(xs > 0) || !(ys > 0)) {
+        xs = 6;
+        ys = 4;
+    }
+    const double mx = c.mag / 100.0 * c.xmag / 100.0, my = c.mag / 100.0 * c.ymag / 100.0;
+    const double w = std::floor(xs * mx * c.resx + 0.5), h = std::floor(ys * my * c.resy + 0.5);
+    *width = static_cast<int>(std::min(w, 1e9));
+    *height = static_cast<int>(std::min(h, 1e9));
+}
+
+void graph_copy_clipboard(gr_device *dev)
+{
+    if (!dev || !gr_clipboard_put || dev->dl.mode == DL_MODE_EMPTY || dev->dl.mode == DL_MODE_LOST) return;
+    int w = 0, h = 0;
+    gr_clipboard_size(dev->st.xsize, dev->st.ysize, &w, &h);
+    std::vector<uint8_t> png;
+    if (bitmap_render_png(dev, w, h, gr_wmf_prefs.scheme, &png) != 0) return;
+    // The SVG is the second format: a graph whose SVG cannot be made still
+    // goes to the clipboard as its picture.
+    std::string svg;
+    svg_render_text(dev, &svg);
+    gr_clipboard_put(dev, png.data(), png.size(), svg.data(), svg.size());
+}
 
 bool wmf_begin(gr_device *, char *temp_name, int size)
 {

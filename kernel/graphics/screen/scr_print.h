@@ -4,8 +4,9 @@
 // destination as the job "Korva graph", or written to the device's output
 // file when one is set. The printer preferences' magnifications scale the
 // graph; a job for the printer places it inside the preferences' margins,
-// while a job written to a file is the graph's page alone. This build has no clipboard and
-// no library that writes Windows or Enhanced Metafiles: those targets fail.
+// while a job written to a file is the graph's page alone. There is no library that writes
+// Windows or Enhanced Metafiles: those targets fail.
+#include <cstddef>
 #include <cstdint>
 
 struct gr_device;
@@ -29,8 +30,20 @@ bool gr_print_end(gr_device *dev, bool abort);
 // in points of the PDF page that holds it with the same margins on the
 // right and at the bottom.
 void scr_print_page_rect(const gr_device *dev, int32_t rect[4], double *page_w_pt, double *page_h_pt);
-// Nothing: there is no clipboard on the terminal host.
+// Copies the graph to the clipboard: the picture rendered at the clipboard
+// preferences' size (the graph's own unless usegphsize is off, magnified by
+// mag and xmag or ymag) and resolution (resx, resy dots an inch) with the
+// clipboard scheme, as PNG, and the graph as SVG, handed together to the
+// host's clipboard (gr_clipboard_put). Nothing without a host clipboard,
+// for an empty or lost list, or when the picture cannot be made.
 void graph_copy_clipboard(gr_device *dev);
+// The host's clipboard: takes the PNG bytes and the SVG text and puts both
+// formats on the clipboard at once. Null on the terminal host.
+extern void (*gr_clipboard_put)(gr_device *dev, const uint8_t *png, size_t png_size, const char *svg,
+                                size_t svg_size);
+// The clipboard picture's size in pixels for a graph of xsize by ysize
+// inches under the clipboard preferences.
+void gr_clipboard_size(double xsize, double ysize, int *width, int *height);
 bool wmf_begin(gr_device *dev, char *temp_name, int size);
 int wmf_end(gr_device *dev, const char *temp_name);
 int graph_metafile_save(gr_device *dev);

@@ -311,7 +311,7 @@ const cmd_entry table[] = {
     {"novarabbrev", 11, GATE_NONE, EXTRA_NONE, varabbrev, 1, nullptr},
     // Group O
     {"odbc", 4, GATE_NONE, EXTRA_NONE, cmd_odbc, 0, nullptr},
-    {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, nullptr, 0, nullptr},
+    {"oldgprefs", 9, GATE_NONE, EXTRA_RESULT_ZERO, cmd_oldgprefs, 0, nullptr},
     {"oneway", 2, GATE_NONE, EXTRA_NONE, cmd_tabulate, 1, nullptr},
     {"outfile", 2, GATE_NONE, EXTRA_NONE, cmd_outfile, 0, nullptr},
     {"outsheet", 4, GATE_NONE, EXTRA_NONE, cmd_outsheet, 0, nullptr},

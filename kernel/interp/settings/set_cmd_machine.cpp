@@ -68,11 +68,9 @@ void processors_report(int current)
     text_kmcl(s);
 }
 
-// The renderer test: Direct2D needs Windows 6 or later and its drawing
-// library; this host has neither.
-bool direct2d_available() { return false; }
-
 }  // namespace
+
+bool direct2d_available() { return settings_d2d_load() >= 0; }
 
 int set_matrix_objects_exist()
 {

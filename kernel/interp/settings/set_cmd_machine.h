@@ -7,6 +7,10 @@ int set_maxvar();
 int set_memory();
 int set_processors();
 int set_graph_renderer();
+// Whether the direct2d graph renderer can be used: the drawing library's
+// loader bound all its entry points (its outcome is kept after the first
+// load).
+bool direct2d_available();
 
 // Kinds of the named objects that hold matrices and their stripes; while
 // one exists maxvar cannot change. 1 when one exists.

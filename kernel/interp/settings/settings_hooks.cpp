@@ -36,3 +36,8 @@ bool settings_dialogs_loaded()
 {
     return settings_hook.dialogs_loaded && settings_hook.dialogs_loaded();
 }
+
+int32_t settings_d2d_load()
+{
+    return settings_hook.d2d_load ? settings_hook.d2d_load() : -1;
+}

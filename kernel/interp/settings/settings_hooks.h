@@ -2,6 +2,7 @@
 // its limits change. Each hook is set by its area's registration routine; a
 // null hook is what the program does without that area.
 #pragma once
+#include <cstdint>
 
 struct settings_hooks {
     // discard: drops what was loaded from files or built for programs
@@ -26,6 +27,11 @@ struct settings_hooks {
     // set maxdb may not run while the loaded-dialog table holds a dialog.
     // Set by the dialogs; null: no dialog is ever loaded.
     bool (*dialogs_loaded)();
+    // Binds the drawing library's entry points (0 when all are bound, a
+    // negative code otherwise); the outcome decides whether the direct2d
+    // graph renderer can be chosen. Set by the graphics; null: there is no
+    // drawing library (-1).
+    int32_t (*d2d_load)();
 };
 
 extern settings_hooks settings_hook;
@@ -39,3 +45,4 @@ bool settings_kavu_running();
 bool settings_kavu_holds_objects();
 int settings_kavu_library_index();
 bool settings_dialogs_loaded();
+int32_t settings_d2d_load();

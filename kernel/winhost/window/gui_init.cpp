@@ -10,6 +10,8 @@
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/interp/core/win_prefs.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/interp/settings/set_cmd_machine.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "platform/paths.h"
 
@@ -24,6 +26,19 @@ template <class T> void flag(const char *name, T &target)
 }
 
 }  // namespace
+
+void gui_init_graph_renderer()
+{
+    // Direct2D is available when the drawing library's entry points are
+    // all bound; a renderer kept with the preferences takes the default's
+    // place, except a kept direct2d while it is not available.
+    set_shared.direct2d_usable = direct2d_available() ? 1 : 0;
+    int32_t renderer = set_shared.direct2d_usable ? 2 : 1;
+    flag("graph_renderer", renderer);
+    if (renderer < 0 || renderer > 2) renderer = set_shared.direct2d_usable ? 2 : 1;
+    if (renderer == 2 && !set_shared.direct2d_usable) renderer = 1;
+    set_shared.graph_renderer = renderer;
+}
 
 int gui_init()
 {
@@ -47,6 +62,7 @@ int gui_init()
     flag("dockable", gui_prefs.dockable);
     flag("pinnable", gui_prefs.pinnable);
     flag("dock_undockable", gui_prefs.dock_undockable);
+    gui_init_graph_renderer();
     prefs_export_defaults();
     prefs_load_translators();
     return 0;

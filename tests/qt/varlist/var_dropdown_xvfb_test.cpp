@@ -10,7 +10,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <string>
+
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_vars.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/varlist/var_dropdown.h"
@@ -81,14 +84,13 @@ private slots:
         qt_keep_picture(d, "var_dropdown.png");
         const QImage shot = d->grab().toImage();
         QVERIFY(!shot.isNull());
-        // Page Down moves down the list.
-        // Page Down moves a page down the list; twice over 26 rows shows
-        // the last page.
+        // Page Down first makes the last visible row current, then pages
+        // on by the visible rows less one, keeping the current row last.
         QTest::keyClick(d->list(), Qt::Key_PageDown);
-        QCOMPARE(d->list()->currentIndex().row(), 13);
+        QCOMPARE(d->list()->currentIndex().row(), 9);
         QTest::keyClick(d->list(), Qt::Key_PageDown);
-        QCOMPARE(d->list()->currentIndex().row(), 23);
-        QCOMPARE(d->list()->rowAt(d->list()->viewport()->height() - 2), 23);
+        QCOMPARE(d->list()->currentIndex().row(), 18);
+        QCOMPARE(d->list()->rowAt(d->list()->viewport()->height() - 2), 18);
         // Paging the scroll bar twice from the top stops at the last page:
         // rows 16 to 25 of 26.
         QScrollBar *bar = d->list()->verticalScrollBar();
@@ -143,6 +145,176 @@ private slots:
         QVERIFY(!strings.button()->isEnabled());
         QTest::qWait(50);
         qt_keep_picture(&w, "var_controls.png");
+    }
+
+    void heightAndPlaceRules()
+    {
+        // min(listed, 10) rows or the asked height, cut to whole rows, + 2.
+        struct row {
+            int listed, pitch, asked, height;
+        } rows[] = {
+            {0, 17, 0, 2},      {3, 17, 0, 53},     {10, 17, 0, 172},  {25, 17, 0, 172},
+            {25, 17, 100, 172}, {3, 17, 100, 87},   {0, 17, 40, 36},   {2, 15, 0, 32},
+        };
+        for (const row &r : rows)
+            QCOMPARE(varlist_window_height(r.listed, r.pitch, r.asked), r.height);
+        // Below the field when it fits on the screen, else above it.
+        const QRect field(100, 500, 200, 24);
+        QCOMPARE(varlist_window_place(field, 172, 1000), QRect(100, 524, 200, 172));
+        QCOMPARE(varlist_window_place(field, 172, 696), QRect(100, 524, 200, 172));
+        const QRect above = varlist_window_place(field, 172, 695);
+        QCOMPARE(above.bottom(), field.top() - 1);
+        QCOMPARE(above.height(), 172);
+    }
+
+    void fillSizeAndPlace()
+    {
+        QCOMPARE(run("drop _all"), 0);
+        QCOMPARE(run("set obs 3"), 0);
+        for (int k = 1; k <= 25; ++k)
+            QCOMPARE(run(("generate x" + std::to_string(k) + " = " + std::to_string(k)).c_str()), 0);
+        QWidget w;
+        w.resize(300, 200);
+        VarListControl numeric(&w, true);
+        numeric.setGeometry(10, 10, 200, 24);
+        VarListControl strings(&w, true, 2);
+        strings.setGeometry(10, 50, 200, 24);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        VarDropdown *d = var_dropdown();
+        const int pitch = d->row_pitch();
+        // 25 numeric variables: a list ten rows tall.
+        QVERIFY(varlist_window_show(&numeric));
+        QCOMPARE(d->model()->rowCount(), 25);
+        QCOMPARE(d->height(), 10 * pitch + 2);
+        QCOMPARE(d->visible_rows(), 10);
+        QCOMPARE(d->geometry().top(), numeric.mapToGlobal(QPoint(0, numeric.height())).y());
+        QVERIFY(varlist_window_refresh());
+        d->hide();
+        QVERIFY(!varlist_window_refresh());
+        // A string-only field over numeric data: an empty list 2 pixels tall.
+        QVERIFY(varlist_window_show(&strings));
+        QCOMPARE(d->model()->rowCount(), 0);
+        QCOMPARE(d->height(), 2);
+        d->hide();
+        // Unless the field asks for more.
+        strings.set_list_height(3 * pitch + pitch / 2);
+        QVERIFY(varlist_window_show(&strings));
+        QCOMPARE(d->height(), 3 * pitch + 2);
+        d->hide();
+        // A field near the bottom of the screen opens its list above.
+        const QRect screen = numeric.screen()->geometry();
+        QWidget low;
+        low.setWindowFlag(Qt::FramelessWindowHint);
+        low.setGeometry(screen.left() + 20, screen.bottom() - 60, 300, 40);
+        VarListControl bottom(&low, true);
+        bottom.setGeometry(0, 10, 200, 24);
+        low.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&low));
+        QVERIFY(varlist_window_show(&bottom));
+        QCOMPARE(d->geometry().bottom(), bottom.mapToGlobal(QPoint(0, 0)).y() - 1);
+        QCOMPARE(d->height(), 10 * pitch + 2);
+        QTest::qWait(50);
+        qt_keep_picture(d, "var_dropdown_above.png");
+        d->hide();
+    }
+
+    void keysFollowTheListRecord()
+    {
+        QCOMPARE(run("drop _all"), 0);
+        QCOMPARE(run("set obs 2"), 0);
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(run(("generate a" + std::to_string(k) + " = 1").c_str()), 0);
+        QWidget w;
+        VarListControl c(&w, true);
+        c.setGeometry(10, 10, 200, 24);
+        c.set_list_height(10 * 40);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        VarDropdown *d = var_dropdown();
+        QVERIFY(varlist_window_show(&c));
+        QVERIFY(d->visible_rows() >= 10);
+        // End in 3 rows with 10 visible: row 3 current, row 1 at the top.
+        QVERIFY(varlist_window_key(d, Qt::Key_End, false));
+        QCOMPARE(d->current_row(), 3);
+        QCOMPARE(d->first_visible(), 0);
+        QVERIFY(varlist_window_key(d, Qt::Key_Down, false));   // nothing below the last
+        QCOMPARE(d->current_row(), 3);
+        QVERIFY(varlist_window_key(d, Qt::Key_Up, false));
+        QCOMPARE(d->current_row(), 2);
+        QVERIFY(varlist_window_key(d, Qt::Key_Home, false));
+        QCOMPARE(d->current_row(), 1);
+        QVERIFY(varlist_window_key(d, Qt::Key_Up, false));     // nothing above the first
+        QCOMPARE(d->current_row(), 1);
+        QVERIFY(!varlist_window_key(d, Qt::Key_A, false));
+        // Enter without the choose flag chooses nothing; with it, the row.
+        QVERIFY(varlist_window_key(d, Qt::Key_Down, false));
+        QVERIFY(varlist_window_key(d, Qt::Key_Return, false));
+        QVERIFY(c.edit()->text().isEmpty());
+        QVERIFY(varlist_window_key(d, Qt::Key_Return, true));
+        QCOMPARE(c.edit()->text(), QStringLiteral("a2"));
+        QTRY_VERIFY(!d->isVisible());
+        c.set_list_height(0);
+
+        // Over 25 rows with 10 visible: Down past the last visible row
+        // scrolls one row; Page Up from the first visible row pages back.
+        for (int k = 4; k <= 25; ++k)
+            QCOMPARE(run(("generate a" + std::to_string(k) + " = 1").c_str()), 0);
+        QVERIFY(varlist_window_show(&c));
+        QCOMPARE(d->visible_rows(), 10);
+        for (int k = 0; k < 10; ++k) QVERIFY(varlist_window_key(d, Qt::Key_Down, false));
+        QCOMPARE(d->current_row(), 11);
+        QCOMPARE(d->first_visible(), 1);
+        QVERIFY(varlist_window_key(d, Qt::Key_PageUp, false));   // to the first visible row
+        QCOMPARE(d->current_row(), 2);
+        QCOMPARE(d->first_visible(), 1);
+        QVERIFY(varlist_window_key(d, Qt::Key_PageUp, false));   // back a page
+        QCOMPARE(d->first_visible(), 0);
+        QCOMPARE(d->current_row(), 1);
+        // A current row scrolled out of view is brought to the top.
+        d->set_first_visible(12);
+        QVERIFY(varlist_window_scroll(d));
+        QCOMPARE(d->first_visible(), 0);
+        QVERIFY(!varlist_window_scroll(d));
+        d->hide();
+    }
+
+    void estimationSampleNeverListed()
+    {
+        QCOMPARE(run("drop _all"), 0);
+        // The estimation sample is kept as the hidden variable "(e)",
+        // here between the others.
+        dsa_store *st = dsa_create(1, 0);
+        QVERIFY(st && dsa_start(st) == 0 && dsa_add_obs(st, 2, 1) == 0);
+        QVERIFY(dsa_add_var(st, ST_DOUBLE, "y", "%9.0g") == 0);
+        QVERIFY(dsa_add_var(st, ST_BYTE, "(e)", "%9.0g") == 0);
+        QVERIFY(dsa_add_var(st, ST_DOUBLE, "x", "%9.0g") == 0);
+        QVERIFY(dsa_add_var(st, static_cast<storage_type>(3), "s", "%9s") == 0);
+        dsa_mirror_load(st);
+        QCOMPARE(dsa_sys.mirror.K, 4u);
+        QWidget w;
+        VarListControl all(&w, true), numeric(&w, true, 1), strings(&w, true, 2);
+        all.setGeometry(10, 10, 200, 24);
+        numeric.setGeometry(10, 40, 200, 24);
+        strings.setGeometry(10, 70, 200, 24);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        VarDropdown *d = var_dropdown();
+        struct row {
+            VarListControl *c;
+            QStringList names;
+        } rows[] = {
+            {&all, {"y", "x", "s"}},
+            {&numeric, {"y", "x"}},
+            {&strings, {"s"}},
+        };
+        for (const row &r : rows) {
+            QVERIFY(varlist_window_show(r.c));
+            QStringList got;
+            for (int k = 0; k < d->model()->rowCount(); ++k) got << row_text(d, k);
+            QCOMPARE(got, r.names);
+            d->hide();
+        }
     }
 };
 

@@ -15,6 +15,7 @@ set processors 1
 set processors x
 * graph renderer
 set graph_renderer direct2d
+display c(graph_renderer)
 set graph_renderer gdi
 display c(graph_renderer)
 set graph_renderer default
