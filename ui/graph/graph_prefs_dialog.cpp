@@ -179,63 +179,62 @@ QComboBox *mapping_list(int32_t *mapping)
 
 }  // namespace
 
+void GraphPrefsDialog::add_output_colour(QGridLayout *g, int32_t *mapping)
+{
+    g->addWidget(named(new QLabel(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_OUTPUT_COLOR")), 1155), 0, 0);
+    QComboBox *map = mapping_list(mapping);
+    connect(map, &QComboBox::activated, this, [this, mapping](int row) {
+        *mapping = row;
+        changed();
+    });
+    g->addWidget(map, 0, 1);
+}
+
+template <class T>
+QGroupBox *GraphPrefsDialog::number_box(const char *title_key, int box_id, int chars,
+                                        std::initializer_list<number_row<T>> rows, QString (*show)(T),
+                                        bool (*read)(const char *, T *))
+{
+    auto *box = named(new QGroupBox(graph_prefs_text("ui_ex", title_key)), box_id);
+    auto *grid = new QGridLayout(box);
+    int r = 0;
+    for (const number_row<T> &m : rows) {
+        grid->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
+        QLineEdit *e = number_edit(m.edit, chars, show(*m.value));
+        T *value = m.value;
+        // Read when the field is left: a number is whole only then.
+        connect(e, &QLineEdit::editingFinished, this, [this, value, read, edit = e] {
+            const QString t = edit->text();
+            if (read(t.toUtf8().constData(), value)) changed();
+        });
+        grid->addWidget(e, r++, 1);
+    }
+    return box;
+}
+
+namespace {
+
+QString inches(double v) { return QString::fromStdString(gr_prefs_inches_text(v)); }
+
+}  // namespace
+
 QWidget *GraphPrefsDialog::printer_page()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Gprnpref"));
     auto *g = new QGridLayout(page);
-    g->addWidget(named(new QLabel(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_OUTPUT_COLOR")), 1155), 0, 0);
-    QComboBox *map = mapping_list(&perm_settings.printcolor);
-    connect(map, &QComboBox::activated, this, [this](int row) {
-        perm_settings.printcolor = row;
-        changed();
-    });
-    g->addWidget(map, 0, 1);
-    auto *mags = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_MAGNIFICATIONS")), 1158);
-    auto *mg = new QGridLayout(mags);
-    struct mag_row {
-        int edit, label;
-        const char *key;
-        int32_t *value;
-    } rows[] = {
-        {1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_print_prefs.mag},
-        {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_print_prefs.xmag},
-        {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_print_prefs.ymag},
-    };
-    int r = 0;
-    for (const mag_row &m : rows) {
-        mg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
-        QLineEdit *e = number_edit(m.edit, 3, num(*m.value));
-        int32_t *value = m.value;
-        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
-            const QString t = edit->text();
-            if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
-        });
-        mg->addWidget(e, r++, 1);
-    }
-    g->addWidget(mags, 1, 0, 1, 2);
-    auto *margins = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_LBL_MARGINS")), 1162);
-    auto *ng = new QGridLayout(margins);
-    struct margin_row {
-        int edit, label;
-        const char *key;
-        double *value;
-    } mrows[] = {
-        {1006, 1163, "PREFS_LBL_MARGINS_LEFT", &gr_print_prefs.lmargin},
-        {1007, 1164, "PREFS_LBL_MARGINS_TOP", &gr_print_prefs.tmargin},
-    };
-    r = 0;
-    for (const margin_row &m : mrows) {
-        ng->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
-        QLineEdit *e = number_edit(m.edit, 7, QString::fromStdString(gr_prefs_inches_text(*m.value)));
-        double *value = m.value;
-        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
-            const QString t = edit->text();
-            if (gr_prefs_inches(t.toUtf8().constData(), value)) changed();
-        });
-        ng->addWidget(e, r++, 1);
-    }
-    g->addWidget(margins, 2, 0, 1, 2);
+    add_output_colour(g, &perm_settings.printcolor);
+    g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_MAGNIFICATIONS", 1158, 3,
+                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_print_prefs.mag},
+                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_print_prefs.xmag},
+                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_print_prefs.ymag}},
+                                     num, gr_prefs_magnification),
+                 1, 0, 1, 2);
+    g->addWidget(number_box<double>("PREFS_LBL_MARGINS", 1162, 7,
+                                    {{1006, 1163, "PREFS_LBL_MARGINS_LEFT", &gr_print_prefs.lmargin},
+                                     {1007, 1164, "PREFS_LBL_MARGINS_TOP", &gr_print_prefs.tmargin}},
+                                    inches, gr_prefs_inches),
+                 2, 0, 1, 2);
     auto *logo = named(new QCheckBox(graph_prefs_text("ui_ex", "PREFS_GPH_CHK_PRINT_LOGO")), 1102);
     logo->setChecked(gr_print_prefs.prlogo != 0);
     connect(logo, &QCheckBox::toggled, this, [this](bool on) {
@@ -252,54 +251,18 @@ QWidget *GraphPrefsDialog::clipboard_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Gwmfpref"));
     auto *g = new QGridLayout(page);
-    g->addWidget(named(new QLabel(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_OUTPUT_COLOR")), 1155), 0, 0);
-    QComboBox *map = mapping_list(&perm_settings.copycolor);
-    connect(map, &QComboBox::activated, this, [this](int row) {
-        perm_settings.copycolor = row;
-        changed();
-    });
-    g->addWidget(map, 0, 1);
-    auto *mags = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_MAGNIFICATIONS")), 1158);
-    auto *mg = new QGridLayout(mags);
-    struct num_row {
-        int edit, label;
-        const char *key;
-        int32_t *value;
-    } rows[] = {
-        {1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_wmf_prefs.mag},
-        {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_wmf_prefs.xmag},
-        {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_wmf_prefs.ymag},
-    };
-    int r = 0;
-    for (const num_row &m : rows) {
-        mg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
-        QLineEdit *e = number_edit(m.edit, 3, num(*m.value));
-        int32_t *value = m.value;
-        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
-            const QString t = edit->text();
-            if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
-        });
-        mg->addWidget(e, r++, 1);
-    }
-    g->addWidget(mags, 1, 0, 1, 2);
-    auto *res = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_RESOLUTION")), 1162);
-    auto *rg = new QGridLayout(res);
-    num_row rrows[] = {
-        {1006, 1163, "PREFS_GPH_LBL_XDIM", &gr_wmf_prefs.resx},
-        {1007, 1164, "PREFS_GPH_LBL_YDIM", &gr_wmf_prefs.resy},
-    };
-    r = 0;
-    for (const num_row &m : rrows) {
-        rg->addWidget(named(new QLabel(graph_prefs_text("ui_ex", m.key)), m.label), r, 0);
-        QLineEdit *e = number_edit(m.edit, 4, num(*m.value));
-        int32_t *value = m.value;
-        connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
-            const QString t = edit->text();
-            if (gr_prefs_resolution(t.toUtf8().constData(), value)) changed();
-        });
-        rg->addWidget(e, r++, 1);
-    }
-    g->addWidget(res, 2, 0, 1, 2);
+    add_output_colour(g, &perm_settings.copycolor);
+    g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_MAGNIFICATIONS", 1158, 3,
+                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_wmf_prefs.mag},
+                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_wmf_prefs.xmag},
+                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_wmf_prefs.ymag}},
+                                     num, gr_prefs_magnification),
+                 1, 0, 1, 2);
+    g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_RESOLUTION", 1162, 4,
+                                     {{1006, 1163, "PREFS_GPH_LBL_XDIM", &gr_wmf_prefs.resx},
+                                      {1007, 1164, "PREFS_GPH_LBL_YDIM", &gr_wmf_prefs.resy}},
+                                     num, gr_prefs_resolution),
+                 2, 0, 1, 2);
     auto *fmt = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_CLIP_FORMAT.WIN")), 1165);
     auto *fl = new QVBoxLayout(fmt);
     auto *emfplus = named(new QRadioButton(QStringLiteral("EMF+")), 1101);

@@ -8,6 +8,7 @@
 #pragma once
 #include <QDialog>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
@@ -36,6 +39,18 @@ private:
     QWidget *general_page();
     QWidget *printer_page();
     QWidget *clipboard_page();
+    // The page's output-colour list, on mapping.
+    void add_output_colour(QGridLayout *g, int32_t *mapping);
+    // A group of number fields: each row's field shows its value through
+    // show and takes a typed text through read (false: ignored).
+    template <class T> struct number_row {
+        int edit, label;
+        const char *key;
+        T *value;
+    };
+    template <class T>
+    QGroupBox *number_box(const char *title_key, int box_id, int chars, std::initializer_list<number_row<T>> rows,
+                          QString (*show)(T), bool (*read)(const char *, T *));
     void changed();
     void apply();
 
