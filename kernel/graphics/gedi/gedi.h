@@ -113,8 +113,10 @@ void gedi_mode_change(gr_device *dev, int show);
 // ".NAME.BrowserSelect OBJECT" (an object "." is sent as empty).
 void gedi_browser_select(gr_device *dev, const char *object, int show);
 // Queues the line followed by a carriage return, after the byte 0xFF when
-// hidden (the line stays out of the Review history).
-void gedi_queue(const char *line, int hidden);
+// hidden (the line stays out of the Review history). A line holding a
+// carriage return or a line feed would run its rest as another command:
+// it is not queued (1); else 0.
+int gedi_queue(const char *line, int hidden);
 
 // Object-class word to kind code for extents (unknown -1, "none" and ""
 // 0) and for the contextual toolbar (unknown -1, "none" and "" 0).

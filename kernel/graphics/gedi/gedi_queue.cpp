@@ -10,14 +10,16 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/l10n_texts.h"
 
-void gedi_queue(const char *line, int hidden)
+int gedi_queue(const char *line, int hidden)
 {
-    if (!gedi_host.push_text) return;
+    if (!line || std::strpbrk(line, "\r\n")) return 1;
+    if (!gedi_host.push_text) return 0;
     std::string bytes;
     if (hidden) bytes += '\xFF';
     bytes += line;
     bytes += '\r';
     gedi_host.push_text(bytes.c_str());
+    return 0;
 }
 
 namespace {

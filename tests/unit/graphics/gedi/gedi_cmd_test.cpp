@@ -511,6 +511,14 @@ TEST_F(Gedi, QueueRoutines)
     EXPECT_FALSE(r.box_detail.empty());
     EXPECT_EQ(r.cursors, (std::vector<int>{1, 0, 1, 0}));
     EXPECT_EQ(r.queued.size(), 2u);
+    // An object text that would end the line and start another is not sent.
+    gedi_browser_select(dev, ".G\r_gedi stopeditor", 1);
+    gedi_browser_select(dev, "x\ny", 1);
+    EXPECT_EQ(r.queued.size(), 2u);
+    EXPECT_EQ(gedi_queue(".G.ModeChange\n", 0), 1);
+    EXPECT_EQ(gedi_queue(".G.ModeChange", 0), 0);
+    EXPECT_EQ(r.queued.size(), 3u);
+    r.queued.pop_back();
     // A device without a name queues nothing.
     dev->name[0] = '\0';
     gedi_mode_change(dev, 1);
