@@ -32,7 +32,7 @@ constexpr int LOCK_SIDE = 16;
 // The components of a display path: the pieces between runs of ".".
 QStringList path_components(const QString &path) { return path.split(QLatin1Char('.'), Qt::SkipEmptyParts); }
 
-QTreeWidgetItem *child_named(QTreeWidgetItem *parent, const QString &text)
+QTreeWidgetItem *child_named_scan(QTreeWidgetItem *parent, const QString &text)
 {
     for (int i = 0; i < parent->childCount(); ++i)
         if (parent->child(i)->text(0) == text)
@@ -125,11 +125,26 @@ GraphBrowser::GraphBrowser(GraphFrame *frame, QWidget *parent) : QTreeWidget(par
     connect(this, &QTreeWidget::itemSelectionChanged, this, &GraphBrowser::selectionNotice);
 }
 
+QTreeWidgetItem *GraphBrowser::childNamed(QTreeWidgetItem *parent, const QString &text) const
+{
+    // The children of an item have distinct texts (an append reuses the
+    // child it finds), so the one the index gives is the first in order.
+    auto at = children_index_.find(parent);
+    if (at == children_index_.end()) {
+        QHash<QString, QTreeWidgetItem *> names;
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            names.insert(parent->child(i)->text(0), parent->child(i));
+        at = children_index_.insert(parent, names);
+    }
+    return at->value(text, nullptr);
+}
+
 void GraphBrowser::DeleteAllObjects()
 {
     // The notice of the emptied selection is not the user's.
     const bool was = suppress_select_;
     suppress_select_ = true;
+    children_index_.clear();
     clear();
     suppress_select_ = was;
 }
@@ -140,6 +155,7 @@ void GraphBrowser::DeleteObjectItem(QTreeWidgetItem *item)
         return;
     const bool was = suppress_select_;
     suppress_select_ = true;
+    children_index_.clear();
     delete item;
     suppress_select_ = was;
 }
@@ -176,9 +192,10 @@ void GraphBrowser::AppendObject(const QString &object, const QString &path, int 
     QTreeWidgetItem *last_new = nullptr;
     // The first component stands for the root and is not compared.
     for (int i = 1; i < parts.size(); ++i) {
-        QTreeWidgetItem *next = child_named(cur, parts[i]);
+        QTreeWidgetItem *next = childNamed(cur, parts[i]);
         if (!next) {
             next = new QTreeWidgetItem(cur, QStringList{parts[i]});
+            children_index_[cur].insert(parts[i], next);
             last_new = next;
         }
         cur = next;
@@ -215,7 +232,7 @@ QTreeWidgetItem *GraphBrowser::FindPathItem(const QString &path) const
         return nullptr;
     const QStringList parts = path_components(path);
     for (int i = 1; i < parts.size() && cur; ++i)
-        cur = child_named(cur, parts[i]);
+        cur = child_named_scan(cur, parts[i]);
     return cur;
 }
 
@@ -379,4 +396,17 @@ void graph_browser_select_line(const char *graph, const QString &object)
     const std::string obj = object == QLatin1String(".") ? std::string() : object.toStdString();
     // The line ends in a blank when the object is empty.
     graph_send_hidden(std::string(".") + graph + ".BrowserSelect " + obj);
+}
+
+void graph_editor_rightmenu(const gr_device *dev)
+{
+    GraphView *v = GraphView::ofDevice(dev);
+    auto *frame = v ? dynamic_cast<GraphFrame *>(graph_frame_of(v)) : nullptr;
+    if (!frame)
+        return;
+    GraphView *active = frame->GetActiveGraphView();
+    if (active && active->HasContextPoint())
+        active->ShowContextMenu();
+    else if (GraphBrowser *b = frame->browser(); b && b->HasPendingMenu())
+        b->ShowPendingMenu();
 }

@@ -12,6 +12,7 @@
 // an object carries its record (the object's class-system reference as the
 // kernel named it, its hidden and locked flags); a grouping level has none.
 #pragma once
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QTreeWidget>
@@ -77,17 +78,25 @@ protected:
 
 private:
     void selectionNotice();
+    // The child of parent with text, null when none.
+    QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text) const;
     gr_device *activeDevice() const;
 
     GraphFrame *frame_ = nullptr;
     bool suppress_select_ = false;
     QPoint menu_at_{-1, -1};
     QString reselect_path_;
+    // The children of the items appended to, by text.
+    mutable QHash<const QTreeWidgetItem *, QHash<QString, QTreeWidgetItem *>> children_index_;
 };
 
 // The browser's side of the `_gedi browser` requests and of the "nameof"
 // query: the browser of the graph frame that shows the device, or null.
 GraphBrowser *graph_browser_of_device(const gr_device *dev);
+
+// The "rightmenu" request: the active view's own pending menu when it has
+// one, else the browser's pending menu.
+void graph_editor_rightmenu(const gr_device *dev);
 
 // The line ".GRAPH.BrowserSelect OBJECT" ("." is sent as an empty text),
 // queued hidden below debug level 3; nothing without a graph name.

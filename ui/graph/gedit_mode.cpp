@@ -28,6 +28,7 @@
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
+#include "ui/graph/gedit_tools_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
@@ -209,6 +210,30 @@ void graph_editor_start_stop(GraphFrame *frame)
     if (gedi_debug_level == 0)
         gui_modal_windows(frame, frame->m_bEditing, 0);
     frame->SetEditMode(frame->m_bEditing, 1);
+}
+
+namespace {
+
+GraphFrame *frame_of_device(const gr_device *dev)
+{
+    GraphView *v = GraphView::ofDevice(dev);
+    return v ? dynamic_cast<GraphFrame *>(graph_frame_of(v)) : nullptr;
+}
+
+}  // namespace
+
+void graph_editor_start_request(gr_device *dev, int start)
+{
+    GraphFrame *f = frame_of_device(dev);
+    if (f && (f->m_bEditing != 0) != (start != 0))
+        f->onCommand(GRAPH_CMD_START_EDITOR);
+}
+
+void graph_editor_cursor_request(gr_device *dev, bool on)
+{
+    gedit_set_busy(dev, on);
+    if (GraphFrame *f = frame_of_device(dev))
+        graph_frame_apply_cursors(f);
 }
 
 void GraphFrame::ensureBrowserPane()

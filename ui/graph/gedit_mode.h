@@ -27,6 +27,13 @@ constexpr int GEDIT_BROWSER_PANE = 60004;
 void graph_editor_start_stop(GraphFrame *frame);
 extern void (*graph_start_stop_editor_fn)(GraphFrame *frame);
 
+// The graph object's requests to start (start set) or stop its editor:
+// the frame that shows the device is sent 32942 unless it is already in
+// the state asked for.
+void graph_editor_start_request(gr_device *dev, int start);
+// The busy cursor (on) or the tool's cursor over the frame of the device.
+void graph_editor_cursor_request(gr_device *dev, bool on);
+
 // The questions of leaving edit mode: the index of the label chosen, -1
 // when the box was closed. The tests answer in its place.
 extern int (*graph_editor_question_fn)(QWidget *owner, const std::string &text, const std::string &detail,

@@ -666,6 +666,48 @@ private slots:
         QCOMPARE(p, QPoint(7, 8));
     }
 
+    void theGraphsRequestsStartStopAndShowItsMenu()
+    {
+        gr_device *dev = draw_graph();
+        QVERIFY(dev);
+        GraphFrame *f = top_frame();
+        // Stopping a frame that views changes nothing; starting it edits,
+        // starting again keeps it editing.
+        graph_editor_start_request(dev, 0);
+        QCOMPARE(f->m_bEditing, 0);
+        graph_editor_start_request(dev, 1);
+        QCOMPARE(f->m_bEditing, 1);
+        graph_editor_start_request(dev, 1);
+        QCOMPARE(f->m_bEditing, 1);
+        // The busy cursor and back.
+        graph_editor_cursor_request(dev, true);
+        QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
+        graph_editor_cursor_request(dev, false);
+        QCOMPARE(f->GetActiveGraphView()->cursor().shape(), Qt::ArrowCursor);
+        // "rightmenu" with the browser's menu pending shows that menu.
+        GraphBrowser *b = f->browser();
+        b->ResetRoot(dev->name);
+        b->AppendObject(QString(dev->name) + ".t", QString(dev->name) + ".t", 0, 0);
+        b->expandAll();
+        QApplication::processEvents();
+        QTest::mousePress(b->viewport(), Qt::RightButton, {},
+                          b->visualItemRect(item_at(*b, QString(dev->name) + ".t")).center());
+        QVERIFY(b->HasPendingMenu());
+        static int menus = 0;
+        menus = 0;
+        GraphBrowser::menu_exec_fn = [](QMenu *, const QPoint &) {
+            ++menus;
+            return 0;
+        };
+        graph_editor_rightmenu(dev);
+        QCOMPARE(menus, 1);
+        QVERIFY(!b->HasPendingMenu());
+        graph_editor_rightmenu(dev);
+        QCOMPARE(menus, 1);
+        graph_editor_start_request(dev, 0);
+        QCOMPARE(f->m_bEditing, 0);
+    }
+
     void recordingsListPlaysSafePathsOnly()
     {
         gr_device *dev = nullptr;
