@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
 #include "kernel/graphics/scale/tsnatscale.h"

@@ -13,6 +13,8 @@
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/settings/startup_levels.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gedi/gedi.h"
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/kavu/kavu_hooks.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_terminal.h"
@@ -96,6 +98,16 @@ void winhost_register()
     };
     gr_host.pump_pending = [] { return app_link.graph_pump_pending ? app_link.graph_pump_pending() : 0; };
     gr_host.has_windows = [] { return app_link.main_frame != nullptr && batch.log_fd < 0 ? 1 : 0; };
+    // The graph editor bridge queues its lines in the keyboard ring, opens
+    // the editor's dialogs over the editor frame and reports a busy kernel
+    // in a task dialog.
+    gedi_host.push_text = kbd_push_text;
+    gedi_host.open_dialog = [](const char *name, const char *args, void *owner) {
+        return dlg_open_by_name(name, "", false, args, owner, 0, nullptr);
+    };
+    gedi_host.error_box = [](const char *main_text, const char *detail) {
+        dlg_msgbox(DLG_ICON_ERROR, nullptr, main_text, detail);
+    };
     // The dialogs' menu commands go to the main window's command handler.
     dlg_host.main_window = [] { return app_link.main_frame; };
     dlg_host.main_command = [](int command) { win_command(app_link.main_frame, (uint32_t)command, 0); };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/graphics/dlist/dl_opcodes.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/screen/scr_device.h"
 
 namespace {
@@ -175,6 +176,9 @@ void gr_device_init(gr_device *dev)
     dev->ged_mode = 1;
     dev->ged_dragable = 0;
     dev->ged_dragging = dev->ged_recording = dev->ged_pending = 0;
+    dev->ged_extent_kind = 0;
+    dev->ged_toolbar_index = -1;
+    gedi_extent_reset(dev);
     dev->default_cb = scr_device_entry;
 }
 

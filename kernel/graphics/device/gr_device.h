@@ -4,6 +4,8 @@
 // executed command. Replay reads the list back through the same state and
 // entry.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_opcodes.h"
@@ -137,6 +139,23 @@ struct gr_pending {
 // GR_CODE_END around a graph or a replay; answers true to end a replay.
 typedef bool (*gr_entry_fn)(void *ctx, struct gr_device *dev, int code);
 
+// How the window finds the plotted points of the object under edit: a
+// point's device x is its x value times xscale plus xoff, its y likewise.
+// Variable and observation numbers are 0-based, -1 when not given.
+struct gr_ged_plot {
+    int32_t serset;
+    int32_t xvar, yvar, xvar2, yvar2;
+    double xoff, xscale, yoff, yscale;
+    double msize;                  // marker size in device units
+    int32_t obs;                   // the observation under edit; -1 all
+    double label_dx, label_dy;     // label offset from its point
+    int32_t label_pos_var;         // variable of the clock positions; -1 none
+    // Point data kept by the window code (device x, y pairs of the first
+    // and the second points), released with the extent.
+    std::vector<double> points, points2;
+    int32_t npoints;
+};
+
 constexpr uint8_t GR_KIND_WINDOW = 2;
 constexpr uint8_t GR_KIND_SEM = 3;
 
@@ -165,6 +184,29 @@ struct gr_device {
     int32_t ged_mode;          // 1..6
     int32_t ged_dragable;      // 0..3
     uint8_t ged_dragging, ged_recording, ged_pending;
+    uint8_t ged_undo_ok, ged_redo_ok;
+    std::string ged_undo_label, ged_redo_label;
+    uint8_t ged_xtransform, ged_ytransform;   // 1 linear, 2 log
+    // The object under edit: its class word, reference (or plot class
+    // word, or "markerlabel"), kind code, box (left, top, right, bottom)
+    // and whether an extent was given.
+    std::string ged_extent_word, ged_object;
+    int32_t ged_extent_kind;
+    int32_t ged_extent[4];
+    uint8_t ged_extent_valid;
+    gr_ged_plot ged_plot;
+    // The contextual toolbar: class word (prefix removed), kind code, object
+    // path, index (-1 none); the word had the prefix "key_" or "key_2_"; the
+    // key's reference when "key_" was given.
+    std::string ged_toolbar_word, ged_toolbar_object;
+    int32_t ged_toolbar_kind, ged_toolbar_index;
+    uint8_t ged_key, ged_key2;
+    std::string ged_key_object;
+    // The object reference of the last browser operation.
+    std::string ged_browser_object;
+    // The busy cursor and its running timer (0 none).
+    uint8_t ged_busy;
+    int32_t ged_cursor_timer;
     // The desktop window that shows the graph (its view), null without one.
     // The view owns the device and frees it when it goes.
     void *win_view;

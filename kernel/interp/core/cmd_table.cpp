@@ -52,7 +52,7 @@ const cmd_entry table[] = {
     {"_export_delimited", 17, GATE_NONE, EXTRA_NONE, cmd_export_delimited, 0, nullptr},
     {"_test", 5, GATE_NONE, EXTRA_NONE, cmd_test, 0, nullptr},
     {"_findhlpalias", 12, GATE_NONE, EXTRA_NONE, cmd_findhlpalias, 0, nullptr},
-    {"_gedi", 5, GATE_NONE, EXTRA_NONE, nullptr, 0, nullptr},
+    {"_gedi", 5, GATE_NONE, EXTRA_NONE, cmd_gedi, 0, nullptr},
     {"_GEEBT", 5, GATE_NONE, EXTRA_NONE, cmd_geebt, 0, nullptr},
     {"_GEEUC", 5, GATE_NONE, EXTRA_NONE, cmd_geeuc, 0, nullptr},
     {"_GEERC", 5, GATE_NONE, EXTRA_NONE, cmd_geerc, 0, nullptr},

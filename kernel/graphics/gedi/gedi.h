@@ -1,0 +1,138 @@
+#pragma once
+// The graph editor's bridge. Graph programs push the editor's state into
+// the window's device and frame with `_gedi` (undo and redo labels, flags,
+// the extents of the object under edit, the contextual toolbar, the object
+// browser, the right-click menu, preferences, dialogs, the busy cursor);
+// the graph window queues its commands back to those programs through the
+// routines here. Whatever acts on a window goes through gedi_host, which
+// the desktop program fills; with a hook unset the kernel behaves as
+// without a window.
+#include <cstdint>
+
+struct gr_device;
+struct parse_ctx;
+
+// Commands sent to the editor frame (its command identifiers).
+constexpr int GEDI_CMD_SHOW = 32916;            // show the frame
+constexpr int GEDI_CMD_TOOLBAR = 32917;         // the contextual toolbar changed
+constexpr int GEDI_CMD_START_STOP = 32942;      // Start/Stop Graph Editor (a toggle)
+constexpr int GEDI_CMD_POINT_ON_OBJECT = 32960; // point on object
+
+// The busy cursor's timer on the device window: its identifier and period.
+constexpr int GEDI_BUSY_TIMER_ID = 6;
+constexpr int GEDI_BUSY_TIMER_MS = 1000;
+
+// Limits of the preference and dialog operands.
+constexpr int GEDI_PREF_NAME_MAX = 384;      // prefixed section name, entry
+constexpr int GEDI_PREF_TEXT_MAX = 5286;     // stored text
+constexpr int GEDI_DIALOG_NAME_MAX = 128;    // characters of the dialog name used
+constexpr int GEDI_DIALOG_ARGS_MAX = 5400;   // argument text of showdialog
+
+// The window layer's side of the bridge. Each hook may be null: the call
+// then does nothing and answers as a device without a window would.
+struct gedi_window_host {
+    // Kernel services of the window host (filled by its registration).
+    // The keyboard ring: a text appended byte by byte.
+    void (*push_text)(const char *text) = nullptr;
+    // Opens the dialog name with the argument text, owned by owner (the
+    // editor frame, may be null); the dialog opener's return code.
+    int (*open_dialog)(const char *name, const char *args, void *owner) = nullptr;
+
+    // The graph window (ui/graph).
+    // Sends the command id synchronously to the editor frame of the
+    // device's window; nothing when the window or the frame is missing.
+    void (*frame_command)(gr_device *dev, int id) = nullptr;
+    // The editor frame that holds the device's window, or null.
+    void *(*editor_frame)(gr_device *dev) = nullptr;
+    // Whether the editor frame is enabled (1) or disabled (0); -1 without
+    // a frame. frame_enable enables (1) or disables (0) it.
+    int (*frame_enabled)(gr_device *dev) = nullptr;
+    void (*frame_enable)(gr_device *dev, int enable) = nullptr;
+    // Starts timer id on the device window with the period in ms; the
+    // running timer's handle (never 0), or 0 when none was started.
+    // kill_timer stops a handle start_timer gave; timer_tick delivers one
+    // tick of the busy timer at once.
+    int32_t (*start_timer)(gr_device *dev, int id, int ms) = nullptr;
+    void (*kill_timer)(gr_device *dev, int32_t timer) = nullptr;
+    void (*timer_tick)(gr_device *dev) = nullptr;
+    // Invalidates the whole client area of the device window (with
+    // background erase) so that it is painted again.
+    void (*invalidate)(gr_device *dev) = nullptr;
+    // 1 when a graph window is in edit mode, else 0.
+    int (*editing)() = nullptr;
+    // The object browser of the device's editor frame. append adds the
+    // label as an item of ged_browser_object with the two integers; modify
+    // changes that item's text and value; remove deletes it; reinit empties
+    // the tree; refresh redraws it.
+    void (*browser_append)(gr_device *dev, const char *label, int first, int second) = nullptr;
+    void (*browser_modify)(gr_device *dev, const char *text, int value) = nullptr;
+    void (*browser_remove)(gr_device *dev) = nullptr;
+    void (*browser_reinit)(gr_device *dev) = nullptr;
+    void (*browser_refresh)(gr_device *dev) = nullptr;
+    // The right-click menu of the active graph view: emptied; an entry
+    // with three texts put at the 0-based position; shown at the view's
+    // pending right-click position, else at the browser's.
+    void (*right_menu_clear)(gr_device *dev) = nullptr;
+    void (*right_menu_add)(gr_device *dev, int position, const char *text1, const char *text2,
+                           const char *text3) = nullptr;
+    void (*right_menu_show)(gr_device *dev) = nullptr;
+    // The application's cursor: 1 the wait cursor, 0 the arrow.
+    void (*set_cursor)(int wait) = nullptr;
+    // A task dialog with the error icon and no owner: main text, detail.
+    void (*error_box)(const char *main_text, const char *detail) = nullptr;
+};
+extern gedi_window_host gedi_host;
+
+// Process-wide state of the bridge. The debug level is gedi_debug_level
+// (gr_window.h): 2 and 4 echo each `_gedi` line, 3 and 4 make the commands
+// the bridge queues visible.
+struct gedi_state {
+    // The editor frame was enabled before the busy cursor disabled it.
+    uint8_t window_was_enabled = 0;
+};
+extern gedi_state gedi;
+
+// The `_gedi` command; reads the rest of the line from the interpreter's
+// parse context. 0 when done.
+int cmd_gedi(int);
+
+// The cursor action: busy 1 disables the editor frame and starts the busy
+// timer, 0 enables the frame again when it was enabled before. The graph
+// window calls it too.
+void gedi_set_busy(gr_device *dev, int busy);
+
+// Queue routines of the graph window. Each queues a line to the graph
+// object named by the device (hidden unless show is set); nothing when the
+// device has no name.
+// ".NAME.OpenEditor": queued when a window is already editing or the
+// debug level is not 0, else run at once; false only when the interpreter
+// was busy (an error box has been shown).
+bool gedi_open_editor(gr_device *dev, int show);
+// ".NAME.ModeChange".
+void gedi_mode_change(gr_device *dev, int show);
+// ".NAME.BrowserSelect OBJECT" (an object "." is sent as empty).
+void gedi_browser_select(gr_device *dev, const char *object, int show);
+// Queues the line followed by a carriage return, after the byte 0xFF when
+// hidden (the line stays out of the Review history).
+void gedi_queue(const char *line, int hidden);
+
+// Object-class word to kind code for extents (unknown -1, "none" and ""
+// 0) and for the contextual toolbar (unknown -1, "none" and "" 0).
+int gedi_object_kind(const char *word);
+int gedi_toolbar_kind(const char *word);
+
+// Reads the next token of the interpreter's parse context with the
+// reference separators, quotes removed: the text, or null when empty. The
+// text lives in the parse context's token buffer until the next read.
+const char *gedi_object_arg();
+// An object reference given: "." (no object) or a reference that resolves
+// in the class system is 0; anything else "REF not allowed", 101.
+int gedi_object_check(const char *ref);
+
+// Clears the extent state of a device (nothing for null): no extent, not
+// dragging, the box zeros, the plot's serset, observation and variables
+// -1, its point data released.
+void gedi_extent_reset(gr_device *dev);
+// The device of the current graph that `_gedi` acts on (a graph window
+// whose name is the current graph), or null.
+gr_device *gedi_device();
