@@ -14,7 +14,7 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
-#include "ui/graph/gedit_device.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 
@@ -319,8 +319,8 @@ void GraphBrowser::selectionNotice()
     gr_device *dev = activeDevice();
     if (!dev)
         return;
-    gedit_set_cur_object(dev, r.object.toUtf8().constData());
-    graph_browser_select_line(gedit_graph_name(dev), r.object);
+    dev->ged_browser_object = r.object.toStdString();
+    gedi_browser_select(dev, dev->ged_browser_object.c_str(), gedi_debug_level >= 3);
 }
 
 void GraphBrowser::mousePressEvent(QMouseEvent *e)
@@ -340,7 +340,7 @@ void GraphBrowser::mousePressEvent(QMouseEvent *e)
     if (!item || !recordOf(item, &r) || !visualItemRect(item).contains(pos))
         return;
     menu_at_ = viewport()->mapToGlobal(pos);
-    const char *graph = gedit_graph_name(dev);
+    const char *graph = dev->name;
     if (!r.object.isEmpty() && graph[0])
         graph_run_now(graph_member_line(graph, "RightClick", r.object.toStdString()));
 }
@@ -358,7 +358,7 @@ void GraphBrowser::mouseDoubleClickEvent(QMouseEvent *e)
     gr_device *dev = activeDevice();
     if (!rect.contains(e->position().toPoint()) || r.object.isEmpty() || !dev)
         return;
-    graph_browser_select_line(gedit_graph_name(dev), r.object);
+    gedi_browser_select(dev, r.object.toUtf8().constData(), gedi_debug_level >= 3);
     graph_send_hidden("gr_ed_db " + r.object.toStdString());
 }
 
@@ -389,15 +389,6 @@ GraphBrowser *graph_browser_of_device(const gr_device *dev)
     return frame ? frame->browser() : nullptr;
 }
 
-void graph_browser_select_line(const char *graph, const QString &object)
-{
-    if (!graph || !graph[0])
-        return;
-    const std::string obj = object == QLatin1String(".") ? std::string() : object.toStdString();
-    // The line ends in a blank when the object is empty.
-    graph_send_hidden(std::string(".") + graph + ".BrowserSelect " + obj);
-}
-
 void graph_editor_rightmenu(const gr_device *dev)
 {
     GraphView *v = GraphView::ofDevice(dev);
@@ -409,4 +400,38 @@ void graph_editor_rightmenu(const gr_device *dev)
         active->ShowContextMenu();
     else if (GraphBrowser *b = frame->browser(); b && b->HasPendingMenu())
         b->ShowPendingMenu();
+}
+
+void graph_browser_install()
+{
+    gedi_host.browser_append = [](gr_device *dev, const char *path, int hidden, int locked) {
+        if (GraphBrowser *b = graph_browser_of_device(dev))
+            b->AppendObject(QString::fromStdString(dev->ged_browser_object), QString::fromUtf8(path), hidden, locked);
+    };
+    gedi_host.browser_modify = [](gr_device *dev, const char *flag, int value) {
+        if (GraphBrowser *b = graph_browser_of_device(dev))
+            b->SetObjectFlag(QString::fromStdString(dev->ged_browser_object), QString::fromUtf8(flag), value);
+    };
+    gedi_host.browser_remove = [](gr_device *dev) {
+        if (GraphBrowser *b = graph_browser_of_device(dev))
+            b->RemoveObject(QString::fromStdString(dev->ged_browser_object));
+    };
+    gedi_host.browser_reinit = [](gr_device *dev) {
+        if (GraphBrowser *b = graph_browser_of_device(dev))
+            b->Rebuild();
+    };
+    gedi_host.browser_refresh = [](gr_device *dev) {
+        if (GraphBrowser *b = graph_browser_of_device(dev))
+            b->Refresh();
+    };
+    gedi_host.right_menu_clear = [](gr_device *dev) {
+        if (GraphView *v = GraphView::ofDevice(dev))
+            v->ClearMenuItems();
+    };
+    gedi_host.right_menu_add = [](gr_device *dev, int position, const char *key, const char *kind,
+                                  const char *command) {
+        if (GraphView *v = GraphView::ofDevice(dev))
+            v->AddMenuItem(position + 1, key, kind, command);
+    };
+    gedi_host.right_menu_show = [](gr_device *dev) { graph_editor_rightmenu(dev); };
 }

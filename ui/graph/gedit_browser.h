@@ -98,6 +98,6 @@ GraphBrowser *graph_browser_of_device(const gr_device *dev);
 // one, else the browser's pending menu.
 void graph_editor_rightmenu(const gr_device *dev);
 
-// The line ".GRAPH.BrowserSelect OBJECT" ("." is sent as an empty text),
-// queued hidden below debug level 3; nothing without a graph name.
-void graph_browser_select_line(const char *graph, const QString &object);
+// Puts the browser's and the right-click menu's side of the graph editor
+// bridge in place.
+void graph_browser_install();

@@ -13,10 +13,10 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "ui/graph/gedit_browser.h"
-#include "ui/graph/gedit_device.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -192,10 +192,10 @@ bool graph_editor_menu_command(GraphFrame *frame, int id)
             return true;
         const std::string obj = object_of(dev->name, *e);
         if (e->activate) {
-            gedit_set_cur_object(dev, obj.c_str());
+            dev->ged_browser_object = obj;
             gui_graph_activate(dev);
         }
-        graph_browser_select_line(dev->name, QString::fromStdString(obj));
+        gedi_browser_select(dev, obj.c_str(), gedi_debug_level >= 3);
         std::string name, arg;
         if (graph_menu_dialog(dev->name, id, &name, &arg))
             graph_editor_open_dialog_fn(name, arg, frame);
@@ -239,7 +239,7 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
     if (id == CMD_DESELECT) {
         ui->has_text = bar_control;
         ui->text = ui->tooltip = text_of("menu", "OBJECT_DESELECTOBJECT");
-        const int code = dev ? gedit_sel_kind_code(dev) : 0;
+        const int code = dev ? dev->ged_toolbar_kind : 0;
         ui->enabled = editing && dev && code != 0 && code != -1;
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include "ui/graph/gedit_mode.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,10 +19,10 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/graph/gedit_browser.h"
-#include "ui/graph/gedit_device.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
@@ -65,7 +66,9 @@ bool ask_before_leaving(GraphFrame *frame, GraphChild *child)
     gr_device *dev = view ? view->GetDevice() : nullptr;
     if (!doc || !dev)
         return true;
-    gedit_stop_busy_timer(dev);
+    if (dev->ged_cursor_timer != 0 && gedi_host.kill_timer)
+        gedi_host.kill_timer(dev, dev->ged_cursor_timer);
+    dev->ged_cursor_timer = 0;
     if (doc->IsRecordingUnsaved()) {
         const int a = graph_editor_question_fn(frame, gui_msgbox_text("GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED"),
                                                gui_msgbox_text("GRAPH_MSGBOX_CONFIRM_DISCARD_RECORDING"),
@@ -184,10 +187,8 @@ void graph_editor_start_stop(GraphFrame *frame)
         gr_device *last = nullptr;
         if (!ask_every_graph(frame, &last))
             return;
-        if (last) {
+        if (last)
             last->ged_recording = 0;
-            gedit_set_recording_paused(last, false);
-        }
     }
     dev = frame->activeDevice();
     if (!frame->m_bEditing) {
@@ -196,9 +197,9 @@ void graph_editor_start_stop(GraphFrame *frame)
                        nullptr, (const char *)nullptr);
             return;
         }
-        if (!gedit_open_editor(dev, gedi_debug_level >= 3))
+        if (!gedi_open_editor(dev, gedi_debug_level >= 3))
             return;
-    } else if (dev && !gedit_open_editor(dev, gedi_debug_level >= 3)) {
+    } else if (dev && !gedi_open_editor(dev, gedi_debug_level >= 3)) {
         return;
     }
     gui_graph_save_placement(frame);
@@ -222,18 +223,36 @@ GraphFrame *frame_of_device(const gr_device *dev)
 
 }  // namespace
 
-void graph_editor_start_request(gr_device *dev, int start)
+void graph_editor_install()
 {
-    GraphFrame *f = frame_of_device(dev);
-    if (f && (f->m_bEditing != 0) != (start != 0))
-        f->onCommand(GRAPH_CMD_START_EDITOR);
-}
-
-void graph_editor_cursor_request(gr_device *dev, bool on)
-{
-    gedit_set_busy(dev, on);
-    if (GraphFrame *f = frame_of_device(dev))
-        graph_frame_apply_cursors(f);
+    // The frame of a device's window: its commands (Start/Stop Graph
+    // Editor among them, as the graph's starteditor and stopeditor send
+    // it), its enabled state (which the busy cursor changes) and edit mode.
+    gedi_host.frame_command = [](gr_device *dev, int id) {
+        if (GraphFrame *f = frame_of_device(dev))
+            f->onCommand(id);
+    };
+    gedi_host.editor_frame = [](gr_device *dev) -> void * { return frame_of_device(dev); };
+    gedi_host.frame_enabled = [](gr_device *dev) {
+        GraphFrame *f = frame_of_device(dev);
+        return f ? (f->isEnabled() ? 1 : 0) : -1;
+    };
+    gedi_host.frame_enable = [](gr_device *dev, int enable) {
+        if (GraphFrame *f = frame_of_device(dev)) {
+            f->setEnabled(enable != 0);
+            graph_frame_apply_cursors(f);
+        }
+    };
+    gedi_host.editing = [] { return graph_frames_editing() ? 1 : 0; };
+    gedi_host.set_cursor = [](int wait) {
+        static bool waiting = false;
+        if (wait && !waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!wait && waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = wait != 0;
+    };
+    graph_browser_install();
 }
 
 void GraphFrame::ensureBrowserPane()
@@ -351,11 +370,10 @@ graph_editor_state graph_editor_state_of(const gr_device *dev)
     if (!dev)
         return st;
     st.recording = dev->ged_recording != 0;
-    const gedit_undo_state u = gedit_undo_of(dev);
-    st.undo = u.undo;
-    st.redo = u.redo;
-    st.undo_text = u.undo_text;
-    st.redo_text = u.redo_text;
+    st.undo = dev->ged_undo_ok != 0;
+    st.redo = dev->ged_redo_ok != 0;
+    st.undo_text = dev->ged_undo_label;
+    st.redo_text = dev->ged_redo_label;
     return st;
 }
 

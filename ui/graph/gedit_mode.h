@@ -27,12 +27,10 @@ constexpr int GEDIT_BROWSER_PANE = 60004;
 void graph_editor_start_stop(GraphFrame *frame);
 extern void (*graph_start_stop_editor_fn)(GraphFrame *frame);
 
-// The graph object's requests to start (start set) or stop its editor:
-// the frame that shows the device is sent 32942 unless it is already in
-// the state asked for.
-void graph_editor_start_request(gr_device *dev, int start);
-// The busy cursor (on) or the tool's cursor over the frame of the device.
-void graph_editor_cursor_request(gr_device *dev, bool on);
+// Puts the graph frame's side of the graph editor bridge in place (the
+// frame's commands, enabled state and edit mode, the application's wait
+// cursor, the object browser and the right-click menu).
+void graph_editor_install();
 
 // The questions of leaving edit mode: the index of the label chosen, -1
 // when the box was closed. The tests answer in its place.

@@ -13,7 +13,6 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "ui/graph/graph_child.h"
-#include "ui/graph/gedit_device.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -94,7 +93,7 @@ bool graph_tool_button_update(GraphFrame *frame, int id, bool bar_control, graph
 bool graph_frame_cursor(GraphFrame *frame, const QWidget *w, Qt::CursorShape *shape)
 {
     gr_device *dev = frame->activeDevice();
-    if (dev && gedit_busy(dev)) {
+    if (dev && dev->ged_busy) {
         *shape = Qt::WaitCursor;
         return true;
     }

@@ -727,4 +727,5 @@ void graph_frame_install()
     graph_area_for_open = graph_frame_area_for_open;
     gui_frame_ops.is_graph_editor = [](QWidget *w) { return qobject_cast<GraphFrame *>(w) != nullptr; };
     window_pref_manager_add(&CGraphPrefManager::Instance());
+    graph_editor_install();
 }

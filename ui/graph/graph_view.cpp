@@ -2,7 +2,6 @@
 // context menu and its extra items, the object browser, the window
 // commands and the keys of the graph window.
 #include "ui/graph/graph_view.h"
-#include "ui/graph/gedit_device.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -94,7 +93,6 @@ GraphView::~GraphView()
     if (gr_device *d = dev_) {
         dev_ = nullptr;
         d->win_view = nullptr;
-        gedit_device_forget(d);
         gr_device_free(d);
     }
     // The last graph has gone: the frame leaves edit mode.
@@ -114,10 +112,8 @@ void GraphView::SetDevice(gr_device *dev)
 
 void GraphView::DetachDevice()
 {
-    if (dev_) {
+    if (dev_)
         dev_->win_view = nullptr;
-        gedit_device_forget(dev_);
-    }
     dev_ = nullptr;
     update();
 }

@@ -35,7 +35,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/graph/gedit_browser.h"
-#include "ui/graph/gedit_device.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_tools_frame.h"
@@ -286,13 +286,13 @@ private slots:
         b->AppendObject("g1.a", "g1.a", 0, 0);
         b->AppendObject("g1.b", "g1.b", 0, 0);
         qt_keys_drained();
-        gedit_set_cur_object(dev, "g1.b");
+        dev->ged_browser_object = "g1.b";
         gui_graph_activate(dev);
         QCOMPARE(b->currentItem(), item_at(*b, "g1.b"));
         QCOMPARE(qt_keys_drained(), std::string());
         b->setCurrentItem(item_at(*b, "g1.a"));
         QCOMPARE(qt_keys_drained(), std::string("\xFF.") + dev->name + ".BrowserSelect g1.a\r");
-        QCOMPARE(QString(gedit_cur_object(dev)), QString("g1.a"));
+        QCOMPARE(dev->ged_browser_object, std::string("g1.a"));
         // At debug level 3 the line is queued visibly.
         gedi_debug_level = 3;
         b->setCurrentItem(item_at(*b, "g1.b"));
@@ -550,7 +550,7 @@ private slots:
         QVERIFY(f->menuAction(cmd)->isEnabled());
         // Deselect needs a selection.
         QVERIFY(!f->menuAction(33086)->isEnabled());
-        gedit_set_sel_kind_code(dev, 12);
+        dev->ged_toolbar_kind = 12;
         f->updateControls();
         QVERIFY(f->menuAction(33086)->isEnabled());
         qt_keys_drained();
@@ -587,13 +587,14 @@ private slots:
             }
             QCOMPARE(f->GetActiveGraphView()->cursor().shape(), c.cursor);
         }
-        // Busy: the wait cursor over the frame and its view.
-        gedit_set_busy(dev, true);
-        f->updateControls();
+        // Busy: the wait cursor over the frame and its view, the frame
+        // disabled until the graph is done.
+        gedi_set_busy(dev, 1);
         QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
         QCOMPARE(f->GetActiveGraphView()->cursor().shape(), Qt::WaitCursor);
-        gedit_set_busy(dev, false);
-        f->updateControls();
+        QVERIFY(!f->isEnabled());
+        gedi_set_busy(dev, 0);
+        QVERIFY(f->isEnabled());
         QCOMPARE(f->GetActiveGraphView()->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -666,24 +667,18 @@ private slots:
         QCOMPARE(p, QPoint(7, 8));
     }
 
-    void theGraphsRequestsStartStopAndShowItsMenu()
+    void theBridgesRequestsReachTheFrameAndItsMenus()
     {
         gr_device *dev = draw_graph();
         QVERIFY(dev);
         GraphFrame *f = top_frame();
-        // Stopping a frame that views changes nothing; starting it edits,
-        // starting again keeps it editing.
-        graph_editor_start_request(dev, 0);
-        QCOMPARE(f->m_bEditing, 0);
-        graph_editor_start_request(dev, 1);
+        // The graph's starteditor reaches the frame as its command.
+        QVERIFY(gedi_host.frame_command && gedi_host.editing);
+        QCOMPARE(gedi_host.editing(), 0);
+        gedi_host.frame_command(dev, GEDI_CMD_START_STOP);
         QCOMPARE(f->m_bEditing, 1);
-        graph_editor_start_request(dev, 1);
-        QCOMPARE(f->m_bEditing, 1);
-        // The busy cursor and back.
-        graph_editor_cursor_request(dev, true);
-        QCOMPARE(f->cursor().shape(), Qt::WaitCursor);
-        graph_editor_cursor_request(dev, false);
-        QCOMPARE(f->GetActiveGraphView()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(gedi_host.editing(), 1);
+        QCOMPARE(gedi_host.editor_frame(dev), (void *)f);
         // "rightmenu" with the browser's menu pending shows that menu.
         GraphBrowser *b = f->browser();
         b->ResetRoot(dev->name);
@@ -699,12 +694,17 @@ private slots:
             ++menus;
             return 0;
         };
-        graph_editor_rightmenu(dev);
+        gedi_host.right_menu_add(dev, 0, "OBJECT_HIDE_SHOW", "CMD", "display 1");
+        QCOMPARE((int)f->GetActiveGraphView()->menuItems().size(), 1);
+        gedi_host.right_menu_show(dev);
         QCOMPARE(menus, 1);
         QVERIFY(!b->HasPendingMenu());
-        graph_editor_rightmenu(dev);
+        // Nothing pending: nothing shown.
+        gedi_host.right_menu_show(dev);
         QCOMPARE(menus, 1);
-        graph_editor_start_request(dev, 0);
+        gedi_host.right_menu_clear(dev);
+        QVERIFY(f->GetActiveGraphView()->menuItems().empty());
+        gedi_host.frame_command(dev, GEDI_CMD_START_STOP);
         QCOMPARE(f->m_bEditing, 0);
     }
 

@@ -91,9 +91,22 @@ private slots:
             QCOMPARE(temp_dir_make(), 0);
         const std::string classes = tempfiles.dir + "/gedxclasses";
         QVERIFY(std::system(("mkdir -p '" + classes + "'").c_str()) == 0);
+        // The graph class: OpenEditor logs; BrowserOpen describes the graph
+        // with one bridge request per object.
         std::ofstream(classes + "/gedxgraph.class")
-            << "class gedxgraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
-               "program OpenEditor\n  global GEDXLOG `\"$GEDXLOG|OpenEditor\"'\nend\n";
+            << "class gedxgraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n"
+               "  double plotregion1 = 0\n  double plot1 = 0\n  double title = 0\n  double line1 = 0\n"
+               "  double legend = 0\n  double key1 = 0\n}\n"
+               "program OpenEditor\n  global GEDXLOG `\"$GEDXLOG|OpenEditor\"'\nend\n"
+               "program BrowserOpen\n"
+               "  _gedi browser append gx.plotregion1 .gx.plotregion1 0 0\n"
+               "  _gedi browser append gx.plotregion1.plot1 .gx.plot1 0 0\n"
+               "  _gedi browser append gx.titles.title .gx.title 0 1\n"
+               "  _gedi browser append gx.titles.title.line1 .gx.line1 0 0\n"
+               "  _gedi browser append gx.legend .gx.legend 1 0\n"
+               "  _gedi browser append gx.legend.key1 .gx.key1 0 0\n"
+               "  _gedi browser refresh\n"
+               "end\n";
         adopath_init();
         sysdirs.macro_ready = true;
         mac_store("S_ADO", (classes + ";BASE").c_str());
@@ -119,23 +132,19 @@ private slots:
         GraphBrowser *b = f->browser();
         QCOMPARE(b->topLevelItemCount(), 1);
         QCOMPARE(b->topLevelItem(0)->text(0), QString("gx"));
-        QCOMPARE(qt_keys_drained(), std::string("\xFF.gx.BrowserOpen\r"));
+        const std::string keys = qt_keys_drained();
+        QVERIFY2(keys.find("\xFF.gx.BrowserOpen\r") != std::string::npos, QByteArray::fromStdString(keys).toPercentEncoding().constData());
 
-        // The graph's answers, one request per object.
-        struct answer {
-            const char *path, *object;
-            int hidden, locked;
-        } answers[] = {
-            {"gx.plotregion1", "gx.plotregion1", 0, 0},
-            {"gx.plotregion1.plot1", "gx.plotregion1.plot1", 0, 0},
-            {"gx.titles.title", "gx.title", 0, 1},
-            {"gx.titles.title.line1", "gx.title.line1", 0, 0},
-            {"gx.legend", "gx.legend", 1, 0},
-            {"gx.legend.key1", "gx.legend.key1", 0, 0},
-        };
-        for (const answer &a : answers)
-            b->AppendObject(a.object, a.path, a.hidden, a.locked);
-        b->Refresh();
+        // The graph's BrowserOpen runs as the queued line it is and answers
+        // through the bridge.
+        QCOMPARE(run("._Gr_Global = .null.new"), 0);
+        QCOMPARE(run("._Gr_Global.Declare string current_graph = \"gx\""), 0);
+        kbd_push_text("\xFF.gx.BrowserOpen\r");
+        qt_run_queued_lines();
+        graph_browser_record rec;
+        QVERIFY(GraphBrowser::recordOf(b->FindPathItem("gx.titles.title"), &rec));
+        QCOMPARE(rec.object, QString(".gx.title"));
+        QCOMPARE(rec.locked, 1);
         b->expandAll();
         QApplication::processEvents();
 
