@@ -622,7 +622,9 @@ bool GraphFrame::event(QEvent *e)
 void GraphFrame::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
-    if (isVisible())
+    // A resize the window system reports (the user's drag), not one the
+    // program asked for.
+    if (isVisible() && e->spontaneous())
         sizeMoveStep();
 }
 

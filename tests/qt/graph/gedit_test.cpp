@@ -643,6 +643,50 @@ private slots:
         QCOMPARE(logged(), std::string());
     }
 
+    void controlsTakeTheirCommandsTexts()
+    {
+        QAction a(nullptr);
+        a.setData(1);
+        graph_set_control_command(&a, 32942);
+        QCOMPARE(a.data().toInt(), 32942);
+        QCOMPARE(a.text(), QString("Start/Stop Graph Editor"));
+        QCOMPARE(a.toolTip(), QString("Start/Stop Graph Editor"));
+        // A command without a text of its own: no caption, an empty tip.
+        graph_set_control_command(&a, 12345);
+        QCOMPARE(a.data().toInt(), 12345);
+        QCOMPARE(a.text(), QString());
+        QCOMPARE(a.toolTip(), QString());
+        graph_set_control_command(nullptr, 32942);
+    }
+
+    void renameSchemeAndHelpGoWhereTheyBelong()
+    {
+        gr_device *dev = draw_graph();
+        QVERIFY(dev);
+        GraphFrame *f = top_frame();
+        const std::string g = dev->name;
+        f->updateControls();
+        // Viewing: Apply Scheme and Rename both available.
+        QVERIFY(f->menuAction(33121)->isEnabled());
+        QVERIFY(f->menuAction(33083)->isEnabled());
+        f->onCommand(33083);
+        f->onCommand(33121);
+        QCOMPARE(dialogs, (std::vector<std::string>{"gr_ed_rename|" + g, "gr_ed_scheme|" + g}));
+        static std::vector<int> helps;
+        helps.clear();
+        auto saved = graph_editor_help_fn;
+        graph_editor_help_fn = [](int id) { helps.push_back(id); };
+        for (int id : {33111, 33135, 33112, 33113, 33114})
+            QVERIFY(f->onCommand(id));
+        QCOMPARE(helps, (std::vector<int>{33111, 119, 120, 121, 122}));
+        graph_editor_help_fn = saved;
+        // A graph that is not live cannot be renamed.
+        dev->name[0] = '\0';
+        f->updateControls();
+        QVERIFY(!f->menuAction(33083)->isEnabled());
+        QVERIFY(!f->menuAction(33121)->isEnabled());
+    }
+
     void graphUnitsScaleToTheDrawingRectangle()
     {
         gr_device dev{};
