@@ -11,6 +11,11 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -28,10 +33,13 @@
 #include <iterator>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "platform/settings_store.h"
-#include "ui/graph/edit_mode_seams.h"
+#include "ui/graph/gedit_menus.h"
+#include "ui/graph/gedit_mode.h"
+#include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -70,8 +78,6 @@ QString text_of(const char *kind, const char *key)
 // The docking layout of the panes saved at a close while editing.
 constexpr const char *EDIT_LAYOUT_SECTION = "_GraphEditorLayouts";
 constexpr const char *EDIT_LAYOUT_NAME = "NormalLayoutEdit";
-// The docking pane of the object browser.
-constexpr int BROWSER_PANE = 60004;
 // The nothing-selected label of the Object properties bar.
 constexpr int OBJECT_BAR_LABEL = 32918;
 
@@ -187,6 +193,7 @@ GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("graphFrame"));
     setWindowTitle(text_of("ui_core", "LBL_WINDOW_GRAPH"));
+    setAcceptDrops(true);
     // A new frame opens on top of the others.
     frame_list().insert(frame_list().begin(), this);
 
@@ -378,13 +385,10 @@ void GraphFrame::updateAction(QAction *a, bool bar_control)
     graph_cmd_ui ui;
     if (graph_frame_file_update(this, id, bar_control, &ui)) {
         // handled
-    } else if (id == GRAPH_CMD_START_EDITOR) {
-        // The editor cannot be started in this build.
-        ui.enabled = false;
-        ui.has_text = bar_control;
-        ui.text = ui.tooltip = text_of("menu", "FILE_START_GRAPH_EDITOR");
-    } else if (graph_editor_command(id)) {
-        ui.enabled = false;
+    } else if (graph_edit_mode_update(this, id, bar_control, &ui) ||
+               graph_editor_menu_update(this, id, bar_control, &ui) ||
+               graph_tool_button_update(this, id, bar_control, &ui)) {
+        // handled
     } else if (id == GRAPH_CMD_FILE_SAVE || id == GRAPH_CMD_FILE_PRINT || id == GRAPH_CMD_EDIT_COPY ||
                id == GRAPH_CMD_PREFERENCES || id == GRAPH_CMD_FILE_CLOSE) {
         ui.enabled = activeDocument() != nullptr;
@@ -399,11 +403,17 @@ void GraphFrame::updateAction(QAction *a, bool bar_control)
     } else {
         ui.enabled = true;
     }
-    a->setEnabled(ui.enabled);
-    if (a->isCheckable() != ui.checked)
-        a->setCheckable(ui.checked);
-    if (ui.checked)
-        a->setChecked(true);
+    if (!ui.keep_state)
+        a->setEnabled(ui.enabled);
+    if (!ui.keep_check) {
+        const bool checkable = ui.checked || ui.checkable;
+        if (a->isCheckable() != checkable)
+            a->setCheckable(checkable);
+        if (checkable)
+            a->setChecked(ui.checked);
+    }
+    if (!bar_control && !ui.menu_text.isEmpty())
+        a->setText(ui.menu_text);
     if (bar_control && ui.has_text) {
         a->setText(ui.text);
         a->setToolTip(ui.tooltip.isEmpty() ? ui.text : ui.tooltip);
@@ -416,6 +426,7 @@ void GraphFrame::updateControls()
         updateAction(a, false);
     for (QAction *a : bar_actions_)
         updateAction(a, true);
+    graph_frame_apply_cursors(this);
 }
 
 GraphChild *GraphFrame::activeChild() const
@@ -495,14 +506,12 @@ bool GraphFrame::onCommand(int id)
         close();
     } else if (id == GRAPH_CMD_FILE_CLOSE) {
         closeActiveDocument();
-    } else if (id == GRAPH_CMD_START_EDITOR) {
-        graph_start_stop_editor_fn(this);
+    } else if (graph_edit_mode_command(this, id) || graph_editor_menu_command(this, id)) {
+        // done
     } else if (id == GRAPH_CMD_FILE_SAVE || id == GRAPH_CMD_FILE_PRINT || id == GRAPH_CMD_EDIT_COPY ||
                id == GRAPH_CMD_PREFERENCES) {
         if (GraphDoc *d = activeDocument())
             d->onCommand(id);
-    } else if (graph_editor_command(id)) {
-        // The editor's commands: disabled in this build.
     } else if (id == GRAPH_CMD_REDRAW_BROWSER || id == GRAPH_CMD_OBJECT_TOOLBAR || id == GRAPH_CMD_PICK_CORNER) {
         // The bridge's commands go to the active view.
         if (GraphView *v = GetActiveGraphView()) {
@@ -524,24 +533,9 @@ bool GraphFrame::onCommand(int id)
     return handled;
 }
 
-void GraphFrame::SetEditMode(int editing, int saveLayout)
-{
-    // The editing layout (the object browser's pane, the Tool Modes and
-    // Object properties bars) belongs to the graph editor, which this build
-    // does not have: every request lays the frame out for viewing.
-    (void)editing;
-    if (saveLayout)
-        CGraphPrefManager::Instance().SaveLayout(this);
-    if (auto *pane = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(BROWSER_PANE)))
-        pane->close();
-    tool_modes_->setVisible(false);
-    object_bar_->setVisible(false);
-    SetObjectBrowserCaption();
-}
-
 void GraphFrame::SetObjectBrowserCaption()
 {
-    if (auto *pane = findChild<QDockWidget *>(QStringLiteral("pane%1").arg(BROWSER_PANE)))
+    if (auto *pane = browser_pane_)
         pane->setWindowTitle(text_of("ui_core", "LBL_WINDOW_OBJECT_BROWSER"));
 }
 
@@ -625,6 +619,39 @@ bool GraphFrame::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
+void GraphFrame::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    // A resize the window system reports (the user's drag), not one the
+    // program asked for.
+    if (isVisible() && e->spontaneous())
+        sizeMoveStep();
+}
+
+void GraphFrame::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void GraphFrame::dropEvent(QDropEvent *e)
+{
+    QStringList paths;
+    for (const QUrl &u : e->mimeData()->urls())
+        if (u.isLocalFile())
+            paths << u.toLocalFile();
+    graph_frame_drop_files(this, paths);
+    e->acceptProposedAction();
+}
+
+void GraphFrame::customizeBars()
+{
+    if (!menuBar())
+        return;
+    main_customize_frame(this, menuBar()->actions());
+    buildMenus();
+}
+
 bool GraphFrame::eventFilter(QObject *o, QEvent *e)
 {
     // Ctrl+Tab cannot switch the graph tabs during an edit.
@@ -702,4 +729,5 @@ void graph_frame_install()
     graph_area_for_open = graph_frame_area_for_open;
     gui_frame_ops.is_graph_editor = [](QWidget *w) { return qobject_cast<GraphFrame *>(w) != nullptr; };
     window_pref_manager_add(&CGraphPrefManager::Instance());
+    graph_editor_install();
 }

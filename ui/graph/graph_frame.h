@@ -1,8 +1,8 @@
 // The graph frame: the top-level window that holds the graph windows as
 // tabs of a tabbed area (one graph child per graph), with the menu bar, the
 // Standard, Tool Modes and Object properties bars, the status bar and the
-// keyboard shortcuts. It has a viewing and an editing state; this build
-// lays out the viewing state only (edit_mode_seams.h). It opens the graphs
+// keyboard shortcuts. It has a viewing and an editing state (gedit_mode.h;
+// editing shows the object browser's pane and the editor's bars). It opens the graphs
 // the kernel shows (the opener below), asks about unsaved graphs before it
 // closes, and keeps its placement and bars in the graph preferences.
 #pragma once
@@ -13,8 +13,11 @@
 
 #include "ui/graph/graph_view.h"
 
+class GraphBrowser;
 class GraphChild;
 class GraphDoc;
+class QDockWidget;
+class QTimer;
 class QAction;
 class QMdiArea;
 class QMenu;
@@ -76,8 +79,21 @@ public:
     // every child is closed and the frame goes. true when it closed.
     bool tryClose();
 
-    // Lays the frame out for viewing or editing (this build: viewing).
+    // Lays the frame out for viewing or editing: the object browser's
+    // pane, the Tool Modes and Object properties bars, the docking layout.
     void SetEditMode(int editing, int saveLayout);
+    // Shows (1) or closes (0) the object browser's pane; shown, the active
+    // view rebuilds the browser.
+    void ShowObjectBrowser(int show);
+    // The object browser and its pane (null until first shown); the pane
+    // is closed (or does not exist).
+    GraphBrowser *browser() const { return browser_; }
+    QDockWidget *browserPane() const { return browser_pane_; }
+    bool browserPaneClosed() const;
+    void browserReset(const QString &graph) override;
+    // Command 35001: the customise sheet over the menus, then the menus
+    // again.
+    void customizeBars();
     // The object browser's caption ("LBL_WINDOW_OBJECT_BROWSER"); nothing
     // while the browser's pane does not exist.
     void SetObjectBrowserCaption();
@@ -98,8 +114,16 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
+    void ensureBrowserPane();
+    // A move or resize of the frame under way, and its end (when the
+    // resizes have settled).
+    void sizeMoveStep();
+    void sizeMoveEnded();
     void buildMenus();
     void buildBars();
     QToolBar *makeBar(const char *name, const int *ids, int count, Qt::ToolBarArea area);
@@ -112,6 +136,11 @@ private:
     QToolBar *standard_ = nullptr, *tool_modes_ = nullptr, *object_bar_ = nullptr;
     std::vector<QAction *> menu_actions_, bar_actions_;
     bool closing_ = false;
+    GraphBrowser *browser_ = nullptr;
+    QDockWidget *browser_pane_ = nullptr;
+    bool size_moving_ = false;
+    QSize size_at_move_;
+    QTimer *size_move_timer_ = nullptr;
 };
 
 // Opens (or finds) the graph frame in which the kernel's next graph window

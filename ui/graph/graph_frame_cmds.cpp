@@ -14,7 +14,8 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/win_curdir.h"
-#include "ui/graph/edit_mode_seams.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
@@ -86,12 +87,7 @@ std::vector<std::string> graph_split_text(std::string text, const std::string &d
     return out;
 }
 
-namespace {
-
-// One chosen file: its `graph use` line (the path between the kernel's
-// compound quotes) and the queued path. A path that cannot be quoted safely
-// gets a message and nothing is queued or sent.
-bool open_one(GraphFrame *frame, const std::string &path)
+bool graph_submit_open(GraphFrame *frame, const std::string &path)
 {
     const std::string line = graph_open_line(path);
     if (line.empty()) {
@@ -103,8 +99,6 @@ bool open_one(GraphFrame *frame, const std::string &path)
     gui_submit_command_text(line);
     return true;
 }
-
-}  // namespace
 
 std::string graph_open_line(const std::string &path)
 {
@@ -135,14 +129,14 @@ int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::stri
     const std::vector<std::string> parts = graph_split_text(text, "*");
     int sent = 0;
     if (parts.size() == 1) {
-        sent += open_one(frame, parts[0]) ? 1 : 0;
+        sent += graph_submit_open(frame, parts[0]) ? 1 : 0;
     } else if (parts.size() > 1) {
         std::string folder = parts[0];
         if (!folder.empty() && folder.back() != '/')
             folder.push_back('/');
         for (size_t i = 1; i < parts.size(); ++i)
             if (!parts[i].empty())
-                sent += open_one(frame, folder + parts[i]) ? 1 : 0;
+                sent += graph_submit_open(frame, folder + parts[i]) ? 1 : 0;
     }
     return sent;
 }
@@ -150,7 +144,7 @@ int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::stri
 void graph_push_undo_redo(bool redo)
 {
     std::string line;
-    if (graph_editor_debug_level() < 3)
+    if (gedi_debug_level < 3)
         line.push_back(HIDDEN_MARKER);
     line += redo ? "gr_redo" : "gr_undo";
     line.push_back('\r');

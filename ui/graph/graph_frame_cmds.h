@@ -17,6 +17,10 @@ struct graph_cmd_ui {
     bool has_text = false;   // text is the item's caption (bar controls only)
     QString text;
     QString tooltip;
+    bool checkable = false;    // the item carries a check state (checked)
+    bool keep_check = false;   // the check state is left as it is
+    bool keep_state = false;   // the enabled state is left as it is
+    QString menu_text;         // a menu item's new text, empty: unchanged
 };
 
 // Runs a file or edit command; true when id is one of them.
@@ -43,6 +47,12 @@ std::vector<std::string> graph_split_text(std::string text, const std::string &d
 // that the kernel opens. A path that cannot be quoted safely is refused
 // with a message and nothing of it is queued. The number of lines sent.
 int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::string &dialog_text);
+
+// One file to open: its `graph use` line submitted visibly (the path
+// between the kernel's compound quotes) and the path queued for the child
+// the kernel opens. A path that cannot be quoted safely gets a message and
+// nothing is queued or sent; false then.
+bool graph_submit_open(GraphFrame *frame, const std::string &path);
 
 // Open's line for one file: "graph use " and the path as one string token
 // (compound quotes), or an empty text when the path cannot be put into a

@@ -11,6 +11,7 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/winhost/window/app_link.h"
+#include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_view.h"
 #include "ui/services/gui_windows.h"
@@ -50,6 +51,9 @@ void hook_activate(gr_device *dev)
     GraphChild *c = child_of(v);
     if (!c) return;
     if (QMdiArea *a = c->mdiArea()) a->setActiveSubWindow(c);
+    // The browser points at the device's current object without telling
+    // the graph.
+    if (GraphBrowser *b = graph_browser_of_device(dev)) b->SelectObject(QString::fromStdString(dev->ged_browser_object));
     c->window()->raise();
     v->setFocus(Qt::OtherFocusReason);
 }

@@ -118,6 +118,8 @@ public:
     void PickDragCorner();
     QString GetGraphName() const;
     void SyncBrowser(int force_rebuild, int force);
+    // The browser is rebuilt at the next SyncBrowser.
+    void SetBrowserRefreshPending(int on) { browser_refresh_pending_ = on; }
     bool HasContextPoint() const { return context_point_ != QPoint(-1, -1); }
     void SetRenderPending(int pending) { render_pending_ = pending; }
     int RenderPending() const { return render_pending_; }

@@ -30,7 +30,8 @@ std::string cmd_quote_text(std::string_view text)
 
 int cmd_path_unquotable(std::string_view path)
 {
-    return path.find_first_of("`$\r\n") != std::string_view::npos;
+    // A `"'` would end the compound quotes before the path does.
+    return path.find_first_of("`$\r\n") != std::string_view::npos || path.find("\"'") != std::string_view::npos;
 }
 
 int cmd_quote_path(std::string_view path, std::string &out)

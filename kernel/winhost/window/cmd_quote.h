@@ -17,7 +17,8 @@ std::string cmd_quote_text(std::string_view text);
 std::string cmd_escape_text(std::string_view text);
 
 // A path as one string token, always between compound quotes, so that a
-// name holding `"` stays whole. A path with a backquote, `$` or a line end
+// name holding `"` stays whole. A path with a backquote, `$`, a line end or
+// the closing compound quote `"'`
 // cannot be written so that it survives every command that re-reads it:
 // the answer is 198 and `out` is left empty; else 0.
 int cmd_quote_path(std::string_view path, std::string &out);

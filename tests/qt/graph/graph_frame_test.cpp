@@ -33,7 +33,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_app.h"
-#include "ui/graph/edit_mode_seams.h"
+#include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"

@@ -77,13 +77,16 @@ TEST(CmdQuote, PathsCompoundQuotedOrRefused)
     EXPECT_EQ(stored_through_global(tok), "/home/u/my \"best\" data.dta");
     EXPECT_EQ(cmd_quote_path("", tok), 0);
     EXPECT_EQ(tok, "`\"\"'");
-    for (const char *bad : {"/tmp/a`b", "/tmp/$HOME", "/tmp/a\nb", "/tmp/a\rb"}) {
+    for (const char *bad : {"/tmp/a`b", "/tmp/$HOME", "/tmp/a\nb", "/tmp/a\rb", "/tmp/x.gph\"' ; erase y"}) {
         tok = "x";
         EXPECT_EQ(cmd_quote_path(bad, tok), 198) << bad;
         EXPECT_TRUE(tok.empty());
         EXPECT_EQ(cmd_path_unquotable(bad), 1);
     }
     EXPECT_EQ(cmd_path_unquotable("/tmp/ok path/x.dta"), 0);
+    // A closing double quote without the apostrophe stays inside the quotes.
+    EXPECT_EQ(cmd_quote_path("/tmp/x.gph\"", tok), 0);
+    EXPECT_EQ(stored_through_global(tok), "/tmp/x.gph\"");
 }
 
 }  // namespace

@@ -1,0 +1,464 @@
+// The graph editor's edit mode and the frame's handlers around it.
+// The localised texts first: Qt defines "slots" as a word of its own.
+#include "kernel/interp/settings/l10n_texts.h"
+
+#include "ui/graph/gedit_mode.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/gedi/gedi.h"
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/graph/gedit_browser.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_document.h"
+#include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_frame_cmds.h"
+#include "ui/graph/graph_object_cmds.h"
+#include "ui/graph/graph_prefs.h"
+#include "ui/graph/gedit_tools_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/prefs/pref_manager.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
+
+namespace {
+
+QString text_of(const char *kind, const char *key)
+{
+    char buf[512];
+    l10n_text(kind, key, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+int default_question(QWidget *owner, const std::string &text, const std::string &detail,
+                     const std::vector<std::string> &labels)
+{
+    return gui_msgbox_run(GUI_MB_QUESTION, owner, text.c_str(), detail.empty() ? nullptr : detail.c_str(), 1, 0, 0,
+                          labels);
+}
+
+std::string last_recording;
+int last_recording_index = -1;
+
+// The time after the last resize at which a move or resize counts as ended.
+constexpr int SIZE_MOVE_SETTLE_MS = 250;
+
+// The questions of leaving edit mode for one graph; false on Cancel.
+bool ask_before_leaving(GraphFrame *frame, GraphChild *child)
+{
+    GraphDoc *doc = child->document();
+    GraphView *view = doc ? doc->GetGraphView() : child->view();
+    gr_device *dev = view ? view->GetDevice() : nullptr;
+    if (!doc || !dev)
+        return true;
+    if (dev->ged_cursor_timer != 0 && gedi_host.kill_timer)
+        gedi_host.kill_timer(dev, dev->ged_cursor_timer);
+    dev->ged_cursor_timer = 0;
+    if (doc->IsRecordingUnsaved()) {
+        const int a = graph_editor_question_fn(frame, gui_msgbox_text("GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED"),
+                                               gui_msgbox_text("GRAPH_MSGBOX_CONFIRM_DISCARD_RECORDING"),
+                                               {gui_msgbox_text("BTN_DISCARD"), gui_msgbox_text("BTN_CANCEL")});
+        if (a != 0)
+            return false;
+        dev->ged_recording = 0;
+    }
+    if (doc->IsModified()) {
+        const QString detail = QString::fromUtf8(gui_msgbox_text("MSGBOX_CONFIRM_SAVE_CHANGES_FMT").c_str())
+                                   .replace(QLatin1String("%s"), QString::fromUtf8(dev->name));
+        const int a = graph_editor_question_fn(frame, gui_msgbox_text("GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED"),
+                                               detail.toStdString(),
+                                               {gui_msgbox_text("BTN_SAVE"), gui_msgbox_text("BTN_DONT_SAVE"),
+                                                gui_msgbox_text("BTN_CANCEL")});
+        if (a == 0) {
+            if (!doc->SaveGraph())
+                return false;
+        } else if (a != 1) {
+            return false;
+        }
+        graph_clear_dirty(dev);
+        gui_graph_window_title(dev, dev->name);
+        doc->SetModifiedFlag(false);
+    }
+    return true;
+}
+
+// Steps through the graph children from the active one on, in the order
+// of the tabs, asking about each; false when one was cancelled.
+bool ask_every_graph(GraphFrame *frame, gr_device **last_visited)
+{
+    std::vector<GraphChild *> kids = frame->children();
+    GraphChild *active = frame->activeChild();
+    auto start = std::find(kids.begin(), kids.end(), active);
+    if (start != kids.end())
+        std::rotate(kids.begin(), start, kids.end());
+    std::vector<QPointer<GraphChild>> visit(kids.begin(), kids.end());
+    for (const QPointer<GraphChild> &c : visit) {
+        if (!c)
+            continue;
+        frame->graphArea()->setActiveSubWindow(c);
+        if (GraphView *v = c->view())
+            if (v->GetDevice())
+                *last_visited = v->GetDevice();
+        if (!ask_before_leaving(frame, c))
+            return false;
+    }
+    if (active)
+        frame->graphArea()->setActiveSubWindow(active);
+    return true;
+}
+
+// The frame's placement for editing: it keeps its top-left corner and
+// takes the size of the stored edit-mode placement (or the default one).
+void apply_edit_placement(GraphFrame *frame)
+{
+    CGraphPrefManager &m = CGraphPrefManager::Instance();
+    const gui_placement now = gui_placement_of(frame);
+    gui_placement edit = graph_edit_default_placement();
+    QByteArray bytes;
+    gui_placement stored;
+    if (m.GetBinary(CGraphPrefManager::EDIT_PLACEMENT, &bytes) && bytes.size() == GUI_PLACEMENT_BYTES &&
+        gui_placement_from_bytes(bytes, &stored) == 0)
+        edit = stored;
+    gui_fit_placement_to_monitor(&edit);
+    m.placement = edit;
+    gui_placement p = edit;
+    p.normal.left = now.normal.left;
+    p.normal.top = now.normal.top;
+    p.normal.right = now.normal.left + edit.normal.width();
+    p.normal.bottom = now.normal.top + edit.normal.height();
+    gui_placement_apply(frame, p);
+
+    char buf[5300];
+    winpref_get("set_w", "last_recording", "", buf, sizeof buf);
+    const std::string name = buf;
+    char index[64];
+    winpref_get("set_w", "last_recording_index", "", index, sizeof index);
+    char *end = nullptr;
+    const long n = std::strtol(index, &end, 10);
+    last_recording_index = (index[0] && end && *end == '\0') ? (int)n : 1;
+    if (!name.empty())
+        last_recording = name;
+}
+
+void apply_view_placement(GraphFrame *frame)
+{
+    CGraphPrefManager &m = CGraphPrefManager::Instance();
+    gui_placement dflt;
+    m.SetDefaults(&dflt);
+    gui_placement p;
+    m.LoadPlacement(CGraphPrefManager::PLACEMENT, dflt, &p);
+    gui_placement_apply(frame, p);
+}
+
+}  // namespace
+
+int (*graph_editor_question_fn)(QWidget *owner, const std::string &text, const std::string &detail,
+                                const std::vector<std::string> &labels) = default_question;
+
+void (*graph_start_stop_editor_fn)(GraphFrame *frame) = graph_editor_start_stop;
+
+void graph_editor_start_stop(GraphFrame *frame)
+{
+    if (!frame)
+        return;
+    gr_device *dev = frame->activeDevice();
+    // A graph still being drawn ignores the command; so does an empty frame
+    // that is not editing (its last graph closed while editing it leaves).
+    if (dev && !dev->page_done)
+        return;
+    if (!dev && !frame->m_bEditing)
+        return;
+    if (frame->m_bEditing) {
+        gr_device *last = nullptr;
+        if (!ask_every_graph(frame, &last))
+            return;
+        if (last)
+            last->ged_recording = 0;
+    }
+    dev = frame->activeDevice();
+    if (!frame->m_bEditing) {
+        if (!dev->name[0]) {
+            gui_msgbox(GUI_MB_INFO, GraphView::ofDevice(dev), gui_msgbox_text("GRAPH_MSGBOX_NOT_LIVE_GRAPH_CANNOT_EDIT").c_str(),
+                       nullptr, (const char *)nullptr);
+            return;
+        }
+        if (!gedi_open_editor(dev, gedi_debug_level >= 3))
+            return;
+    } else if (dev && !gedi_open_editor(dev, gedi_debug_level >= 3)) {
+        return;
+    }
+    gui_graph_save_placement(frame);
+    frame->m_bEditing = frame->m_bEditing ? 0 : 1;
+    if (frame->m_bEditing)
+        apply_edit_placement(frame);
+    else
+        apply_view_placement(frame);
+    if (gedi_debug_level == 0)
+        gui_modal_windows(frame, frame->m_bEditing, 0);
+    frame->SetEditMode(frame->m_bEditing, 1);
+}
+
+namespace {
+
+GraphFrame *frame_of_device(const gr_device *dev)
+{
+    GraphView *v = GraphView::ofDevice(dev);
+    return v ? dynamic_cast<GraphFrame *>(graph_frame_of(v)) : nullptr;
+}
+
+}  // namespace
+
+void graph_editor_install()
+{
+    // The frame of a device's window: its commands (Start/Stop Graph
+    // Editor among them, as the graph's starteditor and stopeditor send
+    // it), its enabled state (which the busy cursor changes) and edit mode.
+    gedi_host.frame_command = [](gr_device *dev, int id) {
+        if (GraphFrame *f = frame_of_device(dev))
+            f->onCommand(id);
+    };
+    gedi_host.editor_frame = [](gr_device *dev) -> void * { return frame_of_device(dev); };
+    gedi_host.frame_enabled = [](gr_device *dev) {
+        GraphFrame *f = frame_of_device(dev);
+        return f ? (f->isEnabled() ? 1 : 0) : -1;
+    };
+    gedi_host.frame_enable = [](gr_device *dev, int enable) {
+        if (GraphFrame *f = frame_of_device(dev)) {
+            f->setEnabled(enable != 0);
+            graph_frame_apply_cursors(f);
+        }
+    };
+    gedi_host.editing = [] { return graph_frames_editing() ? 1 : 0; };
+    gedi_host.set_cursor = [](int wait) {
+        static bool waiting = false;
+        if (wait && !waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (!wait && waiting)
+            QApplication::restoreOverrideCursor();
+        waiting = wait != 0;
+    };
+    graph_browser_install();
+}
+
+void GraphFrame::ensureBrowserPane()
+{
+    if (browser_pane_)
+        return;
+    browser_pane_ = new QDockWidget(this);
+    browser_pane_->setObjectName(QStringLiteral("pane%1").arg(GEDIT_BROWSER_PANE));
+    browser_pane_->setMinimumSize(graph_dpi_x(130), graph_dpi_y(120));
+    // With dockable off the pane can neither float nor move elsewhere.
+    browser_pane_->setFeatures(m_dockable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                                QDockWidget::DockWidgetFloatable
+                                          : QDockWidget::DockWidgetClosable);
+    if (!m_dockable)
+        browser_pane_->setAllowedAreas(Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, browser_pane_);
+    browser_ = new GraphBrowser(this, browser_pane_);
+    browser_pane_->setWidget(browser_);
+    browser_pane_->hide();
+    // The layout as the frame builds it.
+    CGraphPrefManager::Instance().SaveDefaultLayout(this);
+}
+
+bool GraphFrame::browserPaneClosed() const { return !browser_pane_ || browser_pane_->isHidden(); }
+
+void GraphFrame::SetEditMode(int editing, int saveLayout)
+{
+    CGraphPrefManager &m = CGraphPrefManager::Instance();
+    if (editing) {
+        const bool fresh = browser_pane_ == nullptr;
+        ensureBrowserPane();
+        browser_pane_->show();
+        if (fresh || !m.LoadLayout(this))
+            m.LoadDefaultLayout(this);
+        browser_pane_->setFeatures(m_dockable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                                    QDockWidget::DockWidgetFloatable
+                                              : QDockWidget::DockWidgetClosable);
+        if (!m_dockable && browser_pane_->isFloating())
+            browser_pane_->setFloating(false);
+        if (browser_pane_->isHidden() && fresh)
+            browser_pane_->show();
+        if (GraphView *v = GetActiveGraphView())
+            if (!browserPaneClosed())
+                v->SyncBrowser(1, 1);
+    } else {
+        if (saveLayout && browser_pane_)
+            m.SaveLayout(this);
+        if (browser_pane_)
+            browser_pane_->close();
+    }
+    toolModesBar()->setVisible(editing != 0);
+    objectBar()->setVisible(editing != 0);
+    SetObjectBrowserCaption();
+}
+
+void GraphFrame::ShowObjectBrowser(int show)
+{
+    if (!show) {
+        if (browser_pane_)
+            browser_pane_->close();
+        return;
+    }
+    ensureBrowserPane();
+    browser_pane_->show();
+    if (GraphView *v = GetActiveGraphView())
+        v->SyncBrowser(1, 1);
+}
+
+void GraphFrame::browserReset(const QString &graph)
+{
+    if (browser_)
+        browser_->ResetRoot(graph);
+}
+
+void GraphFrame::sizeMoveStep()
+{
+    if (!size_moving_) {
+        size_moving_ = true;
+        size_at_move_ = size();
+        if (GraphView *v = GetActiveGraphView())
+            if (graphChildren() > 0)
+                v->SetStretch(1);
+    }
+    if (!size_move_timer_) {
+        size_move_timer_ = new QTimer(this);
+        size_move_timer_->setSingleShot(true);
+        connect(size_move_timer_, &QTimer::timeout, this, &GraphFrame::sizeMoveEnded);
+    }
+    size_move_timer_->start(SIZE_MOVE_SETTLE_MS);
+}
+
+void GraphFrame::sizeMoveEnded()
+{
+    size_moving_ = false;
+    GraphView *v = GetActiveGraphView();
+    if (v)
+        v->SetStretch(0);
+    if (graphChildren() <= 0)
+        return;
+    if (GraphChild *c = activeChild())
+        c->SetSizeNotify(1);
+    if (size() != size_at_move_) {
+        if (v)
+            v->SetRenderPending(1);
+        for (QWidget *w : findChildren<QWidget *>())
+            w->update();
+        if (!m_bEditing)
+            CGraphPrefManager::Instance().Save();
+    }
+}
+
+graph_editor_state graph_editor_state_of(const gr_device *dev)
+{
+    graph_editor_state st;
+    if (!dev)
+        return st;
+    st.recording = dev->ged_recording != 0;
+    st.undo = dev->ged_undo_ok != 0;
+    st.redo = dev->ged_redo_ok != 0;
+    st.undo_text = dev->ged_undo_label;
+    st.redo_text = dev->ged_redo_label;
+    return st;
+}
+
+const std::string &graph_last_recording() { return last_recording; }
+int graph_last_recording_index() { return last_recording_index; }
+void graph_set_last_recording(const std::string &name, int index)
+{
+    last_recording = name;
+    last_recording_index = index;
+}
+
+graph_recordings_list &graph_recordings()
+{
+    static graph_recordings_list list;
+    return list;
+}
+
+std::string graph_recorder_play_line(const char *graph, const std::string &path)
+{
+    // Besides what the quoting helper refuses, no control byte (nor the
+    // byte that hides a queued line) goes into the line.
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F || c == 0xFF)
+            return std::string();
+    std::string quoted;
+    if (!graph || !graph[0] || path.empty() || cmd_quote_path(path, quoted) != 0)
+        return std::string();
+    return graph_member_line(graph, "RecorderPlay", quoted);
+}
+
+bool graph_edit_mode_command(GraphFrame *frame, int id)
+{
+    if (id == GRAPH_CMD_START_EDITOR) {
+        graph_start_stop_editor_fn(frame);
+        return true;
+    }
+    if (id == GEDIT_CMD_BROWSER) {
+        if (frame->m_bEditing)
+            frame->ShowObjectBrowser(frame->browserPaneClosed() ? 1 : 0);
+        return true;
+    }
+    if (id == GEDIT_CMD_CUSTOMIZE) {
+        frame->customizeBars();
+        return true;
+    }
+    if (id >= GEDIT_CMD_RECORDING_FIRST && id <= GEDIT_CMD_RECORDING_LAST) {
+        const int entry = id - GEDIT_CMD_RECORDING_FIRST;
+        gr_device *dev = frame->activeDevice();
+        const graph_recordings_list &list = graph_recordings();
+        if (!dev || entry >= (int)list.paths.size())
+            return true;
+        const std::string line = graph_recorder_play_line(dev->name, list.paths[entry]);
+        if (line.empty()) {
+            const QString text = gui_format_ui_ex("GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT", "%s",
+                                                  list.paths[entry].c_str());
+            gui_msgbox(GUI_MB_ERROR, frame, text.toUtf8().constData(), nullptr, (const char *)nullptr);
+            return true;
+        }
+        gui_submit_command(line, gedi_debug_level >= 3);
+        graph_set_last_recording(list.names[entry], entry);
+        return true;
+    }
+    return false;
+}
+
+bool graph_edit_mode_update(GraphFrame *frame, int id, bool bar_control, graph_cmd_ui *ui)
+{
+    if (id == GRAPH_CMD_START_EDITOR) {
+        const bool has = frame->graphChildren() > 0;
+        ui->enabled = has;
+        const bool stop = frame->m_bEditing && has;
+        ui->checked = stop;
+        ui->has_text = true;
+        ui->text = ui->tooltip = text_of("menu", stop ? "FILE_STOP_GRAPH_EDITOR" : "FILE_START_GRAPH_EDITOR");
+        (void)bar_control;
+        return true;
+    }
+    if (id == GEDIT_CMD_BROWSER) {
+        ui->enabled = frame->m_bEditing != 0;
+        const bool shown = frame->m_bEditing && !frame->browserPaneClosed();
+        ui->checked = shown;
+        ui->has_text = true;
+        ui->text = ui->tooltip =
+            text_of("menu", shown ? "GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER" : "GRAPHEDITOR_GRAPH_SHOWOBJECTBROWSER");
+        return true;
+    }
+    return false;
+}
