@@ -1,5 +1,6 @@
 // The Data Editor's actions on the selection.
 #include "ui/dataeditor/de_actions.h"
+#include "ui/dataeditor/clip_forms.h"
 
 #include <cstdio>
 #include <cstring>
@@ -424,6 +425,7 @@ void de_actions_install()
     h.launch_encode = [](DataGrid *) { gui_data_editor_encode(); };
     h.launch_decode = [](DataGrid *) { gui_data_editor_decode(); };
     h.keep_drop_selected = [](DataGrid *, int drop) { gui_data_editor_keep_drop(drop ? 0 : 1); };
+    h.copy = dataed_copy;
 }
 
 void de_actions_remove()
