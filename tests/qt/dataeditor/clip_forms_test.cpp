@@ -3,7 +3,9 @@
 // private form byte for byte (header, descriptors, cells, strL references
 // and tail), the reader's checks (sizes, counts, types, fields read within
 // their width, formats and value-label names checked, older codes mapped,
-// cells and strL references inside the block) and Copy on a test clipboard.
+// cells and strL references inside the block) and Copy on a test clipboard;
+// the clipboard text reader: delimiter and names detection, quotes, cells of
+// short and long lines, merged runs, and the number rule.
 
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "ui/dataeditor/clip_forms.h"
+#include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 
@@ -127,6 +130,10 @@ private slots:
     void readerChecks();
     void readerFields();
     void copyToClipboard();
+    void readerDetection();
+    void readerCells();
+    void readerLongLine();
+    void readerValues();
 };
 
 void ClipFormsTest::textForm()
@@ -349,6 +356,188 @@ void ClipFormsTest::copyToClipboard()
     s->cb.set_cell(s, 1, 1);
     dataed_copy(e.g);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("1.00"));
+}
+
+namespace {
+
+struct reader {
+    ClipTextReader *r = cliptext_reader_create();
+    ~reader() { ctr_destroy(r); }
+};
+
+// Every cell handed out for rows x columns, "|" between cells, "/" after rows.
+QString cells(ClipTextReader *r, int64_t rows)
+{
+    QString out;
+    for (int64_t i = 0; i < rows; ++i) {
+        for (int64_t c = 0; c < ctr_columns(r); ++c) {
+            std::string t;
+            if (ctr_next_cell(r, &t) != CTR_OK) return "failed";
+            out += (c ? "|" : "") + QString::fromStdString(t);
+        }
+        out += "/";
+    }
+    return out;
+}
+
+}  // namespace
+
+void ClipFormsTest::readerDetection()
+{
+    struct detect_case {
+        const char *text;
+        bool quotes;
+        char delimiter;
+        bool names;
+        int64_t columns, rows;
+    };
+    const detect_case cases[] = {
+        {"a\tb\tc\r\n1\t2\t3\r\n", false, '\t', true, 3, 1},
+        {"1\t2\t3\r\n4\t5\t6\r\n", false, '\t', false, 3, 2},
+        {"a,b\n1,2\n", false, ',', true, 2, 1},
+        {"a,b\tc\n1,2\t3\n", false, '\t', true, 2, 1},          // tab over comma
+        {"\"x\ty\",b\n1,2\n", true, ',', true, 2, 1},            // the tab is quoted
+        {"First Name\tage\n", false, '\t', true, 2, 0},
+        {"a b\n", false, ' ', true, 2, 0},
+        {"alone\n", false, '\t', true, 1, 0},
+        {"if\tx\n", false, '\t', false, 2, 1},                     // a reserved word
+        {"a-b\tc\n", false, '\t', true, 2, 0},                     // the name maker drops the hyphen
+    };
+    for (const detect_case &c : cases) {
+        reader rd;
+        QVERIFY(rd.r);
+        ctr_pin_text(rd.r, QString::fromUtf8(c.text));
+        ctr_set_quote_handling(rd.r, c.quotes);
+        QCOMPARE(ctr_detect(rd.r), (int)CTR_OK);
+        QCOMPARE((char)(ctr_delimiter(rd.r) & 0xFF), c.delimiter);
+        QCOMPARE(ctr_names_detected(rd.r), c.names);
+        QCOMPARE(ctr_scan(rd.r), (int)CTR_OK);
+        QCOMPARE(ctr_columns(rd.r), c.columns);
+        QCOMPARE(ctr_data_rows(rd.r), c.rows);
+    }
+    reader rd;
+    ctr_pin_text(rd.r, "First Name\tage\n");
+    ctr_detect(rd.r);
+    QCOMPARE(QString(ctr_column_name(rd.r, 0)), QString("First Name"));
+    QCOMPARE(QString(ctr_column_name(rd.r, 1)), QString("age"));
+    // Nothing on the clipboard: status 2.
+    QGuiApplication::clipboard()->clear();
+    reader none;
+    QCOMPARE(ctr_detect(none.r), (int)CTR_NO_TEXT);
+    // The clipboard's text when nothing is pinned.
+    QGuiApplication::clipboard()->setText("q,r\n1,2\n");
+    reader live;
+    QCOMPARE(ctr_detect(live.r), (int)CTR_OK);
+    QCOMPARE((char)(ctr_delimiter(live.r) & 0xFF), ',');
+}
+
+void ClipFormsTest::readerCells()
+{
+    struct cell_case {
+        const char *text;
+        int32_t delimiter;
+        bool quotes, names;
+        int64_t rows;
+        const char *want;
+        const char *widths;
+        const char *is_text;
+        const char *first;   // the first cell of the text
+    };
+    const cell_case cases[] = {
+        // Short lines are padded with empty cells.
+        {"a\tb\tc\n1\t2\n4\t5\t6\n", ctr_delimiter_code('\t', false, true, false), false, true, 2, "1|2|/4|5|6/", "1 1 1",
+         "0 0 0", "a"},
+        // Whitespace mode: a run of blanks counts as one separator unless no-merge is set.
+        {"1  2\n3 4\n", ctr_delimiter_code(' ', true, false, false), false, false, 2, "1|2/3|4/", "1 1", "0 0", "1"},
+        {"1  2\n3 4\n", ctr_delimiter_code(' ', true, true, false), false, false, 2, "1||2/3|4|/", "1 1 1", "0 0 0", "1"},
+        // A quoted delimiter and a quoted line end stay in the cell.
+        {"\"a,b\",c\n\"x\ny\",z\n", ctr_delimiter_code(',', false, true, false), true, false, 2,
+         "\"a,b\"|c/\"x\ny\"|z/", "5 1", "1 1", "\"a,b\""},
+        // CR LF and a last line without its end.
+        {"1,2\r\n3,4", ctr_delimiter_code(',', false, true, false), false, false, 2, "1|2/3|4/", "1 1", "0 0", "1"},
+    };
+    for (const cell_case &c : cases) {
+        reader rd;
+        ctr_pin_text(rd.r, QString::fromUtf8(c.text));
+        ctr_set_delimiter(rd.r, c.delimiter);
+        ctr_set_quote_handling(rd.r, c.quotes);
+        QCOMPARE(ctr_set_use_names(rd.r, c.names), (int)CTR_OK);
+        if (c.names) rd.r->names_detected = 1;
+        QCOMPARE(ctr_data_rows(rd.r), c.rows);
+        QStringList w, t;
+        for (int64_t k = 0; k < ctr_columns(rd.r); ++k) {
+            w << QString::number(ctr_column_width(rd.r, k));
+            t << QString::number(ctr_column_is_text(rd.r, k));
+        }
+        QCOMPARE(w.join(' '), QString(c.widths));
+        QCOMPARE(t.join(' '), QString(c.is_text));
+        QCOMPARE(cells(rd.r, c.rows), QString::fromUtf8(c.want));
+        // Rewinding starts at the first line, names included.
+        ctr_rewind(rd.r);
+        std::string first;
+        ctr_next_cell(rd.r, &first);
+        QCOMPARE(QString::fromStdString(first), QString::fromUtf8(c.first));
+    }
+}
+
+// A line longer than the columns measured (the scan stopped before it)
+// is cut at the columns and does not shift the rows after it.
+void ClipFormsTest::readerLongLine()
+{
+    reader rd;
+    ctr_pin_text(rd.r, "a\tb\n1\t2\n3\t4\t\"x\"\t9\r\n5\t6\n");
+    ctr_set_max_lines(rd.r, 2);
+    QCOMPARE(ctr_detect(rd.r), (int)CTR_OK);
+    QCOMPARE(ctr_scan(rd.r), (int)CTR_OK);
+    QCOMPARE(ctr_columns(rd.r), (int64_t)2);
+    QCOMPARE(ctr_peek_cell_length(rd.r), (int64_t)1);
+    QCOMPARE(cells(rd.r, 3), QString("1|2/3|4/5|6/"));
+}
+
+void ClipFormsTest::readerValues()
+{
+    reader rd;
+    struct value_case {
+        const char *text;
+        int kind;   // 0 number, 1 string
+        double value;
+        const char *after;
+    };
+    const double dot = 0x1p1023;
+    const value_case cases[] = {
+        {"007", 1, dot, "007"},
+        {"0123", 1, dot, "0123"},
+        {"0", 0, 0, "0"},
+        {"7", 0, 7, "7"},
+        {" 7.5 ", 0, 7.5, " 7.5 "},
+        {".", 0, dot, "."},
+        {"", 0, dot, ""},
+        {".b", 0, dsa_missing_k(2), ".b"},
+        {"1,234", 0, 1234, "1,234"},
+        {"1,234,567", 0, 1234567, "1,234,567"},
+        {"-1,234.5", 0, -1234.5, "-1,234.5"},
+        {"12,34", 1, dot, "12,34"},
+        {"1234,", 1, dot, "1234,"},
+        {"1,2345", 1, dot, "1,2345"},
+        {",123", 1, dot, ",123"},
+        {"1e3", 0, 1000, "1e3"},
+        {"\"ab\"", 1, dot, "ab"},   // quotes stripped
+        {"abc", 1, dot, "abc"},
+    };
+    ctr_set_strip_quotes(rd.r, true);
+    for (const value_case &c : cases) {
+        std::string t = c.text;
+        double x = -1;
+        int64_t len = -1;
+        QCOMPARE(ctr_parse_value(rd.r, &t, &x, &len), c.kind);
+        QCOMPARE(x, c.value);
+        QCOMPARE(t, std::string(c.after));
+        QCOMPARE(len, (int64_t)t.size());
+    }
+    // The name rule.
+    for (const char *ok : {"a", "_x", "firstname", "abcdefghijklmnopqrstuvwxyzabcdef"}) QVERIFY(ctr_valid_name(ok));
+    for (const char *bad : {"", "1a", "a b", "a.b", "a@b", "in", "abcdefghijklmnopqrstuvwxyzabcdefg"})
+        QVERIFY2(!ctr_valid_name(bad), bad);
 }
 
 QTEST_MAIN(ClipFormsTest)
