@@ -19,6 +19,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/clip_text_reader.h"
+#include "ui/dataeditor/clip_paste.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 
@@ -134,6 +135,8 @@ private slots:
     void readerCells();
     void readerLongLine();
     void readerValues();
+    void pasteNames();
+    void pasteLogAndSingleCell();
 };
 
 void ClipFormsTest::textForm()
@@ -538,6 +541,60 @@ void ClipFormsTest::readerValues()
     for (const char *ok : {"a", "_x", "firstname", "abcdefghijklmnopqrstuvwxyzabcdef"}) QVERIFY(ctr_valid_name(ok));
     for (const char *bad : {"", "1a", "a b", "a.b", "a@b", "in", "abcdefghijklmnopqrstuvwxyzabcdefg"})
         QVERIFY2(!ctr_valid_name(bad), bad);
+}
+
+void ClipFormsTest::pasteNames()
+{
+    // age, age_01 and age_02 exist: the next free name is age_03.
+    QVERIFY(make_dataset({{"age", ST_BYTE, "%8.0g"}, {"age_01", ST_BYTE, "%8.0g"}, {"age_02", ST_BYTE, "%8.0g"},
+                          {"x_99", ST_BYTE, "%8.0g"}},
+                         1));
+    std::string n = "age";
+    QVERIFY(!dataed_next_name(&n));
+    QCOMPARE(n, std::string("age_01"));
+    QVERIFY(!dataed_next_name(&n));
+    QCOMPARE(n, std::string("age_02"));
+    QVERIFY(dataed_next_name(&n));
+    QCOMPARE(n, std::string("age_03"));
+    // Above 99 the step is done with the name unchanged.
+    n = "x_99";
+    QVERIFY(dataed_next_name(&n));
+    QCOMPARE(n, std::string("x_99"));
+    // A free name with "_01" appended is done at once.
+    n = "zz";
+    QVERIFY(dataed_next_name(&n));
+    QCOMPARE(n, std::string("zz_01"));
+    // Beyond 32 characters the result is no name: done, for the rename to refuse.
+    n = std::string(31, 'a');
+    QVERIFY(dataed_next_name(&n));
+    QCOMPARE(n.size(), (size_t)34);
+    // A name over 126 bytes loses its last 3 first.
+    n = std::string(130, 'b');
+    QVERIFY(dataed_next_name(&n));
+    QCOMPARE(n, std::string(127, 'b') + "_01");
+}
+
+void ClipFormsTest::pasteLogAndSingleCell()
+{
+    QCOMPARE(dataed_paste_log_text(3, 2), std::string("*(2 variables, 3 observations pasted into data editor)\n"));
+    QCOMPARE(dataed_paste_log_text(1, 1), std::string("*(1 variable, 1 observation pasted into data editor)\n"));
+    struct single_case {
+        int64_t columns, rows;
+        bool names;
+        std::string cell;
+        bool want;
+    };
+    const single_case cases[] = {
+        {1, 1, false, "abc", true},
+        {1, 1, false, std::string(2045, 'x'), true},
+        {1, 1, false, std::string(2046, 'x'), false},
+        {1, 1, false, "\"a\nb\"", false},   // a quoted line end takes the direct paste
+        {1, 1, false, "a\rb", false},
+        {1, 1, true, "abc", false},
+        {2, 1, false, "abc", false},
+        {1, 2, false, "abc", false},
+    };
+    for (const single_case &c : cases) QCOMPARE(dataed_paste_single_cell(c.columns, c.rows, c.names, c.cell), c.want);
 }
 
 QTEST_MAIN(ClipFormsTest)
