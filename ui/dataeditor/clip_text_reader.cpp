@@ -128,7 +128,25 @@ bool drop_thousands(const std::string &s, std::string *out)
     return true;
 }
 
+// The text held for new readers (Paste Special's), if any.
+bool held = false;
+QString held_text;
+
 }  // namespace
+
+void ctr_hold_text(const QString &text)
+{
+    held = true;
+    held_text = text;
+}
+
+void ctr_release_text()
+{
+    held = false;
+    held_text.clear();
+}
+
+bool ctr_text_held() { return held; }
 
 ClipTextReader *cliptext_reader_create()
 {
@@ -142,6 +160,7 @@ ClipTextReader *cliptext_reader_create()
         delete r;
         return nullptr;
     }
+    if (held) ctr_pin_text(r, held_text);
     return r;
 }
 

@@ -52,6 +52,13 @@ ClipTextReader *cliptext_reader_create();
 void ctr_destroy(ClipTextReader *r);
 // Reads from this text instead of the clipboard from now on.
 void ctr_pin_text(ClipTextReader *r, const QString &text);
+// While a text is held, every reader created reads it in place of the
+// clipboard: Paste Special holds the text it opened with, so that its
+// preview and the grid's paste read the same text whatever the clipboard
+// holds meanwhile. Release ends the hold.
+void ctr_hold_text(const QString &text);
+void ctr_release_text();
+bool ctr_text_held();
 int ctr_load(ClipTextReader *r);
 int ctr_detect(ClipTextReader *r);
 bool ctr_names_detected(const ClipTextReader *r);
