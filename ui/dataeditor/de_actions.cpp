@@ -18,6 +18,7 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/paste_special_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -420,6 +421,7 @@ void de_actions_install()
     h.launch_replace = [](DataGrid *) { gui_data_editor_replace(); };
     h.launch_insobs = [](DataGrid *, int insert) { gui_data_editor_insert_obs(insert); };
     h.launch_sort = [](DataGrid *) { gui_data_editor_sort(); };
+    h.paste_special = dataed_paste_special;
     h.launch_destring = [](DataGrid *) { gui_data_editor_destring(); };
     h.launch_tostring = [](DataGrid *) { gui_data_editor_tostring(); };
     h.launch_encode = [](DataGrid *) { gui_data_editor_encode(); };
