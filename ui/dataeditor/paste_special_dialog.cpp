@@ -1,7 +1,6 @@
 // The Paste Special dialog.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "kernel/data/store/dsa_cell.h"
@@ -377,14 +376,13 @@ int32_t CPasteSpecialDlg::GetDelimiterSpec() const
     return ctr_delimiter_code(c, whitespace, no_merge, unusable);
 }
 
-paste_special_options CPasteSpecialDlg::Options() const
+dataed_paste_options CPasteSpecialDlg::Options() const
 {
-    paste_special_options o;
-    const int32_t spec = GetDelimiterSpec();
-    o.bytes[0] = chk_names->isEnabled() && chk_names->isChecked();
-    o.bytes[1] = chk_quotes->isEnabled() && chk_quotes->isChecked();
-    o.bytes[2] = chk_strip->isEnabled() && chk_strip->isChecked();
-    for (int i = 0; i < 4; ++i) o.bytes[3 + i] = (uint8_t)((uint32_t)spec >> (8 * i));
+    dataed_paste_options o;
+    o.first_row_names = chk_names->isEnabled() && chk_names->isChecked();
+    o.quotes = chk_quotes->isEnabled() && chk_quotes->isChecked();
+    o.strip_quotes = chk_strip->isEnabled() && chk_strip->isChecked();
+    o.delimiter = GetDelimiterSpec();
     return o;
 }
 
@@ -523,8 +521,8 @@ QString CPasteSpecialDlg::PreviewCell(int row, int column) const
 
 void CPasteSpecialDlg::accept()
 {
-    const paste_special_options o = Options();
-    if (o.bytes[6]) {
+    const dataed_paste_options o = Options();
+    if ((uint32_t)o.delimiter >> 24) {
         gui_msgbox(GUI_MB_ERROR, this, gui_msgbox_text("PASTE_SPECIAL_MSGBOX_DELIMITER_MUST_BE_SPECIFIED_1").c_str(),
                    gui_msgbox_text("PASTE_SPECIAL_MSGBOX_DELIMITER_MUST_BE_SPECIFIED_2").c_str(), nullptr);
         return;
@@ -532,12 +530,10 @@ void CPasteSpecialDlg::accept()
     {
         reader_ref rd;
         if (rd.r) {
-            int32_t spec = 0;
-            std::memcpy(&spec, o.bytes + 3, 4);
-            ctr_set_delimiter(rd.r, spec);
-            ctr_set_quote_handling(rd.r, o.bytes[1]);
-            ctr_set_strip_quotes(rd.r, o.bytes[2]);
-            if (!has_text_ || ctr_detect(rd.r) != CTR_OK || ctr_set_use_names(rd.r, o.bytes[0]) != CTR_OK) {
+            ctr_set_delimiter(rd.r, o.delimiter);
+            ctr_set_quote_handling(rd.r, o.quotes);
+            ctr_set_strip_quotes(rd.r, o.strip_quotes);
+            if (!has_text_ || ctr_detect(rd.r) != CTR_OK || ctr_set_use_names(rd.r, o.first_row_names) != CTR_OK) {
                 gui_msgbox(GUI_MB_ERROR, this,
                            gui_msgbox_text("PASTE_SPECIAL_MSGBOX_CLIPBOARD_DATA_NOT_VALID_1").c_str(),
                            gui_msgbox_text("PASTE_SPECIAL_MSGBOX_CLIPBOARD_DATA_NOT_VALID_2").c_str(), nullptr);
@@ -546,7 +542,7 @@ void CPasteSpecialDlg::accept()
         }
     }
     // The grid's paste reads the held text and reports its own problems.
-    if (grid_ && grid_->ep.paste) grid_->ep.paste(grid_, o.bytes);
+    if (grid_ && grid_->ep.paste) grid_->ep.paste(grid_, &o);
     QDialog::accept();
 }
 

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/dataeditor/clip_paste.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 class QCheckBox;
@@ -31,14 +32,6 @@ struct dsa_store;
 // Rows the preview shows at most, and columns on one page of the preview.
 constexpr int PASTE_PREVIEW_ROWS = 50;
 constexpr int PASTE_PREVIEW_PAGE = 250;
-
-// The record OK hands to the grid's text paste: first row as names,
-// quotes bind tokens, strip quotes (each 0 or 1), then the reader's four
-// delimiter bytes (character, whitespace mode, no merging of runs, no
-// usable delimiter).
-struct paste_special_options {
-    uint8_t bytes[7] = {0, 0, 0, 0, 0, 1, 0};
-};
 
 class CPasteSpecialDlg : public QDialog {
     Q_OBJECT
@@ -62,8 +55,9 @@ public:
     // The pager's buttons.
     void PreviousColumns();
     void NextColumns();
-    // The record OK would hand over with the current controls.
-    paste_special_options Options() const;
+    // The record OK would hand to the grid's text paste with the current
+    // controls.
+    dataed_paste_options Options() const;
 
     // The text shown in preview cell (row, column of the page), from 0.
     QString PreviewCell(int row, int column) const;

@@ -169,9 +169,8 @@ void PasteSpecialTest::delimiterSpec()
         d.user_char->setText(c.user);
         d.chk_seq->setChecked(c.merge);
         QCOMPARE(d.GetDelimiterSpec(), c.want);
-        // Bytes 3 to 6 of the record are the same four bytes.
-        const paste_special_options o = d.Options();
-        QCOMPARE(o.bytes[3] | o.bytes[4] << 8 | o.bytes[5] << 16 | o.bytes[6] << 24, c.want);
+        // The record carries the same code.
+        QCOMPARE(d.Options().delimiter, c.want);
     }
     // The edit takes one character.
     d.user_char->setText("xy");
@@ -204,7 +203,7 @@ void PasteSpecialTest::namesGreyed()
     CPasteSpecialDlg d(nullptr, nullptr);
     QVERIFY(!d.chk_names->isEnabled());
     d.chk_names->setChecked(true);
-    QCOMPARE((int)d.Options().bytes[0], 0);
+    QCOMPARE((int)d.Options().first_row_names, 0);
     // The first row is data: two rows, columns "<var 1>" and "<var 2>".
     QCOMPARE(shown_rows(d), 2);
     QCOMPARE(d.PreviewHeader(0), QString("<var 1>"));
@@ -214,7 +213,7 @@ void PasteSpecialTest::namesGreyed()
     CPasteSpecialDlg n(nullptr, nullptr);
     QVERIFY(n.chk_names->isEnabled());
     n.chk_names->setChecked(true);
-    QCOMPARE((int)n.Options().bytes[0], 1);
+    QCOMPARE((int)n.Options().first_row_names, 1);
 }
 
 void PasteSpecialTest::namesFromFirstRow()
