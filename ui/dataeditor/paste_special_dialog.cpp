@@ -229,8 +229,8 @@ void CPasteSpecialDlg::BuildControls()
                 {chk_strip, "PASTE_SPECIAL_CHK_STRIP_QUOTES_TIP", 20000}};
     int t = 0;
     for (const auto &tip : tips) {
-        gui_add_tooltip(this, tip.box, &tips_[t++],
-                        QStringLiteral("<p style='max-width:350px'>%1</p>").arg(ui_ex(tip.key).toHtmlEscaped()));
+        // As rich text a long tip wraps instead of running across the screen.
+        gui_add_tooltip(this, tip.box, &tips_[t++], QStringLiteral("<p>%1</p>").arg(ui_ex(tip.key).toHtmlEscaped()));
         tip.box->setToolTipDuration(tip.ms);
     }
 
@@ -427,7 +427,8 @@ void CPasteSpecialDlg::UpdatePreview()
         if (dsa_add_var(store_, (storage_type)width, name.c_str(), "%9s") != 0) {
             gui_dialog_message_box(this, "Unable to allocate memory due to width.", "Unable to allocate memory",
                                    0x10);
-            return;
+            // The view must not go on showing rows of columns now gone.
+            return no_rows();
         }
     }
     const int64_t found = ctr_data_rows(rd.r);

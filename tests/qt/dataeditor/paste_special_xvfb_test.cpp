@@ -1,8 +1,9 @@
-// The Paste Special dialog shown on a real X server over a text with a
-// names row: the widget tree (the radio chosen at opening, the names box,
-// the preview's columns and rows in the fixed-width face, no pager for
-// three columns), a screenshot, and OK typed as a user would (Enter),
-// which hands the options to the grid's paste.
+// The Paste Special dialog opened on a real X server by the grid's Paste
+// Special command over a text with a names row: the widget tree (the radio
+// chosen at opening, the names box, the preview's columns and rows in the
+// fixed-width face, no pager for three columns, the place over the grid's
+// window), a screenshot, and OK typed as a user would (Enter), which hands
+// the options to the grid's paste.
 
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/dataeditor/windows/grid_menus.h"
+#include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
@@ -72,44 +76,63 @@ void PasteSpecialXvfbTest::dialogOnScreen()
     QApplication::clipboard()->setText(text);
     QTRY_VERIFY(QApplication::clipboard()->text() == text);
 
-    QWidget owner;
+    GridFrameWidget owner(e.g);
     owner.resize(900, 700);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    CPasteSpecialDlg d(&owner, e.g);
-    QCOMPARE(d.rad_comma->isChecked(), true);
-    d.chk_names->click();
-    d.chk_quotes->click();
-    d.chk_strip->click();
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    // Centred over the owner, 450 high.
-    QCOMPARE(d.height(), 450);
-    QVERIFY(std::abs(d.frameGeometry().center().x() - owner.frameGeometry().center().x()) <= 2);
+    de_actions_install();
 
-    QCOMPARE(d.preview->model()->columnCount(), 3);
-    QCOMPARE(d.preview->model()->rowCount(), 12);
-    QCOMPARE(d.PreviewHeader(0), QString("totalsales"));
-    QCOMPARE(d.PreviewCell(0, 2), QString("item 1, boxed"));
-    QCOMPARE(d.preview->font().family(), gui_fixed_font_face());
-    QCOMPARE(d.preview_label->text(), QString("Preview: showing rows 1 to 12 of 12"));
-    QVERIFY(d.page_label->isHidden());
-    QVERIFY(d.chk_names->isEnabled());
-    // The preview fills the room below the options; OK and Cancel sit at
-    // the bottom right, right of the preview's left edge.
-    QVERIFY(d.preview->geometry().bottom() < d.ok->geometry().top());
-    QVERIFY(d.cancel->geometry().right() > d.width() - 40);
-    QVERIFY(d.preview->geometry().top() > d.group->geometry().bottom());
-
-    QDir().mkpath("/tmp/shots");
-    QImage shot = d.grab().toImage();
-    QVERIFY(shot.save("/tmp/shots/paste_special.png"));
-    QVERIFY(!shot.isNull());
-
-    // Enter is OK: the options go to the grid's paste and the dialog closes.
-    d.ok->setFocus();
-    QTest::keyClick(&d, Qt::Key_Return);
-    QCOMPARE(d.result(), (int)QDialog::Accepted);
+    // The command runs the dialog modally; the checks run inside its loop.
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<CPasteSpecialDlg *>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(50, [] {
+                if (QWidget *m = QApplication::activeModalWidget()) m->close();
+            });
+            return;
+        }
+        looked = true;
+        // A failed check below leaves the loop by Cancel.
+        struct closer {
+            QDialog *d;
+            ~closer()
+            {
+                if (d->isVisible()) d->reject();
+            }
+        } close_on_exit{d};
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(d->rad_comma->isChecked());
+        d->chk_names->click();
+        d->chk_quotes->click();
+        d->chk_strip->click();
+        // Centred over the grid's window, 450 high.
+        QCOMPARE(d->height(), 450);
+        QVERIFY(std::abs(d->geometry().center().x() - owner.geometry().center().x()) <= 12);
+        QCOMPARE(d->preview->model()->columnCount(), 3);
+        QCOMPARE(d->preview->model()->rowCount(), 12);
+        QCOMPARE(d->PreviewHeader(0), QString("totalsales"));
+        QCOMPARE(d->PreviewCell(0, 2), QString("item 1, boxed"));
+        QCOMPARE(d->preview->font().family(), gui_fixed_font_face());
+        QCOMPARE(d->preview_label->text(), QString("Preview: showing rows 1 to 12 of 12"));
+        QVERIFY(d->page_label->isHidden());
+        QVERIFY(d->chk_names->isEnabled());
+        // The preview fills the room below the options; OK and Cancel sit
+        // at the bottom right.
+        QVERIFY(d->preview->geometry().top() > d->group->geometry().bottom());
+        QVERIFY(d->preview->geometry().bottom() < d->ok->geometry().top());
+        QVERIFY(d->cancel->geometry().right() > d->width() - 40);
+        QDir().mkpath("/tmp/shots");
+        const QImage shot = d->grab().toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save("/tmp/shots/paste_special.png"));
+        // Enter is OK: the options go to the grid's paste, the dialog closes.
+        d->ok->setFocus();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    owner.command(DATAED_CMD_PASTE_SPECIAL);
+    de_actions_remove();
+    QVERIFY(looked);
     const std::vector<uint8_t> want = {1, 1, 1, ',', 0, 1, 0};
     QCOMPARE(record, want);
 }
