@@ -157,7 +157,7 @@ CPasteSpecialDlg::CPasteSpecialDlg(QWidget *owner, DataGrid *grid) : QDialog(own
                                0x10);
     else
         has_text_ = true;
-    ctr_hold_text(has_text_ ? md->text() : QString());
+    if (has_text_) ctr_hold_text(md->text());
 
     preview_font_ = QFont(gui_fixed_font_face());
     preview_font_.setPointSize(10);
