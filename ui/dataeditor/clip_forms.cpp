@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/fmt_parse.h"
@@ -288,6 +289,14 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
             }
         } else {
             const int w = storage_type_width(t);
+            if (!g->obs_filtered && rows > 0) {
+                // Observations in a row: the store's records walked in order.
+                char *out = cell;
+                dsa_for_cells(dsa_sys.cur, v, first, first + rows - 1,
+                              [out, w](const char *p, int64_t k) { std::memcpy(out + k * w, p, (size_t)w); });
+                cell += rows * w;
+                continue;
+            }
             for (int64_t k = 0; k < rows; ++k) {
                 std::memcpy(cell, dsa_cell(v, (uint64_t)dataed_row_obs(g, first + k)), (size_t)w);
                 cell += w;

@@ -189,6 +189,39 @@ int store_number(int32_t v, int64_t obs, double x)
     return 0;
 }
 
+// n changes counted at once, as n calls of data_changed_advance would
+// (from 0 to 1, then round 1..32,766).
+void changed_advance_by(int64_t n)
+{
+    if (n <= 0) return;
+    int32_t &c = data_changed_count();
+    const int64_t c1 = c >= 32766 ? 1 : c + 1;
+    c = (int32_t)((c1 - 1 + (n - 1)) % 32766 + 1);
+}
+
+// Numbers into numeric variable v from observation first on: the type the
+// values need is found first, so that the variable is recast once.
+int store_number_run(int32_t v, int64_t first, const std::vector<double> &x)
+{
+    const storage_type t = var_type(v);
+    storage_type nt = t;
+    if (nt != ST_DOUBLE) {
+        const bool to_double = (storage_type)perm_settings.type == ST_DOUBLE;
+        for (double d : x) {
+            storage_type k = type_promote_for_value(nt, d);
+            if (k != nt && k == ST_FLOAT && to_double) k = ST_DOUBLE;
+            nt = k;
+            if (nt == ST_DOUBLE) break;
+        }
+    }
+    if (nt != t) {
+        if (int rc = recast(v, nt)) return rc;
+    }
+    dsa_put_number_run(dsa_sys.cur, v, first, nt, x.data(), (int64_t)x.size());
+    changed_advance_by((int64_t)x.size());
+    return 0;
+}
+
 // Text bytes into string variable v (a strL receives a text value); a str#
 // too narrow is widened first.
 int store_text(int32_t v, int64_t obs, const std::string &text, int64_t widen_to)
@@ -522,7 +555,24 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
         const dataclip_column &c = cols[(size_t)i];
         const int32_t v = p.target[(size_t)i];
         sortlist_cut_vars(&v, 1);
-        for (int64_t j = 0; j < rows; ++j, pos += c.width) {
+        const bool whole_column = !g->obs_filtered && !is_string_code(c.type) && !is_string(var_type(v));
+        if (whole_column) {
+            // Numbers into a numeric variable, observations in a row: the
+            // column at once, up to the first cell outside the block.
+            const int64_t inside = pos <= size ? std::min<int64_t>(rows, (size - pos) / c.width) : 0;
+            std::vector<double> x((size_t)inside);
+            for (int64_t j = 0; j < inside; ++j) x[(size_t)j] = dataed_cell_double(c.type, block + pos + j * c.width);
+            if (int src = store_number_run(v, g->cur_row, x)) {
+                strl_memory_error(src);
+                return DATAED_PASTE_STOPPED;
+            }
+            if (inside < rows) {
+                corrupt(p.owner);
+                return DATAED_PASTE_STOPPED;
+            }
+            pos += rows * c.width;
+        }
+        for (int64_t j = 0; j < rows && !whole_column; ++j, pos += c.width) {
             bool bad = false;
             if (!dataclip_cell_inside(pos, c.width, size)) bad = true;
             int src = bad ? 0 : store_private(p, c, block, size, block + pos, v, row_obs(p, g->cur_row + j), &bad);
@@ -584,14 +634,43 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
         return DATAED_PASTE_STOPPED;
     paste_log(rows, columns);
     cut_sort_list(p);
-    // The cells follow the data rows from the top.
+    // The cells follow the data rows from the top. Numbers for a numeric
+    // variable are kept in runs of consecutive observations and stored a
+    // run at a time (one promotion check and store loop per run).
     r->cursor = nullptr;
     std::string cell;
+    struct number_run {
+        int64_t first = 0;
+        std::vector<double> x;
+    };
+    std::vector<number_run> runs((size_t)columns);
+    auto flush = [&](int64_t i) {
+        number_run &u = runs[(size_t)i];
+        if (u.x.empty()) return 0;
+        const int rc = store_number_run(p.target[(size_t)i], u.first, u.x);
+        u.x.clear();
+        return rc;
+    };
+    auto flush_all = [&] {
+        for (int64_t i = 0; i < columns; ++i)
+            if (int rc = flush(i)) return rc;
+        return 0;
+    };
+    auto stop_on = [&](int rc) {
+        box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_ERROR_PASTING_DATA", "DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS");
+        strl_memory_error(rc);
+        return DATAED_PASTE_STOPPED;
+    };
+    constexpr size_t RUN = 4096;
     for (int64_t j = 0; j < rows; ++j) {
         const int64_t obs = row_obs(p, g->cur_row + j);
-        if (!add_obs(p, obs)) return DATAED_PASTE_STOPPED;
+        if (!add_obs(p, obs)) {
+            flush_all();
+            return DATAED_PASTE_STOPPED;
+        }
         for (int64_t i = 0; i < columns; ++i) {
             if (ctr_next_cell(r, &cell) != CTR_OK) {
+                flush_all();
                 box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_ERROR_PASTING_DATA",
                     "DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS");
                 return DATAED_PASTE_STOPPED;
@@ -606,17 +685,21 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
             } else {
                 double x;
                 int64_t len = 0;
-                if (ctr_parse_value(r, &cell, &x, &len) == 0) rc = store_number(v, obs, x);
-                else mismatch_line(p, v, obs);
+                number_run &u = runs[(size_t)i];
+                if (ctr_parse_value(r, &cell, &x, &len) == 0) {
+                    if (!u.x.empty() && obs != u.first + (int64_t)u.x.size()) rc = flush(i);
+                    if (u.x.empty()) u.first = obs;
+                    u.x.push_back(x);
+                    if (rc == 0 && u.x.size() >= RUN) rc = flush(i);
+                } else {
+                    rc = flush(i);   // the cell keeps its value
+                    mismatch_line(p, v, obs);
+                }
             }
-            if (rc) {
-                box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_ERROR_PASTING_DATA",
-                    "DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS");
-                strl_memory_error(rc);
-                return DATAED_PASTE_STOPPED;
-            }
+            if (rc) return stop_on(rc);
         }
     }
+    if (int rc = flush_all()) return stop_on(rc);
     cut_sort_list(p);
     if (first_row_names) {
         ctr_rewind(r);

@@ -170,6 +170,7 @@ private slots:
     void cleanupTestCase() { dsa_destroy(dsa_sys.cur); }
     void refusals();
     void copyPasteRoundTrip();
+    void changeCounter();
     void fillersAndNewColumns();
     void blockNames();
     void blockFromAnotherProcess();
@@ -229,6 +230,24 @@ void ClipPasteTest::refusals()
     QCOMPARE(boxes.size(), (size_t)1);
     QCOMPARE(boxes[0], ui("DATA_EDITOR_MSGBOX_PASTE_CORRUPT"));
     QCOMPARE(num(1, 1), dsa_missing_k(0));
+    // A block whose rows reach past its end: the cells inside are stored,
+    // then it is refused as corrupt, without the end of a paste (no wake-up
+    // line for the kernel).
+    boxes.clear();
+    ring_lines();
+    std::vector<char> cut = double_block((int32_t)getpid(), "z", {5, 6, 7});
+    cut.resize(cut.size() - 8);
+    const double cs = (double)cut.size();
+    std::memcpy(cut.data() + 4, &cs, 8);
+    clip_block(cut);
+    place(e.g, 1, 1);
+    dataed_paste_command(e.g);
+    QVERIFY(ring_lines().empty());
+    QCOMPARE(boxes.size(), (size_t)1);
+    QCOMPARE(boxes[0], ui("DATA_EDITOR_MSGBOX_PASTE_CORRUPT"));
+    QCOMPARE(num(1, 1), 5.0);
+    QCOMPARE(num(1, 2), 6.0);
+    QCOMPARE(N(), (int64_t)3);
     // A copy right of the last variable (the bare header): nothing pasted, no box.
     boxes.clear();
     std::vector<char> bare(DATACLIP_HEADER, '\0');
@@ -290,6 +309,27 @@ void ClipPasteTest::copyPasteRoundTrip()
     QVERIFY(data_changed_count() != changed);
     QVERIFY(data_change_counters.counter[VARS_CHANGE_COUNTER] != vars_before);
     QCOMPARE(ring_lines(), std::vector<std::string>{""});
+}
+
+void ClipPasteTest::changeCounter()
+{
+    // Every stored cell and the end of the paste count one change each,
+    // wrapping from 32,766 to 1: 3 cells and the end from 32,765 give 3.
+    QVERIFY(make_dataset({{"d", ST_DOUBLE, "%9.0g"}}, 3));
+    editor e;
+    QVERIFY(e.open());
+    const struct {
+        bool block;
+    } forms[] = {{true}, {false}};
+    for (const auto &f : forms) {
+        if (f.block) clip_block(double_block((int32_t)getpid(), "d", {1, 2, 3}));
+        else clip_text("1\r\n2\r\n3\r\n");
+        place(e.g, 1, 1);
+        data_changed_count() = 32765;
+        dataed_paste_command(e.g);
+        QCOMPARE(data_changed_count(), 3);
+        QCOMPARE(num(1, 3), 3.0);
+    }
 }
 
 void ClipPasteTest::fillersAndNewColumns()
