@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/fmt_parse.h"
@@ -69,31 +70,69 @@ std::string trim(const char *p, size_t n)
     return std::string(p + a, n - a);
 }
 
-// The text of variable v at observation o for the text form (UTF-8).
-std::string cell_text(int32_t v, int64_t o, const dataclip_options &opt)
+// What the text form needs of a copied column, looked up once: the
+// variable, its type, its display format as widened for text output and
+// the value-label set its values show as.
+struct text_column {
+    int32_t v = 0;
+    storage_type t = 0;
+    char fmt[FMT_TEXT_MAX + 8] = {};
+    const vlab_set *set = nullptr;
+};
+
+text_column text_column_of(int32_t v, const dataclip_options &opt)
 {
-    const storage_type t = var_type(v);
-    if (storage_type_is_numeric(t)) {
-        const double x = dsa_cell_number(t, dsa_cell(v, (uint64_t)o));
-        char fmt[FMT_TEXT_MAX + 8];
-        fmt_widen(fmt, var_format(v));
-        const vlab_set *set = nullptr;
-        if (opt.vlabels && var_vlabel(v)[0]) set = vlab_find(var_vlabel(v));
+    text_column c;
+    c.v = v;
+    if (v <= 0) return c;
+    c.t = var_type(v);
+    if (storage_type_is_numeric(c.t)) {
+        fmt_widen(c.fmt, var_format(v));
+        if (opt.vlabels && var_vlabel(v)[0]) c.set = vlab_find(var_vlabel(v));
+    }
+    return c;
+}
+
+// UTF-8 bytes appended as UTF-16; ASCII is copied unit by unit.
+void append_utf8(std::u16string *out, const char *p, size_t n)
+{
+    size_t i = 0;
+    while (i < n && (unsigned char)p[i] < 0x80) ++i;
+    const size_t at = out->size();
+    out->resize(at + i);
+    for (size_t k = 0; k < i; ++k) (*out)[at + k] = (char16_t)(unsigned char)p[k];
+    if (i == n) return;
+    const QString q = QString::fromUtf8(p + i, (qsizetype)(n - i));
+    out->append(reinterpret_cast<const char16_t *>(q.utf16()), (size_t)q.size());
+}
+
+// The text of column c at observation o for the text form, appended.
+void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
+{
+    if (storage_type_is_numeric(c.t)) {
+        const double x = dsa_cell_number(c.t, dsa_cell(c.v, (uint64_t)o));
         // The _to form keeps the kernel's pending display text.
         char buf[DISPLAY_BUFFER_SIZE];
-        dfmt_value_labeled_to(buf, fmt, x, set);
-        std::string s = trim(buf, std::strlen(buf));
-        return s == "." ? std::string() : s;
+        dfmt_value_labeled_to(buf, c.fmt, x, c.set);
+        const char *a = buf;
+        while (*a == ' ') ++a;
+        const char *b = a + std::strlen(a);
+        while (b > a && b[-1] == ' ') --b;
+        if (b - a == 1 && *a == '.') return;
+        append_utf8(out, a, (size_t)(b - a));
+        return;
     }
     int64_t n = 0;
     bool binary = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &binary);
-    if (!p || n <= 0) return {};
-    if (t == ST_STRL) {
-        if (binary && std::memchr(p, 0, (size_t)n)) return {};
-        return std::string(p, (size_t)n);
+    const char *p = dsa_str_cell_bytes(dsa_sys.cur, c.v, (uint64_t)o, &n, &binary);
+    if (!p || n <= 0) return;
+    if (c.t == ST_STRL) {
+        if (binary && std::memchr(p, 0, (size_t)n)) return;
+        append_utf8(out, p, (size_t)n);
+        return;
     }
-    return trim(p, (size_t)n);
+    const std::string s = trim(p, (size_t)n);
+    append_utf8(out, s.data(), s.size());
 }
 
 void put_i32(char *p, int32_t x) { std::memcpy(p, &x, 4); }
@@ -149,26 +188,29 @@ bool dataed_clip_text(DataGrid *g, const dataclip_options &opt, std::u16string *
     g->sel->cb.rect(&r, g->sel);
     const std::vector<int64_t> cols = selected_columns(g->sel);
     const bool single = r.first_row == r.last_row && cols.size() == 1;
-    std::vector<int32_t> vars;
+    std::vector<text_column> vars;
     vars.reserve(cols.size());
-    for (int64_t c : cols) vars.push_back(c <= dataed_col_count(g) ? dataed_col_var(g, c) : 0);
+    for (int64_t c : cols) vars.push_back(text_column_of(c <= dataed_col_count(g) ? dataed_col_var(g, c) : 0, opt));
     const int64_t N = (int64_t)dsa_sys.mirror.N;
-    auto append = [out](const std::string &s) {
-        const QString q = QString::fromUtf8(s.data(), (qsizetype)s.size());
-        out->append(reinterpret_cast<const char16_t *>(q.utf16()), (size_t)q.size());
-    };
     if (opt.names && !single) {
         for (size_t i = 0; i < vars.size(); ++i) {
             if (i) out->push_back(u'\t');
-            if (vars[i] > 0) append(var_name(vars[i]));
+            if (vars[i].v > 0) {
+                const char *nm = var_name(vars[i].v);
+                append_utf8(out, nm, strnlen(nm, DSA_NAME_SLOT));
+            }
         }
         out->append(u"\r\n");
     }
+    // Room for the common case (short numbers) up front, so that the text
+    // of many cells grows the buffer rarely.
+    if (r.last_row >= r.first_row && r.first_row >= 1)
+        out->reserve(out->size() + (size_t)std::min<int64_t>(r.last_row - r.first_row + 1, N + 1) * (vars.size() * 10 + 2));
     for (int64_t row = r.first_row; row <= r.last_row && row >= 1; ++row) {
         const int64_t o = dataed_row_obs(g, row);
         for (size_t i = 0; i < vars.size(); ++i) {
             if (i) out->push_back(u'\t');
-            if (vars[i] > 0 && o >= 1 && o <= N) append(cell_text(vars[i], o, opt));
+            if (vars[i].v > 0 && o >= 1 && o <= N) append_cell_text(out, vars[i], o);
         }
         if (!single) out->append(u"\r\n");
     }
@@ -247,6 +289,14 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
             }
         } else {
             const int w = storage_type_width(t);
+            if (!g->obs_filtered && rows > 0) {
+                // Observations in a row: the store's records walked in order.
+                char *out = cell;
+                dsa_for_cells(dsa_sys.cur, v, first, first + rows - 1,
+                              [out, w](const char *p, int64_t k) { std::memcpy(out + k * w, p, (size_t)w); });
+                cell += rows * w;
+                continue;
+            }
             for (int64_t k = 0; k < rows; ++k) {
                 std::memcpy(cell, dsa_cell(v, (uint64_t)dataed_row_obs(g, first + k)), (size_t)w);
                 cell += w;

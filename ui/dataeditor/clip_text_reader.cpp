@@ -170,6 +170,7 @@ void ctr_pin_text(ClipTextReader *r, const QString &text)
 {
     r->pinned = true;
     r->pinned_text = text;
+    r->loaded = false;
 }
 
 int ctr_load(ClipTextReader *r)
@@ -188,12 +189,27 @@ int ctr_load(ClipTextReader *r)
     }
     r->text = t.toUtf8().toStdString();
     r->size = (int32_t)std::min<qsizetype>((t.size() + 1) * 2, INT32_MAX);
+    r->loaded = true;
     return CTR_OK;
 }
 
+namespace {
+
+// The text as loaded last; loaded now when it never was. A scan after the
+// detection reads the same text without converting it again.
+int ensure_loaded(ClipTextReader *r)
+{
+    if (!r->loaded) return ctr_load(r);
+    r->cursor = nullptr;
+    r->cells_in_line = 0;
+    return CTR_OK;
+}
+
+}  // namespace
+
 int ctr_detect(ClipTextReader *r)
 {
-    const int rc = ctr_load(r);
+    const int rc = ensure_loaded(r);
     if (rc != CTR_OK) return rc;
     const char *p = r->text.data(), *e = p + r->text.size();
     if (r->delim[3]) {
@@ -247,7 +263,7 @@ int ctr_set_use_names(ClipTextReader *r, bool flag)
 
 int ctr_scan(ClipTextReader *r)
 {
-    const int rc = ctr_load(r);
+    const int rc = ensure_loaded(r);
     if (rc != CTR_OK) return rc;
     std::fill(r->col_is_text.begin(), r->col_is_text.end(), 0);
     std::fill(r->col_width.begin(), r->col_width.end(), 0);

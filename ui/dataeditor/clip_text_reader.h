@@ -45,6 +45,9 @@ struct ClipTextReader {
     // with); the clipboard is read when none is pinned.
     bool pinned = false;
     QString pinned_text;
+    // The text was loaded (ctr_load); detection and scans then read it
+    // again without another conversion, until ctr_load or ctr_pin_text.
+    bool loaded = false;
 };
 
 // A new reader, or null without memory.
@@ -59,6 +62,7 @@ void ctr_pin_text(ClipTextReader *r, const QString &text);
 void ctr_hold_text(const QString &text);
 void ctr_release_text();
 bool ctr_text_held();
+// Reads the pinned text or the clipboard's, converted to UTF-8.
 int ctr_load(ClipTextReader *r);
 int ctr_detect(ClipTextReader *r);
 bool ctr_names_detected(const ClipTextReader *r);

@@ -1,6 +1,7 @@
 // The Data Editor's actions on the selection.
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/clip_forms.h"
+#include "ui/dataeditor/clip_paste.h"
 
 #include <cstdio>
 #include <cstring>
@@ -428,6 +429,7 @@ void de_actions_install()
     h.launch_decode = [](DataGrid *) { gui_data_editor_decode(); };
     h.keep_drop_selected = [](DataGrid *, int drop) { gui_data_editor_keep_drop(drop ? 0 : 1); };
     h.copy = dataed_copy;
+    h.paste = dataed_paste_command;
 }
 
 void de_actions_remove()
