@@ -4,7 +4,8 @@
 // greyed by a first row that cannot give names, names made from the first
 // row, the row and column counts of the preview and its column pager, the
 // cell texts, and what OK hands to the grid's paste: the options record
-// and the text held since the opening, whatever the clipboard holds then.
+// and the text held since the opening, whatever the clipboard holds then;
+// and the paste itself, end to end, storing that text into the dataset.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/parallel.h"
+#include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/paste_special_dialog.h"
@@ -114,6 +116,7 @@ private slots:
     void cellTexts();
     void okHandsHeldText();
     void noText();
+    void pasteIntoDataset();
 };
 
 void PasteSpecialTest::radioAtOpening()
@@ -397,6 +400,43 @@ void PasteSpecialTest::noText()
     QCOMPARE(boxes[1], QString("The clipboard does not hold data that can be pasted."));
     QCOMPARE(pasted.calls, 0);
     QCOMPARE(d.result(), (int)QDialog::Rejected);
+}
+
+void PasteSpecialTest::pasteIntoDataset()
+{
+    QVERIFY(make_dataset({{"x", ST_BYTE, "%8.0g"}}, 2));
+    QVERIFY(kbd_ring_setup(1 << 16) == 0);
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    gcm_refresh(e.g->colmap);
+    e.g->ep.refresh(e.g, 15, nullptr, 0);
+    // The cursor in the empty column right of x.
+    e.g->cur_col = 2;
+    e.g->cur_row = 1;
+    e.g->sel->cb.set_cell(e.g->sel, 1, 2);
+    set_clip("Total Sales;Region\n10;\"east\"\n20;west\n");
+    {
+        CPasteSpecialDlg d(nullptr, e.g);
+        d.rad_user->click();
+        d.user_char->setText(";");
+        QVERIFY(d.chk_names->isEnabled());
+        d.chk_names->click();
+        d.chk_quotes->click();
+        d.chk_strip->click();
+        QCOMPARE(d.PreviewHeader(0), QString("totalsales"));
+        set_clip("other\n");
+        d.ok->click();
+        QCOMPARE(d.result(), (int)QDialog::Accepted);
+    }
+    kbd_ring_release();
+    QVERIFY2(boxes.empty(), boxes.empty() ? "" : qPrintable(boxes[0]));
+    QCOMPARE((int)dsa_sys.mirror.K, 3);
+    QCOMPARE(std::string(dsa_sys.mirror.nam + DSA_NAME_SLOT), std::string("totalsales"));
+    QCOMPARE(std::string(dsa_sys.mirror.nam + 2 * DSA_NAME_SLOT), std::string("region"));
+    QCOMPARE(dsa_cell_number(dsa_sys.mirror.typ[1], dsa_cell(2, 2)), 20.0);
+    char buf[ST_STR_MAX + 1];
+    QCOMPARE(std::string(dsa_get_str(dsa_sys.cur, 3, 1, buf)), std::string("east"));
+    QCOMPARE(std::string(dsa_get_str(dsa_sys.cur, 3, 2, buf)), std::string("west"));
 }
 
 QTEST_MAIN(PasteSpecialTest)
