@@ -19,6 +19,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/dataeditor/clip_paste.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
 #include "ui/dataeditor/grid_filter.h"
@@ -43,8 +44,6 @@ void copy_out(char *buf, const char *text, size_t max_bytes)
 }
 
 int32_t cur_var(const DataGrid *g) { return dataed_col_var(g, g->cur_col); }
-
-int paste_none(DataGrid *, const void *) { return 0; }
 
 // A count as the status pane writes it: "%20.0gc" without its blanks.
 std::string count_text(int64_t n)
@@ -112,7 +111,7 @@ void fill_entries(DataGrid *g)
     e.key_left = dataed_key_left;
     e.key_right = dataed_key_right;
     e.show_current = dataed_show_current;
-    e.paste = paste_none;   // filled by the paste of the clipboard
+    e.paste = dataed_paste;
     e.status_cell = dataed_status_cell;
     e.set_editing = dataed_set_editing;
     e.set_editing2 = dataed_set_editing;

@@ -1,5 +1,7 @@
 // The Data Editor's actions on the selection.
 #include "ui/dataeditor/de_actions.h"
+#include "ui/dataeditor/clip_forms.h"
+#include "ui/dataeditor/clip_paste.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
+#include "ui/dataeditor/paste_special_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -419,11 +422,14 @@ void de_actions_install()
     h.launch_replace = [](DataGrid *) { gui_data_editor_replace(); };
     h.launch_insobs = [](DataGrid *, int insert) { gui_data_editor_insert_obs(insert); };
     h.launch_sort = [](DataGrid *) { gui_data_editor_sort(); };
+    h.paste_special = dataed_paste_special;
     h.launch_destring = [](DataGrid *) { gui_data_editor_destring(); };
     h.launch_tostring = [](DataGrid *) { gui_data_editor_tostring(); };
     h.launch_encode = [](DataGrid *) { gui_data_editor_encode(); };
     h.launch_decode = [](DataGrid *) { gui_data_editor_decode(); };
     h.keep_drop_selected = [](DataGrid *, int drop) { gui_data_editor_keep_drop(drop ? 0 : 1); };
+    h.copy = dataed_copy;
+    h.paste = dataed_paste_command;
 }
 
 void de_actions_remove()

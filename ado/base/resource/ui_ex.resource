@@ -429,6 +429,34 @@ SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS_FMT = Remove the {0} selected snapshots
 SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS = Removed snapshots cannot be restored.
 BTN_RESTORE = Restore
 BTN_REMOVE = Remove
+
+# The Data Editor's Paste Special dialog.
+PASTE_SPECIAL_TITLE_PASTE_SPECIAL = Paste Special
+PASTE_SPECIAL_LBL_DELIMITER = Delimiter
+PASTE_SPECIAL_RAD_TAB = Tab
+PASTE_SPECIAL_RAD_COMMA = Comma
+PASTE_SPECIAL_RAD_TAB_SPACE = Space
+PASTE_SPECIAL_RAD_WHITESPACE = Whitespace
+PASTE_SPECIAL_RAD_USER_SPECIFIED = User Specified:
+PASTE_SPECIAL_CHK_FIRST_ROW_AS_VARNAMES = Treat first row as variable names
+PASTE_SPECIAL_CHK_FIRST_ROW_AS_VARNAMES_TIP = The cells of the first row become the names of the new variables. The box is greyed when a cell of the first row cannot be made a variable name.
+PASTE_SPECIAL_CHK_SEQ_DELIMS_AS_ONE = Treat sequential delimiters as one
+PASTE_SPECIAL_CHK_SEQ_DELIMS_AS_ONE_TIP = A run of delimiters separates two cells once. Leave it unchecked when two delimiters in a row enclose an empty cell, as in a,,b.
+PASTE_SPECIAL_CHK_QUOTES_BIND_TOKENS = Double quotes bind tokens
+PASTE_SPECIAL_CHK_QUOTES_BIND_TOKENS_TIP = Text between double quotes is one cell, even when it holds delimiters or line ends.
+PASTE_SPECIAL_CHK_STRIP_QUOTES = Strip out double quotes
+PASTE_SPECIAL_CHK_STRIP_QUOTES_TIP = Double quotes are removed from text cells.
+PASTE_SPECIAL_LBL_PREVIEW = Preview:
+PASTE_SPECIAL_LBL_PREVIEW_LOADING = Preview: loading...
+PASTE_SPECIAL_LBL_PREVIEW_SHOWING_ROWS_FMT = Preview: showing rows {0} to {1} of {2}
+PASTE_SPECIAL_LBL_PREVIEW_SHOWING_FIRST_ROWS_FMT = Preview: showing the first {0} rows
+PASTE_SPECIAL_LBL_PREVIEW_SHOWING_COLS_FMT = Columns {0} to {1} of {2}
+PASTE_SPECIAL_BTN_PREVIOUS_COL_TIP = Show the previous 250 columns
+PASTE_SPECIAL_BTN_NEXT_COL_TIP = Show the next 250 columns
+PASTE_SPECIAL_MSGBOX_DELIMITER_MUST_BE_SPECIFIED_1 = A delimiter must be specified.
+PASTE_SPECIAL_MSGBOX_DELIMITER_MUST_BE_SPECIFIED_2 = Choose Tab, Comma, Space or Whitespace, or type one character after User Specified.
+PASTE_SPECIAL_MSGBOX_CLIPBOARD_DATA_NOT_VALID_1 = The clipboard does not hold data that can be pasted.
+PASTE_SPECIAL_MSGBOX_CLIPBOARD_DATA_NOT_VALID_2 = Copy the data again, then choose Paste Special.
 # The file types of file fields in dialogs
 
 # The expression builder

@@ -13,6 +13,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/dataeditor/windows/grid_menus.h"
+#include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
@@ -34,7 +35,7 @@ dataed_action_hooks dataed_actions;
 namespace {
 
 // The clipboard format of the grid's private copy.
-const char PRIVATE_CLIP[] = "_Korva_DataBinaryClip_v3";
+const char *const PRIVATE_CLIP = DATACLIP_MIME;
 
 QString menu_key(const char *key)
 {

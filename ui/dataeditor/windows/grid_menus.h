@@ -53,8 +53,8 @@ enum : int {
 
 // The Data Editor's actions on the selection and its frame's dialogs, as
 // its frame provides them; without a frame the tests answer false (the
-// items are grayed) and the launches do nothing. Copy, paste and Paste
-// Special do nothing until the clipboard's forms are built.
+// items are grayed) and the launches do nothing; so do Copy, Paste and
+// Paste Special.
 struct dataed_action_hooks {
     bool (*frame_has_grid)(DataGrid *g) = nullptr;
     bool (*can_replace)(DataGrid *g) = nullptr;

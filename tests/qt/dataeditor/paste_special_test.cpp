@@ -1,0 +1,443 @@
+// The Paste Special dialog over a test clipboard: the delimiter radio that
+// the text's first line chooses at opening, the delimiter bytes of every
+// choice, an empty user delimiter (no preview, OK refused), the names box
+// greyed by a first row that cannot give names, names made from the first
+// row, the row and column counts of the preview and its column pager, the
+// cell texts, and what OK hands to the grid's paste: the options record
+// and the text held since the opening, whatever the clipboard holds then;
+// and the paste itself, end to end, storing that text into the dataset.
+
+#include <string>
+#include <vector>
+
+#include "kernel/data/store/strval.h"
+#include "kernel/interp/core/area_registration.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/parallel.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/dataeditor/grid_fixture.h"
+#include "ui/dataeditor/clip_text_reader.h"
+#include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+// Qt after the kernel's headers: its "slots" macro would rename their fields.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace grid_fixture;
+
+namespace {
+
+// The texts of the message boxes shown (answered at once).
+std::vector<QString> boxes;
+void answer_box(QMessageBox *b) { boxes.push_back(b->text()); }
+
+// What the grid's paste received: the record and the text a reader made
+// during the paste reads.
+struct paste_call {
+    int calls = 0;
+    std::vector<uint8_t> record;
+    std::string text;
+} pasted;
+
+int fake_paste(DataGrid *, const void *options)
+{
+    ++pasted.calls;
+    const auto *b = static_cast<const uint8_t *>(options);
+    pasted.record.assign(b, b + 7);
+    ClipTextReader *r = cliptext_reader_create();
+    ctr_load(r);
+    pasted.text = r->text;
+    ctr_destroy(r);
+    return 0;
+}
+
+void set_clip(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+
+QString lines(int n, int columns, const char *first = nullptr)
+{
+    QString t;
+    if (first) t += QString::fromUtf8(first) + "\n";
+    for (int i = 0; i < n; ++i) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) cells << QString::number(i * columns + c);
+        t += cells.join('\t') + "\n";
+    }
+    return t;
+}
+
+QString checked_radio(CPasteSpecialDlg &d)
+{
+    for (QRadioButton *r : {d.rad_tab, d.rad_comma, d.rad_space, d.rad_white, d.rad_user})
+        if (r->isChecked()) return r->objectName();
+    return QString();
+}
+
+int shown_rows(CPasteSpecialDlg &d) { return d.preview->model()->rowCount(); }
+int shown_cols(CPasteSpecialDlg &d) { return d.preview->model()->columnCount(); }
+
+}  // namespace
+
+class PasteSpecialTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+        areas_register();
+        strval_pools_start(1);
+        par.processors = 1;
+        par_set_processors(1);
+        gui_msgbox_hooks.run = answer_box;
+        QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}}, 2));
+    }
+    void cleanupTestCase() { dsa_destroy(dsa_sys.cur); }
+    void init()
+    {
+        boxes.clear();
+        pasted = paste_call{};
+    }
+    void radioAtOpening();
+    void delimiterSpec();
+    void emptyUserDelimiter();
+    void namesGreyed();
+    void namesFromFirstRow();
+    void rowCounts();
+    void columnPager();
+    void cellTexts();
+    void okHandsHeldText();
+    void noText();
+    void pasteIntoDataset();
+};
+
+void PasteSpecialTest::radioAtOpening()
+{
+    const struct {
+        const char *text;
+        const char *radio;
+    } cases[] = {
+        {"a\tb,c\n1\t2\n", "ctl1004"},   // a tab wins over a comma
+        {"a,b\n1,2\n", "ctl1003"},
+        {"a b\n1 2\n", "ctl1007"},
+        {"alone\n", "ctl1004"},          // one token: tab
+        {"a\tb\n1,2,3\n", "ctl1004"},    // only the first line counts
+    };
+    for (const auto &c : cases) {
+        set_clip(QString::fromUtf8(c.text));
+        CPasteSpecialDlg d(nullptr, nullptr);
+        QCOMPARE(checked_radio(d), QString(c.radio));
+        QVERIFY(boxes.empty());
+    }
+    // The preview follows the radio that was chosen: two columns split on
+    // the comma, the names box left unchecked (the first row is data).
+    set_clip("p,q\n1,2\n3,4\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    QCOMPARE(shown_cols(d), 2);
+    QVERIFY(d.chk_names->isEnabled() && !d.chk_names->isChecked());
+    QCOMPARE(shown_rows(d), 3);
+    QCOMPARE(d.PreviewCell(2, 1), QString("4"));
+    QCOMPARE(d.windowTitle(), QString("Paste Special"));
+    QCOMPARE(d.height(), 450);
+    QVERIFY(!d.chk_seq->isChecked());
+}
+
+void PasteSpecialTest::delimiterSpec()
+{
+    set_clip("a\tb\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    const struct {
+        QRadioButton *radio;
+        const char *user;
+        bool merge;
+        int32_t want;
+    } cases[] = {
+        {d.rad_tab, "", false, ctr_delimiter_code('\t', false, true, false)},
+        {d.rad_comma, "", false, ctr_delimiter_code(',', false, true, false)},
+        {d.rad_space, "", true, ctr_delimiter_code(' ', false, false, false)},
+        {d.rad_white, "", false, ctr_delimiter_code(0, true, true, false)},
+        {d.rad_user, ";", false, ctr_delimiter_code(';', false, true, false)},
+        {d.rad_user, "", true, ctr_delimiter_code(0, false, false, true)},
+    };
+    for (const auto &c : cases) {
+        c.radio->click();
+        d.user_char->setText(c.user);
+        d.chk_seq->setChecked(c.merge);
+        QCOMPARE(d.GetDelimiterSpec(), c.want);
+        // The record carries the same code.
+        QCOMPARE(d.Options().delimiter, c.want);
+    }
+    // The edit takes one character.
+    d.user_char->setText("xy");
+    QCOMPARE(d.user_char->text(), QString("x"));
+}
+
+void PasteSpecialTest::emptyUserDelimiter()
+{
+    set_clip("a;b\n1;2\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    d.rad_user->click();
+    QCOMPARE(d.user_char->text(), QString());
+    QCOMPARE(shown_rows(d), 0);
+    QCOMPARE(d.preview_label->text(), QString("Preview:"));
+    d.ok->click();
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0], QString("A delimiter must be specified."));
+    QCOMPARE(d.result(), (int)QDialog::Rejected);
+    // Typing the character previews at once: two columns, two rows.
+    d.user_char->setText(";");
+    QCOMPARE(shown_cols(d), 2);
+    QCOMPARE(shown_rows(d), 2);
+    QCOMPARE(d.PreviewCell(0, 1), QString("b"));
+    QCOMPARE(d.preview_label->text(), QString("Preview: showing rows 1 to 2 of 2"));
+}
+
+void PasteSpecialTest::namesGreyed()
+{
+    set_clip("2019\tregion\n5\teast\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(!d.chk_names->isEnabled());
+    d.chk_names->setChecked(true);
+    QCOMPARE((int)d.Options().first_row_names, 0);
+    // The first row is data: two rows, columns "<var 1>" and "<var 2>".
+    QCOMPARE(shown_rows(d), 2);
+    QCOMPARE(d.PreviewHeader(0), QString("<var 1>"));
+    QCOMPARE(d.PreviewCell(0, 0), QString("2019"));
+
+    set_clip("year\tregion\n2019\teast\n");
+    CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(n.chk_names->isEnabled());
+    n.chk_names->setChecked(true);
+    QCOMPARE((int)n.Options().first_row_names, 1);
+}
+
+void PasteSpecialTest::namesFromFirstRow()
+{
+    set_clip("Total Sales\tRegion\tif\n10\teast\t1\n20\twest\t2\n");
+    CPasteSpecialDlg d(nullptr, nullptr);
+    // "if" cannot be a name, so the box is greyed; with names the first
+    // row's texts become names by the name maker.
+    QVERIFY(!d.chk_names->isEnabled());
+    set_clip("Total Sales\tRegion\n10\teast\n20\twest\n");
+    CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(n.chk_names->isEnabled());
+    n.chk_names->click();
+    QVERIFY(n.chk_names->isChecked());
+    QCOMPARE(n.PreviewHeader(0), QString("totalsales"));
+    QCOMPARE(n.PreviewHeader(1), QString("region"));
+    QCOMPARE(shown_rows(n), 2);
+    QCOMPARE(n.PreviewCell(1, 1), QString("west"));
+    // Unchecked: every column numbered, the names row is data.
+    n.chk_names->click();
+    QCOMPARE(n.PreviewHeader(0), QString("<var 1>"));
+    QCOMPARE(n.PreviewHeader(1), QString("<var 2>"));
+    QCOMPARE(shown_rows(n), 3);
+    QCOMPARE(n.PreviewCell(0, 0), QString("Total Sales"));
+}
+
+void PasteSpecialTest::rowCounts()
+{
+    const struct {
+        int rows;
+        bool names;
+        int shown;
+        const char *label;
+    } cases[] = {
+        {30, false, 30, "Preview: showing rows 1 to 30 of 30"},
+        {29, true, 29, "Preview: showing rows 1 to 29 of 29"},
+        {80, false, 50, "Preview: showing the first 50 rows"},
+        {79, true, 50, "Preview: showing the first 50 rows"},
+    };
+    for (const auto &c : cases) {
+        set_clip(lines(c.rows, 3, c.names ? "a\tb\tc" : nullptr));
+        CPasteSpecialDlg d(nullptr, nullptr);
+        if (c.names) d.chk_names->click();
+        QCOMPARE(d.chk_names->isChecked(), c.names);
+        QCOMPARE(shown_rows(d), c.shown);
+        QCOMPARE(d.preview_label->text(), QString(c.label));
+        // The last row shown holds that row's first number.
+        QCOMPARE(d.PreviewCell(c.shown - 1, 0), QString::number((c.shown - 1) * 3));
+    }
+}
+
+void PasteSpecialTest::columnPager()
+{
+    set_clip(lines(3, 300));
+    CPasteSpecialDlg d(nullptr, nullptr);
+    QCOMPARE(d.PreviewVariables(), 300);
+    QCOMPARE(shown_cols(d), 250);
+    QVERIFY(!d.page_label->isHidden());
+    QCOMPARE(d.page_label->text(), QString("Columns 1 to 250 of 300"));
+    QVERIFY(d.next_cols->isEnabled());
+    QVERIFY(!d.prev_cols->isEnabled());
+    d.next_cols->click();
+    QCOMPARE(d.ColumnOffset(), 250);
+    QCOMPARE(d.page_label->text(), QString("Columns 251 to 300 of 300"));
+    QCOMPARE(shown_cols(d), 50);
+    QCOMPARE(d.PreviewHeader(0), QString("<var 251>"));
+    QCOMPARE(d.PreviewCell(2, 49), QString::number(2 * 300 + 299));
+    QVERIFY(!d.next_cols->isEnabled());
+    QVERIFY(d.prev_cols->isEnabled());
+    // Next at the end stays; an option change goes back to the first page.
+    d.NextColumns();
+    QCOMPARE(d.ColumnOffset(), 250);
+    d.chk_quotes->click();
+    QCOMPARE(d.ColumnOffset(), 0);
+    QCOMPARE(d.page_label->text(), QString("Columns 1 to 250 of 300"));
+    d.next_cols->click();
+    d.prev_cols->click();
+    QCOMPARE(d.ColumnOffset(), 0);
+    // Widths stay within 40 and 295 pixels.
+    for (int c = 0; c < shown_cols(d); ++c) {
+        const int w = d.preview->columnWidth(c);
+        QVERIFY2(w >= 40 && w <= 295, qPrintable(QString::number(w)));
+    }
+
+    // 250 columns or fewer: no pager.
+    set_clip(lines(2, 250));
+    CPasteSpecialDlg one(nullptr, nullptr);
+    QVERIFY(one.page_label->isHidden());
+    QVERIFY(one.next_cols->isHidden());
+    QCOMPARE(shown_cols(one), 250);
+}
+
+void PasteSpecialTest::cellTexts()
+{
+    const std::string long_text(150, 'x');
+    set_clip(QString::fromUtf8("\"a\tb\"\t1234567\t1,234\t" + long_text + "\tq\n" + "x\t.\t5\tshort\t\"r\"\n"));
+    CPasteSpecialDlg d(nullptr, nullptr);
+    d.rad_tab->click();
+    d.chk_quotes->click();
+    QCOMPARE(shown_cols(d), 5);
+    // A quoted tab stays in its cell and shows as blanks to position 8.
+    QCOMPARE(d.PreviewCell(0, 0), QString("\"a      b\""));
+    // Numbers through "%15.0g", thousands separators read.
+    QCOMPARE(d.PreviewCell(0, 1), QString("1234567"));
+    QCOMPARE(d.PreviewCell(1, 1), QString("."));
+    QCOMPARE(d.PreviewCell(0, 2), QString("1234"));
+    // A long text cell is cut, the cut shown.
+    QCOMPARE(d.PreviewCell(0, 3), QString::fromStdString(std::string(97, 'x') + "..."));
+    QCOMPARE(d.PreviewCell(1, 3), QString("short"));
+    QCOMPARE(d.PreviewCell(1, 4), QString("\"r\""));
+    // Stripping the quotes.
+    d.chk_strip->click();
+    QCOMPARE(d.PreviewCell(0, 0), QString("a       b"));
+    QCOMPARE(d.PreviewCell(1, 4), QString("r"));
+    // Without quote binding the quoted tab splits the cell.
+    d.chk_quotes->click();
+    QCOMPARE(shown_cols(d), 6);
+    // Sequential delimiters: "1,,2" is three cells apart, two as one.
+    set_clip("1,,2\n");
+    CPasteSpecialDlg s(nullptr, nullptr);
+    QCOMPARE(shown_cols(s), 3);
+    s.chk_seq->click();
+    QCOMPARE(shown_cols(s), 2);
+    QCOMPARE(s.PreviewCell(0, 1), QString("2"));
+}
+
+void PasteSpecialTest::okHandsHeldText()
+{
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    e.g->ep.paste = fake_paste;
+    set_clip("name,age\nann,31\n");
+    {
+        CPasteSpecialDlg d(nullptr, e.g);
+        QVERIFY(ctr_text_held());
+        QCOMPARE(checked_radio(d), QString("ctl1003"));
+        d.chk_names->click();
+        d.chk_quotes->click();
+        d.chk_strip->click();
+        // Another program changes the clipboard while the dialog is open.
+        set_clip("other\ttext\n");
+        QCOMPARE(d.PreviewHeader(0), QString("name"));
+        d.ok->click();
+        QCOMPARE(d.result(), (int)QDialog::Accepted);
+        QVERIFY(boxes.empty());
+        QCOMPARE(pasted.calls, 1);
+        const std::vector<uint8_t> want = {1, 1, 1, ',', 0, 1, 0};
+        QCOMPARE(pasted.record, want);
+        QCOMPARE(pasted.text, std::string("name,age\nann,31\n"));
+    }
+    // Closed: readers read the clipboard again.
+    QVERIFY(!ctr_text_held());
+    ClipTextReader *r = cliptext_reader_create();
+    QCOMPARE(ctr_load(r), (int)CTR_OK);
+    QCOMPARE(r->text, std::string("other\ttext\n"));
+    ctr_destroy(r);
+    // Cancel pastes nothing.
+    CPasteSpecialDlg c(nullptr, e.g);
+    c.cancel->click();
+    QCOMPARE(c.result(), (int)QDialog::Rejected);
+    QCOMPARE(pasted.calls, 1);
+}
+
+void PasteSpecialTest::noText()
+{
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    e.g->ep.paste = fake_paste;
+    QGuiApplication::clipboard()->clear();
+    CPasteSpecialDlg d(nullptr, e.g);
+    QCOMPARE(boxes.size(), size_t(1));
+    QCOMPARE(boxes[0], QString("Text format not available on the clipboard."));
+    QCOMPARE(checked_radio(d), QString());
+    QCOMPARE(shown_rows(d), 0);
+    // Text that arrives later is not the dialog's: still no rows.
+    set_clip("a\tb\n1\t2\n");
+    d.rad_tab->click();
+    QCOMPARE(shown_rows(d), 0);
+    d.ok->click();
+    QCOMPARE(boxes.size(), size_t(2));
+    QCOMPARE(boxes[1], QString("The clipboard does not hold data that can be pasted."));
+    QCOMPARE(pasted.calls, 0);
+    QCOMPARE(d.result(), (int)QDialog::Rejected);
+}
+
+void PasteSpecialTest::pasteIntoDataset()
+{
+    QVERIFY(make_dataset({{"x", ST_BYTE, "%8.0g"}}, 2));
+    QVERIFY(kbd_ring_setup(1 << 16) == 0);
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    gcm_refresh(e.g->colmap);
+    e.g->ep.refresh(e.g, 15, nullptr, 0);
+    // The cursor in the empty column right of x.
+    e.g->cur_col = 2;
+    e.g->cur_row = 1;
+    e.g->sel->cb.set_cell(e.g->sel, 1, 2);
+    set_clip("Total Sales;Region\n10;\"east\"\n20;west\n");
+    {
+        CPasteSpecialDlg d(nullptr, e.g);
+        d.rad_user->click();
+        d.user_char->setText(";");
+        QVERIFY(d.chk_names->isEnabled());
+        d.chk_names->click();
+        d.chk_quotes->click();
+        d.chk_strip->click();
+        QCOMPARE(d.PreviewHeader(0), QString("totalsales"));
+        set_clip("other\n");
+        d.ok->click();
+        QCOMPARE(d.result(), (int)QDialog::Accepted);
+    }
+    kbd_ring_release();
+    QVERIFY2(boxes.empty(), boxes.empty() ? "" : qPrintable(boxes[0]));
+    QCOMPARE((int)dsa_sys.mirror.K, 3);
+    QCOMPARE(std::string(dsa_sys.mirror.nam + DSA_NAME_SLOT), std::string("totalsales"));
+    QCOMPARE(std::string(dsa_sys.mirror.nam + 2 * DSA_NAME_SLOT), std::string("region"));
+    QCOMPARE(dsa_cell_number(dsa_sys.mirror.typ[1], dsa_cell(2, 2)), 20.0);
+    char buf[ST_STR_MAX + 1];
+    QCOMPARE(std::string(dsa_get_str(dsa_sys.cur, 3, 1, buf)), std::string("east"));
+    QCOMPARE(std::string(dsa_get_str(dsa_sys.cur, 3, 2, buf)), std::string("west"));
+}
+
+QTEST_MAIN(PasteSpecialTest)
+#include "paste_special_test.moc"

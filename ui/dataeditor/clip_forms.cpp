@@ -1,0 +1,392 @@
+// The grid's clipboard forms: the text and private forms of a selection,
+// Copy, and the checks and field reads of the private form.
+#include "ui/dataeditor/clip_forms.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_number.h"
+#include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/gen_promote.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/data/store/vlab_format.h"
+#include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/interp/core/names.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/output/text/numfmt.h"
+#include "ui/dataeditor/data_grid.h"
+#include "ui/dataeditor/de_prefs.h"
+#include "ui/dataeditor/grid_colmap.h"
+#include "ui/dataeditor/grid_filter.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+// Qt after the kernel's headers: its "slots" macro would rename their fields.
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QString>
+
+namespace {
+
+constexpr int64_t LIMIT = 2147483647;
+
+const char *slot_text(const char *base, size_t slot, int32_t v) { return base + (size_t)(v - 1) * slot; }
+storage_type var_type(int32_t v) { return dsa_sys.mirror.typ[v - 1]; }
+const char *var_name(int32_t v) { return slot_text(dsa_sys.mirror.nam, DSA_NAME_SLOT, v); }
+const char *var_format(int32_t v) { return slot_text(dsa_sys.mirror.fmt, DSA_FMT_SLOT, v); }
+const char *var_vlabel(int32_t v) { return slot_text(dsa_sys.mirror.lbl, DSA_LBL_SLOT, v); }
+
+// The variable label of v from the named-object store ("" without one);
+// the stored length counts the terminating NUL.
+std::string var_label(int32_t v)
+{
+    const char *p = static_cast<const char *>(nobj_find_payload(var_name(v), VARLAB_KIND));
+    if (!p) return {};
+    const uint64_t len = nobj_record(const_cast<char *>(p))->length;
+    return std::string(p, strnlen(p, len ? (size_t)(len - 1) : 0));
+}
+
+// The selected columns in selection order.
+std::vector<int64_t> selected_columns(const GridSelection *s)
+{
+    std::vector<int64_t> cols;
+    void *cur = s->cb.first_col(s);
+    for (int64_t c; cur && (c = s->cb.next_col(s, &cur)) > 0;) cols.push_back(c);
+    return cols;
+}
+
+std::string trim(const char *p, size_t n)
+{
+    size_t a = 0;
+    while (a < n && p[a] == ' ') ++a;
+    while (n > a && p[n - 1] == ' ') --n;
+    return std::string(p + a, n - a);
+}
+
+// What the text form needs of a copied column, looked up once: the
+// variable, its type, its display format as widened for text output and
+// the value-label set its values show as.
+struct text_column {
+    int32_t v = 0;
+    storage_type t = 0;
+    char fmt[FMT_TEXT_MAX + 8] = {};
+    const vlab_set *set = nullptr;
+};
+
+text_column text_column_of(int32_t v, const dataclip_options &opt)
+{
+    text_column c;
+    c.v = v;
+    if (v <= 0) return c;
+    c.t = var_type(v);
+    if (storage_type_is_numeric(c.t)) {
+        fmt_widen(c.fmt, var_format(v));
+        if (opt.vlabels && var_vlabel(v)[0]) c.set = vlab_find(var_vlabel(v));
+    }
+    return c;
+}
+
+// UTF-8 bytes appended as UTF-16; ASCII is copied unit by unit.
+void append_utf8(std::u16string *out, const char *p, size_t n)
+{
+    size_t i = 0;
+    while (i < n && (unsigned char)p[i] < 0x80) ++i;
+    const size_t at = out->size();
+    out->resize(at + i);
+    for (size_t k = 0; k < i; ++k) (*out)[at + k] = (char16_t)(unsigned char)p[k];
+    if (i == n) return;
+    const QString q = QString::fromUtf8(p + i, (qsizetype)(n - i));
+    out->append(reinterpret_cast<const char16_t *>(q.utf16()), (size_t)q.size());
+}
+
+// The text of column c at observation o for the text form, appended.
+void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
+{
+    if (storage_type_is_numeric(c.t)) {
+        const double x = dsa_cell_number(c.t, dsa_cell(c.v, (uint64_t)o));
+        // The _to form keeps the kernel's pending display text.
+        char buf[DISPLAY_BUFFER_SIZE];
+        dfmt_value_labeled_to(buf, c.fmt, x, c.set);
+        const char *a = buf;
+        while (*a == ' ') ++a;
+        const char *b = a + std::strlen(a);
+        while (b > a && b[-1] == ' ') --b;
+        if (b - a == 1 && *a == '.') return;
+        append_utf8(out, a, (size_t)(b - a));
+        return;
+    }
+    int64_t n = 0;
+    bool binary = false;
+    const char *p = dsa_str_cell_bytes(dsa_sys.cur, c.v, (uint64_t)o, &n, &binary);
+    if (!p || n <= 0) return;
+    if (c.t == ST_STRL) {
+        if (binary && std::memchr(p, 0, (size_t)n)) return;
+        append_utf8(out, p, (size_t)n);
+        return;
+    }
+    const std::string s = trim(p, (size_t)n);
+    append_utf8(out, s.data(), s.size());
+}
+
+void put_i32(char *p, int32_t x) { std::memcpy(p, &x, 4); }
+int32_t get_i32(const char *p)
+{
+    int32_t x;
+    std::memcpy(&x, p, 4);
+    return x;
+}
+
+// A NUL-padded field's text, read within its width.
+std::string field(const char *p, size_t width) { return std::string(p, strnlen(p, width)); }
+void put_field(char *dst, size_t width, const std::string &text)
+{
+    std::memset(dst, 0, width);
+    std::memcpy(dst, text.data(), std::min(text.size(), width - 1));
+}
+
+bool known_type(uint16_t t) { return (t >= 1 && t <= ST_STR_MAX) || t == ST_STRL || t >= ST_DOUBLE; }
+
+// A new variable of an older one-missing-value code takes the current type
+// of its kind.
+uint16_t current_type(uint16_t t)
+{
+    switch (t) {
+    case ST_OLD_DOUBLE: return ST_DOUBLE;
+    case ST_OLD_FLOAT: return ST_FLOAT;
+    case ST_OLD_LONG: return ST_LONG;
+    case ST_OLD_INT: return ST_INT;
+    case ST_OLD_BYTE: return ST_BYTE;
+    default: return t;
+    }
+}
+
+// Rows the private form copies: first..last, none when the rectangle
+// starts below the data or right of the last column.
+void copied_rows(DataGrid *g, int64_t *first, int64_t *rows)
+{
+    gsel_rect_t r{};
+    g->sel->cb.rect(&r, g->sel);
+    const int64_t last = std::min(r.last_row, g->n_rows);
+    *first = std::min(r.first_row, last);
+    if (r.first_row > g->n_rows || r.first_col > dataed_col_count(g) || last < 1) *rows = 0;
+    else *rows = last - *first + 1;
+}
+
+}  // namespace
+
+bool dataed_clip_text(DataGrid *g, const dataclip_options &opt, std::u16string *out)
+{
+    out->clear();
+    gsel_rect_t r{};
+    g->sel->cb.rect(&r, g->sel);
+    const std::vector<int64_t> cols = selected_columns(g->sel);
+    const bool single = r.first_row == r.last_row && cols.size() == 1;
+    std::vector<text_column> vars;
+    vars.reserve(cols.size());
+    for (int64_t c : cols) vars.push_back(text_column_of(c <= dataed_col_count(g) ? dataed_col_var(g, c) : 0, opt));
+    const int64_t N = (int64_t)dsa_sys.mirror.N;
+    if (opt.names && !single) {
+        for (size_t i = 0; i < vars.size(); ++i) {
+            if (i) out->push_back(u'\t');
+            if (vars[i].v > 0) {
+                const char *nm = var_name(vars[i].v);
+                append_utf8(out, nm, strnlen(nm, DSA_NAME_SLOT));
+            }
+        }
+        out->append(u"\r\n");
+    }
+    // Room for the common case (short numbers) up front, so that the text
+    // of many cells grows the buffer rarely.
+    if (r.last_row >= r.first_row && r.first_row >= 1)
+        out->reserve(out->size() + (size_t)std::min<int64_t>(r.last_row - r.first_row + 1, N + 1) * (vars.size() * 10 + 2));
+    for (int64_t row = r.first_row; row <= r.last_row && row >= 1; ++row) {
+        const int64_t o = dataed_row_obs(g, row);
+        for (size_t i = 0; i < vars.size(); ++i) {
+            if (i) out->push_back(u'\t');
+            if (vars[i].v > 0 && o >= 1 && o <= N) append_cell_text(out, vars[i], o);
+        }
+        if (!single) out->append(u"\r\n");
+    }
+    return true;
+}
+
+bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
+{
+    out->clear();
+    int64_t first = 0, rows = 0;
+    copied_rows(g, &first, &rows);
+    if (rows > LIMIT) return false;
+    std::vector<int32_t> vars;
+    for (int64_t c : selected_columns(g->sel))
+        if (c >= 1 && c <= dataed_col_count(g)) vars.push_back(dataed_col_var(g, c));
+    // Counting pass: the one allocation is sized by it.
+    int64_t size = DATACLIP_HEADER + (int64_t)DATACLIP_DESC * (int64_t)vars.size();
+    for (int32_t v : vars) {
+        if (v <= 0) continue;
+        const storage_type t = var_type(v);
+        if (t == ST_STRL) {
+            size += rows * DATACLIP_STRL_REF;
+            for (int64_t k = 0; k < rows; ++k) {
+                int64_t n = 0;
+                bool bin = false;
+                dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
+                size += std::max<int64_t>(n, 0);
+            }
+        } else {
+            size += rows * storage_type_width(t);
+        }
+        if (size > LIMIT) return false;
+    }
+    if (size > LIMIT) return false;
+    out->assign((size_t)size, '\0');
+    char *b = out->data();
+    put_i32(b, pid);
+    const double total = (double)size;
+    std::memcpy(b + 4, &total, 8);
+    put_i32(b + 12, (int32_t)vars.size());
+    put_i32(b + 16, (int32_t)rows);
+    char *d = b + DATACLIP_HEADER;
+    for (int32_t v : vars) {
+        if (v > 0) {
+            const uint16_t t = var_type(v);
+            std::memcpy(d, &t, 2);
+            put_field(d + 2, DATACLIP_NAME_W, field(var_name(v), DSA_NAME_SLOT));
+            put_field(d + 131, DATACLIP_LABEL_W, var_label(v));
+            put_field(d + 452, DATACLIP_FORMAT_W, field(var_format(v), DSA_FMT_SLOT));
+            put_field(d + 509, DATACLIP_VLAB_W, field(var_vlabel(v), DSA_LBL_SLOT));
+        }
+        d += DATACLIP_DESC;
+    }
+    // Cells, column after column; strL bytes go to the tail.
+    char *cell = d;
+    int64_t tail;
+    // The tail starts after every cell.
+    tail = cell - b;
+    for (int32_t v : vars)
+        if (v > 0) tail += rows * (var_type(v) == ST_STRL ? DATACLIP_STRL_REF : storage_type_width(var_type(v)));
+    for (int32_t v : vars) {
+        if (v <= 0) continue;
+        const storage_type t = var_type(v);
+        if (t == ST_STRL) {
+            for (int64_t k = 0; k < rows; ++k) {
+                int64_t n = 0;
+                bool bin = false;
+                const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
+                if (!p || n < 0) n = 0;
+                cell[0] = (char)(bin && n > 0 ? DATACLIP_STRL_BINARY : DATACLIP_STRL_TEXT);
+                put_i32(cell + 1, (int32_t)n);
+                put_i32(cell + 5, (int32_t)tail);
+                if (n > 0) std::memcpy(b + tail, p, (size_t)n);
+                tail += n;
+                cell += DATACLIP_STRL_REF;
+            }
+        } else {
+            const int w = storage_type_width(t);
+            if (!g->obs_filtered && rows > 0) {
+                // Observations in a row: the store's records walked in order.
+                char *out = cell;
+                dsa_for_cells(dsa_sys.cur, v, first, first + rows - 1,
+                              [out, w](const char *p, int64_t k) { std::memcpy(out + k * w, p, (size_t)w); });
+                cell += rows * w;
+                continue;
+            }
+            for (int64_t k = 0; k < rows; ++k) {
+                std::memcpy(cell, dsa_cell(v, (uint64_t)dataed_row_obs(g, first + k)), (size_t)w);
+                cell += w;
+            }
+        }
+    }
+    return true;
+}
+
+void dataed_copy(DataGrid *g)
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    std::vector<char> block;
+    QWidget *owner = QApplication::activeWindow();
+    if (!dataed_clip_binary(g, (int32_t)getpid(), &block)) {
+        QGuiApplication::restoreOverrideCursor();
+        char buf[1024];
+        gui_msgbox(GUI_MB_ERROR, owner, l10n_text("ui_ex", "ALERT_CLIPBOARD_WONT_ACCEPT_DATA", buf, sizeof buf),
+                   nullptr, nullptr);
+        return;
+    }
+    const gui_dataeditor_prefs &p = CDePrefManager::Instance().values;
+    dataclip_options opt;
+    opt.names = p.copy_varnames;
+    opt.vlabels = p.copy_value_labels;
+    std::u16string text;
+    dataed_clip_text(g, opt, &text);
+    auto *md = new QMimeData;
+    md->setText(QString::fromUtf16(text.data(), (qsizetype)text.size()));
+    md->setData(QString::fromLatin1(DATACLIP_MIME), QByteArray(block.data(), (qsizetype)block.size()));
+    QClipboard *cb = QGuiApplication::clipboard();
+    if (cb) cb->setMimeData(md);
+    else delete md;
+    QGuiApplication::restoreOverrideCursor();
+    // The clipboard takes both forms at once or neither.
+    if (!cb) gui_msgbox(GUI_MB_ERROR, owner, "The operating system was unable to render data to the Clipboard.", nullptr, nullptr);
+}
+
+// ---- reading the private form -------------------------------------------
+
+bool dataclip_cell_inside(int64_t pos, int64_t width, int64_t size)
+{
+    return pos >= 0 && width >= 0 && pos <= size && width <= size - pos;
+}
+
+bool dataclip_strl_inside(int64_t offset, int64_t length, int64_t size)
+{
+    return dataclip_cell_inside(offset, length, size);
+}
+
+int dataclip_read(const char *block, int64_t size, int32_t own_pid, dataclip_header *h,
+                  std::vector<dataclip_column> *cols)
+{
+    cols->clear();
+    // A copy right of the last variable is the bare header: only a block
+    // shorter than that is refused here.
+    if (!block || size < DATACLIP_HEADER) return DATACLIP_CORRUPT;
+    double total = 0;
+    std::memcpy(&total, block + 4, 8);
+    if (!(total == (double)size)) return DATACLIP_CORRUPT;
+    h->pid = get_i32(block);
+    h->columns = get_i32(block + 12);
+    h->rows = get_i32(block + 16);
+    if (h->columns < 0 || h->rows < 0) return DATACLIP_CORRUPT;
+    if (h->columns == 0 || h->rows == 0) return DATACLIP_EMPTY;
+    if ((int64_t)DATACLIP_HEADER + (int64_t)DATACLIP_DESC * h->columns >= size) return DATACLIP_CORRUPT;
+    const bool same = h->pid == own_pid;
+    for (int32_t i = 0; i < h->columns; ++i) {
+        const char *d = block + DATACLIP_HEADER + (int64_t)DATACLIP_DESC * i;
+        dataclip_column c;
+        std::memcpy(&c.type, d, 2);
+        if (!known_type(c.type)) return DATACLIP_CORRUPT;
+        c.new_type = current_type(c.type);
+        c.width = c.type == ST_STRL ? DATACLIP_STRL_REF : storage_type_width(c.type);
+        c.name = field(d + 2, DATACLIP_NAME_W);
+        c.label = field(d + 131, DATACLIP_LABEL_W);
+        c.format = field(d + 452, DATACLIP_FORMAT_W);
+        fmt_spec f{};
+        if (!c.format.empty() && fmt_parse(c.format.c_str(), 0, &f) != 0) c.format.clear();
+        if (same) {
+            c.vlabel = field(d + 509, DATACLIP_VLAB_W);
+            if (!c.vlabel.empty() && name_check(c.vlabel.c_str(), false) != 0) c.vlabel.clear();
+        }
+        cols->push_back(std::move(c));
+    }
+    return DATACLIP_OK;
+}
+
+double dataed_cell_double(uint16_t type, const char *cell)
+{
+    if (type < ST_DOUBLE) return 0x1p1023;
+    return dsa_cell_number(type, cell);
+}
