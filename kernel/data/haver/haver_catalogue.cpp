@@ -179,6 +179,13 @@ haver_load_result haver_catalogue_load(dsa_store *s, const std::string &dir_in, 
     return HAVER_LOAD_OK;
 }
 
+int haver_catalogue_checked(const dsa_store *s, uint64_t obs) { return dsa_get_byte(s, HCAT_CHECKED, obs) == 1; }
+
+void haver_catalogue_set_checked(dsa_store *s, uint64_t obs, int on)
+{
+    dsa_put_byte(s, HCAT_CHECKED, obs, on ? 1 : 0);
+}
+
 void haver_catalogue_clear(dsa_store *s)
 {
     const int touse = haver_catalogue_var(s, "_touse");

@@ -72,6 +72,10 @@ enum haver_load_result : int {
 // On HAVER_LOAD_FAILED the catalogue is neither pruned nor sorted.
 haver_load_result haver_catalogue_load(dsa_store *s, const std::string &dir, const std::vector<std::string> &checked);
 
+// The Checked mark of an observation (1 checked, else 0), and setting it.
+int haver_catalogue_checked(const dsa_store *s, uint64_t obs);
+void haver_catalogue_set_checked(dsa_store *s, uint64_t obs, int on);
+
 // Empties the catalogue (Browse): every observation released, the store
 // shrunk.
 void haver_catalogue_clear(dsa_store *s);
