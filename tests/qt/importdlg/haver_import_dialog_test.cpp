@@ -426,6 +426,23 @@ private slots:
         QCOMPARE(child<QComboBox>(&again, "case")->currentIndex(), 0);   // importcase 3
     }
 
+    void cancelKeepsColumnWidthsForTheNextOpening()
+    {
+        {
+            HaverImportDialog dlg(nullptr);
+            auto *grid = child<QTableView>(&dlg, "series");
+            QCOMPARE(grid->columnWidth(3), 380);
+            grid->setColumnWidth(3, 210);
+            child<QTableWidget>(&dlg, "databases")->setColumnWidth(1, 150);
+            dlg.reject();
+        }
+        HaverImportDialog next(nullptr);
+        QCOMPARE(child<QTableView>(&next, "series")->columnWidth(3), 210);
+        QCOMPARE(child<QTableWidget>(&next, "databases")->columnWidth(1), 150);
+        // A saved sort is not applied again.
+        QCOMPARE(child<QTableView>(&next, "series")->horizontalHeader()->sortIndicatorSection(), -1);
+    }
+
     void missingLibraryClosesTheDialog()
     {
         const std::string saved = settings_net.haverdll;
