@@ -526,13 +526,14 @@ void HaverImportDialog::accept()
     // 3-8. The series list within the command-line limit.
     const int64_t limit = static_cast<int64_t>(129) * ksettings.maxvar + 216 - 200;
     std::string series;
-    switch (haver_series_text(cat_, ksettings.maxvar, limit, &series)) {
+    const haver_series_rc rc = haver_series_text(cat_, ksettings.maxvar, limit, &series);
+    RefreshSeries();   // the sort by File moved the rows the map names
+    switch (rc) {
     case HAVER_SERIES_OK: break;
     case HAVER_SERIES_TOO_LONG: error_box(this, QStringLiteral("import haver command too long.")); return;
     case HAVER_SERIES_TOO_MANY: error_box(this, ui_ex("IMPORT_HAVER_MSGBOX_TOO_MANY_SERIES.WIN")); return;
     case HAVER_SERIES_NONE: error_box(this, ui_ex("IMPORT_HAVER_MSGBOX_SERIES_NOT_SELECTED.WIN")); return;
     }
-    RefreshSeries();   // the sort by File changed the rows the map names
     // 9. The folder, only when it changed; between the quoting helper's
     // quotes so that `"`, `$` and backquotes reach the setting as typed.
     const std::string dir = dir_->text().toUtf8().toStdString().substr(0, 5286);
