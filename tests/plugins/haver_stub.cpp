@@ -189,8 +189,9 @@ int database_of(const char *path)
 
 int open_db = 0;    // the database opened by DLXOpenDatabase
 
-// The database of a call: the path's, or the open one for a null path.
-int call_db(const char *path) { return path ? database_of(path) : open_db; }
+// The database of a call: the path's, or the open one for a null or empty
+// path (the series list names the open database so).
+int call_db(const char *path) { return path && *path ? database_of(path) : open_db; }
 
 const std::vector<series> &series_of(int db)
 {

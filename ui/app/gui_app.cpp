@@ -30,6 +30,7 @@
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_manage_dlg.h"
+#include "ui/importdlg/haver_import_dialog.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/dataeditor/de_entry.h"
 #include "ui/varmanage/var_editor.h"
@@ -165,6 +166,7 @@ int gui_app_main(int argc, char **argv)
     varmgr_install();
     data_editor_install();
     vlabel_install();
+    haver_import_install();
     gui_create_recent_lists();
     doedit_frame_install();
     gui_notes_install();

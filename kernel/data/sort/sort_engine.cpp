@@ -517,6 +517,11 @@ void sort_words_fill_rec(const sort_keyset &ks, const char *rec, uint64_t *out)
     }
 }
 
+double sort_store_numeric_key(const dsa_store *s, int v, uint64_t r)
+{
+    return numeric_at(kind_of(s->typ[v - 1]), dsa_cell_at(s, v, r));
+}
+
 double sort_numeric_key(int v, int64_t r)
 {
     const dsa_store *s = dsa_sys.cur;

@@ -81,6 +81,8 @@ bool sort_var_is_permutation(int var);
 // dataset as a double, with every missing code mapped to the double
 // missing value of the same letter (the old one-missing types give ".").
 double sort_numeric_key(int v, int64_t r);
+// The same for variable v of any store s.
+double sort_store_numeric_key(const dsa_store *s, int v, uint64_t r);
 
 // ---- shared by the serial, parallel and index sorts ----------------------
 
