@@ -26,6 +26,7 @@
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/de_frame.h"
 #include "ui/dataeditor/data_grid.h"
@@ -809,7 +810,7 @@ void GridWindowsTest::gridMenuStates()
     // The private form on the clipboard: Paste yes, Paste Special no.
     auto *md = new QMimeData;
     md->setText("1");
-    md->setData("_Korva_DataBinaryClip_v3", QByteArray("x"));
+    md->setData(QString::fromLatin1(DATACLIP_MIME), QByteArray("x"));
     QApplication::clipboard()->setMimeData(md);
     windows v;
     QVERIFY(v.open(1));
