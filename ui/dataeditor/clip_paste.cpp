@@ -732,6 +732,10 @@ int dataed_paste(DataGrid *g, const void *options)
     int result = DATAED_PASTE_REFUSED;
     if (ctr_detect(r) != CTR_OK) {
         box(GUI_MB_ERROR, owner, "DATA_EDITOR_MSGBOX_CLIPBOARD_DATA_NOT_VALID", "DATA_EDITOR_MSGBOX_PASTE_OPERATION_ABORTED");
+    } else if (r->text.empty()) {
+        // An empty text has no rows to ask about or paste.
+        refresh_editor(g);
+        result = DATAED_PASTE_DONE;
     } else {
         bool names = o ? o->first_row_names != 0 : false;
         bool go = true;

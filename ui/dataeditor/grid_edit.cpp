@@ -309,22 +309,8 @@ void dataed_read_editor(DataGrid *g)
 
 bool dataed_new_missing_var(uint16_t type)
 {
+    // The store fills a new variable's cells with its type's missing value
+    // (empty strings for str#), so nothing is written here.
     const std::string name = dataed_default_var_name(1);
-    if (varname_check_new(name.c_str(), type) != 0) return false;
-    const int v = (int)dsa_sys.mirror.K;
-    const uint64_t n = dsa_sys.mirror.N;
-    dsa_store *s = dsa_sys.cur;
-    for (uint64_t r = 1; r <= n; ++r) {
-        switch (type) {
-        case ST_DOUBLE: dsa_put_double(s, v, r, dsa_missing_k(0)); break;
-        case ST_FLOAT: dsa_put_float(s, v, r, (float)0x1p127); break;
-        case ST_LONG: dsa_put_long(s, v, r, MV_LONG); break;
-        case ST_INT: dsa_put_int(s, v, r, (int16_t)MV_INT); break;
-        case ST_BYTE: dsa_put_byte(s, v, r, (int8_t)MV_BYTE); break;
-        default:
-            if (storage_type_is_str(type)) dsa_put_str(s, v, r, "");
-            break;
-        }
-    }
-    return true;
+    return varname_check_new(name.c_str(), type) == 0;
 }

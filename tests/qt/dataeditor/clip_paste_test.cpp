@@ -248,6 +248,14 @@ void ClipPasteTest::refusals()
     QCOMPARE(num(1, 1), 5.0);
     QCOMPARE(num(1, 2), 6.0);
     QCOMPARE(N(), (int64_t)3);
+    // An empty text: nothing asked, nothing pasted.
+    boxes.clear();
+    clip_text("");
+    place(e.g, 1, 1);
+    QCOMPARE(dataed_paste(e.g, nullptr), (int)DATAED_PASTE_DONE);
+    QVERIFY(boxes.empty());
+    QCOMPARE(K(), 2);
+    QCOMPARE(N(), (int64_t)3);
     // A copy right of the last variable (the bare header): nothing pasted, no box.
     boxes.clear();
     std::vector<char> bare(DATACLIP_HEADER, '\0');

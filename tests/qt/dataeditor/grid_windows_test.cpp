@@ -810,7 +810,7 @@ void GridWindowsTest::gridMenuStates()
     // The private form on the clipboard: Paste yes, Paste Special no.
     auto *md = new QMimeData;
     md->setText("1");
-    md->setData(DATACLIP_MIME, QByteArray("x"));
+    md->setData(QString::fromLatin1(DATACLIP_MIME), QByteArray("x"));
     QApplication::clipboard()->setMimeData(md);
     windows v;
     QVERIFY(v.open(1));
