@@ -32,6 +32,9 @@
 #include "kernel/interp/settings/gui_prefs.h"
 #include "platform/settings_store.h"
 #include "ui/graph/edit_mode_seams.h"
+#include "ui/graph/gedit_mouse.h"
+#include "ui/graph/gedit_recorder.h"
+#include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -376,7 +379,7 @@ void GraphFrame::updateAction(QAction *a, bool bar_control)
 {
     const int id = a->data().toInt();
     graph_cmd_ui ui;
-    if (graph_frame_file_update(this, id, bar_control, &ui)) {
+    if (graph_frame_file_update(this, id, bar_control, &ui) || graph_recorder_update(this, id, bar_control, &ui)) {
         // handled
     } else if (id == GRAPH_CMD_START_EDITOR) {
         // The editor cannot be started in this build.
@@ -486,10 +489,13 @@ void GraphFrame::frameSysCommand(int id)
     (void)id;
 }
 
+bool GraphFrame::saveRecording(gr_device *dev) { return graph_end_recording(this, dev); }
+
 bool GraphFrame::onCommand(int id)
 {
     bool handled = true;
-    if (graph_frame_file_command(this, id)) {
+    if (graph_frame_file_command(this, id) || graph_recorder_command(this, id) || graph_tool_command(this, id) ||
+        graph_bar_command(this, id)) {
         // done
     } else if (id == GRAPH_CMD_EXIT) {
         close();
@@ -702,4 +708,5 @@ void graph_frame_install()
     graph_area_for_open = graph_frame_area_for_open;
     gui_frame_ops.is_graph_editor = [](QWidget *w) { return qobject_cast<GraphFrame *>(w) != nullptr; };
     window_pref_manager_add(&CGraphPrefManager::Instance());
+    gedit_install_hooks();
 }
