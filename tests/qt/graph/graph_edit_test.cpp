@@ -343,6 +343,27 @@ private slots:
         QCOMPARE_S(qt_keys_drained(), "\xFF" + name + ".DoubleClick\r");
     }
 
+    void theBusyWatchdogEndsAStuckBusyState()
+    {
+        gr_device *dev = draw_graph();
+        QVERIFY(dev);
+        GraphView *v = view_of(dev);
+        dev->ged_busy = 1;
+        // While the kernel runs a command the count starts again.
+        for (int i = 0; i < 3; ++i) gedit_busy_tick(v, false);
+        gedit_busy_tick(v, true);
+        for (int i = 0; i < 3; ++i) gedit_busy_tick(v, false);
+        QVERIFY(dev->ged_busy);
+        QVERIFY(box_texts.empty());
+        // The fourth idle tick in a row ends it with the internal-error box.
+        gedit_busy_tick(v, false);
+        QVERIFY(!dev->ged_busy);
+        QCOMPARE(box_texts.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(box_texts[0]),
+                 QString::fromStdString(gedit_busy_message(gedit_support_address)));
+        QVERIFY(box_texts[0].find("(error #w1210).Please contact ") != std::string::npos);
+    }
+
     void crossesMarkEveryMthObservation()
     {
         struct stride_case {
