@@ -69,19 +69,26 @@ void data_crosses(QPainter &p, const gedit_space &s, const gedit_plot &plot, boo
     const bool all = plot.obs < 0;
     int minx = 0, miny = 0, maxx = 0, maxy = 0;
     bool any = false;
+    // Both pairs and the label position of one observation, read together:
+    // the stride touches one record of each step, not a window of them.
+    const int vars[5] = {plot.xvar[0], plot.yvar[0], plot.xvar[1], plot.yvar[1],
+                         labels ? plot.position_var : -1};
     auto mark = [&](long long i) {
+        double v[5];
+        if (!serset_values_at(i, vars, 5, v))
+            return;
+        ++st.observations;
         for (int k = 0; k < 2; ++k) {
             if (plot.xvar[k] < 0 || plot.yvar[k] < 0)
                 continue;
-            const double x = serset_value(plot.xvar[k], i), y = serset_value(plot.yvar[k], i);
-            ++st.observations;
+            const double x = v[2 * k], y = v[2 * k + 1];
             if (missing(x) || missing(y))
                 continue;
             double gx = std::trunc(x * plot.xscale + plot.xoffset), gy = std::trunc(y * plot.yscale + plot.yoffset);
             if (labels) {
                 double dx = plot.gap_x, dy = plot.gap_y;
                 if (plot.position_var >= 0)
-                    gedit_clock_shift(serset_value(plot.position_var, i), plot.gap_x, &dx, &dy);
+                    gedit_clock_shift(v[4], plot.gap_x, &dx, &dy);
                 gx += dx;
                 gy += dy;
             }
