@@ -39,6 +39,9 @@
 #include "platform/settings_store.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
+#include "ui/graph/gedit_mouse.h"
+#include "ui/graph/gedit_recorder.h"
+#include "ui/graph/gedit_tools.h"
 #include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
@@ -383,7 +386,7 @@ void GraphFrame::updateAction(QAction *a, bool bar_control)
 {
     const int id = a->data().toInt();
     graph_cmd_ui ui;
-    if (graph_frame_file_update(this, id, bar_control, &ui)) {
+    if (graph_frame_file_update(this, id, bar_control, &ui) || graph_recorder_update(this, id, bar_control, &ui)) {
         // handled
     } else if (graph_edit_mode_update(this, id, bar_control, &ui) ||
                graph_editor_menu_update(this, id, bar_control, &ui) ||
@@ -497,10 +500,13 @@ void GraphFrame::frameSysCommand(int id)
     (void)id;
 }
 
+bool GraphFrame::saveRecording(gr_device *dev) { return graph_end_recording(this, dev); }
+
 bool GraphFrame::onCommand(int id)
 {
     bool handled = true;
-    if (graph_frame_file_command(this, id)) {
+    if (graph_frame_file_command(this, id) || graph_recorder_command(this, id) || graph_tool_command(this, id) ||
+        graph_bar_command(this, id)) {
         // done
     } else if (id == GRAPH_CMD_EXIT) {
         close();
@@ -730,4 +736,5 @@ void graph_frame_install()
     gui_frame_ops.is_graph_editor = [](QWidget *w) { return qobject_cast<GraphFrame *>(w) != nullptr; };
     window_pref_manager_add(&CGraphPrefManager::Instance());
     graph_editor_install();
+    gedit_install_hooks();
 }

@@ -52,6 +52,7 @@ public:
     void frameCommand(int id) override { onCommand(id); }
     void frameSysCommand(int id) override;
     QWidget *frameWidget() override { return this; }
+    bool saveRecording(gr_device *dev) override;
 
     // Runs a command of the frame's menus, bars, keys or context menus;
     // true when the frame handled it.

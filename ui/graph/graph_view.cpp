@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,7 @@
 #include "kernel/graphics/screen/scr_render.h"
 #include "kernel/winhost/window/wdlg_dialog.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -80,6 +84,8 @@ GraphView::GraphView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The hover cursor of the editor follows the pointer without a button.
+    setMouseTracking(true);
     live_views.push_back(this);
 }
 
@@ -194,7 +200,6 @@ void GraphView::RenderNow()
 
 void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
 {
-    (void)overlay;
     if (!dev_ || dev_->paint_suspended)
         return;
     const QRect r = update_rect.isEmpty() ? rect() : update_rect;
@@ -231,6 +236,32 @@ void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
     p.fillRect(r, brush);
     if (!img.isNull())
         p.drawImage(r.topLeft(), img, r);
+    // In edit mode the selection's feedback and the gesture's overlay go
+    // over the graph.
+    GraphFrameLink *frame = GetGraphEditor();
+    if (!frame || !frame->graphEditing())
+        return;
+    const gedit_space s = gedit_space_of(dev_, std::max(1, width()), std::max(1, height()));
+    const gedit_selection sel = gedit_selection_of(dev_);
+    feedback_ = gedit_draw_selection(p, s, sel, gedit_dragging(dev_), gedit_plot_of(dev_), grid_);
+    if (overlay) {
+        gedit_pointer ptr;
+        ptr.down = gesture_.down;
+        ptr.last_move = gesture_.last_move;
+        ptr.corner = gesture_.corner;
+        ptr.shift = gesture_.shift_held != 0;
+        const gedit_feedback_stats o = gedit_draw_overlay(p, overlay, s, sel, ptr, grid_);
+        feedback_.line_from = o.line_from;
+        feedback_.line_to = o.line_to;
+        feedback_.cell_edge = o.cell_edge;
+    }
+}
+
+void GraphView::paintOverlayNow(int kind)
+{
+    gesture_.overlay = kind;
+    repaint();
+    gesture_.overlay = 0;
 }
 
 void GraphView::blitNow()
@@ -258,7 +289,7 @@ void GraphView::paintEvent(QPaintEvent *e)
     {
         in_paint_ = true;
         QPainter p(this);
-        paintGraph(p, e->rect(), 0);
+        paintGraph(p, e->rect(), gesture_.overlay);
         in_paint_ = false;
     }
     SyncBrowser(0, 0);
@@ -321,12 +352,7 @@ void GraphView::LoadObjectToolbar()
     frame->loadObjectToolbar(graph_object_toolbar_resource(0), 0);
 }
 
-void GraphView::PickDragCorner()
-{
-    // The dragged corner is chosen from the selection's corners, which the
-    // editing gestures keep; without an editing gesture there is none to
-    // choose, and nothing changes.
-}
+void GraphView::PickDragCorner() { gedit_pick_drag_corner(this); }
 
 QMenu *GraphView::buildBaseMenu()
 {
@@ -487,7 +513,52 @@ void GraphView::mousePressEvent(QMouseEvent *e)
                     break;
                 }
     setFocus(Qt::MouseFocusReason);
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    if (e->button() == Qt::LeftButton)
+        gedit_left_down(this, e->position().toPoint(), shift);
+    else if (e->button() == Qt::RightButton)
+        gedit_right_down(this, e->position().toPoint());
     QWidget::mousePressEvent(e);
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent *e)
+{
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    const int flags = ((e->buttons() & Qt::LeftButton) ? 1 : 0) | (shift ? 4 : 0);
+    gedit_mouse_move(this, e->position().toPoint(), shift, flags);
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        gedit_left_up(this, e->position().toPoint(), (e->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void GraphView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        gedit_double_click(this);
+}
+
+void GraphView::keyReleaseEvent(QKeyEvent *e)
+{
+    if (dev_ && !e->isAutoRepeat() && gedit_key_up(this, e))
+        return;
+    QWidget::keyReleaseEvent(e);
+}
+
+void GraphView::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == gesture_.drag_timer && gesture_.drag_timer) {
+        gedit_drag_tick(this, mapFromGlobal(QCursor::pos()),
+                        (QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
+        return;
+    }
+    if (e->timerId() == gesture_.busy_timer && gesture_.busy_timer) {
+        gedit_busy_tick(this, gedit_kernel_running());
+        return;
+    }
+    QWidget::timerEvent(e);
 }
 
 bool GraphView::shortcutKey(QKeyEvent *e)
@@ -527,6 +598,8 @@ void GraphView::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (shortcutKey(e))
+        return;
+    if (gedit_key_down(this, e))
         return;
     // Typed characters go to the Command window, with their repeat count,
     // unless a programmed dialog is on the screen.

@@ -16,6 +16,9 @@
 
 #include <vector>
 
+#include "ui/graph/gedit_feedback.h"
+#include "ui/graph/gedit_mouse.h"
+
 struct gr_device;
 class QMdiArea;
 class QMdiSubWindow;
@@ -147,6 +150,13 @@ public:
     int renderCount() const { return render_count_; }
     // Paint with overlay kind (0 none); rect is the update rectangle.
     void paintGraph(QPainter &p, const QRect &rect, int overlay);
+    // The editing gesture in progress and the grid the feedback loaded.
+    gedit_gesture &gesture() { return gesture_; }
+    gedit_grid &feedbackGrid() { return grid_; }
+    // Paints at once with the overlay kind of the gesture.
+    void paintOverlayNow(int kind);
+    // What the last edit-mode paint's feedback drew.
+    const gedit_feedback_stats &lastFeedback() const { return feedback_; }
 
     // The live views, topmost (last shown) first.
     static std::vector<GraphView *> liveViews();
@@ -156,6 +166,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
@@ -174,6 +189,9 @@ private:
     QPoint context_point_{-1, -1};
     std::vector<graph_menu_item> items_;
     QImage compose_;
+    gedit_gesture gesture_;
+    gedit_grid grid_;
+    gedit_feedback_stats feedback_;
 };
 
 // The shared flag that marks the Graph Preferences dialog as open: a request

@@ -207,6 +207,8 @@ struct gr_device {
     // The busy cursor and its running timer (0 none).
     uint8_t ged_busy;
     int32_t ged_cursor_timer;
+    // The recording is paused (set and cleared by the window's recorder).
+    uint8_t ged_recording_paused;
     // The desktop window that shows the graph (its view), null without one.
     // The view owns the device and frees it when it goes.
     void *win_view;

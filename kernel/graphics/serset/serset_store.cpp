@@ -438,6 +438,36 @@ char *serset_record(int64_t i)
     return s.window;
 }
 
+bool serset_values_at(int64_t i, const int *vars, int n, double *out)
+{
+    serset_store &s = serset_sys;
+    if (!s.in_use || i < 0 || i >= s.hdr.N) return false;
+    const char *r = nullptr;
+    char one[SERSET_MAX_LRECL];
+    if (i >= s.window_first && (i - s.window_first + 1) * s.lrecl <= SERSET_WINDOW) {
+        r = s.window + (i - s.window_first) * s.lrecl;
+    } else {
+        // The window's edits go to the file first, so that the record read
+        // is the one in memory.
+        serset_flush(false);
+        const int64_t pos = SERSET_HEADER_BYTES + i * s.lrecl;
+        if (s.lrecl <= SERSET_MAX_LRECL && serset_open_file() && ::lseek(s.fd, pos, SEEK_SET) == pos &&
+            fd_read_all(s.fd, one, s.lrecl) == s.lrecl)
+            r = one;
+        else if (!s.io_failed) {
+            s.io_errno = errno;
+            s.io_failed = 1;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        const int j = vars[k];
+        const bool known = j >= 0 && j < s.hdr.K;
+        const storage_type t = known ? s.hdr.type[j] : s.hdr.type[0];
+        out[k] = r && known && t >= ST_DOUBLE && t <= ST_BYTE ? dsa_cell_number(t, r + s.offsets[j]) : missing_double(0);
+    }
+    return true;
+}
+
 double serset_value(int j, int64_t i)
 {
     serset_store &s = serset_sys;

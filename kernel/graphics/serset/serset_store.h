@@ -100,6 +100,12 @@ inline void serset_put_double(char *record, int j, double x)
 char *serset_record(int64_t i);
 // Numeric value of variable j at observation i ("." when none).
 double serset_value(int j, int64_t i);
+// The numeric values of variables vars[0..n-1] at observation i, read for
+// scattered observations: from the window when i lies in it, else that one
+// record alone from the file, the window left as it is. A variable out of
+// range, or a record that cannot be read, gives "."; false when no serset
+// is current or there is no observation i.
+bool serset_values_at(int64_t i, const int *vars, int n, double *out);
 // Storage type of variable j, 0 when no serset is current or j is out of range.
 storage_type serset_var_type(int j);
 // Writes back the window (and the header when asked). 0, or 691 when a

@@ -111,6 +111,35 @@ TEST_F(SersetStoreTest, WindowReloadsAtFiftyThousandRecordsAndAppendsAfterAFarRe
     EXPECT_FALSE(serset_io_failed());
 }
 
+TEST_F(SersetStoreTest, ScatteredReadsLeaveTheWindowAndSeeItsEdits)
+{
+    const int n = 120000;
+    serset_header_clear();
+    serset_add_var("a", "%9.0g", ST_DOUBLE);
+    serset_add_var("b", "%9.0g", ST_INT);
+    ASSERT_EQ(serset_new(), 0);
+    for (int i = 0; i < n; ++i) {
+        char *r = serset_append();
+        serset_put_value(r, 0, i);
+        serset_put_value(r, 1, i % 1000);
+    }
+    // The last appends are in the window, not yet in the file.
+    const int32_t first = serset_sys.window_first;
+    const int vars[3] = {1, 0, 7};
+    for (int64_t i : {int64_t(0), int64_t(3), int64_t(60001), int64_t(n - 1)}) {
+        double v[3];
+        ASSERT_TRUE(serset_values_at(i, vars, 3, v));
+        EXPECT_EQ(v[0], double(i % 1000)) << i;
+        EXPECT_EQ(v[1], double(i)) << i;
+        EXPECT_GE(v[2], 0x1p1023) << i;   // no variable 7: missing
+        EXPECT_EQ(serset_sys.window_first, first);
+    }
+    double v[3];
+    EXPECT_FALSE(serset_values_at(n, vars, 3, v));
+    EXPECT_FALSE(serset_values_at(-1, vars, 3, v));
+    EXPECT_FALSE(serset_io_failed());
+}
+
 TEST_F(SersetStoreTest, MinimumsMaximumsAndValuesOutOfRange)
 {
     ASSERT_EQ(make(ST_FLOAT, {missing_double(0), missing_double(2)}), 0);
