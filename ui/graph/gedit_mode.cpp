@@ -23,6 +23,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/window/cmd_quote.h"
 #include "ui/graph/gedit_browser.h"
+#include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_frame.h"
@@ -51,9 +52,6 @@ int default_question(QWidget *owner, const std::string &text, const std::string 
     return gui_msgbox_run(GUI_MB_QUESTION, owner, text.c_str(), detail.empty() ? nullptr : detail.c_str(), 1, 0, 0,
                           labels);
 }
-
-std::string last_recording;
-int last_recording_index = -1;
 
 // The time after the last resize at which a move or resize counts as ended.
 constexpr int SIZE_MOVE_SETTLE_MS = 250;
@@ -150,9 +148,10 @@ void apply_edit_placement(GraphFrame *frame)
     winpref_get("set_w", "last_recording_index", "", index, sizeof index);
     char *end = nullptr;
     const long n = std::strtol(index, &end, 10);
-    last_recording_index = (index[0] && end && *end == '\0') ? (int)n : 1;
+    graph_last_recording_t &last = graph_recorder_last();
+    last.index = (index[0] && end && *end == '\0') ? (int)n : 1;
     if (!name.empty())
-        last_recording = name;
+        last.text = name;
 }
 
 void apply_view_placement(GraphFrame *frame)
@@ -377,31 +376,13 @@ graph_editor_state graph_editor_state_of(const gr_device *dev)
     return st;
 }
 
-const std::string &graph_last_recording() { return last_recording; }
-int graph_last_recording_index() { return last_recording_index; }
+// The recorder keeps the last recording; the frame's placement reads and
+// writes it through these.
+const std::string &graph_last_recording() { return graph_recorder_last().text; }
+int graph_last_recording_index() { return graph_recorder_last().index; }
 void graph_set_last_recording(const std::string &name, int index)
 {
-    last_recording = name;
-    last_recording_index = index;
-}
-
-graph_recordings_list &graph_recordings()
-{
-    static graph_recordings_list list;
-    return list;
-}
-
-std::string graph_recorder_play_line(const char *graph, const std::string &path)
-{
-    // Besides what the quoting helper refuses, no control byte (nor the
-    // byte that hides a queued line) goes into the line.
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7F || c == 0xFF)
-            return std::string();
-    std::string quoted;
-    if (!graph || !graph[0] || path.empty() || cmd_quote_path(path, quoted) != 0)
-        return std::string();
-    return graph_member_line(graph, "RecorderPlay", quoted);
+    graph_recorder_last() = {name, index};
 }
 
 bool graph_edit_mode_command(GraphFrame *frame, int id)
@@ -425,14 +406,9 @@ bool graph_edit_mode_command(GraphFrame *frame, int id)
         const graph_recordings_list &list = graph_recordings();
         if (!dev || entry >= (int)list.paths.size())
             return true;
-        const std::string line = graph_recorder_play_line(dev->name, list.paths[entry]);
-        if (line.empty()) {
-            const QString text = gui_format_ui_ex("GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT", "%s",
-                                                  list.paths[entry].c_str());
-            gui_msgbox(GUI_MB_ERROR, frame, text.toUtf8().constData(), nullptr, (const char *)nullptr);
+        // A path no command line can carry is refused with a message.
+        if (!graph_play_recording(frame, dev, list.paths[entry]))
             return true;
-        }
-        gui_submit_command(line, gedi_debug_level >= 3);
         graph_set_last_recording(list.names[entry], entry);
         return true;
     }

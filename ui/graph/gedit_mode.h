@@ -52,18 +52,6 @@ const std::string &graph_last_recording();
 int graph_last_recording_index();
 void graph_set_last_recording(const std::string &name, int index);
 
-// The recordings list the recorder's pop-up lists: entry names and their
-// file paths, index for index.
-struct graph_recordings_list {
-    std::vector<std::string> names, paths;
-};
-graph_recordings_list &graph_recordings();
-
-// The line that plays a recording file on a graph: ".GRAPH.RecorderPlay"
-// and the path in compound quotes; empty when the path cannot be passed
-// safely (the path helper refuses it).
-std::string graph_recorder_play_line(const char *graph, const std::string &path);
-
 // The frame's commands and updates of this file; false when id is not one.
 bool graph_edit_mode_command(GraphFrame *frame, int id);
 struct graph_cmd_ui;

@@ -12,6 +12,7 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gedi/gedi.h"
 #include "ui/graph/gedit_state.h"
+#include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_view.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -69,36 +70,17 @@ void kill_drag_timer(GraphView *v)
 
 void left_click(GraphView *v, QPoint p)
 {
-    gedit_send_left_click(v->GetDevice(), p, view_w(v), view_h(v));
+    gui_graph_left_click(v->GetDevice(), p.x(), p.y());
 }
 
 void button_up(GraphView *v, QPoint p, bool now)
 {
-    gedit_send_button_up(v->GetDevice(), p, view_w(v), view_h(v), now);
+    gui_graph_button_up(v->GetDevice(), p.x(), p.y(), now ? 1 : 0);
 }
 
 }  // namespace
 
 std::string gedit_line_double_click(const char *graph) { return graph_member_line(graph, "DoubleClick"); }
-
-void gedit_send_left_click(gr_device *dev, QPoint p, int w, int h)
-{
-    if (!dev)
-        return;
-    gedit_set_pending(dev, 1);
-    graph_run_now(graph_line_left_click(dev->name, p.x(), p.y(), w, h));
-}
-
-void gedit_send_button_up(gr_device *dev, QPoint p, int w, int h, bool now)
-{
-    if (!dev)
-        return;
-    const std::string line = graph_line_button_up(dev->name, p.x(), p.y(), w, h);
-    if (now)
-        graph_run_now(line);
-    else
-        graph_send_hidden(line);
-}
 
 void gedit_left_down(GraphView *v, QPoint p, bool shift)
 {

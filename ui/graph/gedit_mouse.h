@@ -40,11 +40,9 @@ gedit_selection gedit_selection_of(const gr_device *dev);
 // The lines sent (the graph's name for the first word).
 std::string gedit_line_double_click(const char *graph);
 
-// The sends. LeftClick sets the device's pending flag and runs at once;
-// ButtonUp is queued hidden from the mouse and run at once from the keys;
+// LeftClick and ButtonUp go through the frame's gui_graph_left_click and
+// gui_graph_button_up (run at once; ButtonUp from the mouse queued hidden);
 // RightClick and DoubleClick are queued hidden.
-void gedit_send_left_click(gr_device *dev, QPoint p, int w, int h);
-void gedit_send_button_up(gr_device *dev, QPoint p, int w, int h, bool now);
 
 // The events, each with the view that got it. Positions are the view's
 // client pixels; shift is the Shift key's state at the event.

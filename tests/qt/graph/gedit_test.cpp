@@ -38,6 +38,7 @@
 #include "kernel/graphics/gedi/gedi.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
+#include "ui/graph/gedit_recorder.h"
 #include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
