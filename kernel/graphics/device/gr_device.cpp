@@ -176,6 +176,8 @@ void gr_device_init(gr_device *dev)
     dev->ged_dragable = 0;
     dev->ged_dragging = dev->ged_recording = dev->ged_pending = 0;
     dev->default_cb = scr_device_entry;
+    dev->sem.tool = 100;
+    dev->sem.group = -1;
 }
 
 bool gr_exec_op_state(gr_device *dev)

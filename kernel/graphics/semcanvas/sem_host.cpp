@@ -1,0 +1,13 @@
+// The builder's window hooks and their answers without a builder window.
+#include "kernel/graphics/semcanvas/sem_host.h"
+
+sem_window_host sem_host;
+
+int sem_host_open_builder(const char *path)
+{
+    return sem_host.open_builder ? sem_host.open_builder(path ? path : "") : 1;
+}
+
+int sem_host_open_count() { return sem_host.open_count ? sem_host.open_count() : 0; }
+
+bool sem_host_has_frame(gr_device *dev) { return dev && sem_host.has_frame && sem_host.has_frame(dev) != 0; }
