@@ -169,6 +169,18 @@ struct gr_sem_fields {
     // the selected nodes (left, top, right, bottom; empty when left >= right).
     std::vector<int32_t> selection;
     int32_t selection_rect[4];
+    // A gesture of the canvas, from button down to button up: the objects
+    // a path drag began on and points at, the one highlighted, the sizing
+    // and connector handles taken (-1 none), the drag's start and current
+    // points (client pixels), the rubber band or creation rectangle (start
+    // and current point; empty when left >= right and top >= bottom), the
+    // modifiers of the last move, and the auto-scroll timer.
+    uint8_t moving, button_down, pointer_left, last_shift, last_ctrl;
+    int32_t path_start, path_target, hover, sizing_handle, connector_handle;
+    int32_t drag_start[2], drag_cur[2];
+    int32_t feedback[4];
+    int32_t scroll_timer;
+    int32_t cursor;            // sem_cursor of the canvas
 };
 
 struct gr_device {

@@ -272,6 +272,88 @@ bool semgui_outline_intersect(const sem_draw_object *o, double x1, double y1, do
     }
 }
 
+namespace {
+
+// The object the dragged end attaches to, -1 none.
+int attached_object(gr_device *dev, const sem_draw_object *c)
+{
+    const int kind = sem_object_kind(c), h = dev->sem.connector_handle;
+    int n = -1;
+    if (kind == SEM_KIND_CURVE) n = h == 0 ? c->ids[1] : h == 3 ? c->ids[2] : -1;
+    else if (kind == SEM_KIND_LINE) n = h == 0 ? c->ids[1] : h == 1 ? c->ids[2] : -1;
+    return sem_object(dev, n) ? n : -1;
+}
+
+}  // namespace
+
+int semgui_snap_endpoint(gr_device *dev, int x, int y, double *ox, double *oy, double *pos_or_angle)
+{
+    const sem_draw_object *c = sem_selected_object(dev);
+    if (!c) return -1;
+    const int n = attached_object(dev, c);
+    const sem_draw_object *a = sem_object(dev, n);
+    if (!a || !a->first_set) return -1;
+    const double x1 = a->first[0], y1 = a->first[1], x2 = a->first[2], y2 = a->first[3];
+    switch (sem_object_kind(a)) {
+    case SEM_KIND_LINE: {
+        const double t = geo_lineprop_nearpt(x, y, x1, y1, x2, y2);
+        *ox = t == 0 ? x1 : t == 1 ? x2 : x1 + t * (x2 - x1);
+        *oy = t == 0 ? y1 : t == 1 ? y2 : y1 + t * (y2 - y1);
+        *pos_or_angle = t;
+        return n;
+    }
+    case SEM_KIND_BOX:
+    case SEM_KIND_FREE_BOX: geo_box_line_intersect(x1, y1, x2, y2, x, y, ox, oy, pos_or_angle); return n;
+    case SEM_KIND_ELLIPSE: geo_ellipse_line_intersect(x1, y1, x2, y2, x, y, ox, oy, pos_or_angle); return n;
+    default: return -1;
+    }
+}
+
+bool semgui_snap_endpoint_constrained(gr_device *dev, int x, int y, double *ox, double *oy)
+{
+    const sem_draw_object *c = sem_selected_object(dev);
+    if (!c || !c->first_set) return false;
+    const int kind = sem_object_kind(c), h = dev->sem.connector_handle;
+    if (kind == SEM_KIND_CURVE && h != 0 && h != 3) {
+        const int sx = dev->sem.drag_start[0], sy = dev->sem.drag_start[1];
+        if (std::abs(sx - x) >= std::abs(sy - y)) {
+            *ox = x;
+            *oy = sy;
+        } else {
+            *ox = sx;
+            *oy = y;
+        }
+        return true;
+    }
+    const sem_draw_object *a = sem_object(dev, attached_object(dev, c));
+    if (!a || !a->first_set) return false;
+    int fx, fy;
+    if (kind == SEM_KIND_CURVE) sem_object_point(c, h == 3 ? 0 : 3, &fx, &fy);
+    else sem_object_point(c, h == 1 ? 0 : 1, &fx, &fy);
+    const int cx = (a->first[0] + a->first[2]) / 2, cy = (a->first[1] + a->first[3]) / 2;
+    if (std::abs(fx - cx) < std::abs(fy - cy)) return semgui_outline_intersect(a, fx, fy, fx, cy, ox, oy);
+    return semgui_outline_intersect(a, fx, fy, cx, fy, ox, oy);
+}
+
+void semgui_finish_handle_drag(gr_device *dev, int x, int y)
+{
+    int number = -1;
+    const sem_draw_object *c = sem_selected_object(dev, &number);
+    if (!c) return;
+    const int kind = sem_object_kind(c), h = dev->sem.connector_handle;
+    double ox = 0, oy = 0, v = 0;
+    if (kind == SEM_KIND_CURVE && (h == 1 || h == 2)) {
+        sedi_curvature_signal(dev, h, number, x, y);
+    } else if (kind == SEM_KIND_CURVE && (h == 0 || h == 3)) {
+        if (semgui_snap_endpoint(dev, x, y, &ox, &oy, &v) >= 0) sedi_move_attachment(dev, h == 0 ? 0 : 1, v);
+    } else if (kind == SEM_KIND_LINE) {
+        const int n = semgui_snap_endpoint(dev, x, y, &ox, &oy, &v);
+        if (n < 0) return;
+        if (sem_object_kind(sem_object(dev, n)) == SEM_KIND_LINE) sedi_move_endpoint_signal(dev, v);
+        else sedi_move_attachment(dev, h, v);
+    }
+}
+
 void sem_set_selection(gr_device *dev, std::vector<int32_t> numbers)
 {
     std::sort(numbers.begin(), numbers.end());

@@ -75,6 +75,22 @@ bool semgui_segment_intersect(double ax, double ay, double bx, double by, double
 bool semgui_outline_intersect(const sem_draw_object *o, double x1, double y1, double x2, double y2, double *x,
                               double *y);
 
+// The object a dragged end of the selected connector attaches to (the
+// connector handle taken on the device: from object for its first end, to
+// object for its last), with the pointer snapped onto that object: a point
+// on a straight connector and its position along it, or the point on the
+// outline of a box or ellipse towards the pointer and its angle (radians).
+// -1, with nothing written, when there is no such object.
+int semgui_snap_endpoint(gr_device *dev, int x, int y, double *ox, double *oy, double *pos_or_angle);
+// With Shift: the curvature handle moves horizontally or vertically from
+// the drag start; an end moves along the horizontal or vertical line from
+// the connector's other end towards the attached object's centre, onto
+// its outline. False when that line misses the outline.
+bool semgui_snap_endpoint_constrained(gr_device *dev, int x, int y, double *ox, double *oy);
+// Ends a connector-handle drag at the point with the signal it makes:
+// curvature, attachment angle or position along a connector.
+void semgui_finish_handle_drag(gr_device *dev, int x, int y);
+
 // The selection: replaced by a set (kept ascending, no repeats), emptied
 // (with notify and something selected, "Selected" is sent empty).
 void sem_set_selection(gr_device *dev, std::vector<int32_t> numbers);

@@ -44,6 +44,12 @@ struct sem_window_host {
     void (*zoom_label)(gr_device *dev, const char *text) = nullptr;
     // The view repaints (the selection changed).
     void (*invalidate)(gr_device *dev) = nullptr;
+    // Scrolls the view one line (horizontal or vertical bar, down or right
+    // when forward); the change of the bar's position in pixels.
+    int (*scroll_line)(gr_device *dev, int horizontal, int forward) = nullptr;
+    // The client area of the view in pixels (width, height); false without
+    // one.
+    int (*client_size)(gr_device *dev, int *width, int *height) = nullptr;
 };
 extern sem_window_host sem_host;
 
