@@ -47,6 +47,9 @@ struct sem_window_host {
     // Scrolls the view one line (horizontal or vertical bar, down or right
     // when forward); the change of the bar's position in pixels.
     int (*scroll_line)(gr_device *dev, int horizontal, int forward) = nullptr;
+    // An error message box owned by the builder's window. Unset: the text
+    // is shown in the Results in the error style.
+    void (*error_box)(gr_device *dev, const char *text) = nullptr;
     // The client area of the view in pixels (width, height); false without
     // one.
     int (*client_size)(gr_device *dev, int *width, int *height) = nullptr;
@@ -57,3 +60,4 @@ extern sem_window_host sem_host;
 int sem_host_open_builder(const char *path);
 int sem_host_open_count();
 bool sem_host_has_frame(gr_device *dev);
+void sem_host_error_box(gr_device *dev, const char *text);

@@ -15,7 +15,10 @@
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
+#include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/kavu/geometry/geo_plane.h"
+#include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
@@ -299,6 +302,33 @@ int semgui_send_selection(gr_device *dev, const int32_t *numbers, int count)
         text += piece;
     }
     return semgui_signal(dev_name(dev), "Selected", text.c_str(), "select objects");
+}
+
+int semgui_set_variable(gr_device *dev, const char *text)
+{
+    if (!dev) return SEM_DROPPED;
+    std::vector<char> buf(5292, '\0');
+    std::strncpy(buf.data(), text ? text : "", buf.size() - 1);
+    if (buf[0] != '\0') {
+        const int rc = dev->sem.estmode == 1 ? ms_canon_term(buf.data()) : ms_canon_term_plain(buf.data());
+        if (rc != 0) {
+            sem_host_error_box(dev, l10n_ui_ex(0, "SEM_MSGBOX_INVALID_VARNAME"));
+            return SEM_REFUSED;
+        }
+    }
+    return semgui_signal(dev->name, "SetVariable", buf.data(), "set observed variable", true);
+}
+
+int semgui_signal_var(gr_device *dev, const char *name, const char *prefix)
+{
+    if (!dev) return SEM_DROPPED;
+    const std::string n = name ? name : "";
+    if (!n.empty() && (n.find(' ') != std::string::npos || name_check(n.c_str(), false) != 0)) {
+        sem_host_error_box(dev, l10n_ui_ex(0, "SEM_MSGBOX_INVALID_NAME"));
+        return SEM_REFUSED;
+    }
+    const std::string arg = prefix && *prefix ? std::string(prefix) + "." + n : n;
+    return semgui_signal(dev->name, "SetVariable", arg.c_str(), "set observed variable", true);
 }
 
 bool semgui_isexog()

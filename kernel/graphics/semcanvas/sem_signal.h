@@ -55,6 +55,14 @@ int semgui_group(gr_device *dev, int group);
 // below the line limit.
 int semgui_send_selection(gr_device *dev, const int32_t *numbers, int count);
 
+// "SetVariable" with a typed variable term: a non-empty text is first
+// checked and put in canonical form (a stripe term in estimation mode 1, a
+// plain variable otherwise); a refused one brings up the invalid-name box
+// and nothing is sent. And with a name (a prefix and a full stop before it
+// when a prefix is given) that must be a valid name without blanks.
+int semgui_set_variable(gr_device *dev, const char *text);
+int semgui_signal_var(gr_device *dev, const char *name, const char *prefix);
+
 // Table D: the word of a tool code ("" for another code), and the code of
 // a word (0 for another word).
 const char *sedi_tool_word(int tool);

@@ -156,3 +156,33 @@ TEST_F(SemSignal, TheModelReceivesTheFourArguments)
 }
 
 }  // namespace
+
+namespace {
+
+std::string boxed;
+
+TEST_F(SemSignal, VariableNamesAreCheckedBeforeTheyAreSent)
+{
+    finish();
+    sem_host.error_box = [](gr_device *, const char *text) { boxed = text; };
+    boxed.clear();
+    EXPECT_EQ(semgui_set_variable(dev, ""), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetVariable", "", "set observed variable") + "\r");
+    EXPECT_EQ(semgui_set_variable(dev, "my var"), SEM_REFUSED);
+    EXPECT_EQ(ring(), "");
+    EXPECT_FALSE(boxed.empty());
+    boxed.clear();
+    EXPECT_EQ(semgui_signal_var(dev, "x1", "L"), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetVariable", "L.x1", "set observed variable") + "\r");
+    EXPECT_EQ(semgui_signal_var(dev, "x1", nullptr), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetVariable", "x1", "set observed variable") + "\r");
+    const char *bad[] = {"my var", "1x", "a.b", "a\"b"};
+    for (const char *n : bad) {
+        boxed.clear();
+        EXPECT_EQ(semgui_signal_var(dev, n, "L"), SEM_REFUSED) << n;
+        EXPECT_FALSE(boxed.empty()) << n;
+    }
+    EXPECT_EQ(ring(), "");
+}
+
+}  // namespace
