@@ -26,6 +26,9 @@ struct data_hooks {
     void (*discard_graphs)();
     void (*discard_kavu)();
     void (*discard_est_hold_file)();
+    // discard may not run now (a window that shows the class instances,
+    // such as a path-diagram builder, is open). Null: it may.
+    bool (*discard_refused)();
 };
 
 extern data_hooks data_hook;

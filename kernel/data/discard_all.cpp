@@ -17,6 +17,7 @@
 #include "kernel/interp/parse/fv/fvlist.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/settings/l10n_texts.h"
+#include "kernel/output/text/disp.h"
 
 namespace {
 
@@ -74,9 +75,14 @@ void discard_all()
 int cmd_discard(int)
 {
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
+    // An open path-diagram builder draws from the class instances that
+    // discard would free: it must be closed first.
+    if (data_hook.discard_refused && data_hook.discard_refused()) {
+        disp_error_kmcl("discard not possible while the SEM Builder is open; close it first\n");
+        return 1;
+    }
     // The graphs' part of discard frees the kept graphs and repaints the
-    // graph windows on the screen, whose graphs stay shown; no SEM builder
-    // here could forbid the discard.
+    // graph windows on the screen, whose graphs stay shown.
     discard_all();
     return 0;
 }

@@ -1,11 +1,12 @@
 // The built-in commands of the graphics kernel: gdi drawing, sersets, axis
-// scales and style catalogues.
+// scales, style catalogues and the path-diagram builder's bridge.
 #pragma once
 
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/serset/serset_cmd.h"
 #include "kernel/graphics/scale/natscale.h"
+#include "kernel/graphics/semcanvas/sedi_cmd.h"
 #include "kernel/graphics/scale/tsnatscale.h"
 #include "kernel/graphics/legacy/asis_cmd.h"
 #include "kernel/graphics/legacy/gph_cmd.h"

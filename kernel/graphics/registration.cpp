@@ -9,6 +9,7 @@
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_builtins.h"
 #include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/serset/serset_query.h"
 #include "kernel/interp/macros/macro_hooks.h"
 #include "kernel/graphics/legacy/gph_cmd.h"
@@ -45,6 +46,7 @@ void graphics_register()
     docs_hook.new_graphs_stop = gr_new_graph_list_stop;
     docs_hook.new_graphs = gr_new_graph_list;
     data_hook.discard_sersets = serset_drop_all;
+    data_hook.discard_refused = [] { return sem_host_open_count() > 0; };
     data_hook.discard_graphs = [] {
         gr_close_current();
         graph_windows_discard();

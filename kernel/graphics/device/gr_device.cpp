@@ -180,6 +180,10 @@ void gr_device_init(gr_device *dev)
     dev->ged_toolbar_index = -1;
     gedi_extent_reset(dev);
     dev->default_cb = scr_device_entry;
+    dev->sem.tool = 100;
+    dev->sem.group = -1;
+    dev->sem.path_start = dev->sem.path_target = dev->sem.hover = -1;
+    dev->sem.sizing_handle = dev->sem.connector_handle = -1;
 }
 
 bool gr_exec_op_state(gr_device *dev)

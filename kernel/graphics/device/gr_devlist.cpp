@@ -127,7 +127,7 @@ gr_device *gr_device_at(int i)
 
 void gr_new_graph_note(const gr_device *dev)
 {
-    if (!gr_new_kept || !dev || dev->kind != GR_KIND_WINDOW) return;
+    if (!gr_new_kept || !dev || (dev->kind != GR_KIND_WINDOW && dev->kind != GR_KIND_SEM)) return;
     for (const gr_device *d : gr_new_devices)
         if (d == dev) return;
     gr_new_devices.push_back(dev);

@@ -31,8 +31,9 @@ gr_device *gr_device_at(int i);
 
 // The graphs a command drew: while the do-file runner keeps the list (from
 // gr_new_graph_list_start before a command to gr_new_graph_list_stop after
-// it), each graph window a graph is begun on is appended once
-// (gr_new_graph_note, from the graph's opening), and a freed one leaves it.
+// it), each graph window or path-diagram builder a graph is begun on is
+// appended once (gr_new_graph_note, from the graph's opening), and a freed
+// one leaves it.
 void gr_new_graph_list_start();
 void gr_new_graph_list_stop();
 void gr_new_graph_note(const gr_device *dev);

@@ -2,7 +2,8 @@
 // ends in, the command each kind submits, the question about changed data
 // with its Save dialog, a full keyboard ring, the kinds that do nothing, and
 // the submitted lines run by the kernel (a dataset named a$b.dta opens
-// itself, a graph file is shown by graph use, sembuilder is not a command).
+// itself, a graph file is shown by graph use, sembuilder finds no builder
+// window in a terminal run and gives 198).
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -268,7 +269,7 @@ private slots:
             "capture noisily %3di \"sem rc=\" _rc\n").arg(lines(use), lines(graph), lines(sem)));
         QVERIFY2(log.contains(QStringLiteral("N=3 fn=%1").arg(dir.filePath("a$b.dta"))), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("graph rc=0")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("sem rc=199")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("sem rc=198")), qPrintable(log));
     }
 };
 

@@ -10,8 +10,8 @@
 * block; a document ending inside a block without results leaves the
 * setting as it was before the run. After a command that drew graphs, an
 * img line for each graph window it drew, in the order first drawn, once
-* each, "Graph" for the unnamed window, none for a SEM diagram (the export
-* command itself fails in this build and is passed over).
+* each, "Graph" for the unnamed window, and one for a SEM diagram too (the
+* export command itself fails in this build and is passed over).
 program rundoc
     quietly log using `2', text replace nomsg
     _dyndo `1' `3'

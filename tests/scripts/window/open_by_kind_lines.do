@@ -26,7 +26,7 @@ graph7 x x
 quietly graph save "fig.gph", replace
 graph use "fig.gph"
 display _rc
-* A path diagram: there is no such command yet.
+* A path diagram: the terminal host has no builder window to open it in.
 capture noisily sembuilder "m\$b.krsem"
 display _rc
 * The Log button's line on a new file, the close item's line.

@@ -1,6 +1,7 @@
 // gdi lines, curves, shapes, objects, arrows and text: what each records
 // for its user coordinates, the cases that record nothing, and the
 // placement of text beside lines and curves.
+#include "kernel/graphics/semcanvas/sem_signal.h"
 #include "tests/unit/graphics/gdi/gdi_test_util.h"
 #include "kernel/graphics/device/gr_arrow.h"
 #include "tests/unit/interp/err_capture.h"
@@ -277,6 +278,22 @@ TEST_F(GdiDraw, TextBesideLinesAndCurves)
         EXPECT_EQ(dev->st.text.textangle, 0) << what;
         EXPECT_EQ(dev->st.text.text_dirty, 0) << what;
     }
+    // Under the builder's certification flag the text height is 500 units:
+    // s = 2 + 250 sin 45 instead of 2 + 444 sin 45.
+    run("xbeta = 1");
+    run("ybeta = 1");
+    run("textsize = 12");
+    run("textorient = right");
+    run("texttangent 0");
+    sedi_cert = 1;
+    const auto s = run("linetext 0 0 10 10 0.5 2 label");
+    sedi_cert = 0;
+    const gdi_seen *text = nullptr;
+    for (const gdi_seen &e : s)
+        if (e.op == 155) text = &e;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->x1, 131);
+    EXPECT_EQ(text->y1, -121);
 }
 
 }  // namespace
