@@ -32,6 +32,7 @@
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/dataeditor/de_entry.h"
+#include "ui/dataeditor/import_excel.h"
 #include "ui/varmanage/var_editor.h"
 
 gui_app_state gui_app;
@@ -164,6 +165,7 @@ int gui_app_main(int argc, char **argv)
     gui_prefs_save_install();
     varmgr_install();
     data_editor_install();
+    import_excel_install();
     vlabel_install();
     gui_create_recent_lists();
     doedit_frame_install();

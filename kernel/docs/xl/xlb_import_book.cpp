@@ -1,6 +1,7 @@
 #include "kernel/docs/xl/xlb_import_book.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kernel/docs/xl/xlb_import_cmd.h"
@@ -18,16 +19,25 @@ bool is_out_of_memory(const std::string &m)
 
 }  // namespace
 
+bool xlb_import_readable(const std::string &name)
+{
+    const int fd = file_open_flags(name.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return !dir;
+}
+
 int xlb_import_load(const std::string &name, bool large_ok, std::unique_ptr<xl_book> *book, int *kind,
                     xlb_load_error *err)
 {
     *err = xlb_load_error();
     *kind = 0;
     book->reset();
-    const int fd = file_open_flags(name.c_str(), O_RDONLY);
-    if (fd < 0)
+    if (!xlb_import_readable(name))
         return 1;
-    ::close(fd);
     auto binary = std::make_unique<xl_book>();
     xl_book_init(binary.get(), false);
     if (xlb_open_file(binary.get(), name.c_str())) {

@@ -21,6 +21,11 @@ struct xlb_load_error {
     int too_large = 0;
 };
 
+// Whether a file of that name can be opened for reading. A folder cannot:
+// it opens on Linux, but no reader takes it, and every folder passed on
+// the way while a path is typed would be reported as a bad workbook.
+bool xlb_import_readable(const std::string &name);
+
 // 0: loaded into *book (kind 0 binary, 1 XML); 1: no file of that name can
 // be opened for reading (nothing to report); 2: the load failed, err says why.
 int xlb_import_load(const std::string &name, bool large_ok, std::unique_ptr<xl_book> *book, int *kind,

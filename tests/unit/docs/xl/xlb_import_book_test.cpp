@@ -84,6 +84,9 @@ TEST(XlbImportBook, FailuresAndTheSizeLimit)
     // a name that cannot be opened: nothing to report
     EXPECT_EQ(xlb_import_load(DIR + "no such file.xlsx", false, &b, &kind, &err), 1);
     EXPECT_TRUE(err.message.empty());
+    // nor can a folder, which a path being typed passes through
+    EXPECT_EQ(xlb_import_load(DIR, false, &b, &kind, &err), 1);
+    EXPECT_TRUE(err.message.empty());
     // neither kind: the kit's message
     const std::string small = sized_file("small", 100);
     EXPECT_EQ(xlb_import_load(small, false, &b, &kind, &err), 2);
