@@ -14,6 +14,7 @@
 #include "kernel/output/text/numfmt.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/gui_status.h"
+#include "kernel/winhost/window/import_excel_line.h"
 #include "ui/dataeditor/import_excel.h"
 
 #include <QAbstractTableModel>

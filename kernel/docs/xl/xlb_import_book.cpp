@@ -7,7 +7,6 @@
 #include "kernel/docs/xl/xlb_import_cmd.h"
 #include "kernel/docs/xl/xlb_layer.h"
 #include "kernel/interp/core/files/file_open.h"
-#include "kernel/kavu/vm/kv_files.h"
 
 namespace {
 
@@ -17,18 +16,21 @@ bool is_out_of_memory(const std::string &m)
     return m.find("Memory Allocation Failure") != std::string::npos || m.find(XL_NO_MEMORY) != std::string::npos;
 }
 
-}  // namespace
-
-bool xlb_import_readable(const std::string &name)
+// The size of a readable file that is no folder; -1 for any other name.
+int64_t readable_size(const std::string &name)
 {
     const int fd = file_open_flags(name.c_str(), O_RDONLY);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st {};
-    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     ::close(fd);
-    return !dir;
+    return ok ? int64_t(st.st_size) : -1;
 }
+
+}  // namespace
+
+bool xlb_import_readable(const std::string &name) { return readable_size(name) >= 0; }
 
 int xlb_import_load(const std::string &name, bool large_ok, std::unique_ptr<xl_book> *book, int *kind,
                     xlb_load_error *err)
@@ -51,7 +53,7 @@ int xlb_import_load(const std::string &name, bool large_ok, std::unique_ptr<xl_b
         err->out_of_memory = 1;
         return 2;
     }
-    if (!large_ok && kv_file_size(name.c_str()) > XLB_IMPORT_XLSX_LIMIT) {
+    if (!large_ok && readable_size(name) > XLB_IMPORT_XLSX_LIMIT) {
         err->too_large = 1;
         return 2;
     }

@@ -1,6 +1,6 @@
 // The Excel import dialog's texts that need no window: cell references and
-// range texts read against a sheet's used range, which sheet names the
-// sheet list carries, and the `import excel` line the dialog types.
+// range texts read against a sheet's used range, and which sheet names the
+// sheet list carries.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,21 +26,3 @@ bool xlb_sheet_name_listable(const std::string &name);
 
 // A file name with leading and trailing blanks removed.
 std::string xlb_trim_blanks(const std::string &text);
-
-struct xlb_import_request {
-    std::string file;              // as the file edit holds it
-    bool has_sheet = false;        // the workbook has the selected sheet
-    std::string sheet;             // its name, in full
-    int64_t col1 = 0, row1 = 0, col2 = 0, row2 = 0;   // the range, one-based
-    xlb_used_range used;           // of the selected sheet
-    bool firstrow = false;         // the first-row box is enabled and checked
-    int case_sel = 0;              // 0 preserve, 1 lower, 2 upper
-    int importcase = 3;            // the setting: 0..2, 3 cmddefault
-    bool allstring = false;        // the all-strings box is enabled and checked
-    bool clear = false;            // the user agreed to replace the data
-};
-
-// The `import excel` line of the request. 198 (out empty) when the file
-// name holds a carriage return, a line feed, a `$` or a backquote, which
-// no quoting carries through the command; else 0.
-int xlb_import_command(const xlb_import_request &r, std::string *out);
