@@ -33,6 +33,7 @@
 #include "ui/importdlg/haver_import_dialog.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/dataeditor/de_entry.h"
+#include "ui/dataeditor/import_excel.h"
 #include "ui/varmanage/var_editor.h"
 
 gui_app_state gui_app;
@@ -165,6 +166,7 @@ int gui_app_main(int argc, char **argv)
     gui_prefs_save_install();
     varmgr_install();
     data_editor_install();
+    import_excel_install();
     vlabel_install();
     haver_import_install();
     gui_create_recent_lists();

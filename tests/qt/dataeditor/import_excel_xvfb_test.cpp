@@ -1,0 +1,151 @@
+// The Excel import dialog on a real X server, opened as the kernel opens
+// it (modal over the main window): a workbook typed into the file edit
+// lists its sheets and, once the edits pause, previews the range; the
+// first row as names, OK, and the typed line echoed and run by import.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include <cstdlib>
+#include <string>
+
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/winhost/window/app_link.h"
+#include "tests/qt/qt_test_util.h"
+#include "ui/dataeditor/import_excel.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/modal_windows.h"
+#include "ui/mainframe/results_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
+#include "ui/textwin/text_window.h"
+
+namespace {
+
+const QString BOOK = QStringLiteral(KORVA_SOURCE_DIR "/tests/data/excel/book.xlsx");
+
+// Message boxes shown: none is expected, and one must not wait for a click.
+QStringList boxes;
+
+std::string line_text(TextWindow *w, int32_t n)
+{
+    const uint8_t *r = textwin_line(w->record(), n);
+    return r ? std::string(kmcl_line_text(r), (size_t)kmcl_line_text_length(r)) : std::string();
+}
+
+}  // namespace
+
+// Drives the dialog while it is up; *driven only when every check held.
+static void drive(CImportExcelDlg *d, CMainFrame *f, bool *driven)
+{
+    QCOMPARE(d->parentWidget(), static_cast<QWidget *>(f));
+    QCOMPARE(int(main_modal.modal_dialog), 1);   // the other windows wait
+    QCOMPARE(d->height(), 450);
+    d->file_edit->setFocus();
+    QTest::keyClicks(d->file_edit, BOOK);
+    QCOMPARE(d->sheet_list->count(), 3);
+    QCOMPARE(d->range_edit->text(), QStringLiteral("B3:E63"));
+    // the preview loads once the edits pause
+    QTRY_COMPARE(d->grid->model()->rowCount(), 50);
+    QTest::mouseClick(d->first_row, Qt::LeftButton, Qt::NoModifier, QPoint(6, d->first_row->height() / 2));
+    QVERIFY(d->first_row->isChecked());
+    QVERIFY(d->case_list->isEnabled());
+    QTRY_COMPARE(d->grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("region"));
+    QCOMPARE(d->preview_label->text(), QStringLiteral("Preview: (showing rows 4-53 of 61)"));
+    // the grid takes the room the fields leave; its columns are sized
+    // to their texts within the bounds
+    QVERIFY(d->grid->isVisible());
+    QVERIFY(d->grid->height() > 150);
+    QVERIFY(d->grid->columnWidth(0) >= 25);
+    for (int c = 1; c <= 4; ++c) {
+        QVERIFY(d->grid->columnWidth(c) >= 40);
+        QVERIFY(d->grid->columnWidth(c) <= 180);
+    }
+    QVERIFY(d->next_cols->isHidden());
+    const int grid_before = d->grid->width();
+    d->resize(d->width() + 200, d->height() + 100);
+    QCoreApplication::processEvents();
+    QCOMPARE(d->grid->width(), grid_before + 200);
+    QVERIFY(d->ok->geometry().right() > d->width() - 120);
+    d->repaint();
+    QCoreApplication::processEvents();
+    qt_keep_picture(d, QStringLiteral("import_excel.png"));
+    *driven = true;
+}
+
+class ImportExcelXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
+        static char arg0[] = "korva-gui", arg1[] = "-q";
+        static char *argv[] = {arg0, arg1, nullptr};
+        QVERIFY(kernel_init(2, argv) >= 0);
+        gui_services_install();
+        import_excel_install();
+        gui_msgbox_hooks.run = [](QMessageBox *b) {
+            boxes << b->text();
+            b->done(0);
+        };
+    }
+    void previewAndTypedLine();
+};
+
+void ImportExcelXvfbTest::previewAndTypedLine()
+{
+    CMainFrame *f = main_frame_create();
+    QVERIFY(f);
+    f->resize(1200, 800);
+    app_link.prepare_startup(f);
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+
+    bool driven = false;
+    qt_when_modal([&driven, f](QWidget *w) {
+        auto *d = qobject_cast<CImportExcelDlg *>(w);
+        if (d)
+            drive(d, f, &driven);
+        // a failed check must not leave the modal loop waiting
+        if (!driven)
+            w->close();
+        else
+            QTest::mouseClick(d->ok, Qt::LeftButton);
+    });
+    gui_import_excel_dialog();
+    QVERIFY(driven);
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(f->isEnabled());
+    qt_run_queued_lines([] { host_review_command_done(interp.last_rc); });
+    QCoreApplication::processEvents();
+    QCOMPARE(interp.last_rc, 0);
+    QCOMPARE(dsa_sys.mirror.N, uint64_t(60));
+    QCOMPARE(dsa_sys.mirror.K, 4u);
+    auto *text = qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow());
+    QVERIFY(text);
+    const std::string echo = ". import excel \"" + BOOK.toStdString() + "\", sheet(\"Sales\") firstrow";
+    // the echo may wrap at the window's width: compare without line breaks
+    std::string flat;
+    for (int32_t n = 1; n <= text->record()->total; ++n) {
+        std::string l = line_text(text, n);
+        if (l.rfind("> ", 0) == 0)
+            l = l.substr(2);
+        flat += l;
+    }
+    QVERIFY2(flat.find(echo) != std::string::npos, flat.c_str());
+    main_frame_destroy();
+}
+
+QTEST_MAIN(ImportExcelXvfbTest)
+#include "import_excel_xvfb_test.moc"
