@@ -384,4 +384,9 @@ void gedit_install_hooks()
         if (auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr)
             gedit_busy_tick(v, gedit_kernel_running());
     };
+    // A new selection box is drawn at the next paint of the whole view.
+    gedi_host.invalidate = [](gr_device *dev) {
+        if (auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr)
+            v->update();
+    };
 }

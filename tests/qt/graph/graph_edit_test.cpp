@@ -32,6 +32,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/sys_dirs.h"
@@ -280,6 +281,29 @@ private slots:
         QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, in + QPoint(9, 0));
         QCOMPARE_S(qt_keys_drained(),
                    "\xFF" + line_w_h((std::string(".") + dev->name + ".ButtonUp").c_str(), in + QPoint(9, 0), v) + "\r");
+    }
+
+    void aNewSelectionBoxRepaintsTheView()
+    {
+        // The bridge asks for a repaint when the graph stores a new
+        // selection box, so the feedback shows without waiting for input.
+        gr_device *dev = draw_graph();
+        QVERIFY(dev);
+        GraphView *v = view_of(dev);
+        struct paint_counter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        QApplication::processEvents();
+        v->installEventFilter(&counter);
+        QVERIFY(gedi_host.invalidate);
+        gedi_host.invalidate(dev);
+        QTRY_VERIFY(counter.paints > 0);
+        v->removeEventFilter(&counter);
     }
 
     void sixPixelsAreNoDrag()
