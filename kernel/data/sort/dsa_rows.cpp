@@ -232,7 +232,8 @@ bool dsa_filter_rows(const dsa_store *s, int64_t *rows, dsa_filter_request *req)
                     std::free(buf);
                     return false;
                 }
-                std::memcpy(buf + len, v.data(), v.size());
+                // An empty cell may have no text at all to copy from.
+                if (!v.empty()) std::memcpy(buf + len, v.data(), v.size());
                 len += v.size();
                 buf[len++] = ' ';
             }
@@ -257,7 +258,7 @@ bool dsa_filter_rows(const dsa_store *s, int64_t *rows, dsa_filter_request *req)
                     std::free(buf);
                     return false;
                 }
-                std::memcpy(buf + len, v.data(), v.size());
+                if (!v.empty()) std::memcpy(buf + len, v.data(), v.size());
                 if (!req->match_case) fold(buf + len, v.size());
                 vals.emplace_back(buf + len, v.size());
                 len += v.size();
