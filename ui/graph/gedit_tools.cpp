@@ -28,9 +28,6 @@ int (*graph_list_index_fn)(GraphFrame *frame, int id) = nullptr;
 
 namespace {
 
-// The entries of the type list last sent, per frame and list.
-std::map<const GraphFrame *, std::map<int, int>> list_selections;
-
 Qt::CursorShape tool_cursor(int id)
 {
     switch (id) {
@@ -74,7 +71,7 @@ void type_list(GraphFrame *frame, gr_device *dev)
     if (obj.empty() || !graph_list_index_fn)
         return;
     const int index = graph_list_index_fn(frame, GBAR_CMD_TYPE_LIST);
-    auto &sel = list_selections[frame];
+    auto &sel = frame->m_listSelections;
     const auto it = sel.find(GBAR_CMD_TYPE_LIST);
     if (index < 0 || (it != sel.end() && it->second == index))
         return;

@@ -40,6 +40,8 @@
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_mouse.h"
+#include "ui/graph/gedit_propbar.h"
+#include "ui/graph/gedit_propcmds.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/gedit_tools.h"
 #include "ui/graph/gedit_tools_frame.h"
@@ -502,11 +504,18 @@ void GraphFrame::frameSysCommand(int id)
 
 bool GraphFrame::saveRecording(gr_device *dev) { return graph_end_recording(this, dev); }
 
+bool GraphFrame::loadObjectToolbar(int resource, int kind)
+{
+    (void)kind;
+    graph_propbar_load(this, resource);
+    return true;
+}
+
 bool GraphFrame::onCommand(int id)
 {
     bool handled = true;
     if (graph_frame_file_command(this, id) || graph_recorder_command(this, id) || graph_tool_command(this, id) ||
-        graph_bar_command(this, id)) {
+        graph_bar_command(this, id) || graph_propbar_command(this, id)) {
         // done
     } else if (id == GRAPH_CMD_EXIT) {
         close();
@@ -737,4 +746,5 @@ void graph_frame_install()
     window_pref_manager_add(&CGraphPrefManager::Instance());
     graph_editor_install();
     gedit_install_hooks();
+    graph_propcmds_install();
 }
