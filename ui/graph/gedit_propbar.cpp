@@ -632,8 +632,8 @@ void graph_propbar_load(GraphFrame *frame, int resource)
     for (int id : graph_propbar_ids(resource)) {
         if (dev && b.create(id))
             continue;
-        // The plain button of the command.
-        QAction *a = bar->addAction(QString::number(id));
+        // The plain button of the command (no control of its own here).
+        QAction *a = bar->addAction(QString());
         a->setData(id);
         QObject::connect(a, &QAction::triggered, frame, [frame, id] { frame->onCommand(id); });
     }

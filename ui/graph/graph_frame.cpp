@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -286,6 +287,20 @@ void GraphFrame::buildBars()
     tool_modes_ = makeBar("Tool Modes", TOOL_MODES_BAR, (int)std::size(TOOL_MODES_BAR), Qt::LeftToolBarArea);
     object_bar_ = makeBar("Object properties", OBJECT_BAR, (int)std::size(OBJECT_BAR), Qt::TopToolBarArea);
     object_bar_->update();
+    // The play button plays the last recording; its arrow opens the list
+    // of recordings, filled afresh each time it opens.
+    for (QAction *a : standard_->actions())
+        if (a->data().toInt() == GREC_CMD_PLAY_LAST)
+            if (auto *b = qobject_cast<QToolButton *>(standard_->widgetForAction(a))) {
+                auto *menu = new QMenu(b);
+                connect(menu, &QMenu::aboutToShow, menu, [menu] {
+                    menu->clear();
+                    graph_fill_recordings_menu(menu);
+                });
+                connect(menu, &QMenu::triggered, this, [this](QAction *item) { onCommand(item->data().toInt()); });
+                b->setMenu(menu);
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+            }
 }
 
 void GraphFrame::SetToolbarIcons(QToolBar *bar)

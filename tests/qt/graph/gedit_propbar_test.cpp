@@ -33,6 +33,7 @@
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_propcmds.h"
+#include "ui/graph/gedit_recorder.h"
 #include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_render.h"
@@ -600,6 +601,31 @@ private slots:
         pick(f, 32927, 1);
         QCOMPARE_S(qt_keys_drained(), std::string());
         QCOMPARE(f->m_listSelections[32927], 1);
+    }
+
+    void thePlayButtonsPopup()
+    {
+        GraphFrame *f = frame_of_test;
+        QToolButton *play = nullptr;
+        for (QAction *a : f->standardBar()->actions())
+            if (a->data().toInt() == GREC_CMD_PLAY_LAST)
+                play = qobject_cast<QToolButton *>(f->standardBar()->widgetForAction(a));
+        QVERIFY(play && play->menu());
+        QCOMPARE(play->popupMode(), QToolButton::MenuButtonPopup);
+        // Filled when it opens: Browse first, which runs its command.
+        emit play->menu()->aboutToShow();
+        QVERIFY(!play->menu()->actions().isEmpty());
+        QAction *browse = play->menu()->actions().front();
+        QCOMPARE(browse->data().toInt(), int(GREC_CMD_PLAY_BROWSE));
+        static int browsed = 0;
+        graph_recording_browse_fn = [](QWidget *, std::string *) {
+            ++browsed;
+            return false;
+        };
+        browse->trigger();
+        QCOMPARE(browsed, 1);
+        emit play->menu()->aboutToShow();
+        QCOMPARE(play->menu()->actions().front()->data().toInt(), int(GREC_CMD_PLAY_BROWSE));
     }
 
     void cleanupTestCase()
