@@ -18,6 +18,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -173,27 +174,22 @@ int kind_of(cls_item *it)
     return kind;
 }
 
-bool number_of(const std::string &path, double *out)
+// The object's number and text members (0 and "" when absent).
+bool number_of(const std::string &object, const std::string &member, double *out)
 {
-    cls_item *it = item_of(path);
-    if (!it || kind_of(it) != CLS_DOUBLE)
-        return false;
-    *out = cls_get_double(it);
-    return true;
+    return graph_member_double(object.c_str(), member.c_str(), out);
 }
 
-std::string text_of(const std::string &path)
+std::string text_of(const std::string &object, const std::string &member)
 {
-    cls_item *it = item_of(path);
-    const char *s = it && kind_of(it) == CLS_STRING ? cls_get_string(it) : nullptr;
-    return s ? s : "";
+    return graph_member_string(object.c_str(), member.c_str());
 }
 
 // A member's number as an edit box shows it ("%g"; missing when absent).
-QString number_text(const std::string &path)
+QString number_text(const std::string &object, const std::string &member)
 {
     double v = MATH_MISSING;
-    if (!number_of(path, &v))
+    if (!number_of(object, member, &v))
         v = MATH_MISSING;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
@@ -213,7 +209,7 @@ QString quoted(const std::string &s)
 // The style index (1-based) of an object's path, false without one.
 bool style_index(const std::string &object, const std::string &path, double *out)
 {
-    return number_of(object + "." + path + ".styledex", out);
+    return number_of(object, path + ".styledex", out);
 }
 
 // Builds the bar's controls; each adds its widgets to the bar.
@@ -302,7 +298,7 @@ private:
             c->addItem(l);
         std::string path;
         if (!sub.empty()) {
-            const std::string v = text_of(sel_.object + "." + sub);
+            const std::string v = text_of(sel_.object, sub);
             c->word = QString::fromStdString(v);
             path = "style." + v + "style." + member;
         } else if (as_is) {
@@ -325,14 +321,14 @@ private:
 
     void fill_plot_type(GEControlCombo *c, int id)
     {
-        const std::string cls = text_of(sel_.object + ".type");
+        const std::string cls = text_of(sel_.object, "type");
         std::vector<QString> lines;
         if (cls.empty() || !graph_style_labels(cls, &lines))
             return;
         for (const QString &l : lines)
             c->addItem(l);
         double s = 0;
-        if (!number_of(sel_.object + ".type.styledex", &s))
+        if (!number_of(sel_.object, "type.styledex", &s))
             return;
         c->setCurrentIndex(static_cast<int>(s) - 1);
         record(id, static_cast<int>(s) - 1);
@@ -433,11 +429,11 @@ bool bar_builder::create(int id)
         return true;
     case 33058:
         fill_style(labeled_combo("GRAPH_CST_LBL_COLOR_START", id), id, "color",
-                   text_of(o + ".style.userbcolor").empty() ? "bshade.color" : "bcolor", {}, "", false);
+                   text_of(o, "style.userbcolor").empty() ? "bshade.color" : "bcolor", {}, "", false);
         return true;
     case 33059:
         fill_style(labeled_combo("GRAPH_CST_LBL_COLOR_END", id), id, "color",
-                   text_of(o + ".style.userecolor").empty() ? "eshade.color" : "ecolor", {}, "", false);
+                   text_of(o, "style.userecolor").empty() ? "eshade.color" : "ecolor", {}, "", false);
         return true;
     case 33055:
         if (sel_.key2) {
@@ -473,13 +469,14 @@ bool bar_builder::create(int id)
         return false;
     }
     case 33046: {
-        const std::string graph = o + ".bargraph.bargraph";
-        if (!item_of(graph))
+        // The region's bar graph, named by its member.
+        const std::string graph = text_of(o, "bargraph.bargraph");
+        if (graph.empty() || !item_of(graph))
             return false;
         GEControlCombo *c = labeled_combo("GRAPH_CST_LBL_ORIENTATION", id);
         yes_no(c, "GRAPH_CST_VERTICAL", "GRAPH_CST_HORIZONTAL");
         double h = 0;
-        number_of(text_of(graph) + ".horizontal.istrue", &h);
+        number_of(graph, "horizontal.istrue", &h);
         c->setCurrentIndex(h != 0 ? 1 : 0);
         record(id, c->currentIndex());
         return true;
@@ -487,16 +484,16 @@ bool bar_builder::create(int id)
     case 61900: {
         GEControlCombo *c = labeled_combo("GRAPH_CST_LBL_COLOR_LINES", id);
         yes_no(c, "GRAPH_CST_YES", "GRAPH_CST_NO");
-        c->setCurrentIndex(number_text(o + ".style.colorlines.istrue") == "1" ? 0 : 1);
+        c->setCurrentIndex(number_text(o, "style.colorlines.istrue") == "1" ? 0 : 1);
         record(id, c->currentIndex());
         return true;
     }
     case 33007:
-        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(quoted(text_of(o + ".title.text")));
+        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(quoted(text_of(o, "title.text")));
         return true;
     case 32915: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_TEXT", id, 120);
-        e->setText(quoted(text_of(o + ".text")));
+        e->setText(quoted(text_of(o, "text")));
         if (o.rfind("_Gr_Global", 0) == 0) {
             // The global text objects are edited elsewhere: no box.
             e->setEnabled(false);
@@ -509,30 +506,30 @@ bool bar_builder::create(int id)
     case 33009: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_SCALE", id, 60);
         e->setFixedWidth(e->width() - graph_dpi_x(20));
-        e->setText(number_text(o + ".gmetric_mult"));
+        e->setText(number_text(o, "gmetric_mult"));
         return true;
     }
     case 33010: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_ASPECT_RATIO", id, 40);
-        e->setText(number_text(o + ".style.aspect_ratio.val"));
+        e->setText(number_text(o, "style.aspect_ratio.val"));
         e->setEnabled(!is_pie(frame_->activeDevice() ? frame_->activeDevice()->name : ""));
         return true;
     }
     case 33027: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_ASPECT_RATIO", id, 40);
-        e->setText(number_text(o + ".graphs[1].style.aspect_ratio.val"));
+        e->setText(number_text(o, "graphs[1].style.aspect_ratio.val"));
         e->setEnabled(!is_pie(o + ".graphs[1]"));
         return true;
     }
     case 33025: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40);
         e->setFixedWidth(e->width() - graph_dpi_x(20));
-        e->setText(number_text(o + ".cols"));
+        e->setText(number_text(o, "cols"));
         return true;
     }
-    case 33001: labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40)->setText(number_text(o + ".style.cols.val")); return true;
-    case 32999: labeled_edit("GRAPH_CST_LBL_VALUE", id, 80)->setText(number_text(o + ".z")); return true;
-    case 32973: labeled_edit("GRAPH_CST_LBL_WIDTH", id, 40)->setText(number_text(o + ".bar_size")); return true;
+    case 33001: labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40)->setText(number_text(o, "style.cols.val")); return true;
+    case 32999: labeled_edit("GRAPH_CST_LBL_VALUE", id, 80)->setText(number_text(o, "z")); return true;
+    case 32973: labeled_edit("GRAPH_CST_LBL_WIDTH", id, 40)->setText(number_text(o, "bar_size")); return true;
     case 33047:
     case 33051: button(spaced("GRAPH_CST_BTN_ROTATE"), id)->setToolTip(gui_text_ui_core("GRAPH_CST_BTN_ROTATE_TIP")); return true;
     case 33122:
@@ -551,9 +548,9 @@ bool bar_builder::create(int id)
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setProperty("commandId", id);
         b->setCheckable(true);
-        b->word = QString::fromStdString(text_of(o + ".dlg_major"));
+        b->word = QString::fromStdString(text_of(o, "dlg_major"));
         double on = 0;
-        number_of(o + ".style.draw_" + b->word.toStdString() + "_grid.istrue", &on);
+        number_of(o, "style.draw_" + b->word.toStdString() + "_grid.istrue", &on);
         b->setChecked(on != 0);
         QObject::connect(b, &QToolButton::clicked, frame_, [f = frame_, id] { f->onCommand(id); });
         bar_->addWidget(b);

@@ -14,6 +14,7 @@
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_object_cmds.h"
 
 namespace {
 
@@ -206,16 +207,10 @@ void region_command(GraphFrame *frame, int id, const std::string &o)
     if (id == 33046 && (i = new_list_entry(frame, id)) < 0)
         return;
     cls_item *it = cls_find_simple((o + ".bargraph.bargraph").c_str());
-    it = it ? cls_follow_quiet(it) : nullptr;
-    if (!it)
+    if (!it || !cls_follow_quiet(it))
         return;
-    int kind = 0;
-    uint32_t len = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(it, &kind, &len, &name);
-    const char *s = kind == CLS_STRING ? cls_get_string(it) : nullptr;
-    const std::string head = "_gm_dlg_edits, object(" + std::string(s ? s : "") + ") cmd(_gm_edit ." + o +
-                             ".GraphEdit, cmd(";
+    const std::string head = "_gm_dlg_edits, object(" + graph_member_string(o.c_str(), "bargraph.bargraph") +
+                             ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";
     if (id == 33046)
         gedit_queue_line(head + "_set_horizontal " + (i != 0 ? "yes" : "no") + "))");
     else if (id == 33047 || id == 33051)
@@ -226,11 +221,9 @@ void region_command(GraphFrame *frame, int id, const std::string &o)
 
 void dot_colour(GraphFrame *frame, const std::string &o)
 {
-    cls_item *it = cls_find_simple((o + ".grstyle.dottype.styledex").c_str());
-    it = it ? cls_follow_quiet(it) : nullptr;
-    if (!it)
+    double n = 0;
+    if (!graph_member_double(o.c_str(), "grstyle.dottype.styledex", &n))
         return;
-    const double n = cls_get_double(it);
     std::string first, second;
     if (n == 1) {
         first = "dots_ptstyle(linestyle(color(%s)))";
