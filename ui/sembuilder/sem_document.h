@@ -6,6 +6,7 @@
 // modified flag, file path and builder name. Also the lookups by which the
 // kernel and the interface find builder windows, views and documents.
 #pragma once
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,6 @@
 #include <vector>
 
 struct gr_device;
-class QMdiSubWindow;
 class QWidget;
 class SemBuilderFrame;
 class SemBuilderView;

@@ -409,7 +409,7 @@ void SemBuilderFrame::SetBusy(bool busy)
         busy_label_->setAlignment(Qt::AlignCenter);
         busy_movie_ = sem_busy_movie(busy_label_);
         busy_label_->setMovie(busy_movie_);
-        statusBar()->insertPermanentWidget(0, busy_label_);
+        statusBar()->addPermanentWidget(busy_label_);
         busy_label_->show();
         busy_movie_->start();
         return;

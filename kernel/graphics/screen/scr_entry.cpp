@@ -330,6 +330,11 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     s->object_count = 0;
     delete s->cur_object;
     s->cur_object = nullptr;
+    // A replay of a builder's diagram collects its objects afresh.
+    if (dev->kind == GR_KIND_SEM && !s->printing && !s->capturing && !s->to_metafile && s->highlight_mode == 0) {
+        for (sem_draw_object *o : s->objects) delete o;
+        s->objects.clear();
+    }
     if (s->printing) {
         double page_w = 0, page_h = 0;
         scr_print_page_rect(dev, dev->scr_draw_rect, &page_w, &page_h);

@@ -55,11 +55,12 @@ inline std::string sem_qt_line(const std::string &verb, const std::string &arg, 
 }
 
 // The test model's diagram: two observed boxes (objects 0 and 1) and the
-// path between them (object 2), drawn with lines one pixel wide.
+// path between them (object 2), drawn in black with lines one pixel wide.
 inline gr_device *sem_qt_diagram()
 {
     gr_device *dev = gr_open_device(0, 6, 4, 255, 255, 255, 100, 0, 3, "b");
     if (!dev) return nullptr;
+    gr_set_rgb(dev, 4, 0, 0, 0);
     gr_set_double_attr(dev, 23, 32000.0 / 575);
     gr_line_commit(dev);
     gr_object_begin(dev, SEM_KIND_BOX, -1, -1);
