@@ -107,7 +107,7 @@ int sem_builder_open_view(gr_device *dev)
     if (!dev) return 1;
     if (dev->win_view) return 0;
     auto *frame = new SemBuilderFrame;
-    CSEM_BuilderPrefManager::Instance().Load();
+    CSEM_BuilderPrefManager::Instance().PlaceNewFrame(frame);
     frame->show();
     frame->OpenDiagram(dev);
     return 0;

@@ -93,3 +93,21 @@ void CSEM_BuilderPrefManager::Reset()
     settings_delete(layout.c_str(), nullptr);
     Load();
 }
+
+void CSEM_BuilderPrefManager::PlaceNewFrame(QWidget *frame)
+{
+    gui_placement d;
+    SetDefaults(&d);
+    LoadPlacement(PLACEMENT, d, &placement);
+    gui_placement p = placement;
+    const std::vector<SemBuilderFrame *> &frames = SemBuilderFrame::frames();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        if (*it == frame) continue;
+        const gui_rect prev = gui_placement_of(*it).normal;
+        p.normal = prev;
+        gui_fit_rect_to_monitor(prev, &p.normal);
+        break;
+    }
+    if (p.show_cmd == GUI_SHOW_MINIMIZED || p.show_cmd == GUI_SHOW_MINNOACTIVE) p.show_cmd = GUI_SHOW_RESTORE;
+    gui_placement_apply(frame, p);
+}

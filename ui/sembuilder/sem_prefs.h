@@ -20,6 +20,9 @@ public:
     void Save() override;
     // Forgets the section and the layout, then loads.
     void Reset() override;
+    // Places a frame that has just been made: at the stored placement, or
+    // cascaded 25 pixels from the newest other frame when one is open.
+    void PlaceNewFrame(QWidget *frame);
 
     static constexpr const char *PLACEMENT = "WinPlacement";
     static constexpr const char *BARS_VALUE = "State";

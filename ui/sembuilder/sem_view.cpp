@@ -400,6 +400,12 @@ void SemBuilderView::mouseMoveEvent(QMouseEvent *e)
     const QPoint p = e->position().toPoint();
     semgui_mouse_move(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0,
                       (e->modifiers() & Qt::ControlModifier) != 0, button);
+    // The cursor the canvas asked for; the wait cursor while busy.
+    static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::CrossCursor,   Qt::IBeamCursor,
+                                             Qt::SizeAllCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                             Qt::SizeBDiagCursor, Qt::SizeHorCursor, Qt::PointingHandCursor};
+    const int c = dev_->sem.cursor;
+    setCursor(dev_->sem.busy ? Qt::WaitCursor : c >= 0 && c < 9 ? shapes[c] : Qt::ArrowCursor);
     update();
 }
 

@@ -17,6 +17,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "ui/prefs/pref_manager.h"
 #include "ui/sembuilder/sem_tools.h"
 
 class SemBuilderTest : public QObject {
@@ -118,6 +119,25 @@ private slots:
         std::snprintf(dev->last_file, sizeof dev->last_file, "%s", "/tmp/m.krsem");
         QCOMPARE(d->Title(), QStringLiteral("/tmp/m.krsem (b)*"));
         dev->sem.dirty = 0;
+    }
+
+    void aSecondFrameIsCascaded()
+    {
+        const gui_monitor big{{0, 0, 1920, 1200}, {0, 0, 1920, 1200}};
+        gui_monitors_override(&big, 1, 1.0);
+        gr_device *first = sem_qt_diagram();
+        gr_device *second = gr_open_device(0, 6, 4, 255, 255, 255, 100, 0, 3, "c");
+        QVERIFY(second);
+        gr_op_close(second);
+        SemBuilderFrame *f1 = sem_frame_of(gui_sem_view_by_handle(first));
+        SemBuilderFrame *f2 = sem_frame_of(gui_sem_view_by_handle(second));
+        QVERIFY(f1 && f2 && f1 != f2);
+        QCOMPARE(SemBuilderFrame::frames().size(), size_t(2));
+        const gui_rect a = gui_placement_of(f1).normal, b = gui_placement_of(f2).normal;
+        QCOMPARE(b.left - a.left, 25);
+        QCOMPARE(b.top - a.top, 25);
+        QCOMPARE(b.width(), a.width());
+        gui_monitors_override(nullptr, 0);
     }
 
     void zoomBoxReadsPercentTexts()
