@@ -351,7 +351,7 @@ void CPasteSpecialDlg::ChooseDelimiterRadio()
     pick->setChecked(true);
 }
 
-int32_t CPasteSpecialDlg::GetDelimiterSpec() const
+int32_t CPasteSpecialDlg::GetDelimiterCode() const
 {
     char c = 0;
     bool whitespace = false, unusable = false;
@@ -382,7 +382,7 @@ dataed_paste_options CPasteSpecialDlg::Options() const
     o.first_row_names = chk_names->isEnabled() && chk_names->isChecked();
     o.quotes = chk_quotes->isEnabled() && chk_quotes->isChecked();
     o.strip_quotes = chk_strip->isEnabled() && chk_strip->isChecked();
-    o.delimiter = GetDelimiterSpec();
+    o.delimiter = GetDelimiterCode();
     return o;
 }
 
@@ -396,9 +396,9 @@ void CPasteSpecialDlg::UpdatePreview()
     reader_ref rd;
     if (!rd.r) return no_rows();
     ctr_set_max_lines(rd.r, PREVIEW_LINES);
-    const int32_t spec = GetDelimiterSpec();
-    if (spec >> 24 & 0xFF) return no_rows();
-    ctr_set_delimiter(rd.r, spec);
+    const int32_t code = GetDelimiterCode();
+    if (code >> 24 & 0xFF) return no_rows();
+    ctr_set_delimiter(rd.r, code);
     ctr_set_quote_handling(rd.r, chk_quotes->isChecked());
     ctr_set_strip_quotes(rd.r, chk_strip->isChecked());
     const bool parsed = has_text_ && ctr_detect(rd.r) == CTR_OK;

@@ -44,7 +44,7 @@ public:
 
     // The reader's four delimiter bytes of the current controls, as one
     // code (ctr_delimiter_code).
-    int32_t GetDelimiterSpec() const;
+    int32_t GetDelimiterCode() const;
     // Re-reads the held text with the current options and refills the
     // preview (first page of columns).
     void UpdatePreview();

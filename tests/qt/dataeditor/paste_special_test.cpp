@@ -107,7 +107,7 @@ private slots:
         pasted = paste_call{};
     }
     void radioAtOpening();
-    void delimiterSpec();
+    void delimiterCode();
     void emptyUserDelimiter();
     void namesGreyed();
     void namesFromFirstRow();
@@ -150,7 +150,7 @@ void PasteSpecialTest::radioAtOpening()
     QVERIFY(!d.chk_seq->isChecked());
 }
 
-void PasteSpecialTest::delimiterSpec()
+void PasteSpecialTest::delimiterCode()
 {
     set_clip("a\tb\n");
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -171,7 +171,7 @@ void PasteSpecialTest::delimiterSpec()
         c.radio->click();
         d.user_char->setText(c.user);
         d.chk_seq->setChecked(c.merge);
-        QCOMPARE(d.GetDelimiterSpec(), c.want);
+        QCOMPARE(d.GetDelimiterCode(), c.want);
         // The record carries the same code.
         QCOMPARE(d.Options().delimiter, c.want);
     }
