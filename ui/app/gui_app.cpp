@@ -27,6 +27,7 @@
 #include "ui/notes/var_note_dlg.h"
 #include "ui/prefs/prefs_save.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/sembuilder/sem_install.h"
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -175,6 +176,8 @@ int gui_app_main(int argc, char **argv)
     prog_dialog_install();
     // Graph windows open as tabs of the graph frames.
     graph_frame_install();
+    // Path diagrams open in SEM Builder frames.
+    sem_builder_install();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -12,10 +12,10 @@
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/style/style_catalogue.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -27,9 +27,6 @@ void (*graph_open_object_dialog_fn)(GraphFrame *frame) = nullptr;
 int (*graph_list_index_fn)(GraphFrame *frame, int id) = nullptr;
 
 namespace {
-
-// The entries of the type list last sent, per frame and list.
-std::map<const GraphFrame *, std::map<int, int>> list_selections;
 
 Qt::CursorShape tool_cursor(int id)
 {
@@ -49,32 +46,13 @@ void queue_mode_change(GraphView *v)
         gedit_queue_line(graph_member_line(dev->name, "ModeChange"));
 }
 
-// The text element i of the array "__STYLES.<type>", empty when absent.
-std::string style_entry(const std::string &type, int i)
-{
-    cls_item *arr = cls_find_simple(("__STYLES." + type).c_str());
-    arr = arr ? cls_follow_quiet(arr) : nullptr;
-    if (!arr)
-        return std::string();
-    cls_item *e = cls_array_elem(arr, i);
-    e = e ? cls_follow_quiet(e) : nullptr;
-    if (!e)
-        return std::string();
-    int kind = 0;
-    uint32_t len = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(e, &kind, &len, &name);
-    const char *s = kind == CLS_STRING ? cls_get_string(e) : nullptr;
-    return s ? s : "";
-}
-
 void type_list(GraphFrame *frame, gr_device *dev)
 {
     const std::string obj = gedit_selected_object(dev);
     if (obj.empty() || !graph_list_index_fn)
         return;
     const int index = graph_list_index_fn(frame, GBAR_CMD_TYPE_LIST);
-    auto &sel = list_selections[frame];
+    auto &sel = frame->m_listSelections;
     const auto it = sel.find(GBAR_CMD_TYPE_LIST);
     if (index < 0 || (it != sel.end() && it->second == index))
         return;
@@ -86,7 +64,9 @@ void type_list(GraphFrame *frame, gr_device *dev)
     style_ext = ".style";
     style_files_load("__STYLES", "color");
     style_ext = saved_ext;
-    const std::string entry = style_entry(type ? type : "", index);
+    std::string entry;
+    if (!graph_style_value(type ? type : "", index, &entry))
+        entry.clear();
     gedit_queue_line("_gm_dlg_edits, object(" + obj + ") set(type " + entry + ")");
     gedit_queue_line(graph_member_line(dev->name, "BrowserSelect", obj));
 }

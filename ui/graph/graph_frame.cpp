@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,8 @@
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_mouse.h"
+#include "ui/graph/gedit_propbar.h"
+#include "ui/graph/gedit_propcmds.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/gedit_tools.h"
 #include "ui/graph/gedit_tools_frame.h"
@@ -284,6 +287,20 @@ void GraphFrame::buildBars()
     tool_modes_ = makeBar("Tool Modes", TOOL_MODES_BAR, (int)std::size(TOOL_MODES_BAR), Qt::LeftToolBarArea);
     object_bar_ = makeBar("Object properties", OBJECT_BAR, (int)std::size(OBJECT_BAR), Qt::TopToolBarArea);
     object_bar_->update();
+    // The play button plays the last recording; its arrow opens the list
+    // of recordings, filled afresh each time it opens.
+    for (QAction *a : standard_->actions())
+        if (a->data().toInt() == GREC_CMD_PLAY_LAST)
+            if (auto *b = qobject_cast<QToolButton *>(standard_->widgetForAction(a))) {
+                auto *menu = new QMenu(b);
+                connect(menu, &QMenu::aboutToShow, menu, [menu] {
+                    menu->clear();
+                    graph_fill_recordings_menu(menu);
+                });
+                connect(menu, &QMenu::triggered, this, [this](QAction *item) { onCommand(item->data().toInt()); });
+                b->setMenu(menu);
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+            }
 }
 
 void GraphFrame::SetToolbarIcons(QToolBar *bar)
@@ -502,11 +519,18 @@ void GraphFrame::frameSysCommand(int id)
 
 bool GraphFrame::saveRecording(gr_device *dev) { return graph_end_recording(this, dev); }
 
+bool GraphFrame::loadObjectToolbar(int resource, int kind)
+{
+    (void)kind;
+    graph_propbar_load(this, resource);
+    return true;
+}
+
 bool GraphFrame::onCommand(int id)
 {
     bool handled = true;
     if (graph_frame_file_command(this, id) || graph_recorder_command(this, id) || graph_tool_command(this, id) ||
-        graph_bar_command(this, id)) {
+        graph_bar_command(this, id) || graph_propbar_command(this, id)) {
         // done
     } else if (id == GRAPH_CMD_EXIT) {
         close();
@@ -737,4 +761,5 @@ void graph_frame_install()
     window_pref_manager_add(&CGraphPrefManager::Instance());
     graph_editor_install();
     gedit_install_hooks();
+    graph_propcmds_install();
 }

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <map>
 #include <vector>
 
 #include "ui/graph/graph_view.h"
@@ -53,6 +54,8 @@ public:
     void frameSysCommand(int id) override;
     QWidget *frameWidget() override { return this; }
     bool saveRecording(gr_device *dev) override;
+    // Rebuilds the Object properties bar for the active selection.
+    bool loadObjectToolbar(int resource, int kind) override;
 
     // Runs a command of the frame's menus, bars, keys or context menus;
     // true when the frame handled it.
@@ -110,6 +113,9 @@ public:
 
     int m_bEditing = 0;
     int m_dockable = 1;
+    // The entry each list of the Object properties bar last stood on, by
+    // command id (-1 none); a pick of the same entry sends nothing.
+    std::map<int, int> m_listSelections;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

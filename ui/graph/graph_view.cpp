@@ -347,9 +347,9 @@ void GraphView::LoadObjectToolbar()
     GraphFrameLink *frame = GetGraphEditor();
     if (!dev_ || !frame)
         return;
-    // The selection's kind comes from the editor bridge; none is kept yet
-    // in this build's device, so the bar of "other" objects is loaded.
-    frame->loadObjectToolbar(graph_object_toolbar_resource(0), 0);
+    // The selection's kind, as the editor bridge stored it.
+    const int kind = dev_->ged_toolbar_kind;
+    frame->loadObjectToolbar(graph_object_toolbar_resource(kind), kind);
 }
 
 void GraphView::PickDragCorner() { gedit_pick_drag_corner(this); }

@@ -243,14 +243,15 @@ void TextWindow::repaintRowOf(int32_t index)
 // ---------------------------------------------------------------------------
 // The device
 
-// The coalesced path, kept beside the device call so that it is inlined.
+// The coalesced path, kept beside the device call and forced inline into
+// it, with the ring's append inside: one function per line of output.
 inline bool TextWindow::coalescing() const
 {
     return fast_running_ && rec_.last_whole && rec_.follow_end && rec_.ring && rec_.store_kind == TEXTWIN_STORE_RING &&
            rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
 }
 
-inline void TextWindow::appendCoalesced(const uint8_t *line)
+inline __attribute__((always_inline)) void TextWindow::appendCoalesced(const uint8_t *line)
 {
     ++rec_.pending_scroll;
     // The number of the new line is the new count; a record the ring

@@ -199,6 +199,9 @@ struct gr_sem_fields {
     int32_t feedback[4];
     int32_t scroll_timer;
     int32_t cursor;            // sem_cursor of the canvas
+    // Client pixel of the page's top left: minus the scroll positions.
+    int32_t page_origin[2];
+    uint8_t grid_hidden;       // the canvas's grid is not shown
 };
 
 struct gr_device {

@@ -11,6 +11,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/graphics/gdi/gdi_query.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
 
 const char gr_close_all_marker[] = "";
 gr_window_host gr_host;
@@ -53,6 +54,8 @@ void graph_window_show(gr_device *dev, bool show)
     }
     // On the desktop the graph gets its window (a tab of the graph frame).
     if (!dev->win_view && gr_host.open && dev->kind == GR_KIND_WINDOW) gr_host.open(dev);
+    // A diagram of the builder gets a builder window of its own.
+    if (!dev->win_view && sem_host.open_view && dev->kind == GR_KIND_SEM) sem_host.open_view(dev);
     gr_window_title(dev);
     if (dev->win_view && gr_host.title) gr_host.title(dev);
     const bool to_front = !dev->scr_keep_order;

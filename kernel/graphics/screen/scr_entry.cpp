@@ -15,6 +15,7 @@
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/settings/set_cmd.h"
@@ -80,6 +81,17 @@ void scr_window_rect(gr_device *dev)
     dev->scr_draw_rect[1] = 0;
     dev->scr_draw_rect[2] = static_cast<int32_t>(std::floor(dev->st.xsize * SCR_SCREEN_DPI + 0.5));
     dev->scr_draw_rect[3] = static_cast<int32_t>(std::floor(dev->st.ysize * SCR_SCREEN_DPI + 0.5));
+    if (dev->kind == GR_KIND_SEM) {
+        // A builder's page keeps its size at the zoom, wherever scrolling
+        // has put it in the window.
+        const double z = (dev->sem.zoom > 0 ? dev->sem.zoom : 100) / 100.0;
+        const int32_t *o = dev->sem.page_origin;
+        dev->scr_draw_rect[0] = o[0];
+        dev->scr_draw_rect[1] = o[1];
+        dev->scr_draw_rect[2] = o[0] + static_cast<int32_t>(std::floor(dev->st.xsize * SCR_SCREEN_DPI * z + 0.5));
+        dev->scr_draw_rect[3] = o[1] + static_cast<int32_t>(std::floor(dev->st.ysize * SCR_SCREEN_DPI * z + 0.5));
+        return;
+    }
     const scr_device *s = dev->scr;
     if (s && s->view_w > 0 && s->view_h > 0) {
         dev->scr_draw_rect[2] = s->view_w;
@@ -90,7 +102,12 @@ void scr_window_rect(gr_device *dev)
 void scr_backbuffer_fit(gr_device *dev)
 {
     scr_device *s = scr_get(dev);
-    const int w = std::max(1, dev->scr_draw_rect[2]), h = std::max(1, dev->scr_draw_rect[3]);
+    int w = std::max(1, dev->scr_draw_rect[2]), h = std::max(1, dev->scr_draw_rect[3]);
+    // A builder's buffer is its window's client area, around the page.
+    if (dev->kind == GR_KIND_SEM && s->view_w > 0 && s->view_h > 0) {
+        w = s->view_w;
+        h = s->view_h;
+    }
     cairo_surface_t *bb = static_cast<cairo_surface_t *>(s->backbuffer);
     if (bb && cairo_image_surface_get_width(bb) == w && cairo_image_surface_get_height(bb) == h) return;
     if (bb) cairo_surface_destroy(bb);
@@ -313,6 +330,11 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
     s->object_count = 0;
     delete s->cur_object;
     s->cur_object = nullptr;
+    // A replay of a builder's diagram collects its objects afresh.
+    if (dev->kind == GR_KIND_SEM && !s->printing && !s->capturing && !s->to_metafile && s->highlight_mode == 0) {
+        for (sem_draw_object *o : s->objects) delete o;
+        s->objects.clear();
+    }
     if (s->printing) {
         double page_w = 0, page_h = 0;
         scr_print_page_rect(dev, dev->scr_draw_rect, &page_w, &page_h);
@@ -363,6 +385,24 @@ void scr_page_begin(gr_device *dev, int bg_opacity)
         d2d_rectangle(s->target, static_cast<float>(dr[0]), static_cast<float>(dr[1]), static_cast<float>(dr[2]),
                       static_cast<float>(dr[3]), 1, 0, 0.0f, s->bg_brush, nullptr);
         d2d_set_brush_rgba(s->bg_brush, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], s->bg_opacity / 100.0f);
+    } else if (dev->kind == GR_KIND_SEM && !s->capturing) {
+        // The builder draws in client pixels (the page rectangle already
+        // holds the scroll offset); its window paints the workspace, page
+        // and grid under the diagram.
+        d2d_rect_i r{0, 0, dr[2], dr[3]};
+        d2d_bind_dc(s->target, surface, &r);
+        d2d_begindraw(s->target);
+        s->drawing = 1;
+        d2d_clear(s->target, s->bg_rgb[0], s->bg_rgb[1], s->bg_rgb[2], opacity);
+        if (sem_host.draw_background) {
+            d2d_enddraw(s->target);
+            auto *img = static_cast<cairo_surface_t *>(surface);
+            cairo_surface_flush(img);
+            sem_host.draw_background(dev, cairo_image_surface_get_data(img), cairo_image_surface_get_width(img),
+                                     cairo_image_surface_get_height(img), cairo_image_surface_get_stride(img));
+            cairo_surface_mark_dirty(img);
+            d2d_begindraw(s->target);
+        }
     } else {
         d2d_rect_i r{dr[0], dr[1], dr[2], dr[3]};
         d2d_bind_dc(s->target, surface, &r);

@@ -95,6 +95,13 @@ void semgui_finish_handle_drag(gr_device *dev, int x, int y);
 // (with notify and something selected, "Selected" is sent empty).
 void sem_set_selection(gr_device *dev, std::vector<int32_t> numbers);
 void gui_sem_clear_selection(gr_device *dev, bool notify);
+// Replays the listed objects alone, in paint mode (2 selected, 3 path
+// ends, 4 moving), onto an image of the window's client area (premultiplied
+// 32-bit pixels, native order), moved by (dx, dy) pixels. False, drawing
+// nothing, when the list cannot be replayed (the beep sounds for one in
+// its error state).
+bool sem_paint_objects(gr_device *dev, unsigned char *pixels, int width, int height, int stride,
+                       const std::vector<int32_t> &numbers, int mode, int dx, int dy);
 // The one selected object when exactly one is selected, else null.
 const sem_draw_object *sem_selected_object(gr_device *dev, int *number = nullptr);
 // More than one selected number in range names a node.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/dlist/dl_buffer.h"
@@ -22,6 +23,8 @@ struct hit_session {
     scr_device *s = nullptr;
     bool open = false, failed = false, was_drawing = false;
     cairo_surface_t *image = nullptr;
+    bool own_image = true;     // made by begin (a hit test), else the caller's
+    int32_t paint_mode = 1;
     int w = 0, h = 0;
     gr_state saved_state{};
     double pen_width = 1;
@@ -43,8 +46,8 @@ struct hit_session {
             failed = true;
             return false;
         }
-        image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        if (own_image) image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (!image || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
             failed = true;
             return false;
         }
@@ -62,7 +65,7 @@ struct hit_session {
         live_ctx = dev->live_ctx;
         dev->live_cb = dev->default_cb;
         dev->live_ctx = dev->default_ctx;
-        s->highlight_mode = 1;
+        s->highlight_mode = paint_mode;
         // The image's device offset puts client pixel (x, y) at its top
         // left; the target then draws in client pixels, clipped to them.
         cairo_surface_set_device_offset(image, -x, -y);
@@ -71,14 +74,9 @@ struct hit_session {
         return true;
     }
 
-    // Draws the object alone on black; true when a pixel is not black.
-    bool pixel_hit(const sem_draw_object *o)
+    // Replays the object alone into the image in the session's paint mode.
+    void replay(const sem_draw_object *o)
     {
-        cairo_t *cr = cairo_create(image);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
         d2d_begindraw(s->target);
         s->drawing = 1;
         dev->st = o->attrs;
@@ -90,6 +88,17 @@ struct hit_session {
         d2d_enddraw(s->target);
         s->drawing = 0;
         cairo_surface_flush(image);
+    }
+
+    // Draws the object alone on black; true when a pixel is not black.
+    bool pixel_hit(const sem_draw_object *o)
+    {
+        cairo_t *cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        replay(o);
         const unsigned char *px = cairo_image_surface_get_data(image);
         const int stride = cairo_image_surface_get_stride(image);
         for (int row = 0; row < h; ++row) {
@@ -103,8 +112,9 @@ struct hit_session {
     ~hit_session()
     {
         if (!open) return;
-        if (image) cairo_surface_destroy(image);
-        if (failed && !image) return;
+        if (image && own_image) cairo_surface_destroy(image);
+        else if (image) cairo_surface_set_device_offset(image, 0, 0);
+        if (failed && (!image || !own_image)) return;
         dev->st = saved_state;
         s->pen_width = pen_width;
         s->line = line;
@@ -181,4 +191,36 @@ std::vector<int32_t> sem_objects_in_rect(gr_device *dev, const int32_t rect[4])
         if (point) break;
     }
     return hits;
+}
+
+bool sem_paint_objects(gr_device *dev, unsigned char *pixels, int width, int height, int stride,
+                       const std::vector<int32_t> &numbers, int mode, int dx, int dy)
+{
+    if (!dev || !dev->scr || !pixels || width < 1 || height < 1 || dev->dl.mode == DL_MODE_EMPTY ||
+        dev->dl.mode == DL_MODE_LOST)
+        return false;
+    cairo_surface_t *img = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return false;
+    }
+    bool ok = false;
+    {
+        hit_session hs;
+        hs.dev = dev;
+        hs.s = dev->scr;
+        hs.image = img;
+        hs.own_image = false;
+        hs.paint_mode = mode;
+        // The whole image, its origin moved by the drag of a move.
+        hs.w = width + std::abs(dx);
+        hs.h = height + std::abs(dy);
+        if (hs.begin(-dx, -dy)) {
+            for (int32_t n : numbers)
+                if (const sem_draw_object *o = sem_object(dev, n)) hs.replay(o);
+            ok = true;
+        }
+    }
+    cairo_surface_destroy(img);
+    return ok;
 }

@@ -53,6 +53,13 @@ struct sem_window_host {
     // The client area of the view in pixels (width, height); false without
     // one.
     int (*client_size)(gr_device *dev, int *width, int *height) = nullptr;
+    // Opens the builder window (frame, document and view) that shows the
+    // device; 0 when it did.
+    int (*open_view)(gr_device *dev) = nullptr;
+    // Paints the workspace, page, grid and page border into the device's
+    // back buffer (premultiplied 32-bit pixels, native order) when a
+    // replay of the diagram starts.
+    void (*draw_background)(gr_device *dev, unsigned char *pixels, int width, int height, int stride) = nullptr;
 };
 extern sem_window_host sem_host;
 

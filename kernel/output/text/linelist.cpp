@@ -76,63 +76,6 @@ void linelist_free(linelist *s)
     std::free(s);
 }
 
-namespace {
-
-// Whether h lies in [low, low + span): one unsigned comparison, false for
-// the -1 of an empty store.
-inline bool in_span(int32_t h, int32_t low, int32_t span)
-{
-    return static_cast<uint32_t>(h - low) < static_cast<uint32_t>(span);
-}
-
-// The drop loop of the append, which runs it for every record: drops the
-// oldest records whose headers lie in [low, low + span), a range that does
-// not cross the end of the area. It walks in locals and writes the store's
-// fields back once: the area's headers are int32_t like those fields, so a
-// store through the area would otherwise make every field be read again
-// from memory on each step. The append has already forgotten the cursor.
-//
-// The records it walks lie ahead of the write position: they were written
-// in the lap before the current one, which ended at the last wrap marker,
-// and the end marker is at the write position. So the position that follows
-// one of them tells the marker without reading its header: the walk reads
-// one header per step. (Elsewhere, a record of the current lap may lie
-// where the last wrap marker was: the general walk reads the header.)
-inline __attribute__((always_inline)) void drop_span(linelist *s, int32_t low, int32_t span)
-{
-    int32_t oldest = s->oldest;
-    if (!in_span(oldest, low, span)) return;
-    const uint8_t *const area = s->area;
-    const int32_t wrap = s->wrap, write = s->write, ahead = s->capacity - 512;
-    int32_t first = s->first_line;
-    do {
-        const int32_t dropped = oldest;
-        ++first;
-        const int32_t l = reinterpret_cast<const int32_t *>(area + dropped)[1];
-        int32_t n = l == -2 ? 0 : dropped + 8 + round8(l);
-        if (n == wrap) n = 0;
-        // Reaching the end marker empties the store. So does coming back to
-        // the record just dropped: a wrap onto a store whose only record
-        // starts the area leads from the wrap marker straight back to it.
-        if (n == dropped || n == write) {
-            s->oldest = -1;
-            s->first_line = s->next_line;
-            return;
-        }
-        oldest = n;
-        // The drops of the next records read the headers after this one,
-        // which lie in the bytes just after it: ask for them early, as the
-        // ring is larger than the first cache.
-        if (n < ahead) __builtin_prefetch(area + n + 512);
-    } while (in_span(oldest, low, span));
-    // Only the record that is oldest now needs its mark; the others are gone.
-    prev_of(s, oldest) = -1;
-    s->oldest = oldest;
-    s->first_line = first;
-}
-
-}  // namespace
-
 void linelist_drop_range(linelist *s, int32_t low, int32_t high)
 {
     if (!s) return;
@@ -155,36 +98,16 @@ void linelist_drop_range(linelist *s, int32_t low, int32_t high)
     }
 }
 
-int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+bool linelist_wrap_write(linelist *s, int32_t rounded)
 {
-    if (!s || length < 0) return 0;
-    s->cursor = -1;
-    const int32_t r = round8(length);
-    int32_t next = s->write + 8 + r;
-    if (!(next + 8 < s->capacity)) {
-        next = 8 + r;
-        if (!(next + 8 < s->capacity)) return 0;
-        linelist_drop_range(s, s->write + 8, s->capacity);
-        len_of(s, s->write) = -2;
-        s->wrap = s->write;
-        linelist_drop_range(s, 0, 8);
-        s->write = 0;
-        set_header(s, 0, s->oldest >= 0 ? -2 : -1, -1);
-    }
-    const int32_t write = s->write;
-    drop_span(s, write + 8, r + 8);
-    const bool was_empty = s->oldest < 0;
-    int32_t *const h = reinterpret_cast<int32_t *>(s->area + write);
-    if (was_empty) h[0] = -1;
-    h[1] = length;
-    if (length > 0) std::memcpy(s->area + write + 8, bytes, static_cast<size_t>(length));
-    set_header(s, next, length, -1);
-    if (was_empty) {
-        s->oldest = write;
-        s->first_line = s->next_line;
-    }
-    s->write = next;
-    return s->next_line++;
+    if (!(8 + rounded + 8 < s->capacity)) return false;
+    linelist_drop_range(s, s->write + 8, s->capacity);
+    len_of(s, s->write) = -2;
+    s->wrap = s->write;
+    linelist_drop_range(s, 0, 8);
+    s->write = 0;
+    set_header(s, 0, s->oldest >= 0 ? -2 : -1, -1);
+    return true;
 }
 
 int32_t linelist_entry_start(const linelist *s, int32_t header)

@@ -11,6 +11,7 @@
 // Positions are byte offsets into the area.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 constexpr int32_t LINELIST_MIN_SIZE = 1000;
 constexpr int32_t LINELIST_FALLBACK_SIZE = 10240;
@@ -33,8 +34,9 @@ struct linelist {
 linelist *scrollback_new(int32_t size);
 void linelist_free(linelist *s);
 // Appends a record: its line number, or 0 when it cannot fit even at the
-// beginning of the area (the store is then unchanged).
-int32_t linelist_append(linelist *s, const void *bytes, int32_t length);
+// beginning of the area (the store is then unchanged). Defined below, inline:
+// the Results device calls it for every line of output.
+inline int32_t linelist_append(linelist *s, const void *bytes, int32_t length);
 // The bytes of line n (first_line <= n < next_line) and their length;
 // null outside that range or without a store.
 const uint8_t *linelist_nth(linelist *s, int32_t n, int32_t *length = nullptr);
@@ -47,3 +49,93 @@ int32_t linelist_entry_start(const linelist *s, int32_t header);
 void linelist_remove_last(linelist *s);
 // Lines held and the first kept line index (0-based).
 inline int32_t linelist_count(const linelist *s) { return s ? s->next_line - s->first_line : 0; }
+
+// Sends the write position back to the beginning of the area for a record
+// of `rounded` bytes (its length rounded up to 8): drops the records after
+// the write position, leaves the wrap marker there, and drops the record
+// at the beginning of the area. False, with nothing changed, when the record
+// and the end marker after it cannot fit even at the beginning.
+bool linelist_wrap_write(linelist *s, int32_t rounded);
+
+// Whether h lies in [low, low + span): one unsigned comparison, false for
+// the -1 of an empty store.
+inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
+{
+    return static_cast<uint32_t>(h - low) < static_cast<uint32_t>(span);
+}
+
+// The drop loop of the append, which runs it for every record: drops the
+// oldest records whose headers lie in [low, low + span), a range that does
+// not cross the end of the area. It walks in locals and writes the store's
+// fields back once: the area's headers are int32_t like those fields, so a
+// store through the area would otherwise make every field be read again
+// from memory on each step. The append has already forgotten the cursor.
+//
+// The records it walks lie ahead of the write position: they were written
+// in the lap before the current one, which ended at the last wrap marker,
+// and the end marker is at the write position. So the position that follows
+// one of them tells the marker without reading its header: the walk reads
+// one header per step. (Elsewhere, a record of the current lap may lie
+// where the last wrap marker was: the general walk reads the header.)
+inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t low, int32_t span)
+{
+    int32_t oldest = s->oldest;
+    if (!linelist_in_span(oldest, low, span)) return;
+    const uint8_t *const area = s->area;
+    const int32_t wrap = s->wrap, write = s->write;
+    int32_t first = s->first_line;
+    do {
+        const int32_t dropped = oldest;
+        ++first;
+        // Indexed as unsigned (it lies in the area): the load then takes the
+        // position as read, without a sign extension first.
+        const int32_t l = reinterpret_cast<const int32_t *>(area + static_cast<uint32_t>(dropped))[1];
+        // Each step waits for the header read in the step before, and each
+        // append for the oldest written by the one before: the position that
+        // follows is one add and one mask away from the header (a record
+        // starts on a multiple of 8), and the markers, rare, are branches
+        // rather than selects, which would lengthen that wait.
+        int32_t n = (dropped + l + 15) & ~7;
+        if (__builtin_expect(l == -2 || n == wrap, 0)) n = 0;
+        // Reaching the end marker empties the store. So does coming back to
+        // the record just dropped: a wrap onto a store whose only record
+        // starts the area leads from the wrap marker straight back to it.
+        if (n == dropped || n == write) {
+            s->oldest = -1;
+            s->first_line = s->next_line;
+            return;
+        }
+        oldest = n;
+    } while (linelist_in_span(oldest, low, span));
+    // Only the record that is oldest now needs its mark; the others are gone.
+    reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
+    s->oldest = oldest;
+    s->first_line = first;
+}
+
+// Inline, so that the device's call keeps the store's fields in registers;
+// only the wrap, once a lap, is a call.
+inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+{
+    if (!s || length < 0) return 0;
+    s->cursor = -1;
+    const int32_t r = (length + 7) & ~7;
+    if (!(s->write + 8 + r + 8 < s->capacity) && !linelist_wrap_write(s, r)) return 0;
+    const int32_t write = s->write, next = write + 8 + r;
+    linelist_drop_ahead(s, write + 8, r + 8);
+    const bool was_empty = s->oldest < 0;
+    uint8_t *const area = s->area;
+    int32_t *const h = reinterpret_cast<int32_t *>(area + write);
+    if (was_empty) h[0] = -1;
+    h[1] = length;
+    if (length > 0) std::memcpy(area + write + 8, bytes, static_cast<size_t>(length));
+    // The end marker after it, the previous length and -1, in one store.
+    const int32_t end[2] = {length, -1};
+    std::memcpy(area + next, end, sizeof end);
+    if (was_empty) {
+        s->oldest = write;
+        s->first_line = s->next_line;
+    }
+    s->write = next;
+    return s->next_line++;
+}

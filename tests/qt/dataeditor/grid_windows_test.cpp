@@ -200,6 +200,7 @@ private slots:
     void cleanup();
     void paletteForms();
     void headersAndFrames();
+    void linesAndOutlinesPixelExact();
     void themeChangeRepaints();
     void rowNumbersStayRightAligned();
     void doubleBuffer();
@@ -345,6 +346,93 @@ void GridWindowsTest::headersAndFrames()
     QCOMPARE(back.pixel(g->col_right[0] + 2, cell_top + 3), g->palette.sel_bg);
     g->editing = 0;
     g->edit_dirty = 0;
+}
+
+// The one-pixel lines of the paint, pixel by pixel, over full and partial
+// updates and each kind of selection: every row line spans the width and
+// every column line runs from the header row down in the line colour, the
+// observation numbers' left edge carries its header's pen (the strong pen
+// on selected rows), the current cell's frame is closed on all four sides,
+// and nothing outside the update rectangle is touched.
+void GridWindowsTest::linesAndOutlinesPixelExact()
+{
+    QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}, {"y", ST_DOUBLE, "%9.0g"}, {"name", 10, "%10s"}}, 40));
+    for (int o = 1; o <= 40; ++o) {
+        put_num(1, o, o * 1.5);
+        put_num(2, o, o % 3 ? o : -o);
+        put_str(3, o, o % 2 ? "alpha" : "beta");
+    }
+    windows v;
+    QVERIFY(v.open(1, 700, 300));
+    DataGrid *g = v.g;
+    const dataed_colour_set &c = dataed_colours;
+    const QSize area = v.w->cells()->cellArea();
+    const QRgb unpainted = qRgb(0xFF, 0, 0xFF);
+    struct state {
+        const char *what;
+        int32_t kind;   // 0: the current cell alone
+        int64_t c0, r0, c1, r1;
+    } const states[] = {
+        {"cell", 0, 0, 0, 0, 0},
+        {"block", GSEL_BLOCK, 1, 2, 2, 4},
+        {"rows", GSEL_ROWS, 1, 3, 3, 5},
+        {"columns", GSEL_COLUMNS, 2, 1, 3, 40},
+    };
+    const QRect updates[] = {QRect(QPoint(0, 0), area), QRect(37, 23, 301, 97), QRect(0, 40, area.width(), 3),
+                             QRect(g->col_right[1] - 1, 0, 3, area.height())};
+    for (const state &st : states) {
+        g->cur_col = 2;
+        g->cur_row = 3;
+        g->sel->cb.set_cell(g->sel, g->cur_row, g->cur_col);
+        if (st.kind) g->sel->cb.set(g->sel, st.kind, st.c0, st.r0, st.c1, st.r1);
+        for (const QRect &u : updates) {
+            QImage img(area, QImage::Format_RGB32);
+            img.fill(unpainted);
+            QPainter p(&img);
+            if (u != QRect(QPoint(0, 0), area)) p.setClipRect(u);
+            g->hdc = &p;
+            dataed_paint_grid(g, u);
+            g->hdc = nullptr;
+            p.end();
+            const QString where = QStringLiteral("%1 in %2,%3 %4x%5").arg(st.what).arg(u.x()).arg(u.y()).arg(u.width()).arg(u.height());
+            int bad = 0;
+            auto expect = [&](int x, int y, QRgb want, const char *part) {
+                if (!img.rect().contains(x, y)) return;
+                const QRgb got = img.pixel(x, y);
+                const QRgb wanted = u.contains(x, y) ? want : unpainted;
+                if (got != wanted && bad++ < 3)
+                    qWarning("%s: %s at (%d, %d) is %08x, not %08x", qPrintable(where), part, x, y, got, wanted);
+            };
+            for (int x = 0; x < area.width(); ++x) {
+                for (int i = 0; i <= g->visible_rows; ++i)
+                    expect(x, g->header_top + (i + 1) * g->row_pitch - 1, c.grid_line, "row line");
+                for (int y = 0; y < area.height(); ++y)
+                    if (!u.contains(x, y)) expect(x, y, unpainted, "outside the update");
+            }
+            for (int i = 0; i <= g->visible_cols; ++i)
+                for (int y = g->header_top; y < area.height(); ++y) expect(g->col_right[i], y, c.grid_line, "column line");
+            for (int n = 1; n <= g->visible_rows; ++n) {
+                const int64_t row = g->top_row + n - 1;
+                const bool strong = st.kind == GSEL_ROWS && row >= st.r0 && row <= st.r1;
+                const int top = g->header_top + n * g->row_pitch;
+                for (int y = top; y < top + g->row_pitch - 1; ++y)
+                    expect(0, y, strong ? c.strong_pen : c.header_pen, "numbers' edge");
+            }
+            // The current cell (2, 3) is screen cell (2, 3): its frame.
+            const int left = g->col_right[1] + 1, right = g->col_right[2] - 1;
+            const int top = g->header_top + 3 * g->row_pitch, bottom = top + g->row_pitch - 2;
+            for (int x = left; x <= right; ++x) {
+                expect(x, top, c.cur_frame, "frame top");
+                expect(x, bottom, c.cur_frame, "frame bottom");
+            }
+            for (int y = top; y <= bottom; ++y) {
+                expect(left, y, c.cur_frame, "frame left");
+                expect(right, y, c.cur_frame, "frame right");
+            }
+            expect(left + 1, top + 1, g->palette.cell_bg, "inside the frame");
+            QVERIFY2(bad == 0, qPrintable(where + QStringLiteral(": %1 pixels wrong").arg(bad)));
+        }
+    }
 }
 
 // A palette change (the system's theme) rebuilds the colours and the

@@ -31,15 +31,36 @@ namespace {
 // A colour written as the system's 0x00BBGGRR value.
 constexpr QRgb cref(uint32_t v) { return qRgb((int)(v & 0xFF), (int)((v >> 8) & 0xFF), (int)((v >> 16) & 0xFF)); }
 
+// A one-pixel horizontal run [l, r] on row y and a vertical one [t, b] on
+// column x, as solid fills: the pixels a one-pixel pen's line puts there,
+// without the line rasteriser's per-pixel work.
+void hline(QPainter *p, int l, int r, int y, QRgb colour)
+{
+    if (r >= l) p->fillRect(l, y, r - l + 1, 1, QColor(colour));
+}
+
+void vline(QPainter *p, int x, int t, int b, QRgb colour)
+{
+    if (b >= t) p->fillRect(x, t, 1, b - t + 1, QColor(colour));
+}
+
 // A rectangle as the system draws one: outlined with the pen, filled with
 // the brush, right and bottom edges exclusive.
 void rectangle(QPainter *p, int l, int t, int r, int b, QRgb pen, QRgb brush)
 {
     if (r <= l || b <= t) return;
     p->fillRect(l, t, r - l, b - t, QColor(brush));
-    p->setPen(QColor(pen));
-    p->setBrush(Qt::NoBrush);
-    p->drawRect(l, t, r - l - 1, b - t - 1);
+    if (r - l < 2 || b - t < 2) {
+        p->setPen(QColor(pen));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(l, t, r - l - 1, b - t - 1);
+        return;
+    }
+    // The outline's four sides, the pixels a one-pixel pen's outline covers.
+    hline(p, l, r - 1, t, pen);
+    hline(p, l, r - 1, b - 1, pen);
+    vline(p, l, t + 1, b - 2, pen);
+    vline(p, r - 1, t + 1, b - 2, pen);
 }
 
 void fill(QPainter *p, int l, int t, int r, int b, QRgb brush)
@@ -234,6 +255,7 @@ void dataed_paint_cell_back(DataGrid *g, int col, int row, bool selected)
     rectangle(p, left, top, right, bottom, dataed_colours.cur_frame, g->palette.cell_bg);
     if (g->editing && g->edit_dirty) {
         p->setPen(QColor(g->palette.sel_bg));
+        p->setBrush(Qt::NoBrush);
         p->drawRect(left + 1, top + 1, right - left - 3, bottom - top - 3);
     }
 }
@@ -266,20 +288,15 @@ void dataed_paint_grid(DataGrid *g, const QRect &update)
     gradient(p, 0, g->header_top, g->col_right[0] + 1, data_top, qRgb(0xF8, 0xF8, 0xFF), c.header_bg);
     gradient(p, tail, g->header_top, w, data_top, qRgb(0xF8, 0xF8, 0xFF), c.header_bg);
     // 4.
-    p->setPen(QColor(c.header_bg));
-    p->drawLine(0, g->header_top, 0, h - 1);
-    p->drawLine(0, g->header_top, w - 1, g->header_top);
+    vline(p, 0, g->header_top, h - 1, c.header_bg);
+    hline(p, 0, w - 1, g->header_top, c.header_bg);
     // 5.
     for (int i = 1; i <= g->visible_rows; ++i) dataed_paint_row_header(g, i);
     for (int i = 1; i <= g->visible_cols; ++i) dataed_paint_col_header(g, i);
     // 6.
-    p->setPen(QColor(c.grid_line));
-    for (int i = 0; i <= g->visible_rows; ++i) {
-        const int y = data_top + i * g->row_pitch - 1;
-        p->drawLine(0, y, w - 1, y);
-    }
+    for (int i = 0; i <= g->visible_rows; ++i) hline(p, 0, w - 1, data_top + i * g->row_pitch - 1, c.grid_line);
     for (int i = 0; i <= g->visible_cols && i <= DATAED_VISIBLE_COLS_MAX; ++i)
-        p->drawLine(g->col_right[i], g->header_top, g->col_right[i], h - 1);
+        vline(p, g->col_right[i], g->header_top, h - 1, c.grid_line);
     // 7. The cells under the update rectangle.
     int c0 = 1, c1 = g->visible_cols, r0 = 1, r1 = g->visible_rows;
     while (c0 <= c1 && g->col_right[c0] < update.left()) ++c0;

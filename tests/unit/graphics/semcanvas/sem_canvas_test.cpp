@@ -3,9 +3,12 @@
 // outlines and the selection list of the bridge.
 #include "tests/unit/graphics/semcanvas/sem_test_util.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/screen/scr_render.h"
 
 namespace {
 
@@ -287,6 +290,76 @@ TEST_F(SemCanvas, NewDiagramsJoinTheListOfNewGraphs)
     gr_close_current();
     EXPECT_EQ(gr_new_graph_list(), std::vector<std::string>({"diagram2"}));
     gr_new_graph_list_stop();
+}
+
+// The pixels of a row drawn in the selection colour RGB(79, 128, 255) over
+// white, whole or smoothed at an edge (full blue, red below green).
+int select_pixels(const std::vector<uint32_t> &img, int w, int row)
+{
+    int n = 0;
+    for (int x = 0; x < w; ++x) {
+        const uint32_t v = img[static_cast<size_t>(row) * w + x];
+        const int r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        if (b == 0xFF && r < 0xE0 && r < g) ++n;
+    }
+    return n;
+}
+
+TEST_F(SemCanvas, SelectedObjectsAreReplayedAloneInTheSelectionColour)
+{
+    box(SEM_KIND_BOX, 2000, 2000, 10000, 10000);
+    box(SEM_KIND_BOX, 16000, 2000, 24000, 10000);
+    finish();
+    const int w = 576, h = 384;
+    std::vector<uint32_t> img(static_cast<size_t>(w) * h, 0xFFFFFFFFu);
+    auto *px = reinterpret_cast<unsigned char *>(img.data());
+    ASSERT_TRUE(sem_paint_objects(dev, px, w, h, w * 4, {0}, 2, 0, 0));
+    // The first box's top edge is drawn in RGB(79, 128, 255); the second
+    // box is not drawn at all.
+    const sem_draw_object *a = sem_object(dev, 0), *b = sem_object(dev, 1);
+    const int top = static_cast<int>(a->bounds[1]);
+    int row = -1;
+    for (int y = top - 1; y <= top + 1; ++y)
+        if (select_pixels(img, w, y) > 50) row = y;
+    ASSERT_GE(row, 0);
+    const int bl = static_cast<int>(b->bounds[0]);
+    for (int x = bl; x < static_cast<int>(b->bounds[2]); ++x)
+        EXPECT_EQ(img[static_cast<size_t>(row) * w + x], 0xFFFFFFFFu) << x;
+    // Moving by (0, 30) draws the edge 30 rows lower and leaves its place.
+    std::fill(img.begin(), img.end(), 0xFFFFFFFFu);
+    ASSERT_TRUE(sem_paint_objects(dev, px, w, h, w * 4, {0}, 4, 0, 30));
+    EXPECT_EQ(select_pixels(img, w, row), 0);
+    EXPECT_GT(select_pixels(img, w, row + 30), 50);
+    // The device draws as before afterwards.
+    EXPECT_EQ(dev->scr->highlight_mode, 0);
+    EXPECT_EQ(sem_object_count(dev), 2);
+}
+
+TEST_F(SemCanvas, AReplayPlacesThePageAtTheZoomAndCollectsTheObjectsAfresh)
+{
+    box(SEM_KIND_BOX, 2000, 2000, 10000, 10000);
+    finish();
+    dev->sem.zoom = 200;
+    dev->sem.page_origin[0] = -10;
+    dev->sem.page_origin[1] = -20;
+    ASSERT_TRUE(gr_backbuffer(dev, 300, 200));
+    gr_render_pumped(dev, 0, 0);
+    // 6 by 4 inches at 96 dots and 200 percent, shifted by the scroll; the
+    // buffer keeps the client's size.
+    EXPECT_EQ(dev->scr_draw_rect[0], -10);
+    EXPECT_EQ(dev->scr_draw_rect[1], -20);
+    EXPECT_EQ(dev->scr_draw_rect[2], -10 + 1152);
+    EXPECT_EQ(dev->scr_draw_rect[3], -20 + 768);
+    unsigned char *data = nullptr;
+    int bw = 0, bh = 0, stride = 0;
+    ASSERT_TRUE(gr_backbuffer_pixels(dev, &data, &bw, &bh, &stride));
+    EXPECT_EQ(bw, 300);
+    EXPECT_EQ(bh, 200);
+    EXPECT_EQ(sem_object_count(dev), 1);
+    gr_render_pumped(dev, 0, 0);
+    EXPECT_EQ(sem_object_count(dev), 1);
+    // The object lies where the mapping puts it.
+    EXPECT_NEAR(sem_object(dev, 0)->bounds[0], px(dev, 2000), 1.5);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// What the builder's window tests share: the kernel readied with the
+// builder's hooks and the keyboard ring, a builder device "b" of 6 by 4
+// inches holding the test model's two boxes joined by a path (opened in a
+// builder frame of its own as the kernel draws it), and the signals read
+// back from the ring.
+#pragma once
+#include <QTest>
+
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
+#include "kernel/graphics/screen/scr_device.h"
+#include "kernel/graphics/semcanvas/sem_canvas.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
+#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/host_services.h"
+#include "kernel/interp/settings/set_cmd.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/qt_test_util.h"
+#include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_frame.h"
+#include "ui/sembuilder/sem_install.h"
+#include "ui/sembuilder/sem_view.h"
+
+// Readies the kernel, the ring and the builder's hooks; false on failure.
+inline bool sem_qt_start()
+{
+    if (!qt_kernel_start()) return false;
+    sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+    set_shared.graphics = 1;
+    host.push_text = kbd_push_text;
+    host.push_key = kbd_push_char;
+    if (kbd_ring_setup(1 << 16) != 0) return false;
+    sem_builder_install();
+    return true;
+}
+
+// Everything queued in the keyboard ring, taken off it.
+inline std::string sem_qt_ring()
+{
+    std::string s;
+    while (kbd_ring_count() > 0) s += static_cast<char>(kbd_read_char());
+    return s;
+}
+
+// The signal line of a verb as the sender writes it.
+inline std::string sem_qt_line(const std::string &verb, const std::string &arg, const std::string &desc,
+                               const std::string &name = "b")
+{
+    return "kavu: sg__global.signal(\"" + name + "\", \"" + verb + "\", `\"" + arg + "\"', \"" + desc + "\")";
+}
+
+// The test model's diagram: two observed boxes (objects 0 and 1) and the
+// path between them (object 2), drawn in black with lines one pixel wide.
+inline gr_device *sem_qt_diagram()
+{
+    gr_device *dev = gr_open_device(0, 6, 4, 255, 255, 255, 100, 0, 3, "b");
+    if (!dev) return nullptr;
+    gr_set_rgb(dev, 4, 0, 0, 0);
+    gr_set_double_attr(dev, 23, 32000.0 / 575);
+    gr_line_commit(dev);
+    gr_object_begin(dev, SEM_KIND_BOX, -1, -1);
+    gr_rectangle(dev, 4000, 6000, 12000, 14000);
+    gr_object_end(dev);
+    gr_object_begin(dev, SEM_KIND_BOX, -1, -1);
+    gr_rectangle(dev, 20000, 6000, 28000, 14000);
+    gr_object_end(dev);
+    gr_object_begin(dev, SEM_KIND_LINE, 0, 1);
+    gr_line(dev, 12000, 10000, 20000, 10000);
+    gr_object_end(dev);
+    gr_op_close(dev);
+    return dev;
+}
+
+// Closes every builder window and frees the devices.
+inline void sem_qt_close_all()
+{
+    SemBuilderDoc::ask_hook = [](QWidget *, const QString &) { return static_cast<int>(SEM_ANSWER_DONT_SAVE); };
+    gui_sem_close_all();
+    QTest::qWait(50);
+    gr_current = nullptr;
+    gr_device_free_all();
+    sem_qt_ring();
+}

@@ -1,0 +1,555 @@
+// The SEM Builder frame: window, bars, menus, zoom, busy display, dropped
+// files and closing.
+// The localised texts first: Qt defines "slots" as a word of its own.
+#include "kernel/interp/settings/l10n_texts.h"
+
+#include "ui/sembuilder/sem_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMovie>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/semcanvas/sem_canvas.h"
+#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "kernel/winhost/window/cmd_quote.h"
+#include "ui/sembuilder/sem_busy_movie.h"
+#include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_prefs.h"
+#include "ui/sembuilder/sem_tools.h"
+#include "ui/sembuilder/sem_view.h"
+#include "ui/services/gui_services.h"
+
+bool (*sem_frame_command_hook)(SemBuilderFrame *frame, int id) = nullptr;
+void (*sem_frame_update_hook)(SemBuilderFrame *frame, int id, QAction *action) = nullptr;
+void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
+
+namespace {
+
+std::vector<SemBuilderFrame *> live_frames;
+bool kernel_running = false;
+
+// A menu item: its "menu" key and command; a null key is a separator; a
+// command of 0 opens the pop-up of the items that follow it up to its end
+// marker (a null key with command -1).
+struct menu_item {
+    const char *key;
+    int id;
+};
+constexpr menu_item SEP{nullptr, 0};
+constexpr menu_item END{nullptr, -1};
+
+const menu_item MENUS[] = {
+    {"FILE", 0},
+    {"FILE_NEW_M", SEM_CMD_NEW}, {"FILE_OPEN_M", SEM_CMD_OPEN}, SEP, {"FILE_SAVE", SEM_CMD_SAVE},
+    {"FILE_SAVEAS", SEM_CMD_SAVE_AS}, SEP, {"FILE_PRINT", SEM_CMD_PRINT}, SEP,
+    {"FILE_RECENT_FILES", SEM_CMD_RECENT}, SEP, {"FILE_EXIT", SEM_CMD_EXIT},
+    END,
+    {"EDIT", 0},
+    {"EDIT_UNDO", SEM_CMD_UNDO}, {"EDIT_REDO", SEM_CMD_REDO}, SEP, {"EDIT_SELECT_ALL", SEM_CMD_SELECT_ALL}, SEP,
+    {"EDIT_COPY_DIAGRAM", SEM_CMD_COPY}, {"EDIT_RENAME", SEM_CMD_RENAME}, SEP,
+    {"EDIT_CLONE_DIAGRAM", SEM_CMD_CLONE},
+    END,
+    {"OBJECT", 0},
+    {"OBJECT_PROPERTIES", SEM_CMD_PROPERTIES},
+    {"OBJECT_ALIGN_M", 0},
+    {"OBJECT_ALIGN_HORIZONTALTOP", 33342}, {"OBJECT_ALIGN_HORIZONTALCENTER", 33343},
+    {"OBJECT_ALIGN_HORIZONTALBOTTOM", 33344}, SEP, {"OBJECT_ALIGN_VERTICALLEFT", 33345},
+    {"OBJECT_ALIGN_VERTICALCENTER", 33346}, {"OBJECT_ALIGN_VERTICALRIGHT", 33347},
+    END,
+    {"OBJECT_DESELECTOBJECT", SEM_CMD_DESELECT}, SEP, {"OBJECT_DELETE", SEM_CMD_DELETE},
+    END,
+    {"SEMBUILDER_ESTIMATION", 0},
+    {"SEMBUILDER_ESTIMATION_ESTIMATE", SEM_CMD_ESTIMATE},
+    {"SEMBUILDER_ESTIMATION_CLEARESTIMATES", SEM_CMD_CLEAR_ESTIMATES}, SEP,
+    {"SEMBUILDER_ESTIMATION_TESTCIS_M", 0}, END,
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_M", 0}, END,
+    {"SEMBUILDER_ESTIMATION_GROUPSTATISTICS_M", 0}, END,
+    {"SEMBUILDER_ESTIMATION_PRDICTIONS_M", 0}, END,
+    {"SEMBUILDER_ESTIMATION_OTHER_M", 0}, END,
+    END,
+    {"SEMBUILDER_SETTINGS", 0},
+    {"SEMBUILDER_SETTINGS_AUTOMATION", 33270}, SEP,
+    {"SEMBUILDER_SETTINGS_VARIABLES_M", 0}, END,
+    {"SEMBUILDER_SETTINGS_CONNECTIONS_M", 0}, END,
+    {"SEMBUILDER_SETTINGS_TEXT", 33303}, {"SEMBUILDER_SETTINGS_AREA", 33388}, SEP,
+    {"SEMBUILDER_SETTINGS_SETTINGSDEFAULTS", 33351},
+    END,
+    {"VIEW", 0},
+    {"VIEW_ZOOM_IN", SEM_CMD_ZOOM_IN}, {"VIEW_ZOOM_OUT", SEM_CMD_ZOOM_OUT}, {"VIEW_ZOOM_FIT", SEM_CMD_ZOOM_FIT}, SEP,
+    {"SEMBUILDER_VIEW_ADJUST_WORKSPACE", SEM_CMD_WORKSPACE}, {"SEMBUILDER_VIEW_SHOW_GRID", SEM_CMD_SHOW_GRID}, SEP,
+    {"SEMBUILDER_VIEW_PROPERTY_SHEET", SEM_CMD_PROPERTY_SHEET}, {"SEMBUILDER_VIEW_SHOWESTIMATES", 33341},
+    {"SEMBUILDER_VIEW_STANDARDIZED", 33297}, {"SEMBUILDER_VIEW_CONFIDENCELEVEL", 33354},
+    END,
+    {"HELP", 0},
+    {"HELP_SEM", 33348}, {"HELP_SEM_PDF", 33352}, {"HELP_EXAMPLEDIAGRAMS", 33353},
+    END,
+};
+
+// Keys of the frame's commands (accelerator table 165).
+struct key_row {
+    int id;
+    const char *keys;
+};
+const key_row KEYS[] = {
+    {40100, "S"}, {40101, "O"}, {40106, "Shift+O"}, {40112, "G"}, {40102, "L"}, {40107, "Shift+L"},
+    {40113, "U"}, {40103, "P"}, {40104, "C"}, {40105, "M"}, {40108, "R"}, {40111, "T"}, {40114, "A"},
+    {SEM_CMD_REDO, "Ctrl+Y"}, {SEM_CMD_UNDO, "Ctrl+Z"}, {SEM_CMD_SELECT_ALL, "Ctrl+A"}, {SEM_CMD_NEW, "Ctrl+N"},
+    {SEM_CMD_OPEN, "Ctrl+O"}, {SEM_CMD_SAVE, "Ctrl+S"}, {SEM_CMD_SAVE_AS, "Ctrl+Shift+S"},
+    {SEM_CMD_PRINT, "Ctrl+P"}, {SEM_CMD_COPY, "Ctrl+C"}, {SEM_CMD_DESELECT, "Ctrl+D"}, {SEM_CMD_DELETE, "Del"},
+    {SEM_CMD_EXIT, "Alt+F4"}, {SEM_CMD_ZOOM_FIT, "Ctrl+0"}, {SEM_CMD_ZOOM_IN, "Ctrl+="},
+    {SEM_CMD_ZOOM_OUT, "Ctrl+-"},
+};
+
+// The Standard bar's commands (0 a separator) and the Tools bar's.
+const int STANDARD_BAR[] = {SEM_CMD_NEW,      SEM_CMD_OPEN, SEM_CMD_SAVE,     SEM_CMD_PRINT,     0,
+                            SEM_CMD_COPY,     SEM_CMD_CLONE, 0,               SEM_CMD_UNDO,      SEM_CMD_REDO,
+                            0,                SEM_CMD_DESELECT, 0,            SEM_CMD_ZOOM_BOX,  SEM_CMD_ZOOM_FIT,
+                            SEM_CMD_WORKSPACE, 0,           SEM_CMD_ESTIMATE, SEM_CMD_GROUP_BOX};
+const int TOOLS_BAR[] = {SEM_CMD_ESTMODE, 0,     40100, 40101, 40112, 40102, 40113, 40103,
+                         40104,           40105, 40106, 40107, 40108, 40111, 40114};
+
+// Commands the frame itself handles (the rest belong to the builder's
+// command families).
+bool frame_handles(int id)
+{
+    return sem_tool_row_of(id) || id == SEM_CMD_ESTMODE || id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT ||
+           id == SEM_CMD_ZOOM_FIT || id == SEM_CMD_SAVE || id == SEM_CMD_SAVE_AS || id == SEM_CMD_EXIT;
+}
+
+}  // namespace
+
+bool sem_kernel_running() { return kernel_running; }
+void sem_set_kernel_running(bool running) { kernel_running = running; }
+
+QStringList sem_diagram_files(const QStringList &paths)
+{
+    QStringList out;
+    for (const QString &p : paths)
+        if (p.endsWith(QStringLiteral(".krsem"), Qt::CaseInsensitive)) out << p;
+    return out;
+}
+
+int sem_zoom_box_value(const QString &text)
+{
+    QString t = text;
+    const int pct = t.indexOf('%');
+    if (pct >= 0) t.truncate(pct);
+    // Leading blanks and a sign, then digits only (trailing blanks are
+    // what "150 %" leaves before its percent sign).
+    t = t.trimmed();
+    if (t.startsWith('+') || t.startsWith('-')) {
+        if (t.size() < 2) return 0;
+    }
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    for (int i = (t.startsWith('+') || t.startsWith('-')) ? 1 : 0; i < t.size(); ++i)
+        if (!t[i].isDigit()) return 0;
+    return ok && v >= 1 ? v : 0;
+}
+
+QString SemBuilderFrame::Text(const char *kind, const char *key)
+{
+    char buf[1024];
+    l10n_text(kind, key, buf, sizeof buf);
+    return QString::fromUtf8(buf[0] ? buf : key);
+}
+
+SemBuilderFrame::SemBuilderFrame(QWidget *parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("SEM_Builder"));
+    setWindowTitle(QStringLiteral("SEM Builder"));
+    area_ = new QMdiArea(this);
+    area_->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(area_);
+    live_frames.push_back(this);
+
+    // Status bar: the message pane, then the estimates pane (hidden).
+    estimates_ = new QLabel(this);
+    estimates_->setObjectName(QStringLiteral("sem_estimates_pane"));
+    estimates_->setContentsMargins(2, 0, 2, 0);
+    statusBar()->addWidget(estimates_);
+    estimates_->hide();
+    BuildBars();
+    BuildMenus();
+    // The property pane's dock on the right, 200 by 500 pixels.
+    dock_ = new QDockWidget(Text("ui_core", "SEM_LBL_DETAILS"), this);
+    dock_->setObjectName(QStringLiteral("sem_pane_60043"));
+    dock_->setFeatures(QDockWidget::DockWidgetClosable);
+    auto *tree = new QTreeWidget(dock_);
+    tree->setObjectName(QStringLiteral("sem_property_tree"));
+    tree->setHeaderHidden(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dock_->setWidget(tree);
+    dock_->resize(200, 500);
+    addDockWidget(Qt::RightDockWidgetArea, dock_);
+    CSEM_BuilderPrefManager::Instance().SaveDefaultLayout(this);
+    if (!CSEM_BuilderPrefManager::Instance().LoadLayout(this)) CSEM_BuilderPrefManager::Instance().LoadDefaultLayout(this);
+    dock_->setWindowTitle(Text("ui_core", "SEM_LBL_DETAILS"));
+    setAcceptDrops(true);
+    if (sem_context_bar_clear_hook) sem_context_bar_clear_hook(this);
+    connect(area_, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
+    UpdateCommands();
+}
+
+SemBuilderFrame::~SemBuilderFrame()
+{
+    // The zoom box's editor loses its focus as the bars go: no command then.
+    if (zoom_box_) {
+        zoom_box_->disconnect(this);
+        zoom_box_->lineEdit()->disconnect(this);
+    }
+    disconnect(area_, nullptr, this, nullptr);
+    live_frames.erase(std::remove(live_frames.begin(), live_frames.end(), this), live_frames.end());
+}
+
+const std::vector<SemBuilderFrame *> &SemBuilderFrame::frames() { return live_frames; }
+
+SemBuilderFrame *sem_frame_of(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (auto *f = qobject_cast<const SemBuilderFrame *>(p)) return const_cast<SemBuilderFrame *>(f);
+    return nullptr;
+}
+
+QAction *SemBuilderFrame::MakeAction(int id, const char *menu_key)
+{
+    if (QAction *a = actions_.value(id)) return a;
+    auto *a = new QAction(menu_key ? Text("menu", menu_key) : QString::number(id), this);
+    a->setData(id);
+    a->setObjectName(QStringLiteral("sem_cmd_%1").arg(id));
+    for (const key_row &k : KEYS)
+        if (k.id == id) {
+            QList<QKeySequence> keys{QKeySequence(QString::fromLatin1(k.keys))};
+            if (id == SEM_CMD_ZOOM_FIT) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0);
+            if (id == SEM_CMD_ZOOM_IN) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus);
+            if (id == SEM_CMD_ZOOM_OUT) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus);
+            a->setShortcuts(keys);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+    connect(a, &QAction::triggered, this, [this, id] { Command(id); });
+    actions_.insert(id, a);
+    addAction(a);
+    return a;
+}
+
+void SemBuilderFrame::BuildBars()
+{
+    auto fixed = [this](const char *name, Qt::ToolBarArea where) {
+        auto *bar = new QToolBar(QString::fromLatin1(name), this);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setAllowedAreas(where);
+        addToolBar(where, bar);
+        return bar;
+    };
+    standard_ = fixed("Standard", Qt::TopToolBarArea);
+    for (int id : STANDARD_BAR) {
+        if (id == 0) {
+            standard_->addSeparator();
+        } else if (id == SEM_CMD_ZOOM_BOX) {
+            zoom_box_ = new QComboBox(standard_);
+            zoom_box_->setObjectName(QStringLiteral("sem_zoom_box"));
+            zoom_box_->setEditable(true);
+            for (int z : SEM_ZOOM_STEPS) zoom_box_->addItem(QStringLiteral("%1%").arg(z));
+            zoom_box_->setFixedWidth(60 * logicalDpiX() / 96);
+            zoom_box_->setInsertPolicy(QComboBox::NoInsert);
+            const QString tip = Text("ui_core", "SEM_TB_ZOOM");
+            zoom_box_->setToolTip(tip);
+            zoom_box_->setStatusTip(tip);
+            connect(zoom_box_, &QComboBox::textActivated, this, [this](const QString &t) { ZoomBoxCommand(t); });
+            connect(zoom_box_->lineEdit(), &QLineEdit::editingFinished, this,
+                    [this] { ZoomBoxCommand(zoom_box_->currentText()); });
+            standard_->addWidget(zoom_box_);
+        } else if (id == SEM_CMD_GROUP_BOX) {
+            standard_->addWidget(new QLabel(QStringLiteral("  ") + Text("ui_core", "SEM_ESTIMATE_GROUP"), standard_));
+            group_box_ = new QComboBox(standard_);
+            group_box_->setObjectName(QStringLiteral("sem_group_box"));
+            group_box_->setFixedWidth(140);
+            const QString tip = Text("ui_core", "SEM_ESTIMATE_GROUP_TIP");
+            group_box_->setToolTip(tip);
+            group_box_->setStatusTip(tip);
+            standard_->addWidget(group_box_);
+        } else {
+            standard_->addAction(MakeAction(id, nullptr));
+        }
+    }
+    tools_ = fixed("Tools", Qt::LeftToolBarArea);
+    tools_->setIconSize(QSize(24, 24) * logicalDpiX() / 96);
+    for (int id : TOOLS_BAR) {
+        if (id == 0) tools_->addSeparator();
+        else tools_->addAction(MakeAction(id, nullptr));
+    }
+    // The two tools on no bar still have their commands.
+    MakeAction(40109, nullptr);
+    MakeAction(40110, nullptr);
+    addToolBarBreak(Qt::TopToolBarArea);
+    context_ = fixed("Context Bar", Qt::TopToolBarArea);
+    context_->setIconSize(QSize(16, 16) * logicalDpiX() / 96);
+}
+
+void SemBuilderFrame::BuildMenus()
+{
+    menuBar()->clear();
+    std::vector<QMenu *> stack;
+    for (const menu_item &m : MENUS) {
+        if (!m.key && m.id == -1) {
+            if (!stack.empty()) stack.pop_back();
+            continue;
+        }
+        if (!m.key) {
+            if (!stack.empty()) stack.back()->addSeparator();
+            continue;
+        }
+        if (m.id == 0) {
+            QMenu *menu = stack.empty() ? menuBar()->addMenu(Text("menu", m.key)) : stack.back()->addMenu(Text("menu", m.key));
+            menu->setObjectName(QString::fromLatin1(m.key));
+            stack.push_back(menu);
+            continue;
+        }
+        QAction *a = MakeAction(m.id, m.key);
+        if (a->text() == QString::number(m.id)) a->setText(Text("menu", m.key));
+        if (!stack.empty()) stack.back()->addAction(a);
+    }
+}
+
+SemBuilderDoc *SemBuilderFrame::OpenDiagram(gr_device *dev)
+{
+    auto *view = new SemBuilderView;
+    QMdiSubWindow *child = area_->addSubWindow(view);
+    child->setWindowFlags(child->windowFlags() & ~Qt::WindowSystemMenuHint);
+    auto *doc = new SemBuilderDoc(this, child, view);
+    view->AttachDevice(dev);
+    doc->UpdateTitle();
+    child->showMaximized();
+    area_->setActiveSubWindow(child);
+    UpdateCommands();
+    return doc;
+}
+
+SemBuilderView *SemBuilderFrame::ActiveView() const
+{
+    QMdiSubWindow *c = area_ ? area_->activeSubWindow() : nullptr;
+    if (!c && area_ && area_->subWindowList().size() == 1) c = area_->subWindowList().front();
+    return c ? qobject_cast<SemBuilderView *>(c->widget()) : nullptr;
+}
+
+gr_device *SemBuilderFrame::ActiveCanvas() const
+{
+    SemBuilderView *v = ActiveView();
+    return v ? v->GetDevice() : nullptr;
+}
+
+std::vector<SemBuilderDoc *> SemBuilderFrame::Documents() const
+{
+    std::vector<SemBuilderDoc *> out;
+    for (QMdiSubWindow *c : area_->subWindowList())
+        if (SemBuilderDoc *d = SemBuilderDoc::ofChild(c)) out.push_back(d);
+    return out;
+}
+
+bool SemBuilderFrame::SetZoom(int code)
+{
+    gr_device *dev = ActiveCanvas();
+    SemBuilderView *v = ActiveView();
+    if (!dev || !v) return false;
+    if (semgui_set_zoom(dev, code, v->width(), v->height())) return false;
+    dev->must_rerender = 1;
+    v->SetRerender();
+    v->update();
+    return true;
+}
+
+void SemBuilderFrame::setZoomText(const QString &text)
+{
+    zoom_text_ = text;
+    if (zoom_box_ && !zoom_box_->lineEdit()->hasFocus()) zoom_box_->setEditText(text);
+}
+
+void SemBuilderFrame::ZoomBoxCommand(const QString &text)
+{
+    gr_device *dev = ActiveCanvas();
+    if (!dev) return;
+    // At most 5299 bytes of the text count.
+    const QByteArray utf8 = text.toUtf8().left(5299);
+    const int v = sem_zoom_box_value(QString::fromUtf8(utf8));
+    SetZoom(v >= 1 ? v : dev->sem.zoom);
+    // The box shows the zoom in force.
+    if (zoom_box_) zoom_box_->setEditText(zoom_text_);
+}
+
+void SemBuilderFrame::SetBusy(bool busy)
+{
+    statusBar()->showMessage(Text("ui_core", busy ? "STATUS_BUSY" : "STATUS_READY"));
+    if (busy) {
+        if (busy_label_) return;
+        busy_label_ = new QLabel(statusBar());
+        busy_label_->setObjectName(QStringLiteral("sem_pane_33174"));
+        busy_label_->setFixedWidth(16);
+        busy_label_->setAlignment(Qt::AlignCenter);
+        busy_movie_ = sem_busy_movie(busy_label_);
+        busy_label_->setMovie(busy_movie_);
+        statusBar()->addPermanentWidget(busy_label_);
+        busy_label_->show();
+        busy_movie_->start();
+        return;
+    }
+    if (!busy_label_) return;
+    statusBar()->removeWidget(busy_label_);
+    delete busy_label_;
+    busy_label_ = nullptr;
+    busy_movie_ = nullptr;
+}
+
+bool SemBuilderFrame::showGrid() const
+{
+    const gr_device *dev = ActiveCanvas();
+    return dev && !dev->sem.grid_hidden;
+}
+
+void SemBuilderFrame::setShowGrid(bool on)
+{
+    gr_device *dev = ActiveCanvas();
+    if (!dev) return;
+    dev->sem.grid_hidden = on ? 0 : 1;
+    dev->must_rerender = 1;
+    if (SemBuilderView *v = ActiveView()) {
+        v->SetRerender();
+        v->update();
+    }
+}
+
+void SemBuilderFrame::Command(int id)
+{
+    if (sem_tool_row_of(id)) {
+        sem_tool_command(this, id);
+    } else if (id == SEM_CMD_ESTMODE) {
+        sem_estmode_command(this);
+    } else if (id == SEM_CMD_ZOOM_IN) {
+        SetZoom(-1);
+    } else if (id == SEM_CMD_ZOOM_OUT) {
+        SetZoom(-2);
+    } else if (id == SEM_CMD_ZOOM_FIT) {
+        SetZoom(0);
+    } else if (id == SEM_CMD_SAVE || id == SEM_CMD_SAVE_AS) {
+        if (SemBuilderDoc *d = SemBuilderDoc::ofView(ActiveView())) d->Save(id == SEM_CMD_SAVE_AS);
+    } else if (id == SEM_CMD_EXIT) {
+        close();
+    } else if (sem_frame_command_hook) {
+        sem_frame_command_hook(this, id);
+    }
+    UpdateCommands();
+}
+
+void SemBuilderFrame::UpdateEstimatesPane()
+{
+    const gr_device *dev = ActiveCanvas();
+    if (!dev) return;
+    if (dev->sem.estimates == 0) {
+        estimates_->hide();
+        return;
+    }
+    const char *key = dev->sem.estimates == 1    ? "SEM_STATUS_ESTIMATES_HIDDEN"
+                      : dev->sem.estimates_stale ? "SEM_STATUS_ESTIMATES_STALE"
+                                                 : "SEM_STATUS_ESTIMATES_SHOWING";
+    estimates_->setText(Text("ui_core", key));
+    estimates_->show();
+}
+
+void SemBuilderFrame::UpdateCommands()
+{
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        const int id = it.key();
+        QAction *a = it.value();
+        if (sem_tool_row_of(id)) sem_tool_update(this, id, a);
+        else if (id == SEM_CMD_ESTMODE) sem_estmode_update(this, a);
+        else if (id == SEM_CMD_SAVE) {
+            SemBuilderDoc *d = SemBuilderDoc::ofView(ActiveView());
+            const gr_device *dev = ActiveCanvas();
+            a->setEnabled(dev && dev->sem.dirty);
+            if (d) d->UpdateTitle();
+        } else if (id == SEM_CMD_SAVE_AS || id == SEM_CMD_EXIT || id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT ||
+                   id == SEM_CMD_ZOOM_FIT) {
+            a->setEnabled(true);
+        } else if (sem_frame_update_hook) {
+            sem_frame_update_hook(this, id, a);
+        } else {
+            a->setEnabled(sem_frame_command_hook != nullptr || frame_handles(id));
+        }
+    }
+    UpdateEstimatesPane();
+    if (zoom_box_ && !zoom_box_->lineEdit()->hasFocus() && !zoom_text_.isEmpty()) zoom_box_->setEditText(zoom_text_);
+}
+
+void SemBuilderFrame::DropFiles(const QStringList &paths)
+{
+    for (const QString &p : sem_diagram_files(paths)) {
+        // The path goes into the command through the path quoting, so that
+        // no name can end the string or run a second command.
+        std::string quoted;
+        if (cmd_quote_path(p.toStdString(), quoted) != 0) continue;
+        gui_submit_command("sembuilder " + quoted, true);
+    }
+}
+
+void SemBuilderFrame::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void SemBuilderFrame::dropEvent(QDropEvent *e)
+{
+    QStringList paths;
+    for (const QUrl &u : e->mimeData()->urls())
+        if (u.isLocalFile()) paths << u.toLocalFile();
+    DropFiles(paths);
+    e->acceptProposedAction();
+}
+
+bool SemBuilderFrame::event(QEvent *e)
+{
+    // The update handlers run when the interface idles, as menus open.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::UpdateRequest) UpdateCommands();
+    return QMainWindow::event(e);
+}
+
+void SemBuilderFrame::closeEvent(QCloseEvent *e)
+{
+    if (closing_) return QMainWindow::closeEvent(e);
+    const std::vector<SemBuilderDoc *> docs = Documents();
+    // First every diagram is asked; one Cancel keeps them all.
+    for (SemBuilderDoc *d : docs) {
+        if (d->child()) area_->setActiveSubWindow(d->child());
+        if (!d->ConfirmClose(this)) {
+            e->ignore();
+            return;
+        }
+    }
+    closing_ = true;
+    for (SemBuilderDoc *d : docs) {
+        if (gr_device *dev = d->device(); dev && !sedi_cert) semgui_signal(dev->name, "Exit", "", "");
+        d->ClosePlain();
+    }
+    CSEM_BuilderPrefManager::Instance().Save();
+    QMainWindow::closeEvent(e);
+}

@@ -1,0 +1,177 @@
+// The SEM Builder's hooks of the kernel.
+#include "ui/sembuilder/sem_install.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include "kernel/dialogs/objects/dlg_open.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/semcanvas/sem_gestures.h"
+#include "kernel/graphics/semcanvas/sem_host.h"
+#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "kernel/winhost/window/app_link.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_frame.h"
+#include "ui/sembuilder/sem_prefs.h"
+#include "ui/sembuilder/sem_view.h"
+
+namespace {
+
+void (*chained_close)(gr_device *) = nullptr;
+void (*chained_repaint)(gr_device *) = nullptr;
+void (*chained_title)(gr_device *) = nullptr;
+void (*chained_activate)(gr_device *) = nullptr;
+void (*chained_busy)(int) = nullptr;
+
+SemBuilderFrame *frame_of_dev(gr_device *dev) { return sem_frame_of(gui_sem_view_by_handle(dev)); }
+
+int open_builder(const char *path)
+{
+    // The model objects start a new diagram or open the file; their
+    // drawing then opens the diagram's window.
+    if (!path || !path[0]) return semgui_signal_new() == SEM_SENT ? 0 : 1;
+    return semgui_signal("", "Open", path, "") == SEM_SENT ? 0 : 1;
+}
+
+void close_hook(gr_device *dev)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    if (!v) {
+        if (chained_close) chained_close(dev);
+        return;
+    }
+    // The kernel frees the device: the view lets go of it, and its window
+    // (with the frame, when it was the last) closes once the kernel's work
+    // is over; with no device left no "Exit" is sent.
+    v->DetachDevice();
+    if (SemBuilderDoc *d = SemBuilderDoc::ofView(v)) QMetaObject::invokeMethod(d, [d] { d->CloseDocument(); }, Qt::QueuedConnection);
+}
+
+void repaint_hook(gr_device *dev)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    if (!v) {
+        if (chained_repaint) chained_repaint(dev);
+        return;
+    }
+    v->SetRerender();
+    v->update();
+    if (SemBuilderFrame *f = sem_frame_of(v)) f->UpdateCommands();
+}
+
+void title_hook(gr_device *dev)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    if (!v) {
+        if (chained_title) chained_title(dev);
+        return;
+    }
+    if (SemBuilderDoc *d = SemBuilderDoc::ofView(v)) d->UpdateTitle();
+}
+
+void activate_hook(gr_device *dev)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    if (!v) {
+        if (chained_activate) chained_activate(dev);
+        return;
+    }
+    if (SemBuilderDoc *d = SemBuilderDoc::ofView(v); d && d->child())
+        if (QMdiArea *a = d->child()->mdiArea()) a->setActiveSubWindow(d->child());
+    v->window()->raise();
+}
+
+void busy_hook(int busy)
+{
+    sem_set_kernel_running(busy != 0);
+    for (SemBuilderFrame *f : SemBuilderFrame::frames()) f->SetBusy(busy != 0);
+    if (chained_busy) chained_busy(busy);
+}
+
+void draw_background(gr_device *dev, unsigned char *pixels, int width, int height, int stride)
+{
+    SemBuilderView *v = gui_sem_view_by_handle(dev);
+    if (!v || !pixels) return;
+    QImage img(pixels, width, height, stride, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    sem_paint_background(p, dev, QRect(0, 0, width, height), v->gridDpi(), v->showGrid());
+}
+
+}  // namespace
+
+int sem_builder_open_view(gr_device *dev)
+{
+    if (!dev) return 1;
+    if (dev->win_view) return 0;
+    auto *frame = new SemBuilderFrame;
+    CSEM_BuilderPrefManager::Instance().PlaceNewFrame(frame);
+    frame->show();
+    frame->OpenDiagram(dev);
+    return 0;
+}
+
+void sem_builder_install()
+{
+    sem_host.open_builder = open_builder;
+    sem_host.open_count = [] { return static_cast<int>(SemBuilderFrame::frames().size()); };
+    sem_host.has_frame = [](gr_device *dev) { return frame_of_dev(dev) ? 1 : 0; };
+    sem_host.open_view = sem_builder_open_view;
+    sem_host.draw_background = draw_background;
+    sem_host.open_dialog = [](gr_device *dev, const char *name, const char *args) {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        return dlg_open_by_name(name, "", false, args, v ? static_cast<void *>(v) : nullptr, 0, nullptr);
+    };
+    sem_host.frame_enabled = [](gr_device *dev) {
+        SemBuilderFrame *f = frame_of_dev(dev);
+        return f && f->isEnabled() ? 1 : 0;
+    };
+    sem_host.frame_enable = [](gr_device *dev, int on) {
+        if (SemBuilderFrame *f = frame_of_dev(dev)) f->setEnabled(on != 0);
+    };
+    sem_host.timer_start = [](gr_device *dev, int ms) -> int32_t {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        return v ? v->StartTimer(ms) : 0;
+    };
+    sem_host.timer_kill = [](gr_device *dev, int32_t id) {
+        if (SemBuilderView *v = gui_sem_view_by_handle(dev)) v->KillTimer(id);
+    };
+    sem_host.zoom_label = [](gr_device *dev, const char *text) {
+        if (SemBuilderFrame *f = frame_of_dev(dev)) f->setZoomText(QString::fromUtf8(text));
+    };
+    sem_host.invalidate = [](gr_device *dev) {
+        if (SemBuilderView *v = gui_sem_view_by_handle(dev)) v->update();
+    };
+    sem_host.scroll_line = [](gr_device *dev, int horizontal, int forward) {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        return v ? v->Scroll(horizontal != 0, forward ? 1 : 0) : 0;
+    };
+    sem_host.error_box = [](gr_device *dev, const char *text) {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        gui_msgbox(GUI_MB_ERROR, v ? v->window() : nullptr, text, nullptr, nullptr);
+    };
+    sem_host.client_size = [](gr_device *dev, int *w, int *h) {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        if (!v) return 0;
+        *w = v->width();
+        *h = v->height();
+        return 1;
+    };
+    app_link.sem_query_close_all = sem_builder_query_close_all;
+    if (app_link.graph_close != close_hook) {
+        chained_close = app_link.graph_close;
+        app_link.graph_close = close_hook;
+        chained_repaint = app_link.graph_repaint;
+        app_link.graph_repaint = repaint_hook;
+        chained_title = app_link.graph_title;
+        app_link.graph_title = title_hook;
+        chained_activate = app_link.graph_activate;
+        app_link.graph_activate = activate_hook;
+    }
+    if (app_link.ui_busy != busy_hook) {
+        chained_busy = app_link.ui_busy;
+        app_link.ui_busy = busy_hook;
+    }
+}

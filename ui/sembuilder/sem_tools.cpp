@@ -1,0 +1,102 @@
+// The drawing tools and the estimation-mode switch of the builder frame.
+#include "ui/sembuilder/sem_tools.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/semcanvas/sem_canvas.h"
+#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "ui/sembuilder/sem_frame.h"
+#include "ui/sembuilder/sem_view.h"
+
+const sem_tool_row SEM_TOOL_ROWS[15] = {
+    {40100, 100, "Pointer", "S", "SEM_SELECT"},
+    {40101, 103, "ObservedVariable", "O", "SEM_ADD_OBSERVED_VARIABLE"},
+    {40112, 104, "GeneralizedResponseVariable", "G", "SEM_ADD_GENERALIZED_RESPONSE_VARIABLE"},
+    {40102, 105, "LatentVariable", "L", "SEM_ADD_LATENT_VARIABLE"},
+    {40113, 106, "MultilevelLatentVariable", "U", "SEM_ADD_MULTILEVEL_LATENT_VARIABLE"},
+    {40103, 107, "Path", "P", "SEM_ADD_PATH"},
+    {40104, 108, "Covariance", "C", "SEM_ADD_COVARIANCE"},
+    {40105, 109, "MeasurementModel", "M", "SEM_ADD_MEASUREMENT_MODEL"},
+    {40106, 110, "ObservedVariablesSet", "Shift+O", "SEM_ADD_OBSERVED_VARIABLES_SET"},
+    {40107, 111, "LatentVariablesSet", "Shift+L", "SEM_ADD_LATENT_VARIABLES_SET"},
+    {40108, 112, "RegressionModel", "R", "SEM_ADD_REGRESSION_MODEL"},
+    {40109, 113, "MultivariateRegression", "", ""},
+    {40110, 114, "SimultaneousSystem", "", ""},
+    {40111, 115, "mSemAddText", "T", "SEM_ADD_TEXT"},
+    {40114, 116, "Area", "A", "SEM_ADD_AREA"},
+};
+
+const sem_tool_row *sem_tool_row_of(int command)
+{
+    for (const sem_tool_row &r : SEM_TOOL_ROWS)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+void sem_tool_command(SemBuilderFrame *frame, int command)
+{
+    const sem_tool_row *row = sem_tool_row_of(command);
+    gr_device *dev = frame ? frame->ActiveCanvas() : nullptr;
+    if (!row || !dev) return;
+    dev->sem.tool = row->code;
+    sedi_tool_command(dev);
+    SemBuilderView *v = frame->ActiveView();
+    if (row->code == 100) {
+        // The pointer keeps the selection; the diagram is drawn afresh.
+        dev->must_rerender = 1;
+        if (v) {
+            v->SetRerender();
+            v->update();
+        }
+        return;
+    }
+    gui_sem_clear_selection(dev, true);
+    if (v) v->update();
+}
+
+void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
+{
+    const sem_tool_row *row = sem_tool_row_of(command);
+    if (!row || !action) return;
+    gr_device *dev = frame ? frame->ActiveCanvas() : nullptr;
+    action->setCheckable(true);
+    if (!dev) {
+        action->setEnabled(false);
+        action->setChecked(false);
+        return;
+    }
+    action->setEnabled(true);
+    action->setChecked(dev->sem.tool == row->code);
+    if (row->tip_key[0]) {
+        const QString tip = SemBuilderFrame::Text("ui_core", row->tip_key) + " (" + row->key + ")";
+        action->setToolTip(tip);
+        action->setStatusTip(tip);
+    }
+}
+
+void sem_estmode_command(SemBuilderFrame *frame)
+{
+    // The mode changes when the model answers, not here.
+    if (gr_device *dev = frame ? frame->ActiveCanvas() : nullptr) sedi_estmode_signal(dev);
+}
+
+void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
+{
+    if (!action) return;
+    gr_device *dev = frame ? frame->ActiveCanvas() : nullptr;
+    action->setCheckable(true);
+    if (!dev) {
+        action->setEnabled(false);
+        return;
+    }
+    action->setEnabled(true);
+    const bool generalized = dev->sem.estmode == 1;
+    action->setChecked(generalized);
+    // The text names what a click does.
+    const QString tip =
+        SemBuilderFrame::Text("ui_core", generalized ? "SEM_CHANGE_STANDARD_LINEAR_SEM" : "SEM_CHANGE_GENERALIZED_SEM");
+    action->setToolTip(tip);
+    action->setStatusTip(tip);
+}
