@@ -242,6 +242,10 @@ void graph_editor_install()
             graph_frame_apply_cursors(f);
         }
     };
+    gedi_host.frame_editing = [](gr_device *dev) {
+        GraphFrame *f = frame_of_device(dev);
+        return f ? (f->m_bEditing ? 1 : 0) : -1;
+    };
     gedi_host.editing = [] { return graph_frames_editing() ? 1 : 0; };
     gedi_host.set_cursor = [](int wait) {
         static bool waiting = false;

@@ -48,6 +48,9 @@ struct gedi_window_host {
     // a frame. frame_enable enables (1) or disables (0) it.
     int (*frame_enabled)(gr_device *dev) = nullptr;
     void (*frame_enable)(gr_device *dev, int enable) = nullptr;
+    // Whether the editor frame of the device's window is in edit mode (1)
+    // or not (0); -1 without a frame.
+    int (*frame_editing)(gr_device *dev) = nullptr;
     // Starts timer id on the device window with the period in ms; the
     // running timer's handle (never 0), or 0 when none was started.
     // kill_timer stops a handle start_timer gave; timer_tick delivers one

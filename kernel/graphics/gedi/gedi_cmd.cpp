@@ -27,6 +27,13 @@ void frame_command(gr_device *dev, int id)
     if (gedi_host.frame_command) gedi_host.frame_command(dev, id);
 }
 
+// The editor frame's edit state: 1 editing, 0 not, -1 unknown (no frame,
+// or a host that does not tell).
+int frame_editing(gr_device *dev)
+{
+    return gedi_host.frame_editing ? gedi_host.frame_editing(dev) : -1;
+}
+
 bool digits_only(const char *t)
 {
     if (*t == '\0') return false;
@@ -450,13 +457,16 @@ int cmd_gedi(int)
     if (word == "rightmenu") return sub_rightmenu(dev);
     if (word == "show") return sub_show(dev);
     if (word == "showdialog") return sub_showdialog(dev);
+    // Both words send the frame's Start/Stop toggle; a frame already in
+    // the asked state is left alone, so that a second starteditor does not
+    // stop the editor (nor a second stopeditor start it).
     if (word == "starteditor") {
-        frame_command(dev, GEDI_CMD_START_STOP);
+        if (frame_editing(dev) != 1) frame_command(dev, GEDI_CMD_START_STOP);
         return 0;
     }
     if (word == "stopeditor") {
         graph_clear_dirty(dev);
-        frame_command(dev, GEDI_CMD_START_STOP);
+        if (frame_editing(dev) != 0) frame_command(dev, GEDI_CMD_START_STOP);
         return 0;
     }
     if (word == "toolbar") return sub_toolbar(dev);

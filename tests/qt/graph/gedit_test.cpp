@@ -718,11 +718,14 @@ private slots:
         QVERIFY(dev);
         GraphFrame *f = top_frame();
         // The graph's starteditor reaches the frame as its command.
-        QVERIFY(gedi_host.frame_command && gedi_host.editing);
+        QVERIFY(gedi_host.frame_command && gedi_host.editing && gedi_host.frame_editing);
         QCOMPARE(gedi_host.editing(), 0);
+        QCOMPARE(gedi_host.frame_editing(dev), 0);
         gedi_host.frame_command(dev, GEDI_CMD_START_STOP);
         QCOMPARE(f->m_bEditing, 1);
         QCOMPARE(gedi_host.editing(), 1);
+        // The frame tells its state, so a second starteditor leaves it on.
+        QCOMPARE(gedi_host.frame_editing(dev), 1);
         QCOMPARE(gedi_host.editor_frame(dev), (void *)f);
         // "rightmenu" with the browser's menu pending shows that menu.
         GraphBrowser *b = f->browser();
@@ -751,6 +754,7 @@ private slots:
         QVERIFY(f->GetActiveGraphView()->menuItems().empty());
         gedi_host.frame_command(dev, GEDI_CMD_START_STOP);
         QCOMPARE(f->m_bEditing, 0);
+        QCOMPARE(gedi_host.frame_editing(dev), 0);
     }
 
     void recordingsListPlaysSafePathsOnly()

@@ -365,6 +365,27 @@ TEST_F(Gedi, FrameCommands)
     EXPECT_EQ(gedi_line("Mode 2"), 199);
 }
 
+TEST_F(Gedi, StartAndStopEditorSendTheToggleOnlyToChangeTheState)
+{
+    // A frame that tells its state gets the toggle only when it would move
+    // to the asked state; stopeditor clears the dirty flag either way.
+    gedi_host.frame_editing = [](gr_device *) { return rec->editing; };
+    struct row {
+        int editing;
+        const char *word;
+        bool sent;
+    } rows[] = {{0, "starteditor", true}, {1, "starteditor", false}, {1, "stopeditor", true},
+                {0, "stopeditor", false}, {-1, "starteditor", true}, {-1, "stopeditor", true}};
+    for (const row &w : rows) {
+        r.commands.clear();
+        r.editing = w.editing;
+        ASSERT_EQ(run(".G.dirty = 1"), 0);
+        ASSERT_EQ(gedi_line(w.word), 0) << w.word << " " << w.editing;
+        EXPECT_EQ(r.commands, w.sent ? std::vector<int>{32942} : std::vector<int>{}) << w.word << " " << w.editing;
+        EXPECT_EQ(graph_is_dirty(dev), std::strcmp(w.word, "starteditor") == 0) << w.word << " " << w.editing;
+    }
+}
+
 TEST_F(Gedi, FlagsAndLabels)
 {
     ASSERT_EQ(gedi_line("pending ."), 0);
