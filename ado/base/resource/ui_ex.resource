@@ -530,7 +530,7 @@ DOEDIT_PROJECT_MSGBOX_FAILED_TO_OPEN_INVALID_1 = The project could not be opened
 DOEDIT_PROJECT_MSGBOX_FAILED_TO_OPEN_INVALID_2 = The file is not a valid project file.
 DOEDIT_PROJECT_MSGBOX_CLOSE_EXISTING_PROJECT = Close the open project and make a new one?
 DOEDIT_PROJECT_LBL_ADD_NEW_PROJ = New Project
-DOEDIT_PROJECT_MSGBOX_PROJECT_FILE_ALREADY_EXISTS_FMT.WIN = The project file %s already exists. Choose another name.
+DOEDIT_PROJECT_MSGBOX_PROJECT_FILE_ALREADY_EXISTS_FMT.WIN = The project file {0} already exists. Choose another name.
 
 # Do-file editor: the Colors page of the options sheet.
 PREFS_DOEDIT_TAB_COLORS = Colors

@@ -287,8 +287,15 @@ char *l10n_quote_format(char *out, size_t size, const char *kind, const char *ke
 
     // The pattern and every conversion in compound quotes, so that each
     // rendered argument lands in its own quotes.
+    // The pattern is text, not a format of its own: a "%" in it stays a
+    // "%" and takes no argument.
+    std::string pattern;
+    for (const char *c = out; *c; ++c) {
+        pattern += *c;
+        if (*c == '%') pattern += '%';
+    }
     std::string fmt;
-    append_quoted(fmt, out);
+    append_quoted(fmt, pattern);
     std::string conv = conversions ? conversions : "";
     bool added = false;
     size_t pos = 0;

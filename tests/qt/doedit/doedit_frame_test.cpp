@@ -856,7 +856,7 @@ private slots:
         f->OnCommand(DOEDIT_FRAME_NEW_PROJECT);
         QCOMPARE(dialogs, 2);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes.front().contains("taken.krpr"));
+        QVERIFY(boxes.front().contains("The project file " + taken + " already exists. Choose another name."));
         QVERIFY(f->projectPane()->project);
         QVERIFY(gui_same_path(f->projectPane()->GetProjectPath(), fresh + ".krpr"));
         QVERIFY(f->Pane(DOEDIT_PANE_PROJECT));

@@ -144,6 +144,17 @@ TEST_F(L10nTree, MessagesWithArguments)
     EXPECT_STREQ(l10n_ui_ex_format(2, "ONE_FMT", "%d", 7), "Value: 7");
 }
 
+TEST_F(L10nTree, APercentInTheTextTakesNoArgument)
+{
+    // A text's own "%" conversions are text: the arguments go to the
+    // placeholders only, and nothing reads past them.
+    l10n_locale_set("en_US");
+    write("base/ui_ex.resource", "PCT_FMT 100% of %s in {0}\n");
+    char out[200];
+    ASSERT_NE(l10n_format(out, sizeof out, "ui_ex", "PCT_FMT", "%s", "a.log"), nullptr);
+    EXPECT_STREQ(out, "100% of %s in a.log");
+}
+
 TEST_F(L10nTree, ArgumentKinds)
 {
     l10n_locale_set("en_US");
