@@ -162,8 +162,7 @@ void gedit_clock_shift(double c, double g, double *dx, double *dy)
 void gedit_load_grid(const gedit_space &s, gedit_grid &grid)
 {
     auto load = [&s](const char *ref, std::vector<int> &out, bool rows) {
-        cls_item *it = cls_find_simple(ref);
-        it = it ? cls_follow_quiet(it) : nullptr;
+        cls_item *it = cls_find_followed(ref);
         const int count = it ? cls_array_count(it) : -1;
         if (count < 0)
             return false;
@@ -171,13 +170,7 @@ void gedit_load_grid(const gedit_space &s, gedit_grid &grid)
         for (int i = 0; i <= count; ++i) {
             cls_item *e = cls_array_elem(it, i);
             e = e ? cls_follow_quiet(e) : nullptr;
-            int kind = 0;
-            uint32_t len = 0;
-            const char *name = nullptr;
-            if (!e)
-                continue;
-            cls_item_info_raw(e, &kind, &len, &name);
-            if (kind != CLS_DOUBLE)
+            if (cls_kind_of(e) != CLS_DOUBLE)
                 continue;
             const double v = cls_get_double(e);
             out.push_back(rows ? gedit_py(s, v) : gedit_px(s, v));

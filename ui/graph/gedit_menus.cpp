@@ -87,8 +87,7 @@ std::string object_of(const char *graph, const graph_entry &e)
 
 cls_item *find_item(const std::string &ref)
 {
-    cls_item *it = cls_find_simple(ref.c_str());
-    return it ? cls_follow_quiet(it) : nullptr;
+    return cls_find_followed(ref.c_str());
 }
 
 bool is_of_class(const std::string &ref, const char *cls)

@@ -161,17 +161,7 @@ bool is_more_button(int id)
 
 cls_item *item_of(const std::string &path)
 {
-    cls_item *it = cls_find_simple(path.c_str());
-    return it ? cls_follow_quiet(it) : nullptr;
-}
-
-int kind_of(cls_item *it)
-{
-    int kind = 0;
-    uint32_t len = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(it, &kind, &len, &name);
-    return kind;
+    return cls_find_followed(path.c_str());
 }
 
 // The object's number and text members (0 and "" when absent).
@@ -650,7 +640,7 @@ bool graph_style_labels(const std::string &cls, std::vector<QString> *lines)
     style_files_load("__STYLES", cls.c_str());
     style_ext = saved;
     cls_item *arr = item_of("__STYLES_LABEL." + cls);
-    if (!arr || kind_of(arr) != CLS_ARRAY)
+    if (!arr || cls_kind_of(arr) != CLS_ARRAY)
         return false;
     // The count is the highest slot in use (0-based): n elements give the
     // lines 0 to n, the last of them empty.
@@ -658,7 +648,7 @@ bool graph_style_labels(const std::string &cls, std::vector<QString> *lines)
     for (int k = 0; k <= n; ++k) {
         cls_item *e = cls_array_elem(arr, k);
         e = e ? cls_follow_quiet(e) : nullptr;
-        const char *s = e && kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
+        const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
         lines->push_back(QString::fromUtf8(s ? s : ""));
     }
     return true;
@@ -671,7 +661,7 @@ bool graph_style_value(const std::string &kind, int i, std::string *value)
         return false;
     cls_item *e = cls_array_elem(arr, i);
     e = e ? cls_follow_quiet(e) : nullptr;
-    const char *s = e && kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
+    const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
     *value = s ? s : "";
     return true;
 }

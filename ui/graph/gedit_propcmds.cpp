@@ -206,8 +206,7 @@ void region_command(GraphFrame *frame, int id, const std::string &o)
     int i = 0;
     if (id == 33046 && (i = new_list_entry(frame, id)) < 0)
         return;
-    cls_item *it = cls_find_simple((o + ".bargraph.bargraph").c_str());
-    if (!it || !cls_follow_quiet(it))
+    if (!cls_find_followed((o + ".bargraph.bargraph").c_str()))
         return;
     const std::string head = "_gm_dlg_edits, object(" + graph_member_string(o.c_str(), "bargraph.bargraph") +
                              ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";

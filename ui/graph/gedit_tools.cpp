@@ -57,8 +57,7 @@ void type_list(GraphFrame *frame, gr_device *dev)
     if (index < 0 || (it != sel.end() && it->second == index))
         return;
     sel[GBAR_CMD_TYPE_LIST] = index;
-    cls_item *t = cls_find_simple((obj + ".type").c_str());
-    t = t ? cls_follow_quiet(t) : nullptr;
+    cls_item *t = cls_find_followed((obj + ".type").c_str());
     const char *type = t ? cls_get_string(t) : nullptr;
     std::string saved_ext = style_ext;
     style_ext = ".style";
@@ -83,14 +82,8 @@ void scale_box(GraphFrame *frame, gr_device *dev)
         if (dev) {
             double now = 0;
             const std::string obj = gedit_selected_object(dev);
-            cls_item *m = cls_find_simple((obj + ".gmetric_mult").c_str());
-            m = m ? cls_follow_quiet(m) : nullptr;
-            int kind = 0;
-            uint32_t len = 0;
-            const char *name = nullptr;
-            if (m)
-                cls_item_info_raw(m, &kind, &len, &name);
-            if (m && kind == CLS_DOUBLE)
+            cls_item *m = cls_find_followed((obj + ".gmetric_mult").c_str());
+            if (cls_kind_of(m) == CLS_DOUBLE)
                 now = cls_get_double(m);
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", now);

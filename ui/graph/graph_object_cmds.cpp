@@ -27,17 +27,7 @@ std::string with_numbers(const char *graph, const char *member, int a, int b, in
 // resolve whole.
 cls_item *resolve(const std::string &ref)
 {
-    cls_item *it = cls_find_simple(ref.c_str());
-    return it ? cls_follow_quiet(it) : nullptr;
-}
-
-int kind_of(cls_item *it)
-{
-    int kind = 0;
-    uint32_t length = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(it, &kind, &length, &name);
-    return kind;
+    return cls_find_followed(ref.c_str());
 }
 
 }  // namespace
@@ -97,7 +87,7 @@ bool graph_run_now(const std::string &line, int *rc)
 bool graph_member_double(const char *graph, const char *member, double *out)
 {
     cls_item *it = resolve(graph_member_line(graph, member));
-    if (!it || kind_of(it) != CLS_DOUBLE) return false;
+    if (!it || cls_kind_of(it) != CLS_DOUBLE) return false;
     *out = cls_get_double(it);
     return true;
 }
@@ -105,7 +95,7 @@ bool graph_member_double(const char *graph, const char *member, double *out)
 std::string graph_member_string(const char *graph, const char *member)
 {
     cls_item *it = resolve(graph_member_line(graph, member));
-    if (!it || kind_of(it) != CLS_STRING) return std::string();
+    if (!it || cls_kind_of(it) != CLS_STRING) return std::string();
     const char *s = cls_get_string(it);
     return s ? s : "";
 }
@@ -113,7 +103,7 @@ std::string graph_member_string(const char *graph, const char *member)
 int graph_recorder_steps(const char *graph)
 {
     cls_item *it = resolve(std::string(graph ? graph : "") + ".recorder");
-    if (!it || kind_of(it) != CLS_ARRAY) return 0;
+    if (!it || cls_kind_of(it) != CLS_ARRAY) return 0;
     // The count is the highest 0-based slot in use, -1 when empty.
     const int n = cls_array_count(it) + 1;
     return n > 0 ? n : 0;
@@ -122,7 +112,7 @@ int graph_recorder_steps(const char *graph)
 std::string graph_edit_graph()
 {
     cls_item *it = resolve("._Gr_Global.edit_graph");
-    if (!it || kind_of(it) != CLS_STRING) return std::string();
+    if (!it || cls_kind_of(it) != CLS_STRING) return std::string();
     const char *s = cls_get_string(it);
     return s ? s : "";
 }

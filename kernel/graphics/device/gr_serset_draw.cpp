@@ -137,12 +137,7 @@ int gr_serset_labels_draw(gr_device *dev, int serset, int xv, int yv, int zv, cl
         if (!gr_obs_point(dev, xv, yv, i, &px, &py)) continue;
         cls_item *it = cls_member(labels, gr_label_member(serset_value(zv, i)).c_str());
         if (it) it = cls_follow_quiet(it);
-        if (!it) continue;
-        int kind = 0;
-        uint32_t length = 0;
-        const char *nm = nullptr;
-        cls_item_info_raw(it, &kind, &length, &nm);
-        if (kind != CLS_STRING) continue;
+        if (cls_kind_of(it) != CLS_STRING) continue;
         const char *s = cls_get_string(it);
         if (!s || !*s) continue;
         gr_text_op(dev, ext ? GR_OP_KMCL_TEXT : GR_OP_TEXT, static_cast<int>(px), static_cast<int>(py), s);

@@ -44,12 +44,7 @@ const char *gr_serset_label_text(cls_item *labels, double v)
 {
     cls_item *it = cls_member(labels, gr_label_member(v).c_str());
     if (it) it = cls_follow_quiet(it);
-    if (!it) return nullptr;
-    int kind = 0;
-    uint32_t len = 0;
-    const char *nm = nullptr;
-    cls_item_info_raw(it, &kind, &len, &nm);
-    if (kind != CLS_STRING) return nullptr;
+    if (cls_kind_of(it) != CLS_STRING) return nullptr;
     const char *txt = cls_get_string(it);
     return txt && *txt ? txt : nullptr;
 }

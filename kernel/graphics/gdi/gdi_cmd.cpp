@@ -84,13 +84,9 @@ int gr_naturally_white()
 {
     if (setv.curscm.empty()) return 0;
     const std::string ref = setv.curscm + ".system.naturally_white";
-    cls_item *it = cls_find_simple(ref.c_str());
-    if (it) it = cls_follow_quiet(it);
+    cls_item *it = cls_find_followed(ref.c_str());
     if (!it) return 0;
-    int kind = 0;
-    uint32_t length = 0;
-    const char *nm = nullptr;
-    cls_item_info_raw(it, &kind, &length, &nm);
+    const int kind = cls_kind_of(it);
     std::string text;
     if (kind == CLS_STRING) {
         const char *s = cls_get_string(it);
@@ -107,15 +103,8 @@ int gr_naturally_white()
 
 const char *current_graph_name()
 {
-    cls_item *it = cls_find_simple("._Gr_Global.current_graph");
-    if (!it) return "";
-    it = cls_follow_quiet(it);
-    int kind = 0;
-    uint32_t length = 0;
-    const char *nm = nullptr;
-    if (!it) return "";
-    cls_item_info_raw(it, &kind, &length, &nm);
-    if (kind != CLS_STRING) return "";
+    cls_item *it = cls_find_followed("._Gr_Global.current_graph");
+    if (cls_kind_of(it) != CLS_STRING) return "";
     const char *s = cls_get_string(it);
     return s ? s : "";
 }

@@ -37,15 +37,8 @@ cls_item *gr_dirty_item(const gr_device *dev)
     if (!dev || dev->name[0] == '\0') return nullptr;
     char ref[GR_FONT_SLOT + 16];
     std::snprintf(ref, sizeof ref, ".%s.dirty", dev->name);
-    cls_item *it = cls_find_simple(ref);
-    if (!it) return nullptr;
-    it = cls_follow_quiet(it);
-    if (!it) return nullptr;
-    int kind = 0;
-    uint32_t length = 0;
-    const char *nm = nullptr;
-    cls_item_info_raw(it, &kind, &length, &nm);
-    return kind == CLS_DOUBLE ? it : nullptr;
+    cls_item *it = cls_find_followed(ref);
+    return cls_kind_of(it) == CLS_DOUBLE ? it : nullptr;
 }
 
 // Up to two words of a preference reference, split at blanks, quotes,

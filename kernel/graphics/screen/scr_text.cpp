@@ -466,12 +466,7 @@ void scr_serset_labels(gr_device *dev, int serset, int xvar, int yvar, int zvar,
         if (x >= MATH_MISSING || y >= MATH_MISSING) continue;
         cls_item *it = cls_member(labels, gr_label_member(serset_value(zvar, i)).c_str());
         if (it) it = cls_follow_quiet(it);
-        if (!it) continue;
-        int kind = 0;
-        uint32_t len = 0;
-        const char *nm = nullptr;
-        cls_item_info_raw(it, &kind, &len, &nm);
-        if (kind != CLS_STRING) continue;
+        if (cls_kind_of(it) != CLS_STRING) continue;
         const char *txt = cls_get_string(it);
         if (!txt || !*txt) continue;
         const int32_t X = static_cast<int32_t>(gr_map_x(dev, x)), Y = static_cast<int32_t>(gr_map_y(dev, y));

@@ -118,23 +118,6 @@ std::string fmt(const char *format, ...)
     return buf;
 }
 
-// The model's settings member as a string item, references followed.
-cls_item *settings_item(const char *ref)
-{
-    cls_item *it = cls_find_simple(ref);
-    if (!it) return nullptr;
-    return cls_follow_quiet(it);
-}
-
-int settings_kind(cls_item *it)
-{
-    int kind = 0;
-    uint32_t length = 0;
-    const char *nm = nullptr;
-    cls_item_info_raw(it, &kind, &length, &nm);
-    return kind;
-}
-
 }  // namespace
 
 int64_t sem_line_limit()
@@ -333,16 +316,16 @@ int semgui_signal_var(gr_device *dev, const char *name, const char *prefix)
 
 bool semgui_isexog()
 {
-    cls_item *it = settings_item(".__SEMG.dbsettings.isexog");
-    if (!it || settings_kind(it) != CLS_STRING) return false;
+    cls_item *it = cls_find_followed(".__SEMG.dbsettings.isexog");
+    if (!it || cls_kind_of(it) != CLS_STRING) return false;
     const char *s = cls_get_string(it);
     return s && int_text_check(s) == 0 && std::strtol(s, nullptr, 10) == 1;
 }
 
 bool semgui_isexog_zero()
 {
-    cls_item *it = settings_item(".__SEMG.dbsettings.isexog");
-    if (!it || settings_kind(it) != CLS_STRING) return true;
+    cls_item *it = cls_find_followed(".__SEMG.dbsettings.isexog");
+    if (!it || cls_kind_of(it) != CLS_STRING) return true;
     const char *s = cls_get_string(it);
     if (!s) return true;
     return int_text_check(s) == 0 && std::strtol(s, nullptr, 10) == 0;
@@ -350,8 +333,8 @@ bool semgui_isexog_zero()
 
 bool semgui_familylink()
 {
-    cls_item *it = settings_item(".__SEMG.dbsettings.familylink");
-    if (!it || settings_kind(it) != CLS_STRING) return false;
+    cls_item *it = cls_find_followed(".__SEMG.dbsettings.familylink");
+    if (!it || cls_kind_of(it) != CLS_STRING) return false;
     const char *s = cls_get_string(it);
     return s && std::strcmp(s, "multinomial logit") == 0;
 }

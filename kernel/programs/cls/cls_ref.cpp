@@ -358,6 +358,12 @@ cls_item *cls_find_simple(const char *text)
     return *rest ? nullptr : it;
 }
 
+cls_item *cls_find_followed(const char *text)
+{
+    cls_item *it = cls_find_simple(text);
+    return it ? cls_follow_quiet(it) : nullptr;
+}
+
 cls_item *cls_find_in_context(const char *text, int *kind)
 {
     if (kind)

@@ -23,6 +23,9 @@ void *cls_find(const char *text, int *kind, uint32_t *length, cls_item **item, c
 void *cls_find_member(const char *path, int *kind, uint32_t *length, cls_item **item, const char **rest);
 // cls_find that gives nothing unless the whole text was resolved.
 cls_item *cls_find_simple(const char *text);
+// cls_find_simple with the key chain of the item reached followed: the
+// item itself, or nothing when the text does not resolve whole.
+cls_item *cls_find_followed(const char *text);
 // The current context first, then globally; nothing unless resolved fully.
 cls_item *cls_find_in_context(const char *text, int *kind = nullptr);
 // One member of an instance or classtype (after the item's key chain): the
