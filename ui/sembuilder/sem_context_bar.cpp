@@ -73,17 +73,18 @@ QPixmap icon_picture(int icon, QSize size)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width(), h = size.height();
     if (icon == ICON_ROTATE_LEFT || icon == ICON_ROTATE_RIGHT) {
-        // A three-quarter circle with an arrow head at its open end.
+        // Three quarters of a circle from the top, turning left (counter-
+        // clockwise) or right, with the arrow head at its end pointing on.
         QPen pen(QColor(40, 80, 160), std::max<qreal>(1.5, w / 10));
         p.setPen(pen);
-        const QRectF r(w * 0.18, h * 0.18, w * 0.64, h * 0.64);
+        const QRectF r(w * 0.18, h * 0.22, w * 0.64, h * 0.64);
         const bool left = icon == ICON_ROTATE_LEFT;
-        p.drawArc(r, left ? 0 : 180 * 16, left ? 270 * 16 : -270 * 16);
+        p.drawArc(r, 90 * 16, left ? 270 * 16 : -270 * 16);
         QPainterPath head;
         const qreal x = left ? r.right() : r.left(), y = r.center().y();
-        head.moveTo(x - w * 0.16, y - h * 0.02);
-        head.lineTo(x + w * 0.16, y - h * 0.02);
-        head.lineTo(x, y + h * 0.2);
+        head.moveTo(x, y - h * 0.22);
+        head.lineTo(x - w * 0.16, y + h * 0.02);
+        head.lineTo(x + w * 0.16, y + h * 0.02);
         head.closeSubpath();
         p.fillPath(head, pen.color());
     } else {

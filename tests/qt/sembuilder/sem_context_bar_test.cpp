@@ -24,7 +24,6 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/unit/interp/err_capture.h"
-#include "tests/unit/kavu/kv_test_statement.h"
 #include "ui/sembuilder/sem_context_bar.h"
 
 namespace {
@@ -182,16 +181,7 @@ private slots:
         QVERIFY(data && dsa_start(data) == 0 && dsa_add_obs(data, 2, 1) == 0);
         for (const char *v : {"y1", "y2", "x1"}) QCOMPARE(run(std::string("generate ") + v + " = 1"), 0);
         QCOMPARE(esample_ensure(), 0);
-        const char *defs[] = {
-            "class sg__logger { string colvector calls ; void signal() }",
-            "void sg__logger::signal(string scalar a, string scalar b, string scalar c, string scalar d) { "
-            "calls = calls \\ (a + \"|\" + b + \"|\" + c + \"|\" + d) }",
-            "sg__global = sg__logger()",
-        };
-        for (const char *d : defs) {
-            const kv_outcome o = kv_test_run(d);
-            QVERIFY2(o.rc == 0, o.shown.c_str());
-        }
+        QVERIFY(sem_qt_define_logger());
     }
     void init()
     {
