@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,7 +21,6 @@
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <cstring>
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/semcanvas/sem_host.h"
@@ -62,12 +62,13 @@ namespace {
 enum icon_id { ICON_ROTATE_LEFT = 324, ICON_ROTATE_RIGHT = 325, ICON_CNS_CONS = 328, ICON_CNS = 329,
                ICON_CNS_MEAN = 330, ICON_CNS_VAR = 331 };
 
+// (Kept as images: they may outlive the application object.)
 QPixmap icon_picture(int icon, QSize size)
 {
-    static QHash<quint64, QPixmap> made;
+    static QHash<quint64, QImage> made;
     const quint64 key = (quint64(icon) << 32) | (quint64(size.width()) << 16) | quint64(size.height());
-    if (auto it = made.constFind(key); it != made.constEnd()) return *it;
-    QPixmap pm(size);
+    if (auto it = made.constFind(key); it != made.constEnd()) return QPixmap::fromImage(*it);
+    QImage pm(size, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -102,7 +103,7 @@ QPixmap icon_picture(int icon, QSize size)
     }
     p.end();
     made.insert(key, pm);
-    return pm;
+    return QPixmap::fromImage(pm);
 }
 
 // The screen's horizontal scale factor (never below 1).
