@@ -13,6 +13,7 @@
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/sembuilder/sem_context_bar.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_prefs.h"
@@ -159,6 +160,7 @@ void sem_builder_install()
         *h = v->height();
         return 1;
     };
+    sem_context_bar_install();
     app_link.sem_query_close_all = sem_builder_query_close_all;
     if (app_link.graph_close != close_hook) {
         chained_close = app_link.graph_close;

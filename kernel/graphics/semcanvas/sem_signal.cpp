@@ -314,6 +314,16 @@ int semgui_signal_var(gr_device *dev, const char *name, const char *prefix)
     return semgui_signal(dev->name, "SetVariable", arg.c_str(), "set observed variable", true);
 }
 
+cls_item *semgui_setting_item(const char *path) { return path ? settings_item(path) : nullptr; }
+
+const char *semgui_item_string(cls_item *it)
+{
+    if (!it || settings_kind(it) != CLS_STRING) return nullptr;
+    return cls_get_string(it);
+}
+
+const char *semgui_setting_string(const char *path) { return semgui_item_string(semgui_setting_item(path)); }
+
 bool semgui_isexog()
 {
     cls_item *it = cls_find_followed(".__SEMG.dbsettings.isexog");

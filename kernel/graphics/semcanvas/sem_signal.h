@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+struct cls_item;
 struct gr_device;
 
 // The bridge's debug level (0..4): 2 and 4 echo each _sedi line, 3 and 4
@@ -71,5 +72,12 @@ int sedi_tool_code(const std::string &word);
 // The model's settings: isexog holds the integer 1; isexog is absent, no
 // text or the integer 0; familylink is "multinomial logit".
 bool semgui_isexog();
+// A member of the model's settings or style arrays: the item a
+// class-system path resolves to, references followed (null when it does
+// not resolve); the text of an item that is a string (null for any other);
+// the text of the member when it holds a string.
+cls_item *semgui_setting_item(const char *path);
+const char *semgui_item_string(cls_item *it);
+const char *semgui_setting_string(const char *path);
 bool semgui_isexog_zero();
 bool semgui_familylink();

@@ -1,5 +1,6 @@
 // What the builder's window tests share: the kernel readied with the
-// builder's hooks and the keyboard ring, a builder device "b" of 6 by 4
+// builder's hooks and the keyboard ring, the model object that logs the
+// signals it receives, a builder device "b" of 6 by 4
 // inches holding the test model's two boxes joined by a path (opened in a
 // builder frame of its own as the kernel draws it), and the signals read
 // back from the ring.
@@ -21,6 +22,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/unit/kavu/kv_test_statement.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_install.h"
@@ -36,6 +38,22 @@ inline bool sem_qt_start()
     host.push_key = kbd_push_char;
     if (kbd_ring_setup(1 << 16) != 0) return false;
     sem_builder_install();
+    return true;
+}
+
+// The model object of the tests: its signal() keeps every call's four
+// arguments, joined by "|", in its member calls; false when it cannot be
+// defined.
+inline bool sem_qt_define_logger()
+{
+    const char *defs[] = {
+        "class sg__logger { string colvector calls ; void signal() }",
+        "void sg__logger::signal(string scalar a, string scalar b, string scalar c, string scalar d) { "
+        "calls = calls \\ (a + \"|\" + b + \"|\" + c + \"|\" + d) }",
+        "sg__global = sg__logger()",
+    };
+    for (const char *d : defs)
+        if (kv_test_run(d).rc != 0) return false;
     return true;
 }
 
