@@ -27,6 +27,7 @@
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
@@ -368,7 +369,7 @@ void UpdateGroupsBar(SemBuilderFrame *frame, gr_device *dev)
 {
     QComboBox *box = frame ? frame->groupBox() : nullptr;
     if (!box || !dev) return;
-    cls_item *groups = semgui_setting_item("__SEMG.dbsettings.groups");
+    cls_item *groups = cls_find_followed("__SEMG.dbsettings.groups");
     if (!groups) return;
     // The program refills the list: no pick of the user's is reported.
     const QSignalBlocker quiet(box);
@@ -412,7 +413,7 @@ namespace {
 // gives ""); false when the path is no array.
 bool array_texts(const char *path, std::vector<std::string> *out, std::vector<bool> *is_string = nullptr)
 {
-    cls_item *arr = semgui_setting_item(path);
+    cls_item *arr = cls_find_followed(path);
     if (!arr) return false;
     int kind = 0;
     uint32_t length = 0;
@@ -437,7 +438,7 @@ bool FillFromStyleArray(QComboBox *box, const char *path)
     if (!array_texts(path, &texts)) {
         // A path that resolves to an item that is no array still counts
         // as there: its list stays empty.
-        return semgui_setting_item(path) != nullptr;
+        return cls_find_followed(path) != nullptr;
     }
     const QString kept = box->currentText();
     for (const std::string &t : texts) box->addItem(QString::fromUtf8(t.c_str()));

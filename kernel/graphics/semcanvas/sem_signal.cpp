@@ -314,15 +314,15 @@ int semgui_signal_var(gr_device *dev, const char *name, const char *prefix)
     return semgui_signal(dev->name, "SetVariable", arg.c_str(), "set observed variable", true);
 }
 
-cls_item *semgui_setting_item(const char *path) { return path ? settings_item(path) : nullptr; }
-
 const char *semgui_item_string(cls_item *it)
 {
-    if (!it || settings_kind(it) != CLS_STRING) return nullptr;
-    return cls_get_string(it);
+    return cls_kind_of(it) == CLS_STRING ? cls_get_string(it) : nullptr;
 }
 
-const char *semgui_setting_string(const char *path) { return semgui_item_string(semgui_setting_item(path)); }
+const char *semgui_setting_string(const char *path)
+{
+    return path ? semgui_item_string(cls_find_followed(path)) : nullptr;
+}
 
 bool semgui_isexog()
 {

@@ -72,11 +72,10 @@ int sedi_tool_code(const std::string &word);
 // The model's settings: isexog holds the integer 1; isexog is absent, no
 // text or the integer 0; familylink is "multinomial logit".
 bool semgui_isexog();
-// A member of the model's settings or style arrays: the item a
-// class-system path resolves to, references followed (null when it does
-// not resolve); the text of an item that is a string (null for any other);
-// the text of the member when it holds a string.
-cls_item *semgui_setting_item(const char *path);
+// The text of an item that is a string (null for any other); the text of
+// the member of the model's settings or style arrays that a class-system
+// path reaches, when it holds a string (the item itself comes from
+// cls_find_followed).
 const char *semgui_item_string(cls_item *it);
 const char *semgui_setting_string(const char *path);
 bool semgui_isexog_zero();
