@@ -12,7 +12,6 @@
 
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
-#include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
 
@@ -39,17 +38,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(sem_qt_start());
-        // The model object: its signal() keeps every call's four arguments.
-        const char *defs[] = {
-            "class sg__logger { string colvector calls ; void signal() }",
-            "void sg__logger::signal(string scalar a, string scalar b, string scalar c, string scalar d) { "
-            "calls = calls \\ (a + \"|\" + b + \"|\" + c + \"|\" + d) }",
-            "sg__global = sg__logger()",
-        };
-        for (const char *d : defs) {
-            const kv_outcome o = kv_test_run(d);
-            QVERIFY2(o.rc == 0, o.shown.c_str());
-        }
+        QVERIFY(sem_qt_define_logger());
     }
     void cleanupTestCase() { sem_qt_close_all(); }
 

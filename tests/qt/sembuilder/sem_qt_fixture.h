@@ -21,6 +21,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/unit/kavu/kv_test_statement.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_install.h"
@@ -36,6 +37,22 @@ inline bool sem_qt_start()
     host.push_key = kbd_push_char;
     if (kbd_ring_setup(1 << 16) != 0) return false;
     sem_builder_install();
+    return true;
+}
+
+// The test model object sg__global: its signal() keeps the four arguments
+// of every call, joined by "|", in its column calls. False when a
+// definition fails.
+inline bool sem_qt_define_logger()
+{
+    const char *defs[] = {
+        "class sg__logger { string colvector calls ; void signal() }",
+        "void sg__logger::signal(string scalar a, string scalar b, string scalar c, string scalar d) { "
+        "calls = calls \\ (a + \"|\" + b + \"|\" + c + \"|\" + d) }",
+        "sg__global = sg__logger()",
+    };
+    for (const char *d : defs)
+        if (kv_test_run(d).rc != 0) return false;
     return true;
 }
 
