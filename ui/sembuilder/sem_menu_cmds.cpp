@@ -189,6 +189,8 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
     QString tip = text;
     tip.remove('&');
     set_tip(a, tip);
+    // The toolbar button shows the same text, without the shortcut.
+    a->setIconText(tip);
 }
 
 }  // namespace

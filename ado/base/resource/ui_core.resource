@@ -199,6 +199,18 @@ DATA_EDITOR_STATUS_FILTER_ON = Filter: On
 DATA_EDITOR_STATUS_FILTER_ERROR = Filter: Error
 DATA_EDITOR_TB_LOCATION = Current cell
 DATA_EDITOR_TB_VALUE = Value of the current cell
+# The SEM Builder's bars and details pane.
+SEM_EDIT_COPY_DIAGRAM = Copy the diagram
+SEM_EDIT_CLONE_MODEL = Clone the diagram into a new window
+SEM_EDIT_DESELECT = Deselect
+SEM_VIEW_ZOOM_FIT = Zoom to fit
+SEM_VIEW_ADJUST_WORKSPACE = Adjust the canvas size
+SEM_TB_ZOOM = Zoom
+SEM_ESTIMATION_ESTIMATE = Estimate
+SEM_ESTIMATE_GROUP = Group:
+SEM_ESTIMATE_GROUP_TIP = The group whose estimates the diagram shows
+SEM_LBL_DETAILS = Details
+
 # Graph frame.
 LBL_WINDOW_OBJECT_BROWSER = Object Browser
 # Graph editor: the Object properties bar.

@@ -132,6 +132,7 @@ private slots:
         tip.remove('&');
         QCOMPARE(a->toolTip(), tip);
         QCOMPARE(a->statusTip(), tip);
+        QCOMPARE(a->iconText(), tip);
         dev->sem.redo_ok = 1;
         std::snprintf(dev->sem.redo_label, sizeof dev->sem.redo_label, "%s", "add path");
         f->UpdateCommands();
