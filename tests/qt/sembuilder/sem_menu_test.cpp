@@ -23,6 +23,7 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -585,6 +586,31 @@ private slots:
         QCOMPARE(found, "first\nsecond|" + SemBuilderFrame::Text("ui_ex", "SEM_TITLE_MODIFY_TEXT"));
         QCOMPARE(sem_qt_ring(), signal_of("SetTextSelected", "first" + sub + "second" + sub + "third", "modify text") +
                                     signal_of("UpdateDlg", "text", ""));
+    }
+
+    void stopBoxIsOwnedByTheBuilderWindow()
+    {
+        gr_device *dev = sem_qt_diagram();
+        SemBuilderFrame *f = frame_of(dev);
+        QVERIFY(f);
+        static void *owner = nullptr;
+        static std::string text;
+        static int kind = -1;
+        auto *saved = app_link.message_box;
+        app_link.message_box = [](int k, void *o, const char *t) {
+            kind = k;
+            owner = o;
+            text = t ? t : "";
+            return 1;
+        };
+        // The rest of the bridge's line is read as window stopbox reads it.
+        const int rc = cmd_exec_builtin_string("_sedi stopbox b stop \"cannot fit\" \"try again\"");
+        app_link.message_box = saved;
+        QCOMPARE(rc, 1);
+        QCOMPARE(kind, 0);
+        QCOMPARE(owner, static_cast<void *>(f));
+        QVERIFY2(text.find("cannot fit") != std::string::npos && text.find("try again") != std::string::npos,
+                 text.c_str());
     }
 
     void textDialogKeepsARefusedText()
