@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMovie>
@@ -29,7 +30,6 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/semcanvas/sem_canvas.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/winhost/window/cmd_quote.h"
 #include "ui/sembuilder/sem_busy_movie.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
@@ -37,7 +37,6 @@
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
-#include "ui/services/gui_services.h"
 
 void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
 
@@ -363,6 +362,17 @@ void SemBuilderFrame::BuildMenus()
             stack.push_back(menu);
             continue;
         }
+        if (m.id == SEM_CMD_RECENT && !stack.empty()) {
+            // A pop-up of the recent diagrams, filled as it opens; its
+            // entries are the commands 8300 onward.
+            QMenu *recent = stack.back()->addMenu(Text("menu", m.key));
+            recent->setObjectName(QString::fromLatin1(m.key));
+            connect(recent, &QMenu::aboutToShow, this, [recent] { sem_recent_menu_fill(recent); });
+            connect(recent, &QMenu::triggered, this, [this](QAction *a) {
+                if (const int id = a->data().toInt()) Command(id);
+            });
+            continue;
+        }
         QAction *a = MakeAction(m.id, m.key);
         if (a->text() == QString::number(m.id)) a->setText(Text("menu", m.key));
         if (!stack.empty()) stack.back()->addAction(a);
@@ -541,13 +551,9 @@ void SemBuilderFrame::UpdateCommands()
 
 void SemBuilderFrame::DropFiles(const QStringList &paths)
 {
-    for (const QString &p : sem_diagram_files(paths)) {
-        // The path goes into the command through the path quoting, so that
-        // no name can end the string or run a second command.
-        std::string quoted;
-        if (cmd_quote_path(p.toStdString(), quoted) != 0) continue;
-        gui_submit_command("sembuilder " + quoted, true);
-    }
+    // Each path goes into the command through the path quoting, so that no
+    // name can end the string or run a second command.
+    for (const QString &p : sem_diagram_files(paths)) sem_queue_sembuilder(p.toStdString());
 }
 
 void SemBuilderFrame::dragEnterEvent(QDragEnterEvent *e)

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QMenu>
 #include <QUrl>
 #include <QVariant>
 
@@ -27,14 +28,22 @@
 #include "kernel/winhost/window/cmd_quote.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/recent_list.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
+#include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_links.h"
 
 namespace {
+
+// Why a path is refused: the model and the sembuilder command read it
+// again in commands of their own.
+const char UNQUOTABLE_PATH[] =
+    "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a command.";
 
 int default_open_dialog(const char *name, const char *instance, bool flag, const char *args, QWidget *owner)
 {
@@ -126,8 +135,7 @@ void open_diagrams(SemBuilderFrame *f)
         // file dialogs refuse it.
         if (cmd_path_unquotable(p)) {
             gui_msgbox(GUI_MB_ERROR, f,
-                       "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used "
-                       "in a command.",
+                       UNQUOTABLE_PATH,
                        p.c_str(), (const char *)nullptr);
             continue;
         }
@@ -176,6 +184,26 @@ void open_sem_manual()
     if (!sem_menu_hooks.open_url(url)) disp_error_kmcl((std::string(l10n_ui_ex(0, "VIEWER_MSGBOX_PDF_READER_REQUIRED")) + "\n").c_str());
 }
 
+// A recent diagram (8300 + its index): it leaves the list, and goes back
+// to its top once its sembuilder command is queued, whether or not the
+// file is still there.
+void open_recent_diagram(int id)
+{
+    CKrRecentFileList *list = gui_recent_list(GUI_RECENT_SEM);
+    if (!list) return;
+    gui_recent_lists_reload();
+    const int n = id - SEM_CMD_RECENT;
+    if (n < 0 || n >= static_cast<int>(list->entries().size())) return;
+    const QString path = list->entries()[n];
+    list->Remove(n);
+    const std::string utf8 = path.toStdString();
+    if (sem_queue_sembuilder(utf8)) {
+        list->Add(path);
+        gui_recent_add_if_kind(utf8.c_str(), 5);
+    }
+    gui_write_recent_lists();
+}
+
 void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
 {
     const gr_device *dev = f->ActiveCanvas();
@@ -197,6 +225,30 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
 
 sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, default_open_url, graph_print,
                                    graph_copy_clipboard};
+
+bool sem_queue_sembuilder(const std::string &path)
+{
+    std::string quoted;
+    if (cmd_quote_path(path, quoted) != 0) {
+        gui_msgbox(GUI_MB_ERROR, nullptr,
+                   UNQUOTABLE_PATH,
+                   path.c_str(), (const char *)nullptr);
+        return false;
+    }
+    gui_submit_command("sembuilder " + quoted, true);
+    return true;
+}
+
+void sem_recent_menu_fill(QMenu *menu)
+{
+    gui_recent_lists_reload();
+    if (CKrRecentFileList *list = gui_recent_list(GUI_RECENT_SEM)) {
+        gui_update_recent_files_menu(*list, menu);
+        return;
+    }
+    menu->clear();
+    menu->addAction(SemBuilderFrame::Text("menu", "ITEM_NONE"))->setEnabled(false);
+}
 
 QString sem_undo_text(bool redo, const char *label)
 {
@@ -241,6 +293,10 @@ bool sem_menu_command(SemBuilderFrame *f, int id)
         return true;
     default:
         break;
+    }
+    if (id >= SEM_CMD_RECENT && id < SEM_CMD_RECENT + GUI_RECENT_SIZE) {
+        open_recent_diagram(id);
+        return true;
     }
     const bool ours = id == SEM_CMD_PRINT || id == SEM_CMD_UNDO || id == SEM_CMD_REDO || id == SEM_CMD_SELECT_ALL ||
                       id == SEM_CMD_COPY || id == SEM_CMD_RENAME || id == SEM_CMD_CLONE || id == SEM_CMD_PROPERTIES ||

@@ -8,7 +8,10 @@
 #pragma once
 #include <QString>
 
+#include <string>
+
 class QAction;
+class QMenu;
 class QUrl;
 class QWidget;
 class SemBuilderFrame;
@@ -32,6 +35,13 @@ bool sem_menu_command(SemBuilderFrame *frame, int id);
 // The command's update handler (enabled, checked, text, tooltip); false
 // when the command has none here.
 bool sem_menu_update(SemBuilderFrame *frame, int id, QAction *action);
+
+// Queues "sembuilder" with the path for the kernel (as typed, so that it
+// is echoed and reviewed), the path quoted by the path helper; false for a
+// path no command can carry whole, which is not queued.
+bool sem_queue_sembuilder(const std::string &path);
+// Fills the File menu's pop-up of recent diagrams (commands 8300 onward).
+void sem_recent_menu_fill(QMenu *menu);
 
 // The Estimation and Settings menus and the group box (33256): the same
 // pair for their commands.

@@ -25,7 +25,9 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/panes/recent_list.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_property_pane.h"
@@ -261,8 +263,36 @@ private slots:
         f->Command(SEM_CMD_PROPERTY_SHEET);
         QVERIFY(!f->propertyDock()->isHidden());
         QCOMPARE(f->dockWidgetArea(f->propertyDock()), Qt::RightDockWidgetArea);
-        // No handler: disabled.
-        QVERIFY(!f->action(SEM_CMD_RECENT)->isEnabled());
+    }
+
+    void recentDiagramsReopenThroughSembuilder()
+    {
+        gui_create_recent_lists();
+        CKrRecentFileList *list = gui_recent_list(GUI_RECENT_SEM);
+        QVERIFY(list);
+        list->SetEntries({QStringLiteral("/d/a.krsem"), QStringLiteral("/d/b \"q\".krsem"),
+                          QStringLiteral("/d/$x.krsem")});
+        gui_write_recent_lists();
+        gr_device *dev = sem_qt_diagram();
+        SemBuilderFrame *f = frame_of(dev);
+        QVERIFY(f);
+        QMenu *recent = f->findChild<QMenu *>(QStringLiteral("FILE_RECENT_FILES"));
+        QVERIFY(recent);
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 3);
+        QCOMPARE(recent->actions()[1]->data().toInt(), SEM_CMD_RECENT + 1);
+        // The entry's command is queued with the path quoted whole (the file
+        // need not exist), and the entry moves to the top.
+        recent->actions()[1]->trigger();
+        QCOMPARE(sem_qt_ring(), std::string("sembuilder `\"/d/b \"q\".krsem\"'\r"));
+        QCOMPARE(list->entries().front(), QStringLiteral("/d/b \"q\".krsem"));
+        // A path no command can carry whole leaves the list unopened.
+        emit recent->aboutToShow();
+        recent->actions()[2]->trigger();
+        QVERIFY(sem_qt_ring().empty());
+        QVERIFY(boxed.contains("/d/$x.krsem"));
+        QCOMPARE(list->entries().size(), 2);
+        gui_destroy_recent_lists();
     }
 
     void estimatesAndStandardizedFollowTheModel()
