@@ -262,9 +262,9 @@ int sem_select_all_count(int count, long long limit)
     long long size = 0;
     int n = 0;
     for (; n < count; ++n) {
-        const long long piece = 1 + static_cast<long long>(std::to_string(n).size());
-        if (size + piece >= limit) break;
-        size += piece;
+        const long long entry = 1 + static_cast<long long>(std::to_string(n).size());
+        if (size + entry >= limit) break;
+        size += entry;
     }
     return n;
 }
