@@ -16,12 +16,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMovie>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
@@ -30,16 +30,14 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/semcanvas/sem_canvas.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/winhost/window/cmd_quote.h"
 #include "ui/sembuilder/sem_busy_movie.h"
 #include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_prefs.h"
+#include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
-#include "ui/services/gui_services.h"
 
-bool (*sem_frame_command_hook)(SemBuilderFrame *frame, int id) = nullptr;
-void (*sem_frame_update_hook)(SemBuilderFrame *frame, int id, QAction *action) = nullptr;
 void (*sem_context_bar_clear_hook)(SemBuilderFrame *frame) = nullptr;
 
 namespace {
@@ -80,16 +78,63 @@ const menu_item MENUS[] = {
     {"SEMBUILDER_ESTIMATION", 0},
     {"SEMBUILDER_ESTIMATION_ESTIMATE", SEM_CMD_ESTIMATE},
     {"SEMBUILDER_ESTIMATION_CLEARESTIMATES", SEM_CMD_CLEAR_ESTIMATES}, SEP,
-    {"SEMBUILDER_ESTIMATION_TESTCIS_M", 0}, END,
-    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_M", 0}, END,
-    {"SEMBUILDER_ESTIMATION_GROUPSTATISTICS_M", 0}, END,
-    {"SEMBUILDER_ESTIMATION_PRDICTIONS_M", 0}, END,
-    {"SEMBUILDER_ESTIMATION_OTHER_M", 0}, END,
+    {"SEMBUILDER_ESTIMATION_TESTCIS_M", 0},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_MODIFICATION_INDICES", 33269},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_SCORES_LINEAR_CONSTRAINTS", 33316},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_EQUATION", 33317},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_DIRECT_INDIRECT_EFFECTS", 33318},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_STANDARDIZED_PARAMETERS", 33319}, SEP,
+    {"SEMBUILDER_ESTIMATION_TESTCIS_LIKELIHOOD", 33320}, SEP,
+    {"SEMBUILDER_ESTIMATION_TESTCIS_WALD_LINEAR_HYPOTHESES", 33321},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_LINEAR_COMBINATION_PARAMETERS", 33322}, SEP,
+    {"SEMBUILDER_ESTIMATION_TESTCIS_WALD_NONLINEAR_HYPOTHESES", 33323},
+    {"SEMBUILDER_ESTIMATION_TESTCIS_NONLINEAR_COMBINATION_PARAMETERS", 33324},
+    END,
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_M", 0},
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_OVERALL_GOODNESS_FIT", 33326},
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_EQUATION", 33327},
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_MATRICES_RESIDUALS", 33328},
+    {"SEMBUILDER_ESTIMATION_GOODNESSFIT_INFORMATION_CRITERION", 33329},
+    END,
+    {"SEMBUILDER_ESTIMATION_GROUPSTATISTICS_M", 0},
+    {"SEMBUILDER_ESTIMATION_GROUPSTATISTICS_GROUP", 33330},
+    {"SEMBUILDER_ESTIMATION_GROUPSTATISTICS_TEST_INVARIANCE_PARAMETERS", 33331},
+    END,
+    {"SEMBUILDER_ESTIMATION_PRDICTIONS_M", 0},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_OBSERVED_ENDOGENOUS", 33332},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_LATENT_ENDOGENOUS", 33333},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_FACTOR_SCORES", 33334},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_EQUATION", 33335}, SEP,
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_GENERALIZEDRESPONSE_MEAN", 33400},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_GENERALIZEDRESPONSE_LINEAR", 33401},
+    {"SEMBUILDER_ESTIMATION_PREDICTIONS_EMPIRICALBAYES", 33402},
+    END,
+    {"SEMBUILDER_ESTIMATION_OTHER_M", 0},
+    {"SEMBUILDER_ESTIMATION_OTHER_REPORT_MODEL_FRAMEWORK", 33336},
+    {"SEMBUILDER_ESTIMATION_OTHER_ASSESSSTABILITY_NONRECURSIVE_SYSTEMS", 33337},
+    {"SEMBUILDER_ESTIMATION_OTHER_ESTIMATION", 33338},
+    {"SEMBUILDER_ESTIMATION_OTHER_VARIANCE", 33339}, SEP,
+    {"SEMBUILDER_ESTIMATION_OTHER_REPORTEXPONENTIATEDCOEFFICIENTS", 33403},
+    END,
     END,
     {"SEMBUILDER_SETTINGS", 0},
     {"SEMBUILDER_SETTINGS_AUTOMATION", 33270}, SEP,
-    {"SEMBUILDER_SETTINGS_VARIABLES_M", 0}, END,
-    {"SEMBUILDER_SETTINGS_CONNECTIONS_M", 0}, END,
+    {"SEMBUILDER_SETTINGS_VARIABLES_M", 0},
+    {"SEMBUILDER_SETTINGS_VARIABLES", 33273}, SEP,
+    {"SEMBUILDER_SETTINGS_LATENT", 33280}, {"SEMBUILDER_SETTINGS_LATENTSTANDARD", 33371},
+    {"SEMBUILDER_SETTINGS_LATENTMULTILEVEL", 33372}, {"SEMBUILDER_SETTINGS_LATENTSTANDARDEXOGENOUS", 33375},
+    {"SEMBUILDER_SETTINGS_LATENTSTANDARDENDOGENOUS", 33376}, {"SEMBUILDER_SETTINGS_LATENTMULTILEVELEXOGENOUS", 33377},
+    {"SEMBUILDER_SETTINGS_LATENTMULTILEVELENDOGENOUS", 33378}, SEP,
+    {"SEMBUILDER_SETTINGS_OBSERVED", 33281}, {"SEMBUILDER_SETTINGS_OBSERVEDLINEAR", 33369},
+    {"SEMBUILDER_SETTINGS_OBSERVEDGENERALIZED", 33370}, {"SEMBUILDER_SETTINGS_OBSERVEDLINEAREXOGENOUS", 33373},
+    {"SEMBUILDER_SETTINGS_OBSERVEDLINEARENDOGENOUS", 33374}, SEP,
+    {"SEMBUILDER_SETTINGS_ERROR", 33287}, {"SEMBUILDER_SETTINGS_LATENT_ERROR", 33288},
+    {"SEMBUILDER_SETTINGS_OBSERVED_ERROR", 33289},
+    END,
+    {"SEMBUILDER_SETTINGS_CONNECTIONS_M", 0},
+    {"SEMBUILDER_SETTINGS_CONNECTIONS", 33298}, {"SEMBUILDER_SETTINGS_PATHS", 33300},
+    {"SEMBUILDER_SETTINGS_COVARIANCES", 33301}, {"SEMBUILDER_SETTINGS_ERROR_PATHS", 33302},
+    END,
     {"SEMBUILDER_SETTINGS_TEXT", 33303}, {"SEMBUILDER_SETTINGS_AREA", 33388}, SEP,
     {"SEMBUILDER_SETTINGS_SETTINGSDEFAULTS", 33351},
     END,
@@ -126,14 +171,6 @@ const int STANDARD_BAR[] = {SEM_CMD_NEW,      SEM_CMD_OPEN, SEM_CMD_SAVE,     SE
                             SEM_CMD_WORKSPACE, 0,           SEM_CMD_ESTIMATE, SEM_CMD_GROUP_BOX};
 const int TOOLS_BAR[] = {SEM_CMD_ESTMODE, 0,     40100, 40101, 40112, 40102, 40113, 40103,
                          40104,           40105, 40106, 40107, 40108, 40111, 40114};
-
-// Commands the frame itself handles (the rest belong to the builder's
-// command families).
-bool frame_handles(int id)
-{
-    return sem_tool_row_of(id) || id == SEM_CMD_ESTMODE || id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT ||
-           id == SEM_CMD_ZOOM_FIT || id == SEM_CMD_SAVE || id == SEM_CMD_SAVE_AS || id == SEM_CMD_EXIT;
-}
 
 }  // namespace
 
@@ -195,11 +232,7 @@ SemBuilderFrame::SemBuilderFrame(QWidget *parent) : QMainWindow(parent)
     dock_ = new QDockWidget(Text("ui_core", "SEM_LBL_DETAILS"), this);
     dock_->setObjectName(QStringLiteral("sem_pane_60043"));
     dock_->setFeatures(QDockWidget::DockWidgetClosable);
-    auto *tree = new QTreeWidget(dock_);
-    tree->setObjectName(QStringLiteral("sem_property_tree"));
-    tree->setHeaderHidden(true);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dock_->setWidget(tree);
+    dock_->setWidget(new SemPropertyPane(dock_));
     dock_->resize(200, 500);
     addDockWidget(Qt::RightDockWidgetArea, dock_);
     CSEM_BuilderPrefManager::Instance().SaveDefaultLayout(this);
@@ -289,6 +322,8 @@ void SemBuilderFrame::BuildBars()
             const QString tip = Text("ui_core", "SEM_ESTIMATE_GROUP_TIP");
             group_box_->setToolTip(tip);
             group_box_->setStatusTip(tip);
+            // Picking an entry (the same one again too) is the box's command.
+            connect(group_box_, &QComboBox::activated, this, [this] { Command(SEM_CMD_GROUP_BOX); });
             standard_->addWidget(group_box_);
         } else {
             standard_->addAction(MakeAction(id, nullptr));
@@ -325,6 +360,17 @@ void SemBuilderFrame::BuildMenus()
             QMenu *menu = stack.empty() ? menuBar()->addMenu(Text("menu", m.key)) : stack.back()->addMenu(Text("menu", m.key));
             menu->setObjectName(QString::fromLatin1(m.key));
             stack.push_back(menu);
+            continue;
+        }
+        if (m.id == SEM_CMD_RECENT && !stack.empty()) {
+            // A pop-up of the recent diagrams, filled as it opens; its
+            // entries are the commands 8300 onward.
+            QMenu *recent = stack.back()->addMenu(Text("menu", m.key));
+            recent->setObjectName(QString::fromLatin1(m.key));
+            connect(recent, &QMenu::aboutToShow, this, [recent] { sem_recent_menu_fill(recent); });
+            connect(recent, &QMenu::triggered, this, [this](QAction *a) {
+                if (const int id = a->data().toInt()) Command(id);
+            });
             continue;
         }
         QAction *a = MakeAction(m.id, m.key);
@@ -455,8 +501,8 @@ void SemBuilderFrame::Command(int id)
         if (SemBuilderDoc *d = SemBuilderDoc::ofView(ActiveView())) d->Save(id == SEM_CMD_SAVE_AS);
     } else if (id == SEM_CMD_EXIT) {
         close();
-    } else if (sem_frame_command_hook) {
-        sem_frame_command_hook(this, id);
+    } else if (!sem_menu_command(this, id)) {
+        sem_estimation_command(this, id);
     }
     UpdateCommands();
 }
@@ -488,28 +534,26 @@ void SemBuilderFrame::UpdateCommands()
             const gr_device *dev = ActiveCanvas();
             a->setEnabled(dev && dev->sem.dirty);
             if (d) d->UpdateTitle();
+            sem_menu_update(this, id, a);
         } else if (id == SEM_CMD_SAVE_AS || id == SEM_CMD_EXIT || id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT ||
                    id == SEM_CMD_ZOOM_FIT) {
             a->setEnabled(true);
-        } else if (sem_frame_update_hook) {
-            sem_frame_update_hook(this, id, a);
-        } else {
-            a->setEnabled(sem_frame_command_hook != nullptr || frame_handles(id));
+            sem_menu_update(this, id, a);
+        } else if (!sem_menu_update(this, id, a) && !sem_estimation_update(this, id, a)) {
+            // A command nothing here handles.
+            a->setEnabled(false);
         }
     }
+    sem_group_box_update(this);
     UpdateEstimatesPane();
     if (zoom_box_ && !zoom_box_->lineEdit()->hasFocus() && !zoom_text_.isEmpty()) zoom_box_->setEditText(zoom_text_);
 }
 
 void SemBuilderFrame::DropFiles(const QStringList &paths)
 {
-    for (const QString &p : sem_diagram_files(paths)) {
-        // The path goes into the command through the path quoting, so that
-        // no name can end the string or run a second command.
-        std::string quoted;
-        if (cmd_quote_path(p.toStdString(), quoted) != 0) continue;
-        gui_submit_command("sembuilder " + quoted, true);
-    }
+    // Each path goes into the command through the path quoting, so that no
+    // name can end the string or run a second command.
+    for (const QString &p : sem_diagram_files(paths)) sem_queue_sembuilder(p.toStdString());
 }
 
 void SemBuilderFrame::dragEnterEvent(QDragEnterEvent *e)

@@ -63,12 +63,6 @@ enum sem_cmd : int {
 bool sem_kernel_running();
 void sem_set_kernel_running(bool running);
 
-// The handler of a frame command that the builder's command families
-// (file, edit, object, estimation, settings, view and help menus) give;
-// true when it handled the command. The update hook sets an action's
-// state; unset, a command without a handler of the frame is disabled.
-extern bool (*sem_frame_command_hook)(class SemBuilderFrame *frame, int id);
-extern void (*sem_frame_update_hook)(class SemBuilderFrame *frame, int id, QAction *action);
 // The Context Bar's reset to its empty state (the bar's own code fills it).
 extern void (*sem_context_bar_clear_hook)(class SemBuilderFrame *frame);
 

@@ -12,11 +12,14 @@
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/window_cmd.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_context_bar.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_prefs.h"
+#include "ui/sembuilder/sem_property_pane.h"
+#include "ui/sembuilder/sem_text_dialog.h"
 #include "ui/sembuilder/sem_view.h"
 
 namespace {
@@ -161,6 +164,14 @@ void sem_builder_install()
         return 1;
     };
     sem_context_bar_install();
+    sem_property_pane_install();
+    sem_text_dialog_install();
+    // The stop box reads the rest of the bridge's line, as window stopbox
+    // does, and is owned by the builder's window.
+    sem_host.stopbox = [](gr_device *dev, const char *) {
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        return window_stopbox(v ? static_cast<void *>(v->window()) : nullptr, false);
+    };
     app_link.sem_query_close_all = sem_builder_query_close_all;
     if (app_link.graph_close != close_hook) {
         chained_close = app_link.graph_close;

@@ -231,6 +231,18 @@ SEM_CST_ENTRY_CONSTRAIN_VARIANCE_TIP = Constrain the variance
 SEM_CST_LBL_ERROR = Error:
 SEM_CST_BTN_ROTATE_LEFT_TIP = Rotate the error to the left
 SEM_CST_BTN_ROTATE_RIGHT_TIP = Rotate the error to the right
+# The SEM Builder's bars and details pane.
+SEM_EDIT_COPY_DIAGRAM = Copy the diagram
+SEM_EDIT_CLONE_MODEL = Clone the diagram into a new window
+SEM_EDIT_DESELECT = Deselect
+SEM_VIEW_ZOOM_FIT = Zoom to fit
+SEM_VIEW_ADJUST_WORKSPACE = Adjust the canvas size
+SEM_TB_ZOOM = Zoom
+SEM_ESTIMATION_ESTIMATE = Estimate
+SEM_ESTIMATE_GROUP = Group:
+SEM_ESTIMATE_GROUP_TIP = The group whose estimates the diagram shows
+SEM_LBL_DETAILS = Details
+
 # Graph frame.
 LBL_WINDOW_OBJECT_BROWSER = Object Browser
 # Graph editor: the Object properties bar.

@@ -569,6 +569,10 @@ DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_1 = Drop all the data?
 DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_2 = Every variable and every observation in memory is dropped.
 DATA_EDITOR_MSGBOX_CONFIRM_KEEP_VARS_AND_OBS_FMT = Keep only the {0} selected variables and the {1} selected observations?
 
+# The SEM Builder's text dialog.
+SEM_TITLE_ADD_TEXT = Add Text
+SEM_TITLE_MODIFY_TEXT = Modify Text
+
 # Graph windows: questions before a graph closes and a refused file name
 GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED = The recording of this graph has not been saved.
 MSGBOX_CONFIRM_SAVE_CHANGES = Do you want to save it?

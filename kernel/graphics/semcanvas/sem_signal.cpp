@@ -63,11 +63,13 @@ const tool_row *tool_of(int code)
     return nullptr;
 }
 
-// Control bytes (tab allowed) and byte 0xFF.
+// Control bytes and byte 0xFF. The tab passes, and so does byte 26, which
+// the model keeps for the line breaks of a text: neither ends the line or
+// starts a macro.
 bool has_bad_byte(const char *s)
 {
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p)
-        if ((*p < 32 && *p != '\t') || *p == 127 || *p == 0xFF) return true;
+        if ((*p < 32 && *p != '\t' && *p != SEM_LINE_BREAK) || *p == 127 || *p == 0xFF) return true;
     return false;
 }
 
@@ -339,6 +341,15 @@ bool semgui_isexog_zero()
     const char *s = cls_get_string(it);
     if (!s) return true;
     return int_text_check(s) == 0 && std::strtol(s, nullptr, 10) == 0;
+}
+
+bool semgui_setting_text(const char *ref, std::string *out)
+{
+    cls_item *it = settings_item(ref);
+    if (!it || settings_kind(it) != CLS_STRING) return false;
+    const char *s = cls_get_string(it);
+    *out = s ? s : "";
+    return true;
 }
 
 bool semgui_familylink()

@@ -24,13 +24,16 @@ enum sem_send_result : int {
     SEM_REFUSED = 2,   // a control byte, byte 0xFF or unbalanced compound quotes
 };
 
+// The byte that stands for a line break in the model's texts.
+constexpr unsigned char SEM_LINE_BREAK = 26;
+
 // The longest command line: 129 times maxvar plus 216 bytes.
 int64_t sem_line_limit();
 // The statement a signal becomes (without the hidden marker and the
 // carriage return): "$" and backquotes of every part get a backslash so
 // that the line's macro expansion leaves them as they are. False, with
-// out untouched, when a part holds a control byte other than the tab or
-// byte 0xFF, when the name, verb or description holds a double quote, or
+// out untouched, when a part holds a control byte other than the tab and
+// the line-break byte 26, or byte 0xFF, when the name, verb or description holds a double quote, or
 // when the argument's compound quotes do not balance.
 bool sem_signal_compose(const char *name, const char *verb, const char *arg, const char *desc, std::string *out);
 // Queues a signal (the argument trimmed of blanks first). With typed set
@@ -80,3 +83,6 @@ const char *semgui_item_string(cls_item *it);
 const char *semgui_setting_string(const char *path);
 bool semgui_isexog_zero();
 bool semgui_familylink();
+// A member of the model's settings (".__SEMG.dbsettings.text") when it is
+// a string, references followed; false, out untouched, otherwise.
+bool semgui_setting_text(const char *ref, std::string *out);

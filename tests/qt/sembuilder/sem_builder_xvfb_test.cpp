@@ -12,7 +12,6 @@
 
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
-#include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
 

@@ -71,7 +71,11 @@ TEST_F(SemSignal, ModelTextIsQuotedOrRefused)
     // line's macro expansion; balanced compound quotes and tabs pass.
     EXPECT_EQ(semgui_signal("b", "SetSelected", "  label `\"a $b `c'\"'\t ", ""), SEM_SENT);
     EXPECT_EQ(ring(), "\xff" + line("b", "SetSelected", "label \\`\"a \\$b \\`c'\"'\t", "") + "\r");
-    const char *refused[] = {"label \"' x", "label `\"open", "cr\rhere", "lf\nhere", "byte\xffhere", "bell\a"};
+    // Byte 26, the model's line break in a text, passes as it is.
+    EXPECT_EQ(semgui_signal("b", "SetTextSelected", "two\x1alines", "modify text", true), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetTextSelected", "two\x1alines", "modify text") + "\r");
+    const char *refused[] = {"label \"' x", "label `\"open", "cr\rhere", "lf\nhere", "byte\xffhere", "bell\a",
+                             "esc\x1bhere"};
     for (const char *a : refused) {
         EXPECT_EQ(semgui_signal("b", "SetSelected", a, ""), SEM_REFUSED) << a;
         EXPECT_EQ(kbd_ring_count(), 0) << a;
