@@ -71,8 +71,8 @@ SemTextDialog::SemTextDialog(gr_device *dev, bool modify, int x, int y, QWidget 
     resize(348 * logicalDpiX() / 96, 171 * logicalDpiX() / 96);
     if (modify_) {
         setWindowTitle(SemBuilderFrame::Text("ui_ex", "SEM_TITLE_MODIFY_TEXT"));
-        std::string text;
-        if (semgui_setting_text(".__SEMG.dbsettings.text", &text)) edit_->setPlainText(sem_text_from_model(text));
+        if (const char *t = semgui_setting_string(".__SEMG.dbsettings.text"))
+            edit_->setPlainText(sem_text_from_model(t));
     } else {
         setWindowTitle(SemBuilderFrame::Text("ui_ex", "SEM_TITLE_ADD_TEXT"));
     }

@@ -343,15 +343,6 @@ bool semgui_isexog_zero()
     return int_text_check(s) == 0 && std::strtol(s, nullptr, 10) == 0;
 }
 
-bool semgui_setting_text(const char *ref, std::string *out)
-{
-    cls_item *it = settings_item(ref);
-    if (!it || settings_kind(it) != CLS_STRING) return false;
-    const char *s = cls_get_string(it);
-    *out = s ? s : "";
-    return true;
-}
-
 bool semgui_familylink()
 {
     cls_item *it = cls_find_followed(".__SEMG.dbsettings.familylink");

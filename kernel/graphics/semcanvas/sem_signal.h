@@ -83,6 +83,3 @@ const char *semgui_item_string(cls_item *it);
 const char *semgui_setting_string(const char *path);
 bool semgui_isexog_zero();
 bool semgui_familylink();
-// A member of the model's settings (".__SEMG.dbsettings.text") when it is
-// a string, references followed; false, out untouched, otherwise.
-bool semgui_setting_text(const char *ref, std::string *out);
