@@ -70,7 +70,10 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
     action->setEnabled(true);
     action->setChecked(dev->sem.tool == row->code);
     if (row->tip_key[0]) {
-        const QString tip = SemBuilderFrame::Text("ui_core", row->tip_key) + " (" + row->key + ")";
+        // The bar's buttons carry the tool's text (the bar has no icons).
+        const QString text = SemBuilderFrame::Text("ui_core", row->tip_key);
+        const QString tip = text + " (" + row->key + ")";
+        action->setText(text);
         action->setToolTip(tip);
         action->setStatusTip(tip);
     }
@@ -97,6 +100,7 @@ void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
     // The text names what a click does.
     const QString tip =
         SemBuilderFrame::Text("ui_core", generalized ? "SEM_CHANGE_STANDARD_LINEAR_SEM" : "SEM_CHANGE_GENERALIZED_SEM");
+    action->setText(SemBuilderFrame::Text("ui_core", "SEM_TB_GENERALIZED"));
     action->setToolTip(tip);
     action->setStatusTip(tip);
 }

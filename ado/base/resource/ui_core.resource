@@ -199,6 +199,23 @@ DATA_EDITOR_STATUS_FILTER_ON = Filter: On
 DATA_EDITOR_STATUS_FILTER_ERROR = Filter: Error
 DATA_EDITOR_TB_LOCATION = Current cell
 DATA_EDITOR_TB_VALUE = Value of the current cell
+# SEM Builder: the drawing tools and the estimation-mode switch.
+SEM_SELECT = Select
+SEM_ADD_OBSERVED_VARIABLE = Observed variable
+SEM_ADD_GENERALIZED_RESPONSE_VARIABLE = Generalized response
+SEM_ADD_LATENT_VARIABLE = Latent variable
+SEM_ADD_MULTILEVEL_LATENT_VARIABLE = Multilevel latent variable
+SEM_ADD_PATH = Path
+SEM_ADD_COVARIANCE = Covariance
+SEM_ADD_MEASUREMENT_MODEL = Measurement component
+SEM_ADD_OBSERVED_VARIABLES_SET = Observed variables set
+SEM_ADD_LATENT_VARIABLES_SET = Latent variables set
+SEM_ADD_REGRESSION_MODEL = Regression component
+SEM_ADD_TEXT = Text
+SEM_ADD_AREA = Area
+SEM_TB_GENERALIZED = GSEM
+SEM_CHANGE_STANDARD_LINEAR_SEM = Change to standard linear SEM
+SEM_CHANGE_GENERALIZED_SEM = Change to generalized SEM
 # SEM Builder: the Context Bar.
 SEM_CST_LBL_NAME = Name:
 SEM_CST_ENTRY_LATENT_VARIABLE_TIP = Name of the latent variable

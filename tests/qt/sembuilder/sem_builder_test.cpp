@@ -186,8 +186,14 @@ private slots:
                 QVERIFY(a->isEnabled());
                 QCOMPARE(a->isChecked(), other.command == row.command);
             }
-            if (row.tip_key[0])
+            if (row.tip_key[0]) {
                 QVERIFY(f->action(row.command)->toolTip().endsWith(QStringLiteral(" (%1)").arg(row.key)));
+                // The button shows the tool's text, which the resources hold.
+                const QString text = f->action(row.command)->text();
+                QVERIFY2(!text.isEmpty() && text != QString::fromLatin1(row.tip_key) &&
+                             text != QString::number(row.command),
+                         qPrintable(text));
+            }
         }
         // Another tool empties a selection and says so; the pointer keeps it.
         sem_set_selection(dev, {0, 1});
@@ -210,8 +216,8 @@ private slots:
         dev->sem.estmode = 1;
         f->UpdateCommands();
         QVERIFY(f->action(SEM_CMD_ESTMODE)->isChecked());
-        QCOMPARE(f->action(SEM_CMD_ESTMODE)->toolTip(),
-                 SemBuilderFrame::Text("ui_core", "SEM_CHANGE_STANDARD_LINEAR_SEM"));
+        QCOMPARE(f->action(SEM_CMD_ESTMODE)->toolTip(), QStringLiteral("Change to standard linear SEM"));
+        QCOMPARE(f->action(SEM_CMD_ESTMODE)->text(), QStringLiteral("GSEM"));
         // With no diagram left the tools are disabled and do nothing.
         sem_qt_close_all();
         auto *empty = new SemBuilderFrame;
