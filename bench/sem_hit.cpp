@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_sem_diagram.h"
 #include "bench/bench_util.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
@@ -23,44 +24,7 @@
 
 namespace {
 
-constexpr int COLS = 40, ROWS = 25, POINTS = 1000;
-
-// A 20 by 12.5 inch diagram: 1,920 by 1,200 pixels, 32,000 by 20,000 units.
-gr_device *make_diagram()
-{
-    gr_device *dev = gr_open_device(0, 20, 12.5, 255, 255, 255, 100, 0, 3, "bench");
-    if (!dev) return nullptr;
-    gr_set_double_attr(dev, 23, 20);
-    gr_line_commit(dev);
-    const int cw = 32000 / COLS, ch = 20000 / ROWS;
-    auto node = [&](int c, int r) { return r * COLS + c; };
-    for (int r = 0; r < ROWS; ++r)
-        for (int c = 0; c < COLS; ++c) {
-            const int x = c * cw + cw / 5, y = r * ch + ch / 4;
-            const int kind = (r + c) % 2 ? SEM_KIND_ELLIPSE : SEM_KIND_BOX;
-            gr_object_begin(dev, kind, -1, -1);
-            if (kind == SEM_KIND_BOX) gr_rectangle(dev, x, y, x + cw * 3 / 5, y + ch / 2);
-            else gr_oval(dev, x, y, x + cw * 3 / 5, y + ch / 2);
-            gr_object_end(dev);
-        }
-    int paths = 0;
-    for (int r = 0; r < ROWS && paths < 1000; ++r)
-        for (int c = 0; c + 1 < COLS && paths < 1000; ++c, ++paths) {
-            const int y = r * ch + ch / 2;
-            gr_object_begin(dev, SEM_KIND_LINE, node(c, r), node(c + 1, r));
-            gr_line(dev, c * cw + cw * 4 / 5, y, (c + 1) * cw + cw / 5, y);
-            gr_object_end(dev);
-        }
-    for (int c = 0; paths < 1000; ++c, ++paths) {
-        const int x = (c % COLS) * cw + cw / 2;
-        const int r = c / COLS;
-        gr_object_begin(dev, SEM_KIND_LINE, node(c % COLS, r), node(c % COLS, r + 1));
-        gr_line(dev, x, r * ch + ch * 3 / 4, x, (r + 1) * ch + ch / 4);
-        gr_object_end(dev);
-    }
-    gr_close_current();
-    return dev;
-}
+constexpr int POINTS = 1000;
 
 // The hand loop: the topmost object whose padded bounds hold the point.
 int hand_point(const std::vector<sem_draw_object *> &objs, int x, int y)
@@ -89,7 +53,7 @@ int main()
     if (tempfiles.dir.empty() && temp_dir_make()) return 1;
     set_shared.graphics = 1;
     bench_print_load();
-    gr_device *dev = make_diagram();
+    gr_device *dev = bench_sem_diagram();
     if (!dev || sem_object_count(dev) != 2000) {
         std::printf("the diagram was not drawn (%d objects)\n", dev ? sem_object_count(dev) : 0);
         return 1;
