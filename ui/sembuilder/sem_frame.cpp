@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMovie>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -381,8 +383,21 @@ void SemBuilderFrame::BuildMenus()
 
 SemBuilderDoc *SemBuilderFrame::OpenDiagram(gr_device *dev)
 {
-    auto *view = new SemBuilderView;
-    QMdiSubWindow *child = area_->addSubWindow(view);
+    // The canvas with its two scroll bars, in the child window.
+    auto *pane = new QWidget;
+    auto *grid = new QGridLayout(pane);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *view = new SemBuilderView(pane);
+    auto *hbar = new QScrollBar(Qt::Horizontal, pane);
+    auto *vbar = new QScrollBar(Qt::Vertical, pane);
+    hbar->setObjectName(QStringLiteral("sem_hscroll"));
+    vbar->setObjectName(QStringLiteral("sem_vscroll"));
+    grid->addWidget(view, 0, 0);
+    grid->addWidget(vbar, 0, 1);
+    grid->addWidget(hbar, 1, 0);
+    view->SetScrollBars(hbar, vbar);
+    QMdiSubWindow *child = area_->addSubWindow(pane);
     child->setWindowFlags(child->windowFlags() & ~Qt::WindowSystemMenuHint);
     auto *doc = new SemBuilderDoc(this, child, view);
     view->AttachDevice(dev);
@@ -397,7 +412,7 @@ SemBuilderView *SemBuilderFrame::ActiveView() const
 {
     QMdiSubWindow *c = area_ ? area_->activeSubWindow() : nullptr;
     if (!c && area_ && area_->subWindowList().size() == 1) c = area_->subWindowList().front();
-    return c ? qobject_cast<SemBuilderView *>(c->widget()) : nullptr;
+    return c && c->widget() ? c->widget()->findChild<SemBuilderView *>() : nullptr;
 }
 
 gr_device *SemBuilderFrame::ActiveCanvas() const

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -193,12 +194,61 @@ void SemBuilderView::RenderNow()
     rerender_ = false;
     dev->must_rerender = 0;
     gr_close_pending_run(dev);
+    UpdateScrollBars();
 }
 
 void SemBuilderView::resizeEvent(QResizeEvent *e)
 {
     rerender_ = true;
+    UpdateScrollBars();
     QWidget::resizeEvent(e);
+}
+
+void SemBuilderView::SetScrollBars(QScrollBar *horizontal, QScrollBar *vertical)
+{
+    hbar_ = horizontal;
+    vbar_ = vertical;
+    for (QScrollBar *b : {hbar_, vbar_})
+        if (b)
+            connect(b, &QScrollBar::actionTriggered, this,
+                    [this, b](int action) { scrollBarAction(b == hbar_, action); });
+    UpdateScrollBars();
+}
+
+void SemBuilderView::UpdateScrollBars()
+{
+    for (const bool horizontal : {true, false}) {
+        QScrollBar *b = scrollBar(horizontal);
+        if (!b) continue;
+        const int max = scrollMax(horizontal);
+        const QSignalBlocker quiet(b);
+        b->setRange(0, max);
+        b->setPageStep(std::max(1, horizontal ? width() : height()));
+        b->setSingleStep(lineStep());
+        b->setValue(scrollPos(horizontal));
+        b->setVisible(dev_ && max > 0);
+    }
+}
+
+void SemBuilderView::scrollBarAction(bool horizontal, int action)
+{
+    QScrollBar *b = scrollBar(horizontal);
+    if (!b) return;
+    // The bar's actions as scroll requests; the bar then shows where the
+    // view went, not where the slider alone would have gone.
+    int request = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: request = 0; break;
+    case QAbstractSlider::SliderSingleStepAdd: request = 1; break;
+    case QAbstractSlider::SliderPageStepSub: request = 2; break;
+    case QAbstractSlider::SliderPageStepAdd: request = 3; break;
+    case QAbstractSlider::SliderMove: request = 4; break;
+    case QAbstractSlider::SliderToMinimum: request = 6; break;
+    case QAbstractSlider::SliderToMaximum: request = 7; break;
+    default: break;
+    }
+    if (request >= 0) Scroll(horizontal, request, b->sliderPosition());
+    b->setSliderPosition(scrollPos(horizontal));
 }
 
 void SemBuilderView::paintSelection(QImage &img)
@@ -517,6 +567,7 @@ int SemBuilderView::Scroll(bool horizontal, int request, int pos)
     dev_->scr_draw_rect[i] += shift;
     dev_->scr_draw_rect[i + 2] += shift;
     rerender_ = true;
+    UpdateScrollBars();
     update();
     return next - cur;
 }

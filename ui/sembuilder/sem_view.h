@@ -14,6 +14,7 @@
 
 struct gr_device;
 class QPainter;
+class QScrollBar;
 
 // The selection colour and the colour of a creation outline while the
 // button is up.
@@ -67,6 +68,13 @@ public:
     int scrollMax(bool horizontal) const;
     // One scroll line: the minor grid spacing, truncated.
     int lineStep() const;
+    // The scroll bars that describe the page (range 0 to the page size
+    // less the client size, one page the client size, the position minus
+    // the page's edge); their actions scroll the view. A bar is hidden
+    // while the page fits.
+    void SetScrollBars(QScrollBar *horizontal, QScrollBar *vertical);
+    void UpdateScrollBars();
+    QScrollBar *scrollBar(bool horizontal) const { return horizontal ? hbar_ : vbar_; }
 
     // Starts and stops a timer of the kernel's canvas: 100 ms the
     // auto-scroll of a drag, 1000 ms the busy watchdog. The id, 0 none.
@@ -94,6 +102,7 @@ protected:
 
 private:
     void paintSelection(QImage &img);
+    void scrollBarAction(bool horizontal, int action);
     void paintOverlays(QPainter &p);
     void busyTick();
     gr_device *dev_ = nullptr;
@@ -101,5 +110,6 @@ private:
     int render_count_ = 0;
     double dpi_ = 0;
     int scroll_timer_ = 0, busy_timer_ = 0, busy_ticks_ = 0;
+    QScrollBar *hbar_ = nullptr, *vbar_ = nullptr;
     QImage compose_;
 };

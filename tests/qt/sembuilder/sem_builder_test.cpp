@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMovie>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -346,6 +347,61 @@ private slots:
         gr_device_free(dev);
         QVERIFY(!v->GetDevice());
         QTRY_VERIFY(f.isNull());
+    }
+
+    // The scroll bars describe the page against the client: range, page,
+    // position; their actions scroll the page by a grid line or a client,
+    // and the page's edge follows. A page that fits hides its bar.
+    void scrollBarsDescribeThePageAndScrollIt()
+    {
+        gr_device *dev = gr_open_device(0, 20, 12.5, 255, 255, 255, 100, 0, 3, "b");
+        QVERIFY(dev);
+        gr_op_close(dev);
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        QVERIFY(v);
+        SemBuilderFrame *f = sem_frame_of(v);
+        QCOMPARE(f->ActiveView(), v);
+        f->resize(900, 700);
+        f->show();
+        QApplication::processEvents();
+        v->RenderNow();
+        QScrollBar *h = v->scrollBar(true), *vb = v->scrollBar(false);
+        QVERIFY(h && vb);
+        const int page_w = dev->scr_draw_rect[2] - dev->scr_draw_rect[0];
+        const int page_h = dev->scr_draw_rect[3] - dev->scr_draw_rect[1];
+        QVERIFY(page_w > v->width() && page_h > v->height());
+        QVERIFY(h->isVisibleTo(f) && vb->isVisibleTo(f));
+        QCOMPARE(vb->minimum(), 0);
+        QCOMPARE(vb->maximum(), page_h - v->height());
+        QCOMPARE(vb->pageStep(), v->height());
+        QCOMPARE(h->maximum(), page_w - v->width());
+        QCOMPARE(vb->value(), 0);
+        // One line down: a minor grid spacing; the page's top moves up.
+        const int top = dev->scr_draw_rect[1];
+        vb->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(vb->value(), v->lineStep());
+        QCOMPARE(v->scrollPos(false), v->lineStep());
+        QCOMPARE(dev->scr_draw_rect[1], top - v->lineStep());
+        QCOMPARE(dev->scr_draw_rect[3] - dev->scr_draw_rect[1], page_h);
+        // A page right, then the end and the start.
+        h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(v->scrollPos(true), std::min(v->width(), h->maximum()));
+        QCOMPARE(h->value(), v->scrollPos(true));
+        vb->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(v->scrollPos(false), vb->maximum());
+        vb->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(v->scrollPos(false), 0);
+        QCOMPARE(dev->scr_draw_rect[1], top);
+        // Dragging the slider tracks it.
+        vb->setSliderPosition(37);
+        QCOMPARE(v->scrollPos(false), 37);
+        // A window larger than the page hides both bars.
+        f->resize(2600, 1800);
+        QApplication::processEvents();
+        v->RenderNow();
+        QVERIFY(!h->isVisibleTo(f));
+        QVERIFY(!vb->isVisibleTo(f));
+        sem_qt_close_all();
     }
 };
 
