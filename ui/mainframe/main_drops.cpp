@@ -33,6 +33,21 @@
 
 namespace {
 
+// A name that no command line carries whole: inside compound quotes a
+// closing compound quote would end the string early and let the rest be
+// read as more of the command, and a line end would become a blank.
+bool path_carried(const std::string &path)
+{
+    return path.find("\"'") == std::string::npos && path.find_first_of("\r\n") == std::string::npos;
+}
+
+void refuse_path(const std::string &path)
+{
+    gui_msgbox(GUI_MB_ERROR, nullptr,
+               "A file name holding the closing quote \"' or a line end cannot be used in a command.",
+               path.c_str(), (const char *)nullptr);
+}
+
 // The extension of a path (from its last "." after the last "/"), lower
 // case, a closing double quote left off; empty without one.
 std::string extension_of(const std::string &path)
@@ -154,6 +169,11 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         *out = nullptr;
     if (!path)
         return false;
+    // Kinds that open through a command line take only a name it carries.
+    if ((kind == 2 || kind == 3 || kind == 5) && !path_carried(path)) {
+        refuse_path(path);
+        return false;
+    }
     const std::string quoted = cmd_quote_text(path);
     switch (kind) {
     case 1: {
@@ -190,6 +210,8 @@ std::string main_drop_command(const std::string &path, Qt::KeyboardModifiers mod
 {
     const std::string ext = extension_of(path);
     const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    if (!path_carried(path))
+        return std::string();
     const std::string quoted = cmd_quote_text(path);
     if (one_of(ext, {".do", ".ado", ".kavu"})) {
         if (shift && ctrl)
@@ -203,6 +225,10 @@ std::string main_drop_command(const std::string &path, Qt::KeyboardModifiers mod
 
 void main_drop_file(const std::string &path, Qt::KeyboardModifiers mods)
 {
+    if (!path_carried(path)) {
+        refuse_path(path);
+        return;
+    }
     const std::string command = main_drop_command(path, mods);
     if (!command.empty()) {
         gui_submit_command(command, true);

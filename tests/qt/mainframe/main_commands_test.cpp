@@ -169,6 +169,9 @@ void MainCommandsTest::dropCommands_data()
     QTest::newRow("no extension") << "/d.do/readme" << shift << "";
     QTest::newRow("dollar and backquote") << "/d/a$b`c'.do" << shift << R"(do "/d/a\$b\`c'.do")";
     QTest::newRow("double quote in the name") << "/d/say \"hi\".do" << shift << R"(do `"/d/say "hi".do"')";
+    // Names no command line carries whole give no command.
+    QTest::newRow("closing compound quote") << "/d/a\"' , x\"'.do" << shift << "";
+    QTest::newRow("line end") << "/d/a\nb.log" << 0 << "";
 }
 
 void MainCommandsTest::dropCommands()

@@ -167,6 +167,16 @@ private slots:
             QCOMPARE(qt_keys_drained(), r.keys);
         }
         QCOMPARE(boxes, 0);   // unchanged data: no question
+        // A name a command line cannot carry whole (a closing compound
+        // quote would end the string and the rest would be read as options;
+        // a line end would become a blank) sends nothing and says why.
+        const char *refused[] = {"/d/a\"' , clear\"'.dta", "/d/two\nlines.gph", "/d/cr\r.krsem"};
+        const int kinds[] = {2, 3, 5};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!gui_open_file_by_kind(refused[i], kinds[i], nullptr));
+            QCOMPARE(qt_keys_drained(), std::string());
+            QCOMPARE(boxes, i + 1);
+        }
     }
 
     void changedDataQuestion()
