@@ -48,16 +48,7 @@ void error_box(const std::string &text, const std::string &detail = std::string(
     gui_msgbox(GUI_MB_ERROR, nullptr, text.c_str(), detail.empty() ? nullptr : detail.c_str(), (const char *)nullptr);
 }
 
-// The path as one string token, or an error box and false.
-bool quoted(const std::string &path, std::string *out)
-{
-    if (cmd_quote_path(path, *out) == 0)
-        return true;
-    error_box("A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a "
-              "command.",
-              path);
-    return false;
-}
+bool quoted(const std::string &path, std::string *out) { return gui_quote_path(path, out); }
 
 // A command into the caller's buffer, else submitted as if typed.
 void deliver(const std::string &command, std::string *out)
@@ -68,6 +59,26 @@ void deliver(const std::string &command, std::string *out)
     }
     gui_submit_command_text(command);
 }
+
+}  // namespace
+
+void gui_unquotable_path_box(QWidget *parent, const std::string &path)
+{
+    gui_msgbox(GUI_MB_ERROR, parent,
+               "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a "
+               "command.",
+               path.c_str(), (const char *)nullptr);
+}
+
+bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent)
+{
+    if (cmd_quote_path(path, *out) == 0)
+        return true;
+    gui_unquotable_path_box(parent, path);
+    return false;
+}
+
+namespace {
 
 file_dialog_request request(QWidget *owner, bool save, const char *pattern, const std::vector<const char *> &keys,
                             const char *ext)

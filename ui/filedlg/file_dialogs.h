@@ -52,6 +52,13 @@ struct file_dialog_hooks_t {
 extern file_dialog_hooks_t file_dialog_hooks;
 void file_dialog_show(const file_dialog_request &req, file_dialog_answer *ans);
 
+// The error box for a path that no command line carries whole (a
+// backquote, a dollar sign or a line end in it), owned by parent.
+void gui_unquotable_path_box(QWidget *parent, const std::string &path);
+// The path as one string token (cmd_quote_path) into *out; else the
+// unquotable-path box and false.
+bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent = nullptr);
+
 // Filters from a pattern "%s (*.a)|*.a|%s (*.b)|*.b||" and the keys of
 // the descriptions: "Description (*.a)" entries.
 std::vector<std::string> file_dialog_filters(const char *pattern, const std::vector<const char *> &keys);

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "kernel/winhost/window/cmd_quote.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_properties.h"
 #include "ui/projmanager/project_registry.h"
@@ -62,9 +63,6 @@ QString open_extension(const QString &path)
 
 namespace {
 
-constexpr const char *kUnquotable =
-    "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a command.";
-
 // The command word of a path's extension; null for others.
 const char *command_word(const QString &path)
 {
@@ -80,11 +78,6 @@ const char *command_word(const QString &path)
         if (ext == QLatin1String(row.ext))
             return row.command;
     return nullptr;
-}
-
-void unquotable_box(const std::string &path)
-{
-    gui_msgbox(GUI_MB_ERROR, nullptr, kUnquotable, path.c_str(), (const char *)nullptr);
 }
 
 }  // namespace
@@ -109,7 +102,7 @@ int OpenFileByExtension(const QString &path)
     const std::string command = proj_command_for_path(path);
     if (command.empty()) {
         // A dataset or graph is not opened as text instead: the user is told.
-        unquotable_box(path.toStdString());
+        gui_unquotable_path_box(nullptr, path.toStdString());
         return 1;
     }
     gui_submit_command_text(command);
@@ -398,10 +391,8 @@ int CKrProjectManager::ExecuteSelectedDo()
         return 0;
     std::string quoted;
     const std::string path = project->GetNodePath(sel.front(), 1);
-    if (cmd_quote_path(path, quoted) != 0) {
-        unquotable_box(path);
+    if (!gui_quote_path(path, &quoted))
         return 0;
-    }
     gui_submit_command_text("do " + quoted);
     return 1;
 }

@@ -40,11 +40,6 @@
 
 namespace {
 
-// Why a path is refused: the model and the sembuilder command read it
-// again in commands of their own.
-const char UNQUOTABLE_PATH[] =
-    "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a command.";
-
 int default_open_dialog(const char *name, const char *instance, bool flag, const char *args, QWidget *owner)
 {
     return dlg_open_by_name(name, instance, flag, args, owner, 0, nullptr);
@@ -134,9 +129,7 @@ void open_diagrams(SemBuilderFrame *f)
         // that no command can carry whole is refused here, as the other
         // file dialogs refuse it.
         if (cmd_path_unquotable(p)) {
-            gui_msgbox(GUI_MB_ERROR, f,
-                       UNQUOTABLE_PATH,
-                       p.c_str(), (const char *)nullptr);
+            gui_unquotable_path_box(f, p);
             continue;
         }
         semgui_signal("", "Open", p.c_str(), "", true);
@@ -229,12 +222,7 @@ sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, de
 bool sem_queue_sembuilder(const std::string &path)
 {
     std::string quoted;
-    if (cmd_quote_path(path, quoted) != 0) {
-        gui_msgbox(GUI_MB_ERROR, nullptr,
-                   UNQUOTABLE_PATH,
-                   path.c_str(), (const char *)nullptr);
-        return false;
-    }
+    if (!gui_quote_path(path, &quoted)) return false;
     gui_submit_command("sembuilder " + quoted, true);
     return true;
 }
