@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/matrix/xaccum/xaccum_tile.h"
 #include "kernel/matrix/xpx/xpx_fetch.h"
 #include "kernel/interp/core/neumaier.h"
 
@@ -102,6 +103,37 @@ struct vecaccum_pass {
 };
 
 // ---- shared by the kernels ---------------------------------------------------
+
+// The lower triangle of raw cross products (rows 1..k, columns 0..i, with
+// x[0] = 1) taken a tile of observations at a time: entry (i, j) receives
+// (h x_i) x_j for every observation in order, as xpx_rows_one adds them,
+// the tile engine of the dense kernels holding each entry in a register
+// across the tile. A tile with a value that is not finite is added one
+// observation at a time through xpx_rows_one, which passes over rows whose
+// x_i is 0 (0 times an infinite x_j would make a NaN there); with finite
+// values such a row receives zeros only, which leave the sums unchanged.
+struct xpx_tile_sums {
+    int k = 0;
+    int nq = 0;
+    std::vector<double> x;       // the tile: observation q at q * (k + 1), x[0] = 1
+    std::vector<double> f;       // the multipliers h x_i of row i at i * XACCUM_TILE
+    std::vector<double> packed;  // row i of the sums at i (i + 1) / 2
+    double h[XACCUM_TILE] = {};
+
+    // 0, or 909 when the storage cannot be had.
+    int start(int columns);
+    // The vector to read the next observation's columns into (x[1..k]).
+    double *next() { return x.data() + static_cast<size_t>(nq) * static_cast<size_t>(k + 1); }
+    // The observation read into next() with its weight factor.
+    void push(double weight)
+    {
+        h[nq] = weight;
+        if (++nq == XACCUM_TILE) flush();
+    }
+    void flush();
+    // Entry (i, j) of the sums, j <= i.
+    double at(int i, int j) const { return packed[static_cast<size_t>(i) * static_cast<size_t>(i + 1) / 2 + static_cast<size_t>(j)]; }
+};
 
 
 // The two work vectors x and comp of matsize doubles each, released with

@@ -380,7 +380,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
     }
     block_set blocks;
     std::vector<double *> sum(static_cast<size_t>(T)), cmp(static_cast<size_t>(T)), pack(static_cast<size_t>(T)),
-        xv(static_cast<size_t>(T)), xw(static_cast<size_t>(T));
+        xv(static_cast<size_t>(T));
     std::vector<float *> tmin(static_cast<size_t>(T), nullptr), tmax(static_cast<size_t>(T), nullptr);
     for (int t = 0; t < T; ++t) {
         const size_t u = static_cast<size_t>(t);
@@ -388,7 +388,6 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         cmp[u] = blocks.take<double>(k + 1);
         pack[u] = blocks.take_aligned(P);
         xv[u] = blocks.take<double>(k + 1);
-        xw[u] = blocks.take<double>(k + 1);
         if (track_minmax) blocks.take_extremes(k + 1, mins, maxs, &tmin[u], &tmax[u]);
     }
     if (blocks.failed) return err_report(909);
@@ -449,26 +448,28 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
         if (deviations)
             for (int i = 0; i <= k; ++i) pk[i] = out[i];
     }
+    // Without deviations each thread adds its observations a tile at a time.
+    std::vector<xpx_tile_sums> tiles(deviations ? 0 : static_cast<size_t>(T));
+    for (xpx_tile_sums &tl : tiles)
+        if (int rc = tl.start(k)) return rc;
 
     region(T, [&](int t) {
         const size_t u = static_cast<size_t>(t);
         int64_t lo, hi;
         share(t, &lo, &hi);
-        double *const x_first = xv[u], *const x_second = xw[u], *pk = pack[u];
+        double *const x_first = xv[u], *pk = pack[u];
         float *mn = tmin[u], *mx = tmax[u];
         const int kk = k;
         const bool dev = deviations, track = track_minmax, wtd = weighted, a_w = aw;
         const int j0 = dev ? 1 : 0;
         const int64_t *ro = offs.data();
-        x_first[0] = x_second[0] = 1.0;   // entry 0 of a row grows by (h x_i) 1 = x_i h
-        // Without deviations the observations are added in pairs (the first
-        // kept in x_first until the second is read into x_second); an
-        // unpaired last one is added alone.
-        bool pending = false;
-        double h_first = 1.0;
-        const auto row_at = [&](int i) { return pk + ro[i]; };
+        // The thread's tile is held in its own frame while it works: the
+        // tiles lie side by side and are written at every observation.
+        xpx_tile_sums mine;
+        if (!dev) mine = std::move(tiles[u]);
+        xpx_tile_sums *tl = dev ? nullptr : &mine;
         for_positions(s, rd, lo, hi, t, &poll_counter, [&](int64_t p, const char *rec, int64_t obs) {
-            double *const xt = pending ? x_second : x_first;
+            double *const xt = dev ? x_first : tl->next();
             rd.columns(rec, obs, xt, 1, kk + 1);
             double h = 1.0;
             if (wtd) {
@@ -484,13 +485,7 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                     if (xt[i] > static_cast<double>(mx[i])) mx[i] = static_cast<float>(xt[i]);
                 }
             if (!dev) {
-                if (!pending) {
-                    h_first = h;
-                    pending = true;
-                    return;
-                }
-                xpx_rows_pair(kk, 0, x_first, h_first, x_second, h, row_at);
-                pending = false;
+                tl->push(h);
                 return;
             }
             for (int i = 1; i <= kk; ++i) {
@@ -502,7 +497,12 @@ int xpx_par_obs(syntax_ctx *ctx, int64_t *count_out, double *out, float *mins, f
                 for (int j = j0; j <= i; ++j) row[j] += hx * xt[j];
             }
         });
-        if (pending && !interp.break_flag) xpx_rows_one(kk, 0, x_first, h_first, row_at);
+        if (tl && !interp.break_flag) {
+            tl->flush();
+            for (int i = 1; i <= kk; ++i)
+                for (int j = 0; j <= i; ++j) pk[ro[i] + j] = tl->at(i, j);
+        }
+        if (tl) tiles[u] = std::move(mine);
     });
     if (interp.break_flag) return 1;
 

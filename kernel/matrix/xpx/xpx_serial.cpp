@@ -167,6 +167,49 @@ void xpx_note_sum_w(double W, bool quiet_sumw)
     if (ret_lookup("sum_w") == RESULT_NONE) ret_set_scalar("sum_w", W, RESULT_VISIBLE);
 }
 
+// ---- tiles of raw cross products ------------------------------------------------------
+
+int xpx_tile_sums::start(int columns)
+{
+    k = columns;
+    nq = 0;
+    const size_t w = static_cast<size_t>(k) + 1;
+    try {
+        x.assign(static_cast<size_t>(XACCUM_TILE) * w, 0.0);
+        f.assign(static_cast<size_t>(XACCUM_TILE) * w, 0.0);
+        packed.assign(w * (w + 1) / 2, 0.0);
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
+    for (int q = 0; q < XACCUM_TILE; ++q) x[static_cast<size_t>(q) * w] = 1.0;
+    return 0;
+}
+
+void xpx_tile_sums::flush()
+{
+    if (nq == 0) return;
+    const size_t w = static_cast<size_t>(k) + 1;
+    // The multipliers, and whether every value and weight is finite: the
+    // exponent bits of a value that is not are all ones.
+    uint64_t all_ones = 0;
+    for (int q = 0; q < nq; ++q) {
+        const double *v = x.data() + static_cast<size_t>(q) * w;
+        all_ones |= ((std::bit_cast<uint64_t>(h[q]) >> 52 & 0x7ff) + 1) >> 11;
+        for (size_t i = 1; i < w; ++i) {
+            all_ones |= ((std::bit_cast<uint64_t>(v[i]) >> 52 & 0x7ff) + 1) >> 11;
+            f[i * XACCUM_TILE + static_cast<size_t>(q)] = h[q] * v[i];
+        }
+    }
+    if (!all_ones) {
+        xaccum_tile_rows(packed.data(), 1, k + 1, 0, 0, f.data(), x.data(), static_cast<int64_t>(w), nq);
+    } else {
+        double *p = packed.data();
+        const auto row = [p](int i) { return p + static_cast<size_t>(i) * static_cast<size_t>(i + 1) / 2; };
+        for (int q = 0; q < nq; ++q) xpx_rows_one(k, 0, x.data() + static_cast<size_t>(q) * w, h[q], row);
+    }
+    nq = 0;
+}
+
 // ---- the serial kernel -----------------------------------------------------------------
 
 int xpx_work::get()
@@ -283,36 +326,21 @@ int xpx_kernel_serial(syntax_ctx *ctx, int64_t *count_out, double *out, float *m
             return 1;
     } else {
         // With x[0] = 1 entry (i, 0) grows by (h x_i) 1 = x_i h, so that a
-        // row is one loop over its columns 0..i. Observations are added in
-        // pairs (the first kept in x until the second is read into comp);
-        // an unpaired last one is added alone.
-        std::vector<double> second;
-        try {
-            second.assign(static_cast<size_t>(k) + 1, 0.0);
-        } catch (const std::bad_alloc &) {
-            return err_report(909);
-        }
-        x[0] = 1.0;
-        second[0] = 1.0;
-        bool pending = false;
-        double h_first = 1.0;
-        const auto row = [&](int i) { return out + i * ms; };
+        // row is one loop over its columns 0..i; the observations are added
+        // a tile at a time.
+        xpx_tile_sums tiles;
+        if (int rc = tiles.start(k)) return rc;
         if (for_sample(rd, first, last, k, [&](const char *rec, int64_t obs) {
                 ++n_obs;
-                double *v = pending ? second.data() : x;
-                rd.columns(rec, obs, v, 1, k + 1);
+                rd.columns(rec, obs, tiles.next(), 1, k + 1);
                 const double h = factor(rec, true);
                 out[0] += weighted && !aw ? h : 1.0;
-                if (!pending) {
-                    h_first = h;
-                    pending = true;
-                    return;
-                }
-                xpx_rows_pair(k, 0, x, h_first, second.data(), h, row);
-                pending = false;
+                tiles.push(h);
             }))
             return 1;
-        if (pending) xpx_rows_one(k, 0, x, h_first, row);
+        tiles.flush();
+        for (int i = 1; i <= k; ++i)
+            for (int j = 0; j <= i; ++j) out[i * ms + j] = tiles.at(i, j);
     }
 
     if (count_out) *count_out = n_obs;

@@ -709,4 +709,50 @@ TEST_F(Xpx, RawSumsKeepTheOrderOfOneObservationAfterAnotherBitForBit)
     }
 }
 
+TEST_F(Xpx, RawSumsWithAnInfiniteValuePassOverTheRowsOfZeros)
+{
+    // Minus infinity is below "." and so in the sample. Where it meets a
+    // row whose x_i is 0, one observation after another passes that row
+    // over while a product 0 times infinity would make the entry a NaN: the
+    // sums must still be those of the one-by-one loop, in the tiles around
+    // the infinite value as in the others.
+    const int64_t n = 300;
+    design d = make_design(this, n);
+    const std::vector<int> cols(d.cols.begin(), d.cols.begin() + 7);
+    const int k = static_cast<int>(cols.size());
+    for (int64_t i = 1; i <= n; ++i)
+        if (i % 3 == 0) put(cols[5], i, 0.0);
+    put(cols[0], 150, -INFINITY);  // x_6 is 0 there
+    par_thresholds.MIN_BRAW_OBS = 8;
+    setv.vxvarpar = 300;
+    std::vector<int64_t> list;
+    for (int64_t i = 1; i <= n; ++i) {
+        bool ok = true;
+        for (int v : cols) ok = ok && get(v, i) != MISS;
+        if (ok) list.push_back(i);
+    }
+    std::vector<double> want;
+    plain_raw_sums(this, cols, 0, list, 0, list.size(), &want);
+    ASSERT_FALSE(std::isnan(want[static_cast<size_t>(6 * (k + 1) + 1)]));
+    par_set_processors(1);
+    xaccum_opts o{};
+    o.first_col_mode = 1;
+    o.quiet_sumw = 1;
+    std::vector<double> out;
+    ASSERT_EQ(accum(varlist_text(cols), o, &out), 0);
+    drop_temps();
+    for (int i = 0; i <= k; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double got = at(out, i, j), exp = want[static_cast<size_t>(i * (k + 1) + j)];
+            EXPECT_EQ(std::memcmp(&got, &exp, sizeof got), 0) << "entry " << i << ", " << j << ": " << got << " against " << exp;
+        }
+    // On threads each share is its own one-by-one sum: the entries that
+    // the infinite value does not reach stay finite there too.
+    par_set_processors(3);
+    ASSERT_EQ(accum(varlist_text(cols), o, &out), 0);
+    drop_temps();
+    EXPECT_FALSE(std::isnan(at(out, 6, 1)));
+    par_set_processors(1);
+}
+
 }  // namespace
