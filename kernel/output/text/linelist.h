@@ -65,8 +65,9 @@ inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 }
 
 // The drop loop of the append, which runs it for every record: drops the
-// oldest records whose headers lie in [low, low + span), a range that does
-// not cross the end of the area. It walks in locals and writes the store's
+// oldest records whose headers lie in the span bytes after the header at
+// the write position, [write + 8, write + 8 + span), a range that does not
+// cross the end of the area. It walks in locals and writes the store's
 // fields back once: the area's headers are int32_t like those fields, so a
 // store through the area would otherwise make every field be read again
 // from memory on each step. The append has already forgotten the cursor.
@@ -77,12 +78,13 @@ inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 // one of them tells the marker without reading its header: the walk reads
 // one header per step. (Elsewhere, a record of the current lap may lie
 // where the last wrap marker was: the general walk reads the header.)
-inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t low, int32_t span)
+inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t span)
 {
+    const int32_t write = s->write, low = write + 8;
     int32_t oldest = s->oldest;
     if (!linelist_in_span(oldest, low, span)) return;
     const uint8_t *const area = s->area;
-    const int32_t wrap = s->wrap, write = s->write;
+    const int32_t wrap = s->wrap;
     int32_t first = s->first_line;
     do {
         const int32_t dropped = oldest;
@@ -96,14 +98,17 @@ inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int3
         // starts on a multiple of 8), and the markers, rare, are branches
         // rather than selects, which would lengthen that wait.
         int32_t n = (dropped + l + 15) & ~7;
-        if (__builtin_expect(l == -2 || n == wrap, 0)) n = 0;
-        // Reaching the end marker empties the store. So does coming back to
-        // the record just dropped: a wrap onto a store whose only record
-        // starts the area leads from the wrap marker straight back to it.
-        if (n == dropped || n == write) {
-            s->oldest = -1;
-            s->first_line = s->next_line;
-            return;
+        if (__builtin_expect(l == -2 || n == wrap, 0)) {
+            // Reaching the end marker empties the store. The records walked
+            // lie past the write position, so the walk meets the end marker
+            // only by going back to the start of the area, and only when the
+            // record being written starts there.
+            if (write == 0) {
+                s->oldest = -1;
+                s->first_line = s->next_line;
+                return;
+            }
+            n = 0;
         }
         oldest = n;
     } while (linelist_in_span(oldest, low, span));
@@ -113,22 +118,53 @@ inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int3
     s->first_line = first;
 }
 
-// Inline, so that the device's call keeps the store's fields in registers;
-// only the wrap, once a lap, is a call.
-inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+// Whether a record of n bytes is one the inline copy takes: from 16 to 128
+// bytes, the size of most lines of output.
+inline bool linelist_short_record(uint32_t n) { return n - 16 <= 112; }
+
+// Copies the bytes of a record into the area. A short record is copied
+// inline, as two blocks of 16, 32 or 64 bytes, the first from its start and
+// the second up to its end, which overlap in the middle (both write the same
+// bytes there): no library call and its dispatch on the length. Other
+// lengths go to memcpy. The record lies outside the area.
+inline __attribute__((always_inline)) void linelist_copy_bytes(uint8_t *to, const void *bytes, uint32_t n)
 {
-    if (!s || length < 0) return 0;
+    const auto *from = static_cast<const uint8_t *>(bytes);
+    if (!linelist_short_record(n)) {
+        if (n > 0) std::memcpy(to, from, n);
+    } else if (n > 64) {
+        std::memcpy(to, from, 64);
+        std::memcpy(to + n - 64, from + n - 64, 64);
+    } else if (n > 32) {
+        std::memcpy(to, from, 32);
+        std::memcpy(to + n - 32, from + n - 32, 32);
+    } else {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    }
+}
+
+// Whether a record of `length` bytes, and the end marker after it, fit
+// between the write position and the end of the area (no wrap first).
+inline bool linelist_fits_ahead(const linelist *s, int32_t length)
+{
+    return s->write + 8 + ((length + 7) & ~7) + 8 < s->capacity;
+}
+
+// Appends a record that fits ahead of the write position (length >= 0):
+// its line number. For a short record it makes no call.
+inline __attribute__((always_inline)) int32_t linelist_append_ahead(linelist *s, const void *bytes, int32_t length)
+{
     s->cursor = -1;
     const int32_t r = (length + 7) & ~7;
-    if (!(s->write + 8 + r + 8 < s->capacity) && !linelist_wrap_write(s, r)) return 0;
     const int32_t write = s->write, next = write + 8 + r;
-    linelist_drop_ahead(s, write + 8, r + 8);
+    linelist_drop_ahead(s, r + 8);
     const bool was_empty = s->oldest < 0;
     uint8_t *const area = s->area;
     int32_t *const h = reinterpret_cast<int32_t *>(area + write);
     if (was_empty) h[0] = -1;
     h[1] = length;
-    if (length > 0) std::memcpy(area + write + 8, bytes, static_cast<size_t>(length));
+    linelist_copy_bytes(area + write + 8, bytes, static_cast<uint32_t>(length));
     // The end marker after it, the previous length and -1, in one store.
     const int32_t end[2] = {length, -1};
     std::memcpy(area + next, end, sizeof end);
@@ -138,4 +174,14 @@ inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const
     }
     s->write = next;
     return s->next_line++;
+}
+
+// Inline, so that the device's call keeps the store's fields in registers;
+// only the wrap, once a lap, is a call.
+inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+{
+    if (!s || length < 0) return 0;
+    s->cursor = -1;
+    if (!linelist_fits_ahead(s, length) && !linelist_wrap_write(s, (length + 7) & ~7)) return 0;
+    return linelist_append_ahead(s, bytes, length);
 }
