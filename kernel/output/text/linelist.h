@@ -34,8 +34,9 @@ struct linelist {
 linelist *scrollback_new(int32_t size);
 void linelist_free(linelist *s);
 // Appends a record: its line number, or 0 when it cannot fit even at the
-// beginning of the area (the store is then unchanged). Defined below, inline:
-// the Results device calls it for every line of output.
+// beginning of the area (the store is then unchanged). Defined below, inline,
+// with linelist_append_ahead, which the Results device calls for most lines
+// of output.
 inline int32_t linelist_append(linelist *s, const void *bytes, int32_t length);
 // The bytes of line n (first_line <= n < next_line) and their length;
 // null outside that range or without a store.
@@ -80,7 +81,7 @@ inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 // where the last wrap marker was: the general walk reads the header.)
 inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t span)
 {
-    const int32_t write = s->write, low = write + 8;
+    const int32_t write = s->write, low = write + 8, high = low + span;
     int32_t oldest = s->oldest;
     if (!linelist_in_span(oldest, low, span)) return;
     const uint8_t *const area = s->area;
@@ -97,21 +98,18 @@ inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int3
         // follows is one add and one mask away from the header (a record
         // starts on a multiple of 8), and the markers, rare, are branches
         // rather than selects, which would lengthen that wait.
-        int32_t n = (dropped + l + 15) & ~7;
-        if (__builtin_expect(l == -2 || n == wrap, 0)) {
-            // Reaching the end marker empties the store. The records walked
-            // lie past the write position, so the walk meets the end marker
-            // only by going back to the start of the area, and only when the
-            // record being written starts there.
-            if (write == 0) {
-                s->oldest = -1;
-                s->first_line = s->next_line;
-                return;
-            }
-            n = 0;
+        oldest = (dropped + l + 15) & ~7;
+        if (__builtin_expect(l == -2 || oldest == wrap, 0)) {
+            // The walk goes back to the start of the area, which lies before
+            // the span: it ends there. When the record being written starts
+            // there (its lap has just begun), every kept record is gone and
+            // the new one is the oldest, as in an empty store.
+            oldest = 0;
+            break;
         }
-        oldest = n;
-    } while (linelist_in_span(oldest, low, span));
+        // A position past a record of the span is in the span while it is
+        // below its end.
+    } while (oldest < high);
     // Only the record that is oldest now needs its mark; the others are gone.
     reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
     s->oldest = oldest;
@@ -123,23 +121,17 @@ inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int3
 inline bool linelist_short_record(uint32_t n) { return n - 16 <= 112; }
 
 // Copies the bytes of a record into the area. A short record is copied
-// inline, as two blocks of 16, 32 or 64 bytes, the first from its start and
-// the second up to its end, which overlap in the middle (both write the same
-// bytes there): no library call and its dispatch on the length. Other
-// lengths go to memcpy. The record lies outside the area.
+// inline in blocks of 16 bytes from its start, the last one ending at its
+// end (it may overlap the one before, which wrote the same bytes there):
+// no library call and its dispatch on the length. Other lengths go to
+// memcpy. The record lies outside the area.
 inline __attribute__((always_inline)) void linelist_copy_bytes(uint8_t *to, const void *bytes, uint32_t n)
 {
     const auto *from = static_cast<const uint8_t *>(bytes);
     if (!linelist_short_record(n)) {
         if (n > 0) std::memcpy(to, from, n);
-    } else if (n > 64) {
-        std::memcpy(to, from, 64);
-        std::memcpy(to + n - 64, from + n - 64, 64);
-    } else if (n > 32) {
-        std::memcpy(to, from, 32);
-        std::memcpy(to + n - 32, from + n - 32, 32);
     } else {
-        std::memcpy(to, from, 16);
+        for (uint32_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
         std::memcpy(to + n - 16, from + n - 16, 16);
     }
 }
