@@ -251,14 +251,18 @@ inline bool TextWindow::coalescing() const
            rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
 }
 
-inline __attribute__((always_inline)) void TextWindow::appendCoalesced(const uint8_t *line)
+inline __attribute__((always_inline)) void TextWindow::countCoalesced(int32_t n)
 {
     ++rec_.pending_scroll;
     // The number of the new line is the new count; a record the ring
     // cannot take (0) leaves the count as it was.
-    const int32_t n = linelist_append(rec_.ring, line, kmcl_line_size(line));
     rec_.total = n > 0 ? n : rec_.ring->next_line - 1;
     rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+}
+
+inline __attribute__((always_inline)) void TextWindow::appendCoalesced(const uint8_t *line)
+{
+    countCoalesced(linelist_append(rec_.ring, line, kmcl_line_size(line)));
     if ((++lines_fed_ & 63) == 0) pumpEvents();
 }
 
@@ -291,9 +295,19 @@ int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
     auto *w = static_cast<TextWindow *>(data);
     // Most lines of long output take the coalesced path: kept here, where
     // the stream's call lands, so that each costs one check and the append.
+    // A short line that fits before the end of the ring is stored here
+    // without a call (the pump's, once in 64 lines, aside); a long line, or
+    // one that sends the ring back to its start, takes the same coalesced
+    // path in feed.
     if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
-        w->appendCoalesced(static_cast<const uint8_t *>(bytes));
-        return 0;
+        const auto *line = static_cast<const uint8_t *>(bytes);
+        const int32_t size = kmcl_line_size(line);
+        linelist *ring = w->rec_.ring;
+        if (linelist_short_record(static_cast<uint32_t>(size)) && linelist_fits_ahead(ring, size)) {
+            w->countCoalesced(linelist_append_ahead(ring, line, size));
+            if ((++w->lines_fed_ & 63) == 0) w->pumpEvents();
+            return 0;
+        }
     }
     return w->feed(bytes, event);
 }

@@ -166,6 +166,8 @@ private:
     // whole line is only stored and counted into the pending scroll.
     bool coalescing() const;
     void appendCoalesced(const uint8_t *line);
+    // Counts line n (0: one the ring could not take) into the pending scroll.
+    void countCoalesced(int32_t n);
     // Lets the window repaint during long output, at most once a frame.
     void pumpEvents();
     void autoScrollTick();

@@ -34,8 +34,9 @@ struct linelist {
 linelist *scrollback_new(int32_t size);
 void linelist_free(linelist *s);
 // Appends a record: its line number, or 0 when it cannot fit even at the
-// beginning of the area (the store is then unchanged). Defined below, inline:
-// the Results device calls it for every line of output.
+// beginning of the area (the store is then unchanged). Defined below, inline,
+// with linelist_append_ahead, which the Results device calls for most lines
+// of output.
 inline int32_t linelist_append(linelist *s, const void *bytes, int32_t length);
 // The bytes of line n (first_line <= n < next_line) and their length;
 // null outside that range or without a store.
@@ -65,8 +66,9 @@ inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 }
 
 // The drop loop of the append, which runs it for every record: drops the
-// oldest records whose headers lie in [low, low + span), a range that does
-// not cross the end of the area. It walks in locals and writes the store's
+// oldest records whose headers lie in the span bytes after the header at
+// the write position, [write + 8, write + 8 + span), a range that does not
+// cross the end of the area. It walks in locals and writes the store's
 // fields back once: the area's headers are int32_t like those fields, so a
 // store through the area would otherwise make every field be read again
 // from memory on each step. The append has already forgotten the cursor.
@@ -77,12 +79,13 @@ inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 // one of them tells the marker without reading its header: the walk reads
 // one header per step. (Elsewhere, a record of the current lap may lie
 // where the last wrap marker was: the general walk reads the header.)
-inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t low, int32_t span)
+inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t span)
 {
+    const int32_t write = s->write, low = write + 8, high = low + span;
     int32_t oldest = s->oldest;
     if (!linelist_in_span(oldest, low, span)) return;
     const uint8_t *const area = s->area;
-    const int32_t wrap = s->wrap, write = s->write;
+    const int32_t wrap = s->wrap;
     int32_t first = s->first_line;
     do {
         const int32_t dropped = oldest;
@@ -95,40 +98,65 @@ inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int3
         // follows is one add and one mask away from the header (a record
         // starts on a multiple of 8), and the markers, rare, are branches
         // rather than selects, which would lengthen that wait.
-        int32_t n = (dropped + l + 15) & ~7;
-        if (__builtin_expect(l == -2 || n == wrap, 0)) n = 0;
-        // Reaching the end marker empties the store. So does coming back to
-        // the record just dropped: a wrap onto a store whose only record
-        // starts the area leads from the wrap marker straight back to it.
-        if (n == dropped || n == write) {
-            s->oldest = -1;
-            s->first_line = s->next_line;
-            return;
+        oldest = (dropped + l + 15) & ~7;
+        if (__builtin_expect(l == -2 || oldest == wrap, 0)) {
+            // The walk goes back to the start of the area, which lies before
+            // the span: it ends there. When the record being written starts
+            // there (its lap has just begun), every kept record is gone and
+            // the new one is the oldest, as in an empty store.
+            oldest = 0;
+            break;
         }
-        oldest = n;
-    } while (linelist_in_span(oldest, low, span));
+        // A position past a record of the span is in the span while it is
+        // below its end.
+    } while (oldest < high);
     // Only the record that is oldest now needs its mark; the others are gone.
     reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
     s->oldest = oldest;
     s->first_line = first;
 }
 
-// Inline, so that the device's call keeps the store's fields in registers;
-// only the wrap, once a lap, is a call.
-inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+// Whether a record of n bytes is one the inline copy takes: from 16 to 128
+// bytes, the size of most lines of output.
+inline bool linelist_short_record(uint32_t n) { return n - 16 <= 112; }
+
+// Copies the bytes of a record into the area. A short record is copied
+// inline in blocks of 16 bytes from its start, the last one ending at its
+// end (it may overlap the one before, which wrote the same bytes there):
+// no library call and its dispatch on the length. Other lengths go to
+// memcpy. The record lies outside the area.
+inline __attribute__((always_inline)) void linelist_copy_bytes(uint8_t *to, const void *bytes, uint32_t n)
 {
-    if (!s || length < 0) return 0;
+    const auto *from = static_cast<const uint8_t *>(bytes);
+    if (!linelist_short_record(n)) {
+        if (n > 0) std::memcpy(to, from, n);
+    } else {
+        for (uint32_t k = 0; k + 16 < n; k += 16) std::memcpy(to + k, from + k, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    }
+}
+
+// Whether a record of `length` bytes, and the end marker after it, fit
+// between the write position and the end of the area (no wrap first).
+inline bool linelist_fits_ahead(const linelist *s, int32_t length)
+{
+    return s->write + 8 + ((length + 7) & ~7) + 8 < s->capacity;
+}
+
+// Appends a record that fits ahead of the write position (length >= 0):
+// its line number. For a short record it makes no call.
+inline __attribute__((always_inline)) int32_t linelist_append_ahead(linelist *s, const void *bytes, int32_t length)
+{
     s->cursor = -1;
     const int32_t r = (length + 7) & ~7;
-    if (!(s->write + 8 + r + 8 < s->capacity) && !linelist_wrap_write(s, r)) return 0;
     const int32_t write = s->write, next = write + 8 + r;
-    linelist_drop_ahead(s, write + 8, r + 8);
+    linelist_drop_ahead(s, r + 8);
     const bool was_empty = s->oldest < 0;
     uint8_t *const area = s->area;
     int32_t *const h = reinterpret_cast<int32_t *>(area + write);
     if (was_empty) h[0] = -1;
     h[1] = length;
-    if (length > 0) std::memcpy(area + write + 8, bytes, static_cast<size_t>(length));
+    linelist_copy_bytes(area + write + 8, bytes, static_cast<uint32_t>(length));
     // The end marker after it, the previous length and -1, in one store.
     const int32_t end[2] = {length, -1};
     std::memcpy(area + next, end, sizeof end);
@@ -138,4 +166,14 @@ inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const
     }
     s->write = next;
     return s->next_line++;
+}
+
+// Inline, so that the device's call keeps the store's fields in registers;
+// only the wrap, once a lap, is a call.
+inline __attribute__((always_inline)) int32_t linelist_append(linelist *s, const void *bytes, int32_t length)
+{
+    if (!s || length < 0) return 0;
+    s->cursor = -1;
+    if (!linelist_fits_ahead(s, length) && !linelist_wrap_write(s, (length + 7) & ~7)) return 0;
+    return linelist_append_ahead(s, bytes, length);
 }

@@ -77,6 +77,27 @@ TEST(LineList, WrapOntoTheOnlyRecordAtTheStartEmptiesTheStoreFirst)
     linelist_free(s);
 }
 
+TEST(LineList, WrapOverEveryRecordOfTheLapBeforeEmptiesTheStoreFirst)
+{
+    // A 16-byte record at 0 and an 840-byte one at 24, the wrap marker at
+    // 872. A 900-byte record wraps: the wrap drops the first, and the new
+    // record, from 0 to 920, covers the second, whose successor is the wrap
+    // marker: the store is empty before the new record goes in.
+    linelist *s = scrollback_new(1000);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(append(s, rec(1, 16)), 1);
+    EXPECT_EQ(append(s, rec(2, 840)), 2);
+    EXPECT_EQ(append(s, rec(3, 900)), 3);
+    EXPECT_EQ(s->first_line, 3);
+    EXPECT_EQ(linelist_count(s), 1);
+    EXPECT_EQ(fetched(s, 2), "<none>");
+    EXPECT_EQ(fetched(s, 3), rec(3, 900));
+    EXPECT_EQ(append(s, rec(4, 40)), 4);
+    EXPECT_EQ(fetched(s, 3), rec(3, 900));
+    EXPECT_EQ(fetched(s, 4), rec(4, 40));
+    linelist_free(s);
+}
+
 TEST(LineList, RecordsTooBigAreRefusedAndChangeNothing)
 {
     struct size_case {
