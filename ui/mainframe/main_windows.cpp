@@ -2,6 +2,8 @@
 #include "ui/doedit/doedit_frame.h"
 #include "ui/mainframe/main_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -28,6 +30,8 @@
 #include "ui/mainframe/modal_windows.h"
 #include "ui/mainframe/pane_caption.h"
 #include "ui/graph/graph_view.h"
+#include "ui/sembuilder/sem_document.h"
+#include "ui/sembuilder/sem_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/app/gui_recent_files.h"
@@ -116,8 +120,12 @@ std::vector<QWidget *> main_doedit_frames() { return doedit_frames_topmost_first
 
 std::vector<QWidget *> main_graph_windows()
 {
+    // The graphs' views, then the SEM Builders' views.
     std::vector<QWidget *> out;
     for (GraphView *v : GraphView::liveViews())
+        if (v->GetDevice())
+            out.push_back(v);
+    for (SemBuilderView *v : SemBuilderView::liveViews())
         if (v->GetDevice())
             out.push_back(v);
     return out;
@@ -125,16 +133,39 @@ std::vector<QWidget *> main_graph_windows()
 
 QWidget *main_find_top_graph()
 {
-    const std::vector<QWidget *> graphs = main_graph_windows();
-    return graphs.empty() ? nullptr : graphs.front();
+    for (GraphView *v : GraphView::liveViews())
+        if (v->GetDevice())
+            return v;
+    return nullptr;
 }
 
 void main_notify_graph_windows()
 {
-    for (QWidget *g : main_graph_windows())
-        if (gui_is_graph_editor(g))
-            QMetaObject::invokeMethod(g, "onCommand", Q_ARG(int, GRAPH_CLOSE));
+    // The Close command goes to each graph editor frame once.
+    std::vector<QWidget *> frames;
+    for (QWidget *g : main_graph_windows()) {
+        QWidget *f = gui_editor_frame_of(g);
+        if (gui_is_graph_editor(f) && std::find(frames.begin(), frames.end(), f) == frames.end())
+            frames.push_back(f);
+    }
+    for (QWidget *f : frames)
+        QMetaObject::invokeMethod(f, "onCommand", Q_ARG(int, GRAPH_CLOSE));
 }
+
+namespace {
+
+// A graph window's item text: "Graph" or "SEM Builder", " - ", and its
+// document's title.
+QString graph_item_text(QWidget *g)
+{
+    if (auto *v = qobject_cast<SemBuilderView *>(g)) {
+        const SemBuilderDoc *d = SemBuilderDoc::ofView(v);
+        return text_of("ui_core", "LBL_WINDOW_SEM_BUILDER") + QStringLiteral(" - ") + (d ? d->Title() : QString());
+    }
+    return text_of("ui_core", "LBL_WINDOW_GRAPH") + QStringLiteral(" - ") + window_caption(g);
+}
+
+}  // namespace
 
 void main_close_all_viewers() { viewer_close_all(); }
 
@@ -199,8 +230,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         int id = popup_id + 1, items = 0;
         for (QWidget *g : main_graph_windows()) {
             main_window_lists.graphs.push_back(g);
-            const char *key = gui_is_sem_builder(g) ? "LBL_WINDOW_SEM_BUILDER" : "LBL_WINDOW_GRAPH";
-            add_item(menu, text_of("ui_core", key) + QStringLiteral(" - ") + window_caption(g), id++);
+            add_item(menu, graph_item_text(g), id++);
             ++items;
         }
         if (bar) {
@@ -228,7 +258,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         }
         for (QWidget *g : main_graph_windows()) {
             main_window_lists.graphs.push_back(g);
-            add_item(menu, window_caption(g), id++)->setProperty("kind", "GRAPH");
+            add_item(menu, graph_item_text(g), id++)->setProperty("kind", "GRAPH");
         }
         for (QWidget *d : main_doedit_frames()) {
             main_window_lists.doedits.push_back(d);
@@ -292,7 +322,7 @@ bool main_graph_list_item(int id)
         QWidget *g = main_find_top_graph();
         if (!g)
             for (QWidget *w : main_graph_windows())
-                if (gui_is_sem_builder(w)) {
+                if (gui_is_sem_builder(gui_editor_frame_of(w))) {
                     g = w;
                     break;
                 }
@@ -326,8 +356,12 @@ bool main_print_list_item(int id)
     }
     at -= (int)main_window_lists.viewers.size();
     if (at < (int)main_window_lists.graphs.size()) {
-        if (QWidget *g = main_window_lists.graphs[at])
-            QMetaObject::invokeMethod(g, "onCommand", Q_ARG(int, 149));
+        // The listed view prints its graph or diagram (command 149).
+        QWidget *g = main_window_lists.graphs[at];
+        if (auto *gv = qobject_cast<GraphView *>(g))
+            gv->OnCommand(GRAPH_CMD_PRINT);
+        else if (auto *sv = qobject_cast<SemBuilderView *>(g))
+            sv->OnCommand(GRAPH_CMD_PRINT);
         return true;
     }
     at -= (int)main_window_lists.graphs.size();

@@ -21,6 +21,7 @@
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_text_dialog.h"
 #include "ui/sembuilder/sem_view.h"
+#include "ui/services/gui_windows.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ void sem_builder_install()
         return window_stopbox(v ? static_cast<void *>(v->window()) : nullptr, false);
     };
     app_link.sem_query_close_all = sem_builder_query_close_all;
+    gui_frame_ops.is_sem_builder = [](QWidget *w) { return qobject_cast<SemBuilderFrame *>(w) != nullptr; };
     if (app_link.graph_close != close_hook) {
         chained_close = app_link.graph_close;
         app_link.graph_close = close_hook;

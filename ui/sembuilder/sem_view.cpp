@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -202,6 +204,19 @@ void SemBuilderView::resizeEvent(QResizeEvent *e)
     rerender_ = true;
     UpdateScrollBars();
     QWidget::resizeEvent(e);
+}
+
+bool SemBuilderView::OnCommand(int id)
+{
+    SemBuilderFrame *f = sem_frame_of(this);
+    if (!f) return false;
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *child = qobject_cast<QMdiSubWindow *>(p)) {
+            if (QMdiArea *a = child->mdiArea()) a->setActiveSubWindow(child);
+            break;
+        }
+    f->Command(id);
+    return true;
 }
 
 void SemBuilderView::SetScrollBars(QScrollBar *horizontal, QScrollBar *vertical)

@@ -84,6 +84,11 @@ public:
     // command ran.
     int busyTicks() const { return busy_ticks_; }
 
+    // A builder frame command for this view's diagram: its child window
+    // is made the active one, then the frame runs the command. False
+    // without a frame.
+    bool OnCommand(int id);
+
     // The live views, and the view of a device.
     static const std::vector<SemBuilderView *> &liveViews();
     static SemBuilderView *ofDevice(const gr_device *dev);

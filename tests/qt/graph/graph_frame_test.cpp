@@ -41,6 +41,7 @@
 #include "ui/graph/graph_prefs.h"
 #include "ui/graph/graph_render.h"
 #include "ui/graph/graph_view.h"
+#include "ui/mainframe/main_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -492,6 +493,21 @@ private slots:
         QVERIFY(!f->menuAction(GRAPH_CMD_UNDO)->isEnabled());
         QVERIFY(!f->barAction(GRAPH_CMD_REDO)->isEnabled());
         QVERIFY(f->barAction(GRAPH_CMD_FILE_OPEN)->isEnabled());
+    }
+
+    // The main window's lists reach the graphs: its graph list holds their
+    // views, the top graph is one of them, and Close All Graphs closes
+    // their frame.
+    void theMainWindowsListsAndCloseAllReachTheGraphs()
+    {
+        QVERIFY(draw_graph());
+        QVERIFY(draw_graph());
+        QCOMPARE(main_graph_windows().size(), size_t(2));
+        QVERIFY(qobject_cast<GraphView *>(main_find_top_graph()));
+        main_notify_graph_windows();
+        QApplication::processEvents();
+        QVERIFY(GraphFrame::frames().empty());
+        QVERIFY(main_graph_windows().empty());
     }
 
     void ctrlTabSwitchesOnlyWhileViewing()

@@ -7,19 +7,25 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMovie>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "ui/mainframe/command_ids.h"
+#include "ui/mainframe/main_windows.h"
 #include "ui/prefs/pref_manager.h"
+#include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_tools.h"
+#include "ui/services/gui_windows.h"
 
 class SemBuilderTest : public QObject {
     Q_OBJECT
@@ -347,6 +353,42 @@ private slots:
         gr_device_free(dev);
         QVERIFY(!v->GetDevice());
         QTRY_VERIFY(f.isNull());
+    }
+
+    // The main window's graph lists hold the builders after the graphs,
+    // as "SEM Builder - " and the diagram's title; a builder's print item
+    // prints its diagram; the top graph is a graph only.
+    void theMainWindowsListsHoldTheBuilder()
+    {
+        gr_device *dev = sem_qt_diagram();
+        QVERIFY(dev);
+        SemBuilderView *v = gui_sem_view_by_handle(dev);
+        QVERIFY(v);
+        QVERIFY(gui_is_sem_builder(sem_frame_of(v)));
+        QVERIFY(!gui_is_sem_builder(v));
+        const std::vector<QWidget *> listed = main_graph_windows();
+        QVERIFY(std::find(listed.begin(), listed.end(), v) != listed.end());
+        QVERIFY(main_find_top_graph() != v);
+        QMenu graphs;
+        QVERIFY(main_fill_popup(CMD_POPUP_GRAPH_WINDOW, &graphs));
+        bool shown = false;
+        for (QAction *a : graphs.actions())
+            shown = shown || a->text() == QStringLiteral("SEM Builder - b");
+        QVERIFY(shown);
+        static gr_device *printed = nullptr;
+        printed = nullptr;
+        const auto saved = sem_menu_hooks.print;
+        sem_menu_hooks.print = [](gr_device *d) { printed = d; };
+        QMenu print;
+        QVERIFY(main_fill_popup(CMD_POPUP_PRINT, &print));
+        int at = -1;
+        for (size_t i = 0; i < main_window_lists.graphs.size(); ++i)
+            if (main_window_lists.graphs[i] == v) at = static_cast<int>(i);
+        QVERIFY(at >= 0);
+        QVERIFY(main_print_list_item(CMD_POPUP_PRINT + 1 + static_cast<int>(main_window_lists.viewers.size()) + at));
+        sem_menu_hooks.print = saved;
+        QCOMPARE(printed, dev);
+        sem_qt_close_all();
     }
 
     // The scroll bars describe the page against the client: range, page,
