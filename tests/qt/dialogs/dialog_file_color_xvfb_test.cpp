@@ -23,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -52,14 +54,19 @@ struct answer_next {
                 return;
             if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
                 *flag = true;
-                act(d);
-                // A chooser the action left open is closed, so that a
-                // failing test does not hang.
+                // A message box the chooser raises over itself (a name it
+                // cannot find) is closed, and then a chooser the action
+                // left open, so that a failing test does not hang.
                 QPointer<QDialog> left_open(d);
                 QTimer::singleShot(3000, [left_open] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                        qWarning("the chooser raised a message box: %s", qPrintable(box->text()));
+                        box->reject();
+                    }
                     if (left_open && left_open->isVisible())
                         left_open->reject();
                 });
+                act(d);
                 return;
             }
             if (left > 0)
@@ -74,7 +81,28 @@ struct answer_next {
     bool seen() const { return *came; }
 };
 
-// Names typed into a file chooser's name field, as a user picks several.
+// Shows a folder in a file chooser once its list holds the folder's
+// entries: the chooser reads folders on a thread of its own, and a name
+// selected or typed before that is matched against the list of the folder
+// shown before.
+void show_folder(QFileDialog *d, const QString &dir)
+{
+    auto *model = d->findChild<QFileSystemModel *>();
+    bool loaded = false;
+    QMetaObject::Connection c;
+    if (model)
+        c = QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                             [&loaded, dir](const QString &path) { loaded = loaded || path == dir; });
+    d->setDirectory(dir);
+    if (model) {
+        (void)QTest::qWaitFor([&] { return loaded || !model->canFetchMore(model->index(dir)); }, 5000);
+        QObject::disconnect(c);
+    }
+    QApplication::processEvents();
+}
+
+// Names typed into a file chooser's name field (replacing the name it
+// opened with), as a user picks one or several.
 void type_names(QFileDialog *d, const QString &names)
 {
     if (auto *e = d->findChild<QLineEdit *>("fileNameEdit"))
@@ -167,8 +195,8 @@ private slots:
         QStringList offered;
         answer_next<QFileDialog> pick([&](QFileDialog *d) {
             offered = d->nameFilters();
-            d->setDirectory(files);
-            d->selectFile(files + "/a.dta");
+            show_folder(d, files);
+            type_names(d, "a.dta");
             static_cast<QDialog *>(d)->accept();
         });
         QTest::mouseClick(button, Qt::LeftButton);
@@ -197,7 +225,7 @@ private slots:
         auto *several = qobject_cast<QPushButton *>(F::widget("fl_dlg.main.m"));
         answer_next<QFileDialog> many([&](QFileDialog *d) {
             QCOMPARE(d->fileMode(), QFileDialog::ExistingFiles);
-            d->setDirectory(files);
+            show_folder(d, files);
             type_names(d, "\"b.do\" \"two words.txt\"");
             static_cast<QDialog *>(d)->accept();
         });
@@ -213,7 +241,8 @@ private slots:
             QCOMPARE(d->fileMode(), QFileDialog::Directory);
             QVERIFY(d->testOption(QFileDialog::ShowDirsOnly));
             QCOMPARE(d->directory().absolutePath(), QString::fromStdString(cwd_now()));
-            d->setDirectory(files + "/sub");
+            show_folder(d, files + "/sub");
+            type_names(d, "");
             static_cast<QDialog *>(d)->accept();
         });
         QTest::mouseClick(folder, Qt::LeftButton);
@@ -233,6 +262,7 @@ private slots:
         QString title;
         answer_next<QFileDialog> pick([&](QFileDialog *d) {
             title = d->windowTitle();
+            show_folder(d, files);
             type_names(d, "\"a.dta\" \"b.do\"");
             static_cast<QDialog *>(d)->accept();
         });
