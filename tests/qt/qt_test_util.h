@@ -1,5 +1,5 @@
 // Pieces shared by the desktop's QtTest programs: readying the kernel for
-// commands, acting on a modal window once it is up, keeping a picture of a
+// commands and running one, acting on a modal window once it is up, keeping a picture of a
 // window to look at, and reading back what the interface pushed into the
 // keyboard ring.
 #pragma once
@@ -20,6 +20,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/console/kbd_ring.h"
 
 // Registers the areas and readies the macro store, one command-line buffer
@@ -60,6 +61,15 @@ inline void qt_keep_picture(QWidget *w, const QString &name)
     shot.save(work + "/" + name);
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     shot.save(QStringLiteral("/tmp/shots/") + name);
+}
+
+// Runs one command line as the desktop runs the lines it hands the
+// kernel; the line's return code.
+inline int qt_run(const std::string &line)
+{
+    int rc = -1;
+    cmd_exec_for_gui(line.c_str(), &rc, 0);
+    return rc;
 }
 
 // What waits in the keyboard ring, taken out of it.

@@ -46,13 +46,6 @@ char ring[1 << 16];
 std::string classes;
 std::vector<std::string> dialogs;
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // Makes the objects of a path (below an existing first one).
 bool make_objects(const std::string &path)
 {
@@ -62,7 +55,7 @@ bool make_objects(const std::string &path)
         const std::string head = path.substr(0, at);
         if (!cls_find_simple(head.c_str())) {
             const size_t dot = head.rfind('.');
-            if (run("." + head.substr(0, dot) + ".Declare " + head.substr(dot + 1) + " = .null.new") != 0)
+            if (qt_run("." + head.substr(0, dot) + ".Declare " + head.substr(dot + 1) + " = .null.new") != 0)
                 return false;
         }
     }
@@ -77,8 +70,8 @@ bool put(const std::string &path, const std::string &value, bool text = false)
     const size_t dot = path.rfind('.');
     const std::string rhs = text ? "\"" + value + "\"" : value;
     if (cls_find_simple(path.c_str()))
-        return run("." + path + " = " + rhs) == 0;
-    return run("." + path.substr(0, dot) + ".Declare " + (text ? "string " : "double ") + path.substr(dot + 1) +
+        return qt_run("." + path + " = " + rhs) == 0;
+    return qt_run("." + path.substr(0, dot) + ".Declare " + (text ? "string " : "double ") + path.substr(dot + 1) +
                " = " + rhs) == 0;
 }
 
@@ -137,7 +130,7 @@ void select(const std::string &words)
     const size_t blank = words.find(' ');
     if (blank != std::string::npos)
         QVERIFY(make_objects(words.substr(blank + 1, words.find(' ', blank + 1) - blank - 1)));
-    QCOMPARE(run("_gedi toolbar " + words), 0);
+    QCOMPARE(qt_run("_gedi toolbar " + words), 0);
     QApplication::processEvents();
 }
 
@@ -153,7 +146,7 @@ bool style_list(const std::string &kind, const std::vector<std::string> &values)
     }
     for (const char *obj : {"__STYLES", "__STYLES_LABEL"}) {
         if (!cls_find_simple((std::string(obj) + "." + kind).c_str()) &&
-            run(std::string(".") + obj + ".Declare array " + kind + " = {" + (obj[8] ? l : v) + "}") != 0)
+            qt_run(std::string(".") + obj + ".Declare array " + kind + " = {" + (obj[8] ? l : v) + "}") != 0)
             return false;
     }
     return true;
@@ -192,15 +185,15 @@ private slots:
         graph_editor_open_dialog_fn = [](const std::string &name, const std::string &arg, QWidget *) {
             dialogs.push_back(name + " " + arg);
         };
-        QCOMPARE(run("gdi init 6 4 255 255 255"), 0);
-        QCOMPARE(run("gdi line 100 100 20000 20000"), 0);
-        QCOMPARE(run("gdi end"), 0);
+        QCOMPARE(qt_run("gdi init 6 4 255 255 255"), 0);
+        QCOMPARE(qt_run("gdi line 100 100 20000 20000"), 0);
+        QCOMPARE(qt_run("gdi end"), 0);
         QApplication::processEvents();
         the_dev = gr_device_find(GR_KIND_WINDOW, "");
         QVERIFY(the_dev && the_dev->win_view);
         std::snprintf(the_dev->name, sizeof the_dev->name, "g1");
-        QCOMPARE(run("._Gr_Global = .tgglobal.new"), 0);
-        QCOMPARE(run(".g1 = .tgbar.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global = .tgglobal.new"), 0);
+        QCOMPARE(qt_run(".g1 = .tgbar.new"), 0);
         frame_of_test = GraphFrame::frames().front();
         // Lists of the test's own beside the style files' catalogues.
         std::vector<QString> lines;
@@ -295,8 +288,8 @@ private slots:
         // A class without style files gives an empty list.
         QCOMPARE(must<GEControlCombo>(f, 32939)->count(), 1);
         // An observation's own style.
-        QCOMPARE(run(".g1.sc.Declare array obs_styles = {}"), 0);
-        QCOMPARE(run(".g1.sc.obs_styles[3] = .null.new"), 0);
+        QCOMPARE(qt_run(".g1.sc.Declare array obs_styles = {}"), 0);
+        QCOMPARE(qt_run(".g1.sc.obs_styles[3] = .null.new"), 0);
         QVERIFY(put("g1.sc.obs_styles[3].marker.size.styledex", "1"));
         select("scatter g1.sc 3");
         QCOMPARE(must<GEControlCombo>(f, 32938)->currentIndex(), 0);
@@ -325,15 +318,15 @@ private slots:
         QCOMPARE(must<QLineEdit>(f, GBAR_CMD_SCALE)->text(), QString("8.98847e+307"));
         // A pie graph's aspect ratio cannot be set (the device's graph), nor
         // a by-graph's whose first graph is a pie.
-        QCOMPARE(run(".gpie = .piegraph_g.new"), 0);
+        QCOMPARE(qt_run(".gpie = .piegraph_g.new"), 0);
         std::snprintf(the_dev->name, sizeof the_dev->name, "gpie");
         the_dev->ged_toolbar_kind = 12;
         QVERIFY(f->onCommand(GRAPH_CMD_OBJECT_TOOLBAR));
         QApplication::processEvents();
         QVERIFY(!must<QLineEdit>(f, GBAR_CMD_ASPECT)->isEnabled());
         std::snprintf(the_dev->name, sizeof the_dev->name, "g1");
-        QCOMPARE(run(".g1.Declare array graphs = {}"), 0);
-        QCOMPARE(run(".g1.graphs[1] = .piegraph_g.new"), 0);
+        QCOMPARE(qt_run(".g1.Declare array graphs = {}"), 0);
+        QCOMPARE(qt_run(".g1.graphs[1] = .piegraph_g.new"), 0);
         select("bygraph g1");
         QVERIFY(!must<QLineEdit>(f, 33027)->isEnabled());
         select("bygraph g1.p");
@@ -342,13 +335,13 @@ private slots:
         QVERIFY(put("g1.title.text", "Sales", true));
         select("graph g1");
         QCOMPARE(must<QLineEdit>(f, GBAR_CMD_TITLE)->text(), QString("\"Sales\""));
-        QCOMPARE(run(".g1.title.text = `\"a \"b\" c\"'"), 0);
+        QCOMPARE(qt_run(".g1.title.text = `\"a \"b\" c\"'"), 0);
         select("graph g1");
         QCOMPARE(must<QLineEdit>(f, GBAR_CMD_TITLE)->text(), QString("`\"a \"b\" c\"'"));
         // A global text object has no text box.
         select("textbox g1.tb");
         QVERIFY(control<QLineEdit>(f, 32915));
-        QCOMPARE(run("._Gr_Global_t = .tgbar.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global_t = .tgbar.new"), 0);
         select("textbox _Gr_Global_t");
         QVERIFY(!control<QLineEdit>(f, 32915));
         // A slice picked through its legend key has no explode list.

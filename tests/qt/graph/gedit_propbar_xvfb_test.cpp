@@ -30,13 +30,6 @@ namespace {
 
 char ring[1 << 16];
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 }  // namespace
 
 class GeditPropbarXvfbTest : public QObject {
@@ -68,15 +61,15 @@ private slots:
 
     void theScatterBarShows()
     {
-        QCOMPARE(run("gdi init 6 4 255 255 255"), 0);
-        QCOMPARE(run("gdi line 100 100 20000 20000"), 0);
-        QCOMPARE(run("gdi end"), 0);
+        QCOMPARE(qt_run("gdi init 6 4 255 255 255"), 0);
+        QCOMPARE(qt_run("gdi line 100 100 20000 20000"), 0);
+        QCOMPARE(qt_run("gdi end"), 0);
         QApplication::processEvents();
         gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
         QVERIFY(dev && dev->win_view);
         std::snprintf(dev->name, sizeof dev->name, "g1");
-        QCOMPARE(run("._Gr_Global = .tgglobal.new"), 0);
-        QCOMPARE(run(".g1 = .txbar.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global = .tgglobal.new"), 0);
+        QCOMPARE(qt_run(".g1 = .txbar.new"), 0);
         for (const char *l : {".g1.Declare p = .null.new", ".g1.p.Declare style = .null.new",
                               ".g1.p.style.Declare marker = .null.new", ".g1.p.style.marker.Declare fillcolor = .null.new",
                               ".g1.p.style.marker.Declare linestyle = .null.new",
@@ -85,12 +78,12 @@ private slots:
                               ".g1.p.style.marker.fillcolor.Declare double styledex = 2",
                               ".g1.p.style.marker.linestyle.color.Declare double styledex = 2",
                               ".g1.p.style.marker.size.Declare double styledex = 2"})
-            QCOMPARE(run(l), 0);
+            QCOMPARE(qt_run(l), 0);
         GraphFrame *frame = GraphFrame::frames().front();
         frame->SetEditMode(1, 0);
         frame->resize(1400, 600);
         QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QCOMPARE(run("_gedi toolbar scatter .g1.p"), 0);
+        QCOMPARE(qt_run("_gedi toolbar scatter .g1.p"), 0);
         QTest::qWait(100);
         QToolBar *bar = frame->objectBar();
         QVERIFY(bar->isVisible());

@@ -54,13 +54,6 @@ namespace {
 
 const gui_monitor large_screen[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}};
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // The lines the graph's member programs logged, "|"-separated.
 std::string logged()
 {
@@ -74,14 +67,14 @@ void clear_log() { mac_store("GEDLOG", ""); }
 int graph_number = 0;
 gr_device *draw_graph()
 {
-    if (run("gdi init 6 4 255 255 255") != 0 || run("gdi line 100 100 20000 20000") != 0 || run("gdi end") != 0)
+    if (qt_run("gdi init 6 4 255 255 255") != 0 || qt_run("gdi line 100 100 20000 20000") != 0 || qt_run("gdi end") != 0)
         return nullptr;
     QApplication::processEvents();
     gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
     if (!dev || !dev->win_view)
         return nullptr;
     std::snprintf(dev->name, sizeof dev->name, "g%d", ++graph_number);
-    if (run(std::string(".") + dev->name + " = .gedgraph.new") != 0)
+    if (qt_run(std::string(".") + dev->name + " = .gedgraph.new") != 0)
         return nullptr;
     return dev;
 }
@@ -376,7 +369,7 @@ private slots:
         f->SetEditMode(1, 0);
         // Both graphs are changed.
         for (gr_device *d : {d1, d2})
-            QCOMPARE(run(std::string(".") + d->name + ".dirty = 1"), 0);
+            QCOMPARE(qt_run(std::string(".") + d->name + ".dirty = 1"), 0);
         f->graphArea()->setActiveSubWindow(f->children()[0]);
         // Don't save for the first, Cancel at the second.
         answers = {1, 2};
@@ -389,7 +382,7 @@ private slots:
         QVERIFY(!f->browserPaneClosed());
 
         // Started from the second tab the second graph is asked first.
-        QCOMPARE(run(std::string(".") + d1->name + ".dirty = 1"), 0);
+        QCOMPARE(qt_run(std::string(".") + d1->name + ".dirty = 1"), 0);
         f->graphArea()->setActiveSubWindow(f->children()[1]);
         asked.clear();
         answers = {1, 1};
@@ -495,8 +488,8 @@ private slots:
         GraphBrowser *b = f->browser();
         b->ResetRoot(dev->name);
         b->AppendObject(QString::fromStdString(g + ".plotregion1"), QString::fromStdString(g + ".plotregion1"), 0, 0);
-        QCOMPARE(run("." + g + ".Declare plotregion1 = .null.new"), 0);
-        QCOMPARE(run("." + g + ".plotregion1.Declare string dialog = \"plotregion\""), 0);
+        QCOMPARE(qt_run("." + g + ".Declare plotregion1 = .null.new"), 0);
+        QCOMPARE(qt_run("." + g + ".plotregion1.Declare string dialog = \"plotregion\""), 0);
         qt_keys_drained();
         f->onCommand(33096);
         QCOMPARE(dialogs, std::vector<std::string>{"gr_ed_twoway|" + g + " MODE(title)"});
@@ -520,8 +513,8 @@ private slots:
         QVERIFY(!f->menuAction(33100)->isEnabled());
         QVERIFY(!f->menuAction(33119)->isEnabled());
         QVERIFY(f->menuAction(33096)->isEnabled());
-        QCOMPARE(run("." + g + "._dialog = \"bygraph\""), 0);
-        QCOMPARE(run("." + g + ".Declare xaxis1 = .null.new"), 0);
+        QCOMPARE(qt_run("." + g + "._dialog = \"bygraph\""), 0);
+        QCOMPARE(qt_run("." + g + ".Declare xaxis1 = .null.new"), 0);
         f->updateControls();
         QVERIFY(f->menuAction(33100)->isEnabled());
         QVERIFY(f->menuAction(33119)->isEnabled());

@@ -32,25 +32,18 @@
 
 namespace {
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 gr_device *draw(const char *name)
 {
     for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
                           "gdi line 2000 2000 30000 30000", "gdi end"})
-        if (run(l) != 0)
+        if (qt_run(l) != 0)
             return nullptr;
     QApplication::processEvents();
     gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
     if (!dev || !dev->win_view)
         return nullptr;
     std::snprintf(dev->name, sizeof dev->name, "%s", name);
-    return run(std::string(".") + name + " = .gedxgraph.new") == 0 ? dev : nullptr;
+    return qt_run(std::string(".") + name + " = .gedxgraph.new") == 0 ? dev : nullptr;
 }
 
 // The darkest channel sum among a rectangle's pixels.
@@ -137,8 +130,8 @@ private slots:
 
         // The graph's BrowserOpen runs as the queued line it is and answers
         // through the bridge.
-        QCOMPARE(run("._Gr_Global = .null.new"), 0);
-        QCOMPARE(run("._Gr_Global.Declare string current_graph = \"gx\""), 0);
+        QCOMPARE(qt_run("._Gr_Global = .null.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global.Declare string current_graph = \"gx\""), 0);
         kbd_push_text("\xFF.gx.BrowserOpen\r");
         qt_run_queued_lines();
         graph_browser_record rec;

@@ -60,13 +60,6 @@ char ring[1 << 16];
 std::string classes, personal;
 std::vector<std::string> box_texts;
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // What the graph's members logged since the last call (and the log emptied).
 std::string logged()
 {
@@ -81,14 +74,14 @@ int graph_number = 0;
 // test's graph class behind it; the frame is put in edit mode.
 gr_device *draw_graph()
 {
-    if (run("gdi init 6 4 255 255 255") != 0 || run("gdi line 100 100 20000 20000") != 0 || run("gdi end") != 0)
+    if (qt_run("gdi init 6 4 255 255 255") != 0 || qt_run("gdi line 100 100 20000 20000") != 0 || qt_run("gdi end") != 0)
         return nullptr;
     QApplication::processEvents();
     gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
     if (!dev || !dev->win_view)
         return nullptr;
     std::snprintf(dev->name, sizeof dev->name, "g%d", ++graph_number);
-    if (run(std::string(".") + dev->name + " = .tged.new") != 0)
+    if (qt_run(std::string(".") + dev->name + " = .tged.new") != 0)
         return nullptr;
     for (GraphFrame *f : GraphFrame::frames())
         f->m_bEditing = 1;
@@ -620,7 +613,7 @@ private slots:
         QCOMPARE_S(qt_keys_drained(), "\xFF." + name + ".RecorderEnd\r");
         // A recording with steps asks the name; ".GREC" is kept.
         QVERIFY(f->onCommand(GREC_CMD_BEGIN));
-        QCOMPARE(run("." + name + ".recorder[1] = 5"), 0);
+        QCOMPARE(qt_run("." + name + ".recorder[1] = 5"), 0);
         QVERIFY(f->onCommand(GREC_CMD_END));
         QCOMPARE(asked, 1);
         const std::string path = graph_recordings_folder() + "/mine.GREC";

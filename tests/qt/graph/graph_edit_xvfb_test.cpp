@@ -31,13 +31,6 @@ namespace {
 
 char ring[1 << 16];
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 }  // namespace
 
 class GraphEditXvfbTest : public QObject {
@@ -68,15 +61,15 @@ private slots:
 
     void aClickSelectsAndTheOutlineShows()
     {
-        QCOMPARE(run("gdi init 6 4 255 255 255"), 0);
-        QCOMPARE(run("gdi line 100 100 20000 20000"), 0);
-        QCOMPARE(run("gdi end"), 0);
+        QCOMPARE(qt_run("gdi init 6 4 255 255 255"), 0);
+        QCOMPARE(qt_run("gdi line 100 100 20000 20000"), 0);
+        QCOMPARE(qt_run("gdi end"), 0);
         QApplication::processEvents();
         gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
         QVERIFY(dev && dev->win_view);
         std::snprintf(dev->name, sizeof dev->name, "g1");
-        QCOMPARE(run("._Gr_Global = .txglobal.new"), 0);
-        QCOMPARE(run(".g1 = .txgraph.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global = .txglobal.new"), 0);
+        QCOMPARE(qt_run(".g1 = .txgraph.new"), 0);
         auto *view = static_cast<GraphView *>(dev->win_view);
         GraphFrame *frame = GraphFrame::frames().front();
         frame->m_bEditing = 1;

@@ -51,21 +51,13 @@ char ring[1 << 16];
 const gui_monitor large_screen[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}};
 const gui_monitor small_screen[] = {{{0, 0, 1024, 700}, {0, 0, 1024, 700}}};
 
-// Runs a command line as the kernel runs the lines it is given.
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // A graph window drawn by the kernel: a line on a white page. The kernel
 // draws into the window of the unnamed graph; naming it afterwards, as a
 // graph object's graph is named, lets the next drawing open a new window.
 int graph_number = 0;
 bool draw_graph()
 {
-    if (run("gdi init 6 4 255 255 255") != 0 || run("gdi line 100 100 20000 20000") != 0 || run("gdi end") != 0)
+    if (qt_run("gdi init 6 4 255 255 255") != 0 || qt_run("gdi line 100 100 20000 20000") != 0 || qt_run("gdi end") != 0)
         return false;
     QApplication::processEvents();
     gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
@@ -626,8 +618,8 @@ private slots:
         // Both graphs have unsaved edits.
         for (GraphChild *c : f->children()) {
             const std::string obj = std::string(".") + c->view()->GetDevice()->name;
-            QCOMPARE(run(obj + " = .null.new"), 0);
-            QCOMPARE(run(obj + ".Declare double dirty = 1"), 0);
+            QCOMPARE(qt_run(obj + " = .null.new"), 0);
+            QCOMPARE(qt_run(obj + ".Declare double dirty = 1"), 0);
             QVERIFY(c->document()->IsModified());
         }
         static std::vector<int> answers;
@@ -720,8 +712,8 @@ private slots:
         }
         std::snprintf(dev->file_dir, sizeof dev->file_dir, "%s", folder.c_str());
         const std::string obj = std::string(".") + dev->name;
-        QCOMPARE(run(obj + " = .null.new"), 0);
-        QCOMPARE(run(obj + ".Declare string filename = \"\""), 0);
+        QCOMPARE(qt_run(obj + " = .null.new"), 0);
+        QCOMPARE(qt_run(obj + ".Declare string filename = \"\""), 0);
         cls_item *member = cls_find_simple((obj + ".filename").c_str());
         QVERIFY(member);
         // The path the save routine is given: a known file means no dialog.

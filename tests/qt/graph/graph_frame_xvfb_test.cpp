@@ -32,13 +32,6 @@ namespace {
 
 char ring[1 << 16];
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // A graph the kernel draws: a line in the colour given, from the
 // lower left to the upper right. The window is named afterwards, so that
 // the next drawing opens a window of its own.
@@ -47,7 +40,7 @@ bool draw(const char *rgb, const char *name)
     const std::string lines[] = {"gdi init 6 4 255 255 255", std::string("gdi linergb = ") + rgb, "gdi penchange",
                                  "gdi line 2000 2000 30000 30000", "gdi end"};
     for (const std::string &l : lines)
-        if (run(l) != 0)
+        if (qt_run(l) != 0)
             return false;
     QApplication::processEvents();
     gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");

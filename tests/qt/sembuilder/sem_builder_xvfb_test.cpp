@@ -45,14 +45,11 @@ private slots:
 
     void clickSelectsAndDragMoves()
     {
-        gr_device *dev = sem_qt_diagram();
-        QVERIFY(dev);
+        gr_device *dev = nullptr;
+        SemBuilderFrame *f = sem_qt_shown_frame(&dev, 900, 640);
+        QVERIFY(f);
         SemBuilderView *v = gui_sem_view_by_handle(dev);
         QVERIFY(v);
-        SemBuilderFrame *f = sem_frame_of(v);
-        QVERIFY(f);
-        f->resize(900, 640);
-        QVERIFY(QTest::qWaitForWindowExposed(f));
         QTest::qWait(200);
         QCOMPARE(sem_object_count(dev), 3);
         f->Command(40100);

@@ -28,25 +28,18 @@
 
 namespace {
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // The model's settings object anew, with these string members (a value
 // starting with "#" is declared as the number after it).
 bool settings(const std::vector<std::pair<std::string, std::string>> &members)
 {
-    if (!cls_find_simple("__SEMG") && run(".__SEMG = .null.new") != 0) return false;
+    if (!cls_find_simple("__SEMG") && qt_run(".__SEMG = .null.new") != 0) return false;
     const char *reset = cls_find_simple("__SEMG.dbsettings") ? ".__SEMG.dbsettings = .null.new"
                                                              : ".__SEMG.Declare dbsettings = .null.new";
-    if (run(reset) != 0) return false;
+    if (qt_run(reset) != 0) return false;
     for (const auto &[name, value] : members) {
         const std::string decl = value.rfind('#', 0) == 0 ? "double " + name + " = " + value.substr(1)
                                                             : "string " + name + " = `\"" + value + "\"'";
-        if (run(".__SEMG.dbsettings.Declare " + decl) != 0) return false;
+        if (qt_run(".__SEMG.dbsettings.Declare " + decl) != 0) return false;
     }
     return true;
 }
@@ -57,32 +50,15 @@ bool styles(const std::string &kind, const std::vector<std::string> &values, con
 {
     for (const char *obj : {"__SEM_STYLES", "__SEM_STYLES_LABEL"}) {
         const std::vector<std::string> &list = obj[12] ? labels : values;
-        if (run(std::string(".") + obj + " = .null.new") != 0) return false;
+        if (qt_run(std::string(".") + obj + " = .null.new") != 0) return false;
         if (list.empty()) continue;
         std::string init;
         for (const std::string &x : list) init += (init.empty() ? "" : ", ") + ("\"" + x + "\"");
-        if (run(std::string(".") + obj + ".Declare array " + kind + " = {" + init + "}") != 0) return false;
+        if (qt_run(std::string(".") + obj + ".Declare array " + kind + " = {" + init + "}") != 0) return false;
     }
     return true;
 }
 
-// The signal lines queued since the last call, each without its hidden
-// marker and carriage return.
-std::vector<std::string> signals_sent()
-{
-    std::vector<std::string> out;
-    const std::string ring = sem_qt_ring();
-    size_t at = 0;
-    while (at < ring.size()) {
-        size_t end = ring.find('\r', at);
-        if (end == std::string::npos) end = ring.size();
-        std::string line = ring.substr(at, end - at);
-        if (!line.empty() && line[0] == '\xff') line.erase(0, 1);
-        out.push_back(line);
-        at = end + 1;
-    }
-    return out;
-}
 
 std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> calls)
 {
@@ -95,8 +71,8 @@ std::vector<std::string> lines(std::initializer_list<std::vector<std::string>> c
 bool level_arrays()
 {
     for (const char *obj : {"__SEM_STYLES", "__SEM_STYLES_LABEL"})
-        if (run(std::string(".") + obj + " = .null.new") != 0 ||
-            run(std::string(".") + obj + ".Declare array cts__level = {\"stale\"}") != 0)
+        if (qt_run(std::string(".") + obj + " = .null.new") != 0 ||
+            qt_run(std::string(".") + obj + ".Declare array cts__level = {\"stale\"}") != 0)
             return false;
     return true;
 }
@@ -129,7 +105,7 @@ class SemContextBarTest : public QObject {
     // The model reports a selection of the class word.
     void select(const char *word)
     {
-        QCOMPARE(run(std::string("_sedi toolbar b ") + word), 0);
+        QCOMPARE(qt_run(std::string("_sedi toolbar b ") + word), 0);
     }
     // The user ends an edit with Enter.
     void enter(int id, const QString &typed)
@@ -179,7 +155,7 @@ private slots:
         // A dataset whose variables the variable boxes list.
         dsa_store *data = dsa_create(1, 0);
         QVERIFY(data && dsa_start(data) == 0 && dsa_add_obs(data, 2, 1) == 0);
-        for (const char *v : {"y1", "y2", "x1"}) QCOMPARE(run(std::string("generate ") + v + " = 1"), 0);
+        for (const char *v : {"y1", "y2", "x1"}) QCOMPARE(qt_run(std::string("generate ") + v + " = 1"), 0);
         QCOMPARE(esample_ensure(), 0);
         QVERIFY(sem_qt_define_logger());
     }
@@ -222,7 +198,7 @@ private slots:
         QCOMPARE(control(10009)->width(), 120);
         enter(10009, QStringLiteral("b2"));
         press(10001);
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "cns \"b2\"", "set constraint"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "cns \"b2\"", "set constraint"},
                                         {"Draw", "", ""},
                                         {"SelectionsDlg", "", ""}}));
     }
@@ -381,12 +357,12 @@ private slots:
         QCOMPARE(text(10019), QStringLiteral("purple"));
         // Picking a label sends the value at its place in both styles.
         pick(10019, 1);
-        QCOMPARE(signals_sent(), lines({{"SetStyleSelected", "areastyle.fillcolor \"red\"", ""},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetStyleSelected", "areastyle.fillcolor \"red\"", ""},
                                         {"SetStyleSelected", "areastyle.line.color \"red\"", ""},
                                         {"Draw", "", ""}}));
         // A typed colour that is no label goes as typed.
         enter(10019, QStringLiteral("green"));
-        QCOMPARE(signals_sent(), lines({{"SetStyleSelected", "areastyle.fillcolor \"green\"", ""},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetStyleSelected", "areastyle.fillcolor \"green\"", ""},
                                         {"SetStyleSelected", "areastyle.line.color \"green\"", ""},
                                         {"Draw", "", ""}}));
     }
@@ -402,7 +378,7 @@ private slots:
         QCOMPARE(text(10024), QStringLiteral("Gaussian, identity"));
         QVERIFY(c->combo->lineEdit()->isReadOnly());
         pick(10024, 1);
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "familylink \"Poisson, log\"", "set family and link"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "familylink \"Poisson, log\"", "set family and link"},
                                         {"Reselect", "", ""},
                                         {"Draw", "", ""}}));
     }
@@ -412,17 +388,17 @@ private slots:
         QVERIFY(settings({{"isexog", "1"}}));
         select("sg__latvar");
         enter(10010, QStringLiteral("2"));
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "cns_mean \"2\"", "set constraint"}, {"Draw", "", ""}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "cns_mean \"2\"", "set constraint"}, {"Draw", "", ""}}));
         enter(10011, QStringLiteral("v1"));
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "cns_var \"v1\"", "set constraint"}, {"Draw", "", ""}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "cns_var \"v1\"", "set constraint"}, {"Draw", "", ""}}));
         // More than 5280 bytes sends nothing.
         enter(10010, QString(5281, 'a'));
-        QCOMPARE(signals_sent(), std::vector<std::string>());
+        QCOMPARE(sem_qt_ring_lines(), std::vector<std::string>());
         QVERIFY(settings({{"isexog", "0"}}));
         select("sg__mllatvar");
         enter(10018, QStringLiteral("School level"));
         enter(10008, QStringLiteral("0"));
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "label \"School level\"", "set latent variable label"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "label \"School level\"", "set latent variable label"},
                                         {"Draw", "", ""},
                                         {"SetSelected", "cns_cons \"0\"", "set constraint"},
                                         {"Draw", "", ""}}));
@@ -431,7 +407,7 @@ private slots:
         QVERIFY(styles("pointsize", {"10"}, {"10"}));
         select("sg__text");
         enter(10014, QStringLiteral("18"));
-        QCOMPARE(signals_sent(), lines({{"SetSelected", "errlabel \"e1\"", "set error variable label"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetSelected", "errlabel \"e1\"", "set error variable label"},
                                         {"Draw", "", ""},
                                         {"SetStyleSelected", "textstyle.size \"18\"", "set font size"},
                                         {"Draw", "", ""}}));
@@ -463,7 +439,7 @@ private slots:
         press(10020);
         sem_host.open_dialog = saved_dialog;
         sem_host.text_dialog = saved_text;
-        QCOMPARE(signals_sent(), lines({{"RotateError", "left", "rotate error"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"RotateError", "left", "rotate error"},
                                         {"RotateError", "right", "rotate error"},
                                         {"MirrorCov", "", "mirror covariance"}}));
         QCOMPARE(opened, std::vector<std::string>({"sg__mllatvars b", "text b 1"}));
@@ -474,7 +450,7 @@ private slots:
         select("sg__latvar");
         enter(10003, QStringLiteral("my var"));
         QVERIFY(!boxed.empty());
-        QCOMPARE(signals_sent(), std::vector<std::string>());
+        QCOMPARE(sem_qt_ring_lines(), std::vector<std::string>());
         boxed.clear();
         enter(10003, QStringLiteral("1abc"));
         QVERIFY(!boxed.empty());
@@ -482,17 +458,17 @@ private slots:
         enter(10003, QString());
         enter(10003, QStringLiteral("Ability"));
         QVERIFY(boxed.empty());
-        QCOMPARE(signals_sent(), lines({{"SetName", "", "set latent variable name"},
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetName", "", "set latent variable name"},
                                         {"SetName", "Ability", "set latent variable name"}}));
         select("sg__obsvar");
         pick(10000, 2);
         enter(10000, QStringLiteral("x y"));
         QVERIFY(!boxed.empty());
-        QCOMPARE(signals_sent(), lines({{"SetVariable", "x1", "set observed variable"}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetVariable", "x1", "set observed variable"}}));
         // The nesting-level variables go unchanged.
         select("sg__mllatvar");
         enter(10016, QStringLiteral("school class"));
-        QCOMPARE(signals_sent(), lines({{"SetMultilevelLatent", "school class", "set level variables"}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetMultilevelLatent", "school class", "set level variables"}}));
     }
 
     void aMultinomialResponseAsksTheModelForItsLevels()
@@ -510,19 +486,19 @@ private slots:
         QCOMPARE(QString::fromUtf8(mac_value("SG_LEVELS")), QStringLiteral("y2;"));
         // A level picked goes as its value before the variable's name.
         pick(10026, 0);
-        QCOMPARE(signals_sent(), lines({{"SetVariable", "1.y2", "set observed variable"}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetVariable", "1.y2", "set observed variable"}}));
         // Another variable: it is set, and the list shows its levels.
         pick(10025, 0);
-        QCOMPARE(signals_sent(), lines({{"SetVariable", "y1", "set observed variable"}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"SetVariable", "y1", "set observed variable"}}));
         QCOMPARE(level->combo->itemText(1), QStringLiteral("y1 high"));
         QCOMPARE(QString::fromUtf8(mac_value("SG_LEVELS")), QStringLiteral("y2;y1;"));
         // A level chosen while the variable box holds a name with a blank.
         enter(10025, QStringLiteral("my var"));
         boxed.clear();
-        signals_sent();
+        sem_qt_ring_lines();
         pick(10026, 1);
         QVERIFY(!boxed.empty());
-        QCOMPARE(signals_sent(), std::vector<std::string>());
+        QCOMPARE(sem_qt_ring_lines(), std::vector<std::string>());
     }
 
     void aLevelNameThatCouldEndItsQuotesAsksForNothing()
@@ -557,10 +533,10 @@ private slots:
             out = cap.text();
         }
         QVERIFY2(out.find("not sent") != std::string::npos, out.c_str());
-        QCOMPARE(signals_sent(), lines({{"Draw", "", ""}}));
+        QCOMPARE(sem_qt_ring_lines(), lines({{"Draw", "", ""}}));
         // Macro characters arrive as typed.
         enter(10018, QStringLiteral("cost in $ `a' \"q\""));
-        const std::vector<std::string> sent = signals_sent();
+        const std::vector<std::string> sent = sem_qt_ring_lines();
         QCOMPARE(sent.size(), size_t(2));
         QCOMPARE(cmd_exec_expanded(sent[0].c_str(), 0, 0), 0);
         const kv_outcome shown = kv_test_run("sg__global.calls");
@@ -578,7 +554,7 @@ private slots:
         // An unknown word leaves it too (the kernel stores kind 0 only).
         {
             err_capture cap;
-            QCOMPARE(run("_sedi toolbar b sg__nothing"), 0);
+            QCOMPARE(qt_run("_sedi toolbar b sg__nothing"), 0);
         }
         QCOMPARE(ids(), std::vector<int>({10009, 10001}));
         select("none");
@@ -591,17 +567,17 @@ private slots:
         QVERIFY(groups);
         // No groups member: the list stays as it is.
         groups->addItem(QStringLiteral("kept"));
-        QCOMPARE(run("_sedi group b 1"), 0);
+        QCOMPARE(qt_run("_sedi group b 1"), 0);
         QCOMPARE(groups->count(), 1);
-        QVERIFY(run(".__SEMG.dbsettings.Declare array groups = {\"g1\", \"g2\", \"g3\"}") == 0);
-        QCOMPARE(run("_sedi group b 1"), 0);
+        QVERIFY(qt_run(".__SEMG.dbsettings.Declare array groups = {\"g1\", \"g2\", \"g3\"}") == 0);
+        QCOMPARE(qt_run("_sedi group b 1"), 0);
         QCOMPARE(groups->count(), 3);
         QCOMPARE(groups->currentIndex(), 1);
         QCOMPARE(groups->currentText(), QStringLiteral("g2"));
-        QCOMPARE(run("_sedi group b 3"), 0);
+        QCOMPARE(qt_run("_sedi group b 3"), 0);
         QCOMPARE(groups->count(), 3);
         QCOMPARE(groups->currentIndex(), -1);
-        QCOMPARE(run("_sedi group b -1"), 0);
+        QCOMPARE(qt_run("_sedi group b -1"), 0);
         QCOMPARE(groups->currentIndex(), -1);
     }
 

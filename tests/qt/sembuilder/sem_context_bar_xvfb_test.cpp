@@ -19,26 +19,11 @@
 
 namespace {
 
-int run(const std::string &line)
-{
-    int rc = -1;
-    cmd_exec_for_gui(line.c_str(), &rc, 0);
-    return rc;
-}
-
 // Runs each queued line as the interpreter would (macros expanded).
 void run_queued()
 {
-    const std::string ring = sem_qt_ring();
-    size_t at = 0;
-    while (at < ring.size()) {
-        size_t end = ring.find('\r', at);
-        if (end == std::string::npos) end = ring.size();
-        std::string line = ring.substr(at, end - at);
-        if (!line.empty() && line[0] == '\xff') line.erase(0, 1);
+    for (const std::string &line : sem_qt_ring_lines())
         if (!line.empty()) cmd_exec_expanded(line.c_str(), 0, 0);
-        at = end + 1;
-    }
 }
 
 }  // namespace
@@ -55,18 +40,15 @@ private slots:
 
     void theLatentBarShowsItsControlsAndSendsWhatTheUserDoes()
     {
-        gr_device *dev = sem_qt_diagram();
-        QVERIFY(dev);
-        SemBuilderFrame *f = sem_frame_of(gui_sem_view_by_handle(dev));
+        gr_device *dev = nullptr;
+        SemBuilderFrame *f = sem_qt_shown_frame(&dev, 900, 640);
         QVERIFY(f);
-        f->resize(900, 640);
-        QVERIFY(QTest::qWaitForWindowExposed(f));
-        QCOMPARE(run(".__SEMG = .null.new"), 0);
-        QCOMPARE(run(".__SEMG.Declare dbsettings = .null.new"), 0);
-        QCOMPARE(run(".__SEMG.dbsettings.Declare string lname = \"Ability\""), 0);
-        QCOMPARE(run(".__SEMG.dbsettings.Declare string isexog = \"0\""), 0);
-        QCOMPARE(run(".__SEMG.dbsettings.Declare string cns_cons = \"c1\""), 0);
-        QCOMPARE(run("_sedi toolbar b sg__latvar"), 0);
+        QCOMPARE(qt_run(".__SEMG = .null.new"), 0);
+        QCOMPARE(qt_run(".__SEMG.Declare dbsettings = .null.new"), 0);
+        QCOMPARE(qt_run(".__SEMG.dbsettings.Declare string lname = \"Ability\""), 0);
+        QCOMPARE(qt_run(".__SEMG.dbsettings.Declare string isexog = \"0\""), 0);
+        QCOMPARE(qt_run(".__SEMG.dbsettings.Declare string cns_cons = \"c1\""), 0);
+        QCOMPARE(qt_run("_sedi toolbar b sg__latvar"), 0);
         QTest::qWait(200);
         QToolBar *bar = f->contextBar();
         std::vector<SemBarControl *> shown;

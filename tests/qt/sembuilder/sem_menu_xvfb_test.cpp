@@ -30,12 +30,9 @@ private slots:
 
     void paneMenuAndTextDialogOnScreen()
     {
-        gr_device *dev = sem_qt_diagram();
-        QVERIFY(dev);
-        SemBuilderFrame *f = sem_frame_of(gui_sem_view_by_handle(dev));
+        gr_device *dev = nullptr;
+        SemBuilderFrame *f = sem_qt_shown_frame(&dev, 1000, 680);
         QVERIFY(f);
-        f->resize(1000, 680);
-        QVERIFY(QTest::qWaitForWindowExposed(f));
         SemPropertyPane *pane = sem_property_pane_of(f);
         QVERIFY(pane && pane->isVisible());
         const char *rows[] = {

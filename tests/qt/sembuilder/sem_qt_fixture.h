@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
@@ -65,6 +66,24 @@ inline std::string sem_qt_ring()
     return s;
 }
 
+// The lines queued in the keyboard ring, taken off it, each without its
+// hidden marker and carriage return.
+inline std::vector<std::string> sem_qt_ring_lines()
+{
+    std::vector<std::string> out;
+    const std::string ring = sem_qt_ring();
+    size_t at = 0;
+    while (at < ring.size()) {
+        size_t end = ring.find('\r', at);
+        if (end == std::string::npos) end = ring.size();
+        std::string line = ring.substr(at, end - at);
+        if (!line.empty() && line[0] == '\xff') line.erase(0, 1);
+        out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
 // The signal line of a verb as the sender writes it.
 inline std::string sem_qt_line(const std::string &verb, const std::string &arg, const std::string &desc,
                                const std::string &name = "b")
@@ -92,6 +111,18 @@ inline gr_device *sem_qt_diagram()
     gr_object_end(dev);
     gr_op_close(dev);
     return dev;
+}
+
+// The test model's diagram in its builder frame, resized to w by h and
+// shown once the window system has exposed it; nullptr on failure.
+inline SemBuilderFrame *sem_qt_shown_frame(gr_device **dev, int w, int h)
+{
+    *dev = sem_qt_diagram();
+    if (!*dev) return nullptr;
+    SemBuilderFrame *f = sem_frame_of(gui_sem_view_by_handle(*dev));
+    if (!f) return nullptr;
+    f->resize(w, h);
+    return QTest::qWaitForWindowExposed(f) ? f : nullptr;
 }
 
 // Closes every builder window and frees the devices.
