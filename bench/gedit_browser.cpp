@@ -9,6 +9,7 @@
 // The kernel's headers first: Qt defines "slots" as a word of its own.
 #include "bench/bench_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,14 +66,13 @@ int main(int argc, char **argv)
             lines.push_back(buf);
         }
     int failed = 0;
-    const double t_requests = best_time(5, [&] {
+    auto requests = [&] {
         browser->ResetRoot("G");
         for (const std::string &l : lines)
             failed += run(l) != 0;
-    });
-
+    };
     QTreeWidget tree;
-    const double t_hand = best_time(5, [&] {
+    auto hand = [&] {
         tree.clear();
         auto *root = new QTreeWidgetItem(QStringList{"G"});
         tree.addTopLevelItem(root);
@@ -83,7 +83,14 @@ int main(int argc, char **argv)
                 item->setData(0, Qt::UserRole, QStringLiteral(".G.plot"));
             }
         }
-    });
+    };
+    // Rounds of the two alternate, so that a busy spell of the machine
+    // falls on both; each side's best round is compared.
+    double t_requests = 1e30, t_hand = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        t_requests = std::min(t_requests, best_time(1, requests));
+        t_hand = std::min(t_hand, best_time(1, hand));
+    }
     print_ratio("10,000 _gedi browser append", t_requests, t_hand, "hand-built tree");
     QTreeWidgetItem *root = browser->topLevelItem(0);
     std::printf("failed requests: %d; browser: %d groups, %d items in the first\n", failed,

@@ -189,21 +189,23 @@ void GraphBrowser::AppendObject(const QString &object, const QString &path, int 
     if (!cur)
         return;
     const QStringList parts = path_components(path);
-    QTreeWidgetItem *last_new = nullptr;
     // The first component stands for the root and is not compared.
     for (int i = 1; i < parts.size(); ++i) {
         QTreeWidgetItem *next = childNamed(cur, parts[i]);
         if (!next) {
-            next = new QTreeWidgetItem(cur, QStringList{parts[i]});
+            next = new QTreeWidgetItem(QStringList{parts[i]});
+            // Only the path's last item, when this call makes it, takes the
+            // record: an existing one keeps its own, and "." names no
+            // object. It goes on before the item joins the tree, so that the
+            // tree announces one insertion rather than an insertion and
+            // four changes.
+            if (i == parts.size() - 1 && object != QLatin1String("."))
+                set_record(next, {object, hidden, locked});
+            cur->addChild(next);
             children_index_[cur].insert(parts[i], next);
-            last_new = next;
         }
         cur = next;
     }
-    // Only an item this call made takes the record: an existing one keeps
-    // its own, and "." names no object.
-    if (last_new && last_new == cur && object != QLatin1String("."))
-        set_record(last_new, {object, hidden, locked});
 }
 
 QTreeWidgetItem *GraphBrowser::FindObjectItem(const QString &object) const
