@@ -1,6 +1,7 @@
 // The shared run of the kernel discrete-outcome estimators and its helpers.
 #include "kernel/estimation/frame/est_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -227,13 +228,20 @@ int est_frame_sample_list(est_obs_list *list)
     const int32_t threads = par.threads;
     par.threads = par_processors();
     if (n <= 0) return 0;
+    // The sample count follows the marker (the marking sets it and every
+    // observation set aside after it lowers it), so a count equal to the
+    // in range means every observation of it is in the sample.
+    const bool whole = sc->obs_count == n;
     if (!parallel || threads < 2) {
         try {
             list->reserve(static_cast<size_t>(n));
         } catch (const std::bad_alloc &) {
             return err_report(909);
         }
-        for_marked(s, marker, sc->first, sc->last, [&](int64_t o) { list->push_back(o); });
+        if (whole)
+            for (int64_t o = sc->first; o <= sc->last; ++o) list->push_back(o);
+        else
+            for_marked(s, marker, sc->first, sc->last, [&](int64_t o) { list->push_back(o); });
         return 0;
     }
     const int64_t pieces = (n + chunk - 1) / chunk;
@@ -245,7 +253,12 @@ int est_frame_sample_list(est_obs_list *list)
         return err_report(909);
     }
     list_job job{s, sc->first, marker, &counts, nullptr, nullptr};
-    par_for_chunks(n, chunk, threads, list_piece, &job);
+    if (whole) {
+        // Every piece is its run of numbers: no counting pass.
+        for (int64_t k = 0; k < pieces; ++k) counts[static_cast<size_t>(k)] = std::min(chunk, n - k * chunk);
+    } else {
+        par_for_chunks(n, chunk, threads, list_piece, &job);
+    }
     int64_t total = 0;
     for (int64_t k = 0; k < pieces; ++k) {
         starts[static_cast<size_t>(k)] = total;

@@ -135,7 +135,8 @@ struct est_frame_threads {
     bool parallel = false;
 };
 // The observations of the current sample (the outcome marker above 0), in
-// order, gathered on several threads when the sample is large. 0 or 909.
+// order, gathered on several threads when the sample is large; when the
+// sample count equals the in range the marker is not read. 0 or 909.
 int est_frame_sample_list(est_obs_list *list);
 // Builds the plan (min_chunk: the loop's minimum problem size) and, for a
 // parallel plan below the processors setting, lowers the OpenMP thread

@@ -211,32 +211,45 @@ int build_stripe(int k, int m)
     return rc ? (rc == 1 ? 1 : 950) : 0;
 }
 
-// The parallel evaluator and the plan it runs on.
+// The evaluator of a fit: on the plan's threads when it is parallel, else
+// serial. The maximiser's first evaluation is at the start values; its
+// criterion is kept in *start_f (when not null) and start_f is cleared.
 struct plan_call {
     const est_frame_threads *plan;
+    double *start_f;
 };
 
-// Puts the plan's thread count back in force before every evaluation: the
-// maximiser's Hessian inversion between evaluations partitions its own
-// work and leaves its own thread count in par.threads.
+// Puts the plan's thread count back in force before every parallel
+// evaluation: the maximiser's Hessian inversion between evaluations
+// partitions its own work and leaves its own thread count in par.threads.
 int plan_eval(mlk_context *ctx, const double *b, double *f, double *g, double *H, int deriv, int64_t n, void *p)
 {
-    const auto *call = static_cast<const plan_call *>(p);
-    par.threads = call->plan->threads;
-    return ologit_lnf_par(ctx, b, f, g, H, deriv, n, const_cast<int64_t *>(call->plan->list.data()));
+    auto *call = static_cast<plan_call *>(p);
+    int rc;
+    if (call->plan->parallel) {
+        par.threads = call->plan->threads;
+        rc = ologit_lnf_par(ctx, b, f, g, H, deriv, n, const_cast<int64_t *>(call->plan->list.data()));
+    } else {
+        rc = ologit_lnf(ctx, b, f, g, H, deriv);
+    }
+    if (call->start_f) {
+        *call->start_f = *f;
+        call->start_f = nullptr;
+    }
+    return rc;
 }
 
-// The evaluation at the start values (lnf0), the maximisation and the
-// scores on the plan's threads; the thread count is restored on every path.
+// The maximisation and the scores on the plan's threads, with lnf0 the
+// criterion at the start values (the maximiser's first evaluation: the
+// criterion does not depend on whether derivatives are asked for); the
+// thread count is restored on every path.
 int maximise(mlk_context *ctx, int score_first, double *b, double *g, double *H, double *lnf0)
 {
     est_frame_threads plan;
     if (int rc = est_frame_threads_begin(&plan, par_thresholds.MIN_ORDPL)) return rc;
     const int64_t n = static_cast<int64_t>(plan.list.size());
-    plan_call call{&plan};
-    int rc = plan.parallel ? plan_eval(ctx, b, lnf0, g, H, 0, n, &call) : ologit_lnf(ctx, b, lnf0, g, H, 0);
-    if (!rc) rc = plan.parallel ? nr_maximize_ex(0, ctx, plan_eval, b, g, H, n, &call)
-                                : nr_maximize(0, ctx, ologit_lnf, b, g, H);
+    plan_call call{&plan, lnf0};
+    int rc = nr_maximize_ex(0, ctx, plan_eval, b, g, H, n, &call);
     if (!rc && score_first) {
         if (plan.parallel) {
             par.threads = plan.threads;

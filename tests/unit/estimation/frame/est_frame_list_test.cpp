@@ -1,12 +1,15 @@
 // The sample list of the estimator frame: the observations whose outcome
 // marker is above 0, in order, within the in range, the same at every
-// thread count as a plain scan of the marker gives them; an empty sample
+// thread count as a plain scan of the marker gives them (also after
+// observations left the sample behind the marking); an empty sample
 // gives an empty list, and the thread plan carries the list.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "kernel/data/store/dsa_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/interp_state.h"
@@ -60,21 +63,39 @@ TEST_F(EstFrameList, SameListAtEveryThreadCount)
     struct list_case {
         const char *text;
         bool empty;
+        int64_t set_aside;  // after the marking, every observation divisible by it leaves the sample (0: none)
     };
     const list_case cases[] = {
-        {"y x z", false},
-        {"y x z in 101/4900", false},
-        {"y z if mod(_n, 3) != 1", false},
-        {"y nil in 2001/5000", true},
+        {"y x z", false, 0},
+        {"y x z in 101/4900", false, 0},
+        {"y z if mod(_n, 3) != 1", false, 0},
+        {"y nil in 2001/5000", true, 0},
         // Every observation in (pieces without a gap), and full pieces
         // before empty ones.
-        {"y in 101/4900", false},
-        {"y nil", false},
+        {"y in 101/4900", false, 0},
+        {"y nil", false, 0},
+        // Observations set aside after the marking, as a perfect predictor
+        // sets them aside (the sample count lowered with them): the list
+        // no longer takes the whole in range.
+        {"y in 101/4900", false, 7},
+        {"y", false, 4999},
     };
     for (const list_case &lc : cases) {
         SCOPED_TRACE(lc.text);
         par_set_processors(1);
-        const std::vector<int64_t> want = mark(lc.text);
+        std::vector<int64_t> want = mark(lc.text);
+        if (lc.set_aside) {
+            std::vector<int64_t> kept;
+            for (int64_t o : want) {
+                if (o % lc.set_aside) {
+                    kept.push_back(o);
+                    continue;
+                }
+                dsa_put_double(dsa_sys.cur, touse.touse_outcome_var, static_cast<uint64_t>(o), 0.0);
+                --syntax_global.obs_count;
+            }
+            want = kept;
+        }
         EXPECT_EQ(want.empty(), lc.empty);
         for (int32_t p : {1, 2, 3, 8}) {
             SCOPED_TRACE(p);
