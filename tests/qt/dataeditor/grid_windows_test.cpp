@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "kernel/data/store/dsa_number.h"
@@ -204,6 +205,7 @@ private slots:
     void themeChangeRepaints();
     void rowNumbersStayRightAligned();
     void doubleBuffer();
+    void changedRows();
     void typingAndF2();
     void browseRefusesEdits();
     void tabWraps();
@@ -500,6 +502,66 @@ void GridWindowsTest::doubleBuffer()
     v.shot();
     QVERIFY(v.w->cells()->backBuffer() == nullptr);
     gui_prefs.doublebuffer = 1;
+}
+
+// The rows two pictures of the cell area differ in, as full-width bands;
+// the rows that repeat the one above in both pictures are settled by the
+// new picture alone, which must not hide a change.
+void GridWindowsTest::changedRows()
+{
+    struct pixel_change {
+        int x, y;
+    };
+    struct change_case {
+        const char *what;
+        std::vector<int> uniform_rows;   // rows of the earlier picture set to one colour, as the row above
+        std::vector<pixel_change> changes;
+        std::vector<QRect> bands;
+    };
+    const int W = 40, H = 12;
+    const change_case cases[] = {
+        {"the same picture", {}, {}, {}},
+        {"one pixel", {}, {{7, 5}}, {QRect(0, 5, W, 1)}},
+        {"the last pixel of a row", {}, {{W - 1, 2}}, {QRect(0, 2, W, 1)}},
+        {"two rows apart", {}, {{0, 1}, {3, 4}}, {QRect(0, 1, W, 1), QRect(0, 4, W, 1)}},
+        {"adjacent rows joined", {}, {{0, 8}, {5, 9}}, {QRect(0, 8, W, 2)}},
+        {"first and last row", {}, {{2, 0}, {2, H - 1}}, {QRect(0, 0, W, 1), QRect(0, H - 1, W, 1)}},
+        {"a repeated row changed below a repeated one", {3, 4, 5}, {{6, 5}}, {QRect(0, 5, W, 1)}},
+        {"a run of repeated rows all changed", {3, 4, 5}, {{6, 3}, {6, 4}, {6, 5}}, {QRect(0, 3, W, 3)}},
+    };
+    for (const change_case &c : cases) {
+        QImage a(W, H, QImage::Format_RGB32);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) a.setPixel(x, y, qRgb(x * 5, y * 20, (x * y) % 256));
+        for (int y : c.uniform_rows)
+            for (int x = 0; x < W; ++x) a.setPixel(x, y, a.pixel(x, y - 1));
+        QImage b = a.copy();
+        for (const pixel_change &p : c.changes) {
+            // Each changed row of a uniform run changes as a whole, so that
+            // it still repeats the row above in the new picture.
+            const bool uniform = std::find(c.uniform_rows.begin(), c.uniform_rows.end(), p.y) != c.uniform_rows.end();
+            for (int x = uniform ? 0 : p.x; x <= (uniform ? W - 1 : p.x); ++x) b.setPixel(x, p.y, qRgb(1, 2, 3));
+        }
+        std::vector<uint8_t> a_repeats, b_repeats;
+        GridCellsWidget::changedRows(nullptr, a, nullptr, &a_repeats);
+        const QRegion got = GridCellsWidget::changedRows(&a, b, &a_repeats, &b_repeats);
+        QRegion want;
+        for (const QRect &r : c.bands) want += r;
+        QVERIFY2(got == want, c.what);
+        // Without the earlier picture's repeats every row is compared.
+        QVERIFY2(GridCellsWidget::changedRows(&a, b, nullptr, nullptr) == want, c.what);
+        for (int y = 0; y < H; ++y) {
+            bool repeats = y > 0;
+            for (int x = 0; x < W && repeats; ++x) repeats = b.pixel(x, y) == b.pixel(x, y - 1);
+            QVERIFY2(b_repeats[(size_t)y] == repeats, c.what);
+        }
+    }
+    // No earlier picture, or one of another size: every row.
+    QImage one(10, 4, QImage::Format_RGB32), other(10, 5, QImage::Format_RGB32);
+    one.fill(Qt::white);
+    other.fill(Qt::white);
+    QCOMPARE(GridCellsWidget::changedRows(nullptr, one, nullptr, nullptr), QRegion(one.rect()));
+    QCOMPARE(GridCellsWidget::changedRows(&one, other, nullptr, nullptr), QRegion(other.rect()));
 }
 
 // A character replaces the cell's text; F2 keeps it with the caret at the end.

@@ -19,6 +19,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/macros/macro_expand.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/data_document.h"
@@ -26,6 +27,7 @@
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_text.h"
 #include "ui/dataeditor/windows/data_view.h"
+#include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_paint.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 
@@ -34,6 +36,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolBar>
@@ -79,6 +83,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { dsa_destroy(dsa_sys.cur); }
     void gridInAWindow();
+    void screenFollowsTheGrid();
 };
 
 void GridWindowsXvfbTest::initTestCase()
@@ -207,6 +212,114 @@ void GridWindowsXvfbTest::gridInAWindow()
     QCOMPARE(QColor(found.pixel(corner * found.devicePixelRatio())), w->cells()->palette().window().color());
     main.setCentralWidget(nullptr);
     delete view;
+}
+
+// What the X server shows of the cell area after each change is what a
+// paint of the whole area from the grid gives: the repaints that send only
+// the pixel rows that changed leave nothing stale behind, over pages,
+// selections, horizontal scrolling, a changed value, the browse colours and
+// the buffer switched off and on.
+void GridWindowsXvfbTest::screenFollowsTheGrid()
+{
+    QVERIFY(make_dataset({{"x", ST_DOUBLE, "%9.0g"}, {"make", 18, "%-18s"}, {"price", ST_DOUBLE, "%9.0g"},
+                          {"a", ST_DOUBLE, "%9.0g"}, {"b", ST_DOUBLE, "%9.0g"}, {"c", ST_DOUBLE, "%9.0g"},
+                          {"d", ST_DOUBLE, "%9.0g"}, {"e", ST_DOUBLE, "%9.0g"}, {"f", ST_DOUBLE, "%9.0g"}},
+                         300));
+    const char *makes[] = {"AMC Concord", "AMC Pacer", "Buick Century"};
+    for (int o = 1; o <= 300; ++o) {
+        put_num(1, o, o % 7 == 0 ? dsa_missing_k(0) : o * 1.5);
+        put_str(2, o, makes[o % 3]);
+        for (int v = 3; v <= 9; ++v) put_num(v, o, 1000 + 37 * o + v);
+    }
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    DataGrid *g = e.g;
+    GridFrameWidget w(g);
+    w.resize(640, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.setFocus();
+    GridCellsWidget *cells = w.cells();
+    auto screen_is_grid = [&](const char *step) {
+        for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+        const QSize area = cells->cellArea();
+        const QPoint at = cells->mapTo(&w, QPoint(0, 0));
+        const QImage shown = w.screen()
+                                 ->grabWindow(w.winId(), at.x(), at.y(), area.width(), area.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        QImage whole(area, QImage::Format_RGB32);
+        {
+            QPainter p(&whole);
+            QPainter *old = g->hdc;
+            g->hdc = &p;
+            dataed_paint_grid(g, QRect(QPoint(0, 0), area));
+            g->hdc = old;
+        }
+        if (shown != whole) {
+            shown.save(QString("/tmp/shots/screen_%1_shown.png").arg(step));
+            whole.save(QString("/tmp/shots/screen_%1_painted.png").arg(step));
+        }
+        return shown == whole;
+    };
+    QDir().mkpath("/tmp/shots");
+    QVERIFY(screen_is_grid("open"));
+    struct step {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const step keys[] = {
+        {"page_down", Qt::Key_PageDown, Qt::NoModifier},   {"page_down_2", Qt::Key_PageDown, Qt::NoModifier},
+        {"down", Qt::Key_Down, Qt::NoModifier},            {"extend_down", Qt::Key_Down, Qt::ShiftModifier},
+        {"extend_right", Qt::Key_Right, Qt::ShiftModifier}, {"page_up", Qt::Key_PageUp, Qt::NoModifier},
+        {"right", Qt::Key_Right, Qt::NoModifier},           {"end", Qt::Key_End, Qt::ControlModifier},
+        {"home", Qt::Key_Home, Qt::ControlModifier},        {"far_right", Qt::Key_Right, Qt::ControlModifier},
+        {"last_page", Qt::Key_PageDown, Qt::NoModifier},
+    };
+    for (const step &k : keys) {
+        QTest::keyClick(&w, k.key, k.mods);
+        QVERIFY2(screen_is_grid(k.name), k.name);
+    }
+    // A whole column, then the whole grid, selected.
+    QTest::keyClick(&w, Qt::Key_Home, Qt::ControlModifier);
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier,
+                      QPoint((g->col_right[1] + g->col_right[2]) / 2, g->header_top + g->row_pitch / 2));
+    QVERIFY(screen_is_grid("column"));
+    w.command(DATAED_CMD_SELECT_ALL);
+    QVERIFY(screen_is_grid("all"));
+    QTest::keyClick(&w, Qt::Key_Down);
+    QVERIFY(screen_is_grid("one_cell"));
+    // One value changes: one row band to send.
+    put_num(3, 2, 123456);
+    dataed_windows_repaint(g);
+    QVERIFY(screen_is_grid("value"));
+    // The browse colours and back.
+    g->edit_mode = 0;
+    dataed_redraw(g);
+    dataed_windows_repaint(g);
+    QVERIFY(screen_is_grid("browse"));
+    g->edit_mode = 1;
+    dataed_redraw(g);
+    dataed_windows_repaint(g);
+    QVERIFY(screen_is_grid("edit"));
+    // A grab of the widget between a change and its repaint paints the
+    // buffer without the screen: the change still reaches the screen.
+    put_num(3, 3, 654321);
+    dataed_windows_repaint(g);
+    (void)cells->grab();
+    QVERIFY(screen_is_grid("after_grab"));
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    QVERIFY(screen_is_grid("page_after_grab"));
+    gui_prefs.doublebuffer = 0;
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    QVERIFY(screen_is_grid("unbuffered"));
+    gui_prefs.doublebuffer = 1;
+    QTest::keyClick(&w, Qt::Key_PageUp);
+    QVERIFY(screen_is_grid("buffered_again"));
+    QTest::keyClick(&w, Qt::Key_PageUp);
+    QVERIFY(screen_is_grid("buffered_page_up"));
 }
 
 QTEST_MAIN(GridWindowsXvfbTest)

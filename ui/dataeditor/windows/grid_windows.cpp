@@ -25,11 +25,13 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -562,7 +564,7 @@ void dataed_windows_focus(DataGrid *g)
 void dataed_windows_repaint(DataGrid *g)
 {
     // The cells only: the scroll bars repaint themselves when they change.
-    if (GridCellsWidget *c = cells_of(g)) c->update(QRect(QPoint(0, 0), c->cellArea()));
+    if (GridCellsWidget *c = cells_of(g)) c->repaintCells();
 }
 
 // ---- the outer window ----
@@ -802,10 +804,126 @@ void GridCellsWidget::resizeEvent(QResizeEvent *) { relayout(); }
 void GridCellsWidget::backBuffer(bool drop_only)
 {
     back_ = QImage();
+    spare_ = QImage();
+    back_repeats_.clear();
+    shown_ = false;
     if (drop_only) return;
     const QSize a = cellArea();
     if (a.isEmpty()) return;
     back_ = QImage(a, QImage::Format_RGB32);
+}
+
+namespace {
+
+// The event that runs a queued paint ahead.
+const QEvent::Type paint_ahead_event = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The painter draws into the window's backing store (not into an image
+// grabbed from the widget, nor into another painter's device).
+bool paints_backing_store(QPainter &p, QWidget *w)
+{
+    QBackingStore *store = w->backingStore();
+    return store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+}
+
+}  // namespace
+
+QRegion GridCellsWidget::changedRows(const QImage *earlier, const QImage &b, const std::vector<uint8_t> *a_repeats,
+                                     std::vector<uint8_t> *b_repeats)
+{
+    const bool comparable =
+        earlier && earlier->size() == b.size() && earlier->format() == b.format() && earlier->depth() == b.depth();
+    const int h = b.height();
+    const size_t bytes = (size_t)b.width() * (size_t)(b.depth() / 8);
+    if (b_repeats) b_repeats->assign((size_t)std::max(h, 0), 0);
+    if (!comparable) {
+        if (b_repeats)
+            for (int y = 1; y < h; ++y)
+                (*b_repeats)[y] = std::memcmp(b.constScanLine(y), b.constScanLine(y - 1), bytes) == 0;
+        return QRegion(b.rect());
+    }
+    const QImage &a = *earlier;
+    const bool know_a = a_repeats && a_repeats->size() == (size_t)h;
+    QRegion out;
+    int first = -1;
+    bool prev_same = false;   // row y - 1 is the same in both
+    for (int y = 0; y <= h; ++y) {
+        bool same = false;
+        if (y < h) {
+            // A row that repeats the one above in both pictures, above a row
+            // that did not change, did not change either: the picture just
+            // painted is compared with itself, the older one only where
+            // that does not settle it.
+            const bool b_repeat = y > 0 && std::memcmp(b.constScanLine(y), b.constScanLine(y - 1), bytes) == 0;
+            if (b_repeats) (*b_repeats)[y] = b_repeat;
+            if (b_repeat && prev_same && know_a && (*a_repeats)[y]) same = true;
+            else same = std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) == 0;
+        }
+        if (!same && y < h && first < 0) first = y;
+        if ((same || y == h) && first >= 0) {
+            out += QRect(0, first, b.width(), y - first);
+            first = -1;
+        }
+        prev_same = same;
+    }
+    return out;
+}
+
+void GridCellsWidget::repaintCells()
+{
+    const QRect area(QPoint(0, 0), cellArea());
+    if (!gui_prefs.doublebuffer || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
+        update(area);
+        return;
+    }
+    if (ahead_posted_) return;
+    ahead_posted_ = true;
+    // Low priority, as the repaint requests of the widgets: what the events
+    // queued before it change is in the picture.
+    QCoreApplication::postEvent(this, new QEvent(paint_ahead_event), Qt::LowEventPriority);
+}
+
+bool GridCellsWidget::event(QEvent *e)
+{
+    if (e->type() == paint_ahead_event) {
+        ahead_posted_ = false;
+        paintAhead();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void GridCellsWidget::paintAhead()
+{
+    DataGrid *g = grid_;
+    const QRect area(QPoint(0, 0), cellArea());
+    if (!gui_prefs.doublebuffer || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
+        update(area);
+        return;
+    }
+    // The whole cell area into the spare picture, as a repaint of the area
+    // would paint it.
+    if (spare_.size() != area.size()) spare_ = QImage(area.size(), QImage::Format_RGB32);
+    QPainter *old = g->hdc;
+    {
+        QPainter bp(&spare_);
+        g->hdc = &bp;
+        dataed_paint_grid(g, area);
+        g->hdc = old;
+    }
+    // Where the screen holds the previous picture, only the rows that
+    // differ need repainting; otherwise all of them.
+    std::vector<uint8_t> repeats;
+    const QRegion changed = changedRows(shown_ ? &back_ : nullptr, spare_, &back_repeats_, &repeats);
+    back_.swap(spare_);
+    back_repeats_.swap(repeats);
+    if (changed.isEmpty()) return;
+    shown_ = false;
+    // At once, so that nothing changes the grid between the picture and
+    // its copy to the screen.
+    ahead_ = true;
+    repaint(changed);
+    ahead_ = false;
 }
 
 void GridCellsWidget::paintEvent(QPaintEvent *e)
@@ -823,7 +941,17 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
         backBuffer(true);
     }
     QPainter *old = g->hdc;
-    if (!back_.isNull()) {
+    if (ahead_ && !back_.isNull()) {
+        // The picture painted ahead is the grid as it is: copied band by
+        // band, each a plain block copy.
+        QPainter p(this);
+        const bool to_store = paints_backing_store(p, this);
+        for (const QRect &r : e->region() & QRegion(area)) {
+            p.setClipRect(r);
+            p.drawImage(r.topLeft(), back_, r);
+        }
+        shown_ = to_store;
+    } else if (!back_.isNull()) {
         {
             QPainter bp(&back_);
             if (update != area) bp.setClipRect(update);
@@ -831,8 +959,13 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
             dataed_paint_grid(g, update);
             g->hdc = old;
         }
+        back_repeats_.clear();
         QPainter p(this);
         p.drawImage(update.topLeft(), back_, update);
+        // The buffer changed over the whole update rectangle; the screen
+        // took it where the event's region covers that rectangle.
+        const bool whole = (e->region() & QRegion(area)) == QRegion(update);
+        shown_ = paints_backing_store(p, this) && whole && (shown_ || update == area);
     } else {
         QPainter p(this);
         if (update != area) p.setClipRect(update);

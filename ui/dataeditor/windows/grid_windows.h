@@ -6,11 +6,13 @@
 // record through the engine's primitives.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QPoint>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -134,6 +136,19 @@ public:
     const QImage *backBuffer() const { return back_.isNull() ? nullptr : &back_; }
     // Recreates or drops the buffer.
     void backBuffer(bool drop_only);
+    // The cells are to be repainted from the grid as it is once the events
+    // queued now have run. With the buffer the whole cell area is painted
+    // off-screen first and only the pixel rows that differ from the ones on
+    // the screen are then repainted and sent to the display; without it the
+    // cell area is marked for an ordinary repaint.
+    void repaintCells();
+    // The pixel rows in which picture b of the cell area differs from an
+    // earlier picture (all of them without one), as bands across the full
+    // width. a_repeats, when given, marks the earlier picture's rows equal
+    // to the row above; b's are written to b_repeats (when not null) for the
+    // next comparison.
+    static QRegion changedRows(const QImage *earlier, const QImage &b, const std::vector<uint8_t> *a_repeats,
+                               std::vector<uint8_t> *b_repeats);
     // The size the cells are laid out in (the client without the bars).
     QSize cellArea() const;
     // One wheel turn of delta (120 a notch).
@@ -149,6 +164,7 @@ public:
     void relayout();
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -164,8 +180,18 @@ private:
     DataGrid *grid_;
     GridFrameWidget *frame_;
     QScrollBar *vbar_, *hbar_;
+    void paintAhead();
     QTimer *timer_;
     QImage back_;
+    // The picture painted before the one in back_, reused for the next
+    // off-screen paint.
+    QImage spare_;
+    std::vector<uint8_t> back_repeats_;   // back_'s rows equal to the row above
+    // back_ holds exactly what the window's backing store shows of the cell
+    // area (the pictures compared before a repaint).
+    bool shown_ = false;
+    bool ahead_posted_ = false;   // a paint ahead is queued
+    bool ahead_ = false;          // inside the repaint of a picture painted ahead
     QPoint test_pointer_;
     bool has_test_pointer_ = false;
 };
