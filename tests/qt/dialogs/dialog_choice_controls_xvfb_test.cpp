@@ -62,7 +62,11 @@ private slots:
         QVERIFY(e && arrows && arrows->isVisible());
         QTest::mouseClick(arrows->up(), Qt::LeftButton);
         QCOMPARE(e->text(), QStringLiteral("4"));
+        // The field has the focus once the window is active: until then
+        // the Tab below would move no focus and the field would never
+        // lose it.
         e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
         e->selectAll();
         QTest::keyClicks(e, "99");
         QCOMPARE(F::num("pick_dlg.main.s.value"), 20.0);
