@@ -124,11 +124,12 @@ struct scr_marker_shape {
     float K = 0, J = 0, L = 0, N = 0, I = 0, M = 0;
 };
 
-scr_marker_shape scr_marker_geometry(gr_device *dev, int32_t y, int32_t x, int32_t size, int symbol)
+// The shape's code of a marker (as in scr_marker_shape), with its size in
+// device units and its radius in pixels.
+int scr_marker_code(gr_device *dev, int32_t size, int symbol, int32_t *size_out, float *radius)
 {
+    if (symbol >= 24) return -1;
     scr_device *s = dev->scr;
-    scr_marker_shape g;
-    if (symbol >= 24) return g;
     int32_t sz = size;
     if (symbol >= 4 && symbol <= 7) sz = 2 * sz / 3;
     if (symbol >= 1 && symbol <= 7) sz = (2 * sz * s->symmag[symbol - 1] / 100 + 1) / 2;
@@ -139,6 +140,17 @@ scr_marker_shape scr_marker_geometry(gr_device *dev, int32_t y, int32_t x, int32
         code = 0;
         r = 1;
     }
+    *size_out = sz;
+    *radius = r;
+    return code;
+}
+
+// The shape of a marker of that code, size and radius (scr_marker_code)
+// centred on the device point (x, y).
+scr_marker_shape scr_marker_place(gr_device *dev, int32_t y, int32_t x, int code, int32_t sz, float r)
+{
+    scr_marker_shape g;
+    if (code < 0) return g;
     const float K = scr_px(dev, x), J = scr_py(dev, y);
     float L = K - r, N = J - r, I = K + r, M = J + r;
     if (code == 11 || code == 13 || code == 14 || code == 16 || code == 17) {
@@ -159,6 +171,14 @@ scr_marker_shape scr_marker_geometry(gr_device *dev, int32_t y, int32_t x, int32
     g.I = I;
     g.M = M;
     return g;
+}
+
+scr_marker_shape scr_marker_geometry(gr_device *dev, int32_t y, int32_t x, int32_t size, int symbol)
+{
+    int32_t sz = 0;
+    float r = 0;
+    const int code = scr_marker_code(dev, size, symbol, &sz, &r);
+    return scr_marker_place(dev, y, x, code, sz, r);
 }
 
 // Whether the marker is drawn turned by its angle (round shapes and dots
@@ -452,14 +472,93 @@ int scr_marker_colour(scr_device *s, const scr_canvas &c, bool dot, uint32_t *pi
     return kind;
 }
 
+// Which pixels of the canvas differ from one colour, a bit a pixel. Each
+// 64-pixel piece of a row is read from the picture when first asked for,
+// and the pieces read are kept in step with the picture by refresh after
+// each marker drawn.
+struct scr_colour_mask {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, words = 0;
+    const uint8_t *pixels = nullptr;
+    int32_t stride = 0;
+    uint32_t colour = 0;
+    std::vector<uint64_t> bits;
+    std::vector<uint8_t> known;
+
+    void start(const scr_canvas &c, const uint8_t *p, int32_t row_bytes, uint32_t col)
+    {
+        x0 = c.rect[0];
+        y0 = c.rect[1];
+        x1 = c.rect[2];
+        y1 = c.rect[3];
+        words = (x1 - x0 + 63) / 64;
+        pixels = p;
+        stride = row_bytes;
+        colour = col;
+        bits.assign(static_cast<size_t>(words * (y1 - y0)), 0);
+        known.assign(bits.size(), 0);
+    }
+    const uint32_t *row(int64_t py) const { return reinterpret_cast<const uint32_t *>(pixels + py * stride); }
+    uint64_t word(int64_t py, int64_t wi)
+    {
+        const size_t i = static_cast<size_t>((py - y0) * words + wi);
+        if (!known[i]) {
+            const uint32_t *p = row(py);
+            const int64_t from = x0 + 64 * wi, to = std::min(from + 64, x1);
+            uint64_t v = 0;
+            for (int64_t px = from; px < to; ++px) v |= static_cast<uint64_t>(p[px] != colour) << (px - from);
+            bits[i] = v;
+            known[i] = 1;
+        }
+        return bits[i];
+    }
+    // Whether every pixel of the box (left, top, right, bottom, all inside
+    // the canvas) holds the colour.
+    bool all_colour(const int64_t box[4])
+    {
+        const int64_t a = box[0] - x0, b = box[2] - x0, wa = a >> 6, wb = b >> 6;
+        for (int64_t py = box[1]; py <= box[3]; ++py)
+            for (int64_t wi = wa; wi <= wb; ++wi) {
+                uint64_t m = ~uint64_t{0};
+                if (wi == wa) m &= ~uint64_t{0} << (a & 63);
+                if (wi == wb) m &= ~uint64_t{0} >> (63 - (b & 63));
+                if (word(py, wi) & m) return false;
+            }
+        return true;
+    }
+    // Reads again the pixels of the box grown by margin that lie in pieces
+    // already read.
+    void refresh(const int64_t box[4], int64_t margin)
+    {
+        const int64_t l = std::max(box[0] - margin, x0), r = std::min(box[2] + margin, x1 - 1);
+        const int64_t t = std::max(box[1] - margin, y0), b = std::min(box[3] + margin, y1 - 1);
+        if (l > r || t > b) return;
+        const int64_t wa = (l - x0) >> 6, wb = (r - x0) >> 6;
+        for (int64_t py = t; py <= b; ++py) {
+            const uint32_t *p = row(py);
+            for (int64_t wi = wa; wi <= wb; ++wi) {
+                const size_t i = static_cast<size_t>((py - y0) * words + wi);
+                if (!known[i]) continue;
+                const int64_t base = x0 + 64 * wi, from = std::max(l, base), to = std::min(r, base + 63);
+                uint64_t v = 0, m = 0;
+                for (int64_t px = from; px <= to; ++px) {
+                    v |= static_cast<uint64_t>(p[px] != colour) << (px - base);
+                    m |= uint64_t{1} << (px - base);
+                }
+                bits[i] = (bits[i] & ~m) | v;
+            }
+        }
+    }
+};
+
 }  // namespace
 
 void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
 {
     scr_device *s = scr_get(dev);
     if (s->cull_markers && !s->printing && !s->to_metafile && s->drawing) {
-        const scr_marker_shape g = scr_marker_geometry(dev, y, x, size, symbol);
-        if (scr_marker_queueable(g.code, angle)) {
+        int32_t sz = 0;
+        float r = 0;
+        if (scr_marker_queueable(scr_marker_code(dev, size, symbol, &sz, &r), angle)) {
             int32_t rect[4], shift[2];
             double tolerance = 0;
             if (!s->marker_queue.empty() || d2d_pixel_canvas(s->target, rect, shift, &tolerance)) {
@@ -486,31 +585,57 @@ void scr_markers_flush(gr_device *dev)
     std::vector<uint8_t> keep(q.size(), 1);
     scr_canvas c;
     const bool canvas = scr_canvas_of(s, &c);
-    if (canvas) scr_markers_cull(dev, c, q, keep.data());
+    int32_t stride = 0;
+    const uint8_t *pixels = canvas ? d2d_pixel_data(s->target, &stride) : nullptr;
+    double rgba[4];
+    // Without an opaque fill no marker is covered by later ones, and with
+    // the picture at hand the loop below leaves out the markers beyond the
+    // canvas itself.
+    const bool seals = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] >= 1.0;
+    if (canvas && (seals || !pixels)) scr_markers_cull(dev, c, q, keep.data());
     // A marker is not drawn either when every pixel it may change already
     // holds the one colour it paints (drawing it would change none).
     uint32_t colour[2] = {0, 0};
     int kind[2] = {2, 2};   // the dot, the other shapes
-    int32_t stride = 0;
-    const uint8_t *pixels = canvas ? d2d_pixel_data(s->target, &stride) : nullptr;
-    double rgba[4];
     // Hollow circles change only the pixels near their outline.
     const bool hollow = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] == 0;
+    // The pixels not of that colour, to see at a glance the boxes that hold
+    // it whole.
+    scr_colour_mask mask;
+    bool masked = false;
     if (pixels) {
         kind[0] = scr_marker_colour(s, c, true, &colour[0]);
         kind[1] = scr_marker_colour(s, c, false, &colour[1]);
+        const int which = kind[1] == 1 ? 1 : 0;
+        if (kind[which] == 1) {
+            mask.start(c, pixels, stride, colour[which]);
+            masked = true;
+        }
     }
+    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
+    int last_code = -1;
+    float last_r = 0;
     for (size_t k = 0; k < q.size(); ++k) {
         if (!keep[k]) {
             ++s->markers_left_out;
             continue;
         }
         const scr_marker_call &m = q[k];
+        int64_t box[4] = {0, 0, -1, -1};
         if (pixels) {
-            const scr_marker_shape g = scr_marker_geometry(dev, m.y, m.x, m.size, m.symbol);
+            // A run of markers mostly has one size and symbol.
+            if (m.size != last_size || m.symbol != last_symbol) {
+                last_size = m.size;
+                last_symbol = m.symbol;
+                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+            }
+            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
             const int which = g.code == 0 ? 0 : 1;
-            int64_t box[4];
             if (kind[which] == 0 || g.code < 0 || !c.reach(g, box)) {
+                ++s->markers_left_out;
+                continue;
+            }
+            if (kind[which] == 1 && masked && colour[which] == mask.colour && mask.all_colour(box)) {
                 ++s->markers_left_out;
                 continue;
             }
@@ -550,6 +675,12 @@ void scr_markers_flush(gr_device *dev)
             }
         }
         scr_marker_draw(dev, m.y, m.x, m.size, m.angle, m.symbol);
+        if (masked) {
+            // The marker changes pixels of its box only; two pixels more
+            // are read again to be safe.
+            d2d_pixel_data(s->target, &stride);
+            mask.refresh(box, 2);
+        }
     }
     dev->pend.cur_x = cur_x;
     dev->pend.cur_y = cur_y;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/dlist/dl_opcodes.h"
 
@@ -112,6 +113,55 @@ TEST_F(ScrMarkerQueue, TheQueuedPictureIsTheDrawnOne)
         else
             EXPECT_LT(left_out() - before, 60) << c.name;
     }
+}
+
+TEST_F(ScrMarkerQueue, ASweepOfWeightedMarkers)
+{
+    // Markers sized by a weight (dots among them), laid left to right each
+    // over the last ones: one run of the queue, whose boxes wholly of the
+    // markers' colour change as each marker is drawn.
+    const double weights[] = {1, 0.01, 2.5, 0.5, 0.0001, 4};
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back({0.3 + i * 0.00003, 0.4 + (i * 7919 % 1000) / 40000.0, weights[i % 6]});
+    make_serset(rows, 3);
+    for (const queue_case &c : CASES) {
+        std::vector<uint32_t> pictures[2];
+        for (int queue = 0; queue < 2; ++queue) {
+            s->cull_markers = static_cast<uint8_t>(queue);
+            clear();
+            style(c);
+            gr_set_double_attr(dev, GR_ATTR_XBETA, 32000);
+            gr_set_double_attr(dev, GR_ATTR_YBETA, 21333);
+            gr_serset_weighted(dev, serset_id, 0, 1, 2, 1.0);
+            pictures[queue] = pixels();
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << c.name;
+    }
+}
+
+TEST_F(ScrMarkerQueue, ADotWherePixelsOfItsColourWerePaintedOver)
+{
+    // In one run: a square's thick black outline, a dot on it (left out:
+    // already black), a square whose half-opaque fill covers that spot,
+    // then a dot on the same spot again, which must be drawn.
+    const queue_case c = {"squares and dots", 2, 400, 6, 1, {0, 0, 0}, {255, 255, 0}, 9, 50, 100, false, false};
+    gr_set_double_attr(dev, GR_ATTR_XBETA, 32000);
+    gr_set_double_attr(dev, GR_ATTR_YBETA, 21333);
+    // The middle of the outline, which lies outside the square's box.
+    const double per_unit = scr_px(dev, gr_map_x(dev, 1)) - scr_px(dev, gr_map_x(dev, 0));
+    const double edge = 0.5 + (scr_pixel_size(dev, c.size) + c.width / 2) / per_unit;
+    make_serset({{0.5, 0.5, 1}, {edge, 0.5, 0.0001}, {edge, 0.5, 1}, {edge, 0.5, 0.0001}}, 3);
+    std::vector<uint32_t> pictures[2];
+    for (int queue = 0; queue < 2; ++queue) {
+        s->cull_markers = static_cast<uint8_t>(queue);
+        clear();
+        style(c);
+        const int64_t before = left_out();
+        gr_serset_weighted(dev, serset_id, 0, 1, 2, 1.0);
+        pictures[queue] = pixels();
+        if (queue) EXPECT_EQ(left_out() - before, 1);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST_F(ScrMarkerQueue, SersetScattersAndTheCurrentPoint)
