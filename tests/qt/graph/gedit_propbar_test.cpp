@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../qt_test_util.h"
+#include "tests/qt/graph/graph_qt_fixture.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -159,12 +160,7 @@ class GeditPropbarTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(qt_kernel_start());
-        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
-        kbd_ring_attach(ring, sizeof ring);
-        if (tempfiles.dir.empty()) QCOMPARE(temp_dir_make(), 0);
-        classes = tempfiles.dir + "/classes";
-        QVERIFY(QDir().mkpath(QString::fromStdString(classes)));
+        QVERIFY(graph_qt_start(ring, sizeof ring, &classes));
         // The graph the editor's bridge talks to.
         std::ofstream(classes + "/tgglobal.class") << "class tgglobal {\n  string current_graph = \"g1\"\n"
                                                       "  string edit_graph = \"g1\"\n}\n";

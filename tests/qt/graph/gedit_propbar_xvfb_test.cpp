@@ -21,6 +21,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/graph/graph_qt_fixture.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/graph_frame.h"
@@ -37,13 +38,9 @@ class GeditPropbarXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(qt_kernel_start());
-        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
-        kbd_ring_attach(ring, sizeof ring);
+        std::string classes;
+        QVERIFY(graph_qt_start(ring, sizeof ring, &classes));
         set_shared.graphics = 1;
-        if (tempfiles.dir.empty()) QCOMPARE(temp_dir_make(), 0);
-        const std::string classes = tempfiles.dir + "/classes";
-        QVERIFY(QDir().mkpath(QString::fromStdString(classes)));
         // The graph the editor's bridge talks to.
         std::ofstream(classes + "/tgglobal.class") << "class tgglobal {\n  string current_graph = \"g1\"\n"
                                                       "  string edit_graph = \"g1\"\n}\n";

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "tests/qt/graph/graph_qt_fixture.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -150,13 +151,8 @@ class GraphEditTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(qt_kernel_start());
-        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
-        kbd_ring_attach(ring, sizeof ring);
-        if (tempfiles.dir.empty()) QCOMPARE(temp_dir_make(), 0);
-        classes = tempfiles.dir + "/classes";
+        QVERIFY(graph_qt_start(ring, sizeof ring, &classes));
         personal = tempfiles.dir + "/personal";
-        QVERIFY(QDir().mkpath(QString::fromStdString(classes)));
         QVERIFY(QDir().mkpath(QString::fromStdString(personal)));
         // The graph class: its members log what they were called with.
         std::ofstream cls(classes + "/tged.class");

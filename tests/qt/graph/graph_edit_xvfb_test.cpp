@@ -21,6 +21,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/graph/graph_qt_fixture.h"
 #include "ui/graph/gedit_geom.h"
 #include "ui/graph/gedit_mouse.h"
 #include "ui/graph/graph_frame.h"
@@ -38,13 +39,9 @@ class GraphEditXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(qt_kernel_start());
-        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
-        kbd_ring_attach(ring, sizeof ring);
+        std::string classes;
+        QVERIFY(graph_qt_start(ring, sizeof ring, &classes));
         set_shared.graphics = 1;
-        if (tempfiles.dir.empty()) QCOMPARE(temp_dir_make(), 0);
-        const std::string classes = tempfiles.dir + "/classes";
-        QVERIFY(QDir().mkpath(QString::fromStdString(classes)));
         std::ofstream(classes + "/txglobal.class") << "class txglobal {\n  string current_graph = \"g1\"\n"
                                                       "  string edit_graph = \"g1\"\n}\n";
         // The graph's LeftClick logs its arguments and selects a box.
