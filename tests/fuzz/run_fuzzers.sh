@@ -7,7 +7,11 @@
 # nested references that take minutes to build. One input may take 10
 # seconds, the regular-expression engine 60: a pattern that backtracks
 # until the engine's step budget stops it runs that long in the
-# instrumented build. The expression compiler takes inputs of up to 128 KiB,
+# instrumented build. The workbook readers' inputs may take 30: their
+# seeds unpack to megabytes of XML, whose many small allocations take
+# about 2 s alone in the instrumented build (most of it the kernel mapping
+# fresh pages, as the sanitizer does not reuse freed memory at once), and
+# over 10 s with every target running at once on a busy machine. The expression compiler takes inputs of up to 128 KiB,
 # long enough to reach its nesting and code limits (its seeds hold the
 # texts of 50,000 terms and 60,000 nots that once overflowed the stack);
 # the workbook, graph-file, picture and font readers take whole files of up to
@@ -39,7 +43,8 @@ for exe in "$build"/fuzz/fuzz_*; do
     fuzz_macro_expand) t=$((seconds * 12)) ;;
     fuzz_regex) per_input=60 ;;
     fuzz_expr_compile) max_len=(-max_len=131072) ;;
-    fuzz_xls_book|fuzz_xlsx_book|fuzz_gph_reader|fuzz_doc_images|fuzz_font_files|fuzz_dyndoc_tags) max_len=(-max_len=1048576) ;;
+    fuzz_xls_book|fuzz_xlsx_book) per_input=30 max_len=(-max_len=1048576) ;;
+    fuzz_gph_reader|fuzz_doc_images|fuzz_font_files|fuzz_dyndoc_tags) max_len=(-max_len=1048576) ;;
   esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
