@@ -56,7 +56,7 @@ int32_t linelist_entry_start(const linelist *s, int32_t header);
 void linelist_remove_last(linelist *s);
 // Lines held and the first kept line index (0-based).
 inline int32_t linelist_count(const linelist *s) { return s ? s->next_line - s->first_line : 0; }
-// The header of line n, kept.
+// The header of line n, a kept line (first_line <= n < next_line).
 inline int32_t linelist_place(const linelist *s, int32_t n) { return s->place[n & s->place_mask]; }
 // The header of the oldest record; -1 when the store is empty.
 inline int32_t linelist_oldest(const linelist *s)
@@ -119,11 +119,11 @@ inline bool linelist_fits_ahead(const linelist *s, int32_t length)
 // at the oldest record kept, or at the new one when none is left.
 //
 // So the only value one append hands the next through the drop is the
-// first line's number, one add away from the one before; and the append
-// stores no more than it must: its time goes mostly to its stores, and a
-// register spilled is one more. The drop runs first, on its own values,
-// and the fields the rest needs are read after it: a load is cheap, and
-// holding them across the drop would spill some.
+// first line's number, one add away from the one before, and the append
+// stores no more than it must (measured, each store more costs it time; a
+// cursor already forgotten is not stored again). The drop runs first, on
+// its own values, and the fields the rest needs are read after it: holding
+// them across the drop would spill registers, one store and load each.
 inline __attribute__((always_inline)) int32_t linelist_append_ahead(linelist *s, const void *bytes, int32_t length)
 {
     if (s->cursor >= 0) s->cursor = -1;
