@@ -57,7 +57,10 @@ void linelist_remove_last(linelist *s);
 // Lines held and the first kept line index (0-based).
 inline int32_t linelist_count(const linelist *s) { return s ? s->next_line - s->first_line : 0; }
 // The header of line n, a kept line (first_line <= n < next_line).
-inline int32_t linelist_place(const linelist *s, int32_t n) { return s->place[n & s->place_mask]; }
+inline int32_t linelist_place(const linelist *s, int32_t n)
+{
+    return s->place[static_cast<uint32_t>(n) & static_cast<uint32_t>(s->place_mask)];
+}
 // The header of the oldest record; -1 when the store is empty.
 inline int32_t linelist_oldest(const linelist *s)
 {
@@ -124,31 +127,33 @@ inline bool linelist_fits_ahead(const linelist *s, int32_t length)
 // cursor already forgotten is not stored again). The drop runs first, on
 // its own values, and the fields the rest needs are read after it: holding
 // them across the drop would spill registers, one store and load each.
+// Numbers and positions, never negative here, index as unsigned: the
+// loads and stores then take them as they are, with no sign extension.
 inline __attribute__((always_inline)) int32_t linelist_append_ahead(linelist *s, const void *bytes, int32_t length)
 {
     if (s->cursor >= 0) s->cursor = -1;
     const int32_t r = (length + 7) & ~7;
     {
         int32_t *const place = s->place;
-        const int32_t mask = s->place_mask;
+        const uint32_t mask = static_cast<uint32_t>(s->place_mask);
         const int32_t write = s->write, low = write + 8;
-        int32_t first = s->first_line;
-        place[s->next_line & mask] = write;
+        uint32_t first = static_cast<uint32_t>(s->first_line);
+        place[static_cast<uint32_t>(s->next_line) & mask] = write;
         int32_t oldest = place[first & mask];
         while (linelist_in_span(oldest, low, r + 8)) oldest = place[++first & mask];
         // The oldest record kept carries the mark: it is there already unless
         // that record has just become the oldest (or is the new one), and it
         // is stored either way, as is the first line's number.
         reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
-        s->first_line = first;
+        s->first_line = static_cast<int32_t>(first);
     }
     uint8_t *const area = s->area;
     const int32_t write = s->write, next = write + 8 + r, line = s->next_line;
     reinterpret_cast<int32_t *>(area + static_cast<uint32_t>(write))[1] = length;
-    linelist_copy_bytes(area + write + 8, bytes, static_cast<uint32_t>(length));
+    linelist_copy_bytes(area + static_cast<uint32_t>(write) + 8, bytes, static_cast<uint32_t>(length));
     // The end marker after it, the previous length and -1, in one store.
     const int32_t end[2] = {length, -1};
-    std::memcpy(area + next, end, sizeof end);
+    std::memcpy(area + static_cast<uint32_t>(next), end, sizeof end);
     s->write = next;
     s->next_line = line + 1;
     return line;
