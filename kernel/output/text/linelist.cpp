@@ -23,7 +23,6 @@ void set_header(linelist *s, int32_t h, int32_t prev, int32_t len)
 
 void make_empty(linelist *s)
 {
-    s->oldest = -1;
     s->write = 0;
     s->wrap = -1;
     s->cursor = -1;
@@ -57,14 +56,24 @@ linelist *scrollback_new(int32_t size)
     auto *s = static_cast<linelist *>(std::calloc(1, sizeof(linelist)));
     if (!s) return nullptr;
     new (s) linelist;
-    // The area is 8-byte aligned (malloc's alignment is at least that).
-    s->area = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(cap)));
+    // The table of places follows the area in the same block. The area holds
+    // fewer than cap / 8 records (each takes 8 bytes or more, and so does the
+    // end marker): that many slots, rounded up to a power of two, index it
+    // by a mask.
+    int32_t slots = 1;
+    while (slots < cap / 8) slots *= 2;
+    const size_t bytes = static_cast<size_t>(cap) + sizeof(int32_t) * static_cast<size_t>(slots);
+    // The area is 8-byte aligned (malloc's alignment is at least that), and
+    // so the table after it, cap being a multiple of 8.
+    s->area = static_cast<uint8_t *>(std::malloc(bytes));
     if (!s->area) {
         std::free(s);
         return nullptr;
     }
     s->capacity = cap;
-    s->total_size = static_cast<uint32_t>(sizeof(linelist)) + static_cast<uint32_t>(cap);
+    s->place = reinterpret_cast<int32_t *>(s->area + cap);
+    s->place_mask = slots - 1;
+    s->total_size = static_cast<uint32_t>(sizeof(linelist) + bytes);
     make_empty(s);
     return s;
 }
@@ -79,21 +88,16 @@ void linelist_free(linelist *s)
 void linelist_drop_range(linelist *s, int32_t low, int32_t high)
 {
     if (!s) return;
-    while (s->oldest >= 0 && in_range(s->oldest, low, high)) {
-        const int32_t dropped = s->oldest;
-        ++s->first_line;
-        const int32_t n = step_forward(s, dropped);
-        // Reaching the end marker empties the store. So does coming back to
-        // the record just dropped: a wrap onto a store whose only record
-        // starts the area leads from the wrap marker straight back to it.
-        if (n == dropped || len_of(s, n) == -1) {
-            s->oldest = -1;
+    while (s->first_line < s->next_line) {
+        const int32_t dropped = linelist_place(s, s->first_line);
+        if (!in_range(dropped, low, high)) return;
+        // Dropping the newest record empties the store (a wrap onto a store
+        // whose only record starts the area drops it so).
+        if (++s->first_line == s->next_line) {
             s->cursor = -1;
-            s->first_line = s->next_line;
             return;
         }
-        s->oldest = n;
-        prev_of(s, n) = -1;
+        prev_of(s, linelist_place(s, s->first_line)) = -1;
         if (s->cursor == dropped) s->cursor = -1;
     }
 }
@@ -106,7 +110,7 @@ bool linelist_wrap_write(linelist *s, int32_t rounded)
     s->wrap = s->write;
     linelist_drop_range(s, 0, 8);
     s->write = 0;
-    set_header(s, 0, s->oldest >= 0 ? -2 : -1, -1);
+    set_header(s, 0, s->first_line < s->next_line ? -2 : -1, -1);
     return true;
 }
 
@@ -126,10 +130,10 @@ int32_t linelist_entry_start(const linelist *s, int32_t header)
 
 const uint8_t *linelist_nth(linelist *s, int32_t n, int32_t *length)
 {
-    if (!s || s->oldest < 0 || n < s->first_line || n >= s->next_line) return nullptr;
+    if (!s || n < s->first_line || n >= s->next_line) return nullptr;
     int32_t h, at, dist;
     if (n - s->first_line < s->next_line - n) {
-        h = s->oldest;
+        h = linelist_place(s, s->first_line);
         at = s->first_line;
         dist = n - s->first_line;
     } else {
@@ -161,11 +165,11 @@ const uint8_t *linelist_nth(linelist *s, int32_t n, int32_t *length)
 
 void linelist_remove_last(linelist *s)
 {
-    if (!s || s->oldest < 0) return;
+    if (!s || s->first_line >= s->next_line) return;
     s->cursor = -1;
     const int32_t h = linelist_entry_start(s, s->write);
     --s->next_line;
-    if (h < 0 || h == s->oldest) {
+    if (h < 0 || h == linelist_place(s, s->first_line)) {
         make_empty(s);
         return;
     }

@@ -9,6 +9,11 @@
 // oldest record, -2 a record whose predecessor lies before the wrap point;
 // a length of -1 is the end marker (the write position), -2 the wrap marker.
 // Positions are byte offsets into the area.
+//
+// Beside the area, a table of places gives the header of every kept line:
+// line n's at place[n & place_mask]. It has a slot for every 8 bytes of the
+// area (rounded up to a power of two), more than the records the area can
+// hold, so a kept line's slot is never taken by a later line.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -19,13 +24,14 @@ constexpr int32_t LINELIST_FALLBACK_SIZE = 10240;
 struct linelist {
     uint8_t *area = nullptr;
     int32_t capacity = 0;    // bytes of the area
-    int32_t oldest = -1;     // header of the oldest record; -1 when empty
     int32_t write = 0;       // header slot of the next record (holds the end marker)
     int32_t wrap = -1;       // header at which the writer last went back to the start
     int32_t cursor = -1;     // header of the record fetched last; -1 none
     int32_t cursor_line = 0;
     int32_t first_line = 1;  // number of the oldest record kept
     int32_t next_line = 1;   // number the next record gets
+    int32_t *place = nullptr;  // header of each kept line, by line number (after the area)
+    int32_t place_mask = 0;    // slots of `place` less one
     uint32_t total_size = 0; // bytes allocated, header included
 };
 
@@ -50,6 +56,16 @@ int32_t linelist_entry_start(const linelist *s, int32_t header);
 void linelist_remove_last(linelist *s);
 // Lines held and the first kept line index (0-based).
 inline int32_t linelist_count(const linelist *s) { return s ? s->next_line - s->first_line : 0; }
+// The header of line n, a kept line (first_line <= n < next_line).
+inline int32_t linelist_place(const linelist *s, int32_t n)
+{
+    return s->place[static_cast<uint32_t>(n) & static_cast<uint32_t>(s->place_mask)];
+}
+// The header of the oldest record; -1 when the store is empty.
+inline int32_t linelist_oldest(const linelist *s)
+{
+    return s->first_line < s->next_line ? linelist_place(s, s->first_line) : -1;
+}
 
 // Sends the write position back to the beginning of the area for a record
 // of `rounded` bytes (its length rounded up to 8): drops the records after
@@ -63,57 +79,6 @@ bool linelist_wrap_write(linelist *s, int32_t rounded);
 inline bool linelist_in_span(int32_t h, int32_t low, int32_t span)
 {
     return static_cast<uint32_t>(h - low) < static_cast<uint32_t>(span);
-}
-
-// The drop loop of the append, which runs it for every record: drops the
-// oldest records whose headers lie in the span bytes after the header at
-// the write position, [write + 8, write + 8 + span), a range that does not
-// cross the end of the area. It walks in locals and writes the store's
-// fields back once: the area's headers are int32_t like those fields, so a
-// store through the area would otherwise make every field be read again
-// from memory on each step. The append has already forgotten the cursor.
-//
-// The records it walks lie ahead of the write position: they were written
-// in the lap before the current one, which ended at the last wrap marker,
-// and the end marker is at the write position. So the position that follows
-// one of them tells the marker without reading its header: the walk reads
-// one header per step. (Elsewhere, a record of the current lap may lie
-// where the last wrap marker was: the general walk reads the header.)
-inline __attribute__((always_inline)) void linelist_drop_ahead(linelist *s, int32_t span)
-{
-    const int32_t write = s->write, low = write + 8, high = low + span;
-    int32_t oldest = s->oldest;
-    if (!linelist_in_span(oldest, low, span)) return;
-    const uint8_t *const area = s->area;
-    const int32_t wrap = s->wrap;
-    int32_t first = s->first_line;
-    do {
-        const int32_t dropped = oldest;
-        ++first;
-        // Indexed as unsigned (it lies in the area): the load then takes the
-        // position as read, without a sign extension first.
-        const int32_t l = reinterpret_cast<const int32_t *>(area + static_cast<uint32_t>(dropped))[1];
-        // Each step waits for the header read in the step before, and each
-        // append for the oldest written by the one before: the position that
-        // follows is one add and one mask away from the header (a record
-        // starts on a multiple of 8), and the markers, rare, are branches
-        // rather than selects, which would lengthen that wait.
-        oldest = (dropped + l + 15) & ~7;
-        if (__builtin_expect(l == -2 || oldest == wrap, 0)) {
-            // The walk goes back to the start of the area, which lies before
-            // the span: it ends there. When the record being written starts
-            // there (its lap has just begun), every kept record is gone and
-            // the new one is the oldest, as in an empty store.
-            oldest = 0;
-            break;
-        }
-        // A position past a record of the span is in the span while it is
-        // below its end.
-    } while (oldest < high);
-    // Only the record that is oldest now needs its mark; the others are gone.
-    reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
-    s->oldest = oldest;
-    s->first_line = first;
 }
 
 // Whether a record of n bytes is one the inline copy takes: from 16 to 128
@@ -145,27 +110,53 @@ inline bool linelist_fits_ahead(const linelist *s, int32_t length)
 
 // Appends a record that fits ahead of the write position (length >= 0):
 // its line number. For a short record it makes no call.
+//
+// It first drops the oldest records whose headers the record and the end
+// marker after it cover, [write + 8, write + 16 + rounded length), a range
+// that does not cross the end of the area. Those lie ahead of the write
+// position, in the lap before the current one, and each one's successor is
+// the next line: the walk takes its place from the table, reading no
+// header. Past the last record of that lap comes the line at the start of
+// the area, which lies before the range, or the record being written, at
+// the write position (entered in the table first): there the walk ends,
+// at the oldest record kept, or at the new one when none is left.
+//
+// So the only value one append hands the next through the drop is the
+// first line's number, one add away from the one before, and the append
+// stores no more than it must (measured, each store more costs it time; a
+// cursor already forgotten is not stored again). The drop runs first, on
+// its own values, and the fields the rest needs are read after it: holding
+// them across the drop would spill registers, one store and load each.
+// Numbers and positions, never negative here, index as unsigned: the
+// loads and stores then take them as they are, with no sign extension.
 inline __attribute__((always_inline)) int32_t linelist_append_ahead(linelist *s, const void *bytes, int32_t length)
 {
-    s->cursor = -1;
+    if (s->cursor >= 0) s->cursor = -1;
     const int32_t r = (length + 7) & ~7;
-    const int32_t write = s->write, next = write + 8 + r;
-    linelist_drop_ahead(s, r + 8);
-    const bool was_empty = s->oldest < 0;
+    {
+        int32_t *const place = s->place;
+        const uint32_t mask = static_cast<uint32_t>(s->place_mask);
+        const int32_t write = s->write, low = write + 8;
+        uint32_t first = static_cast<uint32_t>(s->first_line);
+        place[static_cast<uint32_t>(s->next_line) & mask] = write;
+        int32_t oldest = place[first & mask];
+        while (linelist_in_span(oldest, low, r + 8)) oldest = place[++first & mask];
+        // The oldest record kept carries the mark: it is there already unless
+        // that record has just become the oldest (or is the new one), and it
+        // is stored either way, as is the first line's number.
+        reinterpret_cast<int32_t *>(s->area + static_cast<uint32_t>(oldest))[0] = -1;
+        s->first_line = static_cast<int32_t>(first);
+    }
     uint8_t *const area = s->area;
-    int32_t *const h = reinterpret_cast<int32_t *>(area + write);
-    if (was_empty) h[0] = -1;
-    h[1] = length;
-    linelist_copy_bytes(area + write + 8, bytes, static_cast<uint32_t>(length));
+    const int32_t write = s->write, next = write + 8 + r, line = s->next_line;
+    reinterpret_cast<int32_t *>(area + static_cast<uint32_t>(write))[1] = length;
+    linelist_copy_bytes(area + static_cast<uint32_t>(write) + 8, bytes, static_cast<uint32_t>(length));
     // The end marker after it, the previous length and -1, in one store.
     const int32_t end[2] = {length, -1};
-    std::memcpy(area + next, end, sizeof end);
-    if (was_empty) {
-        s->oldest = write;
-        s->first_line = s->next_line;
-    }
+    std::memcpy(area + static_cast<uint32_t>(next), end, sizeof end);
     s->write = next;
-    return s->next_line++;
+    s->next_line = line + 1;
+    return line;
 }
 
 // Inline, so that the device's call keeps the store's fields in registers;

@@ -2,10 +2,13 @@
 // new record and the following header overwrite, numbering stays
 // continuous, a record too big for the ring is refused without a change,
 // the last line can be removed, and lines are found from either end or the
-// line fetched last.
+// line fetched last; its table of places follows every change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,6 +246,142 @@ TEST(LineList, FirstKeptLineFollowsTheOverwrittenHeaders)
             if (c.ring <= 10240 || n % 97 == 0)
                 for (int32_t k = s->first_line; k < s->next_line; ++k)
                     ASSERT_EQ(fetched(s, k), all[(size_t)k]) << "line " << k << " after record " << n;
+        }
+        linelist_free(s);
+    }
+}
+
+// A plain model of the ring beside the store: where each record goes (at
+// the write position, or at the start of the area when it and the end
+// marker do not fit before the end), a map of which line's header is in
+// each 8-byte slot, and the records themselves. Writing a record, its end
+// marker or a wrap marker over a header slot loses that line and every
+// older one. A random run of appends (some too big to take), removals of
+// the last line, fetches (which move the cursor) and fresh stores, after
+// each of which every kept record, its number, its place in the table and
+// its header agree with the model.
+struct model_ring {
+    int32_t cap = 0, write = 0, next = 1, gone = 0;
+    std::vector<int32_t> owner;          // line whose header is in each slot; 0 none
+    std::map<int32_t, std::string> text;   // kept lines
+    std::map<int32_t, int32_t> at;         // their headers
+    explicit model_ring(int32_t capacity) : cap(capacity), owner(static_cast<size_t>(capacity / 8), 0) {}
+    void over(int32_t from, int32_t to)   // bytes [from, to) written
+    {
+        for (int32_t k = from / 8; k < (to + 7) / 8 && k < cap / 8; ++k) {
+            gone = std::max(gone, owner[(size_t)k]);
+            owner[(size_t)k] = 0;
+        }
+        while (!text.empty() && text.begin()->first <= gone) {
+            at.erase(text.begin()->first);
+            text.erase(text.begin());
+        }
+    }
+    int32_t append(const std::string &r)
+    {
+        const int32_t size = 8 + ((static_cast<int32_t>(r.size()) + 7) & ~7);
+        if (write + size + 8 >= cap) {
+            if (size + 8 >= cap) return 0;
+            over(write, write + 8);   // the wrap marker
+            write = 0;
+        }
+        over(write, write + size + 8);
+        owner[(size_t)(write / 8)] = next;
+        text[next] = r;
+        at[next] = write;
+        write += size;
+        return next++;
+    }
+    void remove_last()
+    {
+        if (text.empty()) return;
+        const int32_t last = text.rbegin()->first;
+        write = at[last];
+        owner[(size_t)(write / 8)] = 0;
+        text.erase(last);
+        at.erase(last);
+        next = last;
+        if (text.empty()) {   // the store starts again at the beginning of the area
+            write = 0;
+            gone = next - 1;
+            std::fill(owner.begin(), owner.end(), 0);
+        }
+    }
+};
+
+void expect_same(linelist *s, const model_ring &m, const std::string &when)
+{
+    SCOPED_TRACE(when);
+    ASSERT_EQ(s->next_line, m.next);
+    ASSERT_EQ(s->first_line, m.text.empty() ? m.next : m.text.begin()->first);
+    ASSERT_EQ(linelist_count(s), static_cast<int32_t>(m.text.size()));
+    ASSERT_EQ(s->write, m.write);
+    ASSERT_EQ(linelist_oldest(s), m.text.empty() ? -1 : m.at.begin()->second);
+    const auto *area = reinterpret_cast<const int32_t *>(s->area);
+    int32_t before = -1;   // length of the line before
+    for (const auto &[n, r] : m.text) {
+        const int32_t h = m.at.at(n);
+        ASSERT_EQ(linelist_place(s, n), h) << "line " << n;
+        // Its header: the length, and the mark of the oldest, of the first
+        // record after a wrap or the length of the record before.
+        ASSERT_EQ(area[h / 4 + 1], static_cast<int32_t>(r.size())) << "line " << n;
+        if (n == m.text.begin()->first)
+            ASSERT_EQ(area[h / 4], -1) << "line " << n;
+        else
+            ASSERT_EQ(area[h / 4], h == 0 ? -2 : before) << "line " << n;
+        before = static_cast<int32_t>(r.size());
+    }
+    ASSERT_EQ(area[m.write / 4 + 1], -1);   // the end marker
+    // Every kept line, from the newest back (each fetch starts at the one
+    // before it), and the lines on either side of them.
+    for (auto it = m.text.rbegin(); it != m.text.rend(); ++it)
+        ASSERT_EQ(fetched(s, it->first), it->second) << "line " << it->first;
+    ASSERT_EQ(fetched(s, s->first_line - 1), "<none>");
+    ASSERT_EQ(fetched(s, s->next_line), "<none>");
+}
+
+TEST(LineList, RandomRunsAgreeWithAModelRing)
+{
+    struct run_case {
+        int32_t ring, shortest, longest, steps;
+        int remove_in, fresh_in;   // one step in so many removes the last line / starts a fresh store
+    } cases[] = {
+        {1000, 0, 40, 3000, 4, 400},     // many small records, empty ones among them
+        {1000, 0, 0, 1000, 40, 0},       // empty records only: as many as the area holds
+        {1000, 1, 990, 2000, 5, 300},    // up to too big to take
+        {4000, 16, 128, 4000, 3, 1000},  // the lengths the device stores inline
+        {4000, 60, 72, 4000, 50, 0},     // like sizes: one drop per append
+        {10240, 0, 3000, 3000, 6, 500},
+    };
+    for (const run_case &c : cases) {
+        SCOPED_TRACE(c.ring);
+        std::mt19937 rng(4321 + c.ring + c.longest);
+        std::uniform_int_distribution<int> len(c.shortest, c.longest), pick(0, 1 << 20);
+        linelist *s = scrollback_new(c.ring);
+        ASSERT_NE(s, nullptr);
+        model_ring m(s->capacity);
+        for (int step = 0; step < c.steps; ++step) {
+            const int what = pick(rng);
+            std::string when;
+            if (c.fresh_in && what % c.fresh_in == 0) {
+                linelist_free(s);
+                s = scrollback_new(c.ring);
+                ASSERT_NE(s, nullptr);
+                m = model_ring(s->capacity);
+                when = "a fresh store";
+            } else if (what % c.remove_in == 0) {
+                linelist_remove_last(s);
+                m.remove_last();
+                when = "a removal";
+            } else {
+                const std::string r = rec(step, len(rng));
+                ASSERT_EQ(append(s, r), m.append(r)) << "length " << r.size();
+                when = "an append of " + std::to_string(r.size()) + " bytes";
+            }
+            // A fetch between steps leaves the cursor on some kept line.
+            if (linelist_count(s) > 0 && what % 7 == 0)
+                fetched(s, s->first_line + (int32_t)(what / 7 % linelist_count(s)));
+            expect_same(s, m, "step " + std::to_string(step) + ", after " + when);
         }
         linelist_free(s);
     }
