@@ -384,8 +384,10 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     rec_.top = qMax(rec_.top, f2);
     if (rec_.pending_scroll == 0) {
         updateScrollBar();
+        // Scrolling repaints the text; the scroll bar repaints itself when
+        // its range or position moves.
         if (scrolled || f2 != f)
-            update();
+            update(textArea());
         else if (rec_.kind == TEXTWIN_RESULTS && gui_prefs.floatresults && main_frame() &&
                  window() != static_cast<QWidget *>(main_frame()))
             main_frame_repaint_results();   // the Results float in a frame of their own
@@ -423,7 +425,7 @@ void TextWindow::fastScrollTick()
     fast_running_ = false;
     rec_.pending_scroll = 0;
     updateScrollBar();
-    update();
+    update(textArea());
 }
 
 void TextWindow::clearResults()
