@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -114,14 +115,62 @@ void TextWindow::paintEvent(QPaintEvent *e)
     if (!gui_prefs.doublebuffer) {
         // Without double buffering the rows are drawn straight to the window.
         buffer_ = QImage();
+        ink_.clear();
+        shown_.clear();
         QPainter p(this);
         paintInto(p, r);
         return;
     }
-    if (buffer_.size() != area.size()) buffer_ = QImage(area.size(), QImage::Format_RGB32);
+    if (buffer_fresh_ && buffer_.size() == area.size()) {
+        // The back buffer is already painted (paintScrolled): the parts
+        // asked for are copied, and the window then shows the buffer.
+        QPainter p(this);
+        for (const QRect &part : e->region() & area) draw_image_in_strips(p, buffer_, part);
+        shown_ = ink_;
+        shown_color_ = ink_color_;
+        return;
+    }
+    if (buffer_.size() != area.size()) makeBuffer(area.size(), false);
     paintRows(r);
     QPainter p(this);
     draw_image_in_strips(p, buffer_, r);
+    // Where the window's background is now known: what it showed beyond
+    // its edge, or what the buffer copied here holds beyond the buffer's.
+    if (shown_color_ != ink_color_) {
+        std::fill(shown_.begin(), shown_.end(), buffer_.width());
+        shown_color_ = ink_color_;
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) shown_[(size_t)y] = qMax(shown_[(size_t)y], ink_[(size_t)y]);
+}
+
+void TextWindow::paintScrolled()
+{
+    const QRect area = textArea();
+    if (!isVisible() || !updatesEnabled() || area.isEmpty()) return;
+    if (!gui_prefs.doublebuffer) {
+        repaint(area);
+        return;
+    }
+    if (buffer_.size() != area.size()) makeBuffer(area.size(), false);
+    paintRows(area);
+    // The parts of the scan lines where the new picture may differ from the
+    // one shown: up to the farther of the two edges; all of each line when
+    // the shown background's colour is not the buffer's.
+    const bool known = shown_color_ == ink_color_;
+    std::vector<QRect> parts;
+    auto edge = [&](int y) { return known ? qMax(shown_[(size_t)y], ink_[(size_t)y]) : area.width(); };
+    for (int y = 0; y < area.height();) {
+        const int e = edge(y);
+        int n = 1;
+        while (y + n < area.height() && edge(y + n) == e) ++n;
+        if (e > 0) parts.emplace_back(area.left(), area.top() + y, e, n);
+        y += n;
+    }
+    QRegion changed;
+    changed.setRects(parts.data(), (int)parts.size());
+    buffer_fresh_ = true;
+    repaint(changed);
+    buffer_fresh_ = false;
 }
 
 void TextWindow::paintRows(const QRect &rect)
@@ -131,18 +180,84 @@ void TextWindow::paintRows(const QRect &rect)
     paintInto(p, rect);
 }
 
+void TextWindow::makeBuffer(const QSize &size, bool white)
+{
+    buffer_ = QImage(size, QImage::Format_RGB32);
+    if (white) buffer_.fill(Qt::white);
+    ink_.assign((size_t)qMax(0, size.height()), white ? 0 : size.width());
+    ink_color_ = QColor(Qt::white).rgb();
+    shown_.assign(ink_.size(), size.width());
+    shown_color_ = ink_color_;
+}
+
+void TextWindow::fillBackground(QPainter &p, const QRect &rect, const QColor &bg, bool tracked)
+{
+    if (!tracked || bg.rgb() != ink_color_) {
+        fill_in_strips(p, rect.adjusted(-1, -1, 1, 1), bg);
+        return;
+    }
+    // Each scan line up to its edge, lines of one edge together.
+    const int right = rect.right() + 1;
+    for (int y = rect.top(); y <= rect.bottom();) {
+        const int edge = qMin(ink_[(size_t)y], right);
+        int n = 1;
+        while (n < strip_rows && y + n <= rect.bottom() && qMin(ink_[(size_t)(y + n)], right) == edge) ++n;
+        if (edge > rect.left()) p.fillRect(QRect(rect.left(), y, edge - rect.left(), n), bg);
+        y += n;
+    }
+}
+
 void TextWindow::paintInto(QPainter &p, const QRect &rect)
 {
     p.setClipRect(rect);
-    fill_in_strips(p, rect.adjusted(-1, -1, 1, 1), color_of(rec_.pens[0].color));
+    const QColor bg = color_of(rec_.pens[0].color);
+    const bool on_buffer = p.device() == &buffer_ && (int)ink_.size() == buffer_.height();
+    const bool tracked = on_buffer && buffer_.rect().contains(rect);
+    fillBackground(p, rect, bg, tracked);
     p.setBackgroundMode(Qt::TransparentMode);
     const int ch = qMax(1, rec_.cell_height);
+    const int cw = qMax(1, rec_.cell_width);
     const int r0 = qMax(0, (rect.top() - rec_.top_margin) / ch);
     const int r1 = (rect.bottom() - rec_.top_margin) / ch;
+    const int right = rect.right() + 1;
+    drawn_.assign((size_t)qMax(0, rect.height()), rect.left());
+    bool everywhere = false;
     for (int row = r1; row >= r0; --row) {
         const int32_t index = rec_.top + row;
         if (index < 0 || index >= rec_.total) continue;
-        if (const uint8_t *line = textwin_line(&rec_, index + 1)) drawLine(p, line, index);
+        const uint8_t *line = textwin_line(&rec_, index + 1);
+        if (!line) continue;
+        ink_right_ = INT_MIN;
+        ink_text_ = false;
+        drawLine(p, line, index);
+        if (!tracked || everywhere) continue;
+        if (ink_text_) {
+            everywhere = true;
+            continue;
+        }
+        if (ink_right_ == INT_MIN) continue;
+        const int edge = qMin(right, ink_right_ + 2 * cw);
+        const int y = rec_.top_margin + row * ch;
+        for (int k = qMax(rect.top(), y - ch); k < qMin(rect.bottom() + 1, y + 2 * ch); ++k)
+            drawn_[(size_t)(k - rect.top())] = qMax(drawn_[(size_t)(k - rect.top())], edge);
+    }
+    if (!tracked) {
+        if (on_buffer) std::fill(ink_.begin(), ink_.end(), buffer_.width());
+        return;
+    }
+    // The new edges: a scan line filled from the left past its old edge
+    // holds the background from the edge of what was drawn on; elsewhere
+    // the old edge stands too.
+    const bool same = bg.rgb() == ink_color_;
+    if (!same && rect != buffer_.rect()) {
+        std::fill(ink_.begin(), ink_.end(), buffer_.width());
+        return;
+    }
+    ink_color_ = bg.rgb();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        int &edge = ink_[(size_t)y];
+        const int now = everywhere ? right : drawn_[(size_t)(y - rect.top())];
+        edge = rect.left() <= 0 && right >= edge ? now : qMax(edge, now);
     }
 }
 
@@ -151,10 +266,12 @@ void TextWindow::drawCell(QPainter &p, int x, int y, const char *ch, int nbytes,
     const unsigned char b = (unsigned char)ch[0];
     if (!drawing || nbytes != 1 || !textwin_is_drawing_byte(b)) {
         if (face >= 0 && nbytes == 1 && drawGlyphRun(p, face, ch, 1, x, y, false, true)) return;
+        ink_text_ = true;
         p.drawText(x, y + ascent_, QString::fromUtf8(ch, nbytes));
         return;
     }
     const int cw = rec_.cell_width;
+    noteInk(x + cw);
     const int left = x, right = x + cw - 1, top = y, bottom = y + rec_.cell_height - 1;
     textwin_draw_box(p, b, left, right, top, bottom, x + cw / 2, y + rec_.font_height / 2);
 }
@@ -225,6 +342,7 @@ bool TextWindow::drawGlyphRun(QPainter &p, int face, const char *s, int n, int x
         glyph_pos_.emplace_back(x + i * cw, 0);
     }
     flushGlyphs(p, face, y);
+    noteInk(x + n * cw);
     return true;
 }
 
@@ -284,6 +402,7 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
                         const int c1 = textwin_byte_to_col(text, len, start + mpos + mlen);
                         p.fillRect(rec_.left_margin + c0 * rec_.cell_width, y, (c1 - c0) * rec_.cell_width,
                                    rec_.cell_height, match_color);
+                        noteInk(rec_.left_margin + c1 * rec_.cell_width);
                         start += mpos + mlen;
                     }
                     pos = end;
@@ -322,6 +441,7 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
             } else if (marking && find_in_run(&rec_, text + pos, end - pos, i - pos)) {
                 p.fillRect(x, y, wdt * rec_.cell_width, rec_.cell_height, match_color);
             }
+            noteInk(x + wdt * rec_.cell_width);
             p.setPen(fg);
             drawCell(p, x, y, text + i, k, drawing, glyphs);
             col += wdt;
@@ -370,6 +490,7 @@ void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_
                 i += k;
             }
         } else {
+            ink_text_ = true;
             p.drawText(x0, y + ascent_, QString::fromUtf8(text + pos, end - pos));
         }
         col0 += wdt;

@@ -206,10 +206,7 @@ void TextWindow::place()
             s->page_length = qMax(1, rec_.rows - 2);
         }
     }
-    if (buffer_.size() != area.size() && !area.isEmpty()) {
-        buffer_ = QImage(area.size(), QImage::Format_RGB32);
-        buffer_.fill(Qt::white);
-    }
+    if (buffer_.size() != area.size() && !area.isEmpty()) makeBuffer(area.size(), true);
 }
 
 void TextWindow::updateScrollBar()
@@ -384,8 +381,10 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     rec_.top = qMax(rec_.top, f2);
     if (rec_.pending_scroll == 0) {
         updateScrollBar();
+        // Scrolling repaints the text; the scroll bar repaints itself when
+        // its range or position moves.
         if (scrolled || f2 != f)
-            update();
+            updateScrolled();
         else if (rec_.kind == TEXTWIN_RESULTS && gui_prefs.floatresults && main_frame() &&
                  window() != static_cast<QWidget *>(main_frame()))
             main_frame_repaint_results();   // the Results float in a frame of their own
@@ -423,7 +422,36 @@ void TextWindow::fastScrollTick()
     fast_running_ = false;
     rec_.pending_scroll = 0;
     updateScrollBar();
-    update();
+    updateScrolled();
+}
+
+namespace {
+
+QEvent::Type scroll_paint_event()
+{
+    static const int type = QEvent::registerEventType();
+    return static_cast<QEvent::Type>(type);
+}
+
+}  // namespace
+
+// Posted at the priority of the window system's update request, so that it
+// is handled in the same pass of the event loop as that request would be.
+void TextWindow::updateScrolled()
+{
+    if (scroll_paint_posted_) return;
+    scroll_paint_posted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(scroll_paint_event()), Qt::LowEventPriority);
+}
+
+bool TextWindow::event(QEvent *e)
+{
+    if (e->type() == scroll_paint_event()) {
+        scroll_paint_posted_ = false;
+        paintScrolled();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TextWindow::clearResults()

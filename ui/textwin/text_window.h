@@ -147,6 +147,7 @@ signals:
     void preferencesWanted();
 
 protected:
+    bool event(QEvent *) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
@@ -161,6 +162,10 @@ private:
     void place();
     void updateScrollBar();
     void repaintRowOf(int32_t index);
+    // Scrolled output: the text is repainted when the events queued now are
+    // handled, as update() would, but only where the picture changes.
+    void updateScrolled();
+    void paintScrolled();
     void fastScrollTick();
     // While the fast-scroll timer runs and the window follows the end, a
     // whole line is only stored and counted into the pending scroll.
@@ -174,6 +179,15 @@ private:
     void mouseAt(const QPoint &pos, bool button);
     int linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const;
     void paintInto(QPainter &p, const QRect &rect);
+    // A new back buffer of the given size, white when asked (else its
+    // pixels are undefined until painted).
+    void makeBuffer(const QSize &size, bool white);
+    // The fill of the background before the rows are drawn; tracked: the
+    // painter draws on the back buffer, within it, and ink_ tells where
+    // the background already is.
+    void fillBackground(QPainter &p, const QRect &rect, const QColor &bg, bool tracked);
+    // A line's drawing reached x = right (cells and fills drawn in place).
+    void noteInk(int right) { ink_right_ = qMax(ink_right_, right); }
     void drawLine(QPainter &p, const uint8_t *rec, int32_t index);
     void drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture);
     void drawCell(QPainter &p, int x, int y, const char *ch, int nbytes, bool drawing, int face);
@@ -209,6 +223,28 @@ private:
 
     textwin rec_;
     QImage buffer_;
+    // What the back buffer holds right of its text: on scan line y every
+    // pixel from x = ink_[y] to the right edge is ink_color_ (an entry of
+    // the buffer's width tells nothing). A repaint then fills only the
+    // pixels short of that edge: the rest already have the background's
+    // colour, and the picture is the same as after filling the whole area.
+    // The edge of a line is put past the cells it drew with a margin of two
+    // cells and of a row above and below, for glyphs that reach out of
+    // their cells; a line drawn as laid-out text may reach anywhere.
+    std::vector<int> ink_;
+    QRgb ink_color_ = 0;
+    std::vector<int> drawn_;     // the edges of one repaint, per scan line
+    // The same for what the window shows: on scan line y the pixels from
+    // shown_[y] on have the colour shown_color_. A repaint of scrolled
+    // output copies from the back buffer only the scan lines' pixels short
+    // of the farther of the two edges; the others are the background in
+    // both pictures.
+    std::vector<int> shown_;
+    QRgb shown_color_ = 0;
+    bool buffer_fresh_ = false;        // the back buffer holds the area as it is now
+    bool scroll_paint_posted_ = false;
+    int ink_right_ = 0;          // right edge of the cells drawn on a line
+    bool ink_text_ = false;      // the line drew laid-out text
     QScrollBar *bar_ = nullptr;
     TextFindBar *findbar_ = nullptr;
     QTimer *fast_timer_ = nullptr;

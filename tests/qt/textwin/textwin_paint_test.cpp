@@ -3,8 +3,11 @@
 // (the highlight colour, yellow matches), matches found with and without a
 // selection on the line, wide characters keeping the grid, the same
 // picture with double buffering off, and the window's glyph-index painting
-// giving the very pixels of text drawing through font and scheme changes.
+// giving the very pixels of text drawing through font and scheme changes;
+// the window during fast scrolling showing, after every tick, the picture
+// a new window paints of the same lines.
 #include <QApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <string>
@@ -12,6 +15,7 @@
 #include <QFontDatabase>
 
 #include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/interp/settings/startup_prefs.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
 #include "ui/textwin/textwin_copy.h"
@@ -183,6 +187,56 @@ private slots:
         QVERIFY(both_ways("narrow", &narrow));
         QVERIFY(narrow.size() != studio.size());
         TextWindow::glyph_painting = true;
+    }
+
+    // Output in bursts with fast scrolling on: long lines then short ones
+    // (the long lines' ends must go), tables, a blank stretch, characters
+    // beyond ASCII, and a scheme change between bursts. After each burst's
+    // tick the window shows what a window made anew paints of the same
+    // lines, on a light scheme and on a black one.
+    void fastScrollingShowsTheFullPicture()
+    {
+        perm_settings.fastscroll = 1;
+        const std::string bursts[] = {
+            "{res}" + std::string(70, 'x') + "\n{txt}" + std::string(60, '=') + "\n",
+            "{txt}a\n{res}12\n{err}r(198);\n",
+            "{txt}{hline 30}{c +}{hline 20}\n{txt}   var {c |} {res}1.5\n",
+            "\n\n\n\n\n\n\n\n\n\n\n\n",
+            "{txt}caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 {res}na\xC3\xAFve\n",
+            "{com}. short\n",
+        };
+        for (int scheme : {0, 2}) {
+            TextWindow w(TEXTWIN_RESULTS);
+            w.record()->scheme = scheme;
+            w.applyScheme();
+            w.resize(640, 260);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            std::vector<std::vector<uint8_t>> fed;
+            for (int round = 0; round < 3; ++round)
+                for (const std::string &burst : bursts) {
+                    for (int k = 0; k < 4; ++k)
+                        for (const auto &r : tw_records(burst)) {
+                            w.feed(r.data(), KMCL_EV_LINE);
+                            fed.push_back(r);
+                        }
+                    if (round == 1 && &burst == &bursts[2]) {
+                        w.record()->scheme = scheme == 0 ? 2 : 0;
+                        w.applyScheme();
+                    }
+                    QTest::qWait(50);   // the tick and its repaint
+                    TextWindow fresh(TEXTWIN_RESULTS);
+                    fresh.record()->scheme = w.record()->scheme;
+                    fresh.applyScheme();
+                    fresh.resize(w.size());
+                    fresh.show();
+                    for (const auto &r : fed) fresh.feed(r.data(), KMCL_EV_LINE);
+                    QCOMPARE(fresh.record()->top, w.record()->top);
+                    fresh.paintRows(fresh.textArea());
+                    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().copy(w.textArea());
+                    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), fresh.backBuffer());
+                }
+        }
     }
 };
 
