@@ -463,6 +463,8 @@ void mark_range(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thread, to
         }
         if (sink)
             sink->run(a, b - 1, sink->data);
+        else if (job->sink)
+            job->sink->piece_run(a, b - 1, job->piece, job->sink->data);
     }
     job->count = L.count;
     job->iweight_sum = L.iw;
@@ -625,6 +627,7 @@ void par_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     par_job *pj = static_cast<par_job *>(data);
     touse_chunk_job &mine = (*pj->pieces)[piece];
     mine = pj->base;
+    mine.piece = piece;
     // A compiled program carries evaluation state: every piece evaluates
     // private byte copies, with the string pool of the thread it runs on.
     compiled_expr *copies[2] = {nullptr, nullptr};
@@ -663,9 +666,18 @@ int mark_serial(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, int v
         return rc;
     touse_chunk_job job = job_for(sc, reuse, mode, var_a, var_s, var_b);
     job.serial = 1;
-    mark_range(&job, sc->first, sc->last + 1, 0, sink);
+    // A taker of pieces takes the serial marking as its one piece.
+    bool taken = sink != nullptr;
+    if (sink && !sink->run) {
+        taken = sink->piece_run && sink->pieces && sink->pieces(1, sink->data);
+        job.sink = taken ? sink : nullptr;
+        job.piece = 0;
+        mark_range(&job, sc->first, sc->last + 1, 0, nullptr);
+    } else {
+        mark_range(&job, sc->first, sc->last + 1, 0, sink);
+    }
     if (sink)
-        sink->covered = job.rc == 0 ? 1 : 0;
+        sink->covered = taken && job.rc == 0 ? 1 : 0;
     if (job.rc == RC_NONINTEGER_FW || job.rc == 909)
         err_report(job.rc);
     return finish(sc, job.count, job.iweight_sum, job.rc);
@@ -702,6 +714,8 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
         return rc;
     touse_chunk_job base = job_for(sc, reuse, mode, var_a, var_s, var_b);
     int64_t pieces = (n + chunk - 1) / chunk;
+    const bool taken = sink && !sink->run && sink->piece_run && sink->pieces && sink->pieces(pieces, sink->data);
+    base.sink = taken ? sink : nullptr;
     // Each piece keeps its own count and iweight sum; they are added in
     // piece order afterwards so that the sum is the same on every run.
     std::vector<touse_chunk_job> slots;
@@ -722,6 +736,8 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
         if (rc == 0 && j.rc)
             rc = j.rc;
     }
+    if (sink)
+        sink->covered = taken && rc == 0 ? 1 : 0;
     if (rc == RC_NONINTEGER_FW || rc == 909)
         err_report(rc);
     return finish(sc, count, iw, rc);

@@ -28,10 +28,20 @@ constexpr const char *ESAMPLE_NAME = "(e)";
 // so that a command can sum over its sample without a second pass over the
 // data. covered (out) is 1 when every observation of the in range was
 // handed over: the marking ran serially and was not stopped.
+//
+// A taker whose work does not depend on the order of the observations
+// (counts, extremes) can take the runs of the parallel marking as well:
+// with piece_run set (and run null), pieces(count, data) is told first how
+// many pieces the in range is marked in (1 when serially), and piece_run
+// then gets every run of piece p (ascending within the piece) on the
+// thread that marks it. pieces may refuse (false: nothing is handed over).
+// covered is then 1 when every piece was marked to its end.
 struct touse_run_sink {
     void (*run)(int64_t lo, int64_t hi, void *data);
     void *data;
     uint8_t covered;
+    bool (*pieces)(int64_t count, void *data) = nullptr;
+    void (*piece_run)(int64_t lo, int64_t hi, int32_t piece, void *data) = nullptr;
 };
 
 // Marks the sample of a parsed command. reuse: write into touse_var (the
@@ -60,6 +70,8 @@ struct touse_chunk_job {
     int64_t count;                   // out: marked observations
     double iweight_sum;              // out: iweights of the piece, in observation order
     int rc;                          // out: 0, 1 or 401
+    const touse_run_sink *sink;      // a taker of this piece's runs (piece_run), or null
+    int32_t piece;
 };
 // Marks observations [lo, hi) (1-based observation numbers); thread 0 polls.
 // Every cell of the three temporaries in the range is written once: the
