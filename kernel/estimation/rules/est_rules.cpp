@@ -173,7 +173,11 @@ struct extremes_scan {
     std::vector<storage_type> typ;
     std::vector<uint8_t> op;     // read through its time-series operator
     bool all_double = true;      // every column a double read in place
+    bool adjacent = false;       // ... columns 1, 2, ... side by side in the record, in order
 };
+
+typedef float extremes_v4f __attribute__((vector_size(16)));
+typedef double extremes_v4d __attribute__((vector_size(32)));
 
 // Observations first + a .. first + b - 1 into the slot, the records walked
 // along their segments: the marker and every column read from the record
@@ -204,6 +208,42 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
     const int w = sc.m + 1;
     const size_t nc = sc.cols.size();
     const int64_t base = sc.ctx->first + a;
+    if (sc.all_double && sc.adjacent && m_typ == ST_DOUBLE) {
+        // Adjacent doubles: four columns at a time, each lane taking the
+        // value exactly as the loop below (x < lo ? x : lo, x > hi ? x : hi).
+        const uint32_t off0 = sc.off[0];
+        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t) {
+            const char *rec = cell - m_off;
+            double mark;
+            std::memcpy(&mark, cell, sizeof mark);
+            if (mark == 0) return;
+            const int g = mark == 2 ? 1 : 0;
+            ++p->n[g];
+            float *lo = p->lo.data() + g * w + 1, *hi = p->hi.data() + g * w + 1;
+            const char *x = rec + off0;
+            size_t c = 0;
+            for (; c + 4 <= nc; c += 4) {
+                extremes_v4d v;
+                std::memcpy(&v, x + 8 * c, sizeof v);
+                const extremes_v4f f = __builtin_convertvector(v, extremes_v4f);
+                extremes_v4f l, h;
+                std::memcpy(&l, lo + c, sizeof l);
+                std::memcpy(&h, hi + c, sizeof h);
+                l = f < l ? f : l;
+                h = f > h ? f : h;
+                std::memcpy(lo + c, &l, sizeof l);
+                std::memcpy(hi + c, &h, sizeof h);
+            }
+            for (; c < nc; ++c) {
+                double v;
+                std::memcpy(&v, x + 8 * c, sizeof v);
+                const float f = static_cast<float>(v);
+                lo[c] = f < lo[c] ? f : lo[c];
+                hi[c] = f > hi[c] ? f : hi[c];
+            }
+        });
+        return;
+    }
     if (sc.all_double && m_typ == ST_DOUBLE) {
         // Doubles only: no conversion by type and no operator.
         const int *cols = sc.cols.data();
@@ -261,6 +301,9 @@ bool scan_open(extremes_scan *scan, const syntax_ctx *ctx, int mv, int m, const 
             scan->op.push_back(ctx->tsop_count > 0 && ctx->var_refs[j].op ? 1 : 0);
             if (scan->op.back() || s->typ[v - 1] != ST_DOUBLE) scan->all_double = false;
         }
+        scan->adjacent = scan->all_double && !scan->cols.empty();
+        for (size_t c = 0; scan->adjacent && c < scan->cols.size(); ++c)
+            if (scan->cols[c] != static_cast<int>(c) + 1 || scan->off[c] != scan->off[0] + 8 * c) scan->adjacent = false;
     } catch (const std::bad_alloc &) {
         return false;
     }

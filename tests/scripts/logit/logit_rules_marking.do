@@ -43,6 +43,21 @@ end
 fitall 1
 fitall 4
 display (mreldif(rr1, rr4) == 0) (A1 == A4) (mreldif(bb1, bb4) < 1e-12)
+* Covariates that are doubles side by side in the records, four read at a
+* time: a predictor of failure among them, and one whose failures lie at
+* or below 2 as floats (2 + 1e-12 among them) and whose successes at or
+* above it.
+generate double a1 = mod(_n * 29, 53) / 7
+generate double a2 = mod(_n * 11, 23) / 3
+generate double a3 = (mod(_n, 83) == 0 & y == 0)
+generate double a4 = cond(y == 1, 2 + mod(_n, 4), 2 - mod(_n, 3) + 1e-12 * (mod(_n, 5) == 0))
+generate double a5 = mod(_n * 3, 19) / 5
+foreach p in 1 4 {
+  quietly set processors `p'
+  _logit y a1 a2 a3 a4 a5 if _n > 2, nolog
+  matrix list e(rules), format(%21x)
+  matrix list e(b), format(%21x)
+}
 * A regressor that separates the outcomes, an outcome that does not vary
 * and an empty sample stop the fit with their messages on every count.
 generate byte sep = x1 > 5 if x1 < .
