@@ -100,11 +100,25 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
                       size_t stop, std::vector<int64_t> &pos)
 {
     const dsa_store *s = cmp.s;
+    const size_t n = obs.size();
     while (first < stop) {
         size_t end = first + 1;
-        for (;; ++end) {
-            if (end < stop && group_order(cmp, obs[end - 1], obs[end]) > 0) return false;
-            if (!(end < obs.size() && group_order(cmp, obs[first], obs[end]) == 0)) break;
+        if (!cmp.is_string) {
+            // Numbers: each value read once, compared with its predecessor's
+            // and the group's first as group_order compares them.
+            const double head = cell(s, cmp.var, obs[first]);
+            double prev = head;
+            for (;; ++end) {
+                const double cur = end < n ? cell(s, cmp.var, obs[end]) : 0.0;
+                if (end < stop && prev > cur) return false;
+                if (!(end < n && !(head < cur) && !(head > cur))) break;
+                prev = cur;
+            }
+        } else {
+            for (;; ++end) {
+                if (end < stop && group_order(cmp, obs[end - 1], obs[end]) > 0) return false;
+                if (!(end < n && group_order(cmp, obs[first], obs[end]) == 0)) break;
+            }
         }
         pos.clear();
         size_t at = first;
@@ -269,7 +283,13 @@ void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
         }
         const int64_t obs1 = obs[static_cast<size_t>(p)];
         int64_t e = p + 1;
-        while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        if (!j.cmp->is_string) {
+            // Numbers: the first member's value read once.
+            const double head = cell(s, j.cmp->var, obs1);
+            while (e < n_all && cell(s, j.cmp->var, obs[static_cast<size_t>(e)]) == head) ++e;
+        } else {
+            while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        }
         const int64_t n = e - p;
         double w = 1.0;
         if (in->weight_var) {
