@@ -69,12 +69,13 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     const int cluster_mark = m->cluster_marks_sample ? run->vce.cluster_var : 0;
     const uint8_t nocheck = touse.touse_nocheck;
     if (m->mark_nocheck) touse.touse_nocheck = 1;
-    // A binary model's first look for perfect predictors is taken while the
-    // sample is marked (unless a step of the model's own comes between).
+    // The model's own taker of the marked runs, or a binary model's first
+    // look for perfect predictors, is served while the sample is marked
+    // (unless a step of the model's own comes between).
     struct premark_scope {
         ~premark_scope() { est_rules_premark_end(); }
     } premark;
-    touse_run_sink *pre = m->before_rules ? nullptr : est_rules_premark_begin(ctx);
+    touse_run_sink *pre = m->before_rules ? nullptr : m->mark_sink ? m->mark_sink(run) : est_rules_premark_begin(ctx);
     const int mark_rc = touse_mark_sink(sc, 1, 3, cluster_mark, run->mark_var_s, ctx->offset_var, pre);
     touse.touse_nocheck = nocheck;
     if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
