@@ -122,10 +122,15 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     run.fit = sc->has_varlist && sc->var_count > 0;
-    // The hidden sample variable; under by every group reads its
-    // options afresh, and a replay is refused.
+    // The hidden sample variable (a new one is written whole by the
+    // marking, or filled with 0 on the way out when the run ends before
+    // it); under by every group reads its options afresh, and a replay is
+    // refused.
+    struct esample_scope {
+        ~esample_scope() { esample_fill_unfilled(); }
+    } esample_fill;
     if (run.fit)
-        if (int rc = esample_ensure()) return rc;
+        if (int rc = esample_ensure_unfilled()) return rc;
     if (interp.by_phase != 0) {
         if (!run.fit) return err_report(190);
         for (int i = 0; i < sc->option_count && i < SYNTAX_OPTION_MAX; ++i) sc->option_flags[i] = 0;
