@@ -78,10 +78,12 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
 // When the sample already lies in group order, the sort by group, outcome
 // indicator and observation number is a stable partition of every group
 // (outcome 0 first): done in place, without the sort and its temporaries.
-// False (nothing changed) when the groups are not in order. A numeric
-// group variable is checked and partitioned in pieces on several threads:
-// each piece takes the groups that start in it, so the pieces touch
-// disjoint positions and the result is the serial one.
+// The order is checked in the same walk as the partition: every pair of
+// neighbours is compared before the group holding them is partitioned.
+// False when the groups are not in order, the list then as it was. A
+// numeric group variable is walked in pieces on several threads: each
+// piece takes the groups that start in it, so the pieces touch disjoint
+// positions and the result is the serial one.
 struct order_job {
     const clogit_setup *in;
     const group_compare *cmp;
@@ -90,13 +92,34 @@ struct order_job {
     std::vector<char> ordered;    // per piece: its pairs are in order
 };
 
-void partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_list &obs, size_t first,
+// The groups starting in positions [first, stop), each partitioned once
+// its pairs of neighbours before stop are found in order; false (the
+// groups from the first pair out of order left as they are) when one is
+// not.
+bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_list &obs, size_t first,
                       size_t stop, std::vector<int64_t> &pos)
 {
     const dsa_store *s = cmp.s;
+    const size_t n = obs.size();
     while (first < stop) {
         size_t end = first + 1;
-        while (end < obs.size() && group_order(cmp, obs[first], obs[end]) == 0) ++end;
+        if (!cmp.is_string) {
+            // Numbers: each value read once, compared with its predecessor's
+            // and the group's first as group_order compares them.
+            const double head = cell(s, cmp.var, obs[first]);
+            double prev = head;
+            for (;; ++end) {
+                const double cur = end < n ? cell(s, cmp.var, obs[end]) : 0.0;
+                if (end < stop && prev > cur) return false;
+                if (!(end < n && !(head < cur) && !(head > cur))) break;
+                prev = cur;
+            }
+        } else {
+            for (;; ++end) {
+                if (end < stop && group_order(cmp, obs[end - 1], obs[end]) > 0) return false;
+                if (!(end < n && group_order(cmp, obs[first], obs[end]) == 0)) break;
+            }
+        }
         pos.clear();
         size_t at = first;
         for (size_t i = first; i < end; ++i) {
@@ -106,6 +129,7 @@ void partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
         for (int64_t o : pos) obs[at++] = o;
         first = end;
     }
+    return true;
 }
 
 bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
@@ -121,31 +145,24 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
     const int32_t threads = par.threads;
     par.threads = par_processors();
     std::vector<int64_t> pos;
-    if (!parallel || threads < 2) {
-        for (size_t i = 1; i < n; ++i)
-            if (group_order(cmp, obs[i - 1], obs[i]) > 0) return false;
-        partition_groups(in, cmp, obs, 0, n, pos);
-        return true;
-    }
+    // The list comes in increasing observation order and a partition only
+    // moves observations within their group: sorting it undoes a walk that
+    // found a pair out of order.
+    auto undo = [&obs] {
+        std::sort(obs.begin(), obs.end());
+        return false;
+    };
+    if (!parallel || threads < 2) return partition_groups(in, cmp, obs, 0, n, pos) || undo();
     const int64_t pieces = (static_cast<int64_t>(n) + chunk - 1) / chunk;
     order_job job{in, &cmp, &obs, std::vector<int64_t>(static_cast<size_t>(pieces) + 1, 0),
                   std::vector<char>(static_cast<size_t>(pieces), 1)};
-    par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
-        order_job *j = static_cast<order_job *>(data);
-        const est_obs_list &o = *j->obs;
-        for (int64_t i = lo > 0 ? lo : 1; i < hi; ++i)
-            if (group_order(*j->cmp, o[static_cast<size_t>(i - 1)], o[static_cast<size_t>(i)]) > 0) {
-                j->ordered[static_cast<size_t>(piece)] = 0;
-                return;
-            }
-    }, &job);
-    for (char ok : job.ordered)
-        if (!ok) return false;
     // Every piece starts at the first group that begins at or after its
-    // first position.
+    // first position; the pairs passed on the way, and the one where the
+    // piece starts, are the ones its walk does not compare.
     for (int64_t k = 1; k < pieces; ++k) {
         size_t at = static_cast<size_t>(k * chunk);
         while (at < n && group_order(cmp, obs[at - 1], obs[at]) == 0) ++at;
+        if (at < n && group_order(cmp, obs[at - 1], obs[at]) > 0) return false;
         job.starts[static_cast<size_t>(k)] = static_cast<int64_t>(at);
     }
     job.starts[static_cast<size_t>(pieces)] = static_cast<int64_t>(n);
@@ -154,8 +171,10 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
         std::vector<int64_t> pos;
         const size_t a = static_cast<size_t>(j->starts[static_cast<size_t>(piece)]);
         const size_t b = static_cast<size_t>(j->starts[static_cast<size_t>(piece) + 1]);
-        if (a < b) partition_groups(j->in, *j->cmp, *j->obs, a, b, pos);
+        if (a < b && !partition_groups(j->in, *j->cmp, *j->obs, a, b, pos)) j->ordered[static_cast<size_t>(piece)] = 0;
     }, &job);
+    for (char ok : job.ordered)
+        if (!ok) return undo();
     return true;
 }
 
@@ -264,7 +283,13 @@ void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
         }
         const int64_t obs1 = obs[static_cast<size_t>(p)];
         int64_t e = p + 1;
-        while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        if (!j.cmp->is_string) {
+            // Numbers: the first member's value read once.
+            const double head = cell(s, j.cmp->var, obs1);
+            while (e < n_all && cell(s, j.cmp->var, obs[static_cast<size_t>(e)]) == head) ++e;
+        } else {
+            while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        }
         const int64_t n = e - p;
         double w = 1.0;
         if (in->weight_var) {

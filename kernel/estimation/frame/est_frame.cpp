@@ -69,7 +69,14 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     const int cluster_mark = m->cluster_marks_sample ? run->vce.cluster_var : 0;
     const uint8_t nocheck = touse.touse_nocheck;
     if (m->mark_nocheck) touse.touse_nocheck = 1;
-    const int mark_rc = touse_mark(sc, 1, 3, cluster_mark, run->mark_var_s, ctx->offset_var);
+    // The model's own taker of the marked runs, or a binary model's first
+    // look for perfect predictors, is served while the sample is marked
+    // (unless a step of the model's own comes between).
+    struct premark_scope {
+        ~premark_scope() { est_rules_premark_end(); }
+    } premark;
+    touse_run_sink *pre = m->before_rules ? nullptr : m->mark_sink ? m->mark_sink(run) : est_rules_premark_begin(ctx);
+    const int mark_rc = touse_mark_sink(sc, 1, 3, cluster_mark, run->mark_var_s, ctx->offset_var, pre);
     touse.touse_nocheck = nocheck;
     if (mark_rc) return mark_rc < 0 ? 2000 : mark_rc;
     if (m->single_score && run->robust && !run->vce.score_var) {
@@ -81,6 +88,7 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     if (m->before_rules)
         if (int rc = m->before_rules(run)) return rc;
     if (int rc = est_check_rules(1, ctx, nullptr, 1)) return rc < 0 ? 2000 : rc;
+    est_rules_premark_end();
     if (run->robust && !ctx->crittype_set) std::snprintf(ctx->crittype, sizeof ctx->crittype, "%s", "log pseudolikelihood");
     if (int rc = m->fit_post(run)) return rc;
     if (m->single_score && run->user_score) {
@@ -114,10 +122,15 @@ int est_frame_run(const est_frame_model *m, void *model_state)
     sc->by_setting = SYNTAX_ALLOWED;
     if (int rc = syntax_parse(tok, sc)) return rc;
     run.fit = sc->has_varlist && sc->var_count > 0;
-    // The hidden sample variable; under by every group reads its
-    // options afresh, and a replay is refused.
+    // The hidden sample variable (a new one is written whole by the
+    // marking, or filled with 0 on the way out when the run ends before
+    // it); under by every group reads its options afresh, and a replay is
+    // refused.
+    struct esample_scope {
+        ~esample_scope() { esample_fill_unfilled(); }
+    } esample_fill;
     if (run.fit)
-        if (int rc = esample_ensure()) return rc;
+        if (int rc = esample_ensure_unfilled()) return rc;
     if (interp.by_phase != 0) {
         if (!run.fit) return err_report(190);
         for (int i = 0; i < sc->option_count && i < SYNTAX_OPTION_MAX; ++i) sc->option_flags[i] = 0;

@@ -26,6 +26,7 @@
 #include "kernel/estimation/vce/vce_sandwich.h"
 
 struct parse_ctx;
+struct touse_run_sink;
 struct syntax_ctx;
 
 // What a run works with; the frame fills it and hands it to the callbacks.
@@ -85,6 +86,11 @@ struct est_frame_model {
     // Before the rules check (the sample is marked): anything the model
     // must set up in the context. May be null.
     int (*before_rules)(est_frame_run_state *run) = nullptr;
+    // A taker of the runs the sample marker hands over (see
+    // touse_run_sink), for work the fit would otherwise do in a pass of
+    // its own; null for none. Without one, a binary model's first look for
+    // perfect predictors is taken there.
+    touse_run_sink *(*mark_sink)(est_frame_run_state *run) = nullptr;
     // The fit and its posting, after the rules check; 0 or a code.
     int (*fit_post)(est_frame_run_state *run) = nullptr;
     // What a replay prints before the display (may be null); 0 or a code.

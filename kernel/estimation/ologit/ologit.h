@@ -21,8 +21,10 @@
 // gives the same result every time.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kernel/estimation/ml/mlk_context.h"
+#include "kernel/interp/parse/esample.h"
 
 struct est_frame_run_state;
 
@@ -42,9 +44,23 @@ struct ologit_cat_table {
     int32_t count;
 };
 
+// The outcome table of an unweighted sample taken while it is marked: the
+// marker hands the runs of each of its pieces to the piece's table (see
+// ologit_mark_sink), the fit merges them.
+struct ologit_premark {
+    touse_run_sink sink{};
+    bool active = false;
+    int64_t first = 0, last = 0;
+    int32_t marker = 0, y_var = 0;
+    std::vector<ologit_cat_table> tabs;
+    std::vector<double> totals;
+    std::vector<char> full;  // the piece met a 51st value
+};
+
 // The options and the outcome table of one run.
 struct ologit_options {
     ologit_cat_table tab{};
+    ologit_premark premark;
     bool logit = true;       // _ologit (else _oprobit)
     bool coef = true;
     bool table = false;
@@ -99,6 +115,9 @@ int ologit_robust(const mlk_context *ctx, int first, int cluster_var, double *b,
 // The fit after the rules check: the tabulation, start values, the
 // maximisation, scores, robust variance and the results. 0 or a code.
 int ologit_fit(est_frame_run_state *run);
+// The taker of the marking's runs that tabulates the outcome of an
+// unweighted sample piece by piece for the fit (null with weights).
+touse_run_sink *ologit_mark_sink(est_frame_run_state *run);
 // The display of the current results: 430 when the fit did not converge,
 // else the Break flag.
 int ologit_display(bool coef, bool table, bool odds_ratios);

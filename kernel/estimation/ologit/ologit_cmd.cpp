@@ -71,6 +71,7 @@ int cmd_ologit(int arg)
     m.display_options = display_options;
     m.fit_options = fit_options;
     m.fit_post = fit_post;
+    m.mark_sink = ologit_mark_sink;
     m.display = display;
     ologit_options o;
     o.logit = arg != 0;

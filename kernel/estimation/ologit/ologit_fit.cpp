@@ -42,12 +42,10 @@ namespace {
 constexpr int STRIPE_KIND = 49;
 constexpr double MISS = 0x1p1023;
 
-// The outcome values of the sample in ascending order with their weighted
-// frequencies, then the proportions. 0, 149 or 908.
 // The distinct outcome values of observations [lo, hi] of the sample in
-// ascending order with their (weighted) frequencies; false when a 51st
-// value turns up.
-bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_table *tab, double *total)
+// ascending order with their (weighted) frequencies, added to those in tab
+// and total; false when a 51st value turns up.
+bool tabulate_range(bool weighted, int64_t lo, int64_t hi, ologit_cat_table *tab, double *total)
 {
     const syntax_ctx *sc = &syntax_global;
     const dsa_store *s = dsa_sys.cur;
@@ -57,15 +55,14 @@ bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_t
     // The table and the total are this call's own until the end: the
     // pieces' totals lie side by side, and a thread writing its own at
     // every observation would take its neighbours' cache line away.
-    ologit_cat_table local;
-    local.count = 0;
-    double sum = 0;
+    ologit_cat_table local = *tab;
+    double sum = *total;
     bool fits = true;
     if (lo <= hi) dsa_for_cells(s, marker, lo, hi, [&](const char *m, int64_t) {
         if (!fits) return;
         const char *rec = m - m_off;
         if (cell(rec, marker) == 0) return;
-        const double w = ctx->weighted ? cell(rec, w_var) : 1.0;
+        const double w = weighted ? cell(rec, w_var) : 1.0;
         const double y = cell(rec, y_var);
         int at = 0;
         while (at < local.count && local.value[at] < y) ++at;
@@ -90,6 +87,82 @@ bool tabulate_range(const mlk_context *ctx, int64_t lo, int64_t hi, ologit_cat_t
     return fits;
 }
 
+// The pieces' tables merged into merged and total in piece order: the
+// union of their values in ascending order; fits false when a piece met a
+// 51st value or the union has one.
+void merge_tables(const std::vector<ologit_cat_table> &tabs, const std::vector<double> &totals,
+                  const std::vector<char> &full, ologit_cat_table *merged_out, double *total_out, bool *fits_out)
+{
+    ologit_cat_table &merged = *merged_out;
+    double &total = *total_out;
+    bool &fits = *fits_out;
+    for (size_t u = 0; u < tabs.size() && fits; ++u) {
+        if (full[u]) {
+            fits = false;
+            break;
+        }
+        total += totals[u];
+        const ologit_cat_table &t = tabs[u];
+        for (int i = 0; i < t.count; ++i) {
+            const double y = t.value[i];
+            int at = 0;
+            while (at < merged.count && merged.value[at] < y) ++at;
+            if (at == merged.count || merged.value[at] != y) {
+                if (merged.count >= OLOGIT_MAX_CATS) {
+                    fits = false;
+                    break;
+                }
+                for (int j = merged.count; j > at; --j) {
+                    merged.value[j] = merged.value[j - 1];
+                    merged.proportion[j] = merged.proportion[j - 1];
+                }
+                merged.value[at] = y;
+                merged.proportion[at] = 0;
+                ++merged.count;
+            }
+            merged.proportion[at] += t.proportion[i];
+        }
+    }
+}
+
+bool premark_pieces(int64_t count, void *data)
+{
+    auto *p = static_cast<ologit_premark *>(data);
+    const syntax_ctx *sc = &syntax_global;
+    if (sc->has_weight || sc->var_count < 1 || touse.touse_outcome_var < 1) return false;
+    p->first = sc->first;
+    p->last = sc->last;
+    p->marker = touse.touse_outcome_var;
+    p->y_var = sc->varlist[0];
+    try {
+        p->tabs.assign(static_cast<size_t>(count), ologit_cat_table{});
+        p->totals.assign(static_cast<size_t>(count), 0.0);
+        p->full.assign(static_cast<size_t>(count), 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+void premark_run(int64_t lo, int64_t hi, int32_t piece, void *data)
+{
+    auto *p = static_cast<ologit_premark *>(data);
+    const size_t u = static_cast<size_t>(piece);
+    if (p->full[u]) return;
+    if (!tabulate_range(false, lo, hi, &p->tabs[u], &p->totals[u])) p->full[u] = 1;
+}
+
+// The pieces' tables of the marking, when it handed over every
+// observation of an unweighted sample and the range, marker and outcome
+// are those it saw.
+bool premark_usable(const ologit_premark *p, const mlk_context *ctx)
+{
+    const syntax_ctx *sc = &syntax_global;
+    return p && p->active && p->sink.covered && !ctx->weighted && !sc->has_weight && p->first == sc->first &&
+           p->last == sc->last && p->marker == touse.touse_outcome_var && sc->var_count >= 1 &&
+           p->y_var == sc->varlist[0];
+}
+
 struct tab_job {
     const mlk_context *ctx;
     int64_t first;
@@ -102,9 +175,10 @@ struct tab_job {
 // proportions. 149 at a 51st value, 908 once the regressors and values
 // pass matsize (whichever the values reach first). Unweighted counts are
 // whole numbers, exact in any order, so a large unweighted sample is
-// tabulated in pieces on several threads and the pieces' tables merged;
-// weighted frequencies are summed in one pass in observation order.
-int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
+// tabulated in pieces on several threads and the pieces' tables merged
+// (or the pieces the marking tabulated, pre, are merged); weighted
+// frequencies are summed in one pass in observation order.
+int tabulate(const mlk_context *ctx, ologit_cat_table *tab, const ologit_premark *pre)
 {
     const syntax_ctx *sc = &syntax_global;
     const int ms = setting_matsize();
@@ -117,8 +191,10 @@ int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
     double total = 0;
     bool fits = true;
     ologit_cat_table merged{};
-    if (!parallel || threads < 2) {
-        fits = tabulate_range(ctx, sc->first, sc->last, &merged, &total);
+    if (premark_usable(pre, ctx)) {
+        merge_tables(pre->tabs, pre->totals, pre->full, &merged, &total, &fits);
+    } else if (!parallel || threads < 2) {
+        fits = tabulate_range(ctx->weighted != 0, sc->first, sc->last, &merged, &total);
     } else {
         const int64_t pieces = (n + chunk - 1) / chunk;
         std::vector<ologit_cat_table> tabs;
@@ -135,37 +211,11 @@ int tabulate(const mlk_context *ctx, ologit_cat_table *tab)
         par_for_chunks(n, chunk, threads, [](int64_t lo, int64_t hi, int32_t piece, void *data) {
             tab_job *j = static_cast<tab_job *>(data);
             const size_t u = static_cast<size_t>(piece);
-            if (!tabulate_range(j->ctx, j->first + lo, j->first + hi - 1, &(*j->tabs)[u], &(*j->totals)[u]))
+            if (!tabulate_range(j->ctx->weighted != 0, j->first + lo, j->first + hi - 1, &(*j->tabs)[u],
+                                &(*j->totals)[u]))
                 (*j->full)[u] = 1;
         }, &job);
-        // The union of the pieces' values, in ascending order.
-        for (size_t u = 0; u < tabs.size() && fits; ++u) {
-            if (full[u]) {
-                fits = false;
-                break;
-            }
-            total += totals[u];
-            const ologit_cat_table &t = tabs[u];
-            for (int i = 0; i < t.count; ++i) {
-                const double y = t.value[i];
-                int at = 0;
-                while (at < merged.count && merged.value[at] < y) ++at;
-                if (at == merged.count || merged.value[at] != y) {
-                    if (merged.count >= OLOGIT_MAX_CATS) {
-                        fits = false;
-                        break;
-                    }
-                    for (int j = merged.count; j > at; --j) {
-                        merged.value[j] = merged.value[j - 1];
-                        merged.proportion[j] = merged.proportion[j - 1];
-                    }
-                    merged.value[at] = y;
-                    merged.proportion[at] = 0;
-                    ++merged.count;
-                }
-                merged.proportion[at] += t.proportion[i];
-            }
-        }
+        merge_tables(tabs, totals, full, &merged, &total, &fits);
     }
     // The values reach matsize (with the regressors) before a 51st value
     // when the first value past it is at most the 50th.
@@ -292,7 +342,7 @@ int ologit_fit(est_frame_run_state *run)
     // The outcome values.
     ologit_cat_table &tab = o->tab;
     ctx->model_data = &tab;
-    if (int rc = tabulate(ctx, &tab)) return rc;
+    if (int rc = tabulate(ctx, &tab, &o->premark)) return rc;
     const int K = tab.count;
     // One value has no cut point: nothing to fit.
     if (K < 2) return err_report(148);
@@ -356,4 +406,18 @@ int ologit_fit(est_frame_run_state *run)
     if (int rc = est_post_cmd(probit ? "oprobit" : "ologit", ctx->depvar)) return rc;
     eret_set_scalar("N_cd", static_cast<double>(ctx->est_counts[OLOGIT_DETERMINED]), RESULT_VISIBLE);
     return 0;
+}
+
+touse_run_sink *ologit_mark_sink(est_frame_run_state *run)
+{
+    auto *o = static_cast<ologit_options *>(run->model);
+    ologit_premark &p = o->premark;
+    p.active = !syntax_global.has_weight;
+    if (!p.active) return nullptr;
+    p.sink.run = nullptr;
+    p.sink.data = &p;
+    p.sink.covered = 0;
+    p.sink.pieces = premark_pieces;
+    p.sink.piece_run = premark_run;
+    return &p.sink;
 }

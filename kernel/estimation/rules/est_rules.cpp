@@ -173,7 +173,11 @@ struct extremes_scan {
     std::vector<storage_type> typ;
     std::vector<uint8_t> op;     // read through its time-series operator
     bool all_double = true;      // every column a double read in place
+    bool adjacent = false;       // ... columns 1, 2, ... side by side in the record, in order
 };
+
+typedef float extremes_v4f __attribute__((vector_size(16)));
+typedef double extremes_v4d __attribute__((vector_size(32)));
 
 // Observations first + a .. first + b - 1 into the slot, the records walked
 // along their segments: the marker and every column read from the record
@@ -204,6 +208,42 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
     const int w = sc.m + 1;
     const size_t nc = sc.cols.size();
     const int64_t base = sc.ctx->first + a;
+    if (sc.all_double && sc.adjacent && m_typ == ST_DOUBLE) {
+        // Adjacent doubles: four columns at a time, each lane taking the
+        // value exactly as the loop below (x < lo ? x : lo, x > hi ? x : hi).
+        const uint32_t off0 = sc.off[0];
+        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t) {
+            const char *rec = cell - m_off;
+            double mark;
+            std::memcpy(&mark, cell, sizeof mark);
+            if (mark == 0) return;
+            const int g = mark == 2 ? 1 : 0;
+            ++p->n[g];
+            float *lo = p->lo.data() + g * w + 1, *hi = p->hi.data() + g * w + 1;
+            const char *x = rec + off0;
+            size_t c = 0;
+            for (; c + 4 <= nc; c += 4) {
+                extremes_v4d v;
+                std::memcpy(&v, x + 8 * c, sizeof v);
+                const extremes_v4f f = __builtin_convertvector(v, extremes_v4f);
+                extremes_v4f l, h;
+                std::memcpy(&l, lo + c, sizeof l);
+                std::memcpy(&h, hi + c, sizeof h);
+                l = f < l ? f : l;
+                h = f > h ? f : h;
+                std::memcpy(lo + c, &l, sizeof l);
+                std::memcpy(hi + c, &h, sizeof h);
+            }
+            for (; c < nc; ++c) {
+                double v;
+                std::memcpy(&v, x + 8 * c, sizeof v);
+                const float f = static_cast<float>(v);
+                lo[c] = f < lo[c] ? f : lo[c];
+                hi[c] = f > hi[c] ? f : hi[c];
+            }
+        });
+        return;
+    }
     if (sc.all_double && m_typ == ST_DOUBLE) {
         // Doubles only: no conversion by type and no operator.
         const int *cols = sc.cols.data();
@@ -244,6 +284,64 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
     });
 }
 
+// The scan of columns 1..m of ctx in the model over the marker mv: each
+// column's record offset and type, or its operator. false when refused.
+template <class InModel>
+bool scan_open(extremes_scan *scan, const syntax_ctx *ctx, int mv, int m, const InModel &in_model)
+{
+    const dsa_store *s = dsa_sys.cur;
+    *scan = extremes_scan{ctx, s, mv, m, {}, {}, {}, {}};
+    try {
+        for (int j = 1; j <= m; ++j) {
+            if (!in_model(j)) continue;
+            const int v = ctx->varlist[j];
+            scan->cols.push_back(j);
+            scan->off.push_back(s->off[v - 1]);
+            scan->typ.push_back(s->typ[v - 1]);
+            scan->op.push_back(ctx->tsop_count > 0 && ctx->var_refs[j].op ? 1 : 0);
+            if (scan->op.back() || s->typ[v - 1] != ST_DOUBLE) scan->all_double = false;
+        }
+        scan->adjacent = scan->all_double && !scan->cols.empty();
+        for (size_t c = 0; scan->adjacent && c < scan->cols.size(); ++c)
+            if (scan->cols[c] != static_cast<int>(c) + 1 || scan->off[c] != scan->off[0] + 8 * c) scan->adjacent = false;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+// pieces empty slots of m columns; false when refused.
+bool slots_start(std::vector<extremes_slot> *slots, int64_t pieces, int m)
+{
+    try {
+        slots->assign(static_cast<size_t>(pieces), extremes_slot{});
+        for (extremes_slot &p : *slots) {
+            p.lo.assign(static_cast<size_t>(2 * (m + 1)), 1e30f);
+            p.hi.assign(static_cast<size_t>(2 * (m + 1)), -1e30f);
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+// The slots' counts and extremes of columns 1..m added into n, lo and hi
+// (row stride ms), the slots taken in order.
+void slots_merge(const std::vector<extremes_slot> &slots, int m, int ms, int64_t n[2], float *lo, float *hi)
+{
+    const int w = m + 1;
+    for (const extremes_slot &p : slots) {
+        n[0] += p.n[0];
+        n[1] += p.n[1];
+        for (int g = 0; g < 2; ++g)
+            for (int j = 1; j <= m; ++j) {
+                const size_t from = static_cast<size_t>(g * w + j), at = static_cast<size_t>(g * ms + j);
+                if (p.lo[from] < lo[at]) lo[at] = p.lo[from];
+                if (p.hi[from] > hi[at]) hi[at] = p.hi[from];
+            }
+    }
+}
+
 // The smallest and largest value (as a float) of columns 1..m among the
 // failures (lo/hi[j]) and the successes (lo/hi[ms + j]) of the sample, and
 // the count of each outcome. Minima, maxima and counts do not depend on the
@@ -281,27 +379,10 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
         parallel = parallel && par.threads > 1;
         if (!parallel) par.threads = par_processors();
     }
-    extremes_scan scan{ctx, s, mv, m, {}, {}, {}, {}};
+    extremes_scan scan;
     const int64_t pieces = parallel ? (nobs + chunk - 1) / chunk : 1;
     std::vector<extremes_slot> slots;
-    try {
-        for (int j = 1; j <= m; ++j) {
-            if (!in_model(j)) continue;
-            const int v = ctx->varlist[j];
-            scan.cols.push_back(j);
-            scan.off.push_back(s->off[v - 1]);
-            scan.typ.push_back(s->typ[v - 1]);
-            scan.op.push_back(ctx->tsop_count > 0 && ctx->var_refs[j].op ? 1 : 0);
-            if (scan.op.back() || s->typ[v - 1] != ST_DOUBLE) scan.all_double = false;
-        }
-        slots.resize(static_cast<size_t>(pieces));
-        for (extremes_slot &p : slots) {
-            p.lo.assign(static_cast<size_t>(2 * (m + 1)), 1e30f);
-            p.hi.assign(static_cast<size_t>(2 * (m + 1)), -1e30f);
-        }
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
+    if (!scan_open(&scan, ctx, mv, m, in_model) || !slots_start(&slots, pieces, m)) return err_report(909);
     if (parallel) {
         struct scan_job {
             const extremes_scan *scan;
@@ -324,18 +405,69 @@ int outcome_extremes(const syntax_ctx *ctx, int mv, int m, int ms, const InModel
             a = b;
         }
     }
-    const int w = m + 1;
-    for (const extremes_slot &p : slots) {
-        n[0] += p.n[0];
-        n[1] += p.n[1];
-        for (int g = 0; g < 2; ++g)
-            for (int j = 1; j <= m; ++j) {
-                const size_t from = static_cast<size_t>(g * w + j), at = static_cast<size_t>(g * ms + j);
-                if (p.lo[from] < lo[at]) lo[at] = p.lo[from];
-                if (p.hi[from] > hi[at]) hi[at] = p.hi[from];
-            }
-    }
+    slots_merge(slots, m, ms, n, lo, hi);
     return parallel ? interp_poll_break(winpoll.pollrate[0]) : 0;
+}
+
+// The scan taken while the sample is marked (est_rules_premark_begin): the
+// marker hands each run it has marked to the slot of its piece, on the
+// piece's thread, so that the records are read once for both.
+struct premark_state {
+    bool active = false;
+    bool used = false;
+    touse_run_sink sink{};
+    const dsa_store *store = nullptr;
+    int64_t first = 0, last = 0;
+    int marker = 0;
+    int m = 0;
+    std::vector<int32_t> vars;  // the varlist scanned, outcome first
+    extremes_scan scan;
+    std::vector<extremes_slot> slots;
+};
+premark_state premark;
+
+bool premark_pieces(int64_t count, void *)
+{
+    const syntax_ctx *ctx = &syntax_global;
+    premark_state &p = premark;
+    p.store = dsa_sys.cur;
+    p.first = ctx->first;
+    p.last = ctx->last;
+    p.marker = touse.touse_outcome_var;
+    p.m = ctx->var_count - 1;
+    if (p.marker < 1 || p.store == nullptr) return false;
+    try {
+        p.vars.assign(ctx->varlist, ctx->varlist + ctx->var_count);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (int32_t v : p.vars)
+        if (v < 1 || v > static_cast<int>(p.store->K)) return false;
+    return scan_open(&p.scan, ctx, p.marker, p.m, [](int) { return true; }) && slots_start(&p.slots, count, p.m);
+}
+
+void premark_run(int64_t lo, int64_t hi, int32_t piece, void *)
+{
+    const premark_state &p = premark;
+    extremes_stretch(p.scan, lo - p.first, hi + 1 - p.first, &premark.slots[static_cast<size_t>(piece)]);
+}
+
+// The first look's counts and extremes from the scan taken while marking,
+// when the marker handed over every observation and the varlist, the range
+// and the marker are still those it scanned; false when they are not (or
+// when it was read already).
+bool premark_take(const syntax_ctx *ctx, int m, int ms, int64_t n[2], float *lo, float *hi)
+{
+    premark_state &p = premark;
+    if (!p.active || p.used || !p.sink.covered || design_mode(ctx)) return false;
+    p.used = true;
+    if (p.store != dsa_sys.cur || p.first != ctx->first || p.last != ctx->last || p.marker != touse.touse_outcome_var ||
+        p.m != m || ctx->var_count != static_cast<int>(p.vars.size()))
+        return false;
+    for (int j = 0; j < ctx->var_count; ++j)
+        if (ctx->varlist[j] != p.vars[static_cast<size_t>(j)]) return false;
+    slots_merge(p.slots, m, ms, n, lo, hi);
+    return true;
 }
 
 int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
@@ -359,7 +491,8 @@ int perfect_prediction(syntax_ctx *ctx, mlk_context *mctx, bool post)
         if (m < 1 && !mctx->has_cons) return err_report(102);
         for (int i = 0; i < 2 * ms; ++i) lo[static_cast<size_t>(i)] = 1e30f, hi[static_cast<size_t>(i)] = -1e30f;
         int64_t n[2] = {0, 0};
-        if (int rc = outcome_extremes(ctx, mv, m, ms, in_model, n, lo.data(), hi.data())) return rc;
+        if (!premark_take(ctx, m, ms, n, lo.data(), hi.data()))
+            if (int rc = outcome_extremes(ctx, mv, m, ms, in_model, n, lo.data(), hi.data())) return rc;
         if (n[0] + n[1] == 0) {
             err_report(2000);
             return -2;
@@ -565,6 +698,30 @@ int collinearity(syntax_ctx *ctx, mlk_context *mctx, const int32_t *order, bool 
 }
 
 }  // namespace
+
+touse_run_sink *est_rules_premark_begin(const mlk_context *ctx)
+{
+    est_rules_premark_end();
+    const syntax_ctx *sc = &syntax_global;
+    if (!(ctx->model == MODEL_PROBIT || ctx->model == MODEL_LOGIT) || design_mode(sc) || sc->var_count < 1)
+        return nullptr;
+    premark.active = true;
+    premark.sink.run = nullptr;
+    premark.sink.data = nullptr;
+    premark.sink.covered = 0;
+    premark.sink.pieces = premark_pieces;
+    premark.sink.piece_run = premark_run;
+    return &premark.sink;
+}
+
+void est_rules_premark_end()
+{
+    premark.active = false;
+    premark.used = false;
+    premark.sink.covered = 0;
+    premark.slots.clear();
+    premark.vars.clear();
+}
 
 int est_report_dropped(const rule_record &rule, const char *name)
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct mlk_context;
+struct touse_run_sink;
 
 // One rule: the covariate value it is about (0 for collinearity), the
 // observations it set aside, its kind and its outcome flag.
@@ -60,3 +61,15 @@ int est_report_dropped(const rule_record &rule, const char *name);
 // Appends a rule and its covariate's name; 9522 when matsize rules are
 // already held, 950 without the objects.
 int est_rule_append(const rule_record &rule, const char *name);
+
+// The first look for perfect predictors of a binary model (probit, logit)
+// taken while its sample is marked: a taker for touse_mark_sink that
+// gathers the counts and extremes of every covariate by outcome from the
+// runs the marker hands over, on the marker's threads, so that the check
+// does not read the data again. Null when ctx's model is not binary or its
+// list gives design columns. est_check_rules reads what was gathered when
+// the marking handed over every observation and the varlist, the in range
+// and the marker are those the marking saw; else it scans the sample
+// itself. est_rules_premark_end lets the taker go.
+touse_run_sink *est_rules_premark_begin(const mlk_context *ctx);
+void est_rules_premark_end();

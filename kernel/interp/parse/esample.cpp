@@ -235,6 +235,9 @@ void fill_unreached(const touse_chunk_job *job, int64_t lo, int64_t hi)
     const uint64_t a = (uint64_t)lo, b = (uint64_t)(hi - 1);
     if (job->marker_made && touse.touse_var > 0)
         dsa_fill_new_var_range(s, touse.touse_var, a, b);
+    if (job->marker_unfilled && touse.touse_var > 0)
+        for (uint64_t i = a; i <= b; i++)
+            dsa_put_byte(s, touse.touse_var, i, 0);
     if (job->mode == 3)
         dsa_fill_new_var_range(s, touse.touse_outcome_var, a, b);
     dsa_fill_new_var_range(s, touse.touse_weight_var, a, b);
@@ -463,6 +466,8 @@ void mark_range(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thread, to
         }
         if (sink)
             sink->run(a, b - 1, sink->data);
+        else if (job->sink)
+            job->sink->piece_run(a, b - 1, job->piece, job->sink->data);
     }
     job->count = L.count;
     job->iweight_sum = L.iw;
@@ -577,6 +582,12 @@ int prepare(syntax_ctx *sc, int reuse, int mode)
     return 0;
 }
 
+// Whether this marking writes into the unfilled "(e)" (its every cell).
+uint8_t unfilled_target(int reuse)
+{
+    return reuse && touse.esample_unfilled > 0 && touse.esample_unfilled == touse.touse_var ? 1 : 0;
+}
+
 touse_chunk_job job_for(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, int var_b)
 {
     touse_chunk_job job{};
@@ -625,6 +636,7 @@ void par_piece(int64_t lo, int64_t hi, int32_t piece, void *data)
     par_job *pj = static_cast<par_job *>(data);
     touse_chunk_job &mine = (*pj->pieces)[piece];
     mine = pj->base;
+    mine.piece = piece;
     // A compiled program carries evaluation state: every piece evaluates
     // private byte copies, with the string pool of the thread it runs on.
     compiled_expr *copies[2] = {nullptr, nullptr};
@@ -663,9 +675,21 @@ int mark_serial(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, int v
         return rc;
     touse_chunk_job job = job_for(sc, reuse, mode, var_a, var_s, var_b);
     job.serial = 1;
-    mark_range(&job, sc->first, sc->last + 1, 0, sink);
+    job.marker_unfilled = unfilled_target(reuse);
+    // A taker of pieces takes the serial marking as its one piece.
+    bool taken = sink != nullptr;
+    if (sink && !sink->run) {
+        taken = sink->piece_run && sink->pieces && sink->pieces(1, sink->data);
+        job.sink = taken ? sink : nullptr;
+        job.piece = 0;
+        mark_range(&job, sc->first, sc->last + 1, 0, nullptr);
+    } else {
+        mark_range(&job, sc->first, sc->last + 1, 0, sink);
+    }
+    if (job.marker_unfilled)
+        touse.esample_unfilled = 0;
     if (sink)
-        sink->covered = job.rc == 0 ? 1 : 0;
+        sink->covered = taken && job.rc == 0 ? 1 : 0;
     if (job.rc == RC_NONINTEGER_FW || job.rc == 909)
         err_report(job.rc);
     return finish(sc, job.count, job.iweight_sum, job.rc);
@@ -687,6 +711,12 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
 {
     if (sink)
         sink->covered = 0;
+    // An unfilled "(e)" that this marking will not write whole (it is not
+    // the marker, or an if or weight expression might read it) is filled
+    // first.
+    if (touse.esample_unfilled &&
+        !(reuse && touse.esample_unfilled == touse.touse_var && !sc->has_if && !sc->has_weight))
+        esample_fill_unfilled();
     int64_t n = sc->last - sc->first + 1;
     bool parallel = false;
     int64_t chunk = n;
@@ -701,7 +731,10 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
     if (int rc = prepare(sc, reuse, mode))
         return rc;
     touse_chunk_job base = job_for(sc, reuse, mode, var_a, var_s, var_b);
+    base.marker_unfilled = unfilled_target(reuse);
     int64_t pieces = (n + chunk - 1) / chunk;
+    const bool taken = sink && !sink->run && sink->piece_run && sink->pieces && sink->pieces(pieces, sink->data);
+    base.sink = taken ? sink : nullptr;
     // Each piece keeps its own count and iweight sum; they are added in
     // piece order afterwards so that the sum is the same on every run.
     std::vector<touse_chunk_job> slots;
@@ -709,10 +742,14 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
         slots.resize((size_t)pieces);
     } catch (...) {
         fill_unreached(&base, sc->first, sc->last + 1);
+        if (base.marker_unfilled)
+            touse.esample_unfilled = 0;
         return err_report(909);
     }
     par_job pj{base, &slots, sc->first};
     par_for_chunks(n, chunk, threads, par_piece, &pj);
+    if (base.marker_unfilled)
+        touse.esample_unfilled = 0;
     int64_t count = 0;
     double iw = 0.0;
     int rc = 0;
@@ -722,6 +759,8 @@ int touse_mark_sink(syntax_ctx *sc, int reuse, int mode, int var_a, int var_s, i
         if (rc == 0 && j.rc)
             rc = j.rc;
     }
+    if (sink)
+        sink->covered = taken && rc == 0 ? 1 : 0;
     if (rc == RC_NONINTEGER_FW || rc == 909)
         err_report(rc);
     return finish(sc, count, iw, rc);
@@ -758,7 +797,11 @@ void zero_byte_var(dsa_store *s, int v, int64_t N)
 
 }  // namespace
 
-int esample_ensure()
+namespace {
+
+// Finds or creates "(e)"; a new one is filled with 0 unless unfilled, when
+// it is left to the marking (touse.esample_unfilled).
+int ensure(bool unfilled)
 {
     int v = varname_find_exact(ESAMPLE_NAME);
     if (v > 0) {
@@ -788,7 +831,37 @@ int esample_ensure()
     interp.committed_vars = v;
     touse.touse_var = v;
     int64_t N = (int64_t)dsa_nobs(s);
+    if (unfilled && N > 0) {
+        touse.esample_unfilled = v;
+        return 0;
+    }
     if (N > 0)
         zero_byte_var(s, v, N);
     return 0;
+}
+
+}  // namespace
+
+int esample_ensure()
+{
+    esample_fill_unfilled();
+    return ensure(false);
+}
+
+int esample_ensure_unfilled()
+{
+    esample_fill_unfilled();
+    return ensure(true);
+}
+
+void esample_fill_unfilled()
+{
+    const int v = touse.esample_unfilled;
+    touse.esample_unfilled = 0;
+    dsa_store *s = dsa_sys.cur;
+    if (v < 1 || s == nullptr || v > (int)s->K || varname_find_exact(ESAMPLE_NAME) != v)
+        return;
+    const int64_t N = (int64_t)dsa_nobs(s);
+    if (N > 0)
+        zero_byte_var(s, v, N);
 }

@@ -17,6 +17,7 @@ struct touse_state {
     int32_t touse_outcome_var = 0;   // mode 3: double 0, 1, 2
     int32_t touse_weight_var = 0;    // double
     uint8_t touse_nocheck = 0;       // skip the final observation-count check
+    int32_t esample_unfilled = 0;    // "(e)" made unfilled for the next marking (esample_ensure_unfilled)
 };
 extern touse_state touse;
 
@@ -28,10 +29,20 @@ constexpr const char *ESAMPLE_NAME = "(e)";
 // so that a command can sum over its sample without a second pass over the
 // data. covered (out) is 1 when every observation of the in range was
 // handed over: the marking ran serially and was not stopped.
+//
+// A taker whose work does not depend on the order of the observations
+// (counts, extremes) can take the runs of the parallel marking as well:
+// with piece_run set (and run null), pieces(count, data) is told first how
+// many pieces the in range is marked in (1 when serially), and piece_run
+// then gets every run of piece p (ascending within the piece) on the
+// thread that marks it. pieces may refuse (false: nothing is handed over).
+// covered is then 1 when every piece was marked to its end.
 struct touse_run_sink {
     void (*run)(int64_t lo, int64_t hi, void *data);
     void *data;
     uint8_t covered;
+    bool (*pieces)(int64_t count, void *data) = nullptr;
+    void (*piece_run)(int64_t lo, int64_t hi, int32_t piece, void *data) = nullptr;
 };
 
 // Marks the sample of a parsed command. reuse: write into touse_var (the
@@ -55,11 +66,14 @@ struct touse_chunk_job {
     uint8_t s_is_str, s_is_strl;     // the two string-type flags of var_s
     uint8_t serial;                  // the serial loop: polls through the window poll's own counter
     uint8_t marker_made;             // touse_var is a temporary of this call (not "(e)")
+    uint8_t marker_unfilled;         // touse_var is "(e)" made unfilled: 0 where the loop does not reach
     compiled_expr *if_prog;          // private copies; null when absent
     compiled_expr *weight_prog;
     int64_t count;                   // out: marked observations
     double iweight_sum;              // out: iweights of the piece, in observation order
     int rc;                          // out: 0, 1 or 401
+    const touse_run_sink *sink;      // a taker of this piece's runs (piece_run), or null
+    int32_t piece;
 };
 // Marks observations [lo, hi) (1-based observation numbers); thread 0 polls.
 // Every cell of the three temporaries in the range is written once: the
@@ -70,3 +84,11 @@ void touse_mark_chunk(touse_chunk_job *job, int64_t lo, int64_t hi, int32_t thre
 
 // Finds or creates "(e)" and makes it touse_var. 0 or the creation's code.
 int esample_ensure();
+// The same, a new "(e)" left unfilled (touse.esample_unfilled) for a
+// marking that follows: a marking into it without if or weight writes its
+// every cell (0 wherever it does not mark), so that the variable is not
+// written twice; any other marking first fills it with 0. A caller that
+// may end before marking calls esample_fill_unfilled on its way out.
+int esample_ensure_unfilled();
+// Writes 0 into every cell of an "(e)" still unfilled and forgets it.
+void esample_fill_unfilled();

@@ -1,0 +1,41 @@
+* The check that the sample lies in group order is made in the walk that
+* partitions the groups: on one processor and on four, groups in order, a
+* pair out of order early, late or where a piece may start, and a string
+* group variable give the notes, the sample and the estimates of the sort.
+set debug on
+set vx MIN_MARK 1
+program define build
+  args swap
+  drop _all
+  quietly set obs 600
+  generate double g = ceil(_n / 6)
+  generate double x1 = mod(_n * 37, 101) / 10
+  generate double x2 = mod(_n * 7, 11) / 4
+  generate byte y = mod(_n * 13 + g, 6) == 0 | mod(_n, 17) == 0
+  * Groups where every member or none is positive are dropped.
+  quietly replace y = 0 if g == 3
+  quietly replace y = 1 if g == 7
+  if `swap' > 0 {
+    quietly replace g = g + 1000 in `swap'
+  }
+end
+program define fit
+  args procs
+  quietly set processors `procs'
+  _clogit y x1 x2, group(g) nodisplay
+  matrix list e(b), format(%21x)
+  display %21x e(ll) " " %21x e(ll_0) " " e(N)
+  quietly count if e(sample)
+  display r(N)
+end
+foreach swap in 0 5 97 300 450 599 {
+  build `swap'
+  fit 1
+  fit 4
+}
+build 0
+generate str8 gs = string(1000 - g)
+quietly set processors 4
+_clogit y x1 x2, group(gs) nodisplay
+matrix list e(b), format(%21x)
+quietly set processors 1

@@ -1,0 +1,29 @@
+* The outcome table of an unweighted sample is taken while the sample is
+* marked, piece by piece on the marking's threads: the values, their
+* proportions and the estimates are those of one processor, with gaps, an
+* if and an in range; a 51st value stops the fit as in one pass, and
+* frequency weights tabulate in observation order as before.
+drop _all
+set obs 5000
+generate double x1 = mod(_n * 37, 101) / 10
+generate float x2 = mod(_n * 7, 11) / 4
+generate double y = 1 + (mod(_n * 13, 17) + x1 - 2 * x2 > 4) + (mod(_n * 5, 7) + x1 > 9) + 3 * (mod(_n, 29) == 0)
+replace x1 = . if mod(_n, 97) == 3
+generate byte w = 1 + mod(_n, 3)
+set debug on
+set vx MIN_SETFA 1
+set vx MIN_ORDPL 1
+foreach p in 1 4 {
+  quietly set processors `p'
+  _ologit y x1 x2 if _n > 9 in 5/4990, nolog
+  matrix list e(b), format(%21x)
+  matrix list e(cat)
+  display %21x e(ll) " " %21x e(ll_0) " " e(N)
+  _oprobit y x1 x2 [fweight = w], nolog
+  matrix list e(b), format(%21x)
+  generate double many = mod(_n, 60)
+  capture noisily _ologit many x1 x2
+  display _rc
+  drop many
+}
+quietly set processors 1
