@@ -42,6 +42,24 @@ namespace {
 constexpr int STRIPE_KIND = 49;
 constexpr double MISS = 0x1p1023;
 
+// The place of outcome value y in the table, its values kept in ascending
+// order: a new value is put in with proportion 0; -1 when the table is full.
+int cat_slot(ologit_cat_table *t, double y)
+{
+    int at = 0;
+    while (at < t->count && t->value[at] < y) ++at;
+    if (at < t->count && t->value[at] == y) return at;
+    if (t->count >= OLOGIT_MAX_CATS) return -1;
+    for (int j = t->count; j > at; --j) {
+        t->value[j] = t->value[j - 1];
+        t->proportion[j] = t->proportion[j - 1];
+    }
+    t->value[at] = y;
+    t->proportion[at] = 0;
+    ++t->count;
+    return at;
+}
+
 // The distinct outcome values of observations [lo, hi] of the sample in
 // ascending order with their (weighted) frequencies, added to those in tab
 // and total; false when a 51st value turns up.
@@ -64,20 +82,10 @@ bool tabulate_range(bool weighted, int64_t lo, int64_t hi, ologit_cat_table *tab
         if (cell(rec, marker) == 0) return;
         const double w = weighted ? cell(rec, w_var) : 1.0;
         const double y = cell(rec, y_var);
-        int at = 0;
-        while (at < local.count && local.value[at] < y) ++at;
-        if (at == local.count || local.value[at] != y) {
-            if (local.count >= OLOGIT_MAX_CATS) {
-                fits = false;
-                return;
-            }
-            for (int j = local.count; j > at; --j) {
-                local.value[j] = local.value[j - 1];
-                local.proportion[j] = local.proportion[j - 1];
-            }
-            local.value[at] = y;
-            local.proportion[at] = 0;
-            ++local.count;
+        const int at = cat_slot(&local, y);
+        if (at < 0) {
+            fits = false;
+            return;
         }
         local.proportion[at] += w;
         sum += w;
@@ -105,20 +113,10 @@ void merge_tables(const std::vector<ologit_cat_table> &tabs, const std::vector<d
         const ologit_cat_table &t = tabs[u];
         for (int i = 0; i < t.count; ++i) {
             const double y = t.value[i];
-            int at = 0;
-            while (at < merged.count && merged.value[at] < y) ++at;
-            if (at == merged.count || merged.value[at] != y) {
-                if (merged.count >= OLOGIT_MAX_CATS) {
-                    fits = false;
-                    break;
-                }
-                for (int j = merged.count; j > at; --j) {
-                    merged.value[j] = merged.value[j - 1];
-                    merged.proportion[j] = merged.proportion[j - 1];
-                }
-                merged.value[at] = y;
-                merged.proportion[at] = 0;
-                ++merged.count;
+            const int at = cat_slot(&merged, y);
+            if (at < 0) {
+                fits = false;
+                break;
             }
             merged.proportion[at] += t.proportion[i];
         }

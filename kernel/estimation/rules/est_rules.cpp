@@ -208,17 +208,22 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
     const int w = sc.m + 1;
     const size_t nc = sc.cols.size();
     const int64_t base = sc.ctx->first + a;
+    // Each marked observation counted into its outcome's group g (marker 2
+    // the positive one), then body(rec, g, k) on its record.
+    auto each_marked = [&](auto body) {
+        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t k) {
+            const double mark = dsa_cell_number(m_typ, cell);
+            if (mark == 0) return;
+            const int g = mark == 2 ? 1 : 0;
+            ++p->n[g];
+            body(cell - m_off, g, k);
+        });
+    };
     if (sc.all_double && sc.adjacent && m_typ == ST_DOUBLE) {
         // Adjacent doubles: four columns at a time, each lane taking the
         // value exactly as the loop below (x < lo ? x : lo, x > hi ? x : hi).
         const uint32_t off0 = sc.off[0];
-        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t) {
-            const char *rec = cell - m_off;
-            double mark;
-            std::memcpy(&mark, cell, sizeof mark);
-            if (mark == 0) return;
-            const int g = mark == 2 ? 1 : 0;
-            ++p->n[g];
+        each_marked([&](const char *rec, int g, int64_t) {
             float *lo = p->lo.data() + g * w + 1, *hi = p->hi.data() + g * w + 1;
             const char *x = rec + off0;
             size_t c = 0;
@@ -248,13 +253,7 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
         // Doubles only: no conversion by type and no operator.
         const int *cols = sc.cols.data();
         const uint32_t *off = sc.off.data();
-        dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t) {
-            const char *rec = cell - m_off;
-            double mark;
-            std::memcpy(&mark, cell, sizeof mark);
-            if (mark == 0) return;
-            const int g = mark == 2 ? 1 : 0;
-            ++p->n[g];
+        each_marked([&](const char *rec, int g, int64_t) {
             float *lo = p->lo.data() + g * w, *hi = p->hi.data() + g * w;
             for (size_t c = 0; c < nc; ++c) {
                 double v;
@@ -267,12 +266,7 @@ void extremes_stretch(const extremes_scan &sc, int64_t a, int64_t b, extremes_sl
         });
         return;
     }
-    dsa_for_cells(st, sc.mv, base, sc.ctx->first + b - 1, [&](const char *cell, int64_t k) {
-        const char *rec = cell - m_off;
-        const double mark = dsa_cell_number(m_typ, cell);
-        if (mark == 0) return;
-        const int g = mark == 2 ? 1 : 0;
-        ++p->n[g];
+    each_marked([&](const char *rec, int g, int64_t k) {
         float *lo = p->lo.data() + g * w, *hi = p->hi.data() + g * w;
         for (size_t c = 0; c < nc; ++c) {
             const int j = sc.cols[c];
