@@ -1,6 +1,7 @@
 // Sweep inversion of symmetric matrices: see the header.
 #include "kernel/matrix/matfn/mat_sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,18 +12,12 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
-#include "kernel/interp/core/team_barrier.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/matfn/mat_kernels.h"
+#include "kernel/matrix/matfn/sweep_team.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/break_poll.h"
-
-#if KORVA_PARALLEL
-#include <omp.h>
-
-#include <atomic>
-#endif
 
 sweep_settings sweep_cfg;
 
@@ -90,119 +85,40 @@ void copy_upper_to_lower(double *B, int64_t stride, int32_t rlo, int32_t rhi)
         for (int32_t j = 0; j < i; ++j) B[i * stride + j] = B[j * stride + i];
 }
 
-#if KORVA_PARALLEL
-// The first row of each of nt runs of rows of the upper triangle holding
-// about as many elements each (row i holds n - i); bounds[nt] = n.
-void triangle_bounds(int32_t n, int32_t nt, int32_t *bounds)
+// The steps' pivot choices and their trace for the team's steps.
+struct team_steps {
+    int32_t n, first, keep_rel;
+    const int32_t *order;
+    int32_t order_pos = 0;
+};
+
+int64_t team_choose(void *ctx, const double *diag, const uint8_t *status, int64_t s)
 {
-    bounds[0] = 0;
-    const double total = static_cast<double>(n) * (static_cast<double>(n) + 1) / 2;
-    int32_t j = 0;
-    double done = 0;
-    for (int32_t q = 1; q < nt; ++q) {
-        const double want = total * q / nt;
-        while (j < n && done + static_cast<double>(n - j) <= want) done += static_cast<double>(n - j++);
-        bounds[q] = j;
-    }
-    bounds[nt] = n;
+    team_steps &t = *static_cast<team_steps *>(ctx);
+    return choose_pivot(diag, 1, t.n, status, t.first, t.order, &t.order_pos, t.keep_rel, static_cast<int32_t>(s));
 }
 
-// The n sweep steps and the copy into the lower triangle on one team of
-// threads that stays together for the whole inversion. Thread t owns one
-// run of rows, bounds[t] up to bounds[t + 1], with about as many elements
-// of the upper triangle as every other (the same rows at every step, so
-// they stay in its cache): it gathers their part of the pivot row, updates
-// them, finishes column k in them (and row k when it owns it) and keeps
-// their diagonal elements in diag, from which every thread picks the same
-// next pivot with its own copy of the status. Every element therefore
-// takes the same operations in the same order as on one thread. The copy
-// into the lower triangle (row i copies i elements) deals the partitioner's
-// pieces of chunk rows out in turn. bounds has room for threads + 1
-// entries. Thread 0 alone traces and polls for Break. 1 after Break.
-int sweep_steps_team(double *B, int64_t stride, int32_t n, uint8_t *status, const double *tol, double *pk,
-                     double *diag, int32_t *bounds, uint8_t *status_copies, int32_t first, const int32_t *order,
-                     int32_t keep_rel, int32_t chunk, int32_t threads)
+bool team_step(void *ctx, int64_t p, double d, double tol, bool drop)
 {
-    const int32_t pieces = (n + chunk - 1) / chunk;
-    for (int32_t i = 0; i < n; ++i) diag[i] = B[i * stride + i];
-    int stop = 0;
-    team_barrier bar;
-#pragma omp parallel num_threads(threads)
-    {
-        const int32_t nt = omp_get_num_threads(), t = omp_get_thread_num();
-#pragma omp single
-        {
-            bar.size = nt;
-            triangle_bounds(n, nt, bounds);
-        }
-        uint8_t *st = status;
-        if (t > 0) {
-            st = status_copies + static_cast<size_t>(t - 1) * static_cast<size_t>(n);
-            std::memcpy(st, status, static_cast<size_t>(n));
-        }
-        int32_t order_pos = 0;
-        for (int32_t step = 0; step < n; ++step) {
-            const int32_t k = choose_pivot(diag, 1, n, st, first, order, &order_pos, keep_rel, step);
-            const double d = diag[k];
-            const bool drop = tol[k] > d;
-            if (t == 0 && sweep_cfg.trace) trace_pivot(k + first, d, tol[k]);
-            {
-                const int32_t lo = bounds[t], hi = bounds[t + 1];
-                if (drop) {
-                    for (int32_t i = lo; i < hi && i < k; ++i) B[i * stride + k] = 0;
-                    if (k >= lo && k < hi)
-                        for (int32_t j = k; j < n; ++j) B[k * stride + j] = 0;
-                } else {
-                    sweep_pivot_row_range(B, stride, st, k, pk, lo, hi);
-                }
-            }
-            if (drop) {
-                st[k] = 2;
-                if (t == 0) {
-                    if (sweep_cfg.trace) {
-                        trace_text("*");
-                        trace_text("\n");
-                    }
-                    win_poll(winpoll.pollrate[0]);
-                    stop = interp.break_flag ? 1 : 0;
-                }
-                bar.wait();
-                // Every thread has read this diagonal by now.
-                if (t == 0) diag[k] = 0;
-                bar.wait();
-                if (stop) break;
-                continue;
-            }
-            bar.wait();
-            {
-                const int32_t lo = bounds[t], hi = bounds[t + 1];
-                sweep_update_rows(B, stride, n, st, k, pk, lo, hi);
-                sweep_finish_column(B, stride, k, d, lo, hi);
-                for (int32_t i = lo; i < hi; ++i)
-                    if (i != k) diag[i] = B[i * stride + i];
-                if (k >= lo && k < hi) {
-                    sweep_finish_row(B, stride, n, k, d);
-                    diag[k] = B[k * stride + k];
-                }
-            }
-            st[k] = st[k] == 1 ? 0 : 1;
-            if (t == 0) {
-                if (sweep_cfg.trace) trace_text("\n");
-                win_poll(winpoll.pollrate[0]);
-                stop = interp.break_flag ? 1 : 0;
-            }
-            bar.wait();
-            if (stop) break;
-        }
-        if (!stop)
-            for (int32_t p = t; p < pieces; p += nt) {
-                const int32_t lo = p * chunk, hi = std::min(n, lo + chunk);
-                copy_upper_to_lower(B, stride, lo, hi);
-            }
+    const team_steps &t = *static_cast<const team_steps *>(ctx);
+    if (sweep_cfg.trace) {
+        trace_pivot(static_cast<int32_t>(p) + t.first, d, tol);
+        if (drop) trace_text("*");
+        trace_text("\n");
     }
-    return stop;
+    return interp_poll_break(winpoll.pollrate[0]);
 }
-#endif
+
+struct mirror_job {
+    double *B;
+    int64_t stride;
+};
+
+void mirror_piece(int64_t lo, int64_t hi, int32_t, void *data)
+{
+    const mirror_job *j = static_cast<const mirror_job *>(data);
+    copy_upper_to_lower(j->B, j->stride, static_cast<int32_t>(lo), static_cast<int32_t>(hi));
+}
 
 // One pivot with its pivot row in pk: the row update runs on several
 // threads when the partitioner says so; each row is written by one thread.
@@ -276,33 +192,28 @@ int mat_invsym_sweep_stride(double *A, int64_t stride, int32_t first, int32_t la
     }
     const int32_t keep_rel = keep >= first && keep <= last ? keep - first : -1;
     bool team = false;
-#if KORVA_PARALLEL
     // The row loop's plan depends on n alone, so one plan serves every step.
     int32_t chunk = n;
     bool parallel = false;
     if (rc == 0) par_partition32(n, static_cast<int32_t>(par_thresholds.MIN_MATRIN2), &chunk, &parallel);
     if (rc == 0 && parallel && par.threads > 1) {
-        const int32_t threads = par.threads;
-        const size_t extra = static_cast<size_t>(n) * sizeof(double) +
-                             static_cast<size_t>(threads + 1) * sizeof(int32_t) +
-                             static_cast<size_t>(threads - 1) * static_cast<size_t>(n);
-        char *more = static_cast<char *>(mem_alloc(extra));
-        // Without room for the team's arrays the steps run on this thread.
-        if (more) {
+        // The steps on a team of threads that stays together for the whole
+        // inversion, then the copy into the lower triangle in pieces (row i
+        // copies i elements: eight pieces per thread, dealt out in turn,
+        // give every thread nearly the same share).
+        team_steps t{n, first, keep_rel, order};
+        const sweep_team_calls calls{team_choose, team_step, nullptr, &t};
+        const int done = sweep_team_run(B, stride, n, status, tol, par.threads, calls);
+        if (done != 2) {
             team = true;
-            double *diag = reinterpret_cast<double *>(more);
-            int32_t *bounds = reinterpret_cast<int32_t *>(diag + n);
-            uint8_t *copies = reinterpret_cast<uint8_t *>(bounds + threads + 1);
-            // The copy into the lower triangle: row i copies i elements, and
-            // eight pieces per thread, dealt out in turn, give every thread
-            // nearly the same share.
-            chunk = std::max<int32_t>(1, (n + 8 * threads - 1) / (8 * threads));
-            rc = sweep_steps_team(B, stride, n, status, tol, pk, diag, bounds, copies, first, order, keep_rel, chunk,
-                                  threads);
-            mem_free(more);
+            rc = done;
+            if (rc == 0) {
+                mirror_job job{B, stride};
+                par_for_chunks(n, std::max<int32_t>(1, (n + 8 * par.threads - 1) / (8 * par.threads)), par.threads,
+                               mirror_piece, &job);
+            }
         }
     }
-#endif
     int32_t order_pos = 0;
     for (int32_t step = 0; step < n && rc == 0 && !team; ++step) {
         const int32_t k = choose_pivot(B, stride + 1, n, status, first, order, &order_pos, keep_rel, step);
