@@ -581,14 +581,22 @@ struct scr_queue_run {
     bool hollow = false;    // the fill paints nothing: circles change pixels near their outline only
 };
 
-// Draws on target, in queue order, the kept markers of the queue (those
-// listed, or the first count when list is null) whose drawing may change
-// pixels of the canvas rows top to bottom - 1, leaving out those that
-// would change none of them; target draws on those rows only. Without the
-// picture every kept marker is drawn. Sets drawn[k] for each marker drawn
-// when drawn is not null; the number drawn.
-int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int64_t bottom, const uint32_t *list,
-                         size_t count, uint8_t *drawn)
+// The pixels that a marker of a queue may change (scr_canvas::reach;
+// box[1] -1 for none) and whether it is a dot (0) or another shape (1).
+struct scr_marker_reach {
+    int32_t box[4];
+    int32_t which;
+};
+
+// Draws on target, in queue order, the kept markers of the queue whose
+// drawing may change pixels of the canvas rows top to bottom - 1, leaving
+// out those that would change none of them; target draws on those rows
+// only. With reached (the reach of every marker, as scr_markers_banded
+// finds it before the bands), the markers that miss those rows are passed
+// over at once. Without the picture every kept marker is drawn. Sets
+// drawn[k] for each marker drawn when drawn is not null; the number drawn.
+int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int64_t bottom,
+                         const scr_marker_reach *reached, uint8_t *drawn)
 {
     gr_device *dev = r.dev;
     const scr_device *s = dev->scr;
@@ -605,21 +613,34 @@ int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int6
     int32_t last_size = 0, last_symbol = -1, last_sz = 0;
     int last_code = -1;
     float last_r = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t k = list ? list[i] : i;
-        if (!r.keep[k]) continue;
+    auto shape = [&](const scr_marker_call &m) {
+        // A run of markers mostly has one size and symbol.
+        if (m.size != last_size || m.symbol != last_symbol) {
+            last_size = m.size;
+            last_symbol = m.symbol;
+            last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+        }
+        return scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+    };
+    for (size_t k = 0; k < q.size(); ++k) {
         const scr_marker_call &m = q[k];
         int64_t box[4] = {0, 0, -1, -1};
-        if (pixels) {
-            // A run of markers mostly has one size and symbol.
-            if (m.size != last_size || m.symbol != last_symbol) {
-                last_size = m.size;
-                last_symbol = m.symbol;
-                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+        scr_marker_shape g;
+        int which = 1;
+        if (reached) {
+            const scr_marker_reach &e = reached[k];
+            if (e.box[1] < 0 || e.box[1] >= bottom || e.box[3] < top) continue;
+            for (int i = 0; i < 4; ++i) box[i] = e.box[i];
+            which = e.which;
+        } else {
+            if (!r.keep[k]) continue;
+            if (pixels) {
+                g = shape(m);
+                which = g.code == 0 ? 0 : 1;
+                if (r.kind[which] == 0 || g.code < 0 || !c.reach(g, box)) continue;
             }
-            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
-            const int which = g.code == 0 ? 0 : 1;
-            if (r.kind[which] == 0 || g.code < 0 || !c.reach(g, box)) continue;
+        }
+        if (pixels) {
             box[1] = std::max(box[1], top);
             box[3] = std::min(box[3], bottom - 1);
             if (box[1] > box[3]) continue;
@@ -627,6 +648,7 @@ int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int6
             // already holds the one colour it paints (drawing it would
             // change none).
             if (r.kind[which] == 1 && masked && r.colour[which] == mask.colour && mask.all_colour(box)) continue;
+            if (r.kind[which] == 1 && reached) g = shape(m);
             if (r.kind[which] == 1) {
                 // The outline circle as scr_marker_draw strokes it, and the
                 // band around it that the stroke may reach: half the width
@@ -673,7 +695,8 @@ int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int6
 }
 
 // A queue is drawn in bands of rows once it holds this many markers, each
-// band at least this many rows high, with this many bands a thread.
+// band at least this many rows high, with this many bands a thread (the
+// threads take the next band as they finish one).
 constexpr size_t SCR_BAND_MIN_MARKERS = 4096;
 constexpr int64_t SCR_BAND_MIN_ROWS = 16;
 constexpr int64_t SCR_BANDS_PER_THREAD = 2;
@@ -702,67 +725,92 @@ int scr_marker_threads(const scr_queue_run &r)
 // band through a target of its own over the picture's pixels, clipped to
 // its rows, drawing in queue order the markers that reach it: the picture
 // is the one drawing them all in turn on the device's target gives. The
-// number of markers drawn in at least one band; -1 (nothing drawn) when
-// the bands could not be made.
+// bands hold about as many markers each. The number of markers drawn in
+// at least one band; -1 (nothing drawn) when the bands could not be made.
 int64_t scr_markers_banded(const scr_queue_run &r, int threads)
 {
 #if KORVA_PARALLEL
     gr_device *dev = r.dev;
     scr_device *s = dev->scr;
     const std::vector<scr_marker_call> &q = *r.q;
-    const int64_t top = r.c.rect[1], rows = r.c.rect[3] - top;
-    const int64_t nb = std::min<int64_t>(threads * SCR_BANDS_PER_THREAD, rows / SCR_BAND_MIN_ROWS);
+    const int64_t top = r.c.rect[1], height = r.c.rect[3] - top;
+    const int64_t nb = std::min<int64_t>(threads * SCR_BANDS_PER_THREAD, height / SCR_BAND_MIN_ROWS);
     if (nb < 2) return -1;
-    std::vector<int64_t> edge(static_cast<size_t>(nb + 1));
-    for (int64_t b = 0; b <= nb; ++b) edge[static_cast<size_t>(b)] = top + b * rows / nb;
-    auto band_of = [&](int64_t py) {
-        return static_cast<size_t>(std::upper_bound(edge.begin(), edge.end(), py) - edge.begin() - 1);
-    };
-    // The markers that may reach each band, in queue order.
-    std::vector<std::vector<uint32_t>> lists(static_cast<size_t>(nb));
-    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
-    int last_code = -1;
-    float last_r = 0;
-    for (size_t k = 0; k < q.size(); ++k) {
-        if (!r.keep[k]) continue;
-        const scr_marker_call &m = q[k];
-        if (m.size != last_size || m.symbol != last_symbol) {
-            last_size = m.size;
-            last_symbol = m.symbol;
-            last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+    // The pixels each kept marker may change.
+    const int64_t n = static_cast<int64_t>(q.size());
+    std::vector<scr_marker_reach> reached(q.size());
+#pragma omp parallel num_threads(threads)
+    {
+        int32_t last_size = 0, last_symbol = -1, last_sz = 0;
+        int last_code = -1;
+        float last_r = 0;
+#pragma omp for schedule(static)
+        for (int64_t k = 0; k < n; ++k) {
+            const size_t i = static_cast<size_t>(k);
+            scr_marker_reach &e = reached[i];
+            e.box[1] = -1;
+            if (!r.keep[i]) continue;
+            const scr_marker_call &m = q[i];
+            if (m.size != last_size || m.symbol != last_symbol) {
+                last_size = m.size;
+                last_symbol = m.symbol;
+                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+            }
+            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+            e.which = g.code == 0 ? 0 : 1;
+            int64_t box[4];
+            if (r.kind[e.which] == 0 || g.code < 0 || !r.c.reach(g, box)) continue;
+            for (int j = 0; j < 4; ++j) e.box[j] = static_cast<int32_t>(box[j]);
         }
-        const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
-        int64_t box[4];
-        if (r.kind[g.code == 0 ? 0 : 1] == 0 || g.code < 0 || !r.c.reach(g, box)) continue;
-        for (size_t b = band_of(box[1]), e = band_of(box[3]); b <= e; ++b) lists[b].push_back(static_cast<uint32_t>(k));
+    }
+    // How many markers have their middle in each row; bands of about as
+    // many markers each, each at least the least height high.
+    std::vector<int64_t> middles(static_cast<size_t>(height) + 1, 0);
+    int64_t total = 0;
+    for (const scr_marker_reach &e : reached)
+        if (e.box[1] >= 0) {
+            ++middles[static_cast<size_t>((e.box[1] + e.box[3]) / 2 - top)];
+            ++total;
+        }
+    std::vector<int64_t> edge(static_cast<size_t>(nb + 1));
+    edge[0] = top;
+    edge[static_cast<size_t>(nb)] = top + height;
+    int64_t sum = 0, row = 0;
+    for (int64_t b = 1; b < nb; ++b) {
+        while (row < height && sum * nb < b * total) sum += middles[static_cast<size_t>(row++)];
+        const int64_t lo = edge[static_cast<size_t>(b) - 1] + SCR_BAND_MIN_ROWS;
+        const int64_t hi = top + height - (nb - b) * SCR_BAND_MIN_ROWS;
+        edge[static_cast<size_t>(b)] = std::clamp(top + row, lo, hi);
     }
     std::vector<void *> targets(static_cast<size_t>(nb), nullptr);
     bool made = true;
-    for (int64_t b = 0; b < nb && made; ++b)
-        made = d2d_create_band_target(s->target, static_cast<int32_t>(edge[static_cast<size_t>(b)]),
-                                      static_cast<int32_t>(edge[static_cast<size_t>(b) + 1]),
-                                      &targets[static_cast<size_t>(b)]) == 0;
+    for (size_t b = 0; b < targets.size() && made; ++b)
+        made = d2d_create_band_target(s->target, static_cast<int32_t>(edge[b]), static_cast<int32_t>(edge[b + 1]),
+                                      &targets[b]) == 0;
     if (!made) {
         for (void *t : targets) d2d_safe_release(t);
         return -1;
     }
     // The bands with most markers start first.
-    std::vector<int64_t> order(static_cast<size_t>(nb));
-    for (int64_t b = 0; b < nb; ++b) order[static_cast<size_t>(b)] = b;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int64_t a, int64_t b) { return lists[static_cast<size_t>(a)].size() > lists[static_cast<size_t>(b)].size(); });
+    std::vector<int64_t> load(static_cast<size_t>(nb), 0), order(static_cast<size_t>(nb));
+    for (size_t b = 0; b < load.size(); ++b)
+        for (int64_t y = edge[b]; y < edge[b + 1]; ++y) load[b] += middles[static_cast<size_t>(y - top)];
+    for (size_t b = 0; b < order.size(); ++b) order[b] = static_cast<int64_t>(b);
+    std::stable_sort(order.begin(), order.end(), [&](int64_t a, int64_t b) {
+        return load[static_cast<size_t>(a)] > load[static_cast<size_t>(b)];
+    });
     std::vector<uint8_t> drawn(q.size(), 0);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-    for (int64_t i = 0; i < nb; ++i) {
-        const size_t b = static_cast<size_t>(order[static_cast<size_t>(i)]);
-        scr_markers_band(r, targets[b], edge[b], edge[b + 1], lists[b].data(), lists[b].size(), drawn.data());
+    for (int64_t j = 0; j < nb; ++j) {
+        const size_t i = static_cast<size_t>(order[static_cast<size_t>(j)]);
+        scr_markers_band(r, targets[i], edge[i], edge[i + 1], reached.data(), drawn.data());
     }
     omp_set_num_threads(par_processors());
     for (void *t : targets) d2d_safe_release(t);
     d2d_pixels_changed(s->target);
-    int64_t n = 0;
-    for (const uint8_t d : drawn) n += d;
-    return n;
+    int64_t count = 0;
+    for (const uint8_t d : drawn) count += d;
+    return count;
 #else
     (void)r;
     (void)threads;
@@ -824,7 +872,7 @@ void scr_markers_flush(gr_device *dev)
     }
     const int threads = scr_marker_threads(r);
     int64_t drawn = threads > 1 ? scr_markers_banded(r, threads) : -1;
-    if (drawn < 0) drawn = scr_markers_band(r, s->target, r.c.rect[1], r.c.rect[3], nullptr, q.size(), nullptr);
+    if (drawn < 0) drawn = scr_markers_band(r, s->target, r.c.rect[1], r.c.rect[3], nullptr, nullptr);
     s->markers_left_out += static_cast<int64_t>(q.size()) - drawn;
     dev->pend.cur_x = cur_x;
     dev->pend.cur_y = cur_y;
