@@ -695,8 +695,8 @@ int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int6
 }
 
 // A queue is drawn in bands of rows once it holds this many markers, each
-// band at least this many rows high, with this many bands a thread (the
-// threads take the next band as they finish one).
+// band at least this many rows high, with at most this many bands a
+// thread (the threads take the next band as they finish one).
 constexpr size_t SCR_BAND_MIN_MARKERS = 4096;
 constexpr int64_t SCR_BAND_MIN_ROWS = 16;
 constexpr int64_t SCR_BANDS_PER_THREAD = 2;
@@ -734,8 +734,7 @@ int64_t scr_markers_banded(const scr_queue_run &r, int threads)
     scr_device *s = dev->scr;
     const std::vector<scr_marker_call> &q = *r.q;
     const int64_t top = r.c.rect[1], height = r.c.rect[3] - top;
-    const int64_t nb = std::min<int64_t>(threads * SCR_BANDS_PER_THREAD, height / SCR_BAND_MIN_ROWS);
-    if (nb < 2) return -1;
+    if (std::min<int64_t>(threads, height / SCR_BAND_MIN_ROWS) < 2) return -1;
     // The pixels each kept marker may change.
     const int64_t n = static_cast<int64_t>(q.size());
     std::vector<scr_marker_reach> reached(q.size());
@@ -763,15 +762,25 @@ int64_t scr_markers_banded(const scr_queue_run &r, int threads)
             for (int j = 0; j < 4; ++j) e.box[j] = static_cast<int32_t>(box[j]);
         }
     }
-    // How many markers have their middle in each row; bands of about as
-    // many markers each, each at least the least height high.
+    // How many markers have their middle in each row, and the rows their
+    // boxes span together.
     std::vector<int64_t> middles(static_cast<size_t>(height) + 1, 0);
-    int64_t total = 0;
+    int64_t total = 0, tall = 0, first = height, last = -1;
     for (const scr_marker_reach &e : reached)
         if (e.box[1] >= 0) {
-            ++middles[static_cast<size_t>((e.box[1] + e.box[3]) / 2 - top)];
+            const int64_t m = (e.box[1] + e.box[3]) / 2 - top;
+            ++middles[static_cast<size_t>(m)];
             ++total;
+            tall += e.box[3] - e.box[1] + 1;
+            first = std::min(first, m);
+            last = std::max(last, m);
         }
+    // Bands of about as many markers each, each at least the least height
+    // high: two a thread while they stay as high as a few markers (a marker
+    // across two bands is drawn in both), else one.
+    int64_t nb = threads * SCR_BANDS_PER_THREAD;
+    if ((last - first + 1) * total < 4 * nb * tall) nb = threads;
+    nb = std::min<int64_t>(nb, height / SCR_BAND_MIN_ROWS);
     std::vector<int64_t> edge(static_cast<size_t>(nb + 1));
     edge[0] = top;
     edge[static_cast<size_t>(nb)] = top + height;
