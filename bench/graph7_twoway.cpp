@@ -1,16 +1,17 @@
-// Benchmarks of the version-7 twoway plot, one thread:
+// Benchmarks of the version-7 twoway plot:
 // - "graph7 y x" of 100,000 and of 1,000,000 points followed by its PNG
-//   export (graph export, 624 by 416 pixels), against matplotlib drawing
-//   the same figure (hollow circles, 6 by 4 inches) and saving it as PNG,
-//   timed inside Python in the same run, rounds interleaved (target: at
-//   most 2 times matplotlib); and the size of the PDF export of the
-//   1,000,000-point graph against matplotlib's PDF of its figure (target:
-//   at most 1.5 times);
+//   export (graph export, 624 by 416 pixels), at 1 and at 8 processors
+//   (the markers are drawn in bands of rows on the threads), against
+//   matplotlib drawing the same figure (hollow circles, 6 by 4 inches)
+//   and saving it as PNG, timed inside Python in the same run, rounds
+//   interleaved (target: at most 2 times matplotlib); and the size of the
+//   PDF export of the 1,000,000-point graph against matplotlib's PDF of
+//   its figure (target: at most 1.5 times);
 // - "graph7 y x, connect(s) bands(200)" (symbol O) over 1,000,000
 //   observations against the same points drawn by gdi scatter and
 //   scatterline through a serset (serset creation included), both
 //   rendered by the screen device as a session with graphics on draws
-//   them (target: at most 3 times the gdi drawing).
+//   them (target: at most 3 times the gdi drawing), one thread.
 // Without python3 and matplotlib the peer rows are left out.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +92,12 @@ dsa_store *make_data(int64_t n)
     return s;
 }
 
-// graph7 and the PNG export against the peer, three interleaved rounds
-// each taking the best; with pdf, the sizes of the two PDF files.
-// The graph is drawn from the first n observations.
-void against_peer(int64_t n, const std::string &dir, const std::string &script, bool pdf)
+// graph7 and the PNG export at that many processors against the peer,
+// three interleaved rounds each taking the best; with pdf, the sizes of
+// the two PDF files. The graph is drawn from the first n observations.
+void against_peer(int64_t n, int processors, const std::string &dir, const std::string &script, bool pdf)
 {
+    set_processors(processors);
     const std::string in = " in 1/" + std::to_string(n);
     const std::string png = dir + "/g.png", peer_png = dir + "/peer.png";
     double ours = 1e30, draw = 1e30, peer = 1e30;
@@ -108,7 +110,8 @@ void against_peer(int64_t n, const std::string &dir, const std::string &script, 
         const double tp = script.empty() ? -1 : peer_time(script, n, peer_png);
         if (tp >= 0) peer = std::min(peer, tp);
     }
-    const std::string row = "graph7 y x + PNG, " + std::to_string(n) + " points";
+    const std::string row =
+        "graph7 y x + PNG, " + std::to_string(n) + " points, " + std::to_string(processors) + " proc";
     std::printf("(%s: drawing %.3f s, export %.3f s)\n", row.c_str(), draw, ours - draw);
     if (peer < 1e30) {
         print_ratio(row.c_str(), ours, peer, "matplotlib figure+PNG");
@@ -150,8 +153,11 @@ int main()
     constexpr int64_t N = 1000000;
     dsa_store *s = make_data(N);
     if (!s) return 1;
-    against_peer(100000, dir, script, false);
-    against_peer(N, dir, script, true);
+    for (const int processors : {1, 8}) {
+        against_peer(100000, processors, dir, script, false);
+        against_peer(N, processors, dir, script, processors == 1);
+    }
+    set_processors(1);
     const double ours = best_of("graph7 y x, connect(s) bands(200)", s, static_cast<uint32_t>(s->K));
     if (ours < 0) return 1;
     const double base = best_time(3, [] {

@@ -263,6 +263,58 @@ const uint8_t *d2d_pixel_data(void *target, int32_t *stride)
     return cairo_image_surface_get_data(t->surface);
 }
 
+int32_t d2d_create_band_target(void *target, int32_t top, int32_t bottom, void **out)
+{
+    if (!out) return D2D_E_POINTER;
+    *out = nullptr;
+    const d2d_target *t = static_cast<const d2d_target *>(target);
+    if (!t || !t->cr || !t->surface) return D2D_E_POINTER;
+    if (cairo_surface_get_type(t->surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(t->surface) != CAIRO_FORMAT_ARGB32 || cairo_status(t->cr) != CAIRO_STATUS_SUCCESS)
+        return D2D_E_FAIL;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(t->surface, &ox, &oy);
+    cairo_surface_get_device_scale(t->surface, &sx, &sy);
+    if (ox != 0 || oy != 0 || sx != 1 || sy != 1) return D2D_E_FAIL;
+    cairo_surface_flush(t->surface);
+    const int w = cairo_image_surface_get_width(t->surface), h = cairo_image_surface_get_height(t->surface);
+    cairo_surface_t *img = cairo_image_surface_create_for_data(cairo_image_surface_get_data(t->surface),
+                                                               CAIRO_FORMAT_ARGB32, w, h,
+                                                               cairo_image_surface_get_stride(t->surface));
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return D2D_E_FAIL;
+    }
+    auto *b = new d2d_target();
+    b->surface = img;
+    for (int i = 0; i < 4; ++i) b->rect[i] = t->rect[i];
+    b->antialias = t->antialias;
+    b->user = t->user;
+    b->cr = cairo_create(img);
+    // The clip as begindraw sets it, then the rows.
+    cairo_rectangle(b->cr, b->rect[0], b->rect[1], b->rect[2] - b->rect[0], b->rect[3] - b->rect[1]);
+    cairo_clip(b->cr);
+    cairo_rectangle(b->cr, 0, top, w, bottom - top);
+    cairo_clip(b->cr);
+    cairo_set_antialias(b->cr, cairo_get_antialias(t->cr));
+    cairo_set_fill_rule(b->cr, cairo_get_fill_rule(t->cr));
+    cairo_set_tolerance(b->cr, cairo_get_tolerance(t->cr));
+    cairo_set_operator(b->cr, cairo_get_operator(t->cr));
+    d2d_apply_matrix(b);
+    if (cairo_status(b->cr) != CAIRO_STATUS_SUCCESS) {
+        delete b;
+        return D2D_E_FAIL;
+    }
+    *out = b;
+    return 0;
+}
+
+void d2d_pixels_changed(void *target)
+{
+    d2d_target *t = static_cast<d2d_target *>(target);
+    if (t && t->surface) cairo_surface_mark_dirty(t->surface);
+}
+
 cairo_t *d2d_cr(void *target) { return target ? static_cast<d2d_target *>(target)->cr : nullptr; }
 
 void d2d_use_brush(cairo_t *cr, const d2d_brush *brush)

@@ -70,6 +70,17 @@ bool d2d_pixel_canvas(void *target, int32_t rect[4], int32_t shift[2], double *t
 // (premultiplied 32-bit pixels, rows of *stride bytes), with what was
 // drawn so far in them; null otherwise.
 const uint8_t *d2d_pixel_data(void *target, int32_t *stride);
+// A target of its own (its own surface and context, so that another thread
+// may draw with it) over the pixels of a target that is drawing on an ARGB
+// image: its context has the target's transform, clip, operator,
+// anti-aliasing, fill rule and tolerance, with the clip narrowed to the
+// surface rows top to bottom - 1. It draws there what the target would,
+// at the same coordinates, and nothing elsewhere. Released with
+// d2d_safe_release; then d2d_pixels_changed on the target.
+int32_t d2d_create_band_target(void *target, int32_t top, int32_t bottom, void **out);
+// Tells the target's surface that its pixels were changed by other
+// targets over them.
+void d2d_pixels_changed(void *target);
 
 // --- brushes ---
 int32_t d2d_create_brush(void *target, int32_t red, int32_t green, int32_t blue, float opacity, void **out);

@@ -176,8 +176,10 @@ void scr_serset_line(gr_device *dev, int serset, int xvar, int yvar);
 // Markers and shapes.
 void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol);
 // Draws the queued markers, leaving out those that later ones wholly
-// cover: the picture is the one drawing each in turn gives. Called before
-// anything else is drawn and before a draw ends.
+// cover: the picture is the one drawing each in turn gives. A long queue
+// is drawn on the processors' threads, each band of rows of the picture
+// by one thread. Called before anything else is drawn and before a draw
+// ends.
 void scr_markers_flush(gr_device *dev);
 void scr_rectangle(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void scr_oval(gr_device *dev, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

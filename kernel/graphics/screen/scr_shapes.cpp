@@ -1,15 +1,21 @@
 // The screen device's marker symbols, rectangles and ovals, point clouds
 // and serset scatters.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if KORVA_PARALLEL
+#include <omp.h>
+#endif
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/startup_prefs.h"
 
 namespace {
@@ -67,12 +73,12 @@ void scr_offset_triangle(const d2d_point t[3], float d, d2d_point out[3])
     }
 }
 
-void scr_lines(scr_device *s, const float *p, int n)
+void scr_lines(scr_device *s, void *target, const float *p, int n)
 {
     const float w = scr_stroke_width(s);
     void *style = scr_marker_style(s);
     for (int i = 0; i < n; ++i)
-        d2d_line(s->target, p[4 * i], p[4 * i + 1], p[4 * i + 2], p[4 * i + 3], w, s->line_brush, style);
+        d2d_line(target, p[4 * i], p[4 * i + 1], p[4 * i + 2], p[4 * i + 3], w, s->line_brush, style);
 }
 
 // The box between two device corners, ordered, in pixels.
@@ -188,17 +194,18 @@ bool scr_marker_turned(int code, int32_t angle)
     return angle != 0 && code != 0 && code != 1 && code != 4 && code != 14;
 }
 
-void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
+// Draws the marker on the target t with the device's pen and brushes,
+// changing nothing of the device: markers of a queue are drawn so on
+// several threads at once.
+void scr_marker_draw_on(gr_device *dev, void *t, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
 {
-    scr_device *s = scr_get(dev);
-    scr_set_point(dev, x, y);
+    scr_device *s = dev->scr;
     const scr_marker_shape g = scr_marker_geometry(dev, y, x, size, symbol);
     if (g.code < 0) return;
     const int code = g.code;
     const int32_t sz = g.sz;
     const float K = g.K, J = g.J, L = g.L, N = g.N, I = g.I, M = g.M;
     const float w = scr_stroke_width(s), d = w / 2;
-    void *t = s->target;
     if (!t) return;
     const bool turned = scr_marker_turned(code, angle);
     if (turned) d2d_set_transform_translate_rotate(t, K, J, angle / 10.0f);
@@ -246,18 +253,18 @@ void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t
     }
     case 6: case 10: case 16: {
         const float p[8] = {K, N, K, M, L, J, I, J};
-        scr_lines(s, p, 2);
+        scr_lines(s, t, p, 2);
         break;
     }
     case 7: case 11: case 17: case 18: {
         const float p[8] = {L, N, I, M, L, M, I, N};
-        scr_lines(s, p, 2);
+        scr_lines(s, t, p, 2);
         break;
     }
     case 19: {
         const float a = std::floor((I - L) / 3 + 0.5f), b = std::floor((M - N) * 0.5f + 0.5f);
         const float p[12] = {K - a, N + b, K, N, K, N, K + a, N + b, K, N, K, M};
-        scr_lines(s, p, 3);
+        scr_lines(s, t, p, 3);
         break;
     }
     case 20: {
@@ -266,12 +273,12 @@ void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t
         d2d_polygon(t, s->factory, head, 3, 1, 0, 0, s->line_brush, nullptr);
         d2d_polygon(t, s->factory, head, 3, 0, 0, w, s->line_brush, nullptr);
         const float p[4] = {K, N + b, K, M};
-        scr_lines(s, p, 1);
+        scr_lines(s, t, p, 1);
         break;
     }
     case 21: {
         const float p[4] = {K, N, K, M};
-        scr_lines(s, p, 1);
+        scr_lines(s, t, p, 1);
         break;
     }
     case 22: case 23: {
@@ -281,12 +288,19 @@ void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t
         const float tx = scr_px(dev, x), ty = scr_py(dev, y - down);
         const float p[8] = {scr_px(dev, x - half), scr_py(dev, y + up), tx, ty,
                             tx, ty, scr_px(dev, x + half), scr_py(dev, y + up)};
-        scr_lines(s, p, 2);
+        scr_lines(s, t, p, 2);
         break;
     }
     default: break;
     }
     if (turned) d2d_set_transform_identity(t);
+}
+
+void scr_marker_draw(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
+{
+    scr_device *s = scr_get(dev);
+    scr_set_point(dev, x, y);
+    scr_marker_draw_on(dev, s->target, y, x, size, angle, symbol);
 }
 
 
@@ -484,12 +498,13 @@ struct scr_colour_mask {
     std::vector<uint64_t> bits;
     std::vector<uint8_t> known;
 
-    void start(const scr_canvas &c, const uint8_t *p, int32_t row_bytes, uint32_t col)
+    // Over the canvas rows top to bottom - 1.
+    void start(const scr_canvas &c, int64_t top, int64_t bottom, const uint8_t *p, int32_t row_bytes, uint32_t col)
     {
         x0 = c.rect[0];
-        y0 = c.rect[1];
+        y0 = top;
         x1 = c.rect[2];
-        y1 = c.rect[3];
+        y1 = bottom;
         words = (x1 - x0 + 63) / 64;
         pixels = p;
         stride = row_bytes;
@@ -550,6 +565,268 @@ struct scr_colour_mask {
     }
 };
 
+// What the bands of a flushed queue share: the queue and the cull's
+// verdicts, the canvas and its picture, and the one colour (if any) that
+// the markers paint.
+struct scr_queue_run {
+    gr_device *dev = nullptr;
+    const std::vector<scr_marker_call> *q = nullptr;
+    const uint8_t *keep = nullptr;
+    scr_canvas c;
+    const uint8_t *pixels = nullptr;   // null: every kept marker is drawn
+    int32_t stride = 0;
+    uint32_t colour[2] = {0, 0};
+    int kind[2] = {2, 2};   // the dot, the other shapes (scr_marker_colour)
+    int masked = -1;        // the colour (0, 1) that a mask of the picture follows; -1 none
+    bool hollow = false;    // the fill paints nothing: circles change pixels near their outline only
+};
+
+// The pixels that a marker of a queue may change (scr_canvas::reach;
+// box[1] -1 for none) and whether it is a dot (0) or another shape (1).
+struct scr_marker_reach {
+    int32_t box[4];
+    int32_t which;
+};
+
+// Draws on target, in queue order, the kept markers of the queue whose
+// drawing may change pixels of the canvas rows top to bottom - 1, leaving
+// out those that would change none of them; target draws on those rows
+// only. With reached (the reach of every marker, as scr_markers_banded
+// finds it before the bands), the markers that miss those rows are passed
+// over at once. Without the picture every kept marker is drawn. Sets
+// drawn[k] for each marker drawn when drawn is not null; the number drawn.
+int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int64_t bottom,
+                         const scr_marker_reach *reached, uint8_t *drawn)
+{
+    gr_device *dev = r.dev;
+    const scr_device *s = dev->scr;
+    const std::vector<scr_marker_call> &q = *r.q;
+    const scr_canvas &c = r.c;
+    const uint8_t *pixels = r.pixels;
+    int32_t stride = r.stride;
+    // The pixels not of that colour, to see at a glance the boxes that hold
+    // it whole.
+    scr_colour_mask mask;
+    const bool masked = pixels && r.masked >= 0;
+    if (masked) mask.start(c, top, bottom, pixels, stride, r.colour[r.masked]);
+    int64_t n = 0;
+    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
+    int last_code = -1;
+    float last_r = 0;
+    auto shape = [&](const scr_marker_call &m) {
+        // A run of markers mostly has one size and symbol.
+        if (m.size != last_size || m.symbol != last_symbol) {
+            last_size = m.size;
+            last_symbol = m.symbol;
+            last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+        }
+        return scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+    };
+    for (size_t k = 0; k < q.size(); ++k) {
+        const scr_marker_call &m = q[k];
+        int64_t box[4] = {0, 0, -1, -1};
+        scr_marker_shape g;
+        int which = 1;
+        if (reached) {
+            const scr_marker_reach &e = reached[k];
+            if (e.box[1] < 0 || e.box[1] >= bottom || e.box[3] < top) continue;
+            for (int i = 0; i < 4; ++i) box[i] = e.box[i];
+            which = e.which;
+        } else {
+            if (!r.keep[k]) continue;
+            if (pixels) {
+                g = shape(m);
+                which = g.code == 0 ? 0 : 1;
+                if (r.kind[which] == 0 || g.code < 0 || !c.reach(g, box)) continue;
+            }
+        }
+        if (pixels) {
+            box[1] = std::max(box[1], top);
+            box[3] = std::min(box[3], bottom - 1);
+            if (box[1] > box[3]) continue;
+            // A marker is not drawn either when every pixel it may change
+            // already holds the one colour it paints (drawing it would
+            // change none).
+            if (r.kind[which] == 1 && masked && r.colour[which] == mask.colour && mask.all_colour(box)) continue;
+            if (r.kind[which] == 1 && reached) g = shape(m);
+            if (r.kind[which] == 1) {
+                // The outline circle as scr_marker_draw strokes it, and the
+                // band around it that the stroke may reach: half the width
+                // and the flattening of the circle and of the stroke's joins.
+                const bool ring = r.hollow && (g.code == 1 || g.code == 4 || g.code == 14);
+                const int align = g.code == 4 ? 1 : s->alignstroke == 0 ? 0 : s->alignstroke == 2 ? 2 : 1;
+                const float gx = static_cast<float>(align) * c.d;
+                const float ox1 = g.L - gx, oy1 = g.N - gx, ox2 = g.I + gx, oy2 = g.M + gx;
+                const double rcx = (static_cast<double>(ox1) + ox2) / 2 + c.sx, rcy = (static_cast<double>(oy1) + oy2) / 2 + c.sy;
+                const double rx = std::fabs(static_cast<double>(ox2) - ox1) / 2, ry = std::fabs(static_cast<double>(oy2) - oy1) / 2;
+                const double spread = c.w / 2.0 + 3 * c.tolerance + 0.1;
+                const double inner = std::min(rx, ry) - spread, outer = std::max(rx, ry) + spread;
+                auto off_ring = [&](int64_t px, int64_t py) {
+                    const double nx = std::clamp(rcx, static_cast<double>(px), px + 1.0) - rcx;
+                    const double ny = std::clamp(rcy, static_cast<double>(py), py + 1.0) - rcy;
+                    const double fx = std::max(std::fabs(px - rcx), std::fabs(px + 1 - rcx));
+                    const double fy = std::max(std::fabs(py - rcy), std::fabs(py + 1 - rcy));
+                    return nx * nx + ny * ny > outer * outer || (inner > 0 && fx * fx + fy * fy < inner * inner);
+                };
+                d2d_pixel_data(target, &stride);
+                bool same = true;
+                for (int64_t py = box[1]; py <= box[3] && same; ++py) {
+                    const uint32_t *p = reinterpret_cast<const uint32_t *>(pixels + py * stride);
+                    for (int64_t px = box[0]; px <= box[2]; ++px)
+                        if (p[px] != r.colour[which] && !(ring && off_ring(px, py))) {
+                            same = false;
+                            break;
+                        }
+                }
+                if (same) continue;
+            }
+        }
+        scr_marker_draw_on(dev, target, m.y, m.x, m.size, m.angle, m.symbol);
+        ++n;
+        if (drawn) std::atomic_ref<uint8_t>(drawn[k]).store(1, std::memory_order_relaxed);
+        if (masked) {
+            // The marker changes pixels of its box only; two pixels more
+            // are read again to be safe.
+            d2d_pixel_data(target, &stride);
+            mask.refresh(box, 2);
+        }
+    }
+    return n;
+}
+
+// A queue is drawn in bands of rows once it holds this many markers, each
+// band at least this many rows high, with at most this many bands a
+// thread (the threads take the next band as they finish one).
+constexpr size_t SCR_BAND_MIN_MARKERS = 4096;
+constexpr int64_t SCR_BAND_MIN_ROWS = 16;
+constexpr int64_t SCR_BANDS_PER_THREAD = 2;
+
+// The threads that draw the queue: its bands draw on several at once when
+// the processors setting allows, the queue is long enough and the
+// markers paint solid colours over an ARGB picture; else 1.
+int scr_marker_threads(const scr_queue_run &r)
+{
+#if KORVA_PARALLEL
+    const int p = par_processors();
+    if (p <= 1 || !r.pixels || r.q->size() < SCR_BAND_MIN_MARKERS) return 1;
+    if (r.c.rect[3] - r.c.rect[1] < 2 * SCR_BAND_MIN_ROWS) return 1;
+    const scr_device *s = r.dev->scr;
+    double rgba[4];
+    for (const void *brush : {s->fill_brush, s->line_brush})
+        if (brush && !d2d_brush_solid(brush, rgba)) return 1;
+    return p;
+#else
+    (void)r;
+    return 1;
+#endif
+}
+
+// Draws the queue in bands of the canvas rows on that many threads, each
+// band through a target of its own over the picture's pixels, clipped to
+// its rows, drawing in queue order the markers that reach it: the picture
+// is the one drawing them all in turn on the device's target gives. The
+// bands hold about as many markers each. The number of markers drawn in
+// at least one band; -1 (nothing drawn) when the bands could not be made.
+int64_t scr_markers_banded(const scr_queue_run &r, int threads)
+{
+#if KORVA_PARALLEL
+    gr_device *dev = r.dev;
+    scr_device *s = dev->scr;
+    const std::vector<scr_marker_call> &q = *r.q;
+    const int64_t top = r.c.rect[1], height = r.c.rect[3] - top;
+    if (std::min<int64_t>(threads, height / SCR_BAND_MIN_ROWS) < 2) return -1;
+    // The pixels each kept marker may change.
+    const int64_t n = static_cast<int64_t>(q.size());
+    std::vector<scr_marker_reach> reached(q.size());
+#pragma omp parallel num_threads(threads)
+    {
+        int32_t last_size = 0, last_symbol = -1, last_sz = 0;
+        int last_code = -1;
+        float last_r = 0;
+#pragma omp for schedule(static)
+        for (int64_t k = 0; k < n; ++k) {
+            const size_t i = static_cast<size_t>(k);
+            scr_marker_reach &e = reached[i];
+            e.box[1] = -1;
+            if (!r.keep[i]) continue;
+            const scr_marker_call &m = q[i];
+            if (m.size != last_size || m.symbol != last_symbol) {
+                last_size = m.size;
+                last_symbol = m.symbol;
+                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+            }
+            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+            e.which = g.code == 0 ? 0 : 1;
+            int64_t box[4];
+            if (r.kind[e.which] == 0 || g.code < 0 || !r.c.reach(g, box)) continue;
+            for (int j = 0; j < 4; ++j) e.box[j] = static_cast<int32_t>(box[j]);
+        }
+    }
+    // How many markers have their middle in each row, and the rows their
+    // boxes span together.
+    std::vector<int64_t> middles(static_cast<size_t>(height) + 1, 0);
+    int64_t total = 0, tall = 0, first = height, last = -1;
+    for (const scr_marker_reach &e : reached)
+        if (e.box[1] >= 0) {
+            const int64_t m = (e.box[1] + e.box[3]) / 2 - top;
+            ++middles[static_cast<size_t>(m)];
+            ++total;
+            tall += e.box[3] - e.box[1] + 1;
+            first = std::min(first, m);
+            last = std::max(last, m);
+        }
+    // Bands of about as many markers each, each at least the least height
+    // high: two a thread while they stay as high as a few markers (a marker
+    // across two bands is drawn in both), else one.
+    int64_t nb = threads * SCR_BANDS_PER_THREAD;
+    if ((last - first + 1) * total < 4 * nb * tall) nb = threads;
+    nb = std::min<int64_t>(nb, height / SCR_BAND_MIN_ROWS);
+    std::vector<int64_t> edge(static_cast<size_t>(nb + 1));
+    edge[0] = top;
+    edge[static_cast<size_t>(nb)] = top + height;
+    int64_t sum = 0, row = 0;
+    for (int64_t b = 1; b < nb; ++b) {
+        while (row < height && sum * nb < b * total) sum += middles[static_cast<size_t>(row++)];
+        const int64_t lo = edge[static_cast<size_t>(b) - 1] + SCR_BAND_MIN_ROWS;
+        const int64_t hi = top + height - (nb - b) * SCR_BAND_MIN_ROWS;
+        edge[static_cast<size_t>(b)] = std::clamp(top + row, lo, hi);
+    }
+    std::vector<void *> targets(static_cast<size_t>(nb), nullptr);
+    bool made = true;
+    for (size_t b = 0; b < targets.size() && made; ++b)
+        made = d2d_create_band_target(s->target, static_cast<int32_t>(edge[b]), static_cast<int32_t>(edge[b + 1]),
+                                      &targets[b]) == 0;
+    if (!made) {
+        for (void *t : targets) d2d_safe_release(t);
+        return -1;
+    }
+    // The bands with most markers start first.
+    std::vector<int64_t> load(static_cast<size_t>(nb), 0), order(static_cast<size_t>(nb));
+    for (size_t b = 0; b < load.size(); ++b)
+        for (int64_t y = edge[b]; y < edge[b + 1]; ++y) load[b] += middles[static_cast<size_t>(y - top)];
+    for (size_t b = 0; b < order.size(); ++b) order[b] = static_cast<int64_t>(b);
+    std::stable_sort(order.begin(), order.end(), [&](int64_t a, int64_t b) {
+        return load[static_cast<size_t>(a)] > load[static_cast<size_t>(b)];
+    });
+    std::vector<uint8_t> drawn(q.size(), 0);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int64_t j = 0; j < nb; ++j) {
+        const size_t i = static_cast<size_t>(order[static_cast<size_t>(j)]);
+        scr_markers_band(r, targets[i], edge[i], edge[i + 1], reached.data(), drawn.data());
+    }
+    omp_set_num_threads(par_processors());
+    for (void *t : targets) d2d_safe_release(t);
+    d2d_pixels_changed(s->target);
+    int64_t count = 0;
+    for (const uint8_t d : drawn) count += d;
+    return count;
+#else
+    (void)r;
+    (void)threads;
+    return -1;
+#endif
+}
+
 }  // namespace
 
 void scr_marker(gr_device *dev, int32_t y, int32_t x, int32_t size, int32_t angle, int symbol)
@@ -583,105 +860,29 @@ void scr_markers_flush(gr_device *dev)
     const int32_t cur_x = dev->pend.cur_x, cur_y = dev->pend.cur_y;
     const float cur_px = s->cur_px, cur_py = s->cur_py;
     std::vector<uint8_t> keep(q.size(), 1);
-    scr_canvas c;
-    const bool canvas = scr_canvas_of(s, &c);
-    int32_t stride = 0;
-    const uint8_t *pixels = canvas ? d2d_pixel_data(s->target, &stride) : nullptr;
+    scr_queue_run r;
+    r.dev = dev;
+    r.q = &q;
+    const bool canvas = scr_canvas_of(s, &r.c);
+    r.pixels = canvas ? d2d_pixel_data(s->target, &r.stride) : nullptr;
     double rgba[4];
     // Without an opaque fill no marker is covered by later ones, and with
-    // the picture at hand the loop below leaves out the markers beyond the
+    // the picture at hand the bands leave out the markers beyond the
     // canvas itself.
     const bool seals = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] >= 1.0;
-    if (canvas && (seals || !pixels)) scr_markers_cull(dev, c, q, keep.data());
-    // A marker is not drawn either when every pixel it may change already
-    // holds the one colour it paints (drawing it would change none).
-    uint32_t colour[2] = {0, 0};
-    int kind[2] = {2, 2};   // the dot, the other shapes
-    // Hollow circles change only the pixels near their outline.
-    const bool hollow = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] == 0;
-    // The pixels not of that colour, to see at a glance the boxes that hold
-    // it whole.
-    scr_colour_mask mask;
-    bool masked = false;
-    if (pixels) {
-        kind[0] = scr_marker_colour(s, c, true, &colour[0]);
-        kind[1] = scr_marker_colour(s, c, false, &colour[1]);
-        const int which = kind[1] == 1 ? 1 : 0;
-        if (kind[which] == 1) {
-            mask.start(c, pixels, stride, colour[which]);
-            masked = true;
-        }
+    if (canvas && (seals || !r.pixels)) scr_markers_cull(dev, r.c, q, keep.data());
+    r.keep = keep.data();
+    r.hollow = d2d_brush_solid(s->fill_brush, rgba) && rgba[3] == 0;
+    if (r.pixels) {
+        r.kind[0] = scr_marker_colour(s, r.c, true, &r.colour[0]);
+        r.kind[1] = scr_marker_colour(s, r.c, false, &r.colour[1]);
+        const int which = r.kind[1] == 1 ? 1 : 0;
+        if (r.kind[which] == 1) r.masked = which;
     }
-    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
-    int last_code = -1;
-    float last_r = 0;
-    for (size_t k = 0; k < q.size(); ++k) {
-        if (!keep[k]) {
-            ++s->markers_left_out;
-            continue;
-        }
-        const scr_marker_call &m = q[k];
-        int64_t box[4] = {0, 0, -1, -1};
-        if (pixels) {
-            // A run of markers mostly has one size and symbol.
-            if (m.size != last_size || m.symbol != last_symbol) {
-                last_size = m.size;
-                last_symbol = m.symbol;
-                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
-            }
-            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
-            const int which = g.code == 0 ? 0 : 1;
-            if (kind[which] == 0 || g.code < 0 || !c.reach(g, box)) {
-                ++s->markers_left_out;
-                continue;
-            }
-            if (kind[which] == 1 && masked && colour[which] == mask.colour && mask.all_colour(box)) {
-                ++s->markers_left_out;
-                continue;
-            }
-            if (kind[which] == 1) {
-                // The outline circle as scr_marker_draw strokes it, and the
-                // band around it that the stroke may reach: half the width
-                // and the flattening of the circle and of the stroke's joins.
-                const bool ring = hollow && (g.code == 1 || g.code == 4 || g.code == 14);
-                const int align = g.code == 4 ? 1 : s->alignstroke == 0 ? 0 : s->alignstroke == 2 ? 2 : 1;
-                const float gx = static_cast<float>(align) * c.d;
-                const float ox1 = g.L - gx, oy1 = g.N - gx, ox2 = g.I + gx, oy2 = g.M + gx;
-                const double rcx = (static_cast<double>(ox1) + ox2) / 2 + c.sx, rcy = (static_cast<double>(oy1) + oy2) / 2 + c.sy;
-                const double rx = std::fabs(static_cast<double>(ox2) - ox1) / 2, ry = std::fabs(static_cast<double>(oy2) - oy1) / 2;
-                const double spread = c.w / 2.0 + 3 * c.tolerance + 0.1;
-                const double inner = std::min(rx, ry) - spread, outer = std::max(rx, ry) + spread;
-                auto off_ring = [&](int64_t px, int64_t py) {
-                    const double nx = std::clamp(rcx, static_cast<double>(px), px + 1.0) - rcx;
-                    const double ny = std::clamp(rcy, static_cast<double>(py), py + 1.0) - rcy;
-                    const double fx = std::max(std::fabs(px - rcx), std::fabs(px + 1 - rcx));
-                    const double fy = std::max(std::fabs(py - rcy), std::fabs(py + 1 - rcy));
-                    return nx * nx + ny * ny > outer * outer || (inner > 0 && fx * fx + fy * fy < inner * inner);
-                };
-                d2d_pixel_data(s->target, &stride);
-                bool same = true;
-                for (int64_t py = box[1]; py <= box[3] && same; ++py) {
-                    const uint32_t *p = reinterpret_cast<const uint32_t *>(pixels + py * stride);
-                    for (int64_t px = box[0]; px <= box[2]; ++px)
-                        if (p[px] != colour[which] && !(ring && off_ring(px, py))) {
-                            same = false;
-                            break;
-                        }
-                }
-                if (same) {
-                    ++s->markers_left_out;
-                    continue;
-                }
-            }
-        }
-        scr_marker_draw(dev, m.y, m.x, m.size, m.angle, m.symbol);
-        if (masked) {
-            // The marker changes pixels of its box only; two pixels more
-            // are read again to be safe.
-            d2d_pixel_data(s->target, &stride);
-            mask.refresh(box, 2);
-        }
-    }
+    const int threads = scr_marker_threads(r);
+    int64_t drawn = threads > 1 ? scr_markers_banded(r, threads) : -1;
+    if (drawn < 0) drawn = scr_markers_band(r, s->target, r.c.rect[1], r.c.rect[3], nullptr, nullptr);
+    s->markers_left_out += static_cast<int64_t>(q.size()) - drawn;
     dev->pend.cur_x = cur_x;
     dev->pend.cur_y = cur_y;
     s->cur_px = cur_px;

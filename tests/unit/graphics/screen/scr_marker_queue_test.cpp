@@ -10,6 +10,7 @@
 #include "kernel/graphics/device/gr_map.h"
 #include "kernel/graphics/device/gr_serset_draw.h"
 #include "kernel/graphics/dlist/dl_opcodes.h"
+#include "kernel/interp/core/parallel.h"
 
 namespace {
 
@@ -162,6 +163,64 @@ TEST_F(ScrMarkerQueue, ADotWherePixelsOfItsColourWerePaintedOver)
         if (queue) EXPECT_EQ(left_out() - before, 1);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// Styles whose markers reach far beyond their centres or are cut by the
+// band edges in other ways than the plot's: thick outlines on either side
+// of the shape, large half-opaque discs, aliased hollow squares.
+const queue_case BAND_CASES[] = {
+    {"thick outlines outside", 1, 260, 5, 2, {0, 0, 0}, {255, 255, 255}, 99, 100, 100, false, false},
+    {"thick half-opaque outlines inside", 14, 500, 7, 0, {0, 90, 0}, {0, 0, 0}, 99, 100, 60, false, false},
+    {"thin outlines", 4, 220, 0.3, 1, {0, 0, 0}, {0, 0, 0}, 99, 100, 100, false, false},
+    {"large half-opaque discs", 1, 900, 2, 1, {200, 0, 0}, {0, 0, 255}, 9, 40, 100, false, false},
+    {"aliased hollow squares", 13, 350, 3, 1, {0, 0, 0}, {0, 0, 0}, 99, 100, 100, true, false},
+};
+
+TEST_F(ScrMarkerQueue, BandsOnThreadsDrawTheSerialPicture)
+{
+    // Random sets of markers of random sizes (dots among them), half in a
+    // dense patch, the rest over the page and beyond its edges, so that
+    // many straddle the edges between bands: drawn with the queue on
+    // several threads, each band of rows on its own, the picture is the
+    // one drawing each marker in turn gives, pixel for pixel.
+    const int32_t procs = par_processors();
+    std::vector<queue_case> cases(std::begin(CASES), std::end(CASES));
+    cases.insert(cases.end(), std::begin(BAND_CASES), std::end(BAND_CASES));
+    uint64_t seed = 99;
+    auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (const queue_case &c : cases) {
+        std::vector<std::vector<double>> rows;
+        for (int i = 0; i < 6000; ++i) {
+            const bool dense = i % 2 == 0;
+            const double x = dense ? 0.4 + 0.15 * uniform() : 1.2 * uniform() - 0.1;
+            const double y = dense ? 0.3 + 0.3 * uniform() : 1.2 * uniform() - 0.1;
+            const double u = uniform();
+            rows.push_back({x, y, u < 0.1 ? 0.0001 : 6 * u * u});
+        }
+        make_serset(rows, 3);
+        auto picture = [&](int queue, int processors) {
+            par_set_processors(processors);
+            s->cull_markers = static_cast<uint8_t>(queue);
+            clear();
+            style(c);
+            gr_set_double_attr(dev, GR_ATTR_XBETA, 32000);
+            gr_set_double_attr(dev, GR_ATTR_YBETA, 21333);
+            gr_serset_weighted(dev, serset_id, 0, 1, 2, 1.0);
+            return pixels();
+        };
+        const std::vector<uint32_t> each = picture(0, 1);
+        for (int processors : {2, 3, 8}) {
+            const std::vector<uint32_t> banded = picture(1, processors);
+            ASSERT_EQ(banded.size(), each.size());
+            size_t diff = 0;
+            for (size_t i = 0; i < each.size(); ++i) diff += each[i] != banded[i];
+            EXPECT_EQ(diff, 0u) << c.name << " at " << processors << " processors";
+        }
+    }
+    par_set_processors(procs);
 }
 
 TEST_F(ScrMarkerQueue, SersetScattersAndTheCurrentPoint)
