@@ -114,20 +114,31 @@ void clogit_group_hess1(const clogit_group_view *g, const double *odds, double w
                         int64_t hs)
 {
     const int K = g->K;
+    double *weighted = deviation + K;  // each deviation times the member's odds
     for (int64_t m = 0; m < g->n; ++m) {
         const double *x = g->x + m * K;
         const double r = odds[m];
         for (int i = 0; i < K; ++i) {
             const double u = x[i] - means[i] - expected[i];
             deviation[i] = u;
-            const double ur = u * r;
-            // The scratch sum of (i, j), j < i, lies at row j, column i.
-            if (m == 0) {
-                diag[i] = ur * u;
-                for (int j = 0; j < i; ++j) H[j * hs + i] = ur * deviation[j];
-            } else {
-                diag[i] += ur * u;
-                for (int j = 0; j < i; ++j) H[j * hs + i] += ur * deviation[j];
+            weighted[i] = u * r;
+        }
+        // The scratch sum of (i, j), j < i, lies at row j, column i: the
+        // terms of one row are contiguous, so its loop is vectorised (each
+        // element keeps its own sum over the members, in member order).
+        if (m == 0) {
+            for (int i = 0; i < K; ++i) diag[i] = weighted[i] * deviation[i];
+            for (int j = 0; j + 1 < K; ++j) {
+                double *row = H + j * hs;
+                const double dj = deviation[j];
+                for (int i = j + 1; i < K; ++i) row[i] = weighted[i] * dj;
+            }
+        } else {
+            for (int i = 0; i < K; ++i) diag[i] += weighted[i] * deviation[i];
+            for (int j = 0; j + 1 < K; ++j) {
+                double *row = H + j * hs;
+                const double dj = deviation[j];
+                for (int i = j + 1; i < K; ++i) row[i] += weighted[i] * dj;
             }
         }
     }

@@ -58,7 +58,8 @@ void clogit_group_grad1(const clogit_group_view *g, const double *odds, double w
 // One positive member: weight times the probability-weighted covariance of
 // the centred covariates added into the diagonal and lower triangle of H
 // (row stride hs); the strict upper triangle is the group's scratch.
-// deviation and diag are K doubles of scratch; s_total = 1 + w_sum.
+// deviation (2K doubles) and diag (K doubles) are scratch; s_total =
+// 1 + w_sum.
 void clogit_group_hess1(const clogit_group_view *g, const double *odds, double weight, double s_total,
                         const double *means, const double *expected, double *deviation, double *diag, double *H,
                         int64_t hs);

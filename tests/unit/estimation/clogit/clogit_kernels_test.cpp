@@ -252,7 +252,7 @@ TEST(ClogitKernels, ClosedFormsOfOnePositiveEqualTheRecursions)
     clogit_group_means(&v, means, &om);
     clogit_group_odds(&v, beta, means, om, odds.data(), &pos, &s, &W);
     ASSERT_EQ(pos, 1);
-    double expected[2], grad[2] = {0, 0}, dev[2], diag[2], H[4] = {};
+    double expected[2], grad[2] = {0, 0}, dev[4], diag[2], H[4] = {};
     clogit_group_grad1(&v, odds.data(), 1.0, W, means, expected, grad, scores.data());
     clogit_group_hess1(&v, odds.data(), 1.0, 1 + W, means, expected, dev, diag, H, 2);
     std::vector<double> cells(8);
