@@ -99,26 +99,69 @@ struct walk_job {
     bool poll = false;            // one piece on the calling thread: poll for Break
 };
 
-// The groups starting in positions [a, b) added to the piece: their sizes,
-// positives and weights, the weight check, and (for a fit) which
-// covariates and whether the offset vary within a group whose outcome
-// varies. The piece's flags are set up by walk_start.
+// The group of positions [p, e) with k positive outcomes added to the
+// piece: its weight and the weight check, and (for a fit) which
+// covariates and whether the offset vary within it when its outcome
+// varies. False when its weight varies (bad_weight set).
+bool walk_one(const walk_job &j, int64_t p, int64_t e, int64_t k, walk_piece *out)
+{
+    const clogit_setup *in = j.in;
+    const est_obs_list &obs = *j.obs;
+    const dsa_store *s = j.cmp->s;
+    const int64_t obs1 = obs[static_cast<size_t>(p)];
+    const int64_t n = e - p;
+    double w = 1.0;
+    if (in->weight_var) {
+        w = cell(s, in->weight_var, obs1);
+        for (int64_t q = p + 1; q < e; ++q)
+            if (cell(s, in->weight_var, obs[static_cast<size_t>(q)]) != w) {
+                out->bad_weight = true;
+                return false;
+            }
+    }
+    if (k != 0 && k != n && in->fit) {
+        for (size_t c = 0; c < in->covars.size(); ++c) {
+            if (out->varies[c]) continue;
+            const double r = cell(s, in->covars[c], obs1);
+            for (int64_t q = p + 1; q < e && !out->varies[c]; ++q)
+                if (cell(s, in->covars[c], obs[static_cast<size_t>(q)]) != r) out->varies[c] = 1;
+        }
+        if (in->offset_var && !out->offset_varies) {
+            const double r = cell(s, in->offset_var, obs1);
+            for (int64_t q = p + 1; q < e; ++q)
+                if (cell(s, in->offset_var, obs[static_cast<size_t>(q)]) != r) {
+                    out->offset_varies = true;
+                    break;
+                }
+        }
+    }
+    out->groups.push_back({p, n, k, w});
+    return true;
+}
+
+// A poll for Break when the walk runs on the calling thread; false (the
+// piece stopped) after a Break.
+bool walk_poll(const walk_job &j, walk_piece *out, int32_t *polls)
+{
+    if (!j.poll) return true;
+    win_poll_counter(polls, winpoll.pollrate[1]);
+    if (!interp.break_flag) return true;
+    out->stopped = true;
+    return false;
+}
+
+// The groups starting in positions [a, b) added to the piece: a group is
+// the run of equal group values from its first member, with its size and
+// positives, then walk_one. The piece's flags are set up by walk_start.
 void walk_groups(const walk_job &j, int64_t a, int64_t b, walk_piece *out, int32_t *polls)
 {
     const clogit_setup *in = j.in;
     const est_obs_list &obs = *j.obs;
     const dsa_store *s = j.cmp->s;
     const int64_t n_all = static_cast<int64_t>(obs.size());
-    const size_t nc = in->covars.size();
     int64_t p = a;
     while (p < b) {
-        if (j.poll) {
-            win_poll_counter(polls, winpoll.pollrate[1]);
-            if (interp.break_flag) {
-                out->stopped = true;
-                return;
-            }
-        }
+        if (!walk_poll(j, out, polls)) return;
         const int64_t obs1 = obs[static_cast<size_t>(p)];
         int64_t e = p + 1;
         if (!j.cmp->is_string) {
@@ -128,36 +171,10 @@ void walk_groups(const walk_job &j, int64_t a, int64_t b, walk_piece *out, int32
         } else {
             while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
         }
-        const int64_t n = e - p;
-        double w = 1.0;
-        if (in->weight_var) {
-            w = cell(s, in->weight_var, obs1);
-            for (int64_t q = p + 1; q < e; ++q)
-                if (cell(s, in->weight_var, obs[static_cast<size_t>(q)]) != w) {
-                    out->bad_weight = true;
-                    return;
-                }
-        }
         int64_t k = 0;
         for (int64_t q = p; q < e; ++q)
             if (cell(s, in->y_var, obs[static_cast<size_t>(q)]) != 0) ++k;
-        if (k != 0 && k != n && in->fit) {
-            for (size_t c = 0; c < nc; ++c) {
-                if (out->varies[c]) continue;
-                const double r = cell(s, in->covars[c], obs1);
-                for (int64_t q = p + 1; q < e && !out->varies[c]; ++q)
-                    if (cell(s, in->covars[c], obs[static_cast<size_t>(q)]) != r) out->varies[c] = 1;
-            }
-            if (in->offset_var && !out->offset_varies) {
-                const double r = cell(s, in->offset_var, obs1);
-                for (int64_t q = p + 1; q < e; ++q)
-                    if (cell(s, in->offset_var, obs[static_cast<size_t>(q)]) != r) {
-                        out->offset_varies = true;
-                        break;
-                    }
-            }
-        }
-        out->groups.push_back({p, n, k, w});
+        if (!walk_one(j, p, e, k, out)) return;
         p = e;
     }
 }
@@ -205,6 +222,10 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
     const size_t n = obs.size();
     while (first < stop) {
         size_t end = first + 1;
+        // Whether every member's group value equals the first's (as it
+        // does unless a value is not a number): the group is then the
+        // walk's group, its size and positives known here.
+        bool exact = true;
         if (!cmp.is_string) {
             // Numbers: each value read once, compared with its predecessor's
             // and the group's first as group_order compares them.
@@ -214,8 +235,10 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
                 const double cur = end < n ? cell(s, cmp.var, obs[end]) : 0.0;
                 if (end < stop && prev > cur) return false;
                 if (!(end < n && !(head < cur) && !(head > cur))) break;
+                if (!(cur == head)) exact = false;
                 prev = cur;
             }
+            if (!(head == head)) exact = false;
         } else {
             for (;; ++end) {
                 if (end < stop && group_order(cmp, obs[end - 1], obs[end]) > 0) return false;
@@ -230,8 +253,11 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
         }
         for (int64_t o : pos) obs[at++] = o;
         // A piece that met a varying weight or Break walks no further.
-        if (!wp->bad_weight && !wp->stopped)
-            walk_groups(walk, static_cast<int64_t>(first), static_cast<int64_t>(end), wp, &polls);
+        if (!wp->bad_weight && !wp->stopped) {
+            const int64_t a = static_cast<int64_t>(first), e = static_cast<int64_t>(end);
+            if (!exact) walk_groups(walk, a, e, wp, &polls);
+            else if (walk_poll(walk, wp, &polls)) walk_one(walk, a, e, static_cast<int64_t>(pos.size()), wp);
+        }
         first = end;
     }
     return true;
