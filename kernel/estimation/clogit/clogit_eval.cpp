@@ -47,7 +47,7 @@ int alloc_slot(thread_slot *s, const clogit_source *src, const clogit_layout *la
         s->cells.assign(4 * k1, 0.0);
         s->means.assign(K + 1, 0.0);
         s->expected.assign(K + 1, 0.0);
-        s->dev.assign(2 * K + 1, 0.0);
+        s->dev.assign(static_cast<size_t>(clogit_hess1_scratch(lay->max_n, src->K)) + 1, 0.0);
         s->diag.assign(K + 1, 0.0);
         s->g.assign(order >= 1 ? K + 1 : 1, 0.0);
         s->H.assign(order == 2 ? K * K + 1 : 1, 0.0);
