@@ -88,6 +88,7 @@ struct walk_piece {
     bool offset_varies = false;
     bool bad_weight = false;  // a weight varies inside one of its groups
     bool stopped = false;     // Break
+    std::vector<uint8_t> flags;  // the partition's scratch
 };
 
 struct walk_job {
@@ -220,6 +221,9 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
     int32_t polls = 0;
     const dsa_store *s = cmp.s;
     const size_t n = obs.size();
+    const storage_type gt = s->typ[cmp.var - 1], yt = s->typ[in->y_var - 1];
+    const uint32_t g_off = s->off[cmp.var - 1], y_off = s->off[in->y_var - 1];
+    std::vector<uint8_t> &flags = wp->flags;  // the group's outcomes, positive or not
     while (first < stop) {
         size_t end = first + 1;
         // Whether every member's group value equals the first's (as it
@@ -229,13 +233,18 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
         if (!cmp.is_string) {
             // Numbers: each value read once, compared with its predecessor's
             // and the group's first as group_order compares them.
-            const double head = cell(s, cmp.var, obs[first]);
+            // The outcome is read from the same record as the group value.
+            const char *rec = dsa_record(s, static_cast<uint64_t>(obs[first]));
+            const double head = dsa_cell_number(gt, rec + g_off);
+            flags.assign(1, dsa_cell_number(yt, rec + y_off) != 0);
             double prev = head;
             for (;; ++end) {
-                const double cur = end < n ? cell(s, cmp.var, obs[end]) : 0.0;
+                rec = end < n ? dsa_record(s, static_cast<uint64_t>(obs[end])) : nullptr;
+                const double cur = rec ? dsa_cell_number(gt, rec + g_off) : 0.0;
                 if (end < stop && prev > cur) return false;
                 if (!(end < n && !(head < cur) && !(head > cur))) break;
                 if (!(cur == head)) exact = false;
+                flags.push_back(dsa_cell_number(yt, rec + y_off) != 0);
                 prev = cur;
             }
             if (!(head == head)) exact = false;
@@ -248,7 +257,8 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
         pos.clear();
         size_t at = first;
         for (size_t i = first; i < end; ++i) {
-            if (cell(s, in->y_var, obs[i]) != 0) pos.push_back(obs[i]);
+            const bool positive = cmp.is_string ? cell(s, in->y_var, obs[i]) != 0 : flags[i - first] != 0;
+            if (positive) pos.push_back(obs[i]);
             else obs[at++] = obs[i];
         }
         for (int64_t o : pos) obs[at++] = o;
