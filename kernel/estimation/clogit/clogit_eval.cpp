@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -46,7 +47,7 @@ int alloc_slot(thread_slot *s, const clogit_source *src, const clogit_layout *la
         s->cells.assign(4 * k1, 0.0);
         s->means.assign(K + 1, 0.0);
         s->expected.assign(K + 1, 0.0);
-        s->dev.assign(K + 1, 0.0);
+        s->dev.assign(static_cast<size_t>(clogit_hess1_scratch(lay->max_n, src->K)) + 1, 0.0);
         s->diag.assign(K + 1, 0.0);
         s->g.assign(order >= 1 ? K + 1 : 1, 0.0);
         s->H.assign(order == 2 ? K * K + 1 : 1, 0.0);
@@ -56,31 +57,61 @@ int alloc_slot(thread_slot *s, const clogit_source *src, const clogit_layout *la
     return 0;
 }
 
+// Where gather finds the members' values in a record: every covariate's
+// offset and storage type (without a syntax context), whether they are all
+// doubles (read as they lie), and the outcome's and offset's cells.
+struct row_layout {
+    std::vector<uint32_t> off;
+    std::vector<storage_type> typ;
+    bool doubles = true;
+    uint32_t y_off = 0, off_off = 0;
+    storage_type y_typ = ST_DOUBLE, off_typ = ST_DOUBLE;
+};
+
+int row_layout_make(const clogit_source *src, row_layout *rl)
+{
+    const dsa_store *ds = dsa_sys.cur;
+    try {
+        if (!src->sc)
+            for (int j = 0; j < src->K; ++j) {
+                const int v = src->vars[static_cast<size_t>(j)];
+                rl->off.push_back(ds->off[v - 1]);
+                rl->typ.push_back(ds->typ[v - 1]);
+                if (ds->typ[v - 1] != ST_DOUBLE) rl->doubles = false;
+            }
+    } catch (const std::bad_alloc &) {
+        return 909;
+    }
+    rl->y_off = ds->off[src->y_var - 1];
+    rl->y_typ = ds->typ[src->y_var - 1];
+    if (src->offset_var) {
+        rl->off_off = ds->off[src->offset_var - 1];
+        rl->off_typ = ds->typ[src->offset_var - 1];
+    }
+    return 0;
+}
+
 // The members' rows of one group into the slot.
-void gather(const clogit_source *src, const clogit_layout *lay, const clogit_group_rec &gr, thread_slot *s)
+void gather(const clogit_source *src, const row_layout &rl, const clogit_layout *lay, const clogit_group_rec &gr,
+            thread_slot *s)
 {
     const dsa_store *ds = dsa_sys.cur;
     const int K = src->K;
     const int64_t *obs = lay->obs.data() + gr.first;
-    const storage_type ty = ds->typ[src->y_var - 1];
-    const size_t yoff = ds->off[src->y_var - 1];
+    const uint32_t *off = rl.off.data();
     for (int64_t m = 0; m < gr.n; ++m) {
         const int64_t o = obs[m];
         const char *rec = dsa_record(ds, static_cast<uint64_t>(o));
         double *x = s->x.data() + m * K;
         if (src->sc) {
             for (int j = 0; j < K; ++j) x[j] = syn_value(src->sc, j + 1, o);
+        } else if (rl.doubles) {
+            for (int j = 0; j < K; ++j) std::memcpy(x + j, rec + off[j], sizeof(double));
         } else {
-            for (int j = 0; j < K; ++j) {
-                const int v = src->vars[static_cast<size_t>(j)];
-                x[j] = dsa_cell_number(ds->typ[v - 1], rec + ds->off[v - 1]);
-            }
+            for (int j = 0; j < K; ++j) x[j] = dsa_cell_number(rl.typ[static_cast<size_t>(j)], rec + off[j]);
         }
-        s->y[static_cast<size_t>(m)] = dsa_cell_number(ty, rec + yoff) != 0 ? 1 : 0;
-        if (src->offset_var) {
-            const int v = src->offset_var;
-            s->off[static_cast<size_t>(m)] = dsa_cell_number(ds->typ[v - 1], rec + ds->off[v - 1]);
-        }
+        s->y[static_cast<size_t>(m)] = dsa_cell_number(rl.y_typ, rec + rl.y_off) != 0 ? 1 : 0;
+        if (src->offset_var) s->off[static_cast<size_t>(m)] = dsa_cell_number(rl.off_typ, rec + rl.off_off);
     }
 }
 
@@ -244,17 +275,23 @@ int clogit_evaluate(const clogit_source *src, const clogit_layout *lay, const cl
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
-    for (thread_slot &s : slots)
-        if (alloc_slot(&s, src, lay, order)) return err_report(909);
+    row_layout rl;
+    if (row_layout_make(src, &rl)) return err_report(909);
     const bool with_scores = scores && order >= 1;
     auto body = [&](int t) {
         thread_slot &s = slots[static_cast<size_t>(t)];
+        // Each thread allocates its own storage: the slots' sums then lie
+        // apart, never on a cache line another thread writes.
+        if (alloc_slot(&s, src, lay, order)) {
+            s.code = 909;
+            return;
+        }
         int32_t polls = 0;
         for (int64_t gi = plan->start[static_cast<size_t>(t)]; gi < plan->start[static_cast<size_t>(t) + 1]; ++gi) {
             if (t == 0) win_poll_counter(&polls, winpoll.pollrate[0]);
             if (interp.break_flag) break;
             const clogit_group_rec &gr = lay->groups[static_cast<size_t>(gi)];
-            gather(src, lay, gr, &s);
+            gather(src, rl, lay, gr, &s);
             if (int rc = eval_group(src, gr, b, order, &s, with_scores ? scores + gr.first : nullptr)) {
                 s.code = rc;
                 s.fail = gi;
@@ -266,6 +303,7 @@ int clogit_evaluate(const clogit_source *src, const clogit_layout *lay, const cl
     else ml_run_threads(T, body);
     for (const thread_slot &s : slots) {
         if (!s.code) continue;
+        if (s.code == 909) return err_report(909);
         if (s.code == CLOGIT_OVERFLOW) {
             const clogit_group_rec &gr = lay->groups[static_cast<size_t>(s.fail)];
             clogit_overflow_msg(gr.n, gr.k);

@@ -75,6 +75,121 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
     return la < lb ? -1 : la > lb ? 1 : 0;
 }
 
+// One group of the walk: its first position, size, positives and weight.
+struct walk_group {
+    int64_t p, n, k;
+    double w;
+};
+
+// What one piece of the walk finds in the groups that start in it.
+struct walk_piece {
+    std::vector<walk_group> groups;
+    std::vector<uint8_t> varies;
+    bool offset_varies = false;
+    bool bad_weight = false;  // a weight varies inside one of its groups
+    bool stopped = false;     // Break
+    std::vector<uint8_t> flags;  // the partition's scratch
+};
+
+struct walk_job {
+    const clogit_setup *in = nullptr;
+    const group_compare *cmp = nullptr;
+    const est_obs_list *obs = nullptr;
+    std::vector<int64_t> starts;  // the first position of each piece's first group
+    std::vector<walk_piece> pieces;
+    bool poll = false;            // one piece on the calling thread: poll for Break
+};
+
+// The group of positions [p, e) with k positive outcomes added to the
+// piece: its weight and the weight check, and (for a fit) which
+// covariates and whether the offset vary within it when its outcome
+// varies. False when its weight varies (bad_weight set).
+bool walk_one(const walk_job &j, int64_t p, int64_t e, int64_t k, walk_piece *out)
+{
+    const clogit_setup *in = j.in;
+    const est_obs_list &obs = *j.obs;
+    const dsa_store *s = j.cmp->s;
+    const int64_t obs1 = obs[static_cast<size_t>(p)];
+    const int64_t n = e - p;
+    double w = 1.0;
+    if (in->weight_var) {
+        w = cell(s, in->weight_var, obs1);
+        for (int64_t q = p + 1; q < e; ++q)
+            if (cell(s, in->weight_var, obs[static_cast<size_t>(q)]) != w) {
+                out->bad_weight = true;
+                return false;
+            }
+    }
+    if (k != 0 && k != n && in->fit) {
+        for (size_t c = 0; c < in->covars.size(); ++c) {
+            if (out->varies[c]) continue;
+            const double r = cell(s, in->covars[c], obs1);
+            for (int64_t q = p + 1; q < e && !out->varies[c]; ++q)
+                if (cell(s, in->covars[c], obs[static_cast<size_t>(q)]) != r) out->varies[c] = 1;
+        }
+        if (in->offset_var && !out->offset_varies) {
+            const double r = cell(s, in->offset_var, obs1);
+            for (int64_t q = p + 1; q < e; ++q)
+                if (cell(s, in->offset_var, obs[static_cast<size_t>(q)]) != r) {
+                    out->offset_varies = true;
+                    break;
+                }
+        }
+    }
+    out->groups.push_back({p, n, k, w});
+    return true;
+}
+
+// A poll for Break when the walk runs on the calling thread; false (the
+// piece stopped) after a Break.
+bool walk_poll(const walk_job &j, walk_piece *out, int32_t *polls)
+{
+    if (!j.poll) return true;
+    win_poll_counter(polls, winpoll.pollrate[1]);
+    if (!interp.break_flag) return true;
+    out->stopped = true;
+    return false;
+}
+
+// The groups starting in positions [a, b) added to the piece: a group is
+// the run of equal group values from its first member, with its size and
+// positives, then walk_one. The piece's flags are set up by walk_start.
+void walk_groups(const walk_job &j, int64_t a, int64_t b, walk_piece *out, int32_t *polls)
+{
+    const clogit_setup *in = j.in;
+    const est_obs_list &obs = *j.obs;
+    const dsa_store *s = j.cmp->s;
+    const int64_t n_all = static_cast<int64_t>(obs.size());
+    int64_t p = a;
+    while (p < b) {
+        if (!walk_poll(j, out, polls)) return;
+        const int64_t obs1 = obs[static_cast<size_t>(p)];
+        int64_t e = p + 1;
+        if (!j.cmp->is_string) {
+            // Numbers: the first member's value read once.
+            const double head = cell(s, j.cmp->var, obs1);
+            while (e < n_all && cell(s, j.cmp->var, obs[static_cast<size_t>(e)]) == head) ++e;
+        } else {
+            while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
+        }
+        int64_t k = 0;
+        for (int64_t q = p; q < e; ++q)
+            if (cell(s, in->y_var, obs[static_cast<size_t>(q)]) != 0) ++k;
+        if (!walk_one(j, p, e, k, out)) return;
+        p = e;
+    }
+}
+
+void walk_start(const walk_job &j, walk_piece *out) { out->varies.assign(j.in->covars.size(), 0); }
+
+void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
+{
+    walk_start(j, out);
+    int32_t polls = 0;
+    walk_groups(j, a, b, out, &polls);
+}
+
+
 // When the sample already lies in group order, the sort by group, outcome
 // indicator and observation number is a stable partition of every group
 // (outcome 0 first): done in place, without the sort and its temporaries.
@@ -83,37 +198,56 @@ int group_order(const group_compare &c, int64_t a, int64_t b)
 // False when the groups are not in order, the list then as it was. A
 // numeric group variable is walked in pieces on several threads: each
 // piece takes the groups that start in it, so the pieces touch disjoint
-// positions and the result is the serial one.
+// positions and the result is the serial one. Each group is walked (see
+// walk_groups) as soon as it is partitioned, while its members are at
+// hand: the walk's pieces are the partition's, and when the groups are in
+// order they are the set-up's walk.
 struct order_job {
     const clogit_setup *in;
     const group_compare *cmp;
     est_obs_list *obs;
     std::vector<int64_t> starts;  // the first position of every piece's first group
     std::vector<char> ordered;    // per piece: its pairs are in order
+    walk_job *walk;
 };
 
 // The groups starting in positions [first, stop), each partitioned once
-// its pairs of neighbours before stop are found in order; false (the
-// groups from the first pair out of order left as they are) when one is
-// not.
+// its pairs of neighbours before stop are found in order, then walked into
+// wp; false (the groups from the first pair out of order left as they
+// are) when one is not.
 bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_list &obs, size_t first,
-                      size_t stop, std::vector<int64_t> &pos)
+                      size_t stop, std::vector<int64_t> &pos, const walk_job &walk, walk_piece *wp)
 {
+    int32_t polls = 0;
     const dsa_store *s = cmp.s;
     const size_t n = obs.size();
+    const storage_type gt = s->typ[cmp.var - 1], yt = s->typ[in->y_var - 1];
+    const uint32_t g_off = s->off[cmp.var - 1], y_off = s->off[in->y_var - 1];
+    std::vector<uint8_t> &flags = wp->flags;  // the group's outcomes, positive or not
     while (first < stop) {
         size_t end = first + 1;
+        // Whether every member's group value equals the first's (as it
+        // does unless a value is not a number): the group is then the
+        // walk's group, its size and positives known here.
+        bool exact = true;
         if (!cmp.is_string) {
             // Numbers: each value read once, compared with its predecessor's
             // and the group's first as group_order compares them.
-            const double head = cell(s, cmp.var, obs[first]);
+            // The outcome is read from the same record as the group value.
+            const char *rec = dsa_record(s, static_cast<uint64_t>(obs[first]));
+            const double head = dsa_cell_number(gt, rec + g_off);
+            flags.assign(1, dsa_cell_number(yt, rec + y_off) != 0);
             double prev = head;
             for (;; ++end) {
-                const double cur = end < n ? cell(s, cmp.var, obs[end]) : 0.0;
+                rec = end < n ? dsa_record(s, static_cast<uint64_t>(obs[end])) : nullptr;
+                const double cur = rec ? dsa_cell_number(gt, rec + g_off) : 0.0;
                 if (end < stop && prev > cur) return false;
                 if (!(end < n && !(head < cur) && !(head > cur))) break;
+                if (!(cur == head)) exact = false;
+                flags.push_back(dsa_cell_number(yt, rec + y_off) != 0);
                 prev = cur;
             }
+            if (!(head == head)) exact = false;
         } else {
             for (;; ++end) {
                 if (end < stop && group_order(cmp, obs[end - 1], obs[end]) > 0) return false;
@@ -123,16 +257,23 @@ bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_
         pos.clear();
         size_t at = first;
         for (size_t i = first; i < end; ++i) {
-            if (cell(s, in->y_var, obs[i]) != 0) pos.push_back(obs[i]);
+            const bool positive = cmp.is_string ? cell(s, in->y_var, obs[i]) != 0 : flags[i - first] != 0;
+            if (positive) pos.push_back(obs[i]);
             else obs[at++] = obs[i];
         }
         for (int64_t o : pos) obs[at++] = o;
+        // A piece that met a varying weight or Break walks no further.
+        if (!wp->bad_weight && !wp->stopped) {
+            const int64_t a = static_cast<int64_t>(first), e = static_cast<int64_t>(end);
+            if (!exact) walk_groups(walk, a, e, wp, &polls);
+            else if (walk_poll(walk, wp, &polls)) walk_one(walk, a, e, static_cast<int64_t>(pos.size()), wp);
+        }
         first = end;
     }
     return true;
 }
 
-bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
+bool grouped_in_order(const clogit_setup *in, clogit_layout *out, walk_job *walk)
 {
     dsa_store *s = dsa_sys.cur;
     const storage_type gt = s->typ[in->group_var - 1];
@@ -152,10 +293,17 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
         std::sort(obs.begin(), obs.end());
         return false;
     };
-    if (!parallel || threads < 2) return partition_groups(in, cmp, obs, 0, n, pos) || undo();
+    if (!parallel || threads < 2) {
+        walk->pieces.assign(1, walk_piece{});
+        walk->poll = true;
+        walk_start(*walk, &walk->pieces[0]);
+        return partition_groups(in, cmp, obs, 0, n, pos, *walk, &walk->pieces[0]) || undo();
+    }
     const int64_t pieces = (static_cast<int64_t>(n) + chunk - 1) / chunk;
     order_job job{in, &cmp, &obs, std::vector<int64_t>(static_cast<size_t>(pieces) + 1, 0),
-                  std::vector<char>(static_cast<size_t>(pieces), 1)};
+                  std::vector<char>(static_cast<size_t>(pieces), 1), walk};
+    walk->pieces.assign(static_cast<size_t>(pieces), walk_piece{});
+    walk->poll = false;
     // Every piece starts at the first group that begins at or after its
     // first position; the pairs passed on the way, and the one where the
     // piece starts, are the ones its walk does not compare.
@@ -171,15 +319,19 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out)
         std::vector<int64_t> pos;
         const size_t a = static_cast<size_t>(j->starts[static_cast<size_t>(piece)]);
         const size_t b = static_cast<size_t>(j->starts[static_cast<size_t>(piece) + 1]);
-        if (a < b && !partition_groups(j->in, *j->cmp, *j->obs, a, b, pos)) j->ordered[static_cast<size_t>(piece)] = 0;
+        walk_piece *wp = &j->walk->pieces[static_cast<size_t>(piece)];
+        walk_start(*j->walk, wp);
+        if (a < b && !partition_groups(j->in, *j->cmp, *j->obs, a, b, pos, *j->walk, wp))
+            j->ordered[static_cast<size_t>(piece)] = 0;
     }, &job);
     for (char ok : job.ordered)
         if (!ok) return undo();
     return true;
 }
 
-// A: the sample's observations in position order.
-int arrange(clogit_setup *in, clogit_layout *out)
+// A: the sample's observations in position order; walked: the groups were
+// walked into walk's pieces on the way.
+int arrange(clogit_setup *in, clogit_layout *out, walk_job *walk, bool *walked)
 {
     if (int rc = est_frame_sample_list(&out->obs)) return rc;
     const int64_t n = static_cast<int64_t>(out->obs.size());
@@ -190,7 +342,10 @@ int arrange(clogit_setup *in, clogit_layout *out)
     if (in->sorted) return 0;
     dsa_store *s = dsa_sys.cur;
     try {
-        if (grouped_in_order(in, out)) return 0;
+        if (grouped_in_order(in, out, walk)) {
+            *walked = true;
+            return 0;
+        }
     } catch (const std::bad_alloc &) {
         return err_report(909);
     }
@@ -234,104 +389,21 @@ void note(const clogit_setup *in, const std::string &text)
 
 }  // namespace
 
-namespace {
-
-// One group of the walk: its first position, size, positives and weight.
-struct walk_group {
-    int64_t p, n, k;
-    double w;
-};
-
-// What one piece of the walk finds in the groups that start in it.
-struct walk_piece {
-    std::vector<walk_group> groups;
-    std::vector<uint8_t> varies;
-    bool offset_varies = false;
-    bool bad_weight = false;  // a weight varies inside one of its groups
-    bool stopped = false;     // Break
-};
-
-struct walk_job {
-    const clogit_setup *in;
-    const group_compare *cmp;
-    const est_obs_list *obs;
-    std::vector<int64_t> starts;  // the first position of each piece's first group
-    std::vector<walk_piece> pieces;
-    bool poll;                    // one piece on the calling thread: poll for Break
-};
-
-// The groups starting in positions [a, b): their sizes, positives and
-// weights, the weight check, and (for a fit) which covariates and whether
-// the offset vary within a group whose outcome varies.
-void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
-{
-    const clogit_setup *in = j.in;
-    const est_obs_list &obs = *j.obs;
-    const dsa_store *s = j.cmp->s;
-    const int64_t n_all = static_cast<int64_t>(obs.size());
-    const size_t nc = in->covars.size();
-    out->varies.assign(nc, 0);
-    int32_t polls = 0;
-    int64_t p = a;
-    while (p < b) {
-        if (j.poll) {
-            win_poll_counter(&polls, winpoll.pollrate[1]);
-            if (interp.break_flag) {
-                out->stopped = true;
-                return;
-            }
-        }
-        const int64_t obs1 = obs[static_cast<size_t>(p)];
-        int64_t e = p + 1;
-        if (!j.cmp->is_string) {
-            // Numbers: the first member's value read once.
-            const double head = cell(s, j.cmp->var, obs1);
-            while (e < n_all && cell(s, j.cmp->var, obs[static_cast<size_t>(e)]) == head) ++e;
-        } else {
-            while (e < n_all && j.cmp->same(obs1, obs[static_cast<size_t>(e)])) ++e;
-        }
-        const int64_t n = e - p;
-        double w = 1.0;
-        if (in->weight_var) {
-            w = cell(s, in->weight_var, obs1);
-            for (int64_t q = p + 1; q < e; ++q)
-                if (cell(s, in->weight_var, obs[static_cast<size_t>(q)]) != w) {
-                    out->bad_weight = true;
-                    return;
-                }
-        }
-        int64_t k = 0;
-        for (int64_t q = p; q < e; ++q)
-            if (cell(s, in->y_var, obs[static_cast<size_t>(q)]) != 0) ++k;
-        if (k != 0 && k != n && in->fit) {
-            for (size_t c = 0; c < nc; ++c) {
-                if (out->varies[c]) continue;
-                const double r = cell(s, in->covars[c], obs1);
-                for (int64_t q = p + 1; q < e && !out->varies[c]; ++q)
-                    if (cell(s, in->covars[c], obs[static_cast<size_t>(q)]) != r) out->varies[c] = 1;
-            }
-            if (in->offset_var && !out->offset_varies) {
-                const double r = cell(s, in->offset_var, obs1);
-                for (int64_t q = p + 1; q < e; ++q)
-                    if (cell(s, in->offset_var, obs[static_cast<size_t>(q)]) != r) {
-                        out->offset_varies = true;
-                        break;
-                    }
-            }
-        }
-        out->groups.push_back({p, n, k, w});
-        p = e;
-    }
-}
-
-}  // namespace
-
 int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
 {
-    if (int rc = arrange(in, out)) return rc;
     dsa_store *s = dsa_sys.cur;
     const storage_type gt = s->typ[in->group_var - 1];
     const group_compare cmp{s, in->group_var, storage_type_is_str(gt) || storage_type_is_ref(gt)};
+    walk_job job;
+    job.in = in;
+    job.cmp = &cmp;
+    job.obs = &out->obs;
+    bool walked = false;
+    try {
+        if (int rc = arrange(in, out, &job, &walked)) return rc;
+    } catch (const std::bad_alloc &) {
+        return err_report(909);
+    }
     const int64_t n_all = static_cast<int64_t>(out->obs.size());
     const size_t nc = in->covars.size();
     in->varies.assign(nc, 0);
@@ -342,41 +414,48 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
     // The groups are found in pieces of the positions (on several threads
     // for a numeric group variable), each piece taking the groups that
     // start in it; the pieces are then taken in order, so every sum below
-    // is added group by group as in one pass.
-    int64_t chunk = n_all;
-    bool parallel = false;
-    if (!cmp.is_string && n_all > 1) par_partition(n_all, par_thresholds.MIN_MARK, &chunk, &parallel);
-    const int32_t threads = par.threads;
-    par.threads = par_processors();
-    if (!parallel || threads < 2) chunk = n_all > 0 ? n_all : 1;
-    const int64_t pieces = (n_all + chunk - 1) / chunk;
-    walk_job job{in, &cmp, &out->obs, {}, {}, pieces == 1};
-    try {
-        job.starts.assign(static_cast<size_t>(pieces) + 1, 0);
-        job.pieces.resize(static_cast<size_t>(pieces));
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
-    }
-    for (int64_t k = 1; k < pieces; ++k) {
-        int64_t at = k * chunk;
-        while (at < n_all && cmp.same(out->obs[static_cast<size_t>(at - 1)], out->obs[static_cast<size_t>(at)])) ++at;
-        job.starts[static_cast<size_t>(k)] = at;
-    }
-    job.starts[static_cast<size_t>(pieces)] = n_all;
-    try {
-        if (pieces == 1) {
-            walk_range(job, 0, n_all, &job.pieces[0]);
-        } else {
-            par_for_chunks(n_all, chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
-                walk_job *j = static_cast<walk_job *>(data);
-                const size_t u = static_cast<size_t>(piece);
-                if (j->starts[u] < j->starts[u + 1]) walk_range(*j, j->starts[u], j->starts[u + 1], &j->pieces[u]);
-                else j->pieces[u].varies.assign(j->in->covars.size(), 0);
-            }, &job);
-            win_poll(winpoll.pollrate[1]);
+    // is added group by group as in one pass. A sample found in group
+    // order was walked with its partition.
+    if (walked) {
+        if (job.pieces.size() > 1) win_poll(winpoll.pollrate[1]);
+    } else {
+        int64_t chunk = n_all;
+        bool parallel = false;
+        if (!cmp.is_string && n_all > 1) par_partition(n_all, par_thresholds.MIN_MARK, &chunk, &parallel);
+        const int32_t threads = par.threads;
+        par.threads = par_processors();
+        if (!parallel || threads < 2) chunk = n_all > 0 ? n_all : 1;
+        const int64_t pieces = (n_all + chunk - 1) / chunk;
+        job.poll = pieces == 1;
+        try {
+            job.starts.assign(static_cast<size_t>(pieces) + 1, 0);
+            job.pieces.clear();
+            job.pieces.resize(static_cast<size_t>(pieces));
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
         }
-    } catch (const std::bad_alloc &) {
-        return err_report(909);
+        for (int64_t k = 1; k < pieces; ++k) {
+            int64_t at = k * chunk;
+            while (at < n_all && cmp.same(out->obs[static_cast<size_t>(at - 1)], out->obs[static_cast<size_t>(at)]))
+                ++at;
+            job.starts[static_cast<size_t>(k)] = at;
+        }
+        job.starts[static_cast<size_t>(pieces)] = n_all;
+        try {
+            if (pieces == 1) {
+                walk_range(job, 0, n_all, &job.pieces[0]);
+            } else {
+                par_for_chunks(n_all, chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
+                    walk_job *j = static_cast<walk_job *>(data);
+                    const size_t u = static_cast<size_t>(piece);
+                    if (j->starts[u] < j->starts[u + 1]) walk_range(*j, j->starts[u], j->starts[u + 1], &j->pieces[u]);
+                    else walk_start(*j, &j->pieces[u]);
+                }, &job);
+                win_poll(winpoll.pollrate[1]);
+            }
+        } catch (const std::bad_alloc &) {
+            return err_report(909);
+        }
     }
     for (const walk_piece &wp : job.pieces) {
         if (wp.stopped) return interp.break_flag;
@@ -385,6 +464,10 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
     if (interp.break_flag) return interp.break_flag;
     double kept_w = 0, ll0 = 0, dropped_groups = 0, sum_w = 0;
     int64_t kept = 0;  // positions kept so far (compacted in place)
+    // ln C(n, k) of the last kept group: neighbouring groups are mostly
+    // alike, and the value is the same however often it is formed.
+    int64_t last_n = 0, last_k = 0;
+    double last_ln = 0;
     try {
         // Room for every group found at once, not by repeated growth.
         size_t found = 0;
@@ -408,7 +491,12 @@ int clogit_setup_groups(clogit_setup *in, clogit_layout *out)
                     continue;
                 }
                 kept_w += static_cast<double>(n) * w;
-                ll0 -= w * clogit_ln_choose(n, k);
+                if (n != last_n || k != last_k) {
+                    last_ln = clogit_ln_choose(n, k);
+                    last_n = n;
+                    last_k = k;
+                }
+                ll0 -= w * last_ln;
                 if (kept != p)
                     for (int64_t q = 0; q < n; ++q)
                         out->obs[static_cast<size_t>(kept + q)] = out->obs[static_cast<size_t>(p + q)];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -109,25 +110,57 @@ void clogit_group_grad1(const clogit_group_view *g, const double *odds, double w
     }
 }
 
+int64_t clogit_hess1_scratch(int64_t n, int K) { return 2 * n * ((K + 3) & ~3); }
+
 void clogit_group_hess1(const clogit_group_view *g, const double *odds, double weight, double s_total,
                         const double *means, const double *expected, double *deviation, double *diag, double *H,
                         int64_t hs)
 {
+    typedef double v2 __attribute__((vector_size(16)));
     const int K = g->K;
-    for (int64_t m = 0; m < g->n; ++m) {
+    const int Kp = (K + 3) & ~3;  // a row of the scratch: K values, then zeros
+    const int64_t n = g->n;
+    // The members' deviations u and weighted deviations u r, a row each.
+    double *D = deviation, *R = deviation + n * Kp;
+    for (int64_t m = 0; m < n; ++m) {
         const double *x = g->x + m * K;
         const double r = odds[m];
+        double *d = D + m * Kp, *w = R + m * Kp;
         for (int i = 0; i < K; ++i) {
             const double u = x[i] - means[i] - expected[i];
-            deviation[i] = u;
-            const double ur = u * r;
-            // The scratch sum of (i, j), j < i, lies at row j, column i.
-            if (m == 0) {
-                diag[i] = ur * u;
-                for (int j = 0; j < i; ++j) H[j * hs + i] = ur * deviation[j];
-            } else {
-                diag[i] += ur * u;
-                for (int j = 0; j < i; ++j) H[j * hs + i] += ur * deviation[j];
+            d[i] = u;
+            w[i] = u * r;
+        }
+        for (int i = K; i < Kp; ++i) d[i] = w[i] = 0.0;
+    }
+    // The sums over the members, in member order, of (u_i r) u_j for
+    // j <= i, in blocks of two rows j and four columns i held in registers;
+    // the diagonal goes to diag, the rest to the scratch at row j, column
+    // i of H. A block's terms outside the triangle are not kept.
+    for (int j0 = 0; j0 < K; j0 += 2) {
+        for (int i0 = j0 & ~3; i0 < Kp; i0 += 4) {
+            v2 w0, w1;
+            std::memcpy(&w0, R + i0, sizeof w0);
+            std::memcpy(&w1, R + i0 + 2, sizeof w1);
+            v2 a00 = w0 * D[j0], a01 = w1 * D[j0], a10 = w0 * D[j0 + 1], a11 = w1 * D[j0 + 1];
+            for (int64_t m = 1; m < n; ++m) {
+                const double *w = R + m * Kp + i0;
+                std::memcpy(&w0, w, sizeof w0);
+                std::memcpy(&w1, w + 2, sizeof w1);
+                const double e0 = D[m * Kp + j0], e1 = D[m * Kp + j0 + 1];
+                a00 += w0 * e0;
+                a01 += w1 * e0;
+                a10 += w0 * e1;
+                a11 += w1 * e1;
+            }
+            const double row0[4] = {a00[0], a00[1], a01[0], a01[1]}, row1[4] = {a10[0], a10[1], a11[0], a11[1]};
+            for (int c = 0; c < 4 && i0 + c < K; ++c) {
+                const int i = i0 + c;
+                if (i == j0) diag[i] = row0[c];
+                else if (i > j0) H[j0 * hs + i] = row0[c];
+                if (j0 + 1 == K) continue;
+                if (i == j0 + 1) diag[i] = row1[c];
+                else if (i > j0 + 1) H[(j0 + 1) * hs + i] = row1[c];
             }
         }
     }

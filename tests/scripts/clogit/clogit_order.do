@@ -39,3 +39,24 @@ quietly set processors 4
 _clogit y x1 x2, group(gs) nodisplay
 matrix list e(b), format(%21x)
 quietly set processors 1
+* The groups are walked with their partition: what the walk finds is what
+* it finds after a sort (a pair out of order at 450), on one processor and
+* on four. A weight that varies within a group, with frequency weights
+* constant within groups the weighted counts, and a covariate and an
+* offset constant within every group.
+foreach swap in 0 450 {
+  build `swap'
+  generate byte wv = 1 + mod(g, 3)
+  quietly replace wv = 5 in 20
+  generate double z = g / 7
+  generate double off = mod(g, 5) / 10
+  foreach procs in 1 4 {
+    quietly set processors `procs'
+    capture noisily _clogit y x1 x2 [fw=wv], group(g) nodisplay
+    display _rc
+    _clogit y x1 x2 z [fw=wv] if g != 4, group(g) offset(off) nodisplay
+    matrix list e(b), format(%21x)
+    display %21x e(ll) " " %21x e(ll_0) " " e(N)
+  }
+}
+quietly set processors 1

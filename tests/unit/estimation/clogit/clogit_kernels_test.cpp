@@ -252,9 +252,10 @@ TEST(ClogitKernels, ClosedFormsOfOnePositiveEqualTheRecursions)
     clogit_group_means(&v, means, &om);
     clogit_group_odds(&v, beta, means, om, odds.data(), &pos, &s, &W);
     ASSERT_EQ(pos, 1);
-    double expected[2], grad[2] = {0, 0}, dev[2], diag[2], H[4] = {};
+    double expected[2], grad[2] = {0, 0}, diag[2], H[4] = {};
+    std::vector<double> dev(static_cast<size_t>(clogit_hess1_scratch(7, 2)));
     clogit_group_grad1(&v, odds.data(), 1.0, W, means, expected, grad, scores.data());
-    clogit_group_hess1(&v, odds.data(), 1.0, 1 + W, means, expected, dev, diag, H, 2);
+    clogit_group_hess1(&v, odds.data(), 1.0, 1 + W, means, expected, dev.data(), diag, H, 2);
     std::vector<double> cells(8);
     clogit_cells c{cells.data(), cells.data() + 2, cells.data() + 4, cells.data() + 6};
     double e[2], den = 0;
@@ -278,6 +279,60 @@ TEST(ClogitKernels, ClosedFormsOfOnePositiveEqualTheRecursions)
         sum += scores[static_cast<size_t>(m)];
     }
     EXPECT_NEAR(sum, 0, 1e-15);
+}
+
+TEST(ClogitKernels, InformationOfOnePositiveAtEveryWidth)
+{
+    // Groups of n members and K covariates (widths below, at and past the
+    // blocks of the sums, odd and even): weight times the probability-
+    // weighted covariance of the centred covariates is added into the lower
+    // triangle of H, which starts at 1; the columns past K of each row of
+    // H are not touched.
+    const struct {
+        int64_t n;
+        int K;
+    } cases[] = {{2, 1}, {3, 2}, {5, 3}, {7, 4}, {4, 5}, {9, 8}, {6, 10}, {11, 13}};
+    for (const auto &c : cases) {
+        const int64_t n = c.n;
+        const int K = c.K;
+        const std::string what = "n " + std::to_string(n) + " K " + std::to_string(K);
+        std::vector<double> x(static_cast<size_t>(n * K)), beta(static_cast<size_t>(K));
+        std::vector<uint8_t> y(static_cast<size_t>(n), 0);
+        y[static_cast<size_t>(n - 1)] = 1;
+        for (int64_t m = 0; m < n; ++m)
+            for (int j = 0; j < K; ++j) x[static_cast<size_t>(m * K + j)] = std::sin(0.9 * static_cast<double>(m * K + j) + 0.3 * j);
+        for (int j = 0; j < K; ++j) beta[static_cast<size_t>(j)] = 0.4 - 0.1 * j;
+        clogit_group_view v;
+        v.n = n;
+        v.K = K;
+        v.x = x.data();
+        v.y = y.data();
+        std::vector<double> means(static_cast<size_t>(K)), odds(static_cast<size_t>(n)), expected(static_cast<size_t>(K));
+        std::vector<double> grad(static_cast<size_t>(K)), diag(static_cast<size_t>(K));
+        std::vector<double> dev(static_cast<size_t>(clogit_hess1_scratch(n, K)));
+        double om = 0, s = 0, W = 0;
+        int64_t pos = 0;
+        clogit_group_means(&v, means.data(), &om);
+        clogit_group_odds(&v, beta.data(), means.data(), om, odds.data(), &pos, &s, &W);
+        clogit_group_grad1(&v, odds.data(), 1.0, W, means.data(), expected.data(), grad.data(), nullptr);
+        const int64_t hs = K + 2;
+        std::vector<double> H(static_cast<size_t>(K * hs), 1.0);
+        clogit_group_hess1(&v, odds.data(), 2.0, 1 + W, means.data(), expected.data(), dev.data(), diag.data(),
+                           H.data(), hs);
+        for (int i = 0; i < K; ++i) {
+            for (int j = 0; j <= i; ++j) {
+                double info = 0;
+                for (int64_t m = 0; m < n; ++m) {
+                    const double p = odds[static_cast<size_t>(m)] / (1 + W);
+                    const double ui = x[static_cast<size_t>(m * K + i)] - means[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)];
+                    const double uj = x[static_cast<size_t>(m * K + j)] - means[static_cast<size_t>(j)] - expected[static_cast<size_t>(j)];
+                    info += p * ui * uj;
+                }
+                EXPECT_NEAR(H[static_cast<size_t>(i * hs + j)], 1 + 2 * info, 1e-13) << what << " (" << i << ", " << j << ")";
+            }
+            for (int64_t j = K; j < hs; ++j) EXPECT_EQ(H[static_cast<size_t>(i * hs + j)], 1.0) << what;
+        }
+    }
 }
 
 TEST(ClogitKernels, OverflowIsReported)
