@@ -169,9 +169,9 @@ bool has_avx2()
 // columns are loaded once for all rows (the four-lane form above loads them
 // again for every row and leaves a row's last one to three columns to
 // scalar additions). Each element still receives f * x for q = 0..nq-1 in
-// order, one rounded product and one rounded sum at a time.
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512vl")
+// order, one rounded product and one rounded sum at a time. Every function
+// of the form, the always inlined helpers too, carries the target.
+#define TRI_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
 
 namespace {
 
@@ -185,23 +185,28 @@ constexpr int tri_first(int j)
     return n;
 }
 // The lanes of vector v of a row of n columns.
-constexpr __mmask8 tri_mask(int n, int v) { return n - 4 * v >= 4 ? 0xF : static_cast<__mmask8>((1 << (n - 4 * v)) - 1); }
+constexpr __mmask8 tri_mask(int n, int v)
+{
+    return n - 4 * v >= 4 ? 0xF : static_cast<__mmask8>((1 << (n - 4 * v)) - 1);
+}
 
 // Row J's vectors V... of the accumulators a (the row's first), loaded
 // from, added to and stored into the packed row. (Templates, not loops, so
 // that every index is a constant and the accumulators stay in registers.)
 template <int J, int... V>
-__attribute__((always_inline)) inline void tri_load(__m256d *a, const double *row, std::integer_sequence<int, V...>)
+TRI_TARGET __attribute__((always_inline)) inline void tri_load(__m256d *a, const double *row,
+                                                               std::integer_sequence<int, V...>)
 {
     ((a[V] = _mm256_maskz_loadu_pd(tri_mask(J + 1, V), row + 4 * V)), ...);
 }
 template <int J, int... V>
-__attribute__((always_inline)) inline void tri_store(const __m256d *a, double *row, std::integer_sequence<int, V...>)
+TRI_TARGET __attribute__((always_inline)) inline void tri_store(const __m256d *a, double *row,
+                                                                std::integer_sequence<int, V...>)
 {
     (_mm256_mask_storeu_pd(row + 4 * V, tri_mask(J + 1, V), a[V]), ...);
 }
 template <int... V>
-__attribute__((always_inline)) inline void tri_add(__m256d *a, __m256d fq, const __m256d *xv,
+TRI_TARGET __attribute__((always_inline)) inline void tri_add(__m256d *a, __m256d fq, const __m256d *xv,
                                                    std::integer_sequence<int, V...>)
 {
     ((a[V] = _mm256_add_pd(a[V], _mm256_mul_pd(fq, xv[V]))), ...);
@@ -209,7 +214,7 @@ __attribute__((always_inline)) inline void tri_add(__m256d *a, __m256d fq, const
 // The columns of one observation; with SELF also whether one of them is
 // not finite (its exponent bits all ones) marked in *bad.
 template <int K, bool SELF, int... V>
-__attribute__((always_inline)) inline void tri_columns(__m256d *xv, const double *xq, __mmask8 *bad,
+TRI_TARGET __attribute__((always_inline)) inline void tri_columns(__m256d *xv, const double *xq, __mmask8 *bad,
                                                        std::integer_sequence<int, V...>)
 {
     ((xv[V] = _mm256_maskz_loadu_pd(tri_mask(K + 1, V), xq + 4 * V)), ...);
@@ -223,8 +228,9 @@ __attribute__((always_inline)) inline void tri_columns(__m256d *xv, const double
 // x[q * stride + j], and a tile with a value that is not finite leaves the
 // block as it was (false); else they are f[j * XACCUM_TILE + q].
 template <int K, bool SELF, int... J>
-__attribute__((always_inline)) inline bool tri_regs(double *block, const double *f, const double *x, int64_t stride,
-                                                    int nq, std::integer_sequence<int, J...>)
+TRI_TARGET __attribute__((always_inline)) inline bool tri_regs(double *block, const double *f, const double *x,
+                                                               int64_t stride, int nq,
+                                                               std::integer_sequence<int, J...>)
 {
     constexpr int NA = tri_first(K + 1);
     constexpr int NX = tri_vectors(K);
@@ -250,7 +256,7 @@ __attribute__((always_inline)) inline bool tri_regs(double *block, const double 
 }
 
 template <int K, bool SELF>
-bool tri_regs(double *block, const double *f, const double *x, int64_t stride, int nq)
+TRI_TARGET bool tri_regs(double *block, const double *f, const double *x, int64_t stride, int nq)
 {
     return tri_regs<K, SELF>(block, f, x, stride, nq, std::make_integer_sequence<int, K>{});
 }
@@ -258,7 +264,7 @@ bool tri_regs(double *block, const double *f, const double *x, int64_t stride, i
 // Rows 1..k, k <= 11, in registers: 1, or 0 from the SELF form when a value
 // is not finite; -1 for more rows (nothing done).
 template <bool SELF>
-int tri_rows(double *block, int k, const double *f, const double *x, int64_t stride, int nq)
+TRI_TARGET int tri_rows(double *block, int k, const double *f, const double *x, int64_t stride, int nq)
 {
     switch (k) {
     case 1: return tri_regs<1, SELF>(block, f, x, stride, nq);
@@ -277,7 +283,7 @@ int tri_rows(double *block, int k, const double *f, const double *x, int64_t str
 }
 
 }  // namespace
-#pragma GCC pop_options
+#undef TRI_TARGET
 
 namespace {
 bool has_avx512vl()
