@@ -76,7 +76,43 @@ bool tabulate_range(bool weighted, int64_t lo, int64_t hi, ologit_cat_table *tab
     ologit_cat_table local = *tab;
     double sum = *total;
     bool fits = true;
-    if (lo <= hi) dsa_for_cells(s, marker, lo, hi, [&](const char *m, int64_t) {
+    if (lo > hi) return true;
+    if (!weighted && s->typ[marker - 1] == ST_DOUBLE && s->typ[y_var - 1] == ST_DOUBLE) {
+        // Doubles read in place. While the table holds no NaN its values
+        // ascend, so the place of y (not NaN) is the count of values below
+        // it: counted over the whole table, with no branch on each value,
+        // and where that value is y it is the place cat_slot finds. New
+        // values and NaNs go through cat_slot.
+        const uint32_t y_off = s->off[y_var - 1];
+        bool ordered = true;
+        for (int j = 0; j < local.count; ++j) ordered &= local.value[j] == local.value[j];
+        dsa_for_cells(s, marker, lo, hi, [&](const char *m, int64_t) {
+            if (!fits) return;
+            const char *rec = m - m_off;
+            double mv, y;
+            std::memcpy(&mv, m, sizeof mv);
+            if (mv == 0) return;
+            std::memcpy(&y, rec + y_off, sizeof y);
+            int at = 0;
+            if (ordered && y == y) {
+                for (int j = 0; j < local.count; ++j) at += local.value[j] < y;
+                if (at >= local.count || local.value[at] != y) at = cat_slot(&local, y);
+            } else {
+                at = cat_slot(&local, y);
+                if (at >= 0 && local.value[at] != local.value[at]) ordered = false;
+            }
+            if (at < 0) {
+                fits = false;
+                return;
+            }
+            local.proportion[at] += 1.0;
+            sum += 1.0;
+        });
+        *tab = local;
+        *total = sum;
+        return fits;
+    }
+    dsa_for_cells(s, marker, lo, hi, [&](const char *m, int64_t) {
         if (!fits) return;
         const char *rec = m - m_off;
         if (cell(rec, marker) == 0) return;

@@ -1,9 +1,15 @@
 // The tile loops of the dense kernels, in a two-lane form for every x86-64
-// processor and a four-lane form for those with AVX2, chosen once. See
-// xaccum_tile.h.
+// processor, a four-lane form for those with AVX2 and, for the triangles of
+// up to eleven rows from row 1, a form holding them in AVX-512's registers,
+// chosen once. See xaccum_tile.h.
 #include "kernel/matrix/xaccum/xaccum_tile.h"
 
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -156,6 +162,138 @@ bool has_avx2()
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Rows 1..K of a packed triangle held in registers for the whole tile: with
+// AVX-512's 32 vector registers, four-lane vectors cover every row's
+// columns 0..j, the last vector of a row masked, and each observation's
+// columns are loaded once for all rows (the four-lane form above loads them
+// again for every row and leaves a row's last one to three columns to
+// scalar additions). Each element still receives f * x for q = 0..nq-1 in
+// order, one rounded product and one rounded sum at a time. Every function
+// of the form, the always inlined helpers too, carries the target.
+#define TRI_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
+
+namespace {
+
+// The vectors of row j (columns 0..j), and the first of them among the
+// rows 1..j-1 before it.
+constexpr int tri_vectors(int j) { return (j + 4) / 4; }
+constexpr int tri_first(int j)
+{
+    int n = 0;
+    for (int r = 1; r < j; ++r) n += tri_vectors(r);
+    return n;
+}
+// The lanes of vector v of a row of n columns.
+constexpr __mmask8 tri_mask(int n, int v)
+{
+    return n - 4 * v >= 4 ? 0xF : static_cast<__mmask8>((1 << (n - 4 * v)) - 1);
+}
+
+// Row J's vectors V... of the accumulators a (the row's first), loaded
+// from, added to and stored into the packed row. (Templates, not loops, so
+// that every index is a constant and the accumulators stay in registers.)
+template <int J, int... V>
+TRI_TARGET __attribute__((always_inline)) inline void tri_load(__m256d *a, const double *row,
+                                                               std::integer_sequence<int, V...>)
+{
+    ((a[V] = _mm256_maskz_loadu_pd(tri_mask(J + 1, V), row + 4 * V)), ...);
+}
+template <int J, int... V>
+TRI_TARGET __attribute__((always_inline)) inline void tri_store(const __m256d *a, double *row,
+                                                                std::integer_sequence<int, V...>)
+{
+    (_mm256_mask_storeu_pd(row + 4 * V, tri_mask(J + 1, V), a[V]), ...);
+}
+template <int... V>
+TRI_TARGET __attribute__((always_inline)) inline void tri_add(__m256d *a, __m256d fq, const __m256d *xv,
+                                                   std::integer_sequence<int, V...>)
+{
+    ((a[V] = _mm256_add_pd(a[V], _mm256_mul_pd(fq, xv[V]))), ...);
+}
+// The columns of one observation; with SELF also whether one of them is
+// not finite (its exponent bits all ones) marked in *bad.
+template <int K, bool SELF, int... V>
+TRI_TARGET __attribute__((always_inline)) inline void tri_columns(__m256d *xv, const double *xq, __mmask8 *bad,
+                                                       std::integer_sequence<int, V...>)
+{
+    ((xv[V] = _mm256_maskz_loadu_pd(tri_mask(K + 1, V), xq + 4 * V)), ...);
+    if (SELF) {
+        const __m256i e = _mm256_set1_epi64x(0x7FF0000000000000ll);
+        ((*bad |= _mm256_cmpeq_epi64_mask(_mm256_and_si256(_mm256_castpd_si256(xv[V]), e), e)), ...);
+    }
+}
+
+// With SELF the multipliers are the observation's own columns, row j's
+// x[q * stride + j], and a tile with a value that is not finite leaves the
+// block as it was (false); else they are f[j * XACCUM_TILE + q].
+template <int K, bool SELF, int... J>
+TRI_TARGET __attribute__((always_inline)) inline bool tri_regs(double *block, const double *f, const double *x,
+                                                               int64_t stride, int nq,
+                                                               std::integer_sequence<int, J...>)
+{
+    constexpr int NA = tri_first(K + 1);
+    constexpr int NX = tri_vectors(K);
+    static_assert(NA + NX + 2 <= 32, "the rows must fit in the vector registers");
+    __m256d acc[NA];
+    (tri_load<J + 1>(acc + tri_first(J + 1), block + (J + 1) * (J + 2) / 2,
+                     std::make_integer_sequence<int, tri_vectors(J + 1)>{}),
+     ...);
+    __mmask8 bad = 0;
+    for (int q = 0; q < nq; ++q) {
+        const double *xq = x + q * stride;
+        __m256d xv[NX];
+        tri_columns<K, SELF>(xv, xq, &bad, std::make_integer_sequence<int, NX>{});
+        (tri_add(acc + tri_first(J + 1), _mm256_broadcast_sd(SELF ? xq + J + 1 : f + (J + 1) * XACCUM_TILE + q), xv,
+                 std::make_integer_sequence<int, tri_vectors(J + 1)>{}),
+         ...);
+    }
+    if (bad) return false;
+    (tri_store<J + 1>(acc + tri_first(J + 1), block + (J + 1) * (J + 2) / 2,
+                      std::make_integer_sequence<int, tri_vectors(J + 1)>{}),
+     ...);
+    return true;
+}
+
+template <int K, bool SELF>
+TRI_TARGET bool tri_regs(double *block, const double *f, const double *x, int64_t stride, int nq)
+{
+    return tri_regs<K, SELF>(block, f, x, stride, nq, std::make_integer_sequence<int, K>{});
+}
+
+// Rows 1..k, k <= 11, in registers: 1, or 0 from the SELF form when a value
+// is not finite; -1 for more rows (nothing done).
+template <bool SELF>
+TRI_TARGET int tri_rows(double *block, int k, const double *f, const double *x, int64_t stride, int nq)
+{
+    switch (k) {
+    case 1: return tri_regs<1, SELF>(block, f, x, stride, nq);
+    case 2: return tri_regs<2, SELF>(block, f, x, stride, nq);
+    case 3: return tri_regs<3, SELF>(block, f, x, stride, nq);
+    case 4: return tri_regs<4, SELF>(block, f, x, stride, nq);
+    case 5: return tri_regs<5, SELF>(block, f, x, stride, nq);
+    case 6: return tri_regs<6, SELF>(block, f, x, stride, nq);
+    case 7: return tri_regs<7, SELF>(block, f, x, stride, nq);
+    case 8: return tri_regs<8, SELF>(block, f, x, stride, nq);
+    case 9: return tri_regs<9, SELF>(block, f, x, stride, nq);
+    case 10: return tri_regs<10, SELF>(block, f, x, stride, nq);
+    case 11: return tri_regs<11, SELF>(block, f, x, stride, nq);
+    default: return -1;
+    }
+}
+
+}  // namespace
+#undef TRI_TARGET
+
+namespace {
+bool has_avx512vl()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+}  // namespace
+#endif
+
 void xaccum_tile_rows_2(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t b1, const double *f,
                         const double *x, int64_t stride, int nq)
 {
@@ -171,6 +309,7 @@ void xaccum_tile_rows(double *block, int32_t a0, int32_t a1, int32_t b0, int32_t
                       const double *x, int64_t stride, int nq)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (a0 == 1 && b0 >= b1 && has_avx512vl() && tri_rows<false>(block, a1 - 1, f, x, stride, nq) > 0) return;
     if (has_avx2()) {
         rows_4(block, a0, a1, b0, b1, f, x, stride, nq);
         return;
@@ -188,4 +327,26 @@ void xaccum_tile_sums(double *s, double *c, int64_t n, const double *x, int64_t 
     }
 #endif
     xaccum_tile_sums_2(s, c, n, x, stride, nq);
+}
+
+bool xaccum_tile_self(double *block, int32_t k, const double *x, int64_t stride, int nq, double *f)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (has_avx512vl()) {
+        const int done = tri_rows<true>(block, k, nullptr, x, stride, nq);
+        if (done >= 0) return done > 0;
+    }
+#endif
+    uint64_t all_ones = 0;
+    for (int q = 0; q < nq; ++q)
+        for (int32_t j = 0; j <= k; ++j) {
+            uint64_t bits;
+            std::memcpy(&bits, x + q * stride + j, sizeof bits);
+            all_ones |= ((bits >> 52 & 0x7ff) + 1) >> 11;
+        }
+    if (all_ones) return false;
+    for (int32_t j = 1; j <= k; ++j)
+        for (int q = 0; q < nq; ++q) f[j * XACCUM_TILE + q] = x[q * stride + j];
+    xaccum_tile_rows(block, 1, k + 1, 0, 0, f, x, stride, nq);
+    return true;
 }

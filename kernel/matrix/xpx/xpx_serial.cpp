@@ -189,6 +189,15 @@ void xpx_tile_sums::flush()
 {
     if (nq == 0) return;
     const size_t w = static_cast<size_t>(k) + 1;
+    bool unit = true;
+    for (int q = 0; q < nq; ++q) unit &= h[q] == 1.0;
+    // With every weight 1 the multipliers h x_i are the columns themselves
+    // (a finite value times 1 is the value); the tile engine checks that
+    // every value is finite.
+    if (unit && xaccum_tile_self(packed.data(), k, x.data(), static_cast<int64_t>(w), nq, f.data())) {
+        nq = 0;
+        return;
+    }
     // The multipliers, and whether every value and weight is finite: the
     // exponent bits of a value that is not are all ones.
     uint64_t all_ones = 0;

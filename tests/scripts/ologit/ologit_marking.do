@@ -2,7 +2,9 @@
 * marked, piece by piece on the marking's threads: the values, their
 * proportions and the estimates are those of one processor, with gaps, an
 * if and an in range; a 51st value stops the fit as in one pass, and
-* frequency weights tabulate in observation order as before.
+* frequency weights tabulate in observation order as before. Outcomes
+* first met in descending order up to the 50 values a table holds, and zero
+* met as 0 and as -0 (one value), are tabulated as in one pass.
 drop _all
 set obs 5000
 generate double x1 = mod(_n * 37, 101) / 10
@@ -25,5 +27,17 @@ foreach p in 1 4 {
   capture noisily _ologit many x1 x2
   display _rc
   drop many
+  generate double desc = 50 - mod(_n * 7, 50) + (x1 > 5)
+  replace desc = 50 if desc > 50
+  quietly _ologit desc x1 x2
+  matrix list e(cat)
+  matrix list e(b), format(%21x)
+  display %21x e(ll) " " e(N)
+  generate double zero = cond(mod(_n, 3) == 0, cond(mod(_n, 2), 0, -1 * 0), 1 + (mod(_n * 11, 13) + x1 > 11))
+  quietly _ologit zero x1 x2 in 20/4000
+  matrix list e(cat)
+  matrix list e(b), format(%21x)
+  display %21x e(ll) " " e(N)
+  drop desc zero
 }
 quietly set processors 1

@@ -4,7 +4,9 @@
 // that cross or end on a thread boundary are counted once; the partition
 // rules; compensated totals; the row fetch; a plan too large for memory;
 // Break.
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/mem_block.h"
@@ -474,6 +476,87 @@ TEST_F(XaccumThreads, TileFormsAndOnePassAgreeBitForBit)
         for (size_t c = 0; c < 16; ++c)
             EXPECT_EQ(std::memcmp(&one[r * ksettings.matsize + c], &two[r * ksettings.matsize + c], 8), 0)
                 << "(" << r << "," << c << ")";
+}
+
+// The triangle of rows 1..k (the raw cross products' shape) through every
+// form the processor can take, against the two-lane form: multipliers given
+// and the tile's own columns as multipliers, triangles that fit in the
+// registers and larger ones, part and whole tiles, a stride wider than the
+// row, zeros, negative zeros and subnormal values among the columns. Rows
+// past k stay as they were.
+TEST(XaccumTile, TrianglesOfEveryFormAgreeBitForBit)
+{
+    xt_gen r;
+    for (int k = 1; k <= 14; ++k)
+        for (int nq : {1, 3, XACCUM_TILE})
+            for (int pad : {0, 2}) {
+                const int64_t stride = k + 1 + pad;
+                std::vector<double> x(static_cast<size_t>(XACCUM_TILE * stride)),
+                    f(static_cast<size_t>(XACCUM_TILE * (k + 1))), fx(f.size()), scratch(f.size());
+                for (int q = 0; q < XACCUM_TILE; ++q)
+                    for (int c = 0; c <= k + pad; ++c) {
+                        const double u = r();
+                        double v = u < 0.1 ? 0.0 : u < 0.15 ? -0.0 : u < 0.2 ? 0x1p-1060 * (c + 1) : r() * 1e3 - 500;
+                        if (c == 0) v = 1.0;
+                        x[static_cast<size_t>(q * stride + c)] = v;
+                    }
+                for (int j = 0; j <= k; ++j)
+                    for (int q = 0; q < XACCUM_TILE; ++q) {
+                        f[static_cast<size_t>(j * XACCUM_TILE + q)] = r() < 0.2 ? 0.0 : r() * 7 - 3;
+                        fx[static_cast<size_t>(j * XACCUM_TILE + q)] = x[static_cast<size_t>(q * stride + j)];
+                    }
+                const size_t n = static_cast<size_t>((k + 2) * (k + 3) / 2);  // one row more than asked for
+                std::vector<double> start(n);
+                for (double &v : start) v = r() * 1e-3;
+                std::vector<double> a = start, b = start, c = start, d = start;
+                for (int rep = 0; rep < 2; ++rep) {
+                    xaccum_tile_rows(a.data(), 1, k + 1, 0, 0, f.data(), x.data(), stride, nq);
+                    xaccum_tile_rows_2(b.data(), 1, k + 1, 0, 0, f.data(), x.data(), stride, nq);
+                    EXPECT_TRUE(xaccum_tile_self(c.data(), k, x.data(), stride, nq, scratch.data()));
+                    xaccum_tile_rows_2(d.data(), 1, k + 1, 0, 0, fx.data(), x.data(), stride, nq);
+                }
+                const std::string at = "k " + std::to_string(k) + " nq " + std::to_string(nq) + " pad " +
+                                       std::to_string(pad);
+                EXPECT_EQ(std::memcmp(a.data(), b.data(), n * 8), 0) << at;
+                EXPECT_EQ(std::memcmp(c.data(), d.data(), n * 8), 0) << at;
+                // Row 0 and row k + 1 were not asked for.
+                const size_t last = static_cast<size_t>((k + 1) * (k + 2) / 2);
+                for (size_t i : {size_t{0}, last, n - 1}) {
+                    EXPECT_EQ(a[i], start[i]) << at << " entry " << i;
+                    EXPECT_EQ(c[i], start[i]) << at << " entry " << i;
+                }
+            }
+}
+
+// A tile of the own-column form holding a value that is not finite, at the
+// first or last column of the first or last observation or in the middle,
+// is refused with the block untouched (the caller then adds it one
+// observation at a time).
+TEST(XaccumTile, OwnColumnTileWithANonFiniteValueLeavesTheBlock)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct where {
+        int q, c;
+    };
+    xt_gen r;
+    for (int k : {1, 4, 11, 13})
+        for (double bad : {inf, -inf, nan})
+            for (where w : {where{0, 1}, where{XACCUM_TILE - 1, k}, where{3, (k + 1) / 2}, where{5, 0}}) {
+                const int64_t stride = k + 1;
+                std::vector<double> x(static_cast<size_t>(XACCUM_TILE * stride)),
+                    scratch(static_cast<size_t>(XACCUM_TILE * (k + 1)));
+                for (int q = 0; q < XACCUM_TILE; ++q)
+                    for (int c = 0; c <= k; ++c) x[static_cast<size_t>(q * stride + c)] = c == 0 ? 1.0 : r() - 0.5;
+                x[static_cast<size_t>(w.q * stride + w.c)] = bad;
+                const size_t n = static_cast<size_t>((k + 1) * (k + 2) / 2);
+                std::vector<double> start(n);
+                for (double &v : start) v = r();
+                std::vector<double> a = start;
+                EXPECT_FALSE(xaccum_tile_self(a.data(), k, x.data(), stride, XACCUM_TILE, scratch.data()))
+                    << "k " << k << " q " << w.q << " c " << w.c << " value " << bad;
+                EXPECT_EQ(std::memcmp(a.data(), start.data(), n * 8), 0) << "k " << k << " q " << w.q << " c " << w.c;
+            }
 }
 
 }  // namespace
