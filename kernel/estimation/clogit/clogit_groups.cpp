@@ -189,7 +189,6 @@ void walk_range(const walk_job &j, int64_t a, int64_t b, walk_piece *out)
     walk_groups(j, a, b, out, &polls);
 }
 
-
 // When the sample already lies in group order, the sort by group, outcome
 // indicator and observation number is a stable partition of every group
 // (outcome 0 first): done in place, without the sort and its temporaries.

@@ -581,6 +581,25 @@ struct scr_queue_run {
     bool hollow = false;    // the fill paints nothing: circles change pixels near their outline only
 };
 
+// The shape and place of queued markers, the code of a size and symbol
+// worked out again only when they change: a run of markers mostly has one
+// size and symbol.
+struct scr_marker_shaper {
+    gr_device *dev;
+    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
+    int last_code = -1;
+    float last_r = 0;
+    scr_marker_shape operator()(const scr_marker_call &m)
+    {
+        if (m.size != last_size || m.symbol != last_symbol) {
+            last_size = m.size;
+            last_symbol = m.symbol;
+            last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
+        }
+        return scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+    }
+};
+
 // The pixels that a marker of a queue may change (scr_canvas::reach;
 // box[1] -1 for none) and whether it is a dot (0) or another shape (1).
 struct scr_marker_reach {
@@ -610,18 +629,7 @@ int64_t scr_markers_band(const scr_queue_run &r, void *target, int64_t top, int6
     const bool masked = pixels && r.masked >= 0;
     if (masked) mask.start(c, top, bottom, pixels, stride, r.colour[r.masked]);
     int64_t n = 0;
-    int32_t last_size = 0, last_symbol = -1, last_sz = 0;
-    int last_code = -1;
-    float last_r = 0;
-    auto shape = [&](const scr_marker_call &m) {
-        // A run of markers mostly has one size and symbol.
-        if (m.size != last_size || m.symbol != last_symbol) {
-            last_size = m.size;
-            last_symbol = m.symbol;
-            last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
-        }
-        return scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
-    };
+    scr_marker_shaper shape{dev};
     for (size_t k = 0; k < q.size(); ++k) {
         const scr_marker_call &m = q[k];
         int64_t box[4] = {0, 0, -1, -1};
@@ -740,22 +748,14 @@ int64_t scr_markers_banded(const scr_queue_run &r, int threads)
     std::vector<scr_marker_reach> reached(q.size());
 #pragma omp parallel num_threads(threads)
     {
-        int32_t last_size = 0, last_symbol = -1, last_sz = 0;
-        int last_code = -1;
-        float last_r = 0;
+        scr_marker_shaper shape{dev};
 #pragma omp for schedule(static)
         for (int64_t k = 0; k < n; ++k) {
             const size_t i = static_cast<size_t>(k);
             scr_marker_reach &e = reached[i];
             e.box[1] = -1;
             if (!r.keep[i]) continue;
-            const scr_marker_call &m = q[i];
-            if (m.size != last_size || m.symbol != last_symbol) {
-                last_size = m.size;
-                last_symbol = m.symbol;
-                last_code = scr_marker_code(dev, m.size, m.symbol, &last_sz, &last_r);
-            }
-            const scr_marker_shape g = scr_marker_place(dev, m.y, m.x, last_code, last_sz, last_r);
+            const scr_marker_shape g = shape(q[i]);
             e.which = g.code == 0 ? 0 : 1;
             int64_t box[4];
             if (r.kind[e.which] == 0 || g.code < 0 || !r.c.reach(g, box)) continue;

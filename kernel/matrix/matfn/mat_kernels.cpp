@@ -209,13 +209,7 @@ void axpy_neg(double *x, const double *p, double c, int32_t lo, int32_t hi)
 
 void sweep_pivot_row(const double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, double *pk)
 {
-    sweep_pivot_row_range(A, lda, status, k, pk, 0, n);
-}
-
-void sweep_pivot_row_range(const double *A, int64_t lda, const uint8_t *status, int32_t k, double *pk, int32_t lo,
-                           int32_t hi)
-{
-    for (int32_t j = lo; j < hi; ++j) pk[j] = sweep_el(A, lda, status, k, j);
+    for (int32_t j = 0; j < n; ++j) pk[j] = sweep_el(A, lda, status, k, j);
 }
 
 void sweep_update_rows(double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, const double *pk,
@@ -237,23 +231,12 @@ void sweep_update_rows(double *A, int64_t lda, int32_t n, const uint8_t *status,
     }
 }
 
-void sweep_finish_column(double *A, int64_t lda, int32_t k, double d, int32_t rlo, int32_t rhi)
-{
-    const int32_t hi = std::min(rhi, k);
-    for (int32_t i = rlo; i < hi; ++i) A[i * lda + k] = -A[i * lda + k] / d;
-}
-
-void sweep_finish_row(double *A, int64_t lda, int32_t n, int32_t k, double d)
-{
-    for (int32_t j = k + 1; j < n; ++j) A[k * lda + j] = A[k * lda + j] / d;
-    A[k * lda + k] = 1 / d;
-}
-
 void sweep_finish_pivot(double *A, int64_t lda, int32_t n, uint8_t *status, int32_t k)
 {
     const double d = A[k * lda + k];
-    sweep_finish_column(A, lda, k, d, 0, k);
-    sweep_finish_row(A, lda, n, k, d);
+    for (int32_t i = 0; i < k; ++i) A[i * lda + k] = -A[i * lda + k] / d;
+    for (int32_t j = k + 1; j < n; ++j) A[k * lda + j] = A[k * lda + j] / d;
+    A[k * lda + k] = 1 / d;
     status[k] = status[k] == 1 ? 0 : 1;
 }
 

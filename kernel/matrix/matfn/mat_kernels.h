@@ -49,16 +49,9 @@ void sweep_update_rows(double *A, int64_t lda, int32_t n, const uint8_t *status,
 // row k and other rows may change on other threads meanwhile.
 // element(k, j) for j = 0 .. n-1 into pk (pk[k] is the diagonal).
 void sweep_pivot_row(const double *A, int64_t lda, int32_t n, const uint8_t *status, int32_t k, double *pk);
-// The same for j = lo .. hi-1 only.
-void sweep_pivot_row_range(const double *A, int64_t lda, const uint8_t *status, int32_t k, double *pk, int32_t lo,
-                           int32_t hi);
 // Step 2 of a pivot: column k above the diagonal becomes -value / d, row k
 // right of the diagonal value / d, the diagonal 1 / d; the status toggles.
 void sweep_finish_pivot(double *A, int64_t lda, int32_t n, uint8_t *status, int32_t k);
-// Parts of step 2 with the pivot's diagonal d: column k in rows rlo .. rhi-1
-// (those above the diagonal), and row k with the diagonal.
-void sweep_finish_column(double *A, int64_t lda, int32_t k, double d, int32_t rlo, int32_t rhi);
-void sweep_finish_row(double *A, int64_t lda, int32_t n, int32_t k, double d);
 
 // ---- LU ------------------------------------------------------------------------
 // Crout's LU decomposition with scaled partial pivoting of the n x n block

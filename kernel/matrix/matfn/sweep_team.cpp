@@ -45,10 +45,6 @@ struct sweep_work {
     }
 };
 
-// Rows of the upper triangle below which the pivot sweeps stay on one
-// thread, per thread.
-constexpr int64_t MIN_ROWS = 32;
-
 #if defined(__x86_64__) && defined(__GNUC__)
 #define INVSYM_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -212,8 +208,13 @@ bool sweep_steps(sweep_thread &t, sweep_shared &g)
     const int64_t n = t.w.n;
     int64_t done = -1;
     double done_a = 0;
+    // The pivot's own new diagonal is the current one for the next choice.
+    auto finish = [&] {
+        finish_pivot(t, done, done_a);
+        g.diag[static_cast<size_t>(done)] = t.w.stored(done, done);
+    };
     for (int64_t s = 0; s < n; ++s) {
-        if (done >= 0) finish_pivot(t, done, done_a);
+        if (done >= 0) finish();
         done = -1;
         int64_t p = -1;
         const step_kind what = choose_pivot(t, g.diag.data(), s, &p);
@@ -229,7 +230,7 @@ bool sweep_steps(sweep_thread &t, sweep_shared &g)
         sweep_rows(t, p, g.rowp.data(), g.diag.data(), true);
         done = p;
     }
-    if (done >= 0) finish_pivot(t, done, done_a);
+    if (done >= 0) finish();
     return false;
 }
 
@@ -323,8 +324,8 @@ void share_cross(panel_plan &pl, int64_t p)
 
 // The sweep on p (its cross kept and up to date): its row and multipliers,
 // the kept crosses and the diagonal updated, the serial diagonal (diag: as
-// the step leaves it, p's own untouched), then the cross of p scaled and
-// its status toggled.
+// the step leaves it, p's own 1 / a), then the cross of p scaled and its
+// status toggled.
 void plan_sweep(panel_plan &pl, sweep_work &w, double *diag, int64_t p)
 {
     const int64_t n = pl.n, i = pl.sweeps++;
@@ -355,6 +356,7 @@ void plan_sweep(panel_plan &pl, sweep_work &w, double *diag, int64_t p)
     for (int64_t x = p + 1; x < n; ++x) xp[x] = xp[x] / a;
     xp[p] = 1 / a;
     pl.dcur[static_cast<size_t>(p)] = xp[p];
+    diag[p] = xp[p];
     w.status[p] = swept_p ? NOT_SWEPT : SWEPT;
     share_cross(pl, p);
 }

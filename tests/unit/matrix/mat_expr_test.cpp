@@ -366,13 +366,17 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
         }
     xx[static_cast<size_t>(50) * stride + 50] = -1;
     const int32_t order[] = {100, 7, 31, -1};
+    // A pivot swept again at once: its choice and trace read the diagonal
+    // its first sweep left.
+    const int32_t again[] = {100, 100, 7, 7, 7, -1};
     struct sweep_case {
         const int32_t *order;
         int32_t keep;
         uint8_t choose;
         uint8_t trace;
     };
-    const sweep_case cases[] = {{nullptr, -1, 1, 0}, {order, 12, 1, 1}, {nullptr, 5, 1, 0}, {nullptr, -1, 0, 1}};
+    const sweep_case cases[] = {
+        {nullptr, -1, 1, 0}, {order, 12, 1, 1}, {nullptr, 5, 1, 0}, {nullptr, -1, 0, 1}, {again, -1, 1, 1}};
     for (const sweep_case &c : cases) {
         std::vector<double> one = xx, eight = xx, three = xx;
         sweep_cfg.choose = c.choose;
@@ -402,7 +406,9 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
         if (c.trace) {
             EXPECT_NE(t1.find("matrin output"), std::string::npos);
         }
-        // Some pivot was dropped: its row holds zeros.
+        // Some pivot was dropped: its row holds zeros (with a pivot swept
+        // twice, the n steps do not reach every column).
+        if (c.order == again) continue;
         int32_t zero_rows = 0;
         for (int32_t i = 0; i < n; ++i) {
             bool all_zero = true;
