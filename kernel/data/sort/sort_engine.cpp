@@ -343,10 +343,10 @@ int words_serial(dsa_store *s, int64_t first, int64_t last)
     auto *e = static_cast<sort_elem<NW> *>(mem_alloc(static_cast<size_t>(n) * sizeof(sort_elem<NW>)));
     if (!e)
         return -1;
-    sort_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
+    mem_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
     bool stopped;
     if (uint32_t *order = n <= UINT32_MAX ? static_cast<uint32_t *>(mem_alloc(static_cast<size_t>(n) * 4)) : nullptr) {
-        sort_large_pages(order, static_cast<size_t>(n) * 4);
+        mem_large_pages(order, static_cast<size_t>(n) * 4);
         // The shuffle made on compact offsets, then the words read once in
         // the shuffled order: the same array as shuffling the words.
         stopped = sort_shuffle_order(first, last, order);

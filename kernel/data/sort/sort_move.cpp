@@ -5,30 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "kernel/data/store/dsa_support.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/settings_parallel.h"
 
 std::atomic<unsigned> sort_gather_sink{0};
-
-void sort_large_pages(void *p, size_t n)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only whole pages inside the block; the advice is a hint, its failure
-    // changes nothing.
-    const uintptr_t page = 4096;
-    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
-    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
-    if (p && b > a + (2u << 20))
-        madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
 
 void sort_pass_plan(int64_t n, bool parallel, int64_t *chunk, int32_t *threads)
 {
@@ -114,7 +95,7 @@ int sort_move_records(dsa_store *s, const int64_t *p, int64_t first, int64_t las
     std::vector<char *> fresh(count, nullptr);
     for (uint64_t k = 0; k < count; ++k) {
         fresh[k] = static_cast<char *>(dsa_blk_alloc(segsize));
-        sort_large_pages(fresh[k], segsize);
+        mem_large_pages(fresh[k], segsize);
         if (!fresh[k]) {
             for (uint64_t m = 0; m < k; ++m)
                 dsa_blk_free(fresh[m]);

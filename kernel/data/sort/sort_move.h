@@ -41,11 +41,6 @@ bool sort_shuffle_order(int64_t lo, int64_t hi, I *order)
         [base](int64_t a) { __builtin_prefetch(base + a, 1); });
 }
 
-// Asks the system to back the block p of n bytes with large pages, where
-// it can: the random accesses of the sort then miss the address
-// translation cache far less often. Only a hint.
-void sort_large_pages(void *p, size_t n);
-
 // Keeps the batch loads of the gathers from being left out.
 extern std::atomic<unsigned> sort_gather_sink;
 

@@ -299,14 +299,14 @@ int dataset_words(const sort_keyset &ks, int64_t first, int64_t last)
     auto *e = alloc_elems<sort_elem<NW>>(n);
     if (!e)
         return -1;
-    sort_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
+    mem_large_pages(e, static_cast<size_t>(n) * sizeof(sort_elem<NW>));
     // The words are read by as many threads as the sort itself will use.
     int64_t chunk;
     int32_t threads;
     sort_pass_plan(n, true, &chunk, &threads);
     bool stopped;
     if (uint32_t *order = n <= UINT32_MAX ? static_cast<uint32_t *>(mem_alloc(static_cast<size_t>(n) * 4)) : nullptr) {
-        sort_large_pages(order, static_cast<size_t>(n) * 4);
+        mem_large_pages(order, static_cast<size_t>(n) * 4);
         // The shuffle made on compact offsets, then the words read once in
         // the shuffled order: the same array as shuffling the words.
         stopped = sort_shuffle_order(0, n - 1, order);

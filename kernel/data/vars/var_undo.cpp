@@ -11,9 +11,9 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/gen_promote.h"
 #include "kernel/data/store/strl_cell.h"
-#include "kernel/data/sort/sort_move.h"
 #include "kernel/data/vars/var_recast.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "platform/memory.h"
 
@@ -100,7 +100,7 @@ bool alloc_cells(var_undo *u, size_t len)
     u->cells = static_cast<char *>(plat_pages_map(len));
     if (!u->cells) return false;
     u->cells_len = len;
-    sort_large_pages(u->cells, len);
+    mem_large_pages(u->cells, len);
     return true;
 }
 

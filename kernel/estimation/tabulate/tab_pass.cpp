@@ -13,11 +13,11 @@
 
 #include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
-#include "kernel/data/sort/sort_move.h"
 #include "kernel/estimation/tabulate/sumcell.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
@@ -237,7 +237,7 @@ template <typename T>
 void make_array(pass_array<T> *a, size_t n)
 {
     a->make(n);
-    sort_large_pages(a->data(), n * sizeof(T));
+    mem_large_pages(a->data(), n * sizeof(T));
 }
 
 // ---- frequency tables ----------------------------------------------------------------

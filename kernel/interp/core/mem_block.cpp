@@ -1,7 +1,12 @@
 #include "kernel/interp/core/mem_block.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/memory.h"
 
@@ -90,4 +95,20 @@ void mem_free(void *p)
         src->heap_free(block);
     else
         src->pages_free(block, mem_block_length(p));
+}
+
+void mem_large_pages(void *p, size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only whole pages inside the block; the advice is a hint, its failure
+    // changes nothing.
+    const uintptr_t page = 4096;
+    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+    if (p && b > a + (2u << 20))
+        madvise(reinterpret_cast<void *>(a), b - a, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
 }

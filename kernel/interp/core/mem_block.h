@@ -39,3 +39,10 @@ void mem_free(void *p);
 int mem_block_kind(const void *p);
 // The whole length of the block (header included).
 size_t mem_block_length(const void *p);
+
+// Asks the system to back the block p of n bytes with large pages, where
+// it can: random accesses then miss the address translation cache far less
+// often, and a fresh block takes one fault for every 2 MiB it is written
+// instead of one for every 4 KiB. Only a hint; blocks under 2 MiB are left
+// alone.
+void mem_large_pages(void *p, size_t n);

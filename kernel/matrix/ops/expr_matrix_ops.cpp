@@ -27,6 +27,7 @@
 #include "kernel/expr/vm/expr_vm.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/matrix/ops/mat_ops.h"
 #include "kernel/matrix/store/mat_store.h"
 #include "kernel/matrix/store/mat_submatrix.h"
@@ -68,6 +69,8 @@ int work_alloc()
         void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         expr_matrix.work = p == MAP_FAILED ? nullptr : static_cast<double *>(p);
         expr_matrix.work_from_pages = 1;
+        // Filled at once by the operations' copies, page by page otherwise.
+        if (expr_matrix.work) mem_large_pages(p, bytes);
     }
     if (!expr_matrix.work) return 909;
     expr_matrix.work_bytes = bytes;
