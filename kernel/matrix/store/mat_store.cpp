@@ -2,6 +2,7 @@
 // matrices of every class and storage.
 #include "kernel/matrix/store/mat_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -377,19 +378,37 @@ bool mat_is_symmetric(const char *name, int matrix_kind)
         double a = mat_el(&h, i, i);
         d[i] = double_is_missing(a) ? 1.0 : std::fabs(a);
     }
+    // Whether the pair (i, j), j < i, of unequal elements is close enough.
+    auto near = [&](int32_t i, int32_t j, double aij, double aji) {
+        if (double_is_missing(aij) || double_is_missing(aji))
+            return false;
+        double m = aij - aji;
+        if (m * m <= 1e-16 * d[i] * d[j])
+            return true;
+        if (d[i] != 0.0 && d[j] != 0.0)
+            return false;
+        return !(std::fabs(m) > 1e-8 * std::fabs(aij) + 1e-8);
+    };
+    if (h.storage == MAT_FULL) {
+        // Each pair is judged alone, so the pairs may be taken in square
+        // tiles, whose columns stay in the cache while their rows are read.
+        const double *a = h.data;
+        const int64_t ld = h.cols;
+        constexpr int32_t TILE = 64;
+        for (int32_t i0 = 0; i0 < n; i0 += TILE)
+            for (int32_t j0 = 0; j0 <= i0; j0 += TILE)
+                for (int32_t i = i0; i < std::min(i0 + TILE, n); i++)
+                    for (int32_t j = j0, jend = std::min(j0 + TILE, i); j < jend; j++) {
+                        double aij = a[i * ld + j], aji = a[j * ld + i];
+                        if (aij != aji && !near(i, j, aij, aji))
+                            return false;
+                    }
+        return true;
+    }
     for (int32_t i = 1; i < n; i++)
         for (int32_t j = 0; j < i; j++) {
             double aij = mat_el(&h, i, j), aji = mat_el(&h, j, i);
-            if (aij == aji)
-                continue;
-            if (double_is_missing(aij) || double_is_missing(aji))
-                return false;
-            double m = aij - aji;
-            if (m * m <= 1e-16 * d[i] * d[j])
-                continue;
-            if (d[i] != 0.0 && d[j] != 0.0)
-                return false;
-            if (std::fabs(m) > 1e-8 * std::fabs(aij) + 1e-8)
+            if (aij != aji && !near(i, j, aij, aji))
                 return false;
         }
     return true;
