@@ -1,6 +1,9 @@
 // Finding equations and elements in stripes.
 #include "kernel/matrix/stripe/ms_find.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +153,28 @@ int ms_find_name(const ms_stripe *ms, const char *name, int abbreviate)
     if (!ms || !name) return -1;
     const size_t n = std::strlen(name);
     const char first = name[0];
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!abbreviate) {
+            // The name's first eight bytes (with its terminator when it is
+            // shorter) against each record's as one word: names numbered
+            // alike differ only towards their ends, which a text
+            // comparison reaches byte by byte. Each record holds
+            // MS_NAME_MAX + 1 bytes, so reading eight is within it.
+            static_assert(MS_NAME_MAX + 1 >= 8);
+            const size_t head = std::min<size_t>(n + 1, 8);
+            uint64_t want = 0;
+            std::memcpy(&want, name, head);
+            const uint64_t mask = head == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head)) - 1;
+            for (int j = 0; j < ms->nnames; ++j) {
+                const char *s = ms->heap[j].h_name;
+                uint64_t have;
+                std::memcpy(&have, s, 8);
+                if ((have ^ want) & mask) continue;
+                if (n + 1 <= 8 || std::strcmp(s + 8, name + 8) == 0) return j;
+            }
+            return -1;
+        }
+    }
     for (int j = 0; j < ms->nnames; ++j) {
         const char *s = ms->heap[j].h_name;
         if (s[0] != first) continue;

@@ -391,6 +391,28 @@ TEST_F(Stripe, ElementLookupsByMode)
     EXPECT_EQ(find("income", 1, &out).first, 111);
 }
 
+TEST_F(Stripe, ExactNameLookupsAroundEightBytes)
+{
+    // Names that agree in their first eight bytes, names that are prefixes
+    // of others, and lengths on both sides of eight: each is found at its
+    // own row, and nothing else is.
+    const std::vector<const char *> names = {"a",         "ab",        "abcdefg",  "abcdefgh", "abcdefghi",
+                                             "abcdefghij", "abcdefgz",  "x1",       "x10",      "x100",
+                                             "longname_a", "longname_b", "longname", "b"};
+    ms_stripe *ms = build(names);
+    ASSERT_EQ(ms->nnames, static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ms_find_name(ms, names[i], 0), static_cast<int>(i)) << names[i];
+        EXPECT_STREQ(ms->heap[i].h_name, names[i]);
+    }
+    for (const char *absent : {"", "abc", "abcdefgha", "abcdefghijk", "x", "x1000", "longname_", "longname_c", "A"})
+        EXPECT_EQ(ms_find_name(ms, absent, 0), -1) << absent;
+    // Abbreviations still take the first stored name the text begins.
+    EXPECT_EQ(ms_find_name(ms, "abcdefgh", 1), 3);
+    EXPECT_EQ(ms_find_name(ms, "longname_", 1), 10);
+    EXPECT_EQ(ms_find_name(ms, "x1", 1), 7);
+}
+
 TEST_F(Stripe, EquationNumbersRangesAndValues)
 {
     ms_stripe *ms = build({"a:x", "b:x", "b:y", "c:x"});
