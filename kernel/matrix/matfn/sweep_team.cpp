@@ -253,7 +253,8 @@ constexpr int PLAN_SPINS = 20000;
 struct panel_plan {
     int64_t n = 0;
     std::vector<double> cross, r, b;
-    std::vector<double> dcur;      // the diagonal as it now is
+    double *cross_row(int64_t slot) { return cross.data() + slot * n; }
+    const double *cross_row(int64_t slot) const { return cross.data() + slot * n; }
     std::vector<int64_t> slot_of;  // the slot of a column's cross, or -1
     std::vector<int64_t> members;  // the columns whose crosses are kept
     int64_t sweeps = 0;
@@ -262,7 +263,39 @@ struct panel_plan {
     int64_t s = 0;                 // the next step
 };
 
-double *slot_row(std::vector<double> &v, int64_t slot, int64_t n) { return v.data() + slot * n; }
+// Row r (full (p, l), 0 at p) and multipliers b (full (j, p) / a, 0 at
+// p) of the sweep on p from its cross xp: an element below the diagonal
+// is the stored one, negated when exactly one of its columns is swept.
+INVSYM_CLONES void pivot_terms(const double *xp, const uint8_t *status, bool swept_p, double a, int64_t p, int64_t n,
+                               double *r, double *b)
+{
+    for (int64_t l = 0; l < p; ++l) {
+        const double v = xp[l];
+        r[l] = (status[l] == SWEPT) == swept_p ? v : -v;
+        b[l] = v / a;
+    }
+    for (int64_t l = p + 1; l < n; ++l) {
+        const double v = xp[l];
+        r[l] = v;
+        b[l] = ((status[l] == SWEPT) == swept_p ? v : -v) / a;
+    }
+    r[p] = b[p] = 0;
+}
+
+// The cross of p once swept: -(stored (x, p)) / a above the diagonal and
+// (stored (p, x)) / a past it, which are b's quotients with the signs
+// the multipliers took put back (negating a quotient is exact).
+INVSYM_CLONES void scale_cross(double *xp, const double *b, const uint8_t *status, bool swept_p, int64_t p, int64_t n)
+{
+    for (int64_t x = 0; x < p; ++x) xp[x] = -b[x];
+    for (int64_t x = p + 1; x < n; ++x) xp[x] = (status[x] == SWEPT) == swept_p ? b[x] : -b[x];
+}
+
+// The diagonal through one sweep, every element as the rows take it.
+INVSYM_CLONES void diag_update(double *diag, const double *r, const double *b, int64_t n)
+{
+    for (int64_t j = 0; j < n; ++j) diag[j] -= r[j] * b[j];
+}
 
 // One sweep (row r, multipliers b) on the cross x of column c: entry e is
 // the element (min (e, c), max (e, c)). The caller puts back the entries
@@ -303,11 +336,11 @@ INVSYM_CLONES void trailing_row(double *ax, const double *r, const double *b, in
 int64_t take_cross(panel_plan &pl, const sweep_work &w, int64_t p)
 {
     const int64_t n = pl.n, slot = static_cast<int64_t>(pl.members.size());
-    double *xp = slot_row(pl.cross, slot, n);
+    double *xp = pl.cross_row(slot);
     for (int64_t x = 0; x < p; ++x) xp[x] = w.a[x * w.lda + p];
     std::copy(w.row(p) + p, w.row(p) + n, xp + p);
-    for (int64_t i = 0; i < pl.sweeps; ++i) cross_update(xp, slot_row(pl.r, i, n), slot_row(pl.b, i, n), p, n);
-    for (const int64_t c : pl.members) xp[c] = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n)[p];
+    for (int64_t i = 0; i < pl.sweeps; ++i) cross_update(xp, pl.r.data() + i * n, pl.b.data() + i * n, p, n);
+    for (const int64_t c : pl.members) xp[c] = pl.cross_row(pl.slot_of[static_cast<size_t>(c)])[p];
     pl.slot_of[static_cast<size_t>(p)] = slot;
     pl.members.push_back(p);
     return slot;
@@ -316,10 +349,9 @@ int64_t take_cross(panel_plan &pl, const sweep_work &w, int64_t p)
 // Entry p of every other kept cross from the cross of p.
 void share_cross(panel_plan &pl, int64_t p)
 {
-    const int64_t n = pl.n;
-    const double *xp = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(p)], n);
+    const double *xp = pl.cross_row(pl.slot_of[static_cast<size_t>(p)]);
     for (const int64_t c : pl.members)
-        if (c != p) slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n)[p] = xp[c];
+        if (c != p) pl.cross_row(pl.slot_of[static_cast<size_t>(c)])[p] = xp[c];
 }
 
 // The sweep on p (its cross kept and up to date): its row and multipliers,
@@ -329,40 +361,32 @@ void share_cross(panel_plan &pl, int64_t p)
 void plan_sweep(panel_plan &pl, sweep_work &w, double *diag, int64_t p)
 {
     const int64_t n = pl.n, i = pl.sweeps++;
-    double *xp = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(p)], n);
-    double *r = slot_row(pl.r, i, n), *b = slot_row(pl.b, i, n);
+    double *xp = pl.cross_row(pl.slot_of[static_cast<size_t>(p)]);
+    double *r = pl.r.data() + i * n, *b = pl.b.data() + i * n;
     const double a = xp[p];
     const bool swept_p = w.status[p] == SWEPT;
-    for (int64_t l = 0; l < p; ++l) r[l] = (w.status[l] == SWEPT) != swept_p ? -xp[l] : xp[l];
-    for (int64_t l = p + 1; l < n; ++l) r[l] = xp[l];
-    for (int64_t j = 0; j < p; ++j) b[j] = xp[j] / a;
-    for (int64_t j = p + 1; j < n; ++j) b[j] = ((w.status[j] == SWEPT) != swept_p ? -xp[j] : xp[j]) / a;
-    r[p] = b[p] = 0;
+    pivot_terms(xp, w.status, swept_p, a, p, n, r, b);
     for (const int64_t c : pl.members) {
         if (c == p) continue;
-        double *xc = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n);
+        double *xc = pl.cross_row(pl.slot_of[static_cast<size_t>(c)]);
         const double keep = xc[p];  // the element (c, p) is p's, not swept
         cross_update(xc, r, b, c, n);
         xc[p] = keep;
     }
-    for (int64_t j = 0; j < n; ++j) {
-        if (j == p) continue;
-        const int64_t sl = pl.slot_of[static_cast<size_t>(j)];
-        if (sl >= 0) pl.dcur[static_cast<size_t>(j)] = slot_row(pl.cross, sl, n)[j];
-        else pl.dcur[static_cast<size_t>(j)] -= r[j] * b[j];
-        diag[j] = pl.dcur[static_cast<size_t>(j)];
-    }
-    for (int64_t x = 0; x < p; ++x) xp[x] = -xp[x] / a;
-    for (int64_t x = p + 1; x < n; ++x) xp[x] = xp[x] / a;
+    // The rows' diagonals take the sweep as the rows will (r and b are 0
+    // at p); those of the kept crosses are the crosses' own.
+    diag_update(diag, r, b, n);
+    for (const int64_t c : pl.members)
+        if (c != p) diag[c] = pl.cross_row(pl.slot_of[static_cast<size_t>(c)])[c];
+    scale_cross(xp, b, w.status, swept_p, p, n);
     xp[p] = 1 / a;
-    pl.dcur[static_cast<size_t>(p)] = xp[p];
     diag[p] = xp[p];
     w.status[p] = swept_p ? NOT_SWEPT : SWEPT;
     share_cross(pl, p);
 }
 
 // Thread 0's part of a panel: its pivots chosen and swept on the kept
-// crosses, up to PANEL crosses, then the crosses written back. False when
+// crosses, up to PANEL crosses (the rows' owners write them back). False when
 // Break was seen (the step not begun).
 bool plan_panel(panel_plan &pl, sweep_thread &t, double *diag)
 {
@@ -371,7 +395,6 @@ bool plan_panel(panel_plan &pl, sweep_thread &t, double *diag)
     for (const int64_t c : pl.members) pl.slot_of[static_cast<size_t>(c)] = -1;
     pl.members.clear();
     pl.sweeps = 0;
-    for (int64_t j = 0; j < n; ++j) pl.dcur[static_cast<size_t>(j)] = w.a[j * w.lda + j];
     // A column swept a second time keeps its slot: the sweeps are counted
     // apart from the crosses.
     while (static_cast<int64_t>(pl.members.size()) < PANEL && pl.sweeps < PANEL) {
@@ -390,20 +413,14 @@ bool plan_panel(panel_plan &pl, sweep_thread &t, double *diag)
         int64_t slot = pl.slot_of[static_cast<size_t>(p)];
         if (what == step_kind::DROP) {
             if (slot < 0) slot = take_cross(pl, w, p);
-            double *xp = slot_row(pl.cross, slot, n);
+            double *xp = pl.cross_row(slot);
             std::fill(xp, xp + n, 0.0);
-            pl.dcur[static_cast<size_t>(p)] = 0;
             diag[p] = 0;
             share_cross(pl, p);
             continue;
         }
         if (slot < 0) take_cross(pl, w, p);
         plan_sweep(pl, w, diag, p);
-    }
-    for (const int64_t c : pl.members) {
-        const double *xc = slot_row(pl.cross, pl.slot_of[static_cast<size_t>(c)], n);
-        for (int64_t x = 0; x < c; ++x) w.a[x * w.lda + c] = xc[x];
-        std::copy(xc + c, xc + n, w.row(c) + c);
     }
     return true;
 }
@@ -420,25 +437,27 @@ double rows_elements(const panel_plan &pl, int64_t lo, int64_t hi)
     return e;
 }
 
-// The thread's rows of no kept cross through the panel's sweeps; the kept
-// crosses' elements in them are put back as thread 0 wrote them. Returns
-// the thread's part of the panel's elements.
+// The thread's rows through the panel: a row of a kept cross is that
+// cross from the diagonal on; any other row takes the panel's sweeps, and
+// its elements in the kept crosses' columns are the crosses' entries. The
+// owners write the crosses back, each into rows its cache holds, rather
+// than thread 0 a line of every row for each column. Returns the thread's
+// part of the panel's elements.
 double panel_rows(const panel_plan &pl, sweep_work &w, int64_t lo, int64_t hi, bool first)
 {
     const int64_t n = pl.n;
-    if (pl.sweeps == 0) return 0;
-    if (first) w.pump((hi - lo) * pl.sweeps);
-    double kept[PANEL];
+    if (first && pl.sweeps > 0) w.pump((hi - lo) * pl.sweeps);
     for (int64_t x = lo; x < hi; ++x) {
-        if (pl.slot_of[static_cast<size_t>(x)] >= 0) continue;
         double *ax = w.row(x);
-        size_t m = 0;
+        const int64_t own = pl.slot_of[static_cast<size_t>(x)];
+        if (own >= 0) {
+            const double *xx = pl.cross_row(own);
+            std::copy(xx + x, xx + n, ax + x);
+            continue;
+        }
+        if (pl.sweeps > 0) trailing_row(ax, pl.r.data(), pl.b.data(), pl.sweeps, x, n);
         for (const int64_t c : pl.members)
-            if (c >= x) kept[m++] = ax[c];
-        trailing_row(ax, pl.r.data(), pl.b.data(), pl.sweeps, x, n);
-        m = 0;
-        for (const int64_t c : pl.members)
-            if (c >= x) ax[c] = kept[m++];
+            if (c > x) ax[c] = pl.cross_row(pl.slot_of[static_cast<size_t>(c)])[x];
     }
     if (!first) return 0;
     const double all = rows_elements(pl, 0, n);
@@ -512,7 +531,6 @@ int sweep_all(sweep_work &w, const double *tol, int nt)
             plan.cross.resize(static_cast<size_t>(PANEL * n));
             plan.r.resize(static_cast<size_t>(PANEL * n));
             plan.b.resize(static_cast<size_t>(PANEL * n));
-            plan.dcur.resize(static_cast<size_t>(n));
             plan.slot_of.assign(static_cast<size_t>(n), -1);
             plan.members.reserve(static_cast<size_t>(PANEL));
         } catch (const std::bad_alloc &) {

@@ -364,21 +364,29 @@ TEST_F(MatExpr, SweepOnATeamOfThreadsMatchesOneThread)
             for (int32_t o = 0; o < obs; ++o) t += x[static_cast<size_t>(o) * n + i] * x[static_cast<size_t>(o) * n + j];
             xx[static_cast<size_t>(i) * stride + j] = t;
         }
+    // Columns 40 on repeating columns 0 to 39: after 40 sweeps every pivot
+    // is dropped, whole panels of them with no sweep at all.
+    std::vector<double> rank40(xx.size(), 0.0);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            rank40[static_cast<size_t>(i) * stride + j] = xx[static_cast<size_t>(i % 40) * stride + j % 40];
     xx[static_cast<size_t>(50) * stride + 50] = -1;
     const int32_t order[] = {100, 7, 31, -1};
     // A pivot swept again at once: its choice and trace read the diagonal
     // its first sweep left.
     const int32_t again[] = {100, 100, 7, 7, 7, -1};
     struct sweep_case {
+        const std::vector<double> *a;
         const int32_t *order;
         int32_t keep;
         uint8_t choose;
         uint8_t trace;
     };
-    const sweep_case cases[] = {
-        {nullptr, -1, 1, 0}, {order, 12, 1, 1}, {nullptr, 5, 1, 0}, {nullptr, -1, 0, 1}, {again, -1, 1, 1}};
+    const sweep_case cases[] = {{&xx, nullptr, -1, 1, 0},     {&xx, order, 12, 1, 1},      {&xx, nullptr, 5, 1, 0},
+                                {&xx, nullptr, -1, 0, 1},     {&xx, again, -1, 1, 1},      {&rank40, nullptr, -1, 1, 0},
+                                {&rank40, nullptr, -1, 0, 0}, {&rank40, order, -1, 1, 1}};
     for (const sweep_case &c : cases) {
-        std::vector<double> one = xx, eight = xx, three = xx;
+        std::vector<double> one = *c.a, eight = *c.a, three = *c.a;
         sweep_cfg.choose = c.choose;
         sweep_cfg.trace = c.trace;
         err_capture cap1;
