@@ -259,20 +259,34 @@ typedef long long fft_pair_bits __attribute__((vector_size(16)));
 // running sum and twiddle index stays in a register.
 constexpr int FFT_LANES = 4;
 
+// The twiddle index of a frequency after one more step: the index moves on
+// by f modulo N. It is kept as the position 2q of its pair in the table, so
+// that it addresses the table as it is. For N a power of two the modulo is
+// a mask, which takes fewer instructions per step than the comparison and
+// subtraction, and so leaves more of the table's reads in flight at once
+// (the steps wait mostly on those reads); the index is the same either way.
+template <bool Pow2>
+inline int64_t fft_next(int64_t q2, int64_t f2, int64_t N2)
+{
+    const int64_t x = q2 + f2;
+    if (Pow2) return x & (N2 - 1);
+    return x >= N2 ? x - N2 : x;
+}
+
 // One inner step of frequency f at step j: the twiddle index moves on by
 // f, and the pair (Re, Im) takes its terms. A real series adds (F_j c,
 // F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn, F_(N-j) sn + G_j c),
 // which are the sums F_j c - G_(N-j) sn and F_(N-j) sn + G_j c formed
 // first and then added, as fft_sums does (negating a factor negates its
-// product exactly).
-template <bool Complex>
-inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
+// product exactly). Indices and f are in table positions (twice their
+// value), N2 = 2 N.
+template <bool Complex, bool Pow2>
+inline void fft_step(const double *cs, int64_t N2, int64_t f2, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
 {
-    int64_t q = *p + f;
-    q = q > N - 1 ? q - N : q;
-    *p = q;
+    const int64_t q2 = fft_next<Pow2>(*p, f2, N2);
+    *p = q2;
     fft_pair t;
-    std::memcpy(&t, cs + 2 * q, sizeof t);
+    std::memcpy(&t, cs + q2, sizeof t);
     if (Complex) {
         const fft_pair d = FF * t + GG * fft_pair{t[1], t[0]};
         *acc = *acc + d;
@@ -282,12 +296,13 @@ inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pai
 }
 
 // Steps j0 .. j1 of L frequencies f0 .. f0 + L - 1 side by side, their
-// twiddle indices p and running sums acc carried in registers.
-template <bool Complex, int L>
+// twiddle positions p and running sums acc carried in registers.
+template <bool Complex, bool Pow2, int L>
 inline void fft_lane_steps(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1,
                            int64_t f0, int64_t *p, fft_pair *acc)
 {
     const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
+    const int64_t N2 = 2 * N;
     int64_t q[L];
     fft_pair s[L];
 #pragma GCC unroll 4
@@ -300,13 +315,24 @@ inline void fft_lane_steps(const double *cs, const double *F, const double *G, i
         fft_pair GG{};
         if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
 #pragma GCC unroll 4
-        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, f0 + b, &q[b], &s[b], FF, GG);
+        for (int b = 0; b < L; ++b) fft_step<Complex, Pow2>(cs, N2, 2 * (f0 + b), &q[b], &s[b], FF, GG);
     }
 #pragma GCC unroll 4
     for (int b = 0; b < L; ++b) {
         p[b] = q[b];
         acc[b] = s[b];
     }
+}
+
+// Steps j0 .. j1 of nf frequencies from f0 (FFT_LANES or 1).
+template <bool Complex, bool Pow2>
+inline void fft_run(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1, int64_t f0,
+                    int nf, int64_t *p, fft_pair *acc)
+{
+    if (nf == FFT_LANES)
+        fft_lane_steps<Complex, Pow2, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+    else
+        fft_lane_steps<Complex, Pow2, 1>(cs, F, G, N, j0, j1, f0, p, acc);
 }
 
 // The sums of frequencies [lo, hi) into x.re and x.im, FFT_LANES
@@ -317,7 +343,7 @@ template <bool Complex>
 void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi, bool first)
 {
     const int64_t N = g.N, h = N / 2;
-    const bool even = N % 2 == 0;
+    const bool even = N % 2 == 0, pow2 = (N & (N - 1)) == 0;
     const double *cs = x.cs.data(), *F = x.F.data(), *G = Complex ? x.G.data() : nullptr;
     const fft_pair start{F[0], Complex ? G[0] : 0.0};
     fft_pair acc[FFT_LANES];
@@ -331,10 +357,10 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
         const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
         for (int64_t j0 = 1; j0 <= h; j0 += run) {
             const int64_t j1 = std::min(h, j0 + run - 1);
-            if (nf == FFT_LANES)
-                fft_lane_steps<Complex, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+            if (pow2)
+                fft_run<Complex, true>(cs, F, G, N, j0, j1, f0, nf, p, acc);
             else
-                fft_lane_steps<Complex, 1>(cs, F, G, N, j0, j1, f0, p, acc);
+                fft_run<Complex, false>(cs, F, G, N, j0, j1, f0, nf, p, acc);
             if (first) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
             if (interp.break_flag) return;
         }
@@ -342,7 +368,7 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
             // The middle element's correction, as in fft_sums.
             double r = acc[b][0], i = acc[b][1];
             if (even) {
-                const double cb = cs[2 * p[b]];
+                const double cb = cs[p[b]];
                 r = r - g.xh * cb;
                 if (Complex) i = i - g.yh * cb;
             }
