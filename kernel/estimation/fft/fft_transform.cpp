@@ -256,37 +256,32 @@ typedef double fft_pair __attribute__((vector_size(16)));
 typedef long long fft_pair_bits __attribute__((vector_size(16)));
 
 // Frequencies summed side by side on plain arrays: few enough that every
-// running sum and twiddle index stays in a register.
-constexpr int FFT_LANES = 4;
+// running sum stays in a register.
+constexpr int FFT_LANES = 8;
 
-// The twiddle index of a frequency after one more step: the index moves on
-// by f modulo N. It is kept as the position 2q of its pair in the table, so
-// that it addresses the table as it is. For N a power of two the modulo is
-// a mask, which takes fewer instructions per step than the comparison and
-// subtraction, and so leaves more of the table's reads in flight at once
-// (the steps wait mostly on those reads); the index is the same either way.
+// A twiddle position (twice the index: the pair's place in the table) plus
+// an increment below 2 N, taken modulo N2 = 2 N. For N a power of two the
+// modulo is a mask, which takes fewer instructions per step than the
+// comparison and subtraction and so leaves more of the table's reads in
+// flight at once (the steps wait mostly on those reads); the position is
+// the same either way.
 template <bool Pow2>
-inline int64_t fft_next(int64_t q2, int64_t f2, int64_t N2)
+inline int64_t fft_wrap(int64_t x, int64_t N2)
 {
-    const int64_t x = q2 + f2;
     if (Pow2) return x & (N2 - 1);
     return x >= N2 ? x - N2 : x;
 }
 
-// One inner step of frequency f at step j: the twiddle index moves on by
-// f, and the pair (Re, Im) takes its terms. A real series adds (F_j c,
-// F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn, F_(N-j) sn + G_j c),
-// which are the sums F_j c - G_(N-j) sn and F_(N-j) sn + G_j c formed
-// first and then added, as fft_sums does (negating a factor negates its
-// product exactly). Indices and f are in table positions (twice their
-// value), N2 = 2 N.
-template <bool Complex, bool Pow2>
-inline void fft_step(const double *cs, int64_t N2, int64_t f2, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
+// One frequency's terms at one step, from the twiddle pair at t: a real
+// series adds (F_j c, F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn,
+// F_(N-j) sn + G_j c), which are the sums F_j c - G_(N-j) sn and F_(N-j)
+// sn + G_j c formed first and then added, as fft_sums does (negating a
+// factor negates its product exactly).
+template <bool Complex>
+inline void fft_term(const double *t2, fft_pair *acc, fft_pair FF, fft_pair GG)
 {
-    const int64_t q2 = fft_next<Pow2>(*p, f2, N2);
-    *p = q2;
     fft_pair t;
-    std::memcpy(&t, cs + q2, sizeof t);
+    std::memcpy(&t, t2, sizeof t);
     if (Complex) {
         const fft_pair d = FF * t + GG * fft_pair{t[1], t[0]};
         *acc = *acc + d;
@@ -296,30 +291,39 @@ inline void fft_step(const double *cs, int64_t N2, int64_t f2, int64_t *p, fft_p
 }
 
 // Steps j0 .. j1 of L frequencies f0 .. f0 + L - 1 side by side, their
-// twiddle positions p and running sums acc carried in registers.
+// running sums acc in registers. At step j the twiddle index of frequency
+// f0 + b is j (f0 + b) mod N, that of f0 plus b j: so only the first
+// frequency's position is carried from step to step (p[0]), and each of
+// the others follows from the one before by adding 2 j, which needs no
+// register per frequency for its own increment. On return p[b] is the
+// position frequency f0 + b reached at step j1.
 template <bool Complex, bool Pow2, int L>
 inline void fft_lane_steps(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1,
                            int64_t f0, int64_t *p, fft_pair *acc)
 {
     const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
-    const int64_t N2 = 2 * N;
-    int64_t q[L];
+    const int64_t N2 = 2 * N, f2 = 2 * f0;
+    int64_t q0 = p[0];
     fft_pair s[L];
-#pragma GCC unroll 4
-    for (int b = 0; b < L; ++b) {
-        q[b] = p[b];
-        s[b] = acc[b];
-    }
+#pragma GCC unroll 8
+    for (int b = 0; b < L; ++b) s[b] = acc[b];
     for (int64_t j = j0; j <= j1; ++j) {
         const fft_pair FF{F[j], F[N - j]};
         fft_pair GG{};
         if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
-#pragma GCC unroll 4
-        for (int b = 0; b < L; ++b) fft_step<Complex, Pow2>(cs, N2, 2 * (f0 + b), &q[b], &s[b], FF, GG);
+        q0 = fft_wrap<Pow2>(q0 + f2, N2);
+        const int64_t d = 2 * j;
+        int64_t q = q0;
+#pragma GCC unroll 8
+        for (int b = 0; b < L; ++b) {
+            if (b > 0) q = fft_wrap<Pow2>(q + d, N2);
+            fft_term<Complex>(cs + q, &s[b], FF, GG);
+        }
     }
-#pragma GCC unroll 4
+    p[0] = q0;
+#pragma GCC unroll 8
     for (int b = 0; b < L; ++b) {
-        p[b] = q[b];
+        if (b > 0) p[b] = fft_wrap<Pow2>(p[b - 1] + 2 * j1, N2);
         acc[b] = s[b];
     }
 }
