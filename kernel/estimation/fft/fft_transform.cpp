@@ -272,7 +272,7 @@ inline int64_t fft_wrap(int64_t x, int64_t N2)
     return x >= N2 ? x - N2 : x;
 }
 
-// One frequency's terms at one step, from the twiddle pair at t: a real
+// One frequency's terms at one step, from the twiddle pair at t2: a real
 // series adds (F_j c, F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn,
 // F_(N-j) sn + G_j c), which are the sums F_j c - G_(N-j) sn and F_(N-j)
 // sn + G_j c formed first and then added, as fft_sums does (negating a
