@@ -74,7 +74,8 @@ bool fft_rows_are_flat(const fft_store_rows &a, int64_t N, int *rc)
 // the signed sine of j w, mirrored to N - j with the sine negated. The
 // mirror is written before the entry itself, so that for an even N the
 // middle entry h keeps sign x sin(h w) (a tiny number, not 0).
-int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
+template <typename Rows>
+int fft_tables(const Rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
 {
     const int64_t h = N / 2;
     const double w = 6.283185307179586 / static_cast<double>(N);
@@ -96,21 +97,25 @@ int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uin
     return 0;
 }
 
-// Folds the input variable into the work variable at offset of: for j = 1
-// .. h with r = N - j, first F_r = x_j - x_r, then F_j = x_j + x_r (so an
-// even N's middle entry ends as 2 x_h); F_0 = x_0.
-int fft_fold(const fft_store_rows &a, int64_t N, int var, uint64_t of)
+// Folds the input variable (storage type t at offset ox) into the work
+// variable at offset of: for j = 1 .. h with r = N - j, first F_r = x_j -
+// x_r, then F_j = x_j + x_r (so an even N's middle entry ends as 2 x_h);
+// F_0 = x_0.
+template <typename Rows>
+int fft_fold(const Rows &a, int64_t N, storage_type t, uint64_t ox, uint64_t of)
 {
     const int64_t h = N / 2;
     for (int64_t j = 1; j <= h; ++j) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
         const int64_t r = N - j;
-        const double xj = fft_number(a.s, a.first, var, j);
-        const double xr = fft_number(a.s, a.first, var, r);
-        fft_store(a.at(r), of, xj - xr);
-        fft_store(a.at(j), of, xj + xr);
+        char *rj = a.at(j), *rr = a.at(r);
+        const double xj = dsa_cell_number(t, rj + ox);
+        const double xr = dsa_cell_number(t, rr + ox);
+        fft_store(rr, of, xj - xr);
+        fft_store(rj, of, xj + xr);
     }
-    fft_store(a.at(0), of, fft_number(a.s, a.first, var, 0));
+    char *r0 = a.at(0);
+    fft_store(r0, of, dsa_cell_number(t, r0 + ox));
     return 0;
 }
 
@@ -467,6 +472,25 @@ bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
     return true;
 }
 
+// The tables, the folding and the sums over the rows of the series.
+template <typename Rows>
+int fft_transform_rows(const Rows &a, const dsa_store *s, int64_t first, double sign, const fft_vars &v, fft_sum_args &g)
+{
+    const int64_t N = g.N, h = N / 2;
+    const bool even = N % 2 == 0;
+    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
+    if (int rc = fft_fold(a, N, s->typ[v.x - 1], s->off[v.x - 1], g.of)) return rc;
+    if (g.complex) {
+        if (int rc = fft_fold(a, N, s->typ[v.y - 1], s->off[v.y - 1], g.og)) return rc;
+    }
+    // The input values of the middle element, read once before the sums.
+    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
+    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
+    int rc = 0;
+    if (fft_sums_arrays(a, g, &rc)) return rc;
+    return fft_sums(a, g);
+}
+
 }  // namespace
 
 int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_vars &v)
@@ -483,21 +507,9 @@ int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_va
     g.og = s->off[v.fold_im - 1];
     g.ore = s->off[v.out_re - 1];
     g.oim = s->off[v.out_im - 1];
-    const int64_t h = N / 2;
-    const bool even = N % 2 == 0;
-
-    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
-    if (int rc = fft_fold(a, N, v.x, g.of)) return rc;
-    if (g.complex) {
-        if (int rc = fft_fold(a, N, v.y, g.og)) return rc;
-    }
-    // The input values of the middle element, read once before the sums.
-    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
-    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
     int rc = 0;
     const bool flat = fft_rows_are_flat(a, N, &rc);
     if (rc) return rc;
-    if (flat ? fft_sums_arrays(fft_flat_rows{a.at(0), s->width}, g, &rc) : fft_sums_arrays(a, g, &rc)) return rc;
-    if (flat) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
-    return fft_sums(a, g);
+    if (flat) return fft_transform_rows(fft_flat_rows{a.at(0), s->width}, s, first, sign, v, g);
+    return fft_transform_rows(a, s, first, sign, v, g);
 }
