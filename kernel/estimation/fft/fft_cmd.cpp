@@ -31,6 +31,28 @@ double fft_value(int var, int64_t obs)
     return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
 }
 
+// Calls test(i, a, b) for the observations i = lo .. hi in order with the
+// values of variables va and vb (vb 0: b is 0), a Break poll before each,
+// and stops at the first non-zero answer, which it returns. The values are
+// read a run at a time along the store's segments, the same values
+// fft_value gives, without finding each record anew.
+template <typename Test>
+int fft_scan(int va, int vb, int64_t lo, int64_t hi, Test test)
+{
+    constexpr int64_t RUN = 1024;
+    double a[RUN], b[RUN] = {};
+    for (int64_t r = lo; r <= hi; r += RUN) {
+        const int64_t end = std::min(hi, r + RUN - 1);
+        dsa_read_numbers(dsa_sys.cur, va, r, end, a);
+        if (vb) dsa_read_numbers(dsa_sys.cur, vb, r, end, b);
+        for (int64_t i = r; i <= end; ++i) {
+            if (interp_poll_break()) return interp_break_flag();
+            if (int rc = test(i, a[i - r], b[i - r])) return rc;
+        }
+    }
+    return 0;
+}
+
 bool fft_included(syntax_ctx *sc, int64_t obs)
 {
     return !sc->has_if || expr_eval_obs(sc, sc->if_expr, obs) != 0.0;
@@ -89,36 +111,32 @@ int fft_check_sample(int time_var, int panel_var)
     const int64_t first = sc->first, last = sc->last;
     if (panel_var) {
         const double panel = fft_value(panel_var, first);
-        for (int64_t i = first + 1; i <= last; ++i) {
-            if (interp_poll_break()) return interp_break_flag();
-            if (fft_value(panel_var, i) != panel) {
+        if (int rc = fft_scan(panel_var, 0, first + 1, last, [&](int64_t, double v, double) {
+                if (v == panel) return 0;
                 err_print("sample includes multiple panels\n");
                 return 459;
-            }
-        }
+            }))
+            return rc;
     }
-    const double d = fft_value(time_var, first + 1) - fft_value(time_var, first);
-    for (int64_t i = first + 2; i <= last; ++i) {
-        if (interp_poll_break()) return interp_break_flag();
-        if (fft_value(time_var, i) - fft_value(time_var, i - 1) != d) {
-            err_print("time series may not have gaps\n");
-            return 459;
-        }
-    }
-    return 0;
+    double before = fft_value(time_var, first + 1);
+    const double d = before - fft_value(time_var, first);
+    return fft_scan(time_var, 0, first + 2, last, [&](int64_t, double t, double) {
+        const double step = t - before;
+        before = t;
+        if (step == d) return 0;
+        err_print("time series may not have gaps\n");
+        return 459;
+    });
 }
 
 int fft_check_missing(int x, int y)
 {
     const syntax_ctx *sc = &syntax_global;
-    for (int64_t i = sc->first; i <= sc->last; ++i) {
-        if (interp_poll_break()) return interp_break_flag();
-        if (double_is_missing(fft_value(x, i)) || (y && double_is_missing(fft_value(y, i)))) {
-            err_print("missing values encountered\n");
-            return 459;
-        }
-    }
-    return 0;
+    return fft_scan(x, y, sc->first, sc->last, [&](int64_t, double a, double b) {
+        if (!double_is_missing(a) && !(y && double_is_missing(b))) return 0;
+        err_print("missing values encountered\n");
+        return 459;
+    });
 }
 
 int cmd_fft(int)

@@ -74,7 +74,8 @@ bool fft_rows_are_flat(const fft_store_rows &a, int64_t N, int *rc)
 // the signed sine of j w, mirrored to N - j with the sine negated. The
 // mirror is written before the entry itself, so that for an even N the
 // middle entry h keeps sign x sin(h w) (a tiny number, not 0).
-int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
+template <typename Rows>
+int fft_tables(const Rows &a, int64_t N, double sign, uint64_t oc, uint64_t os)
 {
     const int64_t h = N / 2;
     const double w = 6.283185307179586 / static_cast<double>(N);
@@ -96,21 +97,25 @@ int fft_tables(const fft_store_rows &a, int64_t N, double sign, uint64_t oc, uin
     return 0;
 }
 
-// Folds the input variable into the work variable at offset of: for j = 1
-// .. h with r = N - j, first F_r = x_j - x_r, then F_j = x_j + x_r (so an
-// even N's middle entry ends as 2 x_h); F_0 = x_0.
-int fft_fold(const fft_store_rows &a, int64_t N, int var, uint64_t of)
+// Folds the input variable (storage type t at offset ox) into the work
+// variable at offset of: for j = 1 .. h with r = N - j, first F_r = x_j -
+// x_r, then F_j = x_j + x_r (so an even N's middle entry ends as 2 x_h);
+// F_0 = x_0.
+template <typename Rows>
+int fft_fold(const Rows &a, int64_t N, storage_type t, uint64_t ox, uint64_t of)
 {
     const int64_t h = N / 2;
     for (int64_t j = 1; j <= h; ++j) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp_break_flag();
         const int64_t r = N - j;
-        const double xj = fft_number(a.s, a.first, var, j);
-        const double xr = fft_number(a.s, a.first, var, r);
-        fft_store(a.at(r), of, xj - xr);
-        fft_store(a.at(j), of, xj + xr);
+        char *rj = a.at(j), *rr = a.at(r);
+        const double xj = dsa_cell_number(t, rj + ox);
+        const double xr = dsa_cell_number(t, rr + ox);
+        fft_store(rr, of, xj - xr);
+        fft_store(rj, of, xj + xr);
     }
-    fft_store(a.at(0), of, fft_number(a.s, a.first, var, 0));
+    char *r0 = a.at(0);
+    fft_store(r0, of, dsa_cell_number(t, r0 + ox));
     return 0;
 }
 
@@ -256,23 +261,32 @@ typedef double fft_pair __attribute__((vector_size(16)));
 typedef long long fft_pair_bits __attribute__((vector_size(16)));
 
 // Frequencies summed side by side on plain arrays: few enough that every
-// running sum and twiddle index stays in a register.
-constexpr int FFT_LANES = 4;
+// running sum stays in a register.
+constexpr int FFT_LANES = 8;
 
-// One inner step of frequency f at step j: the twiddle index moves on by
-// f, and the pair (Re, Im) takes its terms. A real series adds (F_j c,
-// F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn, F_(N-j) sn + G_j c),
-// which are the sums F_j c - G_(N-j) sn and F_(N-j) sn + G_j c formed
-// first and then added, as fft_sums does (negating a factor negates its
-// product exactly).
-template <bool Complex>
-inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pair *acc, fft_pair FF, fft_pair GG)
+// A twiddle position (twice the index: the pair's place in the table) plus
+// an increment below 2 N, taken modulo N2 = 2 N. For N a power of two the
+// modulo is a mask, which takes fewer instructions per step than the
+// comparison and subtraction and so leaves more of the table's reads in
+// flight at once (the steps wait mostly on those reads); the position is
+// the same either way.
+template <bool Pow2>
+inline int64_t fft_wrap(int64_t x, int64_t N2)
 {
-    int64_t q = *p + f;
-    q = q > N - 1 ? q - N : q;
-    *p = q;
+    if (Pow2) return x & (N2 - 1);
+    return x >= N2 ? x - N2 : x;
+}
+
+// One frequency's terms at one step, from the twiddle pair at t2: a real
+// series adds (F_j c, F_(N-j) sn); a complex one (F_j c + (-G_(N-j)) sn,
+// F_(N-j) sn + G_j c), which are the sums F_j c - G_(N-j) sn and F_(N-j)
+// sn + G_j c formed first and then added, as fft_sums does (negating a
+// factor negates its product exactly).
+template <bool Complex>
+inline void fft_term(const double *t2, fft_pair *acc, fft_pair FF, fft_pair GG)
+{
     fft_pair t;
-    std::memcpy(&t, cs + 2 * q, sizeof t);
+    std::memcpy(&t, t2, sizeof t);
     if (Complex) {
         const fft_pair d = FF * t + GG * fft_pair{t[1], t[0]};
         *acc = *acc + d;
@@ -282,31 +296,52 @@ inline void fft_step(const double *cs, int64_t N, int64_t f, int64_t *p, fft_pai
 }
 
 // Steps j0 .. j1 of L frequencies f0 .. f0 + L - 1 side by side, their
-// twiddle indices p and running sums acc carried in registers.
-template <bool Complex, int L>
+// running sums acc in registers. At step j the twiddle index of frequency
+// f0 + b is j (f0 + b) mod N, that of f0 plus b j: so only the first
+// frequency's position is carried from step to step (p[0]), and each of
+// the others follows from the one before by adding 2 j, which needs no
+// register per frequency for its own increment. On return p[b] is the
+// position frequency f0 + b reached at step j1.
+template <bool Complex, bool Pow2, int L>
 inline void fft_lane_steps(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1,
                            int64_t f0, int64_t *p, fft_pair *acc)
 {
     const fft_pair_bits negate_first{static_cast<long long>(0x8000000000000000ULL), 0};
-    int64_t q[L];
+    const int64_t N2 = 2 * N, f2 = 2 * f0;
+    int64_t q0 = p[0];
     fft_pair s[L];
-#pragma GCC unroll 4
-    for (int b = 0; b < L; ++b) {
-        q[b] = p[b];
-        s[b] = acc[b];
-    }
+#pragma GCC unroll 8
+    for (int b = 0; b < L; ++b) s[b] = acc[b];
     for (int64_t j = j0; j <= j1; ++j) {
         const fft_pair FF{F[j], F[N - j]};
         fft_pair GG{};
         if (Complex) GG = reinterpret_cast<fft_pair>(reinterpret_cast<fft_pair_bits>(fft_pair{G[N - j], G[j]}) ^ negate_first);
-#pragma GCC unroll 4
-        for (int b = 0; b < L; ++b) fft_step<Complex>(cs, N, f0 + b, &q[b], &s[b], FF, GG);
+        q0 = fft_wrap<Pow2>(q0 + f2, N2);
+        const int64_t d = 2 * j;
+        int64_t q = q0;
+#pragma GCC unroll 8
+        for (int b = 0; b < L; ++b) {
+            if (b > 0) q = fft_wrap<Pow2>(q + d, N2);
+            fft_term<Complex>(cs + q, &s[b], FF, GG);
+        }
     }
-#pragma GCC unroll 4
+    p[0] = q0;
+#pragma GCC unroll 8
     for (int b = 0; b < L; ++b) {
-        p[b] = q[b];
+        if (b > 0) p[b] = fft_wrap<Pow2>(p[b - 1] + 2 * j1, N2);
         acc[b] = s[b];
     }
+}
+
+// Steps j0 .. j1 of nf frequencies from f0 (FFT_LANES or 1).
+template <bool Complex, bool Pow2>
+inline void fft_run(const double *cs, const double *F, const double *G, int64_t N, int64_t j0, int64_t j1, int64_t f0,
+                    int nf, int64_t *p, fft_pair *acc)
+{
+    if (nf == FFT_LANES)
+        fft_lane_steps<Complex, Pow2, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+    else
+        fft_lane_steps<Complex, Pow2, 1>(cs, F, G, N, j0, j1, f0, p, acc);
 }
 
 // The sums of frequencies [lo, hi) into x.re and x.im, FFT_LANES
@@ -317,7 +352,7 @@ template <bool Complex>
 void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi, bool first)
 {
     const int64_t N = g.N, h = N / 2;
-    const bool even = N % 2 == 0;
+    const bool even = N % 2 == 0, pow2 = (N & (N - 1)) == 0;
     const double *cs = x.cs.data(), *F = x.F.data(), *G = Complex ? x.G.data() : nullptr;
     const fft_pair start{F[0], Complex ? G[0] : 0.0};
     fft_pair acc[FFT_LANES];
@@ -331,10 +366,10 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
         const int64_t run = std::max<int64_t>(1, winpoll.pollrate[1] / nf);
         for (int64_t j0 = 1; j0 <= h; j0 += run) {
             const int64_t j1 = std::min(h, j0 + run - 1);
-            if (nf == FFT_LANES)
-                fft_lane_steps<Complex, FFT_LANES>(cs, F, G, N, j0, j1, f0, p, acc);
+            if (pow2)
+                fft_run<Complex, true>(cs, F, G, N, j0, j1, f0, nf, p, acc);
             else
-                fft_lane_steps<Complex, 1>(cs, F, G, N, j0, j1, f0, p, acc);
+                fft_run<Complex, false>(cs, F, G, N, j0, j1, f0, nf, p, acc);
             if (first) win_poll_n(winpoll.pollrate[1], static_cast<int32_t>((j1 - j0 + 1) * nf));
             if (interp.break_flag) return;
         }
@@ -342,7 +377,7 @@ void fft_array_sums(fft_arrays &x, const fft_sum_args &g, int64_t lo, int64_t hi
             // The middle element's correction, as in fft_sums.
             double r = acc[b][0], i = acc[b][1];
             if (even) {
-                const double cb = cs[2 * p[b]];
+                const double cb = cs[p[b]];
                 r = r - g.xh * cb;
                 if (Complex) i = i - g.yh * cb;
             }
@@ -437,6 +472,25 @@ bool fft_sums_arrays(const Rows &a, const fft_sum_args &g, int *rc)
     return true;
 }
 
+// The tables, the folding and the sums over the rows of the series.
+template <typename Rows>
+int fft_transform_rows(const Rows &a, const dsa_store *s, int64_t first, double sign, const fft_vars &v, fft_sum_args &g)
+{
+    const int64_t N = g.N, h = N / 2;
+    const bool even = N % 2 == 0;
+    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
+    if (int rc = fft_fold(a, N, s->typ[v.x - 1], s->off[v.x - 1], g.of)) return rc;
+    if (g.complex) {
+        if (int rc = fft_fold(a, N, s->typ[v.y - 1], s->off[v.y - 1], g.og)) return rc;
+    }
+    // The input values of the middle element, read once before the sums.
+    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
+    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
+    int rc = 0;
+    if (fft_sums_arrays(a, g, &rc)) return rc;
+    return fft_sums(a, g);
+}
+
 }  // namespace
 
 int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_vars &v)
@@ -453,21 +507,9 @@ int fft_transform(int64_t first, int64_t N, double sign, int64_t m, const fft_va
     g.og = s->off[v.fold_im - 1];
     g.ore = s->off[v.out_re - 1];
     g.oim = s->off[v.out_im - 1];
-    const int64_t h = N / 2;
-    const bool even = N % 2 == 0;
-
-    if (int rc = fft_tables(a, N, sign, g.oc, g.os)) return rc;
-    if (int rc = fft_fold(a, N, v.x, g.of)) return rc;
-    if (g.complex) {
-        if (int rc = fft_fold(a, N, v.y, g.og)) return rc;
-    }
-    // The input values of the middle element, read once before the sums.
-    g.xh = even ? fft_number(s, first, v.x, h) : 0.0;
-    g.yh = even && g.complex ? fft_number(s, first, v.y, h) : 0.0;
     int rc = 0;
     const bool flat = fft_rows_are_flat(a, N, &rc);
     if (rc) return rc;
-    if (flat ? fft_sums_arrays(fft_flat_rows{a.at(0), s->width}, g, &rc) : fft_sums_arrays(a, g, &rc)) return rc;
-    if (flat) return fft_sums(fft_flat_rows{a.at(0), s->width}, g);
-    return fft_sums(a, g);
+    if (flat) return fft_transform_rows(fft_flat_rows{a.at(0), s->width}, s, first, sign, v, g);
+    return fft_transform_rows(a, s, first, sign, v, g);
 }

@@ -54,3 +54,38 @@ replace z = 2 in 3
 sort z t
 fft x in 4/6, gen(re im)
 display c(k)
+* The checks read the sample in runs: a gap, a change of panel and a
+* missing value found past the first runs, at a run's edge or inside one.
+drop _all
+set obs 5000
+generate t = _n
+generate z = 1
+generate x = mod(_n, 7)
+generate y = mod(_n, 5)
+char _dta[_TStvar] t
+char _dta[_TSpanel] z
+sort z t
+fft x y, gen(re im)
+drop re im
+replace t = t + 1 in 1027/l
+sort z t
+fft x, gen(re im)
+fft x in 1028/5000, gen(re im)
+drop re im
+replace t = t + 1 in 3001/l
+sort z t
+fft x in 1028/5000, gen(re im)
+replace t = _n
+sort z t
+replace z = 2 in 2049/l
+sort z t
+fft x, gen(re im)
+fft x in 2049/5000, gen(re im)
+drop re im
+replace y = . in 4097
+fft x y in 2049/5000, gen(re im)
+fft x y in 2049/4096, gen(re im)
+drop re im
+replace x = . in 2049
+fft x y in 2049/4096, gen(re im)
+display c(k)

@@ -254,8 +254,10 @@ TEST_F(FftKernel, SumsOnThreadsEqualThePlainSerialOrderBitForBit)
         double sign;
     };
     // Long enough to be split among threads (about a million inner steps
-    // or more), even and odd lengths, a real series completed by symmetry,
-    // fewer frequencies than groups of threads would cover evenly.
+    // or more), even and odd lengths, powers of two and not (the twiddle
+    // index wraps by a mask or by a subtraction), a real series completed
+    // by symmetry, fewer frequencies than groups of threads would cover
+    // evenly.
     const shape shapes[] = {{2048, 2048, false, -1.0}, {2049, 2049, false, 1.0}, {2048, 2048, true, -1.0},
                             {2049, 1999, true, 1.0},   {4096, 1027, false, -1.0}, {4097, 333, true, -1.0}};
     std::vector<double> x, y, want_re, want_im;
