@@ -31,8 +31,8 @@ double fft_value(int var, int64_t obs)
     return dsa_cell_number(s->typ[var - 1], dsa_cell_at(s, var, static_cast<uint64_t>(obs)));
 }
 
-// Calls test(i, a, b) for the observations i = lo .. hi in order with the
-// values of variables va and vb (vb 0: b is 0), a Break poll before each,
+// Calls test(a, b) for the observations lo .. hi in order with the values
+// of variables va and vb (vb 0: b is 0), a Break poll before each,
 // and stops at the first non-zero answer, which it returns. The values are
 // read a run at a time along the store's segments, the same values
 // fft_value gives, without finding each record anew.
@@ -47,7 +47,7 @@ int fft_scan(int va, int vb, int64_t lo, int64_t hi, Test test)
         if (vb) dsa_read_numbers(dsa_sys.cur, vb, r, end, b);
         for (int64_t i = r; i <= end; ++i) {
             if (interp_poll_break()) return interp_break_flag();
-            if (int rc = test(i, a[i - r], b[i - r])) return rc;
+            if (int rc = test(a[i - r], b[i - r])) return rc;
         }
     }
     return 0;
@@ -111,7 +111,7 @@ int fft_check_sample(int time_var, int panel_var)
     const int64_t first = sc->first, last = sc->last;
     if (panel_var) {
         const double panel = fft_value(panel_var, first);
-        if (int rc = fft_scan(panel_var, 0, first + 1, last, [&](int64_t, double v, double) {
+        if (int rc = fft_scan(panel_var, 0, first + 1, last, [&](double v, double) {
                 if (v == panel) return 0;
                 err_print("sample includes multiple panels\n");
                 return 459;
@@ -120,7 +120,7 @@ int fft_check_sample(int time_var, int panel_var)
     }
     double before = fft_value(time_var, first + 1);
     const double d = before - fft_value(time_var, first);
-    return fft_scan(time_var, 0, first + 2, last, [&](int64_t, double t, double) {
+    return fft_scan(time_var, 0, first + 2, last, [&](double t, double) {
         const double step = t - before;
         before = t;
         if (step == d) return 0;
@@ -132,7 +132,7 @@ int fft_check_sample(int time_var, int panel_var)
 int fft_check_missing(int x, int y)
 {
     const syntax_ctx *sc = &syntax_global;
-    return fft_scan(x, y, sc->first, sc->last, [&](int64_t, double a, double b) {
+    return fft_scan(x, y, sc->first, sc->last, [&](double a, double b) {
         if (!double_is_missing(a) && !(y && double_is_missing(b))) return 0;
         err_print("missing values encountered\n");
         return 459;

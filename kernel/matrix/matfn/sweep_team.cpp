@@ -386,8 +386,8 @@ void plan_sweep(panel_plan &pl, sweep_work &w, double *diag, int64_t p)
 }
 
 // Thread 0's part of a panel: its pivots chosen and swept on the kept
-// crosses, up to PANEL crosses (the rows' owners write them back). False when
-// Break was seen (the step not begun).
+// crosses, up to PANEL crosses, which the rows' owners then write back.
+// False when Break was seen (the step not begun).
 bool plan_panel(panel_plan &pl, sweep_thread &t, double *diag)
 {
     sweep_work &w = t.w;
