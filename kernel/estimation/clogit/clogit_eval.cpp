@@ -15,6 +15,7 @@
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_alloc.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/output/text/disp.h"
@@ -25,14 +26,14 @@ namespace {
 constexpr double MISSING = 0x1p1023;
 constexpr uint8_t LEVEL_ERROR = 3;
 
-// One thread's storage and sums. Each slot's vectors are its own
-// allocations; the slot itself starts on a cache line of its own.
-struct alignas(64) thread_slot {
+// One thread's storage and sums. The slot starts on a cache line of its
+// own, and its vectors (written at every group) lie on lines of their own.
+struct alignas(CACHE_LINE_BYTES) thread_slot {
     double lnf = 0;
     int code = 0;
     int64_t fail = -1;  // the group that failed
-    std::vector<double> x, off, odds, cells, means, expected, dev, diag, g, H;
-    std::vector<uint8_t> y;
+    line_vector<double> x, off, odds, cells, means, expected, dev, diag, g, H;
+    line_vector<uint8_t> y;
 };
 
 int alloc_slot(thread_slot *s, const clogit_source *src, const clogit_layout *lay, int order)

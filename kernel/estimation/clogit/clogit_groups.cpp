@@ -19,6 +19,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_alloc.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/parse/fv/fv_design.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -81,14 +82,16 @@ struct walk_group {
     double w;
 };
 
-// What one piece of the walk finds in the groups that start in it.
-struct walk_piece {
-    std::vector<walk_group> groups;
-    std::vector<uint8_t> varies;
+// What one piece of the walk finds in the groups that start in it. Each
+// piece is walked by one thread and written at every group and member: a
+// piece and its vectors lie on cache lines of their own.
+struct alignas(CACHE_LINE_BYTES) walk_piece {
+    line_vector<walk_group> groups;
+    line_vector<uint8_t> varies;
     bool offset_varies = false;
     bool bad_weight = false;  // a weight varies inside one of its groups
     bool stopped = false;     // Break
-    std::vector<uint8_t> flags;  // the partition's scratch
+    line_vector<uint8_t> flags;  // the partition's scratch
 };
 
 struct walk_job {
@@ -215,14 +218,14 @@ struct order_job {
 // wp; false (the groups from the first pair out of order left as they
 // are) when one is not.
 bool partition_groups(const clogit_setup *in, const group_compare &cmp, est_obs_list &obs, size_t first,
-                      size_t stop, std::vector<int64_t> &pos, const walk_job &walk, walk_piece *wp)
+                      size_t stop, line_vector<int64_t> &pos, const walk_job &walk, walk_piece *wp)
 {
     int32_t polls = 0;
     const dsa_store *s = cmp.s;
     const size_t n = obs.size();
     const storage_type gt = s->typ[cmp.var - 1], yt = s->typ[in->y_var - 1];
     const uint32_t g_off = s->off[cmp.var - 1], y_off = s->off[in->y_var - 1];
-    std::vector<uint8_t> &flags = wp->flags;  // the group's outcomes, positive or not
+    line_vector<uint8_t> &flags = wp->flags;  // the group's outcomes, positive or not
     while (first < stop) {
         size_t end = first + 1;
         // Whether every member's group value equals the first's (as it
@@ -284,7 +287,7 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out, walk_job *walk
     if (!cmp.is_string && n > 1) par_partition(static_cast<int64_t>(n), par_thresholds.MIN_MARK, &chunk, &parallel);
     const int32_t threads = par.threads;
     par.threads = par_processors();
-    std::vector<int64_t> pos;
+    line_vector<int64_t> pos;
     // The list comes in increasing observation order and a partition only
     // moves observations within their group: sorting it undoes a walk that
     // found a pair out of order.
@@ -315,7 +318,7 @@ bool grouped_in_order(const clogit_setup *in, clogit_layout *out, walk_job *walk
     job.starts[static_cast<size_t>(pieces)] = static_cast<int64_t>(n);
     par_for_chunks(static_cast<int64_t>(n), chunk, threads, [](int64_t, int64_t, int32_t piece, void *data) {
         order_job *j = static_cast<order_job *>(data);
-        std::vector<int64_t> pos;
+        line_vector<int64_t> pos;
         const size_t a = static_cast<size_t>(j->starts[static_cast<size_t>(piece)]);
         const size_t b = static_cast<size_t>(j->starts[static_cast<size_t>(piece) + 1]);
         walk_piece *wp = &j->walk->pieces[static_cast<size_t>(piece)];
