@@ -313,7 +313,7 @@ void scr_text(gr_device *dev, int32_t x, int32_t y, int length, const char *text
 {
     scr_device *s = scr_get(dev);
     kmcl_capture cap;
-    kmcl_stream *ks = kmcl_capture_stream(&cap, KMCL_TEXT_MAX, 1, 0);
+    kmcl_stream *ks = kmcl_capture_stream(&cap, 254, 1, 0);  // the width of graph text's scratch streams
     if (!ks) return;
     uint8_t crs = 0;
     kmcl_write_lines(&crs, ks, text, length);

@@ -362,7 +362,8 @@ bool begins_with_end(const std::string &t)
 void after_failed_definition()
 {
     const int32_t at = kvc_lex.lines_read;
-    const std::string name = kvc_hdr.name;
+    // A member function is named with its class, as its other messages do.
+    const std::string name = kvc_hdr.cls.empty() ? kvc_hdr.name : kvc_hdr.cls + "::" + kvc_hdr.name;
     int skipped = 0;
     int comment = 0;
     std::string text = kvc_lex.next < kvc_lex.line.size() ? kvc_lex.line.substr(kvc_lex.next) : std::string();

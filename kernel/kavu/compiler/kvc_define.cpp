@@ -129,7 +129,10 @@ KavuValue *existing_function(const std::string &name, const char *sub)
     return kv_find_function(nullptr, name.c_str(), sub);
 }
 
-// The function header: a name, or ( doppelganger ) NAME.
+// The function header: a name, or ( doppelganger ) NAME. The names go
+// into the header as soon as they are read, so that the note after a
+// refused definition names the function even when the name itself is
+// what was refused.
 void function_header()
 {
     kvc_hdr.cls.clear();
@@ -141,14 +144,14 @@ void function_header()
         kvc_advance();
         if (kvc_lex.code != KW_NEW && !kvc_expect(KT_NAME)) return;
         const std::string member = kvc_lex.text;
+        kvc_hdr.cls = cls;
+        kvc_hdr.name = member;
         bool is_static = false;
         if (!kvc_class_own_function(cls, member, &is_static)) return;
         if (existing_function(cls, member.c_str())) {
             kvc_fail((scope_prefix() + cls + "::" + member + "() already exists").c_str());
             return;
         }
-        kvc_hdr.cls = cls;
-        kvc_hdr.name = member;
         kvc_hdr.member_static = is_static;
         kvc_ctl.member_fn = true;
         kvc_advance();
@@ -166,6 +169,7 @@ void function_header()
         kvc_advance();
         if (!kvc_expect(KT_NAME)) return;
         const std::string name = kvc_lex.text;
+        kvc_hdr.name = name;
         if (existing_function(name, nullptr)) {
             kvc_fail((scope_prefix() + name + "() already exists").c_str());
             return;
@@ -174,13 +178,12 @@ void function_header()
             kvc_fail((name + "() is not built-in").c_str());
             return;
         }
-        kvc_hdr.name = name;
         kvc_advance();
         return;
     }
     if (!kvc_expect(KT_NAME)) return;
-    if (!kvc_check_new_name(kvc_lex.text)) return;
     kvc_hdr.name = kvc_lex.text;
+    if (!kvc_check_new_name(kvc_lex.text)) return;
     kvc_advance();
 }
 

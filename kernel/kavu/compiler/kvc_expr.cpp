@@ -841,8 +841,11 @@ void compile_range(int a, int b)
         kvc_ex.no_display = true;
         return;
     }
-    const int arrow = find_operator(a, b, KT_ARROW);
-    const int dot = arrow >= 0 ? -1 : find_operator(a, b, KT_MEMBER);
+    // . and -> bind alike, from the left: the rightmost of either ends the
+    // chain, so p->in.n is (p->in).n and o.pin->n is (o.pin)->n.
+    const int arrow_at = find_operator(a, b, KT_ARROW), dot_at = find_operator(a, b, KT_MEMBER);
+    const int arrow = arrow_at > dot_at ? arrow_at : -1;
+    const int dot = dot_at > arrow_at ? dot_at : -1;
     if (arrow >= 0 || dot >= 0) {
         const int at2 = arrow >= 0 ? arrow : dot;
         if (at2 + 1 >= b || (code_at(at2 + 1) != KT_NAME && code_at(at2 + 1) != KW_SUPER)) {
@@ -1220,11 +1223,16 @@ void compile_increment(int a, int b)
     const bool inc = prefix ? code_at(a) == KT_INC : code_at(b - 1) == KT_INC;
     const char *what = inc ? "++ (increment)" : "-- (decrement)";
     const int na = prefix ? a + 1 : a, nb = prefix ? b : b - 1;
-    if (nb - na == 1 && code_at(na) == KT_NAME) {
-        if (!prefix && kvc_ex.postponed.size() >= 8) {
-            kvc_fail("too many postponed ++ or --");
-            return;
-        }
+    const bool one_name = nb - na == 1 && code_at(na) == KT_NAME;
+    if (one_name && !prefix && kvc_ex.postponed.size() >= 8) {
+        kvc_fail("too many postponed ++ or --");
+        return;
+    }
+    // A member variable of the class, named alone in a member function:
+    // changed through the reference its access leaves, like s.n.
+    const bool member = one_name && member_variable_name(T()[static_cast<size_t>(na)].text);
+    if (failed()) return;
+    if (one_name && !member) {
         const int slot = kvc_symbol_mark(T()[static_cast<size_t>(na)].text, KS_EXTERNAL, 2);
         if (failed()) return;
         const int t = kvc_tab.symbols[static_cast<size_t>(slot)].type;
@@ -1245,11 +1253,13 @@ void compile_increment(int a, int b)
         }
         return;
     }
-    if (nb <= na || (code_at(na) != '*' && code_at(na) != '(')) {
+    // A longer operand: an indirect one (from * or a parenthesised group)
+    // or a member chain such as s.n, p->n or a[2].t.n.
+    if (!member && (nb <= na || (code_at(na) != '*' && code_at(na) != '(' && !is_lvalue(na, nb)))) {
         kvc_fail("invalid use of ++ or --");
         return;
     }
-    compile_range(na, nb);
+    if (!member) compile_range(na, nb);
     if (failed()) return;
     const int t = pop_type();
     if (!real_like(t)) {

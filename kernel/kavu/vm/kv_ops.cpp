@@ -261,6 +261,31 @@ void run_real_by(int32_t op, double *out, const double *l, const double *r, int 
     }
 }
 
+// The value that the instruction after the running operator op stores the
+// result into (5 or 6 and a local's slot), when the result of r x c reals
+// can be written straight into it: a real matrix of that size in a large
+// block, not a view, not an operand. The store that follows then finds its
+// value already in place. Without this, a statement that replaces a large
+// value (c = a :+ b run again) needs a block besides the name's the
+// second time, which is mapped and faulted in afresh; from the third time
+// on the block the name gave up is reused. Writing into the name is what
+// the store would do anyway (it changes the name's own record, which every
+// reference to it sees), and the operands, plain reals, cannot lead to it.
+// Null otherwise, and while a Break is pending, so that a statement stopped
+// before its operator leaves the name as it was.
+KavuValue *store_target(int32_t op, const KavuValue *L, const KavuValue *R, int64_t r, int64_t c)
+{
+    const int32_t *pc = kv_vm.code_ptr;
+    if (!pc || !kv_vm.arg_base || pc[0] != op || (pc[1] != 5 && pc[1] != 6) || interp.break_flag)
+        return nullptr;
+    KavuValue *d = kv_vm.arg_base[pc[2]];
+    if (!d || d == L || d == R || kv_is_function(d) || d->pool != KV_POOL_USED || d->view != 0 ||
+        d->eltype != KV_REAL || d->rows != r || d->cols != c)
+        return nullptr;
+    const uint64_t bytes = static_cast<uint64_t>(r * c) * sizeof(double);
+    return d->bytes == bytes && bytes >= KV_LARGE_BLOCK ? d : nullptr;
+}
+
 // Both operands real; the result replaces them.
 void real_applier(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
 {
@@ -270,13 +295,16 @@ void real_applier(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
     }
     const int64_t n = cf.r * cf.c;
     KavuValue *out = nullptr;
+    bool made = false;
     const bool left_sized = cf.pattern == 1 || cf.pattern == 2 || cf.pattern == 3 || cf.pattern == 6;
     const bool right_sized = cf.pattern == 1 || cf.pattern == 4 || cf.pattern == 5 || cf.pattern == 7;
     if (left_sized && reusable(L)) out = L;
     else if (right_sized && reusable(R)) out = R;
+    else if (KavuValue *d = store_target(op, L, R, cf.r, cf.c)) out = d;
     else {
         out = kv_new_matrix(KV_REAL, static_cast<uint64_t>(cf.r), static_cast<uint64_t>(cf.c));
         if (!out) return;
+        made = true;
     }
     if (L->view || R->view) {
         const real_fn f = real_kernel(op);
@@ -291,7 +319,9 @@ void real_applier(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
         run_real_by(op, kv_real(out), kv_real(L), kv_real(R), cf.pattern, cf.c, n);
     }
     if (interp.break_flag) {
-        if (out != L && out != R) kv_free_value(out);
+        // A name written into keeps the whole result: the loop does not
+        // stop part way.
+        if (made) kv_free_value(out);
         kv_vm.error_word = 1;
         return;
     }

@@ -140,7 +140,6 @@ namespace {
 // size: a statement that replaces a large value (z = x :+ y run again)
 // then writes its result into pages already mapped instead of mapping and
 // faulting in fresh ones. At most one block is kept.
-constexpr uint64_t KV_LARGE_BLOCK = uint64_t(4) << 20;
 struct {
     void *block = nullptr;
     uint64_t bytes = 0;

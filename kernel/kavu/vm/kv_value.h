@@ -127,5 +127,6 @@ inline bool kv_is_function(const KavuValue *v)
 // is 8 bytes and the pool has room). The last freed block of 4 MiB or
 // more is kept for the next request of exactly its size (kv_flush_pools
 // frees it).
+constexpr uint64_t KV_LARGE_BLOCK = uint64_t(4) << 20;  // data blocks kept for reuse from this size up
 void *kv_block_take(uint64_t n);
 void kv_block_give(void *block, uint64_t n);

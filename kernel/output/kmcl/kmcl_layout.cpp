@@ -282,7 +282,7 @@ int kmcl_render_line(const kmcl_stream *s, uint8_t *rec)
     put16(rec + 6, text_off);
     put16(rec + 8, runs_off);
     rec[10] = (s->mode == KMCL_MODE_PARA && s->paragraph_lines > 1) ? 1 : 0;
-    rec[11] = (uint8_t)(text_len + 1);
+    rec[11] = (uint8_t)((text_len + 1) & 0xFF);  // 0 for a line of 255 bytes
     std::memcpy(rec + 12, s->links, (size_t)s->link_end);
     std::memcpy(rec + marker_off, s->markers, (size_t)s->marker_end);
     std::memcpy(rec + face_off, s->faces, (size_t)s->face_end);

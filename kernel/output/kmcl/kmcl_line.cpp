@@ -2,11 +2,13 @@
 // display width, paragraph layout word by word, sending lines to the
 // device, starting new lines, and the line's links, markers and faces.
 //
-// The line's buffers are fixed: 254 text bytes and 255 style runs. A line
-// that would outgrow either is broken there and continues on a new line
-// with the "> " marker, exactly as a line that outgrows the line width, so
-// no buffer is ever written beyond its size and the record's 8-bit text
-// length and link offsets stay exact.
+// The line's buffers are fixed: 255 text bytes, so that a line of single-
+// byte characters is full at every line size up to the widest (255), and
+// 255 style runs. A line that would outgrow either (wide or multi-byte
+// characters) is broken there and continues on a new line with the "> "
+// marker, exactly as a line that outgrows the line width, so no buffer is
+// ever written beyond its size and the record's 8-bit text length and link
+// offsets stay exact.
 #include <cstring>
 #include <string>
 

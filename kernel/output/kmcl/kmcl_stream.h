@@ -49,7 +49,7 @@ enum : uint16_t {
 enum : uint32_t { KMCL_LINK_NONE = 1, KMCL_LINK_OPEN = 2, KMCL_LINK_SUSPENDED = 3 };
 
 // Sizes of the line buffers.
-constexpr int KMCL_TEXT_MAX = 254;       // text bytes of one line (plus its NUL)
+constexpr int KMCL_TEXT_MAX = 255;       // text bytes of one line (plus its NUL): a full line of the widest line size
 constexpr int KMCL_RUNS_MAX = 255;       // style runs of one line
 constexpr int KMCL_LINKS_SIZE = 765;     // link block: count, records, end mark
 constexpr int KMCL_MARKERS_SIZE = 387;
@@ -137,7 +137,9 @@ inline const char *kmcl_line_markers(const uint8_t *rec) { return (const char *)
 inline const char *kmcl_line_faces(const uint8_t *rec) { return (const char *)rec + kmcl_u16(rec + 4); }
 inline const char *kmcl_line_text(const uint8_t *rec) { return (const char *)rec + kmcl_u16(rec + 6); }
 inline const uint8_t *kmcl_line_runs(const uint8_t *rec) { return rec + kmcl_u16(rec + 8); }
-inline int kmcl_line_text_length(const uint8_t *rec) { return (int)rec[11] - 1; }
+// The text length byte holds the length plus 1 kept to 8 bits: a line of
+// 255 bytes (a full line at the widest line size) stores 0.
+inline int kmcl_line_text_length(const uint8_t *rec) { return rec[11] == 0 ? KMCL_TEXT_MAX : (int)rec[11] - 1; }
 
 // --- creating, writing, ending ---
 kmcl_stream *kmcl_stream_new(int symbols_allowed);

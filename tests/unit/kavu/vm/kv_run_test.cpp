@@ -2,6 +2,8 @@
 // operators and the display of results, and what a statement leaves in
 // memory.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -238,6 +240,77 @@ TEST_F(KvRun, AssigningAGlobalCopiesIt)
     ASSERT_EQ(run("y = x").rc, 0);  // a global is copied, not moved
     EXPECT_NE(kv_find_global("y")->data, kv_find_global("x")->data);
     EXPECT_EQ(kv_real(kv_find_global("x"))[2], 3);
+}
+
+long minor_faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// A statement that replaces a large value, run again and again, writes
+// each result into the value's own block: from the second run on it takes
+// no fresh pages (a fresh 8 MB block faults in 2,048 pages; huge pages are
+// off for the test, so that the count is exact and the same on every
+// machine), and each result is the operator's.
+TEST_F(KvRun, ReplacingALargeValueTakesNoFreshPages)
+{
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    ASSERT_EQ(run("x = runiform(1000, 1000)").rc, 0);
+    ASSERT_EQ(run("y = runiform(1000, 1000) :- .5").rc, 0);
+    const double *x = kv_real(kv_find_global("x")), *y = kv_real(kv_find_global("y"));
+    struct form {
+        const char *stmt;
+        double (*want)(double, double);
+    };
+    const form forms[] = {
+        {"z = x :+ y", [](double a, double b) { return a + b; }},
+        {"z = x :- y", [](double a, double b) { return a - b; }},
+        {"z = x :* y", [](double a, double b) { return a * b; }},
+        {"z = 2 :/ x", [](double a, double) { return 2 / a; }},
+        {"z = y :> 0", [](double, double b) { return b > 0 ? 1.0 : 0.0; }},
+        {"z = x + y", [](double a, double b) { return a + b; }},
+        {"z = x - y", [](double a, double b) { return a - b; }},
+    };
+    for (const form &f : forms) {
+        SCOPED_TRACE(f.stmt);
+        drop_global("z");
+        long faults[4];
+        for (long &n : faults) {
+            const long before = minor_faults();
+            ASSERT_EQ(run(f.stmt).rc, 0);
+            n = minor_faults() - before;
+        }
+        for (int k = 1; k < 4; ++k) EXPECT_LT(faults[k], 256) << "run " << k + 1;
+        const double *z = kv_real(kv_find_global("z"));
+        for (int64_t k : {0, 1, 999, 500500, 999999}) EXPECT_EQ(z[k], f.want(x[k], y[k])) << k;
+    }
+    // Written into the name, the result is what every reference to it sees;
+    // a name that is also an operand gets the right elements.
+    ASSERT_EQ(run("p = &z").rc, 0);
+    ASSERT_EQ(run("z = x :+ y").rc, 0);
+    ASSERT_EQ(run("z = z :* y").rc, 0);
+    ASSERT_EQ(run("t = *p").rc, 0);
+    const double *t = kv_real(kv_find_global("t"));
+    for (int64_t k : {0, 77, 999999}) EXPECT_EQ(t[k], (x[k] + y[k]) * y[k]) << k;
+    // A refused operation leaves the name as it was.
+    EXPECT_EQ(run("z = x :+ \"a\"").rc, 3253);
+    EXPECT_EQ(kv_real(kv_find_global("z"))[77], t[77]);
+    // A function's local and its arguments, passed by reference.
+    ASSERT_EQ(run("real matrix bigsteps(real matrix a, real matrix b) "
+                  "{ real matrix w; w = a :+ b; w = a :* b; w = w :+ a; b = a :- w; return(w) }")
+                  .rc,
+              0);
+    ASSERT_EQ(run("m = y").rc, 0);
+    ASSERT_EQ(run("t = bigsteps(x, m)").rc, 0);
+    t = kv_real(kv_find_global("t"));
+    const double *m = kv_real(kv_find_global("m"));
+    for (int64_t k : {0, 77, 999999}) {
+        EXPECT_EQ(t[k], x[k] * y[k] + x[k]) << k;
+        EXPECT_EQ(m[k], x[k] - t[k]) << k;
+    }
+    ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0), 0);
 }
 
 }  // namespace

@@ -57,6 +57,54 @@ TEST_F(KmclStream, LongRunsWrapWithContinuationMarker)
     EXPECT_EQ(cap.lines, (lines{std::string(79, 'a'), "> " + std::string(21, 'a')}));
 }
 
+// One wrapping rule at every line size, the widest (255) included: a long
+// run fills the first line to the line size and each continuation line
+// ("> " and the rest) to the line size as well; a rule is one full line; a
+// paragraph line whose words fill the line size exactly stays one line.
+TEST_F(KmclStream, LinesAreFullAtEveryLineSize)
+{
+    auto text_of = [](int n) {
+        std::string t;
+        for (int i = 0; i < n; i++)
+            t += (char)('a' + i % 26);
+        return t;
+    };
+    // The lines a run of n characters must give at width w.
+    auto expected = [](const std::string &t, int w) {
+        lines out{t.substr(0, (size_t)w)};
+        for (size_t at = (size_t)w; at < t.size(); at += (size_t)w - 2)
+            out.push_back("> " + t.substr(at, (size_t)w - 2));
+        return out;
+    };
+    for (int w : {40, 79, 120, 200, 250, 254, 255}) {
+        for (int n : {w - 1, w, w + 1, 2 * w - 3, 2 * w - 2, 2 * w - 1, 3 * w}) {
+            SCOPED_TRACE("line size " + std::to_string(w) + ", " + std::to_string(n) + " characters");
+            kmcl_capture c;
+            kmcl_stream *k = kmcl_capture_stream(&c, w);
+            ASSERT_NE(k, nullptr);
+            const std::string t = text_of(n);
+            kmcl_write(k, (t + "\n").data(), (int32_t)t.size() + 1);
+            kmcl_write(k, "{hline}\n", 8);
+            kmcl_stream_free(k);
+            lines want = expected(t, w);
+            want.push_back(std::string((size_t)w, '-'));
+            EXPECT_EQ(c.lines, want);
+            ASSERT_EQ(c.records.size(), c.lines.size());
+            for (size_t i = 0; i < c.records.size(); i++)
+                EXPECT_EQ(kmcl_line_text_length(c.records[i].data()), (int)c.lines[i].size());
+        }
+        SCOPED_TRACE("paragraph at line size " + std::to_string(w));
+        kmcl_capture c;
+        kmcl_stream *k = kmcl_capture_stream(&c, w);
+        ASSERT_NE(k, nullptr);
+        const std::string para = "{p 0 0 0 " + std::to_string(w) + "}\n" + std::string((size_t)w - 5, 'x') +
+                                 " abcd efgh\n{p_end}\n";
+        kmcl_write(k, para.data(), (int32_t)para.size());
+        kmcl_stream_free(k);
+        EXPECT_EQ(c.lines, (lines{std::string((size_t)w - 5, 'x') + " abcd", "efgh"}));
+    }
+}
+
 TEST_F(KmclStream, WideCharactersWrapByColumns)
 {
     s->line_width = 40;
@@ -68,7 +116,7 @@ TEST_F(KmclStream, WideCharactersWrapByColumns)
     EXPECT_EQ(cap.lines[0].size(), 20u * 3);
 }
 
-// A line needing more than 254 text bytes or 255 style runs is broken, so
+// A line needing more than 255 text bytes or 255 style runs is broken, so
 // the record stays exact and no buffer overflows.
 TEST_F(KmclStream, LineBuffersAreBounded)
 {
