@@ -12,7 +12,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -543,7 +543,12 @@ void HaverImportDialog::accept()
             error_box(this, QStringLiteral("cannot mapped to a local or network directory."));
             return;
         }
-        submit("set haverdir " + cmd_quote_text(trimmed));
+        std::string quoted;
+        if (cmd_quote_text(trimmed, quoted) != 0) {
+            gui_unquotable_text_box(this, trimmed);
+            return;
+        }
+        submit("set haverdir " + quoted);
     }
     // 10. The command.
     std::string line = "import haver" + series;

@@ -529,10 +529,11 @@ void DeFrameXvfbTest::droppedFiles()
     f->DropFiles({d + "/X.DTA", d + "/notes.txt", d + "/folder.dta", d + "/first.dta", d + "/bad\nname.dta",
                   d + "/a$b.dta"});
     const QStringList lines = ring_lines();
+    // A line end in a name is written as the reference that gives it back.
     QCOMPARE(lines, (QStringList{"use \"" + d + "/X.DTA\"", "use \"" + d + "/first.dta\"",
-                                 "use \"" + d + "/a\\$b.dta\""}));
+                                 "use \"" + d + "/bad`=char(10)'name.dta\"", "use \"" + d + "/a\\$b.dta\""}));
     // The quoted name reaches the command whole: the file opens.
-    QCOMPARE(run(lines[2].toStdString() + ", clear\r"), 0);
+    QCOMPARE(run(lines[3].toStdString() + ", clear\r"), 0);
     QCOMPARE(QString(mac_value("S_FN")), d + "/a$b.dta");
 }
 
