@@ -16,8 +16,8 @@ check "base dataset made" test -f base.dta
 # a shell line (its "#" makes the rest of the name a comment), a backquote
 # (with or without a backslash before it) starts an expression that writes
 # a file, the function-key byte types F2's "describe;" and its line end. A
-# dollar sign and the closing compound quote are refused as the other
-# routes refuse them.
+# dollar sign, the closing compound quote and two backslashes in a row are
+# refused as the other routes refuse them.
 hostile=(
   $'a\rshell touch ran_cr #'
   $'a\nshell touch ran_lf #'
@@ -26,6 +26,7 @@ hostile=(
   $'x\x062shell touch ran_fk #'
   'a$S_DATE'
   'x"'"'"' , clear'
+  'a\\b'
 )
 
 no_ran() { ! ls ran_* > /dev/null 2>&1; }
@@ -65,7 +66,7 @@ for prog in korva gui; do
   # Names with double quotes, blanks, a percent sign and backslashes reach
   # the command whole: the dataset opens, the do-file runs and its log is
   # named after it.
-  good='my "odd" %x a\\b'
+  good='my "odd" %x a\b\c\'
   cp base.dta "$good.dta"
   printf 'display "fn=" c(filename)\ndisplay "x=" x[1]\nexit, clear\n' | timeout 60 "$exe" -q "$good.dta" > out.txt 2> err.txt
   rc=$?

@@ -3,8 +3,9 @@
 
 const char CMD_TEXT_REFUSED[] = "A text holding a NUL byte, or compound quotes (`\" and \"') that do not pair up, "
                                 "cannot be used in a command.";
-const char CMD_PATH_REFUSED[] = "A file or folder name with a backquote (`), a dollar sign ($), a control character "
-                                "such as a line end, or the closing quote \"' cannot be used in a command.";
+const char CMD_PATH_REFUSED[] = "A file or folder name with a backquote (`), a dollar sign ($), two backslashes in a "
+                                "row, a control character such as a line end, or the closing quote \"' cannot be "
+                                "used in a command.";
 
 namespace {
 
@@ -133,7 +134,7 @@ int cmd_path_unquotable(std::string_view path)
         if (c == 0 || coded(c) || c == 0x7F || c == '`' || c == '$')
             return 1;
     }
-    return path.find("\"'") != std::string_view::npos;
+    return path.find("\"'") != std::string_view::npos || path.find("\\\\") != std::string_view::npos;
 }
 
 int cmd_quote_path(std::string_view path, std::string &out)

@@ -51,9 +51,10 @@ extern const char CMD_PATH_REFUSED[];
 
 // A path as one string token, always between compound quotes. Commands
 // such as graph use and sembuilder read their line again through macro
-// expansion, so a path with a backquote, `$`, a control byte (a line end
-// among them), byte 255 or the closing compound quote `"'` is refused
-// (198); a NUL byte too.
+// expansion (under version 8, where a double backslash collapses), so a
+// path with a backquote, `$`, two backslashes in a row, a control byte (a
+// line end among them), byte 255 or the closing compound quote `"'` is
+// refused (198); a NUL byte too.
 [[nodiscard]] int cmd_quote_path(std::string_view path, std::string &out);
 
 // 1 when the path is one that cmd_quote_path refuses, else 0.

@@ -157,7 +157,8 @@ TEST(FirstCommand, NamesReachTheCommandOrAreRefused)
     };
     const row rows[] = {
         {{"my \"best\" data.dta"}, 0, "use `\"my \"best\" data.dta\"' "},
-        {{"a\\\\b.dta"}, 0, "use `\"a`=char(92)'\\b.dta\"' "},
+        {{"a\\b\\.dta"}, 0, "use `\"a\\b\\.dta\"' "},
+        {{"a\\\\b.dta"}, 198, ""},
         {{"x\rshell touch kq.dta"}, 198, ""},
         {{"x\nshell touch kq.dta"}, 198, ""},
         {{"c`=filewrite(\"p\",\"x\")'.dta"}, 198, ""},
