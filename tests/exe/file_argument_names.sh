@@ -82,4 +82,12 @@ for prog in korva gui; do
   check "$prog good batch name: its log" grep -qx "job ran" "$job.log"
   rm -f "$good.dta" "$job.do" "$job.log"
 done
+
+# The profile do-file's path reaches run as itself: a home folder whose
+# name holds a dollar sign and a backquote.
+home="$work/home \$x \`y'"
+mkdir -p "$home/ado/personal"
+printf 'global kq_profile ran\n' > "$home/ado/personal/profile.do"
+printf 'display "profile $kq_profile"\nexit\n' | HOME="$home" "$korva" > out.txt 2> err.txt
+check "profile in a folder with \$ and a backquote runs" grep -qx "profile ran" out.txt
 exit $fail
