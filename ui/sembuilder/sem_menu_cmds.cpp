@@ -25,7 +25,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"
 #include "ui/app/gui_recent_files.h"

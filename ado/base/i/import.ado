@@ -2,13 +2,15 @@
 *! of Haver databases through haver use.
 program import
 	version 15
+	* The rest of the line goes on as it arrived: expanded again, a macro
+	* reference in a sheet name would run.
 	gettoken sub 0 : 0, parse(" ,")
 	if `"`sub'"' == "excel" {
-		_import_excel `0'
+		_import_excel `macval(0)'
 		exit
 	}
 	if `"`sub'"' == "haver" {
-		_import_haver `0'
+		_import_haver `macval(0)'
 		exit
 	}
 	if `"`sub'"' == "" display as error "import: subcommand required"
