@@ -51,7 +51,7 @@ display _rc
 * The same with the values tabulated in pieces on four threads.
 set debug on
 set vx MIN_ORDPL 1
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 capture noisily _ologit v x1 if _n <= 50, iterate(0)
 display _rc " " e(k_cat)
 capture noisily _ologit v x1
@@ -63,7 +63,7 @@ drop v
 set matsize 12
 generate byte v11 = mod(_n, 11)
 foreach p in 1 4 {
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   capture noisily _ologit v11 x1, iterate(0)
   display _rc
   capture noisily _ologit v11 x1 x2, iterate(0)
