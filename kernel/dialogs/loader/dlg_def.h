@@ -373,6 +373,9 @@ struct dlg_def {
     // Set by the child-dialog code before the objects are made; the parse
     // does not touch them.
     uint8_t allowsubmit, allowcopy, varlist_child;
+    // The file (name and extension) that the last 601 looked for in vain,
+    // for the message of a load that came from a command.
+    char not_found[144];
 };
 
 // State the loader keeps between definitions.

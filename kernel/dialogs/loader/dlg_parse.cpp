@@ -241,6 +241,7 @@ int dlg_read_definition(dlg_def *def, bool child)
     std::memset(def->bar_seen, 0, sizeof def->bar_seen);
     def->synchronous_only = def->modal = 0;
     def->define_obj = nullptr;
+    def->not_found[0] = '\0';
     def->child = child ? 1 : 0;
     const uint64_t cap = line_capacity();
     def->line = static_cast<char *>(mem_alloc(cap ? cap : 1));

@@ -452,8 +452,10 @@ int dlg_stmt_define(parse_ctx *pc, dlg_def *def)
 int dlg_reader_push(dlg_def *def, const char *name, const char *ext)
 {
     char path[PATH_BUF_SIZE];
-    if (!adopath_find(name, ext, 1, path))
+    if (!adopath_find(name, ext, 1, path)) {
+        std::snprintf(def->not_found, sizeof def->not_found, "%s.%s", name, ext);
         return 601;
+    }
     int rc = 0;
     dlg_reader *r = textfile_open(path, &rc);
     if (!r)

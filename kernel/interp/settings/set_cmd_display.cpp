@@ -72,7 +72,6 @@ int fv_pick(const char *word, const char *one, const char *zero, const char *msg
         err_print(msg);
         return 198;
     }
-    *field = (uint8_t)v;  // stored before the options are tested
     return set_keep_value(word, field, v);
 }
 
@@ -151,10 +150,11 @@ int set_fv(int word_is_current)
         int32_t v = 0;
         if (int rc = set_number(&v))
             return rc;
-        p.fvwrap = v < 1 ? 1 : v;  // stored before the options are tested
+        // A refused option leaves the setting as it was.
         uint8_t perm = 0;
         if (int rc = set_opt_perm(&perm))
             return rc;
+        p.fvwrap = v < 1 ? 1 : v;
         if (perm) {
             set_record_int("fvwrap", p.fvwrap);
             set_pref_recorded_msg("fvwrap");
@@ -360,10 +360,11 @@ int set_table_format(char letter)
             return 198;
         }
     }
-    std::snprintf(field, size, "%s", fmt.c_str());  // stored before the options are tested
+    // A refused option leaves the format as it was.
     uint8_t perm = 0;
     if (int rc = set_opt_perm(&perm))
         return rc;
+    std::snprintf(field, size, "%s", fmt.c_str());
     if (perm) {
         record_text(word, fmt.c_str());
         recorded_cmd_form(word);

@@ -262,6 +262,5 @@ int set_graph_renderer()
         err_print("default, direct2d, gdiplus, or gdi required\n");
         return 198;
     }
-    set_shared.graph_renderer = choice;  // stored before the options are tested
     return set_keep_value("graph_renderer", &set_shared.graph_renderer, choice);
 }

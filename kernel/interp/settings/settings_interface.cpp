@@ -195,7 +195,6 @@ int set_linestyleend()
         v = 0;
     else
         return err_found_where_expected(tok, true, "'flat' or 'round'", false);
-    perm_settings.linestyleend = (uint8_t)v;  // stored before the options are tested
     return set_keep_value("linestyleend", &perm_settings.linestyleend, v);
 }
 
