@@ -2,8 +2,9 @@
 // abbreviation, gate, extra behaviour, handler and fixed argument, grouped
 // by first character and in dispatch order within each group. An entry
 // whose handler is null has no command in this build and is skipped as if
-// absent; the
-// lookup of a typed word is in cmd_abbrev.cpp.
+// absent. The table names the handlers of every area, so it sits on the
+// top floor and is handed to the dispatcher when the areas register; the
+// lookup of a typed word is in kernel/interp/core/cmd_abbrev.cpp.
 // local, global and c_local take their work buffer inside the macro
 // definer (mac_with_workbuf), which returns 9710 when none is free.
 #include "kernel/winhost/cmd_table.h"
