@@ -405,7 +405,11 @@ public final class Projects {
             factory.setFeature("http://apache.org/xml/features/disallow-doctype-decl", true);
             factory.setFeature("http://xml.org/sax/features/external-general-entities", false);
             factory.setFeature("http://xml.org/sax/features/external-parameter-entities", false);
-            factory.newSAXParser().parse(in, r);
+            javax.xml.parsers.SAXParser parser = factory.newSAXParser();
+            // The depth is bounded by the reader, on every release: some set
+            // a bound of their own (100 levels) that a project may pass.
+            parser.setProperty("jdk.xml.maxElementDepth", "0");
+            parser.parse(in, r);
         } catch (javax.xml.parsers.ParserConfigurationException e) {
             throw new SAXException(e);
         } catch (SAXParseException e) {
