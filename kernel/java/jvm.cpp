@@ -325,6 +325,9 @@ int jvm_attach(JNIEnv **env)
     // The exit guard rebinds one of the runtime's natives, which it warns
     // about on standard output.
     texts.push_back("-Xlog:jni+resolve=off");
+    // SIGINT (Break), SIGTERM and SIGHUP stay the program's: the runtime
+    // would take them for an exit of its own.
+    texts.push_back("-Xrs");
     if (setv.java_debugger)
         texts.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:8001");
     if (setv.java_jconsole)
