@@ -2,10 +2,11 @@
 * (nothing on standard error, no stack trace), and the next project opens
 * as before: groups nested deeper than 256 levels (one too many, or so many
 * that a recursive reader would run out of stack), a parse error, another
-* root, a DOCTYPE, a file over 64 MB, a FIFO (never read), braces in the
-* name shown as they are, and too many entries for the heap. A file that
-* is not there fails without a message. At the deepest level allowed the
-* project opens, takes no group below it, and is saved and read again.
+* root, an unknown encoding, bytes of no character, a DOCTYPE, a file over
+* 64 MB, a FIFO (never read), braces in the name shown as they are, and too
+* many entries for the heap. A file that is not there fails without a
+* message. At the deepest level allowed the project opens, takes no group
+* below it, and is saved and read again.
 set java_heapmax 64m
 set linesize 200
 kavu
@@ -13,6 +14,8 @@ _proj_open("far.krpr", 0)
 _proj_open("over.krpr", 0)
 _proj_open("cut.krpr", 0)
 _proj_open("other.krpr", 0)
+_proj_open("encoding.krpr", 0)
+_proj_open("bytes.krpr", 0)
 _proj_open("outside.krpr", 0)
 _proj_open("huge.krpr", 0)
 _proj_open("pipe.krpr", 0)

@@ -392,12 +392,16 @@ public final class Projects {
         }
     }
 
-    /** The tree of project file f, or Unreadable with the reason; IOException when it cannot be read at all. */
+    /** The tree of project file f, or Unreadable with the reason; IOException when it cannot be opened. */
     private static ProjNode read(File f) throws IOException, SAXException {
         if (f.exists() && !f.isFile()) throw new Unreadable("not a regular file");
         if (f.length() > MAX_FILE_BYTES) throw new Unreadable(TOO_LARGE);
         Reader r = new Reader();
-        try (InputStream in = new Bounded(Files.newInputStream(f.toPath()))) {
+        // A file that cannot be opened fails as before, without a word;
+        // what goes wrong once it is read (bytes of no encoding, a read
+        // error, the size bound) is said.
+        InputStream opened = new Bounded(Files.newInputStream(f.toPath()));
+        try (InputStream in = opened) {
             SAXParserFactory factory = SAXParserFactory.newDefaultInstance();
             factory.setNamespaceAware(false);
             factory.setValidating(false);
@@ -416,8 +420,11 @@ public final class Projects {
             throw new Unreadable("line " + e.getLineNumber() + ", column " + e.getColumnNumber() + ": "
                     + e.getMessage());
         } catch (IOException e) {
-            if (TOO_LARGE.equals(e.getMessage())) throw new Unreadable(TOO_LARGE);
-            throw e;
+            String why = e.getMessage();
+            if (why == null || why.isEmpty()) why = e.getClass().getSimpleName();
+            // The parser's refusal of an encoding names only the encoding.
+            if (e instanceof java.io.UnsupportedEncodingException) why = "encoding " + why + " not supported";
+            throw new Unreadable(why);
         }
         return r.root;
     }
