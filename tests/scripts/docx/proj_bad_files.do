@@ -4,7 +4,8 @@
 * that a recursive reader would run out of stack), a parse error, another
 * root, an unknown encoding, bytes of no character, a DOCTYPE, a file over
 * 64 MB, a FIFO (never read), braces in the name shown as they are, and too
-* many entries for the heap. A file that is not there fails without a
+* many entries for the heap. The line stays one line of at most 400
+* characters of reason when the parser quotes line ends and more. A file that is not there fails without a
 * message. At the deepest level allowed the project opens, takes no group
 * below it, and is saved and read again.
 set java_heapmax 64m
@@ -16,6 +17,7 @@ _proj_open("cut.krpr", 0)
 _proj_open("other.krpr", 0)
 _proj_open("encoding.krpr", 0)
 _proj_open("bytes.krpr", 0)
+_proj_open("quoted.krpr", 0)
 _proj_open("outside.krpr", 0)
 _proj_open("huge.krpr", 0)
 _proj_open("pipe.krpr", 0)

@@ -429,11 +429,18 @@ public final class Projects {
         return r.root;
     }
 
-    /** Says in the Results why project file path could not be read (braces shown as they are). */
+    /**
+     * Says in the Results, on one line, why project file path could not be
+     * read: braces are shown as they are, control characters (which the
+     * parser's words may quote from the file) as blanks, and a reason past
+     * 400 characters is cut.
+     */
     private static void unreadable(String path, String why) {
+        if (why.length() > 400) why = why.substring(0, 400) + "...";
         StringBuilder kmcl = new StringBuilder();
         for (char c : ("project file " + path + " could not be read: " + why).toCharArray())
-            kmcl.append(c == '{' ? "{c -(}" : c == '}' ? "{c )-}" : String.valueOf(c));
+            kmcl.append(c == '{' ? "{c -(}" : c == '}' ? "{c )-}"
+                    : Character.isISOControl(c) ? " " : String.valueOf(c));
         try {
             KFIToolkit.error(kmcl.append('\n').toString());
         } catch (UnsatisfiedLinkError e) {
