@@ -2,12 +2,13 @@
 * (nothing on standard error, no stack trace), and the next project opens
 * as before: groups nested deeper than 256 levels (one too many, or so many
 * that a recursive reader would run out of stack), a parse error, another
-* root, an unknown encoding, bytes of no character, a DOCTYPE, a file over
+* root, an unknown encoding, bytes of no character, a DOCTYPE (before the
+* root or in it, which the parser fails on without a place), a file over
 * 64 MB, a FIFO (never read), braces in the name shown as they are, and too
 * many entries for the heap. The line stays one line of at most 400
-* characters of reason when the parser quotes line ends and more. A file that is not there fails without a
-* message. At the deepest level allowed the project opens, takes no group
-* below it, and is saved and read again.
+* characters of reason when the parser quotes line ends and more. A file
+* that is not there fails without a message. At the deepest level allowed
+* the project opens, takes no group below it, and is saved and read again.
 set java_heapmax 64m
 set linesize 200
 kavu
@@ -19,6 +20,7 @@ _proj_open("encoding.krpr", 0)
 _proj_open("bytes.krpr", 0)
 _proj_open("quoted.krpr", 0)
 _proj_open("outside.krpr", 0)
+_proj_open("inner.krpr", 0)
 _proj_open("huge.krpr", 0)
 _proj_open("pipe.krpr", 0)
 _proj_open("b{bf:old}.krpr", 0)

@@ -416,9 +416,16 @@ public final class Projects {
             parser.parse(in, r);
         } catch (javax.xml.parsers.ParserConfigurationException e) {
             throw new SAXException(e);
+        } catch (Unreadable e) {
+            throw e;
         } catch (SAXParseException e) {
             throw new Unreadable("line " + e.getLineNumber() + ", column " + e.getColumnNumber() + ": "
                     + e.getMessage());
+        } catch (SAXException e) {
+            // The parser's own failures without a place (a DOCTYPE within
+            // the content ends it with "Scanner State 24 not Recognized").
+            String why = e.getMessage() == null ? "" : e.getMessage().trim();
+            throw new Unreadable(why.isEmpty() ? "not well-formed XML" : "not well-formed XML (" + why + ")");
         } catch (IOException e) {
             String why = e.getMessage();
             if (why == null || why.isEmpty()) why = e.getClass().getSimpleName();
