@@ -11,8 +11,8 @@
 //   and saved and opened again it gives the same tree.
 // The reader is Java, outside the coverage the fuzzer's instrumentation
 // sees; what it answered steers the inputs instead: each input's outcome
-// (the answer, the reason with its numbers left out, the tree's size, its
-// deepest level and the kinds of node it holds) is counted in libFuzzer's
+// (the answer, the kind of reason, the tree's size, its deepest level and
+// the kinds of node it holds) is counted in libFuzzer's
 // extra counters, so that an input giving a new outcome is kept as one
 // reaching new code would be.
 #include <fcntl.h>
@@ -53,16 +53,25 @@ void outcome(const std::string &name)
         ++c;
 }
 
-// A text with its runs of digits written as "#".
-std::string without_numbers(const std::string &s)
+// The kind of a reason: its runs of digits written as "#" and what it
+// quotes (names and text from the file) left out, so that each kind of
+// failure counts once.
+std::string reason_kind(const std::string &s)
 {
     std::string out;
+    bool quoted = false;
     for (char c : s) {
-        const bool digit = c >= '0' && c <= '9';
-        if (!digit)
+        if (c == '"') {
+            quoted = !quoted;
             out += c;
-        else if (out.empty() || out.back() != '#')
-            out += '#';
+        } else if (quoted) {
+            continue;
+        } else if (c >= '0' && c <= '9') {
+            if (out.empty() || out.back() != '#')
+                out += '#';
+        } else {
+            out += c;
+        }
     }
     return out;
 }
@@ -199,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (id != -5 || said.size() != 1 || said[0].compare(0, head.size(), head) != 0)
             held.fail(("a failure not said once: " + std::to_string(id) + ", " + std::to_string(said.size()) +
                        " lines: " + (said.empty() ? "" : said[0])).c_str());
-        outcome("reason " + without_numbers(said[0].substr(head.size())));
+        outcome("reason " + reason_kind(said[0].substr(head.size())));
         return 0;
     }
     if (!said.empty())
