@@ -209,7 +209,7 @@ int define_object_make(dlg_def *def)
         return rc;
     }
     def->define_obj = obj;
-    return 0;
+    return dlg_define_index_make(def);
 }
 
 }  // namespace
@@ -241,6 +241,7 @@ int dlg_read_definition(dlg_def *def, bool child)
     std::memset(def->bar_seen, 0, sizeof def->bar_seen);
     def->synchronous_only = def->modal = 0;
     def->define_obj = nullptr;
+    def->define_index = nullptr;
     def->child = child ? 1 : 0;
     const uint64_t cap = line_capacity();
     def->line = static_cast<char *>(mem_alloc(cap ? cap : 1));
@@ -261,6 +262,7 @@ int dlg_read_definition(dlg_def *def, bool child)
     const uint64_t generation = cls.generation;
     const int rc = dlg_parse_file(def);
     // An object emptied with the class system is gone already.
+    dlg_define_index_drop(def);
     if (def->define_obj && generation == cls.generation)
         cls_release(def->define_obj);
     def->define_obj = nullptr;

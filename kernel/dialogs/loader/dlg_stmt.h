@@ -69,6 +69,11 @@ int dlg_stmt_include(parse_ctx *pc, dlg_def *def);
 // One line of a LIST block (its first token just read).
 int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first);
 
+// The index of the DEFINE names, made with the define object of a parse
+// (0, or 909 when memory fails) and dropped with it.
+int dlg_define_index_make(dlg_def *def);
+void dlg_define_index_drop(dlg_def *def);
+
 // Finds name.ext along the ado-path, opens it and pushes its reader on the
 // record's stack. 0, 601 when it is not found, or the file layer's code.
 int dlg_reader_push(dlg_def *def, const char *name, const char *ext);
