@@ -149,7 +149,7 @@ int stmt_position(parse_ctx *pc, dlg_def *def)
 int stmt_script(parse_ctx *pc, dlg_def *def)
 {
     if (def->script_count >= DLG_SCRIPTS_MAX)
-        return 1001;
+        return dlg_too_many("SCRIPT blocks", DLG_SCRIPTS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -165,7 +165,7 @@ int stmt_script(parse_ctx *pc, dlg_def *def)
 int stmt_list(parse_ctx *pc, dlg_def *def)
 {
     if (def->list_count >= DLG_LISTS_MAX)
-        return 1001;
+        return dlg_too_many("LIST blocks", DLG_LISTS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -181,7 +181,7 @@ int stmt_list(parse_ctx *pc, dlg_def *def)
 int stmt_program(parse_ctx *pc, dlg_def *def)
 {
     if (def->program_count >= DLG_PROGRAMS_MAX)
-        return 1001;
+        return dlg_too_many("PROGRAM blocks", DLG_PROGRAMS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -216,6 +216,12 @@ std::string define_value(const std::string &v, const dlg_def *def)
 }
 
 }  // namespace
+
+int dlg_too_many(const std::string &what, int limit)
+{
+    error_text("too many " + what + "; the limit is " + std::to_string(limit) + "\n");
+    return 1001;
+}
 
 bool dlg_name_valid(const char *name)
 {
@@ -347,7 +353,7 @@ int dlg_stmt_dispatch(parse_ctx *pc, dlg_def *def, const char *kw)
             return dlg_stmt_barbutton(pc, def, b);
     if (k == "DIALOG") {
         if (def->page_count >= DLG_PAGES_MAX)
-            return 1001;
+            return dlg_too_many("DIALOG blocks", DLG_PAGES_MAX);
         return dlg_stmt_dialog(pc, def);
     }
     if (k == "SCRIPT")
@@ -516,7 +522,7 @@ int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first)
         return 0;
     }
     if (list->count >= DLG_LIST_ENTRIES_MAX)
-        return 1001;
+        return dlg_too_many(std::string("entries in LIST ") + list->name, DLG_LIST_ENTRIES_MAX);
     tok_push_back(pc);
     // The line from its first token, trimmed, less one pair of enclosing
     // double quotes and then one pair of compound quotes.
