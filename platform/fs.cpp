@@ -128,21 +128,28 @@ int plat_write_file_atomic(const std::string &dir, const std::string &path, cons
     if (fd < 0)
         return 1;
     ::fchmod(fd, 0600);
+    int err = 0;   // the errno of the first failure
+    auto fail = [&err](int e) {
+        if (!err)
+            err = e ? e : EIO;
+        return false;
+    };
     bool ok = true;
     size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
+        ok = n > 0 || fail(n == 0 ? ENOSPC : errno);
         if (ok)
             done += (size_t)n;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
+    ok = ok && (::fsync(fd) == 0 || fail(errno));
+    ok = (::close(fd) == 0 || fail(errno)) && ok;
+    if (ok && (::rename(tmpl.data(), path.c_str()) == 0 || fail(errno)))
         return 0;
     ::unlink(tmpl.data());
+    errno = err;
     return 1;
 }
 

@@ -40,7 +40,8 @@ bool plat_read_file(const std::string &path, std::string &text, bool no_follow =
 // folder cannot be made (or a non-folder is in the way).
 int plat_make_dirs(const std::string &dir, unsigned mode);
 // Replaces path by text atomically: written to a new file of mode 0600 in
-// dir, synced, then renamed over path. 0, or 1 with path unchanged.
+// dir, synced, then renamed over path. 0, or 1 with path unchanged and
+// errno telling why (ENOSPC or EFBIG for a full disk, say).
 int plat_write_file_atomic(const std::string &dir, const std::string &path, const std::string &text);
 // Tries a write lock on an existing file and drops it at once: 0 when it
 // could be had, 1 when another process holds a lock on the file, -1 when
