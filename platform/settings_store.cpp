@@ -62,6 +62,9 @@ bool key_within(const std::string &key, const std::string &path)
 std::string escape(const std::string &s, bool is_name)
 {
     std::string out;
+    // A name that begins as a comment or a key line would be read as one.
+    if (is_name && !s.empty() && (s[0] == '#' || s[0] == '['))
+        out += '\\';
     for (char c : s) {
         switch (c) {
         case '\\': out += "\\\\"; break;

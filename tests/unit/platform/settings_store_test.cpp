@@ -99,6 +99,21 @@ TEST_F(SettingsTree, BatchedCopiesAreSeenBeforeTheBatchEnds)
     EXPECT_EQ(get("N\\S", "b"), "2");
 }
 
+// Value names that begin as a comment line or a key line does are written
+// so that they read back: the next rewrite keeps them.
+TEST_F(SettingsTree, NamesLikeCommentsAndKeysSurviveTheRewrite)
+{
+    ASSERT_EQ(settings_set("K", "#hash", "1"), 0);
+    ASSERT_EQ(settings_set("K", "[bracket", "2"), 0);
+    ASSERT_EQ(settings_set("K", "plain", "3"), 0);
+    EXPECT_EQ(get("K", "#hash"), "1");
+    EXPECT_EQ(get("K", "[bracket"), "2");
+    EXPECT_EQ(get("K", "plain"), "3");
+    std::vector<std::string> keys;
+    ASSERT_EQ(settings_list("", &keys, nullptr), 0);
+    EXPECT_EQ(keys, (std::vector<std::string>{"K"}));
+}
+
 // A file of 200,000 sections: listing its keys, reading the last value,
 // changing one and listing again each take time linear in the file (the
 // walks over every key for each key took minutes at this size), and the
