@@ -8,6 +8,11 @@ LBL_WINDOW_REVIEW = Review
 LBL_WINDOW_GENERAL_PREFERENCES = General Preferences
 LBL_WINDOW_PROPERTIES = Properties
 LBL_WINDOW_RESULTS = Results
+LBL_WINDOW_ABOUT_KORVA = About Korva
+
+# The About box.
+ABOUT_LBL_MEM_TOTAL = Total physical memory:
+ABOUT_LBL_MEM_AVAIL = Available physical memory:
 
 # The Review, Variables and Properties panes.
 LBL_REVIEW_HEADER_NUM = #

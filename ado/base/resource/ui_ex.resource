@@ -48,6 +48,9 @@ FILE_TYPE_SVG = Scalable Vector Graphics
 PDIALOG_MSGBOX_UNABLE_TO_OPEN_DIALOG_FMT The dialog {0} could not be opened.
 MSGBOX_ERROR_FMT The request failed with return code {0}.
 
+# Help menu items whose parts are not installed.
+MSGBOX_ANNOUNCEMENTS_NOT_INSTALLED = The announcements are not part of this installation.
+
 # Opening dialogs and the number of dialogs in memory.
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_ESTIMATION = This dialog needs the results of an estimation command; fit a model first.
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_SEM_ESTIMATION = This dialog needs results from sem; fit a model with sem first.
