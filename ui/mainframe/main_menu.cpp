@@ -2,6 +2,7 @@
 #include "ui/mainframe/main_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -186,6 +187,19 @@ const std::vector<menu_entry> DE_TOOLS = {
     {MENU_ITEM, "TOOLS_UNFILTER_DATA", CMD_DE_UNFILTER},
 };
 
+// The main window's accelerators: the desktop's usual keys for the items
+// there are. An item that has its own place in a menu carries its key
+// (shown there, and taken while it is enabled); Print's items are made as
+// their list opens, so its key is the frame's.
+struct accelerator {
+    int id;
+    QKeySequence::StandardKey key;
+};
+const accelerator ACCELERATORS[] = {
+    {CMD_FILE_OPEN, QKeySequence::Open}, {CMD_FILE_SAVE, QKeySequence::Save}, {CMD_EDIT_FIND, QKeySequence::Find},
+    {CMD_FILE_EXIT, QKeySequence::Quit}, {CMD_POPUP_PRINT, QKeySequence::Print},
+};
+
 // What the last build made. The root holds the bar's menus as its children
 // (the bar shows the root's actions); it is never opened itself.
 struct built_menus {
@@ -309,6 +323,28 @@ void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
     }
 }
 
+void install_accelerators(CMainFrame *frame)
+{
+    for (const accelerator &k : ACCELERATORS) {
+        QAction *item = main_menu_find(k.id);
+        if (item && !item->menu()) {
+            item->setShortcut(k.key);
+            item->setShortcutContext(Qt::WindowShortcut);
+            continue;
+        }
+        const QString name = QStringLiteral("accel%1").arg(k.id);
+        if (frame->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+            continue;
+        auto *a = new QAction(frame);
+        a->setObjectName(name);
+        a->setShortcut(k.key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int id = k.id;
+        QObject::connect(a, &QAction::triggered, frame, [id] { main_command_run(id, QString()); });
+        frame->addAction(a);
+    }
+}
+
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
 
 // An old tree goes once control is back in the event loop: the rebuild may
@@ -388,6 +424,7 @@ void main_menu_build(CMainFrame *frame)
     // 5. The bar shows the root's menus.
     for (QAction *a : root->actions())
         bar->addAction(a);
+    install_accelerators(frame);
     frame->UpdateUserMenus();
     bar->adjustSize();
 }

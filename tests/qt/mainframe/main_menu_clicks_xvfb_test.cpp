@@ -102,6 +102,8 @@ private slots:
     }
     void items_data();
     void items();
+    void accelerators_data();
+    void accelerators();
     void aboutBoxContents();
     void cleanupTestCase() { qt_keep_picture(frame, QStringLiteral("main_menu_clicks.png")); }
 };
@@ -197,6 +199,37 @@ void MainMenuClicksXvfbTest::items()
     desktop_close_opened(e);
     if (expected.isEmpty())
         return;
+    QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+}
+
+void MainMenuClicksXvfbTest::accelerators_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Ctrl+O") << (int)Qt::Key_O << "File/Open..." << "modal QFileDialog: Open";
+    QTest::newRow("Ctrl+S") << (int)Qt::Key_S << "File/Save" << "modal QFileDialog: Save As";
+    QTest::newRow("Ctrl+P") << (int)Qt::Key_P << "" << "modal QPrintDialog";
+    QTest::newRow("Ctrl+F") << (int)Qt::Key_F << "Edit/Find..." << "shown findBar";
+    QTest::newRow("Ctrl+Q") << (int)Qt::Key_Q << "File/Exit" << "modal QMessageBox: Korva";
+}
+
+void MainMenuClicksXvfbTest::accelerators()
+{
+    // Pressed in the Command window, where the keyboard is at the prompt;
+    // the menu item shows its key.
+    QFETCH(int, key);
+    QFETCH(QString, item);
+    QFETCH(QString, expected);
+    prepare(QString());
+    if (!item.isEmpty()) {
+        QAction *a = ui_menu_item(frame->menuBar(), item.split(QLatin1Char('/')));
+        QVERIFY(a);
+        QCOMPARE(a->shortcut(), QKeySequence(Qt::CTRL | static_cast<Qt::Key>(key)));
+    }
+    desktop_effect e = desktop_observe([&] { QTest::keyClick(gui_command_window(), static_cast<Qt::Key>(key), Qt::ControlModifier); });
+    const QString got = e.text();
+    desktop_close_opened(e);
     QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
 }
 
