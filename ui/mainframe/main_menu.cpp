@@ -532,8 +532,7 @@ std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops)
         if (!popup)
             continue;
         menu_category c;
-        c.name = top->text();
-        c.name.remove(QLatin1Char('&'));
+        c.name = gui_without_mnemonics(top->text());
         std::vector<QAction *> items;
         collect(popup, items, true);
         // A placeholder such as "none" carries no command.
