@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPointer>
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -104,6 +107,8 @@ struct desktop_effect {
     QString command;      // the Command window's text when it changed
     bool layout_changed = false;  // the main window's panes and bars were rearranged
     bool results_selection = false;  // the Results gained a selection
+    QStringList retitled;  // new titles of the windows open before
+    QStringList status;    // status-bar texts of those windows that changed
     QList<QPointer<QWidget>> opened;  // those windows
 
     // All of it in one text, for comparing with what a table expects.
@@ -141,6 +146,10 @@ struct desktop_effect {
             parts << QStringLiteral("clipboard ") + clipboard;
         if (!command.isEmpty())
             parts << QStringLiteral("command ") + command;
+        if (!retitled.isEmpty())
+            parts << QStringLiteral("retitled ") + retitled.join(QLatin1String(" / "));
+        if (!status.isEmpty())
+            parts << QStringLiteral("status ") + status.join(QLatin1String(" / "));
         if (results_selection)
             parts << QStringLiteral("results selected");
         if (layout_changed)
@@ -174,6 +183,16 @@ inline QStringList desktop_results_after(int32_t n)
             if (!line.isEmpty())
                 out << line;
         }
+    return out;
+}
+
+// The texts of a window's status bar labels, by label.
+inline std::map<QLabel *, QString> desktop_status_texts(QWidget *window)
+{
+    std::map<QLabel *, QString> out;
+    for (QStatusBar *bar : window->findChildren<QStatusBar *>())
+        for (QLabel *l : bar->findChildren<QLabel *>())
+            out[l] = l->text();
     return out;
 }
 
@@ -217,6 +236,13 @@ inline desktop_effect desktop_observe(const std::function<void()> &act,
     const int32_t results_before = desktop_results_total();
     const std::set<QWidget *> named_before = desktop_named_in_view(before);
     QPointer<QWidget> focus_before = QApplication::focusWidget();
+    std::map<QWidget *, QString> titles_before;
+    std::map<QLabel *, QString> status_before;
+    for (QWidget *w : before) {
+        titles_before[w] = w->windowTitle();
+        for (const auto &[l, t] : desktop_status_texts(w))
+            status_before[l] = t;
+    }
     bool clipboard_changed = false;
     QMetaObject::Connection clip =
         QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&] { clipboard_changed = true; });
@@ -259,6 +285,13 @@ inline desktop_effect desktop_observe(const std::function<void()> &act,
     for (QWidget *w : desktop_windows())
         if (before.count(w))
             still.insert(w);
+    for (QWidget *w : still) {
+        if (w->windowTitle() != titles_before[w])
+            e.retitled << w->windowTitle();
+        for (const auto &[l, t] : desktop_status_texts(w))
+            if (status_before.count(l) && status_before[l] != t && !t.isEmpty())
+                e.status << t;
+    }
     for (QWidget *w : desktop_named_in_view(still))
         if (!named_before.count(w))
             e.shown << w->objectName();
