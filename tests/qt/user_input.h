@@ -331,3 +331,53 @@ inline bool ui_x_click_menu_item(QMenuBar *bar, QAction *item)
     }
     return true;
 }
+
+// Chooses an item with the keyboard through the X server: Alt and the top
+// menu's letter, Down until the item is the active one (Right into a
+// submenu), Return.
+inline bool ui_x_key_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
+    const QString text = top ? top->text() : QString();
+    const int amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= text.size() || captions.size() < 2)
+        return false;
+    if (!ui_x_keys({QStringLiteral("alt+") + text.at(amp + 1).toLower()}))
+        return false;
+    QMenu *open = ui_wait_menu(top);
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        if (!a || !a->isEnabled())
+            return false;
+        for (int n = 0; open->activeAction() != a && n <= 2 * open->actions().size() + 2; ++n)
+            if (!ui_x_keys({QStringLiteral("Down")}))
+                return false;
+        if (open->activeAction() != a)
+            return false;
+        if (a->menu()) {
+            if (!ui_x_keys({QStringLiteral("Right")}))
+                return false;
+            open = ui_wait_menu(a);
+        } else if (!ui_x_keys({QStringLiteral("Return")})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same with the X pointer, by captions.
+inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
+    if (!top || !ui_x_click(bar, bar->actionGeometry(top).center()))
+        return false;
+    QMenu *open = ui_wait_menu(top);
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        const QRect g = a ? open->actionGeometry(a) : QRect();
+        if (!a || !a->isEnabled() || !g.isValid() || !ui_x_click(open, g.center()))
+            return false;
+        open = a->menu() ? ui_wait_menu(a) : nullptr;
+    }
+    return true;
+}
