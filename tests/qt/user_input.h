@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -262,6 +263,88 @@ inline bool ui_click_tool(QToolBar *bar, QAction *a)
         return false;
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 3, w->height() / 2));
     return true;
+}
+
+// The button a toolbar shows for the action, when one is on screen.
+inline QToolButton *ui_button_of(QAction *a)
+{
+    for (QObject *o : a->associatedObjects())
+        if (auto *b = qobject_cast<QToolButton *>(o); b && b->isVisible() && b->defaultAction() == a)
+            return b;
+    return nullptr;
+}
+
+// Clicks the toolbar button of the action (found on whichever bar shows
+// it); false when none is on screen or it is greyed.
+inline bool ui_click_button_of(QAction *a)
+{
+    QToolButton *b = ui_button_of(a);
+    if (!b || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(b->width() / 3, b->height() / 2));
+    return true;
+}
+
+// Opens the tool button's menu as a user does (the button, or its arrow
+// for a button with a separate one) and clicks the item of the menu chosen
+// by pick once it shows (the menu is filled as it opens); false when the
+// menu did not show or the item could not be clicked.
+inline bool ui_click_button_menu_item(QToolButton *b, const std::function<QAction *(QMenu *)> &pick)
+{
+    QMenu *m = b ? b->menu() : nullptr;
+    if (!m || !b->isVisible() || !b->isEnabled())
+        return false;
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!m->isVisible())
+            return;
+        poll.stop();
+        QAction *a = pick(m);
+        const QRect g = a ? m->actionGeometry(a) : QRect();
+        if (a && a->isEnabled() && g.isValid()) {
+            QTest::mouseMove(m, g.center());
+            QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            m->close();
+        }
+    });
+    poll.start();
+    // The menu's loop runs inside the press; the timer picks the item.
+    const QPoint at = b->popupMode() == QToolButton::MenuButtonPopup ? QPoint(b->width() - 3, b->height() / 2)
+                                                                     : QPoint(b->width() / 2, b->height() / 2);
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 0; i < 100 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    if (m->isVisible())
+        m->close();
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, at);
+    return clicked;
+}
+
+// Pops up a context menu at the widget's point as a right click would
+// show it, and clicks its item (the menu runs its own loop, as a context
+// menu does); false when the item could not be clicked.
+inline bool ui_click_popup_item(QMenu *menu, QAction *item, QWidget *at_widget = nullptr, QPoint at = QPoint(10, 10))
+{
+    bool clicked = false;
+    QTimer::singleShot(0, menu, [&] {
+        for (int i = 0; i < 100 && !menu->isVisible(); ++i)
+            QTest::qWait(20);
+        const QRect g = menu->actionGeometry(item);
+        if (menu->isVisible() && item->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        }
+        if (menu->isVisible())
+            menu->close();
+    });
+    menu->exec(at_widget ? at_widget->mapToGlobal(at) : at);
+    return clicked;
 }
 
 // ---------------------------------------------------------------- X events
