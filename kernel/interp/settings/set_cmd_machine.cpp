@@ -128,7 +128,8 @@ int set_maxvar()
         if (perm) {
             char buf[24];
             std::snprintf(buf, sizeof buf, "%d", (int)v);
-            set_record("mem_se_w", "maxvar", buf);
+            if (int rc = set_record("mem_se_w", "maxvar", buf))
+                return rc;
             text_kmcl("({cmd:set maxvar} preference recorded)\n");
         }
         disp_newline();
