@@ -7,6 +7,7 @@ uses it and the area that defines it.
 Usage: floor_link.py --area AREA --rules FLOORS.TXT --root DIR
                      [AREA=ARCHIVE ...] -- LINK COMMAND...
 The link's own output is passed on whole; the summary follows it."""
+import argparse
 import os
 import re
 import subprocess
@@ -31,6 +32,14 @@ def floors_of(rules):
     return floor
 
 
+def area_of(path, floors):
+    best = None
+    for area in floors:
+        if path.startswith(area + '/') and (best is None or len(area) > len(best)):
+            best = area
+    return best
+
+
 def defined_in(archives, names):
     """The area whose archive defines each name (the names as the linker
     writes them, demangled)."""
@@ -48,24 +57,15 @@ def defined_in(archives, names):
 
 def main(argv):
     split = argv.index('--')
-    opts, command = argv[:split], argv[split + 1:]
-    area = rules = root = None
-    archives = []
-    i = 0
-    while i < len(opts):
-        if opts[i] in ('--area', '--rules', '--root'):
-            value = opts[i + 1]
-            if opts[i] == '--area':
-                area = value
-            elif opts[i] == '--rules':
-                rules = value
-            else:
-                root = value
-            i += 2
-            continue
-        name, _, path = opts[i].partition('=')
-        archives.append((name, path))
-        i += 1
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--area', required=True)
+    parser.add_argument('--rules', required=True)
+    parser.add_argument('--root', required=True)
+    parser.add_argument('archives', nargs='*', help='AREA=ARCHIVE of every area')
+    opts = parser.parse_args(argv[:split])
+    command = argv[split + 1:]
+    area, root = opts.area, opts.root
+    archives = [tuple(item.split('=', 1)) for item in opts.archives]
 
     done = subprocess.run(command, capture_output=True, text=True)
     sys.stdout.write(done.stdout)
@@ -73,6 +73,7 @@ def main(argv):
     if done.returncode == 0:
         return 0
 
+    floor = floors_of(opts.rules)
     by_archive = {os.path.basename(path): name for name, path in archives}
     sources = {}
 
@@ -81,16 +82,16 @@ def main(argv):
         the output area's archive: kernel/output/kmcl/kmcl_capture.cpp)."""
         owner = by_archive.get(os.path.basename(archive))
         name = member[:-2] if member.endswith('.o') else member
-        if owner is None or root is None:
+        if owner is None:
             return name
-        key = (owner, name)
-        if key not in sources:
+        if (owner, name) not in sources:
             found = []
             for folder, _, names in os.walk(os.path.join(root, owner)):
-                if name in names:
-                    found.append(os.path.relpath(os.path.join(folder, name), root))
-            sources[key] = ' or '.join(sorted(found)) if found else f'{owner}/.../{name}'
-        return sources[key]
+                path = os.path.relpath(os.path.join(folder, name), root)
+                if name in names and area_of(path, floor) == owner:
+                    found.append(path)
+            sources[(owner, name)] = ' or '.join(sorted(found)) if found else f'{owner}/.../{name}'
+        return sources[(owner, name)]
 
     uses = {}           # name -> files that use it
     user = None         # the member the linker last named
@@ -114,7 +115,6 @@ def main(argv):
     if not uses:
         return done.returncode
 
-    floor = floors_of(rules) if rules else {}
     owners = defined_in([a for a in archives if a[0] != area], set(uses))
 
     def floor_name(name):
@@ -128,7 +128,7 @@ def main(argv):
     for (u, owner), names in sorted(grouped.items(), key=lambda item: (item[0][0], item[0][1] or '')):
         names.sort()
         shown = ', '.join(names[:6]) + (f' and {len(names) - 6} more' if len(names) > 6 else '')
-        of = f'of {floor_name(owner)}' if owner else 'that no area defines'
+        of = f'of {floor_name(owner)}' if owner else 'that no area defines (a library the area does not link?)'
         print(f'  {u} uses, {of}: {shown}', file=sys.stderr)
     print('An area may use only what its own area, the floors below it and the areas before it on '
           'its floor\'s order line define (floors.txt); it reaches a higher area only through a hook '
