@@ -28,7 +28,7 @@
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/memory_cmd.h"
@@ -56,8 +56,6 @@ enum {
     ROLE_NOTE,        // note number of a note row
 };
 enum { KIND_TEXT, KIND_LIST, KIND_TEXT_LIST_BUTTON, KIND_BUTTON, KIND_TEXT_BUTTON, KIND_NONE };
-
-bool kernel_busy() { return interp.busy || interp.main_busy; }
 
 // The editors of the value cells: a line edit with its limit, a drop-down
 // list, an editable list, and the "..." button.
@@ -444,7 +442,7 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
     kept_type_ = type;
     kept_format_ = format;
     kept_vallab_ = vallab;
-    if (kernel_busy()) {
+    if (ui_kernel_busy()) {
         SetReadOnly(PROP_VAR_NOTES, true);
         RemoveNotes(PROP_VAR_NOTES);
     } else if (!several) {
@@ -508,7 +506,7 @@ void CDataPropertyPane::Refresh()
     SetReadOnly(PROP_DATA_NOTES, read_only_);
     SetReadOnly(PROP_DATA_LABEL, read_only_);
     SetReadOnly(PROP_DATA_SORTEDBY, read_only_);
-    const bool busy = kernel_busy();
+    const bool busy = ui_kernel_busy();
     if (busy) {
         SetReadOnly(PROP_DATA_NOTES, true);
         RemoveNotes(PROP_DATA_NOTES);
@@ -725,7 +723,7 @@ int CDataPropertyPane::OnButton(int id)
         return 1;
     }
     if (id == PROP_VAR_VALLAB) {
-        if (interp.busy)
+        if (ui_kernel_busy())
             dlg_msg_busy(static_cast<dlg_window>(this));
         else
             gui_vlabel_manager_open(this);
@@ -775,7 +773,7 @@ void CDataPropertyPane::OpenFormatDialog()
 
 void CDataPropertyPane::OpenNotesDialog(const std::string &owner, int index)
 {
-    if (interp.busy) {
+    if (ui_kernel_busy()) {
         dlg_msg_busy(static_cast<dlg_window>(this));
         return;
     }

@@ -337,7 +337,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
             dataed_set_cur_row(g, last_row(g));
             dataed_top_for_row(g, g->cur_row);
             dataed_layout(g);
-            ++g->invalidations;
+            dataed_invalidate(g);
             collapse(g);
         } else {
             move_now_or_later(g, DATAED_MOVE_DOWN, later);
