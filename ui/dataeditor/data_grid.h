@@ -214,6 +214,9 @@ struct dataed_frame_hooks {
     void (*select_all_notice)(DataGrid *g);
     // 6 to apply the typed change before the mouse moves the cursor.
     int (*ask_cell_change)(DataGrid *g);
+    // The Data Browser's grid refused a change: the frame says that its
+    // cells cannot be changed in browse mode.
+    void (*read_only_notice)(DataGrid *g);
 };
 extern dataed_frame_hooks dataed_frame;
 

@@ -397,6 +397,10 @@ void data_editor_install()
         if (!f || gui_data_editor_grid(f) != g) return;
         f->SetCell(QString::fromUtf8(text), kind, locked, binary);
     };
+    dataed_frame.read_only_notice = [](DataGrid *g) {
+        CDataEditor *f = frame_alive();
+        if (f && gui_data_editor_grid(f) == g) f->ReadOnlyNotice();
+    };
     dataed_frame.set_status = [](DataGrid *g, const char *text) {
         CDataEditor *f = frame_alive();
         if (f && gui_data_editor_grid(f) == g) f->SetLocation(QString::fromUtf8(text));

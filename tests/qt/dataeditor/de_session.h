@@ -32,6 +32,7 @@
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
 #include "ui/varmanage/var_editor.h"
 
@@ -405,6 +406,15 @@ inline std::vector<step> fresh_data(CMainFrame *f)
                            "edit"};
     std::vector<step> s;
     for (const char *l : lines) s.push_back({at_prompt, [f, l] { return command(f, QString::fromUtf8(l)); }, l});
+    // An open Data Editor in browse mode asks whether it may change to
+    // edit mode: Yes.
+    s.push_back({any,
+                 [] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (box && box->isVisible()) click_button(gui_text_ui_ex("BTN_YES"));
+                     return kernel_at_prompt();
+                 },
+                 "edit mode"});
     // A line of its own, so that a busy state left by the opening ends
     // whatever the ready notice does.
     s.push_back({at_prompt, [f] { return command(f, QStringLiteral("display 1")); }, "display 1"});

@@ -3,18 +3,27 @@
 // lines: an edited cell shows its new value, and the frame its new place,
 // as soon as the command has run (read from the pixels on the display);
 // every window's busy display comes back to ready after a long command and
-// after the mode questions, with nothing more typed.
+// after the mode questions, with nothing more typed; the browse-mode grid
+// says why it takes no typing; the grid's dialogs that are not installed
+// say which; the Properties panes show their captions whole.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kernel/interp/settings/l10n_texts.h"
 #include "tests/qt/dataeditor/de_session.h"
+#include "ui/dataeditor/de_side_panes.h"
+#include "ui/panes/property_pane.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_prop_dlg.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace de_session;
@@ -49,6 +58,10 @@ private slots:
     void editedCellShowsAtOnce();
     void busyDisplaysReturnToReady_data();
     void busyDisplaysReturnToReady();
+    void browseGridSaysItIsReadOnly();
+    void missingDialogsSaySo_data();
+    void missingDialogsSaySo();
+    void propertiesCaptionsWhole();
 };
 
 // A cell changed in the grid (typed and entered, or assigned from the
@@ -201,6 +214,156 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
     // The question holds the command without the kernel's polls, so the
     // busy notice goes out only for the long command.
     if (!question) QVERIFY(seen_busy);
+}
+
+// Typing into the Data Browser's grid changes nothing and says why.
+void DeSessionXvfbTest::browseGridSaysItIsReadOnly()
+{
+    std::vector<step> s = fresh_data(main_);
+    s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("browse")); }, "browse"});
+    s.push_back({running,
+                 [] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     return box && box->isVisible() && click_button(gui_text_ui_ex("BTN_YES"));
+                 },
+                 "browse mode answered Yes"});
+    s.push_back({at_prompt,
+                 [] {
+                     CDataEditor *e = editor();
+                     if (!e || e->Mode() != 0 || !e->isEnabled()) return false;
+                     e->activateWindow();
+                     e->raise();
+                     return e->isActiveWindow();
+                 },
+                 "the Data Editor in browse mode, active"});
+    s.push_back({at_prompt,
+                 [] {
+                     DataGrid *g = grid();
+                     QTest::mouseClick(grid_window(g)->cells(), Qt::LeftButton, {}, cell_centre(g, 1, 1));
+                     type(QStringLiteral("9"));
+                     return true;
+                 },
+                 "a digit typed into price[1]"});
+    s.push_back({at_prompt,
+                 [] {
+                     CDataEditor *e = editor();
+                     DataGrid *g = grid();
+                     return e->statusBar()->currentMessage() == gui_text_ui_core("DATA_EDITOR_STATUS_BROWSE_READ_ONLY") &&
+                            !g->editing && kbd_ring_count() == 0 && cell_shows(g, 1, 1, QStringLiteral("     7292"));
+                 },
+                 "the status bar says the cells cannot be changed, and nothing changed"});
+    s.push_back({at_prompt,
+                 [] {
+                     qt_keep_picture(editor(), QStringLiteral("de_session_browse_typed.png"));
+                     return true;
+                 },
+                 "picture kept"});
+    // Back in edit mode the word goes.
+    s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("edit")); }, "edit"});
+    s.push_back({running,
+                 [] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     return box && box->isVisible() && click_button(gui_text_ui_ex("BTN_YES"));
+                 },
+                 "edit mode answered Yes"});
+    s.push_back({at_prompt,
+                 [] { return editor()->Mode() == 1 && editor()->statusBar()->currentMessage().isEmpty(); },
+                 "the word gone in edit mode"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+}
+
+// A dialog of the grid's that is not installed (no definition file ships)
+// says which one could not be opened: Sort... from the context menu, and
+// the new variable's dialog of a double click on an empty column's header.
+void DeSessionXvfbTest::missingDialogsSaySo_data()
+{
+    QTest::addColumn<QString>("item");   // the context menu's item, by its text key; empty: the double click
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Sort... in the context menu") << "TOOLS_SORT" << "sort";
+    QTest::newRow("double click on an empty header") << "" << "generate";
+}
+
+void DeSessionXvfbTest::missingDialogsSaySo()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, dialog);
+    std::vector<step> s = fresh_data(main_);
+    QString said;
+    if (!item.isEmpty()) {
+        s.push_back({at_prompt,
+                     [] {
+                         DataGrid *g = grid();
+                         QWidget *cells = grid_window(g)->cells();
+                         const QPoint at = cell_centre(g, 1, 1);
+                         later([cells, at] { QTest::mousePress(cells, Qt::RightButton, {}, at); });
+                         return true;
+                     },
+                     "the context menu opened on price[1]"});
+        s.push_back({any, [] { return pick(menu_text("DATA")); }, "Data"});
+        s.push_back({any, [item] { return pick(menu_text(item.toLatin1().constData())); }, "the dialog's item"});
+    } else {
+        s.push_back({at_prompt,
+                     [] {
+                         DataGrid *g = grid();
+                         QWidget *cells = grid_window(g)->cells();
+                         // The header of the first column right of the variables.
+                         const QPoint at = cell_centre(g, 4, 0);
+                         later([cells, at] { QTest::mouseDClick(cells, Qt::LeftButton, {}, at); });
+                         return true;
+                     },
+                     "a double click on the header of column 4"});
+    }
+    s.push_back({any,
+                 [&said] {
+                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                     if (!box || !box->isVisible() || box->buttons().isEmpty()) return false;
+                     said = box->text();
+                     qt_keep_picture(box, QStringLiteral("de_session_dialog_missing.png"));
+                     return click_button(box->buttons().value(0)->text().remove(QLatin1Char('&')));
+                 },
+                 "a box says so and is closed"});
+    s.push_back({at_prompt, [] { return grid() && kbd_ring_count() == 0; }, "nothing submitted"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QCOMPARE(said, gui_format_ui_ex("PDIALOG_MSGBOX_UNABLE_TO_OPEN_DIALOG_FMT", "%s", dialog.toUtf8().constData()));
+}
+
+// Each caption of the Data Editor's Properties pane and of the main
+// window's is shown whole: its column is wide enough for its text.
+void DeSessionXvfbTest::propertiesCaptionsWhole()
+{
+    std::vector<step> s = fresh_data(main_);
+    QStringList cut;
+    s.push_back({at_prompt,
+                 [&] {
+                     auto *main_pane = qobject_cast<CDataPropertyPane *>(main_->Pane(60042)->widget());
+                     for (CDataPropertyPane *p : std::vector<CDataPropertyPane *>{editor()->Properties(), main_pane}) {
+                         QTreeView *t = p->grid();
+                         const QAbstractItemModel *m = t->model();
+                         const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+                         // Every caption shown, at any depth (the note rows too).
+                         std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+                             for (int r = 0; r < m->rowCount(parent); ++r) {
+                                 const QModelIndex c = m->index(r, 0, parent);
+                                 const QString text = c.data().toString();
+                                 const QRect rect = t->visualRect(c);
+                                 if (rect.isValid() &&
+                                     t->fontMetrics().horizontalAdvance(text) + margin > rect.width())
+                                     cut << text + QStringLiteral(" (%1 of %2)").arg(rect.width()).arg(t->viewport()->width());
+                                 walk(c);
+                             }
+                         };
+                         walk(QModelIndex());
+                     }
+                     qt_keep_picture(editor(), QStringLiteral("de_session_properties.png"));
+                     qt_keep_picture(main_, QStringLiteral("de_session_main_properties.png"));
+                     return true;
+                 },
+                 "the captions measured"});
+    std::string failed;
+    QVERIFY2(run(s, &failed), failed.c_str());
+    QVERIFY2(cut.isEmpty(), cut.join(QStringLiteral(", ")).toUtf8().constData());
 }
 
 QTEST_MAIN(DeSessionXvfbTest)
