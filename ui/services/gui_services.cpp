@@ -11,14 +11,12 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/ui_busy.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/session.h"
 #include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_prefs_dialog.h"
 #include "ui/graph/oldgprefs.h"
 #include "ui/graph/graph_render.h"
-#include "kernel/winhost/window/gui_refresh.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 gui_refresh_views_t gui_refresh_views;
@@ -66,7 +64,7 @@ void apply_title()
 
 bool gui_graph_editor_editing() { return graph_frames_editing(); }
 
-QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); }
+QWidget *gui_main_frame() { return static_cast<QWidget *>(host_app_link().main_frame); }
 
 QWidget *gui_find_data_editor()
 {
@@ -79,14 +77,14 @@ QWidget *gui_find_data_editor()
 void gui_submit_command(const std::string &command, bool to_review)
 {
     if (!to_review)
-        kbd_push_char(255);
+        host_session_push_key(255);
     gui_submit_command_text(command);
 }
 
 void gui_submit_command_text(const std::string &command)
 {
-    kbd_push_text(command.c_str());
-    kbd_push_char(13);
+    host_session_push_text(command.c_str());
+    host_session_push_key(13);
 }
 
 void gui_refresh_apply(const gui_refresh_plan *plan)
@@ -171,13 +169,14 @@ bool gui_main_busy_shown()
 
 void gui_services_install()
 {
-    app_link.refresh_after_command = gui_refresh_apply;
-    app_link.status_text = status_text;
-    app_link.idle = idle;
+    app_link_state &hooks = host_app_link();
+    hooks.refresh_after_command = gui_refresh_apply;
+    hooks.status_text = status_text;
+    hooks.idle = idle;
     gui_msgbox_install();
     graph_render_install();
     graph_clipboard_install();
     graph_prefs_dialog_install();
     oldgprefs_install();
-    ui_busy_subscribe(main_busy_notice);
+    host_session_busy_subscribe(main_busy_notice);
 }

@@ -46,6 +46,8 @@ void kbd_ring_release()
     kbd_ring.write_pos = kbd_ring.read_pos = 0;
 }
 
+void kbd_ring_discard() { kbd_ring.read_pos = kbd_ring.write_pos; }
+
 void kbd_ring_attach(char *storage, int32_t capacity)
 {
     kbd_ring_release();
