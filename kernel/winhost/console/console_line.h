@@ -21,7 +21,8 @@ struct line_reader_state {
     uint8_t busy_timer = 0, ready_timer = 0;
     uint32_t busy_since = 0, ready_since = 0;
     uint8_t ui_busy = 0;
-    std::string title_dataset;          // the dataset name of the main window's title
+    // Set while a typed line is awaited (its keys are being read).
+    uint8_t awaiting_keys = 0;
 };
 
 extern line_reader_state line_reader;
@@ -42,3 +43,6 @@ int wait_command_line_echo(int64_t capacity, int from_file, int blank_line, int 
 void win_set_busy_timers(int busy);
 // Runs the timers that are due (the host's pump calls it).
 void line_input_run_timers();
+// After a line that ran while a typed line is awaited (the interface's
+// own, through cmd_exec_for_gui) ended the prompt's line: a new prompt.
+void line_input_prompt_again();
