@@ -174,6 +174,17 @@ void frame_startup_level(int level)
     results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
 }
 
+// SIGTERM, once the session waits for a line: the close box's path, its
+// questions included; 1 when the program's end has begun.
+int frame_terminate()
+{
+    CMainFrame *f = the_frame;
+    if (!f)
+        return 0;
+    f->close();
+    return f->closing() ? 1 : 0;
+}
+
 long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
 {
     // A menu key typed in the Command window: the menu bar takes it.
@@ -855,6 +866,7 @@ CMainFrame *main_frame_create()
     app_link.allow_restore = frame_allow_restore;
     app_link.prepare_startup = frame_prepare_startup;
     app_link.focus_startup = frame_focus_startup;
+    app_link.terminate_request = frame_terminate;
     win_main_send = frame_send;
     startup_hook.host_level = frame_startup_level;
     modal_windows_install();
@@ -891,6 +903,7 @@ void main_frame_destroy()
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;
+    app_link.terminate_request = nullptr;
     app_link.main_frame = nullptr;
     win_main_send = nullptr;
     startup_hook.host_level = nullptr;
