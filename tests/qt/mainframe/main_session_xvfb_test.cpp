@@ -5,7 +5,9 @@
 // in their tab; the status bar shows the working folder from the start and
 // keeps it while a menu is hovered; the title names the dataset in memory;
 // the output of a hidden line (a `window menu` item) starts on a line of
-// its own and the next typed line gets its prompt.
+// its own and the next typed line gets its prompt; sembuilder without the
+// builder's model objects opens its window on an empty diagram, whose
+// edits are refused with a message instead of a Kavu error.
 #include <QtTest>
 
 #include <QAction>
@@ -14,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/graphics/device/gr_device.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/disp.h"
@@ -33,6 +38,9 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/sembuilder/sem_frame.h"
+#include "ui/sembuilder/sem_install.h"
+#include "ui/sembuilder/sem_view.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -111,11 +119,13 @@ private slots:
         QVERIFY(start_kernel() >= 0);
         gui_pump_install();
         gui_services_install();
+        sem_builder_install();
     }
     void hiddenWindowShownLater();
     void statusBarKeepsTheWorkingFolder();
     void titleNamesTheDataset();
     void hiddenLineOutputOnItsOwnLine();
+    void sembuilderOpensAnEmptyDiagram();
 };
 
 void MainSessionXvfbTest::hiddenWindowShownLater()
@@ -269,6 +279,60 @@ void MainSessionXvfbTest::hiddenLineOutputOnItsOwnLine()
     QCOMPARE(QString::fromStdString(lines[at + 2]), QStringLiteral(". display \"next\""));
     QCOMPARE(QString::fromStdString(lines[at + 3]), QStringLiteral("next"));
     qt_keep_picture(f, QStringLiteral("main_session_hidden_line.png"));
+    main_frame_destroy();
+}
+
+void MainSessionXvfbTest::sembuilderOpensAnEmptyDiagram()
+{
+    CMainFrame *f = shown_frame();
+    QVERIFY(f);
+    type_line(f, QStringLiteral("cls"));
+    type_line(f, QStringLiteral("sembuilder"));
+    QTRY_COMPARE((int)SemBuilderFrame::frames().size(), 1);
+    SemBuilderFrame *b = SemBuilderFrame::frames().front();
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    SemBuilderView *view = b->ActiveView();
+    QVERIFY(view && view->isVisible());
+    QVERIFY(view->GetDevice());
+    QCOMPARE(QString::fromUtf8(view->GetDevice()->name), QStringLiteral("Untitled"));
+    // A tool picked and the canvas clicked, with the mouse: the edit is
+    // refused and says why, once.
+    QAction *observed = nullptr;
+    for (QAction *a : b->findChildren<QAction *>())
+        if (a->text().remove('&') == QStringLiteral("Observed variable"))
+            observed = a;
+    QVERIFY(observed);
+    QWidget *button = nullptr;
+    for (QToolBar *bar : b->findChildren<QToolBar *>())
+        if (QWidget *w = bar->widgetForAction(observed); w && w->isVisible())
+            button = w;
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (const QPoint at : {QPoint(120, 120), QPoint(220, 160)}) {
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseMove(view, at + QPoint(60, 40));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at + QPoint(60, 40));
+        QTest::qWait(50);
+    }
+    qt_keep_picture(b, QStringLiteral("main_session_sembuilder.png"));
+    QTest::keyClicks(f->GetCommandWindow(), QStringLiteral("display \"after\""));
+    QTest::keyClick(f->GetCommandWindow(), Qt::Key_Return);
+    qt_run_queued_lines();
+    QCoreApplication::processEvents();
+    const std::vector<std::string> lines = results_lines();
+    int told = 0, errors = 0;
+    bool prompt = false;
+    for (const std::string &l : lines) {
+        told += l.find("the diagram cannot be changed") != std::string::npos;
+        errors += l.find("type mismatch") != std::string::npos || l.find("r(3000)") != std::string::npos;
+        prompt = prompt || l == ". display \"after\"";
+    }
+    QVERIFY2(told >= 1, "the builder says its model is missing");
+    QCOMPARE(errors, 0);
+    QVERIFY(prompt);
+    qt_keep_picture(f, QStringLiteral("main_session_sembuilder_results.png"));
+    b->close();
+    QTRY_COMPARE((int)SemBuilderFrame::frames().size(), 0);
     main_frame_destroy();
 }
 
