@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signals: SIGINT during a long command is a Break and the session goes on;
-# SIGTERM stops the running command (or finds the session idle) and ends it in order (exit
-# status 0, the private temporary folder removed); SIGPIPE is ignored.
+# SIGTERM stops the running command (or finds the session idle) and ends
+# the session in order (exit status 0, the private temporary folder
+# removed); SIGPIPE is ignored.
 source "$(dirname "$0")/lib/common.sh" "$1"
 # Waits until FILE holds TEXT (at most 5 seconds).
 wait_for() {
