@@ -217,4 +217,58 @@ head -c $(( $(stat -c %s asis_a.gph) - 20 )) asis_a.gph > asis_cut.gph
 printf 'capture noisily _asis use asis_cut\ndisplay _rc\n' > asiscut.do
 run asiscut.do
 check "as-is file cut short: 692 after its message" bash -c "grep -qx 'error reading gph file' out.txt && grep -qx 692 out.txt"
+# The tick marks of the x (bottom) and y (left) axes, x and y running from
+# 1 to 59: the midpoint and quarter ticks are added only to an axis whose
+# labels were defaulted to its ends; labels chosen by a bare xlabel or
+# ylabel (0 20 40 60), or given, get tick marks of their own only.
+# (options | bottom marks | left marks)
+cat > ticks.txt <<'TXT'
+|1 15.5 30 44.5 59|1 15.5 30 44.5 59
+xlabel|0 20 40 60|1 15.5 30 44.5 59
+ylabel|1 15.5 30 44.5 59|0 20 40 60
+xlabel ylabel|0 20 40 60|0 20 40 60
+xlabel(0 30 60)|0 30 60|1 15.5 30 44.5 59
+xlabel nojunk|0 20 40 60|1 59
+xtick|0 20 40 60|1 15.5 30 44.5 59
+TXT
+{ echo 'drop _all'
+  echo 'set obs 59'
+  echo 'gen x = _n'
+  echo 'gen y = _n'
+  i=0
+  while IFS='|' read -r opts bottom left; do
+    i=$((i + 1))
+    echo "graph7 y x, $opts"
+    echo "translate @Graph ticks$i.svg"
+  done < ticks.txt
+} > job.do
+run job.do
+i=0
+while IFS='|' read -r opts bottom left; do
+  i=$((i + 1))
+  check "ticks of graph7 y x, $opts" /usr/bin/python3 - "ticks$i.svg" "$bottom" "$left" <<'PY'
+import re, sys
+s = open(sys.argv[1]).read()
+lines = [tuple(map(float, l)) for l in re.findall(r'<line x1="([\d.]+)" y1="([\d.]+)" x2="([\d.]+)" y2="([\d.]+)"', s)]
+# The axis lines are the long ones; a tick mark is a short line across one.
+(bx1, by, bx2, _), = [l for l in lines if l[1] == l[3] and l[2] - l[0] > 2000]
+(lx, ly1, _, ly2), = [l for l in lines if l[0] == l[2] and l[3] - l[1] > 2000]
+short = lambda l: abs(l[2] - l[0]) + abs(l[3] - l[1]) < 100
+bottom = sorted({round(l[0], 1) for l in lines if short(l) and l[0] == l[2] and l[1] == by})
+left = sorted({round(l[1], 1) for l in lines if short(l) and l[1] == l[3] and l[2] == lx})
+def values(marks, want, flip):
+    # The marks as data values, the outermost marks standing for the
+    # outermost values expected (the left axis runs upwards).
+    lo, hi = marks[0], marks[-1]
+    a, b = want[0], want[-1]
+    return sorted(round(a + (b - a) * ((hi - m) if flip else (m - lo)) / (hi - lo), 1) for m in marks)
+want_b = [float(v) for v in sys.argv[2].split()]
+want_l = [float(v) for v in sys.argv[3].split()]
+got_b, got_l = values(bottom, want_b, False), values(left, want_l, True)
+near = lambda got, want: len(got) == len(want) and all(abs(g - w) < 0.15 for g, w in zip(got, want))
+if not (near(got_b, want_b) and near(got_l, want_l)):
+    print("bottom", got_b, "left", got_l)
+    sys.exit(1)
+PY
+done < ticks.txt
 exit $fail

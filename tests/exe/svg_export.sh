@@ -216,6 +216,45 @@ check "nbsp off: preserved blanks" grep -qF 'xml:space="preserve"> lead</text>' 
 check "no carry-over" bash -c "! grep -q 'my_' n.svg && ! grep -q 'opacity' n.svg && grep -q 'in\" viewBox=\"0 0 4320 2880\"' n.svg"
 for f in w p b n; do check "$f.svg parses" xml_ok $f.svg; done
 
+# The blanks before the labels of a pie's key: rendered by rsvg-convert,
+# each label stands as far from its symbol as in the PNG export, with the
+# blanks written as no-break spaces (the default) and as blanks.
+cat > job.do <<'DO'
+set obs 1
+gen a = 3
+gen b = 1
+graph7 a b, pie
+translate @Graph key.png
+translate @Graph key.svg
+translate @Graph keyoff.svg, nbsp(off)
+DO
+run job.do
+for f in key keyoff; do check "$f.svg renders" renders $f.svg; done
+check "key labels keep their gap" /usr/bin/python3 - key.png key.svg.png keyoff.svg.png <<'PY'
+import sys
+from PIL import Image
+# The first row of the key, at the top right: the symbol is the box whose
+# sides run down the whole row; the gap is from its right side to the
+# label's first ink, as a share of the picture's width.
+def gap(f):
+    im = Image.open(f).convert('L')
+    w, h = im.size
+    ink = lambda x, y: im.getpixel((x, y)) < 230
+    x0 = int(w * 0.6)
+    band = []
+    for y in range(int(h * 0.3)):
+        if any(ink(x, y) for x in range(x0, w)): band.append(y)
+        elif band: break
+    sides = [x for x in range(x0, w) if sum(ink(x, y) for y in band) >= 0.8 * len(band)]
+    right = max(sides)
+    label = min(x for x in range(right + 1, w) if any(ink(x, y) for y in band))
+    return (label - right) / w
+png = gap(sys.argv[1])
+bad = [(f, gap(f), png) for f in sys.argv[2:] if not 0.5 * png <= gap(f) <= 2 * png]
+print(*bad, sep="\n")
+sys.exit(1 if bad or png <= 0 else 0)
+PY
+
 # Option errors: message, code, no file; an existing file is kept under
 # replace.
 printf 'old\n' > keep.svg

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The text, transport and XML writers under a file-size limit (the writes
-# past it fail, as on a full disk): each reports its failure with its code,
-# the file it was to replace stays as it was, and no temporary file is left.
+# The text, transport, XML and graph writers under a file-size limit (the
+# writes past it fail, as on a full disk): each reports its failure with its
+# code, the file it was to replace stays as it was, and no temporary file is
+# left.
 source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -qF -- "$1" out.txt; }
 no_temp() { ! ls -a | grep -q '^\.korva-'; }
@@ -30,6 +31,29 @@ writer_case "outfile using f.raw, replace" f.raw 699 "insufficient disk space"
 writer_case "outfile using f.dct, dictionary replace" f.dct 699 "insufficient disk space"
 writer_case "xmlsave f.xml, replace" f.xml 693 "I/O error on write"
 writer_case "fdasave f.xpt, replace" f.xpt 693 "I/O error on write"
+# The graph savers under a limit of 8 KiB: the drawing of 2,500 points (some
+# 13 KB) stays in the display list's block in memory, so only the graph
+# file passes the limit.
+cat > graph.do <<'DO'
+set obs 2500
+gen x = _n
+gen y = mod(_n * 37, 101)
+DO
+# graph_case LABEL COMMANDS
+graph_case() {
+  local label=$1 cmds=$2
+  printf 'old graph\n' > g.gph
+  cp g.gph before.txt
+  { cat graph.do; printf '%s\n' "$cmds"; } > job.do
+  (trap '' XFSZ; ulimit -f 8; exec "$korva" -q < job.do > out.txt 2>&1)
+  check "$label: message" has "insufficient disk space"
+  check "$label: r(699)" has "r(699);"
+  check "$label: old file kept" cmp -s g.gph before.txt
+  check "$label: no temporary file" no_temp
+}
+graph_case "graph save" $'graph7 y x\ngraph save g.gph, replace'
+graph_case "_asis save" $'graph7 y x\n_asis save g, replace'
+graph_case "graph7, saving()" 'graph7 y x, saving(g, replace)'
 # Without a file to replace, a failed writing leaves none.
 rm -f f.out
 { cat make.do; echo "outsheet using f.out"; } > job.do

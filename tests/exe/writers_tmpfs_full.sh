@@ -19,14 +19,14 @@ KMCL
 for i in $(seq 1 400); do echo "{txt}line $i of the log, long enough to need more than one page"; done >> "$work/src.kmcl"
 cat > "$work/graph.do" <<'DO'
 clear
-set obs 300
+set obs 2000
 gen x = _n
 gen y = mod(_n * 37, 101)
 graph7 y x
 DO
 
 # Old files of one page each, then the file system filled to the last byte.
-cases=(svg eps ps png tif txt tps pdf ko)
+cases=(svg eps ps png tif txt tps pdf ko gph)
 for k in "${cases[@]}"; do printf 'old %s file\n' "$k" > "$full/old.$k"; done
 printf 'old library\n' > "$full/lold.klib"
 dd if=/dev/zero of="$full/fill" bs=4k 2> /dev/null || true
@@ -46,6 +46,9 @@ writer_case "Graph2eps" "capture translate @Graph old.eps, replace" "rc 693"
 writer_case "Graph2ps" "capture translate @Graph old.ps, replace" "rc 693"
 writer_case "Graph2png" "capture translate @Graph old.png, replace" "rc 693"
 writer_case "Graph2tif" "capture translate @Graph old.tif, replace" "rc 693"
+writer_case "graph save" "capture graph save old.gph, replace" "rc 699"
+writer_case "_asis save" "capture _asis save old, replace" "rc 699"
+writer_case "graph7, saving()" "capture graph7 y x, saving(old, replace)" "rc 699"
 writer_case "kmcl2txt" "capture translate \"$work/src.kmcl\" old.txt, replace" "rc 693"
 writer_case "kmcl2ps" "capture translate \"$work/src.kmcl\" old.tps, replace translator(kmcl2ps)" "rc 693"
 # The Kavu writers, in one block each: the built-in's code, or the command's.

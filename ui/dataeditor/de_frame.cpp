@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -23,7 +24,6 @@
 #include <QUrl>
 
 #include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/winhost/window/cmd_quote.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
@@ -33,6 +33,8 @@
 #include "ui/dataeditor/filter_dialog.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/snapshot_pane.h"
+#include "kernel/interp/core/cmd_quote.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
@@ -234,14 +236,14 @@ void CDataEditor::LoadMenuBar()
     menubar_->setNativeMenuBar(false);
     setMenuBar(menubar_);
     if (!main_menu_data_editor_bar()) return;
-    gui_build_data_editor_menu(menubar_);
+    QPointer<CDataEditor> self(this);
+    gui_build_data_editor_menu(menubar_, [self](int id) {
+        if (self) self->Command(id);
+    });
     if (QMenu *root = menubar_->findChild<QMenu *>(QStringLiteral("dataEditorRoot"), Qt::FindDirectChildrenOnly)) {
-        QObject::disconnect(root, &QMenu::triggered, nullptr, nullptr);
         for (QAction *a : root->actions())
-            if (QMenu *m = a->menu(); m && m->parent() == root) {
-                connect(m, &QMenu::triggered, this, &CDataEditor::MenuTriggered);
+            if (QMenu *m = a->menu(); m && m->parent() == root)
                 connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });
-            }
     }
 }
 
@@ -282,14 +284,6 @@ void CDataEditor::UpdateMenu(QMenu *menu)
         default: break;
         }
     }
-}
-
-void CDataEditor::MenuTriggered(QAction *a)
-{
-    if (!a || a->menu() || a->property("user_item").toBool()) return;
-    bool ok = false;
-    const int id = a->data().toInt(&ok);
-    if (ok && id != 0) Command(id);
 }
 
 void CDataEditor::BuildToolbars()
@@ -599,11 +593,16 @@ void CDataEditor::Command(int id)
 void CDataEditor::DropFiles(const QStringList &paths)
 {
     for (const QString &p : paths) {
-        // A name with a line end would split the command in two.
-        if (p.contains(QLatin1Char('\r')) || p.contains(QLatin1Char('\n'))) continue;
         if (!p.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive)) continue;
         if (QFileInfo(p).isDir()) continue;
-        gui_submit_command("use " + cmd_quote_text(p.toStdString()), true);
+        // use reads its line once: any name a string token holds goes in,
+        // one that none holds is refused with its box.
+        std::string quoted;
+        if (cmd_quote_text(p.toUtf8().toStdString(), quoted) != 0) {
+            gui_unquotable_text_box(this, p.toUtf8().toStdString());
+            continue;
+        }
+        gui_submit_command("use " + quoted, true);
     }
 }
 

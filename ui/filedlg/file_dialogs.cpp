@@ -18,7 +18,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/window/recent_files.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -64,10 +64,12 @@ void deliver(const std::string &command, std::string *out)
 
 void gui_unquotable_path_box(QWidget *parent, const std::string &path)
 {
-    gui_msgbox(GUI_MB_ERROR, parent,
-               "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a "
-               "command.",
-               path.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, parent, CMD_PATH_REFUSED, path.c_str(), (const char *)nullptr);
+}
+
+void gui_unquotable_text_box(QWidget *parent, const std::string &text)
+{
+    gui_msgbox(GUI_MB_ERROR, parent, CMD_TEXT_REFUSED, text.c_str(), (const char *)nullptr);
 }
 
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent)
@@ -316,13 +318,15 @@ int graph_write_asis(gr_device *dev, const std::string &file)
         error_box(t ? t : file);
         return 1;
     }
-    const int fd = file_open_mode(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
+    // The file is written beside the target and replaces it only once it
+    // is whole: a failed write leaves an old file of the name as it was.
+    file_out out;
+    if (const int rc = file_out_open(&out, file.c_str(), true, FOPEN_QUIET)) {
         const int e = errno;
-        error_box(e == ENOENT   ? "Path or file not found:"
-                  : e == EACCES || e == EISDIR || e == EROFS ? "File is read only or is a directory:"
-                  : e == EMFILE ? "Too many open files:"
-                                : "File error, could not save graph:",
+        error_box(rc == 608 || e == EACCES || e == EISDIR || e == EROFS ? "File is read only or is a directory:"
+                  : e == ENOENT                                         ? "Path or file not found:"
+                  : e == EMFILE                                         ? "Too many open files:"
+                                                                        : "File error, could not save graph:",
                   file);
         return 1;
     }
@@ -330,7 +334,7 @@ int graph_write_asis(gr_device *dev, const std::string &file)
     int n = 0;
     bool short_write = false;
     auto flush = [&](int count) {
-        if (count > 0 && ::write(fd, buf, (size_t)count) != count)
+        if (count > 0 && ::write(out.fd, buf, (size_t)count) != count)
             short_write = true;
     };
     for (int c; !short_write && (c = dl_read_u8(&dev->dl)) >= 0;) {
@@ -348,10 +352,10 @@ int graph_write_asis(gr_device *dev, const std::string &file)
         buf[n++] = ASIS_END;
         flush(n);
     }
-    file_close(fd);
-    if (short_write) {
-        file_unlink(file.c_str());
-        error_box("Insufficient disk space:", file);
+    const int done = short_write ? 693 : file_out_commit(&out);
+    if (done != 0) {
+        file_out_abandon(&out);
+        error_box(done == 693 ? "Insufficient disk space:" : "File error, could not save graph:", file);
         return 1;
     }
     return 0;

@@ -189,7 +189,7 @@ int pdfd_save(int32_t slot, const std::string &file)
         const char *home = std::getenv("HOME");
         target = std::string(home ? home : "") + target.substr(1);
     }
-    return pdf_save_whole(d->hdoc, target);
+    return pdf_save_whole(d->hdoc, target, false);
 }
 
 int pdfd_close(int32_t slot)

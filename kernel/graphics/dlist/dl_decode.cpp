@@ -86,11 +86,6 @@ bool gr_read_attr(gr_pending &p, dl_buffer *in, int sub)
     return true;
 }
 
-// The largest page side, in inches, that a stream may give: far beyond
-// any page the graph commands make, and small enough that every device's
-// units (tenths of a point, pixels at the largest resolution) fit in 32
-// bits.
-constexpr double GR_PAGE_MAX = 1000;
 // The largest text size, pen width or arrow size (in points or as a
 // multiple of the pen): a million keeps them, too, within 32-bit units.
 constexpr double GR_WIDTH_MAX = 1e6;
@@ -101,7 +96,6 @@ constexpr int32_t GR_CURVE_MAX = 1 << 24;
 constexpr double GR_ANGLE_MAX = 1e6;
 
 bool gr_finite(double v) { return std::isfinite(v); }
-bool gr_page_ok(double v) { return std::isfinite(v) && v >= 0 && v <= GR_PAGE_MAX; }
 bool gr_width_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_WIDTH_MAX; }
 bool gr_angle_ok(double v) { return std::isfinite(v) && std::fabs(v) <= GR_ANGLE_MAX; }
 
@@ -113,8 +107,7 @@ bool gr_operands_ok(const gr_pending &p, int op)
 {
     switch (op) {
     case GR_OP_PAGE: case GR_OP_PAGE_OPACITY:
-        return gr_page_ok(p.xsize) && gr_page_ok(p.ysize) && p.x_extent >= 0 &&
-               p.y_extent >= 0;
+        return gr_page_side_ok(p.xsize) && gr_page_side_ok(p.ysize) && p.x_extent > 0 && p.y_extent > 0;
     case GR_OP_BEZIER: case GR_OP_CURVETO: case GR_OP_RCURVETO: {
         // The 32-bit points of curves lie within 2^24 of the page (the
         // 16-bit commands' whole range is far inside it).
@@ -149,6 +142,15 @@ bool gr_operands_ok(const gr_pending &p, int op)
 }
 
 }  // namespace
+
+bool gr_page_side_ok(double inches)
+{
+    // Far beyond any page the graph commands make, and small enough that
+    // every device's units (tenths of a point, pixels at the largest
+    // resolution) fit in 32 bits.
+    constexpr double GR_PAGE_MAX = 1000;
+    return std::isfinite(inches) && inches > 0 && inches <= GR_PAGE_MAX;
+}
 
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op)
 {

@@ -20,6 +20,10 @@ constexpr int GR_READ_BREAK = 6100;
 // or one of the codes above. A dash index above 19 or a text longer than
 // its slot is a read failure; nothing is written past a slot.
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
+// Whether a page side of a stream, in inches, may reach the devices: above
+// 0 and at most 1000. A page command with another side, or with an extent
+// that is not above 0, is refused as not of the format.
+bool gr_page_side_ok(double inches);
 // Prints the message of a read result (file may be null) and returns the
 // command's return code: 0 for 0 and 1, 1 without a message for Break,
 // 610 for the format results, else 692.

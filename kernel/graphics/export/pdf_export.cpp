@@ -45,9 +45,12 @@ void pdf_export_error_handler(HPDF_STATUS error, HPDF_STATUS detail, void *)
 int pdf_export_save(HPDF_Doc doc, const std::string &name)
 {
     // The document goes to a new file beside the target, which replaces the
-    // target only when it is complete: a failed save leaves a file of that
-    // name as it was.
-    if (pdf_export_error.raised || pdf_save_whole(doc, name) != 0) return pdf_export_failed();
+    // target only when it is complete: a failed save, or one that Break
+    // ended (1, without a message), leaves a file of that name as it was.
+    if (pdf_export_error.raised) return pdf_export_failed();
+    const int saved = pdf_save_whole(doc, name, true);
+    if (saved == 3) return 1;
+    if (saved != 0) return pdf_export_failed();
     return 0;
 }
 

@@ -27,7 +27,8 @@ HPDF_Doc pdf_export_new_document();
 // "unable to save PDF file" and 691.
 int pdf_export_failed();
 // Saves the document as name (a leading home marker already expanded):
-// 0, or 691 after the message, the file of that name untouched.
+// 0, or 691 after the message, or 1 without one when Break ended the
+// save; a file of that name is then untouched.
 int pdf_export_save(HPDF_Doc doc, const std::string &name);
 
 int translate_graph_pdf(gr_device *dev, const char *output);

@@ -924,6 +924,10 @@ std::string svg_font_style(const svg_device *d, std::string *name, int flags)
     return r;
 }
 
+// A text whose blanks would be dropped or merged by the default white-space
+// handling. Such a text is marked xml:space="preserve" also when its blanks
+// are written as no-break spaces: renderers strip leading and trailing
+// no-break spaces too, which would draw a key's label against its symbol.
 bool svg_blanks_need_keeping(const std::string &t)
 {
     if (t.empty()) return false;
@@ -983,7 +987,7 @@ void svg_text(svg_device *d, gr_device *dev, int32_t x, int32_t y, const std::st
                             d->text_rgb[1] & 255, d->text_rgb[2] & 255, svg_text_opacity(d).c_str(), p.rotate.c_str());
     s += svg_anchor(d);
     const bool keep = svg_blanks_need_keeping(text);
-    if (keep && !d->nbsp) s += " xml:space=\"preserve\"";
+    if (keep) s += " xml:space=\"preserve\"";
     svg_put(d, s + ">");
     svg_text_write(d, face == "Symbol", keep && d->nbsp, text);
     svg_put(d, "</text>\r\n");
@@ -1070,7 +1074,7 @@ void svg_kmcl_text(svg_device *d, gr_device *dev, int32_t x, int32_t y, const ch
                             d->text_rgb[1] & 255, d->text_rgb[2] & 255, svg_text_opacity(d).c_str(), p.rotate.c_str());
     s += svg_anchor(d);
     if (!tspans) {
-        if (keep && !d->nbsp) s += " xml:space=\"preserve\"";
+        if (keep) s += " xml:space=\"preserve\"";
         svg_put(d, s + ">");
         if (!rs.empty()) svg_text_write(d, rs[0].face == "Symbol", keep && d->nbsp, rs[0].text);
         svg_put(d, "</text>\r\n");
@@ -1095,7 +1099,7 @@ void svg_kmcl_text(svg_device *d, gr_device *dev, int32_t x, int32_t y, const ch
         const std::string fs = svg_font_style(d, &f, r.style);
         std::string t = svg_fmt("\t\t<tspan %sstyle=\"%sfont-size:%.2lfpx\"", shift.c_str(), fs.c_str(), size);
         const bool rk = svg_blanks_need_keeping(r.text);
-        if (rk && !d->nbsp) t += " xml:space=\"preserve\"";
+        if (rk) t += " xml:space=\"preserve\"";
         svg_put(d, t + ">");
         svg_text_write(d, f == "Symbol", rk && d->nbsp, r.text);
         svg_put(d, "</tspan>\r\n");

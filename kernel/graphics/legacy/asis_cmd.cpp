@@ -51,15 +51,7 @@ bool asis_pread(int fd, int64_t n, std::vector<uint8_t> *out)
     return true;
 }
 
-int asis_disk_full(int fd, const std::string &path)
-{
-    file_close(fd);
-    file_unlink(path.c_str());
-    err_print("insufficient disk space\n");
-    return 699;
-}
-
-int asis_save(const std::string &path, const std::string &shown, bool replace, const std::string &graph)
+int asis_save(const std::string &shown, bool replace, const std::string &graph)
 {
     // name() takes that kept graph, whichever is shown last.
     gr_device *dev = graph.empty() ? asis_device() : gr_export_source(graph.c_str());
@@ -77,14 +69,19 @@ int asis_save(const std::string &path, const std::string &shown, bool replace, c
         return 601;
     }
     bytes.push_back(15);
-    std::vector<char> name(path.begin(), path.end());
-    name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
-    const int fd = file_open(name.data(), replace ? 17 : 1);
-    if (fd < 0) return -fd;
+    // The file is written beside the target and replaces it only once it
+    // is whole: a failed write leaves an old file of the name as it was.
+    // Its messages name it as typed.
+    file_out out;
+    if (int rc = file_out_open(&out, shown.c_str(), replace)) return rc;
     const int64_t n = static_cast<int64_t>(bytes.size());
-    if (fd_write_all64(fd, bytes.data(), n) != n) return asis_disk_full(fd, name.data());
-    if (file_close(fd) != 0) {
-        file_unlink(name.data());
+    if (fd_write_all64(out.fd, bytes.data(), n) != n) {
+        file_out_abandon(&out);
+        err_print("insufficient disk space\n");
+        return 699;
+    }
+    if (file_out_commit(&out) != 0) {
+        file_out_abandon(&out);
         err_print("insufficient disk space\n");
         return 699;
     }
@@ -98,9 +95,10 @@ int asis_not_format(const std::string &shown)
     return 610;
 }
 
-int asis_use(const std::string &path, const std::string &shown)
+int asis_use(const std::string &shown)
 {
-    std::vector<char> name(path.begin(), path.end());
+    // Opened by the name as typed, which its messages show.
+    std::vector<char> name(shown.begin(), shown.end());
     name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
     const int fd = file_open(name.data(), 0);
     if (fd < 0) return -fd;
@@ -177,6 +175,6 @@ int cmd_asis(int)
     parse_ctx tok{};
     if (!save || !opt_string_arg(&tok, sc, "name", 4, graph, sizeof graph, 1)) graph[0] = '\0';
     if (int rc = opt_report_leftover(pc, sc)) return rc;
-    const std::string path = sc->using_name, shown = path_typed_name(sc);
-    return save ? asis_save(path, shown, replace, graph) : asis_use(path, shown);
+    const std::string shown = path_typed_name(sc);
+    return save ? asis_save(shown, replace, graph) : asis_use(shown);
 }

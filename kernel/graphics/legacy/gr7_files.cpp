@@ -392,6 +392,8 @@ int gph_replay_dl(gph_replay_ctx *c)
             for (int k = 0; k < (op == GR_OP_PAGE ? 3 : 4); ++k) set[k] = in.u8();
             if (in.bad) break;
             if (c->src_w <= 0 || c->src_h <= 0) return GPH_BAD;
+            // An as-is page opens a device of its own size.
+            if (c->asis && !(gr_page_side_ok(xs) && gr_page_side_ok(ys))) return GPH_BAD;
             if (c->asis) {
                 dev = gr_open_device(op == GR_OP_PAGE_OPACITY, xs, ys, set[0], set[1], set[2], set[3], c->file_attr33,
                                      2, nullptr);

@@ -392,13 +392,7 @@ void hist7_abandon(bool bbox)
     gr_mirror.fd = -1;
     gr_mirror.active = 0;
     gr_mirror.failed = 0;
-    if (gr7_legacy.saving && gr7_legacy.save_fd >= 0) {
-        file_close(gr7_legacy.save_fd);
-        file_unlink(gr7_legacy.save_name.c_str());
-    }
-    gr7_legacy.save_fd = -1;
-    gr7_legacy.saving = 0;
-    gr7_legacy.save_name.clear();
+    gr7_save_close(false);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void gr7_begin(bool *already, double xsize, double ysize)
 {
     *already = gr7_legacy.open != 0;
     if (*already) return;
-    gr_mirror.fd = gr7_legacy.save_fd;
+    gr_mirror.fd = gr7_legacy.save.fd;
     gr_mirror.failed = 0;
     const gr_pen &bg = gr7_pen_colour(0);
     gr_device *dev = gr_open_device(0, xsize, ysize, bg.red, bg.green, bg.blue, 100, 1, 0, nullptr);
@@ -89,19 +89,30 @@ int gr7_save_open(const char *name, bool replace)
     const size_t slash = path.find_last_of('/');
     const size_t base = slash == std::string::npos ? 0 : slash + 1;
     if (path.find('.', base) == std::string::npos) path += ".gph";
-    std::vector<char> buf(path.begin(), path.end());
-    buf.resize(std::max<size_t>(buf.size() + 1, PATH_BUF_SIZE), '\0');
-    const int fd = file_open(buf.data(), replace ? 17 : 1);
-    if (fd < 0) return -fd;
-    gr7_legacy.save_fd = fd;
-    gr7_legacy.save_name = buf.data();
+    if (int rc = file_out_open(&gr7_legacy.save, path.c_str(), replace)) return rc;
     gr7_legacy.saving = replace ? 2 : 1;
     return 0;
 }
 
-int gph_save_finish(bool failed)
+int gr7_save_close(bool keep)
 {
     int rc = 0;
+    if (gr7_legacy.save.fd >= 0) {
+        if (!keep) {
+            file_out_abandon(&gr7_legacy.save);
+        } else if (file_out_commit(&gr7_legacy.save) != 0) {
+            file_out_abandon(&gr7_legacy.save);
+            err_print("insufficient disk space\n");
+            rc = 699;
+        }
+    }
+    gr7_legacy.save = file_out{};
+    gr7_legacy.saving = 0;
+    return rc;
+}
+
+int gph_save_finish(bool failed)
+{
     // The page ends even when the drawing failed, so that the next graph
     // does not draw onto a stale page without a header.
     gr_device *const drawn = gr_current;
@@ -116,18 +127,10 @@ int gph_save_finish(bool failed)
     gr_mirror.fd = -1;
     gr_mirror.active = 0;
     gr_mirror.failed = 0;
-    if (gr7_legacy.saving && gr7_legacy.save_fd >= 0) {
-        const bool closed = file_close(gr7_legacy.save_fd) == 0;
-        if (failed || lost || !closed) file_unlink(gr7_legacy.save_name.c_str());
-        if (!failed && (lost || !closed)) {
-            err_print("insufficient disk space\n");
-            rc = 699;
-        }
-    }
-    gr7_legacy.save_fd = -1;
-    gr7_legacy.saving = 0;
-    gr7_legacy.save_name.clear();
-    if (!failed && !rc && unrecorded) {
+    // A save file that missed a write is dropped; the failure is reported
+    // unless the drawing itself failed.
+    int rc = gr7_save_close(!failed && !lost);
+    if (!failed && !rc && (lost || unrecorded)) {
         err_print("insufficient disk space\n");
         rc = 699;
     }

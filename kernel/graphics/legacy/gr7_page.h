@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/interp/core/files/file_open.h"
+
 struct parse_ctx;
 struct syntax_ctx;
 
@@ -18,8 +20,9 @@ struct gr7_legacy_state {
     int32_t font_h = 570;        // character height in rows
     int32_t font_w = 290;        // character width in columns
     int32_t saving = 0;          // 0 none, 1 saving(), 2 saving() with replace
-    int32_t save_fd = -1;        // the open save file
-    std::string save_name;       // its path
+    // The save file, written to a temporary file beside it that replaces
+    // it once the page has ended whole (fd -1 when none is open).
+    file_out save;
     int32_t level = 0;           // the program level that opened a gph page
 };
 extern gr7_legacy_state gr7_legacy;
@@ -35,14 +38,20 @@ struct gr7_box_rec {
 // page is open.
 void gr7_begin(bool *already, double xsize, double ysize);
 // Ends the page and finishes the save file. failed: the caller's drawing
-// failed; the page is ended all the same and the save file closed and
-// deleted. Returns 0, or 699 after "insufficient disk space" when a write
-// to the save file failed (the file is then deleted) or the display list's
-// temporary file could not be made or written (the drawing is lost).
+// failed; the page is ended all the same and the save file dropped.
+// Returns 0, or 699 after "insufficient disk space" when a write to the
+// save file failed (the file is then dropped) or the display list's
+// temporary file could not be made or written (the drawing is lost). A
+// dropped save file leaves a file of its name as it was.
 int gph_save_finish(bool failed);
-// Opens the save file name (extension .gph added when it has none),
-// replacing an existing one when replace; 0 or the open's code.
+// Opens the save file name (extension .gph added when it has none), which
+// may replace an existing one when replace; 0 or the open's code after its
+// message.
 int gr7_save_open(const char *name, bool replace);
+// Closes the save file: kept, it replaces a file of its name (0, or 699
+// after "insufficient disk space" when it could not be completed); else it
+// is removed and the old file left as it was (0). Nothing when none is open.
+int gr7_save_close(bool keep);
 
 void gr_select_pen(int n);
 void gr7_plain_box(int r1, int c1, int r2, int c2);

@@ -128,15 +128,16 @@ bool tw_axis_auto(twoway_axis *a)
     return true;
 }
 
+// An axis without labels is labelled at its ends; only then, and when it
+// has no ticks either, it gets the midpoint and quarter ticks: labels that
+// a bare or a listed label option chose get tick marks of their own only.
 void tw_axis_defaults(twoway_axis *a, bool junk)
 {
-    if (!a->min) return;
-    if (a->label_n == 0) {
-        a->labels[0] = *a->min;
-        a->labels[1] = *a->max;
-        a->label_n = 2;
-        a->labels_gen = 1;
-    }
+    if (!a->min || a->label_n != 0) return;
+    a->labels[0] = *a->min;
+    a->labels[1] = *a->max;
+    a->label_n = 2;
+    a->labels_gen = 1;
     if (a->tick_n == 0 && junk) {
         const double mid = (*a->min + *a->max) / 2;
         a->ticks[0] = mid;

@@ -109,24 +109,19 @@ int cmd_graph7(int recall)
     if (!gr7_legacy.open) {
         char file[SYNTAX_USING_SIZE] = {};
         const int s = opt_file_arg(tok, sc, 2, file, "saving", true);
-        gr7_legacy.saving = 0;
-        gr7_legacy.save_fd = -1;
-        gr7_legacy.save_name.clear();
+        gr7_save_close(false);
         if (s) {
             if (interp.by_phase) return err_report(190);
             if (int rc = gr7_save_open(file, s == 2)) return rc;
             saving = true;
         }
     }
-    const int rc = g7_dispatch();
+    int rc = g7_dispatch();
     // A plot that failed before it began its page leaves the save file
-    // open; a failed plot's file is deleted.
-    if (saving && gr7_legacy.save_fd >= 0 && !gr7_legacy.open) {
-        file_close(gr7_legacy.save_fd);
-        if (rc) file_unlink(gr7_legacy.save_name.c_str());
-        gr7_legacy.save_fd = -1;
-        gr7_legacy.saving = 0;
-        gr7_legacy.save_name.clear();
+    // open; a failed plot's file is dropped.
+    if (saving && gr7_legacy.save.fd >= 0 && !gr7_legacy.open) {
+        const int frc = gr7_save_close(rc == 0);
+        if (!rc) rc = frc;
     }
     if (interp.by_phase && interp.results_stream) kmcl_more_wait(interp.results_stream);
     return rc;

@@ -30,6 +30,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -41,6 +42,25 @@ int translate_no_graph_window()
 {
     disp_text_at(LEVEL_ERROR, "could not find Graph window\n");
     return 693;
+}
+
+// The graph of a Graph window source (kinds 23 to 25, 35, 36 and 38): the
+// one name() names, else the one shown last. A name that names no graph
+// is reported here, with the name, and gives 693.
+gr_device *graph_source(const std::string &name, int *rc)
+{
+    gr_device *dev = gr_export_source(name.c_str());
+    *rc = 0;
+    if (!dev && !name.empty()) {
+        disp_text_at(LEVEL_ERROR, "could not find Graph window " + name + "\n");
+        *rc = 693;
+    }
+    return dev;
+}
+
+bool graph_window_kind(int kind)
+{
+    return (kind >= 23 && kind <= 25) || kind == 35 || kind == 36 || kind == 38;
 }
 
 // The text window of a window source: a Viewer (the odd kinds from 13 to
@@ -58,17 +78,23 @@ int translate_dispatch(int kind, int fd, const char *source, const char *target,
                        const std::string &window_name)
 {
     tr_window win;
+    gr_device *graph = nullptr;
+    if (graph_window_kind(kind)) {
+        int rc = 0;
+        graph = graph_source(window_name, &rc);
+        if (rc) return rc;
+    }
     switch (kind) {
     case 39: return translate_gph_svg(fd, source, target, mode);
-    case 38: return translate_graph_svg(gr_export_source(window_name.c_str()), target, mode);
+    case 38: return translate_graph_svg(graph, target, mode);
     case 26: return translate_gph_ps(fd, source, target, mode, &ps_dev);
     case 27: return translate_gph_ps(fd, source, target, mode, &eps_dev);
-    case 23: return translate_graph_eps(gr_export_source(window_name.c_str()), target, mode, &ps_dev);
+    case 23: return translate_graph_eps(graph, target, mode, &ps_dev);
     case 24: {
         // Graph2eps ends its lines with a bare line feed while graph text
         // widths come from the console font table.
         eps_dev.eol = interp.use_console_font_length ? "\n" : "\r\n";
-        const int rc = translate_graph_eps(gr_export_source(window_name.c_str()), target, mode, &eps_dev);
+        const int rc = translate_graph_eps(graph, target, mode, &eps_dev);
         eps_dev.eol = "\r\n";
         return rc;
     }
@@ -76,9 +102,9 @@ int translate_dispatch(int kind, int fd, const char *source, const char *target,
     case 13: case 14: return translate_viewer_txt(window_of(kind, window_name, &win), target, mode, tr_txt_record(kind));
     case 6: case 7: case 8: return translate_text_pdf(fd, target, tr_pdf_record(kind), kind);
     case 17: case 18: return translate_viewer_pdf(window_of(kind, window_name, &win), target, tr_pdf_record(kind), kind);
-    case 25: return translate_graph_pdf(gr_export_source(window_name.c_str()), target);
+    case 25: return translate_graph_pdf(graph, target);
     case 28: return translate_gph_pdf(fd, source, target);
-    case 35: case 36: return translate_graph_bitmap(gr_export_source(window_name.c_str()), target, mode, kind);
+    case 35: case 36: return translate_graph_bitmap(graph, target, mode, kind);
     case 29: case 31: return translate_gph_metafile(fd, target, mode, kind == 31);
     case 30: case 32: return translate_graph_metafile(target, mode, kind == 32);
     case 12: return translate_gph_prn(fd, source, target, mode);
@@ -184,6 +210,11 @@ int cmd_translate(int)
         }
     } else {
         if (source_kind.empty() || target_kind.empty()) {
+            // A folder named as the source has no kind, but what is wrong is
+            // that it is no file: said as for a folder with an extension.
+            std::string local;
+            if (!window && file_local_path(source, &local) && plat_is_dir(local.c_str()))
+                return file_error_rc(603, source);
             disp_text_at(LEVEL_ERROR, "translator option required\n");
             return 198;
         }

@@ -17,6 +17,7 @@
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/update/update_check.h"
@@ -54,8 +55,13 @@ void profile_run_one(const char *name, int index, int have_initial)
     disp_text(" ...\n");
     interp.output_level = saved;
 
-    std::string line = std::string("run \"") + path + "\"";
-    if (line.size() < interp.line_cap) {
+    // The folder's name reaches run as itself (a $ or backquote in it
+    // expands nothing).
+    std::string quoted;
+    if (cmd_quote_text(path, quoted) != 0)
+        disp_error_kmcl((std::string(CMD_TEXT_REFUSED) + "\n").c_str());
+    const std::string line = "run " + quoted;
+    if (!quoted.empty() && line.size() < interp.line_cap) {
         std::memcpy(interp.cmdline, line.c_str(), line.size() + 1);
         parse_ctx_point(&interp.parse, interp.cmdline);
         cmd_execute_line();
@@ -90,12 +96,23 @@ void profile_run(int have_initial_command)
     profile_run_one("profile.do", 1, have_initial_command);
 }
 
+namespace {
+const char *const ANNOUNCEMENT_JARS = "libdeps-plugin.jar;libkorva-plugin.jar";
+}
+
+bool java_announcements_installed()
+{
+    // The announcement classes come only from these archives.
+    std::string found;
+    return jar_find_along_adopath(found, ANNOUNCEMENT_JARS, false) == 0 && !found.empty();
+}
+
 int java_startup_job(int force)
 {
     if (java.update_in_progress)
         return 0;
     const char *cls = "com/korva/plugins/announcements/Announcement";
-    const char *jars = "libdeps-plugin.jar;libkorva-plugin.jar";
+    const char *jars = ANNOUNCEMENT_JARS;
     if (force)
         return javacall_load(cls, "forceAnnouncement", "", jars, nullptr);
     if (ksettings.batch_mode || ksettings.started_with_file)
@@ -104,10 +121,9 @@ int java_startup_job(int force)
     winpref_get("Announcements", "never-show-status", "", value, sizeof value);
     if (std::strcmp(value, "true") == 0)
         return 0;
-    // The announcement classes come only from these archives: without them
-    // the Java virtual machine is not started for nothing.
-    std::string found;
-    if (jar_find_along_adopath(found, jars, false) || found.empty())
+    // Without the archives the Java virtual machine is not started for
+    // nothing.
+    if (!java_announcements_installed())
         return 0;
     uint8_t quiet = interp.quiet_level;
     interp.quiet_level = 5;

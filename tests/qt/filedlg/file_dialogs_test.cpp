@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -308,6 +311,47 @@ private slots:
         QVERIFY(win_export_dialog(dev, false));
         QCOMPARE(QString::fromStdString(qt_keys_drained()),
                  QString::fromStdString("graph save mine `\"" + gph + "\"', replace\r"));
+        gr_device_free(dev);
+    }
+
+    void asIsSaveOnAFullDiskKeepsTheOldFile()
+    {
+        // A drawing of 12,000 bytes written under a file-size limit of 4 KiB
+        // (the writes past it fail, as on a full disk): the box says so, the
+        // file it was to replace keeps its bytes, no temporary file is left.
+        QTemporaryDir dir;
+        gr_device *dev = gr_device_new(GR_KIND_WINDOW);
+        QVERIFY(dev);
+        QCOMPARE(dl_begin_record(&dev->dl, 77), 0);
+        const std::vector<uint8_t> bytes(12000, 1);
+        dl_append(&dev->dl, bytes.data(), (int)bytes.size());
+        // The list is made readable before the limit: only the graph file
+        // passes it.
+        QVERIFY(!dl_reopen(&dev->dl));
+        dev->scr_window = 1;
+        const QString chart = dir.path() + "/chart";
+        std::snprintf(dev->last_file, sizeof dev->last_file, "%s", chart.toStdString().c_str());
+        {
+            QFile old(chart + ".GPH");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old graph");
+        }
+        boxes_shown = 0;
+        box_text.clear();
+        struct rlimit was {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &was), 0);
+        void (*const xfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = was;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool native = win_export_dialog(dev, false);
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, xfsz);
+        QVERIFY(!native);
+        QCOMPARE(boxes_shown, 1);
+        QVERIFY2(box_text.contains("Insufficient disk space"), qPrintable(box_text));
+        QCOMPARE(head(chart + ".GPH", 100), QByteArray("old graph"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chart.GPH"});
         gr_device_free(dev);
     }
 };

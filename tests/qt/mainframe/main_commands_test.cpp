@@ -50,6 +50,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_frame.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -168,10 +169,11 @@ void MainCommandsTest::dropCommands_data()
     QTest::newRow("unknown kind") << "/d/picture.png" << 0 << "";
     QTest::newRow("no extension") << "/d.do/readme" << shift << "";
     QTest::newRow("dollar and backquote") << "/d/a$b`c'.do" << shift << R"(do "/d/a\$b\`c'.do")";
+    QTest::newRow("backslash before a dollar") << "/d/a\\$b.do" << shift << R"(do "/d/a`=char(92)'\$b.do")";
+    QTest::newRow("line end") << "/d/a\nb.log" << 0 << R"(view "/d/a`=char(10)'b.log")";
     QTest::newRow("double quote in the name") << "/d/say \"hi\".do" << shift << R"(do `"/d/say "hi".do"')";
     // Names no command line carries whole give no command.
     QTest::newRow("closing compound quote") << "/d/a\"' , x\"'.do" << shift << "";
-    QTest::newRow("line end") << "/d/a\nb.log" << 0 << "";
 }
 
 void MainCommandsTest::dropCommands()
@@ -179,7 +181,10 @@ void MainCommandsTest::dropCommands()
     QFETCH(QString, path);
     QFETCH(int, mods);
     QFETCH(QString, command);
-    QCOMPARE(QString::fromStdString(main_drop_command(path.toStdString(), (Qt::KeyboardModifiers)mods)), command);
+    std::string got = "stale";
+    const int rc = main_drop_command(path.toStdString(), (Qt::KeyboardModifiers)mods, &got);
+    QCOMPARE(QString::fromStdString(got), command);
+    QCOMPARE(rc, command.isEmpty() && path.contains(QStringLiteral("\"'")) ? 198 : 0);
 }
 
 void MainCommandsTest::fileKinds_data()
@@ -581,7 +586,8 @@ void MainCommandsTest::paneCaptionMenuTogglesTheFilterBar()
         QAction *item = menu->actions().front();
         QCOMPARE(item->data().toInt(), 100);
         QCOMPARE(item->isChecked(), shown);
-        item->trigger();
+        // Shown as the caption's right click shows it, the item clicked.
+        QVERIFY(ui_click_popup_item(menu.get(), item, d));
         QCOMPARE(view->FilterBarShown(), !shown);
         view->ShowFilterBar(shown);
     }

@@ -31,7 +31,11 @@ gr export g.svg, replace
 grap export g.svg, replace
 * the unnamed graph is "Graph"
 graph export named.svg, name(Graph)
-graph export other.svg, name(nosuch)
+* a name that names no graph, in every format
+foreach f in svg png tif pdf eps ps {
+  capture noisily graph export other.`f', name(nosuch)
+  display "`f' " _rc
+}
 * refusals
 graph export g.xyz
 graph export g.png, as(bmp)

@@ -61,9 +61,11 @@ shell tail -c +4 un.gph > un.body && ! cmp -s un.body one.body && ! cmp -s un.bo
 graph use un.gph, name(g3)
 graph export g3.svg, name(g3)
 shell grep -o -e ">One<" -e ">Two<" -e ">Three<" g3.svg | sort -u
-* the file exists; replace; a name already kept; a graph not kept
+* the file exists; replace (of a file and of none); a name already kept; a
+* graph not kept
 graph save first.gph
 graph save first.gph, replace
+graph save sc.gph, replace
 graph use first.gph, name(copy)
 graph use first.gph, name(copy) replace
 graph save nosuch third.gph

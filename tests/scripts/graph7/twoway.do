@@ -105,7 +105,7 @@ replace s = "a" in 10
 capture noisily graph7 y x, by(s)
 display _rc
 * the save file starts with the graph file header; a failed plot leaves
-* no file, and by refuses saving()
+* no file (and a file it was to replace as it was), and by refuses saving()
 graph7 y x, saving(tw1)
 file open fh using tw1.gph, read binary
 forvalues k = 1/4 {
@@ -119,6 +119,10 @@ graph7 y x, saving(tw1, replace) connect(l)
 capture noisily graph7 y x, saving(tw2) ylog
 display _rc
 capture confirm file tw2.gph
+display _rc
+capture noisily graph7 y x, saving(tw1, replace) ylog
+display _rc
+capture confirm file tw1.gph
 display _rc
 capture noisily graph7 y x, saving(tw3) frob
 display _rc

@@ -164,19 +164,37 @@ TEST_F(LegacyPage, SaveFileHoldsTheRecordedStream)
 
 TEST_F(LegacyPage, FailedSaveWriteDeletesTheFile)
 {
-    const std::string path = tempfiles.dir + "/legacy_page_fail.gph";
-    ASSERT_EQ(gr7_save_open(path.c_str(), true), 0);
-    // Writes through a read-only descriptor fail like a full disk.
-    close(gr7_legacy.save_fd);
-    gr7_legacy.save_fd = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(gr7_legacy.save_fd, 0);
-    open_page();
-    for (int k = 0; k < 300; ++k) gr7_box(k, k, k + 100, k + 200, k % 5);
-    EXPECT_EQ(gph_save_finish(false), 699);
-    struct stat st;
-    EXPECT_NE(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(gr7_legacy.saving, 0);
-    EXPECT_EQ(gr7_legacy.save_fd, -1);
+    // A failed write leaves no new file, and an old file of the name as it
+    // was; neither leaves a temporary file beside it.
+    const struct {
+        const char *name;
+        bool old;
+    } cases[] = {{"legacy_page_fail.gph", false}, {"legacy_page_old.gph", true}};
+    for (const auto &c : cases) {
+        const std::string path = tempfiles.dir + "/" + c.name;
+        if (c.old) std::ofstream(path, std::ios::binary) << "old graph";
+        ASSERT_EQ(gr7_save_open(path.c_str(), true), 0) << c.name;
+        const std::string temp = gr7_legacy.save.temp;
+        // Writes through a read-only descriptor fail like a full disk.
+        close(gr7_legacy.save.fd);
+        gr7_legacy.save.fd = open(temp.c_str(), O_RDONLY);
+        ASSERT_GE(gr7_legacy.save.fd, 0);
+        open_page();
+        for (int k = 0; k < 300; ++k) gr7_box(k, k, k + 100, k + 200, k % 5);
+        EXPECT_EQ(gph_save_finish(false), 699) << c.name;
+        struct stat st;
+        EXPECT_NE(stat(temp.c_str(), &st), 0) << c.name;
+        if (c.old) {
+            std::ifstream f(path, std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "old graph");
+        } else {
+            EXPECT_NE(stat(path.c_str(), &st), 0);
+        }
+        EXPECT_EQ(gr7_legacy.saving, 0);
+        EXPECT_EQ(gr7_legacy.save.fd, -1);
+        unlink(path.c_str());
+    }
 }
 
 TEST_F(LegacyPage, FailedDrawingEndsThePage)
