@@ -137,6 +137,7 @@ void winhost_register()
     shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
     dispatch_hook.shell = cmd_shell;
     line_hook.read_console = console_read_line;
+    line_hook.prompt_again = line_input_prompt_again;
 
     host.read_document_line = wait_command_line_echo;
     host.push_key = kbd_push_char;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -37,7 +38,7 @@ QMainWindow *main_window() { return qobject_cast<QMainWindow *>(gui_main_frame()
 void status_text(const char *text)
 {
     if (QMainWindow *w = main_window())
-        w->statusBar()->showMessage(QString::fromUtf8(text ? text : ""));
+        gui_status_message_pane(w)->setText(QString::fromUtf8(text ? text : ""));
 }
 
 // The application's idle processing: the objects whose deletion waits for
@@ -111,6 +112,18 @@ void gui_refresh_apply(const gui_refresh_plan *plan)
         v.value_label_manager();
     if (plan->notes_dialog && v.notes_dialog)
         v.notes_dialog();
+}
+
+QLabel *gui_status_message_pane(QMainWindow *w)
+{
+    QStatusBar *bar = w->statusBar();
+    auto *pane = bar->findChild<QLabel *>(QStringLiteral("statusMessage"), Qt::FindDirectChildrenOnly);
+    if (!pane) {
+        pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("statusMessage"));
+        bar->addWidget(pane, 1);
+    }
+    return pane;
 }
 
 void gui_set_main_title(const char *name)

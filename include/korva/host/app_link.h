@@ -49,6 +49,12 @@ struct app_link_state {
     void (*refresh_after_command)(const gui_refresh_plan *plan) = nullptr;
     // The program was started as an automation server.
     uint8_t automation_server = 0;
+    // The request to end that SIGTERM makes, taken once the session waits
+    // for a line: a host with a window ends as its close box would (its
+    // questions asked; nothing saved without an answer). 1 when the end
+    // has begun, 0 when it was refused or cancelled. Unset: the session
+    // ends as at the end of its input.
+    int (*terminate_request)() = nullptr;
     // Before an update closes the program: the project manager offers to
     // save its modified projects, the path-diagram builder asks its open
     // documents whether they may close; each 0 when the user cancels.

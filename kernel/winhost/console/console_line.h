@@ -20,7 +20,8 @@ struct line_reader_state {
     // running while the flag is set); they send the busy notice (ui_busy.h).
     uint8_t busy_timer = 0, ready_timer = 0;
     uint32_t busy_since = 0, ready_since = 0;
-    std::string title_dataset;          // the dataset name of the main window's title
+    // Set while a typed line is awaited (its keys are being read).
+    uint8_t awaiting_keys = 0;
 };
 
 extern line_reader_state line_reader;
@@ -45,3 +46,6 @@ void line_input_run_timers();
 // The longest a wait may last, at most timeout_ms, so that a running timer
 // is run when it is due (0 when one is due now).
 int line_input_timer_wait(int timeout_ms);
+// After a line that ran while a typed line is awaited (the interface's
+// own, through cmd_exec_for_gui) ended the prompt's line: a new prompt.
+void line_input_prompt_again();
