@@ -6,6 +6,8 @@
 # its own free display number (-displayfd): xvfb-run -a guesses one, and two
 # runs started together can take the same number, the second then failing
 # with "Authorization required".
+# xvfbwm: the same X server with a window manager (openbox, where it is
+# installed), for the tests that send real X events with xdotool.
 # dbus: the offscreen platform on a private session bus (dbus-run-session).
 # Each run gets its own settings file and temporary folder, so that no test
 # reads or writes the user's preferences.
@@ -25,8 +27,11 @@ case $mode in
   dbus)
     command -v dbus-run-session >/dev/null || { echo "dbus-run-session not found"; exit 77; }
     QT_QPA_PLATFORM=offscreen dbus-run-session -- "$@" ;;
-  xvfb)
+  xvfb|xvfbwm)
     command -v Xvfb >/dev/null || { echo "Xvfb not found"; exit 77; }
+    if [ "$mode" = xvfbwm ]; then
+      command -v xdotool >/dev/null || { echo "xdotool not found"; exit 77; }
+    fi
     Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xpid=$!
     # The server writes its display number once it accepts clients.
@@ -38,6 +43,17 @@ case $mode in
     if [ ! -s "$work/display" ]; then
       cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 77
     fi
-    DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb "$@" ;;
+    display=":$(head -n 1 "$work/display")"
+    if [ "$mode" = xvfbwm ] && command -v openbox >/dev/null; then
+      DISPLAY=$display openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+      wmpid=$!
+      trap '[ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+      # The manager owns the screen once it has set its check window.
+      for _ in $(seq 50); do
+        DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+      done
+    fi
+    DISPLAY=$display QT_QPA_PLATFORM=xcb "$@" ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

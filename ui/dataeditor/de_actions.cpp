@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/winhost/window/cmd_quote.h"
@@ -24,6 +25,7 @@
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "ui/vallabels/vl_manage_dlg.h"
 
 namespace {
 
@@ -79,9 +81,12 @@ DataGrid *grid() { return de_editor_grid(); }
 
 QWidget *owner() { return de_editor(); }
 
+// A dialog that does not open (its definition file not installed) says
+// which one it was.
 void open(const char *defname, const char *instance, const std::string &args)
 {
-    if (de_actions_open_dialog) de_actions_open_dialog(defname, instance, args.c_str(), owner());
+    if (!de_actions_open_dialog) return;
+    if (const int rc = de_actions_open_dialog(defname, instance, args.c_str(), owner())) dlg_open_error_box(rc, defname);
 }
 
 bool ask(const QString &text, const QString &detail = QString())
@@ -430,6 +435,7 @@ void de_actions_install()
     h.keep_drop_selected = [](DataGrid *, int drop) { gui_data_editor_keep_drop(drop ? 0 : 1); };
     h.copy = dataed_copy;
     h.paste = dataed_paste_command;
+    h.value_label_manager = [](DataGrid *) { gui_vlabel_manager_open(owner()); };
 }
 
 void de_actions_remove()

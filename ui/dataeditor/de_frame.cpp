@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -234,14 +235,14 @@ void CDataEditor::LoadMenuBar()
     menubar_->setNativeMenuBar(false);
     setMenuBar(menubar_);
     if (!main_menu_data_editor_bar()) return;
-    gui_build_data_editor_menu(menubar_);
+    QPointer<CDataEditor> self(this);
+    gui_build_data_editor_menu(menubar_, [self](int id) {
+        if (self) self->Command(id);
+    });
     if (QMenu *root = menubar_->findChild<QMenu *>(QStringLiteral("dataEditorRoot"), Qt::FindDirectChildrenOnly)) {
-        QObject::disconnect(root, &QMenu::triggered, nullptr, nullptr);
         for (QAction *a : root->actions())
-            if (QMenu *m = a->menu(); m && m->parent() == root) {
-                connect(m, &QMenu::triggered, this, &CDataEditor::MenuTriggered);
+            if (QMenu *m = a->menu(); m && m->parent() == root)
                 connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateMenu(m); });
-            }
     }
 }
 
@@ -282,14 +283,6 @@ void CDataEditor::UpdateMenu(QMenu *menu)
         default: break;
         }
     }
-}
-
-void CDataEditor::MenuTriggered(QAction *a)
-{
-    if (!a || a->menu() || a->property("user_item").toBool()) return;
-    bool ok = false;
-    const int id = a->data().toInt(&ok);
-    if (ok && id != 0) Command(id);
 }
 
 void CDataEditor::BuildToolbars()

@@ -149,7 +149,6 @@ private:
     QDockWidget *MakePane(int id);
     void SetPaneCaptions();
     void LoadMenuBar();
-    void MenuTriggered(QAction *a);
 public:
     // The menu bar's items enabled as the grid and the selection allow.
     void UpdateMenu(QMenu *menu);

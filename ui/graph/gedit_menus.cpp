@@ -131,11 +131,9 @@ void default_open_dialog(const std::string &name, const std::string &arg, QWidge
     (void)rc;
 }
 
-void default_help(int main_command)
-{
-    if (QAction *a = main_menu_find(main_command))
-        a->trigger();
-}
+// The help topics are the main window's commands, not all of them on its
+// menus.
+void default_help(int main_command) { main_command_run(main_command, QString()); }
 
 // The queued line with a carriage return, hidden below debug level 3.
 void queue_line(const std::string &line) { graph_send_hidden(line); }

@@ -4,6 +4,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 
 #include "ui/graph/graph_frame.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -436,7 +437,7 @@ void GraphFrame::updateAction(QAction *a, bool bar_control)
         a->setText(ui.menu_text);
     if (bar_control && ui.has_text) {
         a->setText(ui.text);
-        a->setToolTip(ui.tooltip.isEmpty() ? ui.text : ui.tooltip);
+        a->setToolTip(gui_without_mnemonics(ui.tooltip.isEmpty() ? ui.text : ui.tooltip));
     }
 }
 

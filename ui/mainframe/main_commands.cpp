@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
@@ -35,6 +36,7 @@
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
+#include "ui/mainframe/about_box.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_manage.h"
@@ -42,8 +44,11 @@
 #include "ui/mainframe/main_windows.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
+#include "ui/msgbox/gui_msgbox.h"
+#include "ui/prefs/general_prefs.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_links.h"
@@ -225,7 +230,11 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
     }
     // The frame's own handlers.
     if (id == CMD_HELP_ANNOUNCEMENTS) {
-        java_startup_job(1);
+        if (java_announcements_installed())
+            java_startup_job(1);
+        else
+            gui_msgbox(GUI_MB_INFO, f, gui_msgbox_text("MSGBOX_ANNOUNCEMENTS_NOT_INSTALLED").c_str(), nullptr,
+                       (const char *)nullptr);
         return 1;
     }
     if (id == CMD_FILE_OPEN) {
@@ -233,7 +242,9 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         return 1;
     }
     if (id == CMD_UI_LANGUAGE) {
-        dlg_open_by_name("_langp", "", false, nullptr, f, 0, nullptr);
+        // Its definition file may be missing: the box says so.
+        if (const int rc = dlg_open_by_name("_langp", "", false, nullptr, f, 0, nullptr))
+            dlg_open_error_box(rc, "_langp");
         return 1;
     }
     if (in_range(id, 299, 306) || id == 6999 || in_range(id, 7000, 7149))
@@ -357,6 +368,14 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
         else if (TextWindow *t = active_text_window())
             t->selectAll();
         break;
+    case 138: {
+        TableCopyDialog box(f);
+        gui_modal_windows(&box, 1, 1);
+        box.exec();
+        gui_modal_windows(&box, 0, 1);
+        break;
+    }
+    case 146: about_box_show(f); break;
     case 153: main_graph_list_item(CMD_POPUP_GRAPH_TOOLBAR); break;
     case 155: activate_pane(GUI_PANE_REVIEW); break;
     case 156: activate_pane(GUI_PANE_VARIABLES); break;
@@ -364,6 +383,7 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case 171: main_reset_file_assoc(); break;
     case 175: f->FocusNextPane(true); break;
     case 176: f->FocusNextPane(false); break;
+    case 63488: gui_general_prefs_open(GUI_PREFS_PAGE_RESULTS); break;
     default: viewer_special_topic((int)number); break;
     }
     return 0;

@@ -20,6 +20,7 @@
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -129,8 +130,7 @@ void CCustomizeSheet::ShowCategory(int row)
     if (row < 0 || row >= (int)all_.size())
         return;
     for (QAction *a : all_[row].commands) {
-        QString text = a->text();
-        text.remove(QLatin1Char('&'));
+        const QString text = gui_without_mnemonics(a->text());
         auto *item = new QListWidgetItem(text, commands_);
         item->setData(Qt::UserRole, a->data());
     }

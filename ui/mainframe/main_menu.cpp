@@ -2,9 +2,12 @@
 #include "ui/mainframe/main_menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+
+#include <functional>
 
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
@@ -184,8 +187,21 @@ const std::vector<menu_entry> DE_TOOLS = {
     {MENU_ITEM, "TOOLS_UNFILTER_DATA", CMD_DE_UNFILTER},
 };
 
-// What the last build made. The root holds the bar's menus as its children,
-// so that an item triggered anywhere below reaches the root's signal.
+// The main window's accelerators: the desktop's usual keys for the items
+// there are. An item that has its own place in a menu carries its key
+// (shown there, and taken while it is enabled); Print's items are made as
+// their list opens, so its key is the frame's.
+struct accelerator {
+    int id;
+    QKeySequence::StandardKey key;
+};
+const accelerator ACCELERATORS[] = {
+    {CMD_FILE_OPEN, QKeySequence::Open}, {CMD_FILE_SAVE, QKeySequence::Save}, {CMD_EDIT_FIND, QKeySequence::Find},
+    {CMD_FILE_EXIT, QKeySequence::Quit}, {CMD_POPUP_PRINT, QKeySequence::Print},
+};
+
+// What the last build made. The root holds the bar's menus as its children
+// (the bar shows the root's actions); it is never opened itself.
 struct built_menus {
     QPointer<QMenu> root;
     QPointer<QMenu> data;         // krData, shared with the Data Editor's bar
@@ -197,17 +213,54 @@ built_menus built;
 
 QString key_text(const char *key) { return gui_text_menu(key); }
 
-void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries);
+// Where a chosen item's command goes.
+using item_router = std::function<void(QAction *)>;
 
-QMenu *new_popup(QMenu *parent, int popup_id)
+// The main window's routing of a chosen item. A user-menu item routes its
+// own command (user_menus.cpp).
+void run_main_item(QAction *a)
+{
+    if (!a || a->menu() || a->property("user_item").toBool())
+        return;
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (ok && id != 0)
+        main_command_run(id, a->text());
+}
+
+// Every menu runs the items it holds itself, whichever way they are chosen.
+// A click tells the menu that holds the item, then the menus and the bar
+// that opened it; a shortcut or trigger() tells that menu, then its parent
+// menus. Neither path is sure to reach any one other menu, and the later
+// ones must not run the item again.
+void route_own_items(QMenu *menu, const item_router &route)
+{
+    QObject::connect(menu, &QMenu::triggered, menu, [menu, route](QAction *a) {
+        if (a && menu->actions().contains(a))
+            route(a);
+    });
+}
+
+void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries, const item_router &route);
+
+QMenu *new_popup(QMenu *parent, int popup_id, const item_router &route)
 {
     auto *sub = new QMenu(parent);
     sub->setProperty("popup_id", popup_id);
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, popup_id] { main_menu_fill_popup(sub, popup_id); });
+    route_own_items(sub, route);
     return sub;
 }
 
-void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries)
+QMenu *new_menu(QMenu *parent, const std::vector<menu_entry> &entries, const item_router &route)
+{
+    auto *sub = new QMenu(parent);
+    route_own_items(sub, route);
+    fill_entries(sub, entries, route);
+    return sub;
+}
+
+void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries, const item_router &route)
 {
     for (const menu_entry &e : entries) {
         switch (e.kind) {
@@ -222,20 +275,18 @@ void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries)
             menu->addSeparator();
             break;
         case MENU_SUBMENU: {
-            auto *sub = new QMenu(menu);
-            fill_entries(sub, *e.sub);
+            QMenu *sub = new_menu(menu, *e.sub, route);
             gui_append_popup_by_key(menu, sub, e.key);
             break;
         }
         case MENU_NAMED: {
-            auto *sub = new QMenu(menu);
+            QMenu *sub = new_menu(menu, *e.sub, route);
             sub->setObjectName(QString::fromLatin1(e.name));
-            fill_entries(sub, *e.sub);
             user_menu_append(menu, sub, key_text(e.key).toUtf8().constData(), e.name);
             break;
         }
         case MENU_POPUP_ID: {
-            QMenu *sub = new_popup(menu, e.id);
+            QMenu *sub = new_popup(menu, e.id, route);
             QAction *a = gui_append_popup_by_key(menu, sub, e.key);
             a->setData(e.id);
             break;
@@ -247,9 +298,8 @@ void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries)
 // A named top menu of the bar, entered in the table.
 QMenu *append_named(QMenu *parent, const char *name, const char *key, const std::vector<menu_entry> &entries)
 {
-    auto *m = new QMenu(parent);
+    QMenu *m = new_menu(parent, entries, run_main_item);
     m->setObjectName(QString::fromLatin1(name));
-    fill_entries(m, entries);
     user_menu_append(parent, m, key_text(key).toUtf8().constData(), name);
     return m;
 }
@@ -273,15 +323,26 @@ void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
     }
 }
 
-void on_root_triggered(QAction *a)
+void install_accelerators(CMainFrame *frame)
 {
-    // A user-menu item routes its own command (user_menus.cpp).
-    if (!a || a->menu() || a->property("user_item").toBool())
-        return;
-    bool ok = false;
-    const int id = a->data().toInt(&ok);
-    if (ok && id != 0)
-        main_command_run(id, a->text());
+    for (const accelerator &k : ACCELERATORS) {
+        QAction *item = main_menu_find(k.id);
+        if (item && !item->menu()) {
+            item->setShortcut(k.key);
+            item->setShortcutContext(Qt::WindowShortcut);
+            continue;
+        }
+        const QString name = QStringLiteral("accel%1").arg(k.id);
+        if (frame->findChild<QAction *>(name, Qt::FindDirectChildrenOnly))
+            continue;
+        auto *a = new QAction(frame);
+        a->setObjectName(name);
+        a->setShortcut(k.key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int id = k.id;
+        QObject::connect(a, &QAction::triggered, frame, [id] { main_command_run(id, QString()); });
+        frame->addAction(a);
+    }
 }
 
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
@@ -338,7 +399,6 @@ void main_menu_build(CMainFrame *frame)
     built.de_user = nullptr;
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
-    QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
     built.root = root;
     menu_table_enter(root, "sysmenu", MENU_ENTRY_BAR);
 
@@ -364,6 +424,7 @@ void main_menu_build(CMainFrame *frame)
     // 5. The bar shows the root's menus.
     for (QAction *a : root->actions())
         bar->addAction(a);
+    install_accelerators(frame);
     frame->UpdateUserMenus();
     bar->adjustSize();
 }
@@ -398,7 +459,7 @@ void main_menu_update_user_menus(CMainFrame *frame)
     gui_build_data_editor_menu(built.de_bar);
 }
 
-void gui_build_data_editor_menu(QMenuBar *bar)
+void gui_build_data_editor_menu(QMenuBar *bar, const std::function<void(int id)> &run)
 {
     if (!bar)
         return;
@@ -407,19 +468,26 @@ void gui_build_data_editor_menu(QMenuBar *bar)
         retire(built.de_root);
     auto *root = new QMenu(bar);
     root->setObjectName(QStringLiteral("dataEditorRoot"));
-    QObject::connect(root, &QMenu::triggered, root, on_root_triggered);
     if (bar == built.de_bar)
         built.de_root = root;
-    auto add = [root](const char *key, const std::vector<menu_entry> &entries) {
-        auto *m = new QMenu(root);
-        fill_entries(m, entries);
+    item_router route = run_main_item;
+    if (run)
+        route = [run](QAction *a) {
+            bool ok = false;
+            const int id = a->data().toInt(&ok);
+            if (ok && id != 0 && !a->menu() && !a->property("user_item").toBool())
+                run(id);
+        };
+    auto add = [root, &route](const char *key, const std::vector<menu_entry> &entries) {
+        QMenu *m = new_menu(root, entries, route);
         gui_append_popup_by_key(root, m, key);
+        return m;
     };
     add("FILE", DE_FILE);
     add("EDIT", DE_EDIT);
     add("VIEW", DE_VIEW);
-    // The main bar's Data menu itself: its items keep routing through the
-    // main bar's root.
+    // The main bar's Data menu itself: its items keep going to the main
+    // window's routing.
     if (built.data) {
         QAction *a = root->addMenu(built.data);
         a->setText(key_text("DATA"));
@@ -464,8 +532,7 @@ std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops)
         if (!popup)
             continue;
         menu_category c;
-        c.name = top->text();
-        c.name.remove(QLatin1Char('&'));
+        c.name = gui_without_mnemonics(top->text());
         std::vector<QAction *> items;
         collect(popup, items, true);
         // A placeholder such as "none" carries no command.

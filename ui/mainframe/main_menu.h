@@ -7,6 +7,8 @@
 // id as its data; choosing one hands the id to the frame's command routing.
 #pragma once
 #include <QString>
+
+#include <functional>
 #include <vector>
 
 class CMainFrame;
@@ -64,7 +66,10 @@ QMenu *main_menu_root();
 // The menu that a menu-definition file made the Data Editor's user menu;
 // the Data Editor's bar shows it after Tools.
 void main_menu_set_data_editor_user(QMenu *menu);
-void gui_build_data_editor_menu(QMenuBar *bar);
+// Builds the Data Editor's bar into bar. An item of its own menus chosen
+// goes to run with its command id (without run, to the main window's
+// routing); its Data menu's items go to the main window's routing.
+void gui_build_data_editor_menu(QMenuBar *bar, const std::function<void(int id)> &run = {});
 
 // The item of a command id in the main bar (the first found), or null.
 QAction *main_menu_find(int id);

@@ -332,6 +332,8 @@ bool main_command_enabled(int id, bool *keep)
         return idle_rule() && logs.unnamed.fd != 0 && !logs.unnamed.on;
     case CMD_POPUP_DOEDIT_WINDOW:
     case CMD_POPUP_DOEDIT_TOOLBAR:
+    // Select All is built greyed, and the frame takes it in every state.
+    case CMD_EDIT_SELECT_ALL:
         return true;
     case CMD_POPUP_GRAPH_TOOLBAR:
         // No graph window or path-diagram builder exists yet.

@@ -37,6 +37,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_links.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -207,8 +208,7 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
     a->setEnabled((redo ? dev->sem.redo_ok : dev->sem.undo_ok) != 0);
     const QString text = sem_undo_text(redo, redo ? dev->sem.redo_label : dev->sem.undo_label);
     a->setText(text + (redo ? QStringLiteral("\tCtrl-Y") : QStringLiteral("\tCtrl-Z")));
-    QString tip = text;
-    tip.remove('&');
+    const QString tip = gui_without_mnemonics(text);
     set_tip(a, tip);
     // The toolbar button shows the same text, without the shortcut.
     a->setIconText(tip);

@@ -90,6 +90,21 @@ QString gui_format_ui_ex(const char *key, const char *conversions, ...)
     return s;
 }
 
+QString gui_without_mnemonics(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&'))
+                out += caption[++i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 int gui_text_width(const QWidget *w, const QString &text)
 {
     if (!w)

@@ -22,6 +22,9 @@ QString gui_text_ui_ex(const char *key);
 QString gui_format_menu(const char *key, const char *conversions, ...);
 QString gui_format_ui_core(const char *key, const char *conversions, ...);
 QString gui_format_ui_ex(const char *key, const char *conversions, ...);
+// A caption as a tooltip or a list shows it: without its "&" mnemonic
+// marks ("&&" stands for one "&").
+QString gui_without_mnemonics(const QString &caption);
 
 // --- measuring and fitting ---
 

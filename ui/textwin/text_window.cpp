@@ -100,6 +100,7 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
         }
     });
     findbar_ = new TextFindBar(this);
+    findbar_->setObjectName(QStringLiteral("findBar"));
     findbar_->hide();
     fast_timer_ = new QTimer(this);
     fast_timer_->setSingleShot(true);

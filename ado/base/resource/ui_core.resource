@@ -8,6 +8,11 @@ LBL_WINDOW_REVIEW = Review
 LBL_WINDOW_GENERAL_PREFERENCES = General Preferences
 LBL_WINDOW_PROPERTIES = Properties
 LBL_WINDOW_RESULTS = Results
+LBL_WINDOW_ABOUT_KORVA = About Korva
+
+# The About box.
+ABOUT_LBL_MEM_TOTAL = Total physical memory:
+ABOUT_LBL_MEM_AVAIL = Available physical memory:
 
 # The Review, Variables and Properties panes.
 LBL_REVIEW_HEADER_NUM = #
@@ -259,6 +264,25 @@ SEM_ESTIMATION_ESTIMATE = Estimate
 SEM_ESTIMATE_GROUP = Group:
 SEM_ESTIMATE_GROUP_TIP = The group whose estimates the diagram shows
 SEM_LBL_DETAILS = Details
+
+# Graph editor: the tool buttons and the recorder's buttons.
+TB_GRAPH_SELECT = Pointer
+TB_GRAPH_ADD_TEXT = Add Text
+TB_GRAPH_ADD_LINE = Add Line
+TB_GRAPH_ADD_MARKER = Add Marker
+TB_GRAPH_GRID_EDIT = Grid Edit
+TB_EDIT_RENAME_GRAPH = Rename Graph
+TB_GRAPH_START_RECORDING = Start Recording
+TB_GRAPH_END_RECORDING = End Recording
+TB_GRAPH_PAUSE_RECORDING = Pause Recording
+TB_GRAPH_UNPAUSE_RECORDING = Resume Recording
+TB_GRAPH_PLAY_RECORDING = Play Recording
+
+# The SEM Builder's status bar.
+STATUS_BUSY = Busy
+SEM_STATUS_ESTIMATES_HIDDEN = Estimates hidden
+SEM_STATUS_ESTIMATES_SHOWING = Estimates shown
+SEM_STATUS_ESTIMATES_STALE = Estimates out of date
 
 # Graph frame.
 LBL_WINDOW_OBJECT_BROWSER = Object Browser

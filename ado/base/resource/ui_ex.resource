@@ -48,6 +48,9 @@ FILE_TYPE_SVG = Scalable Vector Graphics
 PDIALOG_MSGBOX_UNABLE_TO_OPEN_DIALOG_FMT The dialog {0} could not be opened.
 MSGBOX_ERROR_FMT The request failed with return code {0}.
 
+# Help menu items whose parts are not installed.
+MSGBOX_ANNOUNCEMENTS_NOT_INSTALLED = The announcements are not part of this installation.
+
 # Opening dialogs and the number of dialogs in memory.
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_ESTIMATION = This dialog needs the results of an estimation command; fit a model first.
 PDIALOG_MSGBOX_REQUIRES_PERFORMED_SEM_ESTIMATION = This dialog needs results from sem; fit a model with sem first.
@@ -432,6 +435,31 @@ SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS = Removed snapshots cannot be restored.
 BTN_RESTORE = Restore
 BTN_REMOVE = Remove
 
+# The Data Editor's paste: refusals, questions and failures.
+BTN_VARIABLE_NAMES = Variable Names
+BTN_DATA = Data
+BTN_DISCARD = Discard
+DATA_EDITOR_MSGBOX_CANNOT_PASTE_INTO_SELECTION_1 = The data cannot be pasted into this selection.
+DATA_EDITOR_MSGBOX_CANNOT_PASTE_INTO_SELECTION_2 = Select a single cell where the pasted block is to start, then paste.
+DATA_EDITOR_MSGBOX_CLIPBOARD_DATA_NOT_VALID = The clipboard holds nothing that can be pasted as data.
+DATA_EDITOR_MSGBOX_CONFIRM_TREAT_FIRST_ROW_AS_VARNAMES_OR_DATA_1 = Is the first row of the pasted block variable names or data?
+DATA_EDITOR_MSGBOX_CONFIRM_TREAT_FIRST_ROW_AS_VARNAMES_OR_DATA_2 = Its cells could be the names of new variables.
+DATA_EDITOR_MSGBOX_ERROR_PASTING_DATA = The data could not be pasted.
+DATA_EDITOR_MSGBOX_ERROR_PASTING_NEW_VARIABLE = A new variable for the pasted data could not be made.
+DATA_EDITOR_MSGBOX_NO_MEMORY_TO_ADD_OBS = There is not enough memory to add the observations.
+DATA_EDITOR_MSGBOX_NO_MEMORY_TO_ADD_VAR = There is not enough memory to add the variables.
+DATA_EDITOR_MSGBOX_PASTE_CORRUPT = The pasted data are damaged.
+DATA_EDITOR_MSGBOX_PASTE_MISMATCH_WARNING_1 = Some pasted columns do not match the type of the variables they go into.
+DATA_EDITOR_MSGBOX_PASTE_MISMATCH_WARNING_2 = Text pasted into numeric variables becomes missing values. Paste anyway?
+DATA_EDITOR_MSGBOX_PASTE_OPERATION_ABORTED = Nothing was pasted.
+DATA_EDITOR_MSGBOX_PASTE_PROBLEM_RENAMING_VARS = Some pasted variables could not be given their names.
+DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_1 = The pasted block has more columns than the dataset may have variables.
+DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_2 = Raise maxvar with set maxvar, or paste fewer columns.
+DATA_EDITOR_MSGBOX_PASTING_STRING_INTO_NUMERIC_VARS = Text was pasted into numeric variables; those cells are missing values.
+DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS = The Results window says more.
+DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC = The value is not a number.
+DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT = The variable {0} is numeric: type a number, a missing value or a value label of it.
+
 # The Data Editor's Paste Special dialog.
 PASTE_SPECIAL_TITLE_PASTE_SPECIAL = Paste Special
 PASTE_SPECIAL_LBL_DELIMITER = Delimiter
@@ -569,6 +597,16 @@ DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_1 = Drop all the data?
 DATA_EDITOR_MSGBOX_CONFIRM_DROP_ALL_2 = Every variable and every observation in memory is dropped.
 DATA_EDITOR_MSGBOX_CONFIRM_KEEP_VARS_AND_OBS_FMT = Keep only the {0} selected variables and the {1} selected observations?
 
+# The SEM Builder's question before a changed diagram closes.
+SEM_MSGBOX_CHANGED_BUT_NOT_SAVED_FMT = The path diagram {0} has changed and has not been saved.
+
+# The Viewer: the manuals, the help system and the main window's notice.
+VIEWER_MSGBOX_PDF_READER_REQUIRED = A PDF reader is needed to show the manuals; none was found.
+VIEWER_MSGBOX_FOR_DETAILS_SEE = For details see
+VIEWER_MSGBOX_HELP_SYSTEM_BUSY_1 = The help system is busy.
+VIEWER_MSGBOX_HELP_SYSTEM_BUSY_2 = Try again when the link that runs now has finished.
+LBL_WINDOW_MAIN_NEEDS_ATTENTION = Korva needs your attention.
+
 # The SEM Builder's text dialog.
 SEM_TITLE_ADD_TEXT = Add Text
 SEM_TITLE_MODIFY_TEXT = Modify Text
@@ -578,6 +616,19 @@ GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED = The recording of this graph has not 
 MSGBOX_CONFIRM_SAVE_CHANGES = Do you want to save it?
 GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED = The graph has changed but has not been saved.
 GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT = The graph file {0} cannot be opened: its name holds a character ($, `, a line end or another control character) that cannot be passed to a command.
+
+# The graph editor: its message boxes and the recordings' dialogs.
+GRAPH_MSGBOX_NOT_LIVE_GRAPH_CANNOT_EDIT = This graph cannot be edited: the Graph Editor edits only graphs drawn by a class-based graph object, not graph7 graphs.
+GRAPH_MSGBOX_EDIT_SCALE_OUT_OF_RANGE = The scale must be a number from 0 to 100.
+GRAPH_MSGBOX_CONFIRM_DISCARD_RECORDING = The recording has not been saved. Discard it?
+GRAPH_MSGBOX_RECORDING_ALREADY_EXISTS_FMT = A recording named {0} exists already.
+GRAPH_MSGBOX_ERROR_SAVING_RECORDING_FMT = The recording could not be saved to {0}.
+MSGBOX_CONFIRM_REPLACE = Do you want to replace it?
+GRAPH_TITLE_SAVE_GRAPH_RECORDING = Save Graph Recording
+GRAPH_LBL_RECORDING_NAME = Recording name:
+GRAPH_RECORDING_BROWSE_TIP = Choose the file of the recording
+FILE_TYPE_GREC = Graph Recording
+FILE_TYPE_GREC_FILES = Graph Recordings
 
 # The Graph Preferences dialog.
 PREFS_GRAPHPREFS_TITLE.WIN = Graph Preferences

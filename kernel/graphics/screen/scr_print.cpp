@@ -22,6 +22,7 @@
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/screen/scr_render.h"
 #include "kernel/graphics/translators/gr_prefs.h"
+#include "kernel/interp/core/err_msg.h"
 #include "platform/cups_print.h"
 
 namespace {
@@ -177,7 +178,11 @@ void graph_print(gr_device *dev)
 {
     if (!dev) return;
     dev->print_cancel = 0;
-    if (gr_print_begin(dev)) return;
+    if (gr_print_begin(dev)) {
+        // No printer (or a job still running): the window's Print says so.
+        err_print("could not initialize printer\n");
+        return;
+    }
     // The replay runs the window events waiting, so the user can go on
     // working (or cancel); a cancelled job prints nothing.
     gr_render_pumped(dev, 1, 0);

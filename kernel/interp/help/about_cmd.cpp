@@ -38,24 +38,35 @@ bool meminfo(const char *key, unsigned long long &kb)
 }
 }  // namespace
 
+about_info about_read()
+{
+    about_info a;
+    a.product = std::string("Korva/") + edition::name + " 15.1";
+    a.edition = std::string(edition::name) + " edition";
+    a.release = "Release 15.1 for Linux";
+    a.revision = "Revision " __DATE__;
+    a.memory_known = meminfo("MemTotal:", a.memory_total_kb) && a.memory_total_kb > 0;
+    if (a.memory_known)
+        meminfo("MemAvailable:", a.memory_available_kb);
+    return a;
+}
+
 int cmd_about(int)
 {
+    const about_info a = about_read();
     interp.output_level = 1;
     disp_text("\n");
-    std::string l1 = std::string("Korva/") + edition::name + " 15.1\n";
-    disp_text(l1.c_str());
+    disp_text((a.product + "\n").c_str());
     disp_text("\n");
-    disp_text("Release 15.1 for Linux\n");
+    disp_text((a.release + "\n").c_str());
     disp_text("\n");
-    disp_text("Revision " __DATE__ "\n");
+    disp_text((a.revision + "\n").c_str());
     disp_text("\n");
-    unsigned long long total = 0, avail = 0;
-    if (meminfo("MemTotal:", total) && total > 0) {
-        meminfo("MemAvailable:", avail);
+    if (a.memory_known) {
         char buf[64];
         disp_text("\n");
         const char *labels[2] = {"Total physical memory: ", "Available physical memory: "};
-        unsigned long long vals[2] = {total, avail};
+        unsigned long long vals[2] = {a.memory_total_kb, a.memory_available_kb};
         for (int i = 0; i < 2; ++i) {
             interp.output_level = 1;
             disp_text(labels[i]);

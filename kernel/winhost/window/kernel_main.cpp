@@ -90,12 +90,23 @@ void profile_run(int have_initial_command)
     profile_run_one("profile.do", 1, have_initial_command);
 }
 
+namespace {
+const char *const ANNOUNCEMENT_JARS = "libdeps-plugin.jar;libkorva-plugin.jar";
+}
+
+bool java_announcements_installed()
+{
+    // The announcement classes come only from these archives.
+    std::string found;
+    return jar_find_along_adopath(found, ANNOUNCEMENT_JARS, false) == 0 && !found.empty();
+}
+
 int java_startup_job(int force)
 {
     if (java.update_in_progress)
         return 0;
     const char *cls = "com/korva/plugins/announcements/Announcement";
-    const char *jars = "libdeps-plugin.jar;libkorva-plugin.jar";
+    const char *jars = ANNOUNCEMENT_JARS;
     if (force)
         return javacall_load(cls, "forceAnnouncement", "", jars, nullptr);
     if (ksettings.batch_mode || ksettings.started_with_file)
@@ -104,10 +115,9 @@ int java_startup_job(int force)
     winpref_get("Announcements", "never-show-status", "", value, sizeof value);
     if (std::strcmp(value, "true") == 0)
         return 0;
-    // The announcement classes come only from these archives: without them
-    // the Java virtual machine is not started for nothing.
-    std::string found;
-    if (jar_find_along_adopath(found, jars, false) || found.empty())
+    // Without the archives the Java virtual machine is not started for
+    // nothing.
+    if (!java_announcements_installed())
         return 0;
     uint8_t quiet = interp.quiet_level;
     interp.quiet_level = 5;

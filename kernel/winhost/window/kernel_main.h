@@ -12,3 +12,5 @@ void profile_run(int have_initial_command);
 
 // The background start-up job of the Java side.
 int java_startup_job(int force);
+// Whether the archives that hold the announcements are installed.
+bool java_announcements_installed();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "tests/qt/graph/graph_qt_fixture.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
@@ -260,7 +261,7 @@ private slots:
         QToolButton *expand = control<QToolButton>(f, 33060);
         QVERIFY(expand && expand->menu());
         QCOMPARE(expand->menu()->actions().size(), 6);
-        expand->menu()->actions().at(1)->trigger();
+        QVERIFY(ui_click_button_menu_item(expand, [](QMenu *m) { return m->actions().at(1); }));
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits , gridedit(Expand right 1)"));
     }
 
@@ -611,7 +612,14 @@ private slots:
             ++browsed;
             return false;
         };
-        browse->trigger();
+        // The button is for a frame that edits: its arrow opens the list,
+        // where Browse is clicked.
+        const int editing = f->m_bEditing;
+        f->m_bEditing = 1;
+        f->updateControls();
+        QVERIFY(ui_click_button_menu_item(play, [](QMenu *m) { return m->actions().front(); }));
+        f->m_bEditing = editing;
+        f->updateControls();
         QCOMPARE(browsed, 1);
         emit play->menu()->aboutToShow();
         QCOMPARE(play->menu()->actions().front()->data().toInt(), int(GREC_CMD_PLAY_BROWSE));

@@ -50,6 +50,7 @@
 #include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_frame.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -580,7 +581,8 @@ void MainCommandsTest::paneCaptionMenuTogglesTheFilterBar()
         QAction *item = menu->actions().front();
         QCOMPARE(item->data().toInt(), 100);
         QCOMPARE(item->isChecked(), shown);
-        item->trigger();
+        // Shown as the caption's right click shows it, the item clicked.
+        QVERIFY(ui_click_popup_item(menu.get(), item, d));
         QCOMPARE(view->FilterBarShown(), !shown);
         view->ShowFilterBar(shown);
     }

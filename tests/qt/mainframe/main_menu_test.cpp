@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 
 #include <string>
@@ -25,6 +26,7 @@
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -37,6 +39,13 @@ struct frame_guard {
         gui_build_main_menu(f);
     }
     ~frame_guard() { main_frame_destroy(); }
+    // On screen, so that its menus can be clicked.
+    bool shown()
+    {
+        f->show();
+        f->activateWindow();
+        return QTest::qWaitForWindowExposed(f);
+    }
 };
 
 // The menu (by object name) that holds the item of the id, or "".
@@ -239,7 +248,8 @@ void MainMenuTest::rebuildFromItsOwnItem()
         gui_build_main_menu(frame);
         return true;
     };
-    main_menu_find(CMD_LOG_VIEW)->trigger();
+    QVERIFY(g.shown());
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), main_menu_find(CMD_LOG_VIEW)));
     main_command_hooks.command = nullptr;
     QCOMPARE(runs, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -343,13 +353,24 @@ void MainMenuTest::chosenItemsAreRouted()
         routed.emplace_back(id, caption);
         return true;
     };
-    main_menu_find(CMD_FILE_OPEN)->trigger();
-    main_menu_find(CMD_LOG_SUSPEND)->trigger();   // two levels down
-    main_menu_find(CMD_HELP_ABOUT)->trigger();
-    QMenu *load = main_menu_find(CMD_LOAD_SETS_MENU)->menu();
-    open_popup(load);
-    load->actions()[0]->trigger();   // an item made as the popup opened
-    named("krUserData")->actions()[0]->trigger();   // "none" carries no command
+    QVERIFY(g.shown());
+    QMenuBar *bar = g.f->menuBar();
+    // Chosen as a user chooses them: clicked on the bar and in the menus.
+    QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_FILE_OPEN)));
+    // Greyed until a log is open; the click then goes two levels down.
+    main_menu_find(CMD_LOG_SUSPEND)->setEnabled(true);
+    QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_LOG_SUSPEND)));
+    QVERIFY(ui_key_menu_item(bar, main_menu_find(CMD_HELP_ABOUT)));
+    // An item made as its popup opened.
+    QVERIFY(ui_click_menu_path(bar, {"Edit", "Preferences", "Load Preference Set", "#1"}));
+    // "none" is greyed and carries no command: a click on it does nothing.
+    QVERIFY(ui_click_menu_path(bar, {"User", "Data"}));
+    QMenu *user_data = named("krUserData");
+    QTRY_VERIFY(user_data->isVisible());
+    QAction *none = user_data->actions()[0];
+    QVERIFY(!none->isEnabled());
+    QTest::mouseClick(user_data, Qt::LeftButton, Qt::NoModifier, user_data->actionGeometry(none).center());
+    ui_close_menus();
     main_command_hooks.command = nullptr;
     const std::vector<std::pair<int, QString>> want = {
         {CMD_FILE_OPEN, gui_text_menu("FILE_OPEN")},
@@ -441,7 +462,24 @@ void MainMenuTest::dataEditorBar()
         routed.emplace_back(id, caption);
         return true;
     };
-    find(CMD_DE_SORT)->trigger();
+    // Clicked in a window's bar built as the Data Editor builds its own.
+    QMainWindow shown_bar;
+    auto *own = new QMenuBar(&shown_bar);
+    own->setNativeMenuBar(false);
+    shown_bar.setMenuBar(own);
+    gui_build_data_editor_menu(own);
+    shown_bar.resize(800, 300);
+    shown_bar.show();
+    shown_bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&shown_bar));
+    QAction *sort = nullptr;
+    for (QAction *a : own->actions())
+        if (a->menu() && a->menu() != named("krData"))
+            for (QAction *b : a->menu()->actions())
+                if (b->data().toInt() == CMD_DE_SORT)
+                    sort = b;
+    QVERIFY(sort);
+    QVERIFY(ui_click_menu_item(own, sort));
     main_command_hooks.command = nullptr;
     QCOMPARE(routed.size(), size_t(1));
     QCOMPARE(routed[0].first, (int)CMD_DE_SORT);

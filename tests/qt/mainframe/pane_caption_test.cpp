@@ -271,8 +271,10 @@ void PaneCaptionTest::captionRightClick()
             listed << a->text();
         for (QAction *a : m->actions())
             if (a->data().toInt() == 60003) {
-                a->trigger();
-                m->close();
+                QTest::mouseMove(m, m->actionGeometry(a).center());
+                QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+                if (m->isVisible())
+                    m->close();
             }
     });
     right_click(caption_of(g.f, 60002));

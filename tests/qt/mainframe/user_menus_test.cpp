@@ -31,6 +31,7 @@
 #include "ui/mainframe/main_menu.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -77,6 +78,10 @@ struct frame_guard {
     {
         f = main_frame_create();
         gui_build_main_menu(f);
+        f->resize(1000, 700);
+        f->show();
+        f->activateWindow();
+        QTest::qWaitForWindowActive(f);
     }
     ~frame_guard() { main_frame_destroy(); }
 };
@@ -142,9 +147,9 @@ void UserMenusTest::menuFileBuildsTheMenus()
     QCOMPARE(de_user->text(), gui_text_menu("USER"));
     QVERIFY(de_user->menu() && item(de_user->menu(), QStringLiteral("Editor item")));
     // Picking an item submits its action as a hidden command.
-    data->actions()[0]->trigger();
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), data->actions()[0]));
     QCOMPARE(qt_keys_drained(), std::string("\xff" "describe\r"));
-    tables->actions()[0]->trigger();
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), tables->actions()[0]));
     QCOMPARE(qt_keys_drained(), std::string("\xff" "tabulate\r"));
     write_menu_file("");
 }
@@ -157,7 +162,7 @@ void UserMenusTest::windowMenuItemsRouteTheirNumbers()
     QAction *mine = item(named("krUser"), QStringLiteral("&Mine"));
     QVERIFY(mine);
     QCOMPARE(mine->data().toInt(), 20000 + menu_table_count() - 1);
-    mine->trigger();
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), mine));
     QCOMPARE(qt_keys_drained(), std::string("\xff" "display 3\r"));
     // A submenu of its own below User, filled by name.
     run("wmenu append submenu krUser \"My tools\"\r"
@@ -167,7 +172,7 @@ void UserMenusTest::windowMenuItemsRouteTheirNumbers()
     QVERIFY(tools);
     QVERIFY(named("krUser")->actions().contains(tools->menuAction()));
     QCOMPARE(shown(tools), (QStringList{"-", "Inner=" + QString::number(20000 + menu_table_count() - 1)}));
-    tools->actions()[1]->trigger();
+    QVERIFY(ui_key_menu_item(g.f->menuBar(), tools->actions()[1]));
     QCOMPARE(qt_keys_drained(), std::string("\xff" "display 4\r"));
     // An empty submenu of User loses its "none" once it has an item.
     QMenu *graphs = named("krUserGraphics");
@@ -195,10 +200,10 @@ void UserMenusTest::checkItems()
     QVERIFY(opt->isCheckable());
     QVERIFY(!opt->isChecked());
     QCOMPARE(QString(mac_value("opt")), QStringLiteral("0"));
-    opt->trigger();
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), opt));
     QVERIFY(opt->isChecked());
     QCOMPARE(QString(mac_value("opt")), QStringLiteral("1"));
-    opt->trigger();
+    QVERIFY(ui_click_menu_item(g.f->menuBar(), opt));
     QVERIFY(!opt->isChecked());
     QCOMPARE(QString(mac_value("opt")), QStringLiteral("0"));
     QCOMPARE(qt_keys_drained(), std::string());

@@ -25,6 +25,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/panes/recent_list.h"
@@ -282,13 +283,19 @@ private slots:
         QCOMPARE(recent->actions().size(), 3);
         QCOMPARE(recent->actions()[1]->data().toInt(), SEM_CMD_RECENT + 1);
         // The entry's command is queued with the path quoted whole (the file
-        // need not exist), and the entry moves to the top.
-        recent->actions()[1]->trigger();
+        // need not exist), and the entry moves to the top. The entries are
+        // clicked in the shown window's File menu.
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        // The list is made again as it opens: its entries are picked by place.
+        const QStringList to_recent{ui_caption(ui_menu_path(f->menuBar(), recent->menuAction()).first()),
+                                    ui_caption(recent->menuAction())};
+        QVERIFY(ui_click_menu_path(f->menuBar(), to_recent + QStringList{"#2"}));
         QCOMPARE(sem_qt_ring(), std::string("sembuilder `\"/d/b \"q\".krsem\"'\r"));
         QCOMPARE(list->entries().front(), QStringLiteral("/d/b \"q\".krsem"));
         // A path no command can carry whole leaves the list unopened.
-        emit recent->aboutToShow();
-        recent->actions()[2]->trigger();
+        QVERIFY(ui_click_menu_path(f->menuBar(), to_recent + QStringList{"#3"}));
         QVERIFY(sem_qt_ring().empty());
         QVERIFY(boxed.contains("/d/$x.krsem"));
         QCOMPARE(list->entries().size(), 2);

@@ -39,6 +39,7 @@
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -521,7 +522,7 @@ private slots:
             when_dialog("Settings", [](QDialog *s) { s->accept(); });
             d->accept();
         });
-        frame->print->trigger();
+        QVERIFY(ui_click_button_of(frame->print));
         QVERIFY(gs_text(button).find("Syntax of regress") != std::string::npos);
         // Cancel in the progress box at the end of the first page: the
         // document is aborted and no partial file is left.

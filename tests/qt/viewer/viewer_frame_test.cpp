@@ -17,6 +17,7 @@
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_schemes.h"
 #include "tests/qt/textwin/textwin_helpers.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -242,7 +243,10 @@ private slots:
         f->tabs->setCurrentIndex(0);
         auto *first = qobject_cast<ViewerView *>(f->tabs->widget(0));
         auto *second = qobject_cast<ViewerView *>(f->tabs->widget(1));
-        f->find->trigger();
+        f->resize(1000, 700);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(ui_click_button_of(f->find));
         QVERIFY(first->text->record()->find_visible);
         first->text->setFindState("Topic", true);
         QVERIFY(!second->text->record()->find_visible);

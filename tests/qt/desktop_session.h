@@ -1,0 +1,324 @@
+// The desktop program set up as korva-gui sets itself up (its services and
+// windows installed, the main window made, the kernel started, the menus
+// built, the window shown), for tests that drive it as a user does; and an
+// observer of what an action did (modal windows that came up, windows that
+// opened, lines that went into the keyboard ring).
+#pragma once
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/output/kmcl/kmcl_stream.h"
+#include "kernel/output/text/disp.h"
+#include "kernel/winhost/window/app_link.h"
+#include "tests/qt/qt_test_util.h"
+#include "ui/app/gui_pump.h"
+#include "ui/app/gui_recent_files.h"
+#include "ui/dataeditor/de_entry.h"
+#include "ui/dataeditor/import_excel.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/mainframe/cmd_edit.h"
+#include "ui/doedit/doedit_frame.h"
+#include "ui/graph/graph_frame.h"
+#include "ui/importdlg/haver_import_dialog.h"
+#include "ui/mainframe/main_frame.h"
+#include "ui/notes/var_note_dlg.h"
+#include "ui/prefs/prefs_save.h"
+#include "ui/progdlg/prog_dialog.h"
+#include "ui/sembuilder/sem_install.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_record.h"
+#include "ui/services/gui_services.h"
+#include "ui/vallabels/vl_manage_dlg.h"
+#include "ui/varmanage/var_editor.h"
+#include "ui/viewer/viewer_frame.h"
+
+// The installation the kernel starts from, set before any thread of the
+// test library reads the environment.
+inline const bool desktop_home_set = setenv("KORVA_HOME", KORVA_BUILD_DIR, 1) == 0;
+
+// Installs what the program installs, makes the main window, starts the
+// kernel and shows the window with its menus; the main window, or null.
+inline CMainFrame *desktop_start()
+{
+    gui_pump_install();
+    gui_services_install();
+    dialog_host_install();
+    viewer_install();
+    gui_prefs_save_install();
+    varmgr_install();
+    data_editor_install();
+    import_excel_install();
+    vlabel_install();
+    haver_import_install();
+    gui_create_recent_lists();
+    doedit_frame_install();
+    gui_notes_install();
+    prog_dialog_install();
+    graph_frame_install();
+    sem_builder_install();
+    CMainFrame *f = main_frame_create();
+    static char arg0[] = "korva-gui", arg1[] = "-q";
+    static char *argv[] = {arg0, arg1, nullptr};
+    if (!f || kernel_init(2, argv) < 0)
+        return nullptr;
+    gui_build_main_menu(f);
+    if (app_link.allow_restore)
+        app_link.allow_restore(f);
+    if (app_link.prepare_startup)
+        app_link.prepare_startup(f);
+    if (app_link.focus_startup)
+        app_link.focus_startup(f);
+    for (int count = 0; count < 50 && app_idle(count); ++count) {
+    }
+    f->resize(1300, 850);
+    f->show();
+    f->activateWindow();
+    QCoreApplication::processEvents();
+    return f;
+}
+
+// What an action did.
+struct desktop_effect {
+    QStringList modals;   // "Class: title" of each modal window that came up (closed again at once)
+    QStringList windows;  // "Class: title" of each top-level window that opened and stayed
+    std::string keys;     // what went into the keyboard ring
+    QStringList results;  // lines that the Results window gained
+    QStringList shown;    // named widgets of the windows open before that came into view
+    QString focus;        // the widget that took the focus ("" when it stayed)
+    QString clipboard;    // the clipboard's formats when they changed
+    QString command;      // the Command window's text when it changed
+    bool layout_changed = false;  // the main window's panes and bars were rearranged
+    bool results_selection = false;  // the Results gained a selection
+    QStringList retitled;  // new titles of the windows open before
+    QStringList status;    // status-bar texts of those windows that changed
+    QList<QPointer<QWidget>> opened;  // those windows
+
+    // All of it in one text, for comparing with what a table expects.
+    QString text() const
+    {
+        QStringList parts;
+        for (const QString &m : modals)
+            parts << QStringLiteral("modal ") + m;
+        for (const QString &w : windows)
+            parts << QStringLiteral("window ") + w;
+        if (!keys.empty()) {
+            // The hidden-line mark (byte 255) and the line ends spelt out.
+            QString k;
+            std::string run;
+            auto flush = [&] {
+                k += QString::fromUtf8(run.data(), (qsizetype)run.size());
+                run.clear();
+            };
+            for (char c : keys) {
+                if ((unsigned char)c == 0xff || c == '\r') {
+                    flush();
+                    k += (unsigned char)c == 0xff ? QLatin1String("<hidden>") : QLatin1String("<cr>");
+                } else {
+                    run += c;
+                }
+            }
+            flush();
+            parts << QStringLiteral("keys ") + k;
+        }
+        if (!shown.isEmpty())
+            parts << QStringLiteral("shown ") + shown.join(QLatin1Char(' '));
+        if (!focus.isEmpty())
+            parts << QStringLiteral("focus ") + focus;
+        if (!clipboard.isEmpty())
+            parts << QStringLiteral("clipboard ") + clipboard;
+        if (!command.isEmpty())
+            parts << QStringLiteral("command ") + command;
+        if (!retitled.isEmpty())
+            parts << QStringLiteral("retitled ") + retitled.join(QLatin1String(" / "));
+        if (!status.isEmpty())
+            parts << QStringLiteral("status ") + status.join(QLatin1String(" / "));
+        if (results_selection)
+            parts << QStringLiteral("results selected");
+        if (layout_changed)
+            parts << QStringLiteral("layout changed");
+        if (!results.isEmpty())
+            parts << QStringLiteral("results ") + results.join(QLatin1String(" / "));
+        return parts.join(QLatin1String(" | "));
+    }
+};
+
+inline QString desktop_window_name(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ") + w->windowTitle();
+}
+
+// The Results window's last line number, and its lines from after n on.
+inline int32_t desktop_results_total()
+{
+    disp_flush();
+    TextWindow *t = results_text_window();
+    return t && t->record() ? t->record()->total : 0;
+}
+inline QStringList desktop_results_after(int32_t n)
+{
+    QStringList out;
+    const int32_t total = desktop_results_total();
+    TextWindow *t = results_text_window();
+    for (int32_t i = n + 1; t && i <= total; ++i)
+        if (const uint8_t *r = textwin_line(t->record(), i)) {
+            const QString line = QString::fromUtf8(kmcl_line_text(r), kmcl_line_text_length(r)).trimmed();
+            if (!line.isEmpty())
+                out << line;
+        }
+    return out;
+}
+
+// The texts of a window's status bar labels, by label.
+inline std::map<QLabel *, QString> desktop_status_texts(QWidget *window)
+{
+    std::map<QLabel *, QString> out;
+    for (QStatusBar *bar : window->findChildren<QStatusBar *>())
+        for (QLabel *l : bar->findChildren<QLabel *>())
+            out[l] = l->text();
+    return out;
+}
+
+// The named widgets in view inside the windows.
+inline std::set<QWidget *> desktop_named_in_view(const std::set<QWidget *> &windows)
+{
+    std::set<QWidget *> out;
+    for (QWidget *top : windows)
+        for (QWidget *w : top->findChildren<QWidget *>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")) && w->isVisible())
+                out.insert(w);
+    return out;
+}
+
+// A widget's name for the focus: its object name, or its class.
+inline QString desktop_widget_name(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The visible top-level windows other than menus and tips.
+inline std::set<QWidget *> desktop_windows()
+{
+    std::set<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+            out.insert(w);
+    return out;
+}
+
+// Runs act and reports what it did. A modal window that comes up meanwhile
+// is noted and handed to answer (by default closed as its close box would);
+// the keyboard ring is read after the act, and the windows that opened
+// stay open (closed by close_opened).
+inline desktop_effect desktop_observe(const std::function<void()> &act,
+                                      const std::function<void(QWidget *)> &answer = {})
+{
+    desktop_effect e;
+    qt_keys_drained();
+    const std::set<QWidget *> before = desktop_windows();
+    const int32_t results_before = desktop_results_total();
+    const std::set<QWidget *> named_before = desktop_named_in_view(before);
+    QPointer<QWidget> focus_before = QApplication::focusWidget();
+    std::map<QWidget *, QString> titles_before;
+    std::map<QLabel *, QString> status_before;
+    for (QWidget *w : before) {
+        titles_before[w] = w->windowTitle();
+        for (const auto &[l, t] : desktop_status_texts(w))
+            status_before[l] = t;
+    }
+    bool clipboard_changed = false;
+    QMetaObject::Connection clip =
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&] { clipboard_changed = true; });
+    QMainWindow *main = qobject_cast<QMainWindow *>(gui_main_frame());
+    const QByteArray layout_before = main ? main->saveState() : QByteArray();
+    TextWindow *results_window = results_text_window();
+    const bool selection_before = results_window && results_window->hasSelection();
+    CCmdEdit *cmd = gui_command_window();
+    const QString command_before = cmd ? cmd->text() : QString();
+    std::set<QWidget *> seen_modal;
+    QTimer watch;
+    watch.setInterval(40);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible() || seen_modal.count(m))
+            return;
+        seen_modal.insert(m);
+        e.modals << desktop_window_name(m);
+        QPointer<QWidget> guard(m);
+        QTimer::singleShot(60, m, [guard, answer] {
+            if (!guard)
+                return;
+            if (answer) {
+                answer(guard);
+            } else if (auto *d = qobject_cast<QDialog *>(guard.data())) {
+                d->reject();
+            } else {
+                guard->close();
+            }
+        });
+    });
+    watch.start();
+    act();
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(30);
+    watch.stop();
+    e.keys = qt_keys_drained();
+    e.results = desktop_results_after(results_before);
+    std::set<QWidget *> still;
+    for (QWidget *w : desktop_windows())
+        if (before.count(w))
+            still.insert(w);
+    for (QWidget *w : still) {
+        if (w->windowTitle() != titles_before[w])
+            e.retitled << w->windowTitle();
+        for (const auto &[l, t] : desktop_status_texts(w))
+            if (status_before.count(l) && status_before[l] != t && !t.isEmpty())
+                e.status << t;
+    }
+    for (QWidget *w : desktop_named_in_view(still))
+        if (!named_before.count(w))
+            e.shown << w->objectName();
+    e.shown.sort();
+    QObject::disconnect(clip);
+    if (const QMimeData *md = QApplication::clipboard()->mimeData(); md && clipboard_changed)
+        e.clipboard = md->formats().join(QLatin1Char(' '));
+    e.layout_changed = main && main->saveState() != layout_before;
+    e.results_selection = !selection_before && results_window == results_text_window() && results_window &&
+                          results_window->hasSelection();
+    if (cmd && cmd->text() != command_before)
+        e.command = QStringLiteral("\"%1\"").arg(cmd->text());
+    if (QWidget *fw = QApplication::focusWidget(); fw && fw != focus_before)
+        e.focus = desktop_widget_name(fw);
+    for (QWidget *w : desktop_windows())
+        if (!before.count(w) && !seen_modal.count(w)) {
+            e.windows << desktop_window_name(w);
+            e.opened << w;
+        }
+    return e;
+}
+
+// Closes the windows the action opened (a question they ask is closed too).
+inline void desktop_close_opened(desktop_effect &e)
+{
+    for (const QPointer<QWidget> &w : e.opened)
+        if (w)
+            desktop_observe([w] { w->close(); });
+    e.opened.clear();
+}

@@ -1,0 +1,466 @@
+// Driving the desktop's windows as a user does: mouse clicks and keys sent
+// to the widgets a user touches (the menu bar, the menu that opened, a
+// toolbar's button, a context menu), never a call of the action or of the
+// handler behind it. An item chosen here goes the way a click goes: the
+// menu's release handler activates the item and tells the menus and the bar
+// that opened it, so a command wired to a signal that a click never reaches
+// stays dead here too.
+//
+// Under Xvfb, ui_x_click and ui_x_keys send the events through the X server
+// itself (xdotool), so that they arrive as a user's do: through the
+// window system, the platform plugin and Qt's own dispatch.
+//
+// An item that opens a modal window does not return from its click until
+// that window closes: arrange its answer first (qt_when_modal).
+#pragma once
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <vector>
+
+// An item's caption as a user reads it: no "&" markers, no shortcut text
+// after a tab.
+inline QString ui_caption(const QAction *a)
+{
+    QString t = a->text();
+    const int tab = t.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        t.truncate(tab);
+    t.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    t.remove(QLatin1Char('&'));
+    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return t;
+}
+
+// The actions from a bar's top menu down to item (the top menu's action on
+// the bar first, item last); empty when the bar does not lead to it.
+inline QList<QAction *> ui_menu_path(QMenuBar *bar, QAction *item)
+{
+    std::function<bool(QMenu *, QList<QAction *> &)> down = [&](QMenu *m, QList<QAction *> &path) {
+        for (QAction *a : m->actions()) {
+            if (a == item) {
+                path << a;
+                return true;
+            }
+            if (QMenu *sub = a->menu()) {
+                path << a;
+                if (down(sub, path))
+                    return true;
+                path.removeLast();
+            }
+        }
+        return false;
+    };
+    for (QAction *top : bar->actions()) {
+        QList<QAction *> path{top};
+        if (top == item)
+            return path;
+        if (top->menu() && down(top->menu(), path))
+            return path;
+    }
+    return {};
+}
+
+// The item reached from the bar by its captions (as ui_caption gives
+// them), or null.
+inline QAction *ui_menu_item(QMenuBar *bar, const QStringList &captions)
+{
+    QList<QAction *> level = bar->actions();
+    QAction *found = nullptr;
+    for (const QString &c : captions) {
+        found = nullptr;
+        for (QAction *a : level)
+            if (!a->isSeparator() && ui_caption(a) == c) {
+                found = a;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        level = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
+}
+
+// The menu a click on the bar's (or a menu's) action opened, once it shows.
+inline QMenu *ui_wait_menu(QAction *opener)
+{
+    QMenu *m = opener ? opener->menu() : nullptr;
+    if (!m)
+        return nullptr;
+    for (int i = 0; i < 100 && !m->isVisible(); ++i)
+        QTest::qWait(20);
+    return m->isVisible() ? m : nullptr;
+}
+
+// Clicks the top menu's caption on the bar; the menu that opened, or null.
+inline QMenu *ui_click_bar(QMenuBar *bar, QAction *top)
+{
+    const QRect g = bar->actionGeometry(top);
+    if (!bar->isVisible() || !g.isValid() || !top->isEnabled())
+        return nullptr;
+    QTest::mouseMove(bar, g.center());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, g.center());
+    return ui_wait_menu(top);
+}
+
+// Clicks an item of the open menu: a submenu's caption opens it (returned),
+// a command item is chosen (null returned). False in *ok when the item is
+// not drawn or cannot be clicked.
+inline QMenu *ui_click_in_menu(QMenu *menu, QAction *item, bool *ok = nullptr)
+{
+    const QRect g = menu ? menu->actionGeometry(item) : QRect();
+    const bool can = menu && menu->isVisible() && g.isValid() && item->isVisible() && item->isEnabled();
+    if (ok)
+        *ok = can;
+    if (!can)
+        return nullptr;
+    QTest::mouseMove(menu, g.center());
+    if (item->menu()) {
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+        return ui_wait_menu(item);
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+    return nullptr;
+}
+
+// The action of a menu by its caption (as ui_caption gives it), or "#n"
+// for the n-th item that is not a separator (a list filled as the menu
+// opens); null when there is none.
+inline QAction *ui_menu_entry(const QList<QAction *> &actions, const QString &caption)
+{
+    int nth = 0;
+    const int wanted = caption.startsWith(QLatin1Char('#')) ? caption.mid(1).toInt() : 0;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        if (wanted ? ++nth == wanted : ui_caption(a) == caption)
+            return a;
+    }
+    return nullptr;
+}
+
+// Chooses an item from the bar with the mouse by its captions: the top
+// menu's, each submenu's, the item's; each looked up in the menu as it
+// opened. False when a step could not be taken (no such item, hidden,
+// greyed).
+inline bool ui_click_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    if (captions.isEmpty())
+        return false;
+    QAction *top = ui_menu_entry(bar->actions(), captions.first());
+    QMenu *open = top ? ui_click_bar(bar, top) : nullptr;
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        if (!a)
+            return false;
+        bool ok = false;
+        open = ui_click_in_menu(open, a, &ok);
+        if (!ok)
+            return false;
+    }
+    return captions.size() > 1 || open;
+}
+
+// The same for an item given by its action.
+inline bool ui_click_menu_item(QMenuBar *bar, QAction *item)
+{
+    const QList<QAction *> path = ui_menu_path(bar, item);
+    if (path.isEmpty())
+        return false;
+    QMenu *open = ui_click_bar(bar, path.first());
+    if (path.size() == 1)
+        return open != nullptr;
+    for (int i = 1; i < path.size(); ++i) {
+        if (!open)
+            return false;
+        bool ok = false;
+        open = ui_click_in_menu(open, path[i], &ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Walks the open menu with the arrow keys until item is the active one.
+inline bool ui_key_to(QMenu *menu, QAction *item)
+{
+    for (int i = 0; i <= 2 * menu->actions().size() + 2; ++i) {
+        if (menu->activeAction() == item)
+            return true;
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    return menu->activeAction() == item;
+}
+
+// Chooses an item with the keyboard by its captions (as
+// ui_click_menu_path takes them): Alt and the top menu's underlined letter
+// on the window, then the arrow keys down each menu (Right into a submenu)
+// and Return. The window must be the active one.
+inline bool ui_key_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
+    const QString text = top ? top->text() : QString();
+    const int amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= text.size() || captions.size() < 2)
+        return false;
+    const QChar letter = text.at(amp + 1).toUpper();
+    QTest::keyClick(bar->window(), static_cast<Qt::Key>(letter.unicode()), Qt::AltModifier);
+    QMenu *open = ui_wait_menu(top);
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        if (!a || !a->isEnabled() || !ui_key_to(open, a))
+            return false;
+        if (a->menu()) {
+            QTest::keyClick(open, Qt::Key_Right);
+            open = ui_wait_menu(a);
+        } else {
+            QTest::keyClick(open, Qt::Key_Return);
+        }
+    }
+    return true;
+}
+
+// The same for an item given by its action.
+inline bool ui_key_menu_item(QMenuBar *bar, QAction *item)
+{
+    QStringList captions;
+    for (QAction *a : ui_menu_path(bar, item))
+        captions << ui_caption(a);
+    return ui_key_menu_path(bar, captions);
+}
+
+// Closes every menu left open (Escape to each, innermost first).
+inline void ui_close_menus()
+{
+    for (int i = 0; i < 10; ++i) {
+        QWidget *p = QApplication::activePopupWidget();
+        if (!p)
+            return;
+        QTest::keyClick(p, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Clicks the toolbar's button of the action; false when it is not drawn
+// or greyed.
+inline bool ui_click_tool(QToolBar *bar, QAction *a)
+{
+    QWidget *w = bar ? bar->widgetForAction(a) : nullptr;
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 3, w->height() / 2));
+    return true;
+}
+
+// The button a toolbar shows for the action, when one is on screen.
+inline QToolButton *ui_button_of(QAction *a)
+{
+    for (QObject *o : a->associatedObjects())
+        if (auto *b = qobject_cast<QToolButton *>(o); b && b->isVisible() && b->defaultAction() == a)
+            return b;
+    return nullptr;
+}
+
+// Clicks the toolbar button of the action (found on whichever bar shows
+// it); false when none is on screen or it is greyed.
+inline bool ui_click_button_of(QAction *a)
+{
+    QToolButton *b = ui_button_of(a);
+    if (!b || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(b->width() / 3, b->height() / 2));
+    return true;
+}
+
+// Opens the tool button's menu as a user does (the button, or its arrow
+// for a button with a separate one) and clicks the item of the menu chosen
+// by pick once it shows (the menu is filled as it opens); false when the
+// menu did not show or the item could not be clicked.
+inline bool ui_click_button_menu_item(QToolButton *b, const std::function<QAction *(QMenu *)> &pick)
+{
+    QMenu *m = b ? b->menu() : nullptr;
+    if (!m || !b->isVisible() || !b->isEnabled())
+        return false;
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!m->isVisible())
+            return;
+        poll.stop();
+        QAction *a = pick(m);
+        const QRect g = a ? m->actionGeometry(a) : QRect();
+        if (a && a->isEnabled() && g.isValid()) {
+            QTest::mouseMove(m, g.center());
+            QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            m->close();
+        }
+    });
+    poll.start();
+    // The menu's loop runs inside the press; the timer picks the item.
+    const QPoint at = b->popupMode() == QToolButton::MenuButtonPopup ? QPoint(b->width() - 3, b->height() / 2)
+                                                                     : QPoint(b->width() / 2, b->height() / 2);
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, at);
+    for (int i = 0; i < 100 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    if (m->isVisible())
+        m->close();
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, at);
+    return clicked;
+}
+
+// Pops up a context menu at the widget's point as a right click would
+// show it, and clicks its item (the menu runs its own loop, as a context
+// menu does); false when the item could not be clicked.
+inline bool ui_click_popup_item(QMenu *menu, QAction *item, QWidget *at_widget = nullptr, QPoint at = QPoint(10, 10))
+{
+    bool clicked = false;
+    QTimer::singleShot(0, menu, [&] {
+        for (int i = 0; i < 100 && !menu->isVisible(); ++i)
+            QTest::qWait(20);
+        const QRect g = menu->actionGeometry(item);
+        if (menu->isVisible() && item->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        }
+        if (menu->isVisible())
+            menu->close();
+    });
+    menu->exec(at_widget ? at_widget->mapToGlobal(at) : at);
+    return clicked;
+}
+
+// ---------------------------------------------------------------- X events
+
+// Whether xdotool is there to send X events (only under a real X server).
+inline bool ui_x_available()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+// Runs xdotool with the arguments while this program keeps serving its
+// events (the X events it sends come back here); false when it failed.
+inline bool ui_xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    for (int i = 0; i < 500 && p.state() != QProcess::NotRunning; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        p.waitForFinished(10);
+    }
+    QCoreApplication::processEvents();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Moves the X pointer to the widget's point and clicks the left button
+// there, through the X server.
+inline bool ui_x_click(QWidget *w, QPoint at)
+{
+    const QPoint g = w->mapToGlobal(at);
+    const QString x = QString::number(g.x()), y = QString::number(g.y());
+    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y}))
+        return false;
+    QTest::qWait(50);
+    return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Types key names (xdotool's: "alt+h", "Down", "Return") to the window
+// that has the X focus, one at a time.
+inline bool ui_x_keys(const QStringList &keys)
+{
+    for (const QString &k : keys) {
+        if (!ui_xdotool({QStringLiteral("key"), k}))
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// Chooses the item from the bar with the X pointer: each caption on the
+// way clicked through the X server.
+inline bool ui_x_click_menu_item(QMenuBar *bar, QAction *item)
+{
+    const QList<QAction *> path = ui_menu_path(bar, item);
+    if (path.isEmpty() || !ui_x_click(bar, bar->actionGeometry(path.first()).center()))
+        return false;
+    QMenu *open = ui_wait_menu(path.first());
+    for (int i = 1; i < path.size(); ++i) {
+        if (!open)
+            return false;
+        const QRect g = open->actionGeometry(path[i]);
+        if (!g.isValid() || !ui_x_click(open, g.center()))
+            return false;
+        open = path[i]->menu() ? ui_wait_menu(path[i]) : nullptr;
+    }
+    return true;
+}
+
+// Chooses an item with the keyboard through the X server: Alt and the top
+// menu's letter, Down until the item is the active one (Right into a
+// submenu), Return.
+inline bool ui_x_key_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
+    const QString text = top ? top->text() : QString();
+    const int amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= text.size() || captions.size() < 2)
+        return false;
+    if (!ui_x_keys({QStringLiteral("alt+") + text.at(amp + 1).toLower()}))
+        return false;
+    QMenu *open = ui_wait_menu(top);
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        if (!a || !a->isEnabled())
+            return false;
+        for (int n = 0; open->activeAction() != a && n <= 2 * open->actions().size() + 2; ++n)
+            if (!ui_x_keys({QStringLiteral("Down")}))
+                return false;
+        if (open->activeAction() != a)
+            return false;
+        if (a->menu()) {
+            if (!ui_x_keys({QStringLiteral("Right")}))
+                return false;
+            open = ui_wait_menu(a);
+        } else if (!ui_x_keys({QStringLiteral("Return")})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same with the X pointer, by captions.
+inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
+{
+    QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
+    if (!top || !ui_x_click(bar, bar->actionGeometry(top).center()))
+        return false;
+    QMenu *open = ui_wait_menu(top);
+    for (int i = 1; i < captions.size(); ++i) {
+        QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
+        const QRect g = a ? open->actionGeometry(a) : QRect();
+        if (!a || !a->isEnabled() || !g.isValid() || !ui_x_click(open, g.center()))
+            return false;
+        open = a->menu() ? ui_wait_menu(a) : nullptr;
+    }
+    return true;
+}

@@ -1,0 +1,168 @@
+// Every item of the Viewer's menu bar chosen with the mouse, on a real X
+// server with the program set up as korva-gui sets itself up and a Viewer
+// opened from the main window's Help menu: what the item did (a window or
+// tab, a dialog, the clipboard, the page shown, the find bar, a message)
+// against what it is for. A picture of the Viewer is kept.
+#include <QtTest>
+
+#include <QTabWidget>
+
+#include "tests/qt/desktop_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/viewer/viewer_frame.h"
+
+namespace {
+
+CMainFrame *frame = nullptr;
+
+ViewerFrame *viewer()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<ViewerFrame *>(w); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+// A Viewer on screen (opened by Help > Contents when none is) and active.
+ViewerFrame *ready_viewer()
+{
+    if (!viewer())
+        desktop_observe([] { ui_click_menu_path(frame->menuBar(), {"Help", "Contents"}); });
+    ViewerFrame *v = viewer();
+    if (!v)
+        return nullptr;
+    v->activateWindow();
+    QTest::qWaitForWindowActive(v);
+    return v;
+}
+
+}  // namespace
+
+class ViewerMenuClicksXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        frame = desktop_start();
+        QVERIFY(frame);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(ready_viewer());
+    }
+    void items_data();
+    void items();
+    void tabsAndClosing();
+    void historyBackAndForward();
+    void reloadShowsTheFileAgain();
+};
+
+void ViewerMenuClicksXvfbTest::items_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("select_all");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("File/New Window") << "File/New Window" << false << "window ViewerFrame";
+    QTest::newRow("File/Open...") << "File/Open..." << false << "modal QDialog: Choose a File to View";
+    QTest::newRow("File/Print...") << "File/Print..." << false << "modal QPrintDialog";
+    QTest::newRow("Edit/Copy") << "Edit/Copy" << true << "text/plain";
+    QTest::newRow("Edit/Copy Table") << "Edit/Copy Table" << true << "text/plain";
+    QTest::newRow("Edit/Copy as HTML") << "Edit/Copy as HTML" << true << "text/html";
+    QTest::newRow("Edit/Copy as Picture") << "Edit/Copy as Picture" << true << "image/png";
+    QTest::newRow("Edit/Find...") << "Edit/Find..." << false << "shown findBar";
+    QTest::newRow("Edit/Preferences...") << "Edit/Preferences..." << false << "modal GuiGeneralPrefsDialog";
+    QTest::newRow("Help/PDF Documentation") << "Help/PDF Documentation" << false << "results Manual not found";
+    QTest::newRow("Help/Advice") << "Help/Advice" << false << "retitled";
+    QTest::newRow("Help/Contents") << "Help/Contents" << false << "retitled";
+    QTest::newRow("Help/Search...") << "Help/Search..." << false << "modal QDialog: Keyword Search";
+    QTest::newRow("Help/Korva Command...") << "Help/Korva Command..." << false << "modal QDialog: Help for a Command";
+    QTest::newRow("Help/News") << "Help/News" << false << "retitled";
+    QTest::newRow("Help/What's New") << "Help/What's New" << false << "retitled";
+    QTest::newRow("Help/Resources") << "Help/Resources" << false << "retitled";
+    QTest::newRow("Help/Korva on the Web") << "Help/Korva on the Web" << false << "retitled";
+}
+
+void ViewerMenuClicksXvfbTest::items()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, select_all);
+    QFETCH(QString, expected);
+    ViewerFrame *v = ready_viewer();
+    QVERIFY(v);
+    // A page other than the one the item shows, so that showing it is seen.
+    if (path.startsWith(QLatin1String("Help/")))
+        desktop_observe([&] {
+            ui_click_menu_path(v->menuBar(), {"Help", path == QLatin1String("Help/Advice") ? "Contents" : "Advice"});
+        });
+    if (select_all)
+        QVERIFY(ui_click_menu_path(v->menuBar(), {"Edit", "Select All"}));
+    bool chosen = false;
+    desktop_effect e = desktop_observe([&] { chosen = ui_click_menu_path(v->menuBar(), path.split(QLatin1Char('/'))); });
+    ui_close_menus();
+    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
+    const QString got = e.text();
+    desktop_close_opened(e);
+    QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+}
+
+void ViewerMenuClicksXvfbTest::tabsAndClosing()
+{
+    // New Tab adds a tab, Close takes the current one away, Close All
+    // Viewers and Exit close the window.
+    ViewerFrame *v = ready_viewer();
+    QVERIFY(v);
+    const int tabs = v->tabs->count();
+    desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"File", "New Tab"})); });
+    QTRY_COMPARE(v->tabs->count(), tabs + 1);
+    desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"File", "Close"})); });
+    QTRY_COMPARE(v->tabs->count(), tabs);
+    qt_keep_picture(v, QStringLiteral("viewer_menu_clicks.png"));
+    QPointer<ViewerFrame> gone = v;
+    desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"File", "Close All Viewers"})); });
+    QTRY_VERIFY(!gone || !gone->isVisible());
+    v = ready_viewer();
+    QVERIFY(v);
+    gone = v;
+    desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"File", "Exit"})); });
+    QTRY_VERIFY(!gone || !gone->isVisible());
+}
+
+void ViewerMenuClicksXvfbTest::historyBackAndForward()
+{
+    // Two pages shown, then Back and Forward walk between them.
+    ViewerFrame *v = ready_viewer();
+    QVERIFY(v);
+    desktop_observe([&] { ui_click_menu_path(v->menuBar(), {"Help", "Contents"}); });
+    desktop_observe([&] { ui_click_menu_path(v->menuBar(), {"Help", "News"}); });
+    const QString second = v->windowTitle();
+    desktop_effect back = desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"History", "Back"})); });
+    QVERIFY2(back.text().contains(QLatin1String("retitled")) && v->windowTitle() != second, qPrintable(back.text()));
+    desktop_effect fwd = desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"History", "Forward"})); });
+    QCOMPARE(v->windowTitle(), second);
+    QVERIFY2(fwd.text().contains(QLatin1String("retitled")), qPrintable(fwd.text()));
+}
+
+void ViewerMenuClicksXvfbTest::reloadShowsTheFileAgain()
+{
+    // A file's page reloads what the file holds now.
+    const QString path = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + QStringLiteral("/page.log");
+    auto write = [&](const char *text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    write("first text\n");
+    QCOMPARE(qt_run(("view \"" + path.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(viewer() && viewer()->windowTitle().contains(QLatin1String("page.log")));
+    ViewerFrame *v = ready_viewer();
+    write("second text\n");
+    desktop_observe([&] { QVERIFY(ui_click_menu_path(v->menuBar(), {"History", "Refresh"})); });
+    TextWindow *t = v->findChild<TextWindow *>();
+    QVERIFY(t);
+    QString shown;
+    for (int32_t n = 1; n <= t->record()->total; ++n)
+        if (const uint8_t *r = textwin_line(t->record(), n))
+            shown += QString::fromUtf8(kmcl_line_text(r), kmcl_line_text_length(r));
+    QVERIFY2(shown.contains(QLatin1String("second text")), qPrintable(shown));
+}
+
+QTEST_MAIN(ViewerMenuClicksXvfbTest)
+#include "viewer_menu_clicks_xvfb_test.moc"
