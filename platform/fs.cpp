@@ -59,10 +59,28 @@ int plat_is_dir(const char *path)
 int plat_file_opens(const char *path)
 {
     if (!path) return 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
     close(fd);
     return 1;
+}
+
+int plat_open_regular(const char *path)
+{
+    if (!path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -2;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
 }
 
 bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
@@ -110,21 +128,28 @@ int plat_write_file_atomic(const std::string &dir, const std::string &path, cons
     if (fd < 0)
         return 1;
     ::fchmod(fd, 0600);
+    int err = 0;   // the errno of the first failure
+    auto fail = [&err](int e) {
+        if (!err)
+            err = e ? e : EIO;
+        return false;
+    };
     bool ok = true;
     size_t done = 0;
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
+        ok = n > 0 || fail(n == 0 ? ENOSPC : errno);
         if (ok)
             done += (size_t)n;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.data(), path.c_str()) == 0)
+    ok = ok && (::fsync(fd) == 0 || fail(errno));
+    ok = (::close(fd) == 0 || fail(errno)) && ok;
+    if (ok && (::rename(tmpl.data(), path.c_str()) == 0 || fail(errno)))
         return 0;
     ::unlink(tmpl.data());
+    errno = err;
     return 1;
 }
 

@@ -11,8 +11,15 @@
 int plat_remove_tree(const char *path, int (*remove_file)(const char *name));
 // 1 when path names a directory (symbolic links followed), else 0.
 int plat_is_dir(const char *path);
-// 1 when path opens for reading, else 0.
+// 1 when path opens for reading, else 0. The open does not wait: a FIFO
+// without a writer counts as opening.
 int plat_file_opens(const char *path);
+// Opens path for reading as a file that is read whole: opened without
+// waiting (a FIFO without a writer does not hold the caller), then made
+// blocking again. The descriptor of a regular file; -1 when the open fails
+// (errno set); -2 when path is no regular file (a FIFO, a device, a socket
+// or a folder, symbolic links followed), nothing left open.
+int plat_open_regular(const char *path);
 
 // Reading that a stop request can end: the descriptor is waited for in
 // steps of 100 ms, and stop (may be null) is asked before every read and
@@ -33,7 +40,8 @@ bool plat_read_file(const std::string &path, std::string &text, bool no_follow =
 // folder cannot be made (or a non-folder is in the way).
 int plat_make_dirs(const std::string &dir, unsigned mode);
 // Replaces path by text atomically: written to a new file of mode 0600 in
-// dir, synced, then renamed over path. 0, or 1 with path unchanged.
+// dir, synced, then renamed over path. 0, or 1 with path unchanged and
+// errno telling why (ENOSPC or EFBIG for a full disk, say).
 int plat_write_file_atomic(const std::string &dir, const std::string &path, const std::string &text);
 // Tries a write lock on an existing file and drops it at once: 0 when it
 // could be had, 1 when another process holds a lock on the file, -1 when

@@ -1,16 +1,19 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 extern char **environ;
 
@@ -56,6 +59,60 @@ void plat_child_kill(int pid)
     int st = 0;
     while (waitpid((pid_t)pid, &st, 0) < 0 && errno == EINTR) {
     }
+}
+
+int plat_run_output(const std::vector<std::string> &argv, const std::vector<std::string> &drop,
+                    std::string *output, size_t keep)
+{
+    output->clear();
+    if (argv.empty()) return -1;
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e) {
+        bool dropped = false;
+        for (const std::string &d : drop)
+            dropped |= std::strncmp(*e, d.c_str(), d.size()) == 0 && (*e)[d.size()] == '=';
+        if (!dropped) env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t acts;
+    posix_spawn_file_actions_init(&acts);
+    posix_spawn_file_actions_addopen(&acts, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acts, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&acts, fds[1], 2);
+    // A host that lets its children be reaped unasked (SA_NOCLDWAIT, as
+    // after a program started without waiting) would leave no status to
+    // wait for: children are waited for while this one runs.
+    struct sigaction dfl {}, old {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGCHLD, &dfl, &old);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0].c_str(), &acts, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&acts);
+    close(fds[1]);
+    int status = -1;
+    if (rc == 0) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            output->append(buf, std::min((size_t)n, keep - std::min(keep, output->size())));
+        }
+        int st = 0;
+        pid_t r;
+        while ((r = waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
+        }
+        if (r == pid) status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    }
+    close(fds[0]);
+    sigaction(SIGCHLD, &old, nullptr);
+    return status;
 }
 
 bool plat_find_program(const std::string &name, std::string &out)

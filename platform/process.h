@@ -17,6 +17,13 @@ int plat_spawn_child(const std::vector<std::string> &argv, int *pid);
 int plat_child_poll(int pid, int *status);
 // Ends a child at once (SIGKILL) and reaps it.
 void plat_child_kill(int pid);
+// Runs argv[0] with the arguments, standard input from /dev/null and this
+// process's environment less the variables named in drop, and waits for
+// it; what it writes on standard output and standard error goes to *output
+// (its first keep bytes). Its exit status, 128 + the signal that ended it,
+// or -1 when it could not be started or waited for.
+int plat_run_output(const std::vector<std::string> &argv, const std::vector<std::string> &drop,
+                    std::string *output, size_t keep);
 // The first executable file of that name in the folders of PATH, in out;
 // false when there is none. A name holding "/" is taken as it is.
 bool plat_find_program(const std::string &name, std::string &out);

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/paths.h"
@@ -22,6 +24,17 @@ namespace {
 struct entry {
     std::string key, name, value;
 };
+
+// A key path or a name folded to lower case (ASCII letters), the form in
+// which the store compares them.
+std::string folded(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + 32);
+    return out;
+}
 
 bool same_nocase(const std::string &a, const std::string &b)
 {
@@ -49,6 +62,9 @@ bool key_within(const std::string &key, const std::string &path)
 std::string escape(const std::string &s, bool is_name)
 {
     std::string out;
+    // A name that begins as a comment or a key line would be read as one.
+    if (is_name && !s.empty() && (s[0] == '#' || s[0] == '['))
+        out += '\\';
     for (char c : s) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -123,24 +139,47 @@ std::vector<entry> parse(const std::string &text)
 
 std::string render(const std::vector<entry> &entries)
 {
-    // Keys in order of first appearance, each with its values.
-    std::vector<std::string> keys;
+    // Keys in order of first appearance, each with its values in order: the
+    // entries are grouped by key in one pass.
+    std::unordered_map<std::string, size_t> group_of;
+    std::vector<std::vector<const entry *>> groups;
     for (const entry &e : entries) {
-        bool seen = false;
-        for (const std::string &k : keys)
-            if (same_nocase(k, e.key)) { seen = true; break; }
-        if (!seen)
-            keys.push_back(e.key);
+        const auto at = group_of.emplace(folded(e.key), groups.size());
+        if (at.second)
+            groups.emplace_back();
+        groups[at.first->second].push_back(&e);
     }
     std::string out = "# Korva settings; rewritten whole by the program\n";
-    for (const std::string &k : keys) {
-        out += "[" + escape(k, true) + "]\n";
-        for (const entry &e : entries)
-            if (same_nocase(e.key, k))
-                out += escape(e.name, true) + "=" + escape(e.value, false) + "\n";
+    for (const std::vector<const entry *> &g : groups) {
+        out += "[" + escape(g.front()->key, true) + "]\n";
+        for (const entry *e : g)
+            out += escape(e->name, true) + "=" + escape(e->value, false) + "\n";
     }
     return out;
 }
+
+// Where the entries of one key path and name are: the folded key path and
+// name joined by a NUL, which neither holds.
+std::string slot_key(const std::string &key, const std::string &name) { return folded(key) + '\0' + folded(name); }
+
+// The entries of a file with the first entry of each key path and name, so
+// that a value is found and set without a walk over the file.
+struct entry_table {
+    std::vector<entry> entries;
+    std::unordered_map<std::string, size_t> first;
+
+    void reindex()
+    {
+        first.clear();
+        for (size_t i = 0; i < entries.size(); ++i)
+            first.emplace(slot_key(entries[i].key, entries[i].name), i);
+    }
+    const entry *find(const std::string &key, const std::string &name) const
+    {
+        const auto it = first.find(slot_key(key, name));
+        return it == first.end() ? nullptr : &entries[it->second];
+    }
+};
 
 // The parsed file of the last read, with the identity of the file it came
 // from: a read whose file is unchanged (same device, inode, size and
@@ -152,7 +191,7 @@ struct parsed_cache {
     ino_t ino = 0;
     off_t size = 0;
     struct timespec mtime{};
-    std::vector<entry> entries;
+    entry_table table;
 };
 parsed_cache cache;
 
@@ -166,7 +205,7 @@ int batch_depth = 0;
 std::vector<pending_op> pending;
 
 // The entries of the file at path, or null when it cannot be read.
-const std::vector<entry> *read_entries(const std::string &path)
+const entry_table *read_entries(const std::string &path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -176,30 +215,31 @@ const std::vector<entry> *read_entries(const std::string &path)
     if (cache.valid && cache.path == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
         cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
         cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return &cache.entries;
+        return &cache.table;
     std::string text;
     if (!plat_read_file(path, text)) {
         cache.valid = false;
         return nullptr;
     }
-    cache.entries = parse(text);
+    cache.table.entries = parse(text);
+    cache.table.reindex();
     cache.path = path;
     cache.dev = st.st_dev;
     cache.ino = st.st_ino;
     cache.size = st.st_size;
     cache.mtime = st.st_mtim;
     cache.valid = true;
-    return &cache.entries;
+    return &cache.table;
 }
 
-void apply_set(std::vector<entry> &entries, const std::string &k, const std::string &n, const std::string &v)
+void apply_set(entry_table &t, const std::string &k, const std::string &n, const std::string &v)
 {
-    for (entry &e : entries)
-        if (same_nocase(e.key, k) && same_nocase(e.name, n)) {
-            e.value = v;
-            return;
-        }
-    entries.push_back({k, n, v});
+    const auto at = t.first.emplace(slot_key(k, n), t.entries.size());
+    if (!at.second) {
+        t.entries[at.first->second].value = v;
+        return;
+    }
+    t.entries.push_back({k, n, v});
 }
 
 void apply_delete(std::vector<entry> &entries, const std::string &k, const std::string &n)
@@ -226,46 +266,68 @@ void apply_copy(std::vector<entry> &entries, const std::string &from, const std:
         entries.push_back(std::move(e));
 }
 
-void apply_op(std::vector<entry> &entries, const pending_op &op)
+void apply_op(entry_table &t, const pending_op &op)
 {
     switch (op.kind) {
-    case pending_op::SET: apply_set(entries, op.key, op.name, op.value); break;
-    case pending_op::DELETE: apply_delete(entries, op.key, op.name); break;
-    case pending_op::COPY: apply_copy(entries, op.key, op.name); break;
+    case pending_op::SET: apply_set(t, op.key, op.name, op.value); break;
+    case pending_op::DELETE:
+        apply_delete(t.entries, op.key, op.name);
+        t.reindex();
+        break;
+    case pending_op::COPY:
+        apply_copy(t.entries, op.key, op.name);
+        t.reindex();
+        break;
     }
 }
 
+// 1 with errno kept as err.
+int failed(int err)
+{
+    errno = err ? err : EIO;
+    return 1;
+}
+
 // Runs change on the entries under the lock and writes the result back.
+// 0, or 1 with errno telling why.
 template <class F> int modify(F change)
 {
     std::string path;
     if (settings_path(path) != 0)
-        return 1;
+        return failed(ENOENT);
     size_t cut = path.rfind('/');
     std::string dir = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
     if (cut != std::string::npos && plat_make_dirs(dir, 0700) != 0)
-        return 1;
+        return failed(errno);
     std::string lock_path = path + ".lock";
     int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0)
-        return 1;
+        return failed(errno);
     while (::flock(lock, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            const int err = errno;
             ::close(lock);
-            return 1;
+            return failed(err);
         }
     }
     int rc = 1;
+    int err = 0;
     std::string text;
     if (plat_read_file(path, text)) {
-        std::vector<entry> entries = parse(text);
-        change(entries);
-        rc = plat_write_file_atomic(dir, path, render(entries));
+        entry_table t;
+        t.entries = parse(text);
+        t.reindex();
+        change(t);
+        rc = plat_write_file_atomic(dir, path, render(t.entries));
+        if (rc)
+            err = errno;
+    } else {
+        err = errno;
     }
     cache.valid = false;
     ::flock(lock, LOCK_UN);
     ::close(lock);
-    return rc;
+    return rc ? failed(err) : 0;
 }
 
 }  // namespace
@@ -295,15 +357,14 @@ int settings_get(const char *key_path, const char *name, std::string &value)
         copied = copied || op.kind == pending_op::COPY;
     if (copied) {
         // A held-back copy: read from the entries as the batch will leave them.
-        const std::vector<entry> *file = read_entries(path);
-        std::vector<entry> entries = file ? *file : std::vector<entry>();
+        const entry_table *file = read_entries(path);
+        entry_table t = file ? *file : entry_table();
         for (const pending_op &op : pending)
-            apply_op(entries, op);
-        for (const entry &e : entries)
-            if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
-                value = e.value;
-                return 0;
-            }
+            apply_op(t, op);
+        if (const entry *e = t.find(key_path, name)) {
+            value = e->value;
+            return 0;
+        }
         return 1;
     }
     for (size_t i = pending.size(); i-- > 0;) {
@@ -317,15 +378,12 @@ int settings_get(const char *key_path, const char *name, std::string &value)
             return 0;
         }
     }
-    const std::vector<entry> *entries = read_entries(path);
-    if (!entries)
+    const entry_table *t = read_entries(path);
+    const entry *e = t ? t->find(key_path, name) : nullptr;
+    if (!e)
         return 1;
-    for (const entry &e : *entries)
-        if (same_nocase(e.key, key_path) && same_nocase(e.name, name)) {
-            value = e.value;
-            return 0;
-        }
-    return 1;
+    value = e->value;
+    return 0;
 }
 
 void settings_system_path(std::string &out)
@@ -364,7 +422,7 @@ int settings_set(const char *key_path, const char *name, const char *value)
         pending.push_back({pending_op::SET, k, n, v});
         return 0;
     }
-    return modify([&](std::vector<entry> &entries) { apply_set(entries, k, n, v); });
+    return modify([&](entry_table &t) { apply_set(t, k, n, v); });
 }
 
 int settings_delete(const char *key_path, const char *name)
@@ -376,7 +434,7 @@ int settings_delete(const char *key_path, const char *name)
         pending.push_back({pending_op::DELETE, k, n, std::string()});
         return 0;
     }
-    return modify([&](std::vector<entry> &entries) { apply_delete(entries, k, n); });
+    return modify([&](entry_table &t) { apply_delete(t.entries, k, n); });
 }
 
 void settings_batch_begin() { ++batch_depth; }
@@ -387,9 +445,9 @@ int settings_batch_end()
         return 0;
     std::vector<pending_op> ops;
     ops.swap(pending);
-    return modify([&](std::vector<entry> &entries) {
+    return modify([&](entry_table &t) {
         for (const pending_op &op : ops)
-            apply_op(entries, op);
+            apply_op(t, op);
     });
 }
 
@@ -403,13 +461,18 @@ int settings_list(const char *key_path, std::vector<std::string> *subkeys,
     std::string path;
     if (!key_path || settings_path(path) != 0)
         return 1;
-    const std::vector<entry> *file = read_entries(path);
-    std::vector<entry> entries = file ? *file : std::vector<entry>();
-    for (const pending_op &op : pending)
-        apply_op(entries, op);
+    const entry_table *file = read_entries(path);
+    entry_table held;
+    if (!pending.empty()) {
+        held = file ? *file : entry_table();
+        for (const pending_op &op : pending)
+            apply_op(held, op);
+    }
     if (!file && pending.empty())
         return 1;
+    const std::vector<entry> &entries = pending.empty() ? file->entries : held.entries;
     const std::string k = key_path;
+    std::unordered_set<std::string> seen;
     for (const entry &e : entries) {
         if (values && same_nocase(e.key, k))
             values->emplace_back(e.name, e.value);
@@ -423,12 +486,7 @@ int settings_list(const char *key_path, std::vector<std::string> *subkeys,
         else
             continue;
         const std::string first = below.substr(0, below.find('\\'));
-        if (first.empty())
-            continue;
-        bool seen = false;
-        for (const std::string &s : *subkeys)
-            seen = seen || same_nocase(s, first);
-        if (!seen)
+        if (!first.empty() && seen.insert(folded(first)).second)
             subkeys->push_back(first);
     }
     return 0;
@@ -443,5 +501,5 @@ int settings_copy_tree(const char *from, const char *to)
         pending.push_back({pending_op::COPY, f, t, std::string()});
         return 0;
     }
-    return modify([&](std::vector<entry> &entries) { apply_copy(entries, f, t); });
+    return modify([&](entry_table &table) { apply_copy(table.entries, f, t); });
 }

@@ -28,7 +28,8 @@ void settings_system_path(std::string &out);
 int settings_get_system(const char *key_path, const char *name, std::string &value);
 
 // Writes one value, creating its key; 0, or 1 when the file could not be
-// written (the store is then unchanged).
+// written (the store is then unchanged). Every writer here leaves errno
+// telling why it failed (ENOSPC, EFBIG or EDQUOT when the disk is full).
 int settings_set(const char *key_path, const char *name, const char *value);
 
 // Deletes one value (name non-empty) or, with a null or empty name, the key

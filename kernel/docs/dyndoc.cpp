@@ -429,7 +429,16 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     char path[PATH_BUF_SIZE];
     std::snprintf(path, sizeof path, "%s", name.c_str());
-    int fd = file_open(path, FOPEN_QUIET);
+    // The file is copied whole: what is no regular file (a FIFO, a device,
+    // a folder), which could hold the copy without end, is refused, and
+    // the open never waits. A file that opens but was refused is such a one.
+    const std::string irregular = "{err}tag {bf:dd_include}: not a regular file: {bf:" + name + "}";
+    int fd = file_open(path, FOPEN_QUIET | FOPEN_REGULAR);
+    std::string local;
+    if (fd < 0 && file_local_path(path, &local) && plat_file_opens(local.c_str())) {
+        set_error(st, 601, irregular);
+        return;
+    }
     if (fd < 0) {
         const size_t slash = name.find_last_of('/');
         const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -438,16 +447,16 @@ void dyndoc_copy_include(dd_state *st, const std::string &file)
             set_error(st, 601, "{err}tag {bf:dd_include} failed to find file {bf:" + name + "}");
             return;
         }
-        fd = file_open(found, FOPEN_QUIET);
+        fd = file_open(found, FOPEN_QUIET | FOPEN_REGULAR);
         if (fd < 0) {
-            set_error(st, 601, "{err}tag {bf:dd_include} failed to open file {bf:" + name + "}");
+            set_error(st, 601, plat_file_opens(found) ? irregular
+                                                      : "{err}tag {bf:dd_include} failed to open file {bf:" + name + "}");
             return;
         }
     }
-    // Every byte read is copied, zero bytes included. A file without end
-    // (a device, a FIFO) is held by the reading routine that notices
-    // Break, by the line bound of the document reader and by the first
-    // failed write of the output.
+    // Every byte read is copied, zero bytes included. The reading routine
+    // notices Break, the line bound of the document reader holds a line
+    // without end, and the first failed write of the output ends the copy.
     const size_t cap = interp.line_cap > 0 ? static_cast<size_t>(interp.line_cap) : 4096;
     size_t line = 0;
     char chunk[512];

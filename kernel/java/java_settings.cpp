@@ -55,7 +55,8 @@ int set_java_heapinit()
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d", (int)mb);
-    winpref_set("java", "java_heapinit_64", text);
+    if (int rc = winpref_record("java", "java_heapinit_64", text))
+        return rc;
     java_ack("java_heapinit", false);
     return 0;
 }
@@ -64,7 +65,8 @@ int set_java_heapmax()
 {
     const char *tok = tok_next(&interp.parse, SET_SEP_NUM);
     if (!*tok) {
-        winpref_set("java", "java_heapmax_64", "384");
+        if (int rc = winpref_record("java", "java_heapmax_64", "384"))
+            return rc;
         java_ack("java_heapmax", true);
         return 0;
     }
@@ -81,7 +83,8 @@ int set_java_heapmax()
     }
     char text[32];
     std::snprintf(text, sizeof text, "%lld", (long long)mb);
-    winpref_set("java", "java_heapmax_64", text);
+    if (int rc = winpref_record("java", "java_heapmax_64", text))
+        return rc;
     java_ack("java_heapmax", false);
     return 0;
 }
@@ -104,7 +107,8 @@ int set_java_vmpath()
         }
         std::fclose(f);
     }
-    winpref_set("java", "java_vmpath_64", path.c_str());
+    if (int rc = winpref_record("java", "java_vmpath_64", path.c_str()))
+        return rc;
     java_ack("java_vmpath", false);
     return 0;
 }

@@ -1,6 +1,7 @@
 // javacall, jniinit and the calls of the Javacall class.
 #include "kernel/java/javacall.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,54 @@ void err_line(const char *text)
     interp.output_level = 3;
     disp_text(text);
     disp_newline();
+}
+
+// True when name is a Java name as javacall takes it: identifiers (letters,
+// digits, "_" and "$", not starting with a digit; bytes beyond ASCII count
+// as letters, as Java allows letters of every script), joined by dots or,
+// for a class, slashes.
+bool java_name_ok(const std::string &name, bool qualified)
+{
+    bool start = true;
+    for (unsigned char c : name) {
+        if (qualified && (c == '.' || c == '/')) {
+            if (start)
+                return false;
+            start = true;
+            continue;
+        }
+        const bool letter = std::isalpha(c) || c == '_' || c == '$' || c >= 0x80;
+        if (!letter && !(std::isdigit(c) && !start))
+            return false;
+        start = false;
+    }
+    return !start;
+}
+
+// The class or method word of javacall: the next token, a leading quote
+// dropped. A word that goes on past the token (a separator such as "/" or
+// "-" inside it) or is no Java name is refused with "<word> invalid Java
+// class name" (or method name), 198; an empty word (also "") is left to
+// the caller.
+int javacall_name_word(std::string &out, bool qualified)
+{
+    out = tok_next(&interp.parse, SYNTAX_SEP_STD);
+    const bool quoted = !out.empty() && out[0] == '"';
+    if (quoted)
+        out.erase(0, 1);
+    if (out.empty())
+        return 0;
+    std::string word = out;
+    if (!quoted) {
+        // The rest of the word as it was typed, up to a blank or a comma.
+        const char *p = interp.parse.position;
+        while (*p && *p != ' ' && *p != ',')
+            word += *p++;
+    }
+    if (word == out && java_name_ok(out, qualified))
+        return 0;
+    err_print(word + (qualified ? " invalid Java class name\n" : " invalid Java method name\n"));
+    return 198;
 }
 
 }  // namespace
@@ -197,17 +246,16 @@ int javacall_load(const char *class_name, const char *method, const char *args, 
 
 int cmd_javacall(int)
 {
-    // 2. Class and method.
-    std::string cls = tok_next(&interp.parse, SYNTAX_SEP_STD);
+    // 2. Class and method, each a Java name.
+    std::string cls, method;
+    if (int rc = javacall_name_word(cls, true))
+        return rc;
     if (cls.empty())
         return err_report(5006);
-    if (cls[0] == '"')
-        cls.erase(0, 1);
-    std::string method = tok_next(&interp.parse, SYNTAX_SEP_STD);
+    if (int rc = javacall_name_word(method, false))
+        return rc;
     if (method.empty())
         return err_report(5007);
-    if (method[0] == '"')
-        method.erase(0, 1);
     // 3. varlist, if and in, left in the global context for the natives.
     syntax_ctx *sc = &syntax_global;
     if (int rc = syntax_ctx_ensure(sc))

@@ -2,7 +2,6 @@
 #include "kernel/java/jvm.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
+#include "platform/process.h"
 
 JavaVM *jvm_handle = nullptr;
 
@@ -125,9 +125,9 @@ int start_classpath(std::string &out)
     return 0;
 }
 
-// Called by the virtual machine when it ends the process (System.exit
-// where the exit guard could not be installed): the process cannot be
-// kept, so the user is told before it ends.
+// Called by the virtual machine when it ends the process (an exit that
+// got past the exit guard, where the guard could not be installed): the
+// process cannot be kept, so the user is told before it ends.
 void JNICALL jvm_exit_hook(jint status)
 {
     char line[160];
@@ -137,34 +137,110 @@ void JNICALL jvm_exit_hook(jint status)
     disp_flush();
 }
 
-// Installs com.korva.ExitGuard, which makes System.exit and Runtime.halt
-// throw in Java code instead of ending the process. The runtime warns on
-// standard error that a security manager is deprecated; that warning is
-// for this program's developers, so standard error is closed to it for the
-// call. True when the guard is in force.
+// The exit guard's class and its refusal, held for refuse_exit: that runs
+// on the thread of whatever Java code asked to exit, where FindClass would
+// look in the runtime's own classes only.
+jclass guard_class = nullptr;
+jmethodID guard_refusal = nullptr;
+
+// Takes the place of the runtime's java.lang.Shutdown.beforeHalt, the first
+// step of Runtime.exit (System.exit's too) and of Runtime.halt, taken before
+// any shutdown hook runs or the runtime marks itself as ending: it throws
+// com.korva.ExitGuard's refusal instead, so the call fails in the Java code
+// that made it and the program, its data and the virtual machine go on.
+void JNICALL refuse_exit(JNIEnv *env, jclass)
+{
+    jobject refusal = guard_refusal ? env->CallStaticObjectMethod(guard_class, guard_refusal) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        refusal = nullptr;
+    }
+    if (refusal) {
+        env->Throw(static_cast<jthrowable>(refusal));
+        env->DeleteLocalRef(refusal);
+    } else if (jclass cls = env->FindClass("java/lang/SecurityException")) {
+        env->ThrowNew(cls, "Java code may not end the program");
+        env->DeleteLocalRef(cls);
+    }
+}
+
+// Installs the exit guard, on every runtime release (none lets a security
+// manager refuse exits any more): Shutdown.beforeHalt is bound to
+// refuse_exit. The runtime warns about a rebinding of its own natives;
+// the start's -Xlog option keeps that warning out of the Results. True
+// when the guard is in force; without it the exit hook speaks.
 bool exit_guard_install(JNIEnv *env)
 {
-    jclass cls = env->FindClass("com/korva/ExitGuard");
-    jmethodID m = cls ? env->GetStaticMethodID(cls, "install", "()I") : nullptr;
-    jint on = 0;
-    if (m) {
-        std::fflush(stderr);
-        const int saved = dup(2);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && null_fd >= 0)
-            dup2(null_fd, 2);
-        on = env->CallStaticIntMethod(cls, m);
-        if (saved >= 0 && null_fd >= 0)
-            dup2(saved, 2);
-        if (saved >= 0)
-            close(saved);
-        if (null_fd >= 0)
-            close(null_fd);
-    }
-    if (cls)
+    if (jclass cls = env->FindClass("com/korva/ExitGuard")) {
+        guard_refusal = env->GetStaticMethodID(cls, "refusal", "()Lcom/korva/ExitGuard$Refused;");
+        if (guard_refusal)
+            guard_class = static_cast<jclass>(env->NewGlobalRef(cls));
         env->DeleteLocalRef(cls);
+    }
     env->ExceptionClear();
-    return on == 1;
+    bool on = false;
+    if (jclass shutdown = env->FindClass("java/lang/Shutdown")) {
+        JNINativeMethod m{const_cast<char *>("beforeHalt"), const_cast<char *>("()V"),
+                          reinterpret_cast<void *>(&refuse_exit)};
+        on = env->RegisterNatives(shutdown, &m, 1) == 0;
+        env->DeleteLocalRef(shutdown);
+    }
+    env->ExceptionClear();
+    return on;
+}
+
+// The launcher beside a library lib/<kind>/libjvm.so of a Java home:
+// <home>/bin/java; empty when the library lies elsewhere or there is none.
+std::string launcher_of_lib(const std::string &lib)
+{
+    std::string home = lib;
+    for (int up = 0; up < 3; ++up) {
+        const size_t slash = home.find_last_of('/');
+        if (slash == std::string::npos)
+            return {};
+        home.resize(slash);
+    }
+    const std::string exe = home + "/bin/java";
+    return access(exe.c_str(), X_OK) == 0 && file_exists(exe) ? exe : std::string();
+}
+
+// A virtual machine that cannot start (a heap it cannot reserve, an option
+// its release refuses, a broken installation) ends the process it starts
+// in, so the start is first tried in a process of its own: the launcher
+// beside the library runs with the same options and -version. 0 when that
+// started, and when there is no launcher (the start is then made here
+// alone); else the launcher's lines are printed in the error style and
+// 5003 returned.
+int jvm_start_trial(const std::string &lib, const std::vector<std::string> &options)
+{
+    const std::string exe = launcher_of_lib(lib);
+    if (exe.empty())
+        return 0;
+    std::vector<std::string> argv{exe};
+    // The class path plays no part in the start and may be longer than
+    // one argument can be.
+    for (const std::string &o : options)
+        if (o.compare(0, 18, "-Djava.class.path=") != 0)
+            argv.push_back(o);
+    argv.push_back("-version");
+    std::string said;
+    // JDK_JAVA_OPTIONS is read by the launcher alone.
+    const int status = plat_run_output(argv, {"JDK_JAVA_OPTIONS"}, &said, 4096);
+    if (status == 0)
+        return 0;
+    size_t from = 0;
+    while (from < said.size()) {
+        size_t end = said.find('\n', from);
+        if (end == std::string::npos)
+            end = said.size();
+        std::string line = said.substr(from, end - from);
+        from = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        if (!line.empty())
+            err_line(line.c_str());
+    }
+    return err_report(5003);
 }
 
 }  // namespace
@@ -246,8 +322,12 @@ int jvm_attach(JNIEnv **env)
     texts.push_back("-XX:MinHeapFreeRatio=40");
     texts.push_back("-XX:MaxHeapFreeRatio=70");
     texts.push_back("-XX:ErrorFile=/dev/null");
-    // A security manager may be set once the machine runs: the exit guard.
-    texts.push_back("-Djava.security.manager=allow");
+    // The exit guard rebinds one of the runtime's natives, which it warns
+    // about on standard output.
+    texts.push_back("-Xlog:jni+resolve=off");
+    // SIGINT (Break), SIGTERM and SIGHUP stay the program's: the runtime
+    // would take them for an exit of its own.
+    texts.push_back("-Xrs");
     if (setv.java_debugger)
         texts.push_back("-agentlib:jdwp=transport=dt_socket,server=y,suspend=n,address=127.0.0.1:8001");
     if (setv.java_jconsole)
@@ -257,8 +337,8 @@ int jvm_attach(JNIEnv **env)
         options[i].optionString = texts[i].data();
         options[i].extraInfo = nullptr;
     }
-    // The virtual machine's exit hook: a System.exit that gets through
-    // is announced before the process ends.
+    // The virtual machine's exit hook: an exit that gets through is
+    // announced before the process ends.
     static char exit_option[] = "exit";
     options[texts.size()].optionString = exit_option;
     options[texts.size()].extraInfo = reinterpret_cast<void *>(&jvm_exit_hook);
@@ -284,6 +364,8 @@ int jvm_attach(JNIEnv **env)
     auto create = reinterpret_cast<create_vm_fn>(dlsym(lib, "JNI_CreateJavaVM"));
     if (!create)
         return err_report(5003);
+    if (int rc = jvm_start_trial(open_path, texts))
+        return rc;
     // 12.
     if (create(&jvm_handle, reinterpret_cast<void **>(env), &args) < 0) {
         jvm_handle = nullptr;

@@ -28,8 +28,12 @@ char *jvm_dll_path(char *buffer, int size);
 int jvm_heap_used_mb();
 
 // Stores the calling thread's environment in *env: starts the virtual
-// machine (and registers the natives) when none runs yet, else attaches the
-// thread. 0, or a reported return code: 909, 5001 to 5005, 5008, 5100.
+// machine (and registers the natives and the guard that keeps Java code
+// from ending the process) when none runs yet, else attaches the thread.
+// A start is tried first in a process of its own, since a virtual machine
+// that cannot start ends the process it starts in: then 5003, after the
+// machine's own words. 0, or a reported return code: 909, 5001 to 5005,
+// 5008, 5100.
 int jvm_attach(JNIEnv **env);
 
 // The end of every Java call: when an exception is pending its stack trace

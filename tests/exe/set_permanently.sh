@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # set ..., permanently: the value is recorded in the settings file and a
 # new korva process started with the same settings file begins with it; a
-# setting set without permanently is gone in the new process.
+# setting set without permanently is gone in the new process. On a full
+# disk the value is not recorded and the command says so.
 source "$(dirname "$0")/lib/common.sh" "$1"
 
 printf '%s\n' 'set adosize 600, permanently' 'set varabbrev off, perm' 'set level 90, permanently' \
@@ -24,4 +25,28 @@ check "the second run starts with the recorded values (got: $got)" test "$got" =
 printf '%s\n' 'set segmentsize 16m, permanently once' 'exit' | "$korva" -q > third.out 2>&1
 check "permanently once is refused" grep -q "options permanent and once may not be combined" third.out
 check "nothing recorded for segmentsize" bash -c '! grep -q "^segmentsize=" settings'
+
+# A full disk (writes past 256 KiB fail, the signal ignored, as EFBIG; the
+# settings file is larger): "insufficient disk space", r(699), nothing said
+# to be recorded, the file as it was and no temporary file beside it.
+awk 'BEGIN { for (i = 0; i < 20000; i++) { print "[Pad" i "]"; print "v=" i } }' >> settings
+cp settings settings.before
+full_case() {  # full_case COMMAND
+  printf '%s\n' "$1" 'exit' > full.do
+  (trap '' XFSZ; ulimit -f 256; exec "$korva" -q < full.do > full.out 2>&1)
+  check "full disk, $1: message" grep -q "^insufficient disk space" full.out
+  check "full disk, $1: r(699)" grep -q "^r(699);" full.out
+  check "full disk, $1: not said to be recorded" bash -c '! grep -q "preference recorded" full.out'
+  check "full disk, $1: the file as it was" cmp -s settings settings.before
+  check "full disk, $1: no temporary file" bash -c '! ls -a | grep -q "^\.korva-"'
+}
+full_case 'set adosize 650, permanently'
+full_case 'set varabbrev on, permanently'
+full_case 'set more 0, permanently'
+full_case 'set level 95, permanently'
+full_case 'set maxvar 5000, permanently'
+full_case 'set fvlabel off, permanently'
+full_case 'set cformat %9.3f, permanently'
+full_case 'set type double, permanently'
+full_case 'set java_heapmax 512m'
 exit $fail

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::strcpy(def->dialog_name, "fz_dlg");
     if (dlg_read_definition(def.get(), false) == 0)
         dlg_def_dump(def.get());
-    if (def->reader_count != 0 || def->define_obj)
+    if (def->reader_count != 0 || def->define_obj || def->define_index)
         __builtin_trap();
     dlg_def_free(def.get());
     if (def->line || def->pages[0] || def->scripts[0] || def->lists[0] || def->programs[0])

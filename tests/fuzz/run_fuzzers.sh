@@ -17,6 +17,8 @@
 # the workbook, graph-file, picture and font readers take whole files of up to
 # 1 MiB (their seeds are workbooks of that order made to amplify), and so
 # do the dynamic-document tags (a document's lines reach the line bound).
+# The project-file reader takes files of up to 64 KiB (nesting to the
+# reader's bound of 256 levels takes some 4 KiB).
 # Fails when any target crashes or an input outlasts its limit.
 #   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
@@ -46,9 +48,19 @@ for exe in "$build"/fuzz/fuzz_*; do
     fuzz_xls_book|fuzz_xlsx_book) per_input=30 max_len=(-max_len=1048576) ;;
     fuzz_gph_reader|fuzz_doc_images|fuzz_font_files|fuzz_dyndoc_tags) max_len=(-max_len=1048576) ;;
   esac
+  # The project-file reader runs in a Java virtual machine, which uses
+  # SIGSEGV, SIGBUS, SIGFPE and SIGILL itself and keeps memory for good.
+  jvm=()
+  asan=$ASAN_OPTIONS
+  case $name in
+    fuzz_project_file)
+      max_len=(-max_len=65536)
+      jvm=(-detect_leaks=0 -handle_segv=0 -handle_bus=0 -handle_fpe=0 -handle_ill=0)
+      asan=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:abort_on_error=1 ;;
+  esac
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
-  "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" \
+  ASAN_OPTIONS=$asan "$exe" -max_total_time="$t" -rss_limit_mb=2048 -timeout="$per_input" -print_final_stats=1 "${dict[@]}" "${max_len[@]}" "${jvm[@]}" \
     -artifact_prefix="$work/$name/artifacts/" "$work/$name/corpus" $seeds \
     >"$work/$name/log" 2>&1 &
   pids+=($!)

@@ -5,7 +5,9 @@
 //
 // A database is named by the last part of its path: "haverdb" (with or
 // without an extension) is the fixture database, "emptydb" one without
-// series; every other name is not found (status 1). Statuses of the data
+// series; "filedb" is the fixture too, but only where the path names a file
+// that exists (so that the folder a name is looked for in shows); every
+// other name is not found (status 1). Statuses of the data
 // calls: 1 database not found, 2 series not found, 3 the values cannot be
 // given (a target frequency above the series').
 //
@@ -20,6 +22,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #define STUB_API extern "C" __attribute__((visibility("default")))
 
@@ -184,6 +188,7 @@ int database_of(const char *path)
     if (dot != std::string::npos) base = base.substr(0, dot);
     if (base == "haverdb") return 1;
     if (base == "emptydb") return 2;
+    if (base == "filedb") return access(path, F_OK) == 0 ? 1 : 0;
     return 0;
 }
 

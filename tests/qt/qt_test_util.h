@@ -53,12 +53,18 @@ inline void qt_when_modal(std::function<void(QWidget *)> act)
 }
 
 // A picture of the window holding w, in the test's work folder and, for a
-// look after the run, in /tmp/shots.
+// look after the run, kept as an artefact in the build folder's qt_shots
+// and in /tmp/shots.
 inline void qt_keep_picture(QWidget *w, const QString &name)
 {
     const QPixmap shot = w->window()->grab();
     const QString work = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath());
     shot.save(work + "/" + name);
+#ifdef KORVA_BUILD_DIR
+    const QString kept = QStringLiteral(KORVA_BUILD_DIR "/qt_shots");
+    QDir().mkpath(kept);
+    shot.save(kept + QLatin1Char('/') + name);
+#endif
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     shot.save(QStringLiteral("/tmp/shots/") + name);
 }

@@ -15,7 +15,7 @@
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/mem_block.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_colmap.h"
@@ -23,6 +23,7 @@
 #include "ui/dataeditor/paste_special_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/vallabels/vl_manage_dlg.h"
@@ -260,7 +261,12 @@ bool de_action_replace_args(DataGrid *g, std::string *out)
     std::snprintf(nums, sizeof nums, " %lld %lld", (long long)first, (long long)last);
     // The expression may hold quotes of its own (make=="VW") and macro
     // characters: quoted by the helper it reaches the dialog as one item.
-    *out = quoted(v) + " " + cmd_quote_text(c) + nums;
+    std::string expr;
+    if (cmd_quote_text(c, expr) != 0) {
+        gui_unquotable_text_box(nullptr, c);
+        return false;
+    }
+    *out = quoted(v) + " " + expr + nums;
     return true;
 }
 

@@ -24,7 +24,6 @@
 #include <QUrl>
 
 #include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/winhost/window/cmd_quote.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
@@ -34,6 +33,8 @@
 #include "ui/dataeditor/filter_dialog.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/snapshot_pane.h"
+#include "kernel/interp/core/cmd_quote.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
@@ -594,11 +595,16 @@ void CDataEditor::Command(int id)
 void CDataEditor::DropFiles(const QStringList &paths)
 {
     for (const QString &p : paths) {
-        // A name with a line end would split the command in two.
-        if (p.contains(QLatin1Char('\r')) || p.contains(QLatin1Char('\n'))) continue;
         if (!p.endsWith(QLatin1String(".dta"), Qt::CaseInsensitive)) continue;
         if (QFileInfo(p).isDir()) continue;
-        gui_submit_command("use " + cmd_quote_text(p.toStdString()), true);
+        // use reads its line once: any name a string token holds goes in,
+        // one that none holds is refused with its box.
+        std::string quoted;
+        if (cmd_quote_text(p.toUtf8().toStdString(), quoted) != 0) {
+            gui_unquotable_text_box(this, p.toUtf8().toStdString());
+            continue;
+        }
+        gui_submit_command("use " + quoted, true);
     }
 }
 

@@ -16,12 +16,13 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/grid_text.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -49,18 +50,28 @@ bool all_missing(int32_t v)
     return true;
 }
 
+// A text as a string literal of the line (cmd_quote_text); empty, with
+// *refused set, for one that no literal holds.
+std::string literal(const std::string &text, bool *refused)
+{
+    std::string quoted;
+    if (cmd_quote_text(text, quoted) != 0)
+        *refused = true;
+    return quoted;
+}
+
 // The replace of a date or time variable from a text and the mask.
 std::string date_replace(const char *name, const char *format, const std::string &text, const std::string &mask,
-                         int cls)
+                         int cls, bool *refused)
 {
-    const std::string t = cmd_quote_text(text), m = cmd_quote_text(mask);
+    const std::string t = literal(text, refused), m = literal(mask, refused);
     static const char *const fn[] = {"Clock", "clock", "date", "weekly", "monthly", "quarterly", "halfyearly",
                                      "yearly"};
     if (cls == DATAED_FMT_TB) {
         const char *p = std::strstr(format, "tb");
         std::string cal = p ? std::string(p + 2) : std::string();
         cal = cal.substr(0, cal.find(':'));
-        return std::string("replace ") + name + " =  bofd(" + cmd_quote_text(cal) + ",date(" + t + "," + m + "))";
+        return std::string("replace ") + name + " =  bofd(" + literal(cal, refused) + ",date(" + t + "," + m + "))";
     }
     return std::string("replace ") + name + " = " + fn[cls - DATAED_FMT_TC_LEAP] + "(" + t + "," + m + ")";
 }
@@ -123,15 +134,22 @@ std::string dataed_col_var_name(DataGrid *g, int64_t c)
     return dataed_default_var_name((int)(c - count));
 }
 
-std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bool *mismatch)
+std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bool *mismatch, bool *refused)
 {
     std::vector<std::string> cmds;
     *mismatch = false;
+    *refused = false;
+    // A text that no string literal holds makes no command at all.
+    auto done = [&]() {
+        if (*refused) cmds.clear();
+        return cmds;
+    };
     // 1.
     if (!g->edit_mode) return cmds;
     if (std::strcmp(typed, dataed_edit_text(g, g->cur_col, g->cur_row)) == 0) return cmds;
     // 2. Quoting is done where a text becomes a string literal
-    // (cmd_quote_text), so that no character of it acts in the line.
+    // (cmd_quote_text through literal), so that no character of it acts in
+    // the line.
     std::string text = typed;
     // 3.
     const int64_t o = dataed_row_obs(g, g->cur_row);
@@ -147,8 +165,8 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
         if (o > n) cmds.push_back(set_obs);
         const std::string name = dataed_default_var_name(empties + 1);
         if (numeric) cmds.push_back("generate " + name + " = " + (text.empty() ? std::string(".") : text) + in_obs(o));
-        else cmds.push_back("generate str " + name + " = " + cmd_quote_text(text) + in_obs(o));
-        return cmds;
+        else cmds.push_back("generate str " + name + " = " + literal(text, refused) + in_obs(o));
+        return done();
     }
     // 5.
     const int32_t v = dataed_col_var(g, g->cur_col);
@@ -162,11 +180,11 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
     if (!storage_type_is_numeric(t)) {
         // 5a.
         if (o > n) cmds.push_back(set_obs);
-        cmds.push_back(std::string("replace ") + name + " = " + cmd_quote_text(text) + in_obs(o));
+        cmds.push_back(std::string("replace ") + name + " = " + literal(text, refused) + in_obs(o));
     } else if (!mask.empty() && cls >= DATAED_FMT_TC_LEAP && cls <= DATAED_FMT_TB) {
         // 5b.
         if (o > n) cmds.push_back(set_obs);
-        cmds.push_back(date_replace(name, format, text, mask, cls) + in_obs(o));
+        cmds.push_back(date_replace(name, format, text, mask, cls, refused) + in_obs(o));
     } else {
         // 5c.
         double x = 0;
@@ -180,22 +198,26 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
             cmds.push_back(std::string("replace ") + name + " = \"\" if " + name + " == \".\"");
         }
         if (o > n) cmds.push_back(set_obs);
-        if (!numeric) cmds.push_back(std::string("replace ") + name + " = " + cmd_quote_text(text) + in_obs(o));
+        if (!numeric) cmds.push_back(std::string("replace ") + name + " = " + literal(text, refused) + in_obs(o));
         else if (!text.empty()) cmds.push_back(std::string("replace ") + name + " = " + text + in_obs(o));
         else cmds.push_back(std::string("replace ") + name + " = ." + in_obs(o));
     }
     // 5d.
-    g->shown_text[0] = '\0';
-    return cmds;
+    if (!*refused) g->shown_text[0] = '\0';
+    return done();
 }
 
 bool dataed_commit(DataGrid *g, const char *text)
 {
-    bool mismatch = false;
+    bool mismatch = false, refused = false;
     std::vector<std::string> cmds;
     try {
-        cmds = dataed_edit_commands(g, text, &mismatch);
+        cmds = dataed_edit_commands(g, text, &mismatch, &refused);
     } catch (...) {
+        return false;
+    }
+    if (refused) {
+        gui_unquotable_text_box(nullptr, text);
         return false;
     }
     if (mismatch) {

@@ -14,10 +14,11 @@ struct DataGrid;
 // empty) with its value, or text, whose double quotes are then removed.
 bool dataed_parse_value(std::string *text, double *value);
 // The commands for a text typed into the current cell, in order; empty
-// when the edit makes none (browse mode, an unchanged value, a mismatch).
-// *mismatch is set for a text typed into a numeric variable that holds
-// numbers.
-std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *text, bool *mismatch);
+// when the edit makes none (browse mode, an unchanged value, a mismatch, a
+// refusal). *mismatch is set for a text typed into a numeric variable that
+// holds numbers, *refused for a text that no string literal of the line
+// holds (cmd_quote_text).
+std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *text, bool *mismatch, bool *refused);
 // Builds and submits the commands; true when commands were submitted.
 bool dataed_commit(DataGrid *g, const char *text);
 void dataed_enter(DataGrid *g, const char *text);

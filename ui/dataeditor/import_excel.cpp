@@ -9,6 +9,7 @@
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/docs/xl/xlb_import_cmd.h"
 #include "kernel/docs/xl/xlb_layer.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/numfmt.h"
@@ -624,7 +625,10 @@ bool CImportExcelDlg::OnOK()
     std::string cmd;
     // A name the quoting cannot carry whole is refused before any question.
     if (xlb_import_command(q, &cmd) != 0) {
-        show_error(this, ui_ex("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED"));
+        if (cmd_path_unquotable(xlb_trim_blanks(q.file)))
+            show_error(this, ui_ex("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED"));
+        else
+            show_error(this, QString::fromUtf8(CMD_TEXT_REFUSED), QString::fromStdString(q.sheet));
         return false;
     }
     if (data_changed_count() != 0) {

@@ -19,10 +19,11 @@
 #include "kernel/data/copies/snapshot_cmd.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -76,18 +77,24 @@ QString snapshot_label_cut(const QString &label)
     return label.left(n);
 }
 
-std::string snapshot_save_line(const QString &label)
+int snapshot_save_line(const QString &label, std::string *out)
 {
+    out->clear();
     const QString cut = snapshot_label_cut(label);
-    std::string line = "snapshot save";
-    if (!cut.isEmpty()) line += ", label(" + cmd_quote_text(cut.toUtf8().toStdString()) + ")";
-    return line;
+    std::string quoted;
+    if (!cut.isEmpty() && cmd_quote_text(cut.toUtf8().toStdString(), quoted) != 0) return 198;
+    *out = "snapshot save";
+    if (!cut.isEmpty()) *out += ", label(" + quoted + ")";
+    return 0;
 }
 
-std::string snapshot_label_line(int32_t n, const QString &label)
+int snapshot_label_line(int32_t n, const QString &label, std::string *out)
 {
-    return "snapshot label " + std::to_string(n) + " " +
-           cmd_quote_text(snapshot_label_cut(label).toUtf8().toStdString());
+    out->clear();
+    std::string quoted;
+    if (cmd_quote_text(snapshot_label_cut(label).toUtf8().toStdString(), quoted) != 0) return 198;
+    *out = "snapshot label " + std::to_string(n) + " " + quoted;
+    return 0;
 }
 
 CSnapshotPane::CSnapshotPane(QWidget *parent) : QWidget(parent)
@@ -262,7 +269,12 @@ void CSnapshotPane::OnSave()
     if (!ask_text(box_owner(this), gui_text_ui_ex("SNAPSHOT_LBL_SNAPSHOT_ADD"),
                   gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_LABEL_FMT", "%d", next), &text))
         return;
-    if (submit(snapshot_save_line(text))) added_ = 1;
+    std::string line;
+    if (snapshot_save_line(text, &line) != 0) {
+        gui_unquotable_text_box(box_owner(this), text.toStdString());
+        return;
+    }
+    if (submit(line)) added_ = 1;
 }
 
 void CSnapshotPane::OnRelabel()
@@ -278,7 +290,12 @@ void CSnapshotPane::OnRelabel()
     if (!ask_text(box_owner(this), gui_text_ui_ex("SNAPSHOT_LBL_SNAPSHOT_MODIFY"),
                   gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_LABEL_FMT", "%d", n), &text))
         return;
-    submit(snapshot_label_line(n, text));
+    std::string line;
+    if (snapshot_label_line(n, text, &line) != 0) {
+        gui_unquotable_text_box(box_owner(this), text.toStdString());
+        return;
+    }
+    submit(line);
 }
 
 void CSnapshotPane::OnRestore()

@@ -78,9 +78,10 @@ private:
 // A label as the pane hands it over: its first 80 UTF-16 code units, a
 // surrogate pair never split.
 QString snapshot_label_cut(const QString &label);
-// The lines the pane submits.
-std::string snapshot_save_line(const QString &label);
-std::string snapshot_label_line(int32_t n, const QString &label);
+// The lines the pane submits, the label quoted by cmd_quote_text: 0, or
+// 198 (out empty) for a label that no string token holds.
+int snapshot_save_line(const QString &label, std::string *out);
+int snapshot_label_line(int32_t n, const QString &label, std::string *out);
 // The input box of a save or relabel: the text typed, or false on cancel.
 // Tests set the hook to answer in its place.
 struct snapshot_pane_hooks_t {

@@ -20,6 +20,8 @@
 #include <QTextOption>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/life/dlg_teardown.h"
 #include "kernel/dialogs/windows/dlg_windows.h"
@@ -38,6 +40,16 @@ dlg_window as_window(uint64_t id) { return (dlg_window)(uintptr_t)id; }
 uint64_t key_of(dlg_window w) { return (uint64_t)(uintptr_t)w; }
 
 QFont dialog_font() { return QApplication::font("QMessageBox"); }
+
+// A dialog's or a control's size, at most the screen's available area: a
+// definition may ask for any size, and a window of 99999 pixels each way
+// would take gigabytes for its pixels when shown.
+QSize screen_bounded(int width, int height)
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    const QSize room = s ? s->availableGeometry().size() : QSize(4096, 4096);
+    return QSize(std::clamp(width, 0, room.width()), std::clamp(height, 0, room.height()));
+}
 
 // The page or dialog window a control's notifications go to.
 dlg_window notify_target(dlg_window control)
@@ -64,7 +76,7 @@ dlg_window create_dialog_window(const dlg_window_request *req)
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setWindowTitle(QString::fromUtf8(req->title ? req->title : ""));
     w->setFont(dialog_font());
-    w->resize(req->width, req->height);
+    w->resize(screen_bounded(req->width, req->height));
     w->move(req->x, req->y);
     const uint64_t id = dialog_register(w, req->object, key_of(req->owner), 0, -1);
     if (dlg_create_contents(as_window(id), req->object) != 0) {
@@ -247,7 +259,7 @@ dlg_window create_child(const dlg_child_request *req)
     if (!parent)
         return nullptr;
     QWidget *w = make_child(req, parent);
-    w->setGeometry(req->x, req->y, req->width, req->height);
+    w->setGeometry(QRect(QPoint(req->x, req->y), screen_bounded(req->width, req->height)));
     const uint64_t id = dialog_register(w, req->object, key_of(req->parent), req->id, req->kind);
     if (req->flags & DLG_CHILD_INVISIBLE)
         w->hide();
@@ -383,7 +395,7 @@ void set_selection(dlg_window w, int start, int end)
 void move_control(dlg_window w, int x, int y, int cx, int cy)
 {
     if (QWidget *widget = dialog_widget(w))
-        widget->setGeometry(x, y, cx, cy);
+        widget->setGeometry(QRect(QPoint(x, y), screen_bounded(cx, cy)));
 }
 
 void set_window_text(dlg_window w, const char *text)

@@ -32,6 +32,7 @@
 #include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_find_dialog.h"
+#include "ui/doedit/doedit_goto_dialog.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/doedit/doedit_view.h"
@@ -763,8 +764,25 @@ void doedit_recent_project_add(const QString &path)
     gui_recent_add_if_kind(path.toUtf8().constData(), 6);
 }
 
+namespace {
+
+// Go To Line: the view's own dialog, made once and kept with the view so
+// that it opens again where the user left it.
+void show_goto_line(DoEditView *view)
+{
+    if (!view)
+        return;
+    auto *dlg = view->findChild<CDoEditorGoToLineDlg *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dlg)
+        dlg = new CDoEditorGoToLineDlg(view);
+    dlg->showForView();
+}
+
+}  // namespace
+
 void doedit_frame_install()
 {
+    doedit_view_hooks.goto_line = show_goto_line;
     doedit_windows.open = open_hook;
     gui_frame_ops.doedit_open_file = open_file_hook;
     gui_frame_ops.doedit_query_close_all = query_close_all;
@@ -778,6 +796,7 @@ void doedit_frame_install()
 
 void doedit_frame_remove()
 {
+    doedit_view_hooks.goto_line = nullptr;
     doedit_windows.open = nullptr;
     gui_frame_ops.doedit_open_file = nullptr;
     gui_frame_ops.doedit_query_close_all = nullptr;

@@ -21,7 +21,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/winhost/doedit/doedit_encoding.h"
 #include "kernel/winhost/doedit/doedit_settings.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/doedit/doedit_words.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"

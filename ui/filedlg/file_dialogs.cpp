@@ -18,7 +18,7 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/window/recent_files.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -64,10 +64,12 @@ void deliver(const std::string &command, std::string *out)
 
 void gui_unquotable_path_box(QWidget *parent, const std::string &path)
 {
-    gui_msgbox(GUI_MB_ERROR, parent,
-               "A file or folder name with a backquote (`), a dollar sign ($) or a line end cannot be used in a "
-               "command.",
-               path.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, parent, CMD_PATH_REFUSED, path.c_str(), (const char *)nullptr);
+}
+
+void gui_unquotable_text_box(QWidget *parent, const std::string &text)
+{
+    gui_msgbox(GUI_MB_ERROR, parent, CMD_TEXT_REFUSED, text.c_str(), (const char *)nullptr);
 }
 
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent)

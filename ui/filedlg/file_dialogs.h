@@ -4,8 +4,9 @@
 // command, which it submits through the keyboard ring (echoed and recorded
 // like typed input) or, when the caller passes a buffer, hands back there.
 // Paths go into the commands between compound quotes (cmd_quote_path); a
-// path that no command could take whole (a backquote, "$", a line end) is
-// refused with an error box and nothing is submitted.
+// path that no command could take whole (a backquote, "$", a control
+// character, the closing quote "') is refused with an error box and
+// nothing is submitted.
 //
 // The dialogs start in dialog_folder, the folder where the last one ended,
 // and leave the kernel's working directory alone.
@@ -52,9 +53,12 @@ struct file_dialog_hooks_t {
 extern file_dialog_hooks_t file_dialog_hooks;
 void file_dialog_show(const file_dialog_request &req, file_dialog_answer *ans);
 
-// The error box for a path that no command line carries whole (a
-// backquote, a dollar sign or a line end in it), owned by parent.
+// The error box for a path that no command line carries whole
+// (cmd_quote_path refuses it), owned by parent.
 void gui_unquotable_path_box(QWidget *parent, const std::string &path);
+// The error box for a text that no string token carries whole
+// (cmd_quote_text or cmd_escape_text refuses it), owned by parent.
+void gui_unquotable_text_box(QWidget *parent, const std::string &text);
 // The path as one string token (cmd_quote_path) into *out; else the
 // unquotable-path box and false.
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent = nullptr);

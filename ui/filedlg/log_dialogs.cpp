@@ -27,7 +27,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
 #include "kernel/output/log/log_records.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -302,6 +302,13 @@ void log_begin_dialog()
     if (!a.accepted || a.path.empty())
         return;
     std::string path = a.path;
+    const std::string target = has_extension(path) ? path : path + "." + (a.filter_index == 1 ? preferred : other);
+    // A name no string token holds is refused before any question.
+    std::string quoted;
+    if (cmd_quote_text(target, quoted) != 0) {
+        gui_unquotable_text_box(gui_main_frame(), target);
+        return;
+    }
     std::string option;
     if (readable(path)) {
         switch (log_choice_dialog("Logapnd")) {
@@ -313,9 +320,7 @@ void log_begin_dialog()
         default: return;
         }
     }
-    if (!has_extension(path))
-        path += std::string(".") + (a.filter_index == 1 ? preferred : other);
-    gui_submit_command_text("log using " + cmd_quote_text(path) + option);
+    gui_submit_command_text("log using " + quoted + option);
 }
 
 void translate_dialog()
@@ -326,8 +331,12 @@ void translate_dialog()
         return;
     char tail[96];
     std::snprintf(tail, sizeof tail, ", replace linesize(%d) translator(kmcl2log)", translate_line_width);
-    gui_submit_command_text("translate " + cmd_quote_text(dlg.input()) + " " + cmd_quote_text(dlg.output()) +
-                            tail);
+    std::string in, out;
+    if (cmd_quote_text(dlg.input(), in) != 0 || cmd_quote_text(dlg.output(), out) != 0) {
+        gui_unquotable_text_box(gui_main_frame(), in.empty() ? dlg.input() : dlg.output());
+        return;
+    }
+    gui_submit_command_text("translate " + in + " " + out + tail);
 }
 
 int log_menu_action(char action)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -125,10 +126,11 @@ bool graph_entry_enabled(const char *graph, int id)
     }
 }
 
+// A dialog whose definition is not installed says which one it was.
 void default_open_dialog(const std::string &name, const std::string &arg, QWidget *owner)
 {
-    const int rc = dlg_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr);
-    (void)rc;
+    if (const int rc = dlg_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr))
+        dlg_open_error_box(rc, name.c_str());
 }
 
 // The help topics are the main window's commands, not all of them on its

@@ -21,7 +21,7 @@
 #include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/graphics/gedi/gedi.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_child.h"

@@ -18,7 +18,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -239,11 +239,8 @@ std::string graph_recording_file(const std::string &typed)
 
 std::string graph_recording_arg(const std::string &path)
 {
-    // Besides what the quoting helper refuses, no control byte (nor the
-    // byte that hides a queued line) goes into a command line.
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7F || c == 0xFF)
-            return std::string();
+    // The path rule refuses control bytes and the byte that hides a queued
+    // line too.
     std::string quoted;
     if (path.empty() || cmd_quote_path(path, quoted) != 0)
         return std::string();

@@ -11,7 +11,7 @@
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -56,10 +56,8 @@ int (*graph_save_question_fn)(QWidget *owner, const std::string &text, const std
 
 std::string graph_use_line(const std::string &path)
 {
-    // Besides what the quoting helper refuses, any control byte (and the
-    // byte 0xFF that hides a queued line) is kept out of a command line.
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7F || c == 0xFF) return std::string();
+    // The path rule refuses control bytes and the byte 0xFF that hides a
+    // queued line too.
     std::string quoted;
     if (path.empty() || cmd_quote_path(path, quoted) != 0) return std::string();
     return "graph use " + quoted + ", replace";

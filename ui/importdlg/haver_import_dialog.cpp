@@ -12,7 +12,6 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -534,16 +533,19 @@ void HaverImportDialog::accept()
     case HAVER_SERIES_TOO_MANY: error_box(this, ui_ex("IMPORT_HAVER_MSGBOX_TOO_MANY_SERIES.WIN")); return;
     case HAVER_SERIES_NONE: error_box(this, ui_ex("IMPORT_HAVER_MSGBOX_SERIES_NOT_SELECTED.WIN")); return;
     }
-    // 9. The folder, only when it changed; between the quoting helper's
-    // quotes so that `"`, `$` and backquotes reach the setting as typed.
+    // 9. The folder, only when it changed; quoted so that `"`, `$` and
+    // backquotes reach the setting as typed.
     const std::string dir = dir_->text().toUtf8().toStdString().substr(0, 5286);
     if (dir != perm_settings.haverdir) {
-        const std::string trimmed = haver_trim(dir);
-        if (trimmed.find_first_of("\r\n") != std::string::npos) {
-            error_box(this, QStringLiteral("cannot mapped to a local or network directory."));
+        std::string line;
+        if (haver_dir_command(dir, &line) != 0) {
+            if (haver_trim(dir).find_first_of("\r\n") != std::string::npos)
+                error_box(this, QStringLiteral("cannot mapped to a local or network directory."));
+            else
+                gui_unquotable_text_box(this, haver_trim(dir));
             return;
         }
-        submit("set haverdir " + cmd_quote_text(trimmed));
+        submit(line);
     }
     // 10. The command.
     std::string line = "import haver" + series;

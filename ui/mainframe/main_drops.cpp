@@ -21,7 +21,7 @@
 #undef slots
 #include "kernel/interp/settings/l10n_texts.h"
 #pragma pop_macro("slots")
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/window/doedit_windows.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/main_frame.h"
@@ -33,19 +33,28 @@
 
 namespace {
 
-// A name that no command line carries whole: inside compound quotes a
-// closing compound quote would end the string early and let the rest be
-// read as more of the command, and a line end would become a blank.
-bool path_carried(const std::string &path)
+// A name the Viewer's link carries whole: inside compound quotes a closing
+// compound quote would end the string early, and a line end would end the
+// link.
+bool viewer_carried(const std::string &path)
 {
     return path.find("\"'") == std::string::npos && path.find_first_of("\r\n") == std::string::npos;
 }
 
-void refuse_path(const std::string &path)
+// The path as the one string token of its command: graph use and
+// sembuilder read their line again through macro expansion, so their names
+// follow the path rule; use, do, run, doedit and view read it once and take
+// any name a string token holds. False, after the box that says why, for a
+// name the rule refuses.
+bool quoted_for(const std::string &path, bool read_again, std::string *out)
 {
-    gui_msgbox(GUI_MB_ERROR, nullptr,
-               "A file name holding the closing quote \"' or a line end cannot be used in a command.",
-               path.c_str(), (const char *)nullptr);
+    if ((read_again ? cmd_quote_path(path, *out) : cmd_quote_text(path, *out)) == 0)
+        return true;
+    if (read_again)
+        gui_unquotable_path_box(nullptr, path);
+    else
+        gui_unquotable_text_box(nullptr, path);
+    return false;
 }
 
 // The extension of a path (from its last "." after the last "/"), lower
@@ -170,11 +179,13 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
     if (!path)
         return false;
     // Kinds that open through a command line take only a name it carries.
-    if ((kind == 2 || kind == 3 || kind == 5) && !path_carried(path)) {
-        refuse_path(path);
+    std::string quoted;
+    if ((kind == 2 || kind == 3 || kind == 5) && !quoted_for(path, kind != 2, &quoted))
+        return false;
+    if (kind == 4 && !viewer_carried(path)) {
+        gui_unquotable_text_box(nullptr, path);
         return false;
     }
-    const std::string quoted = cmd_quote_text(path);
     switch (kind) {
     case 1: {
         void *frame = gui_doedit_open(nullptr, path);
@@ -206,30 +217,32 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
     }
 }
 
-std::string main_drop_command(const std::string &path, Qt::KeyboardModifiers mods)
+int main_drop_command(const std::string &path, Qt::KeyboardModifiers mods, std::string *out)
 {
+    out->clear();
     const std::string ext = extension_of(path);
     const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
-    if (!path_carried(path))
-        return std::string();
-    const std::string quoted = cmd_quote_text(path);
-    if (one_of(ext, {".do", ".ado", ".kavu"})) {
-        if (shift && ctrl)
-            return "run " + quoted;
-        return (shift ? "do " : "doedit ") + quoted;
-    }
-    if (one_of(ext, {".kmcl", ".krhlp", ".txt", ".log", ".krbcal"}))
-        return (shift ? "doedit " : "view ") + quoted;
-    return std::string();
+    const char *word = nullptr;
+    if (one_of(ext, {".do", ".ado", ".kavu"}))
+        word = shift && ctrl ? "run " : shift ? "do " : "doedit ";
+    else if (one_of(ext, {".kmcl", ".krhlp", ".txt", ".log", ".krbcal"}))
+        word = shift ? "doedit " : "view ";
+    if (!word)
+        return 0;
+    std::string quoted;
+    if (int rc = cmd_quote_text(path, quoted))
+        return rc;
+    *out = word + quoted;
+    return 0;
 }
 
 void main_drop_file(const std::string &path, Qt::KeyboardModifiers mods)
 {
-    if (!path_carried(path)) {
-        refuse_path(path);
+    std::string command;
+    if (main_drop_command(path, mods, &command) != 0) {
+        gui_unquotable_text_box(nullptr, path);
         return;
     }
-    const std::string command = main_drop_command(path, mods);
     if (!command.empty()) {
         gui_submit_command(command, true);
         return;

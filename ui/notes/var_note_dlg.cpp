@@ -19,7 +19,8 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -315,7 +316,11 @@ void CVarNoteDlg::OnSubmit()
     const std::string typed = text_->toPlainText().left(TEXT_READ_MAX).toStdString();
     // notes takes the rest of its line as the text: the text is escaped so
     // that no macro expands and no line end starts a second command.
-    const std::string text = cmd_escape_text(typed);
+    std::string text;
+    if (cmd_escape_text(typed, text) != 0) {
+        gui_unquotable_text_box(this, typed);
+        return;
+    }
     if (row_kind(sel[0]) == NEW_NOTE) {
         new_note_submitted_ = true;
         Submit("notes " + owner_ + ": " + text);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -70,9 +70,14 @@ int prop_cmd_rename(QWidget *owner, const std::string &old_name, const std::stri
     return 0;
 }
 
-std::string prop_cmd_label_variable(const std::string &name, const std::string &label)
+int prop_cmd_label_variable(QWidget *owner, const std::string &name, const std::string &label, std::string *out)
 {
-    return "label variable " + name + " " + cmd_quote_text(label);
+    out->clear();
+    std::string quoted;
+    if (cmd_quote_text(label, quoted) != 0)
+        return refuse(owner, CMD_TEXT_REFUSED);
+    *out = "label variable " + name + " " + quoted;
+    return 0;
 }
 
 int prop_cmd_recast(QWidget *owner, const std::string &list, const std::string &type, bool strings,
@@ -106,13 +111,29 @@ int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::st
     return 0;
 }
 
-std::string prop_cmd_note(const std::string &owner, int note, const std::string &text)
+int prop_cmd_note(QWidget *owner, const std::string &owner_name, int note, const std::string &text, std::string *out)
 {
+    out->clear();
+    if (note > 0 && text.empty()) {
+        *out = "notes drop " + owner_name + " in " + std::to_string(note);
+        return 0;
+    }
+    std::string escaped;
+    if (cmd_escape_text(text, escaped) != 0)
+        return refuse(owner, CMD_TEXT_REFUSED);
     if (note <= 0)
-        return "notes " + owner + " : " + cmd_escape_text(text);
-    if (text.empty())
-        return "notes drop " + owner + " in " + std::to_string(note);
-    return "notes replace " + owner + " in " + std::to_string(note) + ": " + cmd_escape_text(text);
+        *out = "notes " + owner_name + " : " + escaped;
+    else
+        *out = "notes replace " + owner_name + " in " + std::to_string(note) + ": " + escaped;
+    return 0;
 }
 
-std::string prop_cmd_label_data(const std::string &label) { return "label data " + cmd_quote_text(label); }
+int prop_cmd_label_data(QWidget *owner, const std::string &label, std::string *out)
+{
+    out->clear();
+    std::string quoted;
+    if (cmd_quote_text(label, quoted) != 0)
+        return refuse(owner, CMD_TEXT_REFUSED);
+    *out = "label data " + quoted;
+    return 0;
+}

@@ -3,9 +3,10 @@
 // expansion and tokenizer leave it as typed (a `$` or `` ` `` starts no
 // macro, a `"` ends no string, a line end starts no second command).
 //
-// The builders of names, types, formats and value-label names check the
-// value first; a refused value is explained in a message box and the
-// builder returns 198 with no command. Labels and notes are never refused.
+// The builders check the value first; a refused value is explained in a
+// message box and the builder returns 198 with no command. Labels and
+// notes are refused only when no string token holds them (a NUL byte,
+// compound quotes that do not pair up).
 #pragma once
 #include <string>
 
@@ -14,7 +15,7 @@ class QWidget;
 // rename OLD NEW.
 int prop_cmd_rename(QWidget *owner, const std::string &old_name, const std::string &new_name, std::string *out);
 // label variable NAME "LABEL" (compound quotes when the label holds `"`).
-std::string prop_cmd_label_variable(const std::string &name, const std::string &label);
+int prop_cmd_label_variable(QWidget *owner, const std::string &name, const std::string &label, std::string *out);
 // recast TYPE LIST: the type among those the selection allows (strings:
 // str and strL, or str# of 1 to 2045; numbers: float, double, long, int,
 // byte); blanks trimmed from both ends of the type and the list.
@@ -30,6 +31,7 @@ int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::st
 // empty text, drops it (notes drop OWNER in #). notes keeps the rest of
 // its line, quotes included, so the text is escaped (cmd_escape_text) but
 // not quoted.
-std::string prop_cmd_note(const std::string &owner, int note, const std::string &text);
+int prop_cmd_note(QWidget *owner, const std::string &owner_name, int note, const std::string &text,
+                  std::string *out);
 // label data "LABEL".
-std::string prop_cmd_label_data(const std::string &label);
+int prop_cmd_label_data(QWidget *owner, const std::string &label, std::string *out);

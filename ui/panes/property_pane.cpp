@@ -646,8 +646,13 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
     case PROP_VAR_LABEL:
         if (text == kept_label_)
             return 0;
-        for (size_t k = 0; k < selection_.size(); ++k)
-            Submit(prop_cmd_label_variable(Name((int)k), text));
+        for (size_t k = 0; k < selection_.size(); ++k) {
+            if (prop_cmd_label_variable(this, Name((int)k), text, &cmd) != 0) {
+                SetValue(id, QString::fromStdString(kept_label_));
+                return 1;
+            }
+            Submit(cmd);
+        }
         return 0;
     case PROP_VAR_TYPE:
         if (text == kept_type_)
@@ -684,7 +689,11 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
         const char *now = data_label_text();
         if (QString::fromUtf8(now ? now : "") == qtext)
             return 0;
-        Submit(prop_cmd_label_data(text));
+        if (prop_cmd_label_data(this, text, &cmd) != 0) {
+            SetValue(id, QString::fromUtf8(now ? now : ""));
+            return 1;
+        }
+        Submit(cmd);
         return 0;
     }
     default:
@@ -693,13 +702,17 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
     if (id > PROP_VAR_NOTE_BASE && id <= PROP_VAR_NOTE_ADD) {
         if (id == PROP_VAR_NOTE_ADD && text.empty())
             return 0;
-        Submit(prop_cmd_note(kept_name_, id == PROP_VAR_NOTE_ADD ? 0 : id - PROP_VAR_NOTE_BASE, text));
+        if (prop_cmd_note(this, kept_name_, id == PROP_VAR_NOTE_ADD ? 0 : id - PROP_VAR_NOTE_BASE, text, &cmd) != 0)
+            return 1;
+        Submit(cmd);
         return 0;
     }
     if (id > PROP_DATA_NOTE_BASE && id <= PROP_DATA_NOTE_ADD) {
         if (id == PROP_DATA_NOTE_ADD && text.empty())
             return 0;
-        Submit(prop_cmd_note("_dta", id == PROP_DATA_NOTE_ADD ? 0 : id - PROP_DATA_NOTE_BASE, text));
+        if (prop_cmd_note(this, "_dta", id == PROP_DATA_NOTE_ADD ? 0 : id - PROP_DATA_NOTE_BASE, text, &cmd) != 0)
+            return 1;
+        Submit(cmd);
         return 0;
     }
     return 0;

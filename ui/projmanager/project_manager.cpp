@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_properties.h"

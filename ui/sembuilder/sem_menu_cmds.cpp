@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/screen/scr_print.h"
@@ -25,7 +26,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"
 #include "ui/app/gui_recent_files.h"
@@ -41,9 +42,13 @@
 
 namespace {
 
+// A dialog whose definition is not installed says which one it was.
 int default_open_dialog(const char *name, const char *instance, bool flag, const char *args, QWidget *owner)
 {
-    return dlg_open_by_name(name, instance, flag, args, owner, 0, nullptr);
+    const int rc = dlg_open_by_name(name, instance, flag, args, owner, 0, nullptr);
+    if (rc)
+        dlg_open_error_box(rc, name);
+    return rc;
 }
 
 bool default_open_url(const QUrl &url) { return QDesktopServices::openUrl(url); }

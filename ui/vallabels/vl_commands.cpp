@@ -12,7 +12,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 
 namespace {
 
@@ -108,20 +108,31 @@ std::string vl_cmd_remove(const std::string &name, const std::string &value)
     return "label define " + name + " " + value + " \"\", modify";
 }
 
-std::string vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add)
+int vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add,
+                 std::string *out)
 {
-    return "label define " + name + " " + value + " " + cmd_quote_text(text) + (add ? ", add" : ", modify");
+    out->clear();
+    std::string quoted;
+    if (int rc = cmd_quote_pieces(text, quoted))
+        return rc;
+    *out = "label define " + name + " " + value + " " + quoted + (add ? ", add" : ", modify");
+    return 0;
 }
 
-std::string vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
-                          bool replace)
+int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
+                  bool replace, std::string *out)
 {
-    std::string cmd = "label define " + name;
-    for (const auto &[value, text] : rows)
-        cmd += " " + value + " " + cmd_quote_text(text);
+    out->clear();
+    std::string cmd = "label define " + name, quoted;
+    for (const auto &[value, text] : rows) {
+        if (int rc = cmd_quote_pieces(text, quoted))
+            return rc;
+        cmd += " " + value + " " + quoted;
+    }
     if (replace)
         cmd += ", replace";
-    return cmd;
+    *out = cmd;
+    return 0;
 }
 
 int64_t vl_command_limit() { return creturn_cmdlen(); }

@@ -2,9 +2,10 @@
 // the checks of a typed value and of a new set's name, the order of the set
 // editor's value column, and the `label` command lines the dialogs submit.
 // Every label text goes into a command through the quoting helper
-// (cmd_quote.h): plain quotes, or compound quotes when it holds a `"`; no
-// `$` or backquote starts a macro and a line end becomes a blank, so the
-// text reaches the set as one line of the command.
+// (cmd_quote.h): plain quotes, or compound quotes when it holds a `"`, or
+// quoted pieces that label define joins when compound quotes cannot hold
+// it; no `$` or backquote starts a macro and no line end ends the line, so
+// the text reaches the set as it is.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,11 +39,14 @@ int vl_value_compare(const std::string &a, const std::string &b);
 std::string vl_cmd_drop(const std::string &name);
 // label define NAME VALUE "", modify: removes the value from the set.
 std::string vl_cmd_remove(const std::string &name, const std::string &value);
-// label define NAME VALUE "TEXT", modify (or , add).
-std::string vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add);
-// label define NAME V1 "T1" V2 "T2" ... [, replace].
-std::string vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
-                          bool replace);
+// label define NAME VALUE "TEXT", modify (or , add) into *out. 0, or 198
+// (*out empty) for a text holding a NUL byte (cmd_quote_pieces).
+int vl_cmd_value(const std::string &name, const std::string &value, const std::string &text, bool add,
+                 std::string *out);
+// label define NAME V1 "T1" V2 "T2" ... [, replace] into *out; 0 or 198
+// as vl_cmd_value.
+int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
+                  bool replace, std::string *out);
 
 // The longest command the kernel reads, in characters (129 x maxvar + 216).
 int64_t vl_command_limit();

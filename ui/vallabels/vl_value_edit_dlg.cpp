@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "kernel/data/store/vlab.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -95,7 +96,12 @@ void CVLabelValueEditDlg::accept()
         }
         add = !has;
     }
-    gui_submit_command(vl_cmd_value(name_, value, text, add), true);
+    std::string command;
+    if (vl_cmd_value(name_, value, text, add, &command) != 0) {
+        gui_unquotable_text_box(this, text);
+        return;
+    }
+    gui_submit_command(command, true);
     if (bracketed_) {
         gui_modal_windows(this, 0, 1);
         bracketed_ = false;

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "kernel/data/store/vlab.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -424,7 +425,13 @@ void CVLabelValuesDlg::accept()
         error_box(this, "LABEL_MSGBOX_NO_LABELS_DEFINED", nullptr);
         return;
     }
-    const std::string command = vl_cmd_define(name, rows, replace);
+    std::string command;
+    if (vl_cmd_define(name, rows, replace, &command) != 0) {
+        const auto bad = std::find_if(rows.begin(), rows.end(),
+                                      [](const auto &row) { return row.second.find('\0') != std::string::npos; });
+        gui_unquotable_text_box(this, bad == rows.end() ? std::string() : bad->second);
+        return;
+    }
     if (QString::fromUtf8(command.c_str()).size() >= vl_command_limit()) {
         gui_msgbox(GUI_MB_ERROR, this, "The command needed to apply this change is too long.",
                    "Use the tree-view from the previous dialog box to edit or add values one at a time.",

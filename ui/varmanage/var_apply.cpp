@@ -15,7 +15,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/utf8_text.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/prop_commands.h"
 #include "ui/shell/gui_text_conv.h"
@@ -113,8 +113,7 @@ int CVarPropDlg::ApplyName(QWidget *w, const std::string &old_name, const std::s
 
 int CVarPropDlg::ApplyLabel(const std::string &name, const std::string &label, std::string *out)
 {
-    *out = prop_cmd_label_variable(name, label);
-    return 0;
+    return prop_cmd_label_variable(nullptr, name, label, out);
 }
 
 int CVarPropDlg::ApplyType(QWidget *w, const std::string &list, const std::string &type, bool strings,

@@ -330,8 +330,9 @@ bool CVarPropDlg::Apply()
     std::string label_cmd, recast_cmd, format_cmd, vallab_cmd, rename_cmd;
     if (name_changed && ApplyName(this, to_utf8(old_name), to_utf8(new_name), &rename_cmd) != 0)
         return false;
-    if (rows.size() == 1 && label_text != shown_label_)
-        ApplyLabel(to_utf8(last_name), to_utf8(label_text), &label_cmd);
+    if (rows.size() == 1 && label_text != shown_label_ &&
+        ApplyLabel(to_utf8(last_name), to_utf8(label_text), &label_cmd) != 0)
+        return false;
     if (!type_list.isEmpty()) {
         const QString t = upto(type_->currentText(), 128);
         if (t != shown_type_ && ApplyType(this, to_utf8(type_list), to_utf8(t), string_source, &recast_cmd) != 0)

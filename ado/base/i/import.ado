@@ -2,13 +2,15 @@
 *! of Haver databases through haver use.
 program import
 	version 15
+	* The rest of the line goes on as it arrived: expanded again, a macro
+	* reference in a sheet name would run.
 	gettoken sub 0 : 0, parse(" ,")
 	if `"`sub'"' == "excel" {
-		_import_excel `0'
+		_import_excel `macval(0)'
 		exit
 	}
 	if `"`sub'"' == "haver" {
-		_import_haver `0'
+		_import_haver `macval(0)'
 		exit
 	}
 	if `"`sub'"' == "" display as error "import: subcommand required"
@@ -54,7 +56,8 @@ end
 * through haver use; the series of further entries join the first one's on
 * its time variable. fin() and fwithin() give the date range, case() the
 * case of the series' names (lower unless upper), aggmethod() the
-* library's aggregation while the series are read.
+* library's aggregation while the series are read. A database named
+* without a folder is the one in the folder of set haverdir, when set.
 program _import_haver
 	syntax anything(everything) [, fin(string) FWithin(string) tvar(string) HMissing(string) case(string) AGGmethod(string) clear]
 	local case = strlower(strtrim(`"`case'"'))
@@ -108,6 +111,13 @@ program _import_haver
 		if `"`db'"' == "" {
 			display as error "database name required after @"
 			exit 198
+		}
+		* A bare database name is looked for in the folder of set
+		* haverdir; a name with a folder is taken as it is.
+		if `"`c(haverdir)'"' != "" & !strpos(`"`db'"', "/") {
+			local hd `"`c(haverdir)'"'
+			if substr(`"`hd'"', -1, 1) != "/" local hd `"`hd'/"'
+			local db `"`hd'`db'"'
 		}
 		local ++ng
 		local g_db`ng' `"`db'"'

@@ -43,10 +43,11 @@ program tostring
 		}
 		* The texts tried, shortest first: a given format alone; floats at
 		* their seven significant digits, then in full; doubles at 10, 16
-		* and 17 or more significant digits.
+		* and 17 significant digits (which read back as every double
+		* does), then in full.
 		if "`format'" != "" local tries `format'
 		else if "`type'" == "float" local tries float %12.0g
-		else if "`type'" == "double" local tries %12.0g %18.0g %24.0g
+		else if "`type'" == "double" local tries %12.0g %18.0g %24.17g %24.0g
 		else local tries %12.0g
 		tempvar s
 		local ok 0

@@ -1,27 +1,20 @@
 package com.korva;
 
-import java.security.Permission;
-
 /**
  * Keeps Java code that the program runs (javacall's classes above all) from
- * ending the whole process: System.exit and Runtime.halt throw Refused
- * instead, so the call fails and the session with its data goes on. Every
- * other permission is granted, and the guard cannot be replaced or removed.
+ * ending the whole process. The kernel binds the runtime's first step of
+ * every exit and halt (taken by Runtime.exit, System.exit and Runtime.halt
+ * before any shutdown hook runs) to a native that throws the refusal made
+ * here, so the call fails in the code that made it and the session with its
+ * data goes on.
  */
-@SuppressWarnings("removal")
-public final class ExitGuard extends SecurityManager {
-    /** The refusal of an exit; its message names the status asked for. */
+public final class ExitGuard {
+    /** The refusal of an exit; its message names the call refused. */
     public static final class Refused extends SecurityException {
         private static final long serialVersionUID = 1L;
-        private final int status;
 
-        Refused(int status) {
-            super("Java code may not end the program (its exit with status " + status + " refused)");
-            this.status = status;
-        }
-
-        public int status() {
-            return status;
+        Refused(String call) {
+            super("Java code may not end the program (its " + call + " refused)");
         }
     }
 
@@ -29,50 +22,26 @@ public final class ExitGuard extends SecurityManager {
     }
 
     /**
-     * Installs the guard once; 1 when it is in force, 0 when this runtime
-     * does not allow one (a security manager disallowed or removed).
+     * The refusal of the exit the calling thread is in: the outermost of
+     * System.exit, Runtime.exit and Runtime.halt in the run of the
+     * runtime's frames that led to it.
      */
-    public static int install() {
-        if (System.getSecurityManager() instanceof ExitGuard) {
-            return 1;
-        }
-        try {
-            System.setSecurityManager(new ExitGuard());
-            return 1;
-        } catch (UnsupportedOperationException | SecurityException e) {
-            return 0;
-        }
-    }
-
-    @Override
-    public void checkExit(int status) {
-        throw new Refused(status);
-    }
-
-    @Override
-    public void checkPermission(Permission p) {
-        if (p instanceof RuntimePermission) {
-            String name = p.getName();
-            if (name.startsWith("exitVM")) {
-                throw new Refused(exitStatus(name));
+    static Refused refusal() {
+        String call = StackWalker.getInstance().walk(frames -> {
+            String outer = "exit";
+            for (StackWalker.StackFrame f : (Iterable<StackWalker.StackFrame>) frames::iterator) {
+                String cls = f.getClassName();
+                String name = cls.substring(cls.lastIndexOf('.') + 1) + "." + f.getMethodName();
+                if (cls.equals(ExitGuard.class.getName()) || cls.equals("java.lang.Shutdown")) {
+                    continue;
+                }
+                if (!name.equals("System.exit") && !name.equals("Runtime.exit") && !name.equals("Runtime.halt")) {
+                    break;
+                }
+                outer = name;
             }
-            if (name.equals("setSecurityManager")) {
-                throw new SecurityException("the program's exit guard cannot be replaced");
-            }
-        }
-    }
-
-    @Override
-    public void checkPermission(Permission p, Object context) {
-        checkPermission(p);
-    }
-
-    private static int exitStatus(String name) {
-        int dot = name.indexOf('.');
-        try {
-            return dot < 0 ? 0 : Integer.parseInt(name.substring(dot + 1));
-        } catch (NumberFormatException e) {
-            return 0;
-        }
+            return outer;
+        });
+        return new Refused(call);
     }
 }

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/dates/date_parse.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
@@ -45,6 +46,16 @@ std::string haver_trim(const std::string &s)
     if (a == std::string::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(a, e - a + 1);
+}
+
+int haver_dir_command(const std::string &typed, std::string *out)
+{
+    out->clear();
+    const std::string dir = haver_trim(typed);
+    std::string quoted;
+    if (dir.find_first_of("\r\n") != std::string::npos || cmd_quote_text(dir, quoted) != 0) return 198;
+    *out = "set haverdir " + quoted;
+    return 0;
 }
 
 std::string haver_size_text(uint64_t bytes)

@@ -87,3 +87,9 @@ haver_options_rc haver_options_accept(haver_options *o, const haver_options_form
 
 // Blanks (space, tab, CR, LF) removed at both ends.
 std::string haver_trim(const std::string &s);
+// The line that sets the Haver folder to what the folder box holds, its
+// blanks trimmed: set haverdir and the folder quoted by the quoting rule
+// (kernel/interp/core/cmd_quote.h). 0, or 198 with out empty for a folder
+// with a line end inside (no folder of a Haver installation has one) or
+// one that no string token holds.
+int haver_dir_command(const std::string &typed, std::string *out);

@@ -11,6 +11,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/output/text/utf8_text.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -407,81 +408,6 @@ int vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offs
 
 // ---- label save ----------------------------------------------------------------
 
-// Appends the text so that macro expansion of the written line gives it back
-// unchanged. "$" and "`" are written as "\$" and "\`". A run of backslashes
-// right before one of them would otherwise swallow or re-arm the escape, so
-// each such backslash is written behind an empty local reference "`'": the
-// expander replaces the reference by nothing and passes over the byte that
-// follows it without reading it as an escape.
-static void append_escaped(std::string &out, const std::string &text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\\') {
-            size_t j = i;
-            while (j < text.size() && text[j] == '\\') ++j;
-            bool armed = j < text.size() && (text[j] == '$' || text[j] == '`');
-            for (size_t k = i; k < j; ++k) out += armed ? "`'\\" : "\\";
-            i = j;
-            continue;
-        }
-        if (c == '$' || c == '`') out += '\\';
-        out += c;
-        ++i;
-    }
-}
-
-// Whether the text comes back whole from between compound quotes: reading
-// it as the tokenizer does, every close mark must meet an open mark of the
-// text itself, and none may be left open; a final backquote would make an
-// open mark with the closing quote.
-static bool compound_quotable(const std::string &t)
-{
-    int depth = 1;
-    for (size_t i = 0; i < t.size();) {
-        if (t[i] == '`' && i + 1 < t.size() && t[i + 1] == '"') {
-            ++depth;
-            i += 2;
-        } else if (t[i] == '"' && i + 1 < t.size() && t[i + 1] == '\'') {
-            if (--depth == 0) return false;
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return depth == 1 && (t.empty() || t.back() != '`');
-}
-
-// A text that compound quotes cannot hold, written as quoted pieces that
-// label define joins: runs without double quotes and backquotes between
-// plain quotes, each double quote as a compound quote that holds it, each
-// backquote between plain quotes.
-static std::string quoted_pieces(const std::string &text)
-{
-    std::string out, run;
-    auto flush = [&] {
-        if (run.empty()) return;
-        out += " \"";
-        append_escaped(out, run);
-        out += '"';
-        run.clear();
-    };
-    for (char c : text) {
-        if (c == '"') {
-            flush();
-            out += " `\"\"\"'";
-        } else if (c == '`') {
-            flush();
-            out += " \"\\`\"";
-        } else {
-            run += c;
-        }
-    }
-    flush();
-    return out;
-}
-
 int vlab_write_do(int fd, const vlab_set *set)
 {
     if (set == nullptr || set->n <= 0) return 0;
@@ -516,16 +442,23 @@ int vlab_write_do(int fd, const vlab_set *set)
                        " written as a blank)\n").c_str());
         }
 
+        // The text comes back unchanged from macro expansion of the line at
+        // any version: between compound quotes when they hold it, else as
+        // quoted pieces that label define joins; the old form has no
+        // double quotes left.
+        std::string escaped, quoted;
+        int rc;
+        if (!modern)
+            rc = cmd_quote_text(text, quoted);
+        else if ((rc = cmd_escape_text(text, escaped)) == 0)
+            quoted = "`\"" + escaped + "\"'";
+        // Only a NUL byte, which no label holds, is refused by every form.
+        if (rc != 0 && cmd_quote_pieces(text, quoted) != 0)
+            return err_report(198);
         std::string pieces[4];
         pieces[0] = std::string("label define ") + name;
-        if (modern && !compound_quotable(text)) {
-            pieces[1] = " " + value;
-            pieces[2] = quoted_pieces(text) + ", modify";
-        } else {
-            pieces[1] = " " + value + (modern ? " `\"" : " \"");
-            append_escaped(pieces[2], text);
-            pieces[2] += modern ? "\"', modify" : "\", modify";
-        }
+        pieces[1] = " " + value + " ";
+        pieces[2] = quoted + ", modify";
         pieces[3] = "\r\n";
         for (const std::string &p : pieces) {
             int len = static_cast<int>(p.size());

@@ -11,6 +11,7 @@
 
 struct cls_item;
 struct parse_ctx;
+struct dlg_define_index;
 
 // Limits of a definition.
 constexpr int DLG_READERS_MAX = 10;        // open files: the definition and its INCLUDEs
@@ -367,12 +368,16 @@ struct dlg_def {
     uint8_t bar_seen[DLG_BTN_COUNT];
     dlg_def_barbutton bar[DLG_BTN_COUNT];
     cls_item *define_obj;    // d_resource instance holding the DEFINE names during the parse
+    dlg_define_index *define_index;  // those names with their members, made and dropped with define_obj
     uint8_t synchronous_only;
     uint8_t modal;
     uint8_t child;           // given by the loader's caller
     // Set by the child-dialog code before the objects are made; the parse
     // does not touch them.
     uint8_t allowsubmit, allowcopy, varlist_child;
+    // The file (name and extension) that the last 601 looked for in vain,
+    // for the message of a load that came from a command.
+    char not_found[144];
 };
 
 // State the loader keeps between definitions.
@@ -386,6 +391,10 @@ struct dlg_loader_state {
 extern dlg_loader_state dlg_loader;
 
 // ---- interfaces ------------------------------------------------------------------
+
+// The string member of the define object that an earlier DEFINE of name
+// made, or null: found without walking the object's members.
+cls_item *dlg_define_find(const dlg_def *def, const char *name);
 
 // Loads the definition named by def->file_name into def, prints it when
 // dump is set, makes the dialog object def->dialog_name from it and enters
@@ -410,7 +419,7 @@ int dlg_read_definition(dlg_def *def, bool child);
 int dlg_parse_file(dlg_def *def);
 
 // Reads a position list (x y cx cy) from pc: DEFINE names of
-// def->define_obj, "." (unset), "@" (the previous list's coordinate),
+// def (dlg_define_find), "." (unset), "@" (the previous list's coordinate),
 // "+n" and "-n" (added to it) or an integer each. On success the four
 // values go to *out and become the previous list. 0 or 198.
 int dlg_def_position(parse_ctx *pc, dlg_pos *out, dlg_def *def);

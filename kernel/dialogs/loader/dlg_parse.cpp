@@ -68,8 +68,10 @@ int expect_begin(parse_ctx *pc, dlg_def *def, const std::string &first)
 }
 
 // A SCRIPT or PROGRAM line as it stands: from its first non-blank
-// character, trailing blanks removed.
-int store_line(const dlg_def *def, char **lines, int32_t *count, int32_t max_lines, size_t max_bytes)
+// character, trailing blanks removed. block names the block in the message
+// of a full one.
+int store_line(const dlg_def *def, char **lines, int32_t *count, int32_t max_lines, size_t max_bytes,
+               const std::string &block)
 {
     const char *p = def->line;
     while (*p == ' ')
@@ -78,7 +80,7 @@ int store_line(const dlg_def *def, char **lines, int32_t *count, int32_t max_lin
     while (n > 0 && p[n - 1] == ' ')
         --n;
     if (*count >= max_lines)
-        return 1001;
+        return dlg_too_many("lines in " + block, max_lines);
     if (n > max_bytes)
         return 1004;
     char *copy = static_cast<char *>(mem_alloc(n + 1));
@@ -103,7 +105,7 @@ int page_line(parse_ctx *pc, dlg_def *def, const std::string &first)
     if (first == "DEFINE")
         return dlg_stmt_define(pc, def);
     if (page->count >= DLG_CONTROLS_MAX)
-        return 1001;
+        return dlg_too_many(std::string("controls in DIALOG ") + page->name, DLG_CONTROLS_MAX);
     dlg_def_control c{};
     if (int rc = dlg_stmt_control(pc, &c, def))
         return rc;
@@ -135,7 +137,8 @@ int parse_line(parse_ctx *pc, dlg_def *def, const std::string &first)
             def->state = DLG_ST_TOP;
             return 0;
         }
-        return store_line(def, s->lines, &s->count, DLG_SCRIPT_LINES_MAX, DLG_SCRIPT_LINE_MAX);
+        return store_line(def, s->lines, &s->count, DLG_SCRIPT_LINES_MAX, DLG_SCRIPT_LINE_MAX,
+                          std::string("SCRIPT ") + s->name);
     }
     case DLG_ST_LIST:
         return dlg_list_entry(pc, def, first.c_str());
@@ -148,7 +151,8 @@ int parse_line(parse_ctx *pc, dlg_def *def, const std::string &first)
             def->state = DLG_ST_TOP;
             return 0;
         }
-        return store_line(def, p->lines, &p->count, DLG_PROGRAM_LINES_MAX, DLG_PROGRAM_LINE_MAX);
+        return store_line(def, p->lines, &p->count, DLG_PROGRAM_LINES_MAX, DLG_PROGRAM_LINE_MAX,
+                          std::string("PROGRAM ") + p->name);
     }
     case DLG_ST_DIALOG:
         return page_line(pc, def, first);
@@ -209,7 +213,7 @@ int define_object_make(dlg_def *def)
         return rc;
     }
     def->define_obj = obj;
-    return 0;
+    return dlg_define_index_make(def);
 }
 
 }  // namespace
@@ -241,6 +245,8 @@ int dlg_read_definition(dlg_def *def, bool child)
     std::memset(def->bar_seen, 0, sizeof def->bar_seen);
     def->synchronous_only = def->modal = 0;
     def->define_obj = nullptr;
+    def->not_found[0] = '\0';
+    def->define_index = nullptr;
     def->child = child ? 1 : 0;
     const uint64_t cap = line_capacity();
     def->line = static_cast<char *>(mem_alloc(cap ? cap : 1));
@@ -261,6 +267,7 @@ int dlg_read_definition(dlg_def *def, bool child)
     const uint64_t generation = cls.generation;
     const int rc = dlg_parse_file(def);
     // An object emptied with the class system is gone already.
+    dlg_define_index_drop(def);
     if (def->define_obj && generation == cls.generation)
         cls_release(def->define_obj);
     def->define_obj = nullptr;

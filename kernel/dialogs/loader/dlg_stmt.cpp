@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_host.h"
@@ -25,6 +27,11 @@
 const char DLG_SEP_STMT[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 const char DLG_SEP_NUMBER[] = " \\\"'`~:;,<>/?!@|#$%^&*()=[]{}";
 const char DLG_SEP_DEFINE[] = " \\\"'`~:;,<>/?!|#$%^&*()=[]{}";
+
+// The DEFINE names of a parse and the string members holding their values.
+struct dlg_define_index {
+    std::unordered_map<std::string, cls_item *> members;
+};
 
 namespace {
 
@@ -142,7 +149,7 @@ int stmt_position(parse_ctx *pc, dlg_def *def)
 int stmt_script(parse_ctx *pc, dlg_def *def)
 {
     if (def->script_count >= DLG_SCRIPTS_MAX)
-        return 1001;
+        return dlg_too_many("SCRIPT blocks", DLG_SCRIPTS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -158,7 +165,7 @@ int stmt_script(parse_ctx *pc, dlg_def *def)
 int stmt_list(parse_ctx *pc, dlg_def *def)
 {
     if (def->list_count >= DLG_LISTS_MAX)
-        return 1001;
+        return dlg_too_many("LIST blocks", DLG_LISTS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -174,7 +181,7 @@ int stmt_list(parse_ctx *pc, dlg_def *def)
 int stmt_program(parse_ctx *pc, dlg_def *def)
 {
     if (def->program_count >= DLG_PROGRAMS_MAX)
-        return 1001;
+        return dlg_too_many("PROGRAM blocks", DLG_PROGRAMS_MAX);
     char name[136];
     if (int rc = block_header(pc, name, sizeof name))
         return rc;
@@ -203,15 +210,18 @@ std::string define_value(const std::string &v, const dlg_def *def)
         return std::to_string(last.cx);
     if (v == "@cy" || abbreviates("@ysize"))
         return std::to_string(last.cy);
-    if (def->define_obj && !v.empty()) {
-        cls_item *m = cls_follow_quiet(cls_member(def->define_obj, v.c_str()));
-        if (cls_kind_of(m) == CLS_STRING)
-            return cls_get_string(m);
-    }
+    if (cls_item *m = dlg_define_find(def, v.c_str()))
+        return cls_get_string(m);
     return v;
 }
 
 }  // namespace
+
+int dlg_too_many(const std::string &what, int limit)
+{
+    error_text("too many " + what + "; the limit is " + std::to_string(limit) + "\n");
+    return 1001;
+}
 
 bool dlg_name_valid(const char *name)
 {
@@ -343,7 +353,7 @@ int dlg_stmt_dispatch(parse_ctx *pc, dlg_def *def, const char *kw)
             return dlg_stmt_barbutton(pc, def, b);
     if (k == "DIALOG") {
         if (def->page_count >= DLG_PAGES_MAX)
-            return 1001;
+            return dlg_too_many("DIALOG blocks", DLG_PAGES_MAX);
         return dlg_stmt_dialog(pc, def);
     }
     if (k == "SCRIPT")
@@ -441,19 +451,47 @@ int dlg_stmt_define(parse_ctx *pc, dlg_def *def)
     const std::string value = define_value(tok_next(pc, DLG_SEP_DEFINE), def);
     if (!line_done(pc))
         return 101;
-    if (!def->define_obj)
+    if (!def->define_obj || !def->define_index)
         return 4010;
-    cls_item *m = cls_follow_quiet(cls_member(def->define_obj, name.c_str()));
-    if (cls_kind_of(m) == CLS_STRING)
+    if (cls_item *m = dlg_define_find(def, name.c_str()))
         return cls_set_string(m, value.c_str());
-    return cls_add_string_member(def->define_obj, name.c_str(), value.c_str());
+    // Every member of the define object is a DEFINE's, so a name the index
+    // lacks is new to the object too.
+    cls_item *made = nullptr;
+    if (int rc = cls_add_new_string_member(def->define_obj, name.c_str(), value.c_str(), &made))
+        return rc;
+    def->define_index->members.emplace(name, made);
+    return 0;
+}
+
+cls_item *dlg_define_find(const dlg_def *def, const char *name)
+{
+    if (!def || !def->define_index || !name || !*name)
+        return nullptr;
+    const auto &members = def->define_index->members;
+    const auto it = members.find(name);
+    return it == members.end() ? nullptr : it->second;
+}
+
+int dlg_define_index_make(dlg_def *def)
+{
+    def->define_index = new (std::nothrow) dlg_define_index;
+    return def->define_index ? 0 : 909;
+}
+
+void dlg_define_index_drop(dlg_def *def)
+{
+    delete def->define_index;
+    def->define_index = nullptr;
 }
 
 int dlg_reader_push(dlg_def *def, const char *name, const char *ext)
 {
     char path[PATH_BUF_SIZE];
-    if (!adopath_find(name, ext, 1, path))
+    if (!adopath_find(name, ext, 1, path)) {
+        std::snprintf(def->not_found, sizeof def->not_found, "%s.%s", name, ext);
         return 601;
+    }
     int rc = 0;
     dlg_reader *r = textfile_open(path, &rc);
     if (!r)
@@ -486,7 +524,7 @@ int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first)
         return 0;
     }
     if (list->count >= DLG_LIST_ENTRIES_MAX)
-        return 1001;
+        return dlg_too_many(std::string("entries in LIST ") + list->name, DLG_LIST_ENTRIES_MAX);
     tok_push_back(pc);
     // The line from its first token, trimmed, less one pair of enclosing
     // double quotes and then one pair of compound quotes.

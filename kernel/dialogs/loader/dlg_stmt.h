@@ -6,6 +6,7 @@
 // buffer), positioned after the statement's keyword.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kernel/dialogs/loader/dlg_def.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -68,6 +69,15 @@ int dlg_stmt_define(parse_ctx *pc, dlg_def *def);
 int dlg_stmt_include(parse_ctx *pc, dlg_def *def);
 // One line of a LIST block (its first token just read).
 int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first);
+
+// A limit of the definition reached: "too many <what>; the limit is
+// <limit>" in the error style; returns 1001.
+int dlg_too_many(const std::string &what, int limit);
+
+// The index of the DEFINE names, made with the define object of a parse
+// (0, or 909 when memory fails) and dropped with it.
+int dlg_define_index_make(dlg_def *def);
+void dlg_define_index_drop(dlg_def *def);
 
 // Finds name.ext along the ado-path, opens it and pushes its reader on the
 // record's stack. 0, 601 when it is not found, or the file layer's code.

@@ -11,6 +11,7 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -118,7 +119,12 @@ int load_dialog(bool allow_dlgname, std::string *dialog_name)
     std::snprintf(def->file_name, sizeof def->file_name, "%s", file.c_str());
     std::snprintf(def->dialog_name, sizeof def->dialog_name, "%s", dlgname.c_str());
     *dialog_name = dlgname;
-    return dlg_load_definition(def.get(), debug, false, false, message.get());
+    const int rc = dlg_load_definition(def.get(), debug, false, false, message.get());
+    // A dialog opened by the interface shows its own box; the command names
+    // the file it did not find.
+    if (rc == 601 && def->not_found[0])
+        file_error_msg(def->not_found, "not found");
+    return rc;
 }
 
 int dialog_run()

@@ -14,19 +14,14 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 
 namespace {
 
 // The text of the DEFINE'd name, or null when the token names none.
-const char *defined_text(cls_item *define, const char *token)
+const char *defined_text(const dlg_def *def, const char *token)
 {
-    if (!define || !*token)
-        return nullptr;
-    cls_item *m = cls_follow_quiet(cls_member(define, token));
-    if (cls_kind_of(m) != CLS_STRING)
-        return nullptr;
-    return cls_get_string(m);
+    cls_item *m = dlg_define_find(def, token);
+    return m ? cls_get_string(m) : nullptr;
 }
 
 // A signed decimal integer in the 32-bit range.
@@ -77,11 +72,10 @@ int dlg_def_position(parse_ctx *pc, dlg_pos *out, dlg_def *def)
 {
     const dlg_pos prev = dlg_loader.last_pos;
     const int32_t previous[4] = {prev.x, prev.y, prev.cx, prev.cy};
-    cls_item *define = def ? def->define_obj : nullptr;
     int32_t value[4];
     for (int i = 0; i < 4; ++i) {
         std::string token = tok_next(pc, SYNTAX_SEP_NUM);
-        if (const char *t = defined_text(define, token.c_str()))
+        if (const char *t = defined_text(def, token.c_str()))
             token = t;
         if (token.empty() || !coordinate(token, previous[i], &value[i]))
             return 198;

@@ -13,6 +13,7 @@
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
 #include "kernel/expr/dates/date_display.h"
+#include "kernel/expr/vm/expr_storage.h"
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/text_trim.h"
@@ -145,7 +146,11 @@ std::string xlb_cell_text(const xl_book *b, const xl_cell *c, const std::string 
     const int kind = xlb_format_to_korva(b, xlb_cell_numfmt(b, c), &k);
     std::vector<char> buf(std::max<size_t>(DFMT_BUFFER, 8192));
     if (kind > 0) {
-        const double v = xlb_serial_to_korva(c->num, b->date1904, k.compare(0, 3, "%td") == 0);
+        double v = xlb_serial_to_korva(c->num, b->date1904, k.compare(0, 3, "%td") == 0);
+        // A serial is a fraction of a day: its milliseconds are whole, as
+        // the numeric read takes them (23:59:59 stored as 36525.99998842592
+        // is 0.01 ms short of its second).
+        if (k.compare(0, 3, "%tc") == 0) v = bif_round(v, 1);
         date_format f;
         if (dfmt_parse(&f, k.c_str()) == 0)
             dfmt_datetime(buf.data(), &f, v);

@@ -539,6 +539,63 @@ int anova_term_classify(const anova_model *m, int32_t t, const anova_terms *s)
     return 0;
 }
 
+namespace {
+
+// The number of levels (up to 3) that variable position v, a factor of
+// term c, takes among c's cells.
+int factor_levels(const anova_model *m, int32_t c, int32_t v)
+{
+    const int nv = anova_term_nv(m, c);
+    for (int j = 0; j < nv; ++j) {
+        if (anova_term_pos(m, c, j) != v || anova_term_kind(m, c, j) != 0) continue;
+        int32_t seen[2] = {0, 0};
+        int n = 0;
+        for (int32_t i = 0; i < anova_term_ncells(m, c) && n < 3; ++i) {
+            const int32_t code = anova_cell_code(m, c, i, j);
+            if ((n > 0 && code == seen[0]) || (n > 1 && code == seen[1])) continue;
+            if (n < 2) seen[n] = code;
+            ++n;
+        }
+        return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t anova_term_absorber(const anova_model *m, int32_t t)
+{
+    int32_t tp[ANOVA_MAX_VARS], cp[ANOVA_MAX_VARS];
+    uint8_t tk[ANOVA_MAX_VARS], ck[ANOVA_MAX_VARS];
+    const int tn = term_pairs(m, t, tp, tk);
+    // Whether the pairs p/k (n of them) hold variable v with kind kind.
+    auto holds = [](const int32_t *p, const uint8_t *k, int n, int32_t v, uint8_t kind) {
+        for (int j = 0; j < n; ++j)
+            if (p[j] == v && k[j] == kind) return true;
+        return false;
+    };
+    for (int32_t c = anova_term_next(m, -1); c >= 0; c = anova_term_next(m, c)) {
+        if (c == t) continue;
+        const int cn = term_pairs(m, c, cp, ck);
+        bool all = true, raised = false;
+        for (int j = 0; j < tn && all; ++j) {
+            if (tk[j] == 0) {
+                all = holds(cp, ck, cn, tp[j], 0);
+            } else if (holds(cp, ck, cn, tp[j], 0)) {
+                // A variable of two levels is its indicator up to the
+                // constant: every coding of it spans the same columns.
+                raised = raised || factor_levels(m, c, tp[j]) > 2;
+            } else {
+                all = holds(cp, ck, cn, tp[j], 1);
+            }
+        }
+        for (int j = 0; j < cn && all; ++j)
+            if (ck[j] == 1) all = holds(tp, tk, tn, cp[j], 1);
+        if (all && raised) return c;
+    }
+    return -1;
+}
+
 int32_t anova_find_term(const anova_model *m, int n, const int32_t *pos, const uint8_t *kinds)
 {
     int32_t p[ANOVA_MAX_VARS];

@@ -22,6 +22,15 @@ int anova_term_load(const anova_model *m, int32_t t, anova_terms *s);
 // 1 the term is one of the groups, 2 it contains one of them (its extra
 // variables all factors), 0 neither; minus a code on failure.
 int anova_term_classify(const anova_model *m, int32_t t, const anova_terms *s);
+// The term that takes in the whole of term t, or -1: one that holds as a
+// factor, with more than two levels, a variable that t holds as
+// continuous, every other variable of t as t holds it, and no continuous
+// variable that t does not hold. t's columns lie within that term's (the
+// factor's indicators span any function of its values), so t has no
+// hypothesis of its own: what a fit would give it depends on how its
+// variable is coded. (Any coding of a variable of two levels spans the
+// same columns with the constant.)
+int32_t anova_term_absorber(const anova_model *m, int32_t t);
 // The first term whose sorted (position, kind) pairs equal the given ones,
 // or -1.
 int32_t anova_find_term(const anova_model *m, int n, const int32_t *pos, const uint8_t *kinds);

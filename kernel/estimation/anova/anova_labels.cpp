@@ -162,6 +162,20 @@ std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vn
     return anova_join_names_with(nv, pos.data(), ops.data(), vns, "#");
 }
 
+std::string anova_term_fv_text(const anova_model *m, int32_t t, const ms_stripe *vns)
+{
+    std::vector<int32_t> pos;
+    std::vector<uint8_t> ops;
+    const int nv = term_fields(m, t, pos, ops);
+    std::string s;
+    for (int j = 0; j < nv; ++j) {
+        s += anova_term_kind(m, t, j) == 1 ? "c." : "i.";
+        s += anova_var_name(vns, pos[(size_t)j]);
+        if (j < nv - 1) s += op_text(ops[(size_t)j], "#");
+    }
+    return s;
+}
+
 void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3])
 {
     int32_t t = -1, cell = 0;

@@ -26,6 +26,9 @@ int anova_spec_label_lines(const anova_terms *s, const ms_stripe *vns, std::stri
 int anova_label_width(const anova_model *m, const ms_stripe *vns);
 // The full name of a term (a#b, c|a).
 std::string anova_term_text(const anova_model *m, int32_t t, const ms_stripe *vns);
+// The same with each variable's kind written as in a varlist: i.b|i.a,
+// c.a#i.b.
+std::string anova_term_fv_text(const anova_model *m, int32_t t, const ms_stripe *vns);
 // Label lines of design column c (0-based).
 void anova_column_label(const anova_model *m, int32_t c, const ms_stripe *vns, std::string lines[3]);
 // Stripe name of design column c: "_cons", or levels and names joined by

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anova/anova_stripe_terms.h"
 #include "kernel/estimation/commands.h"
@@ -42,6 +44,7 @@
 #include "kernel/matrix/stripe/ms_fvresolve.h"
 #include "kernel/matrix/stripe/ms_object.h"
 #include "kernel/matrix/stripe/ms_types.h"
+#include "kernel/output/text/disp.h"
 #include "kernel/interp/parse/syn_columns.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
@@ -54,6 +57,56 @@ int fit_failed(int rc)
 {
     eret_clear(0);
     return interp.break_flag ? 1 : rc;
+}
+
+// The design columns (0-based, the first design column 0) of the terms
+// that another term takes in whole (anova_term_absorber): a continuous
+// variable that a term holds as a factor spans nothing of its own beside
+// it. The terms are read from a scratch stripe of the design, as the fit
+// reads them after the sweep.
+int absorbed_columns(const manova_model *m, syntax_ctx *ctx, int p, int v, int k, bool cons, std::vector<char> *out)
+{
+    out->assign((size_t)k, 0);
+    // Without factor variables no term holds one.
+    if (!ctx->virtual_columns || !ctx->fvlist) return 0;
+    static const char scratch_name[] = "__mnvterms";
+    ms_drop(scratch_name, MAT_EST_STRIPE_KIND, 0);
+    ms_stripe *rs = ms_create(scratch_name, MAT_EST_STRIPE_KIND, k);
+    if (!rs) return 950;
+    const uint8_t ignore = ctx->fvlist->ignore_omitted;
+    ctx->fvlist->ignore_omitted = 0;
+    int rc = syn_stripe_names(ctx, rs, nullptr, p, v, 1, cons ? 1 : 0);
+    ctx->fvlist->ignore_omitted = ignore;
+    if (!rc) rc = ms_finalize_fv(rs);
+    manova_model *terms = rc ? nullptr : manova_model_new(nullptr);
+    if (!rc && !terms) rc = err_report(909);
+    if (!rc) rc = anova_terms_from_stripe(&terms->am, rs, m->ndeps);
+    if (!rc) {
+        const anova_model *am = &terms->am;
+        for (int32_t t = anova_term_next(am, -1); t >= 0; t = anova_term_next(am, t)) {
+            if (anova_term_absorber(am, t) < 0) continue;
+            for (int32_t c = 0; c < anova_term_ncells(am, t); ++c) {
+                const int32_t col = anova_cell_col(am, t, c) - 1;
+                if (col >= 0 && col < k) (*out)[(size_t)col] = 1;
+            }
+        }
+    }
+    manova_model_free(terms);
+    ms_drop(scratch_name, MAT_EST_STRIPE_KIND, 0);
+    return rc;
+}
+
+// The note of each term that another takes in whole.
+void absorbed_notes(const manova_model *m)
+{
+    const ms_stripe *vns = ms_find_stripe("mvns", MAT_EST_STRIPE_KIND);
+    for (int32_t t = anova_term_next(&m->am, -1); t >= 0; t = anova_term_next(&m->am, t)) {
+        const int32_t c = anova_term_absorber(&m->am, t);
+        if (c < 0) continue;
+        disp_text_at(1, "note: " + anova_term_fv_text(&m->am, t, vns) +
+                            " omitted because it is not estimable apart from " + anova_term_fv_text(&m->am, c, vns) +
+                            "\n");
+    }
 }
 
 }  // namespace
@@ -202,6 +255,17 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     if (!store_block("xTy", MAT_FULL, xty.data(), p, 0, k - 1, 0, p - 1)) return fit_failed(950);
     if (!store_block("Sigma", MAT_SYMMETRIC, sigma.data(), p, 0, p - 1, 0, p - 1)) return fit_failed(950);
     if (!store_block("VCE", MAT_SYMMETRIC, A, ms, p + 1, mm, p + 1, mm)) return fit_failed(950);
+    // A term that another takes in whole leaves the design: its columns
+    // are zeroed, so that the sweep drops them and the fit, the estimable
+    // functions and every other term's test are those of the model without
+    // it, however its variable is coded.
+    std::vector<char> absorbed;
+    if ((rc = absorbed_columns(m, ctx, p, v, k, cons, &absorbed))) return fit_failed(rc);
+    for (int j = 0; j < k; ++j) {
+        if (!absorbed[(size_t)j]) continue;
+        const int c = p + 1 + j;
+        for (int i = 0; i <= mm; ++i) A[(int64_t)i * ms + c] = A[(int64_t)c * ms + i] = 0.0;
+    }
     // G, the generalized inverse of the design's cross products.
     if ((rc = reg_center_xpx(ctx, 1, A, p, p + 1, mm, cons ? 1 : 0, -1, 0))) return fit_failed(rc);
     matst.matrix_class = MAT_CLASS_E;
@@ -212,7 +276,8 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     int omitted = 0;
     for (int i = p + 1; i <= last_design; ++i)
         if (A[i * ms + i] == 0.0) {
-            syn_note_omitted(ctx, i - 1, true, nullptr);
+            // A term taken in whole has a note of its own.
+            if (!absorbed[(size_t)(i - p - 1)]) syn_note_omitted(ctx, i - 1, true, nullptr);
             ++omitted;
         }
     reg_vce_zero_dropped(A, p + 1, mm);
@@ -261,6 +326,7 @@ int manova_fit_matrices(manova_model *m, syntax_ctx *ctx, double *A)
     for (int32_t i = 0; i < m->am.nvars; ++i)
         if (ms_append(mv, nullptr, 0, "", est_var_name(m->am.vars[(size_t)i]))) return fit_failed(950);
     if (!manova_model_store(m, k)) return fit_failed(950);
+    absorbed_notes(m);
     return interp.break_flag ? fit_failed(1) : 0;
 }
 

@@ -95,6 +95,9 @@ struct gen_cur {
     static int32_t errterm(const model *m, int32_t t) { return anova_term_errterm(&m->am, t); }
     static int32_t at(const model *m, int32_t k) { return anova_term_at(&m->am, k); }
     static std::string text(const model *m, int32_t t, const ms_stripe *v) { return manova_term_text(m, t, v); }
+    // A term that another takes in whole has no hypothesis of its own (the
+    // fit dropped its columns).
+    static bool untested(const model *m, int32_t t) { return anova_term_absorber(&m->am, t) >= 0; }
     static std::vector<std::string> deps(const model *m) { return manova_dep_names(m); }
     static void scalars(const model *m)
     {
@@ -133,6 +136,9 @@ struct gen_v10 {
     static int32_t errterm(const model *m, int32_t t) { return anova10_term_errterm(&m->am, t); }
     static int32_t at(const model *m, int32_t k) { return anova10_term_at(&m->am, k); }
     static std::string text(const model *m, int32_t t, const ms_stripe *v) { return manova10_term_text(m, t, v); }
+    // A version-10 variable is of one kind in every term: none takes
+    // another in whole.
+    static bool untested(const model *, int32_t) { return false; }
     static std::vector<std::string> deps(const model *m) { return manova10_dep_names(m); }
     static void scalars(const model *m)
     {
@@ -217,6 +223,10 @@ int post_tests(const typename G::model *m, double *eig, double *work)
         const ms_stripe *vns = ms_find_stripe(G::stripe, MAT_EST_STRIPE_KIND);
         const std::string text = G::text(m, t, vns);
         if (!text.empty()) eret_set_macro(numbered("term", g).c_str(), text.c_str(), -1);
+        if (G::untested(m, t)) {
+            eret_set_scalar(numbered("df", g).c_str(), 0, -1);
+            continue;
+        }
         const int32_t err = G::errterm(m, t);
         const std::string hname = numbered("H", g);
         int32_t n = 0;

@@ -1,12 +1,15 @@
 // The MANOVA table; see manova_table.h.
 #include "kernel/estimation/manova/manova_table.h"
 
+#include "kernel/estimation/anova/anova_hyp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "kernel/estimation/anova/anova10_model.h"
+#include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/manova/manova10_model.h"
@@ -158,9 +161,11 @@ void table_row(const layout &L, const char *name, int cls, double *work, const s
     win_poll(winpoll.pollrate[1]);
 }
 
-// The table body over a generation's walk and labels.
-template <class M, class Next, class Err, class Label>
-int table(const layout &L, const M *m, const char *stripe, Next next, Err errterm, Label label, double *work)
+// The table body over a generation's walk and labels; a term that `shown`
+// refuses (one with no hypothesis of its own) has no row.
+template <class M, class Next, class Err, class Label, class Shown>
+int table(const layout &L, const M *m, const char *stripe, Next next, Err errterm, Label label, Shown shown,
+          double *work)
 {
     const auto *a = &m->am;
     const ms_stripe *vns = ms_find_stripe(stripe, MAT_EST_STRIPE_KIND);
@@ -170,6 +175,7 @@ int table(const layout &L, const M *m, const char *stripe, Next next, Err errter
     int w = 10;
     for (int32_t t = next(a, -1); t >= 0; t = next(a, t)) {
         win_poll(100);
+        if (!shown(a, t)) continue;
         std::string lines[4];
         label(m, t, vns, lines);
         for (const std::string &l : lines) w = std::max(w, L.v10 ? (int)l.size() : anova_text_width(l));
@@ -202,6 +208,10 @@ int table(const layout &L, const M *m, const char *stripe, Next next, Err errter
     int h = 1, pos = 0;
     for (int32_t t = next(a, -1); t >= 0; t = next(a, t), ++h, ++pos) {
         if (interp_poll_break(100)) return 1;
+        if (!shown(a, t)) {
+            flag = false;
+            continue;
+        }
         std::string lines[4];
         label(m, t, vns, lines);
         const std::string dfn = "df_" + std::to_string(h), sn = "stat_" + std::to_string(h);
@@ -247,7 +257,8 @@ void manova_table_row(const char *name, int cls, double *work, const std::string
 
 int manova_table(const manova_model *m, double *work)
 {
-    return table(CUR, m, "mvns", anova_term_next, anova_term_errterm, manova_term_label, work);
+    return table(CUR, m, "mvns", anova_term_next, anova_term_errterm, manova_term_label,
+                 [](const anova_model *a, int32_t t) { return anova_term_absorber(a, t) < 0; }, work);
 }
 
 int manova10_rule_full(int W) { return rule_full(V10, W); }
@@ -261,5 +272,6 @@ void manova10_table_row(const char *name, int cls, double *work, const std::stri
 
 int manova10_table(const manova10_model *m, double *work)
 {
-    return table(V10, m, "mvn", anova10_model_term_next, anova10_term_errterm, manova10_term_label, work);
+    return table(V10, m, "mvn", anova10_model_term_next, anova10_term_errterm, manova10_term_label,
+                 [](const anova10_model *, int32_t) { return true; }, work);
 }

@@ -18,6 +18,7 @@
 #include "kernel/data/constraint_cmd.h"
 #include "kernel/estimation/anova/anova10_model.h"
 #include "kernel/estimation/anova/anova_hyp.h"
+#include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/anovadef.h"
 #include "kernel/estimation/commands.h"
@@ -110,6 +111,18 @@ struct gen_cur {
         return t;
     }
     static std::string column(const model *m, int32_t j, const ms_stripe *v) { return manova_design_stripe(m, j, v); }
+    // A term that another takes in whole was left out of the fit's design:
+    // it has no hypothesis to test. 0, or 147 after the message.
+    static int testable(const model *m, int32_t t, const ms_stripe *v)
+    {
+        const int32_t c = anova_term_absorber(&m->am, t);
+        if (c < 0) return 0;
+        err_print_kmcl("{p}\n");
+        err_print(anova_term_fv_text(&m->am, t, v) + " was omitted from the model: it is not estimable apart from " +
+                  anova_term_fv_text(&m->am, c, v) + "\n");
+        err_print_kmcl("{p_end}\n");
+        return 147;
+    }
     static int termlist(const anova_terms *l, const ms_stripe *v, std::string lines[4])
     {
         return manova_termlist_label(l, v, lines);
@@ -172,6 +185,8 @@ struct gen_v10 {
         return t;
     }
     static std::string column(const model *m, int32_t j, const ms_stripe *v) { return manova10_design_stripe(m, j, v); }
+    // Every version-10 term has a hypothesis (a variable has one kind).
+    static int testable(const model *, int32_t, const ms_stripe *) { return 0; }
     static int termlist(const anova_terms *l, const ms_stripe *v, std::string lines[4])
     {
         return manova10_termlist_label(l, v, lines);
@@ -285,7 +300,9 @@ int parse_termlist(const typename G::model *m, anova_terms *s, const ms_stripe *
     for (int32_t g = 0; g < s->ngroups; ++g) {
         if (interp_poll_break(winpoll.pollrate[1])) return interp.break_flag;
         const int32_t to = s->ends[(size_t)g];
-        if (G::match(m, s, from, to) < 0) return err_report(147);
+        const int32_t t = G::match(m, s, from, to);
+        if (t < 0) return err_report(147);
+        if (int rc = G::testable(m, t, vns)) return rc;
         from = to;
     }
     G::prepare(s);

@@ -4,7 +4,6 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ologit/ologit.h"
-#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
@@ -12,10 +11,6 @@ namespace {
 
 constexpr int32_t REPLAY_LOGIT[] = {OLOGIT_KIND_LOGIT};
 constexpr int32_t REPLAY_PROBIT[] = {OLOGIT_KIND_PROBIT};
-
-// A group of a by run that did not converge; the run ends with 430 after
-// its last group.
-bool nonconv_seen = false;
 
 ologit_options *opts_of(est_frame_run_state *run) { return static_cast<ologit_options *>(run->model); }
 
@@ -43,21 +38,13 @@ int display(est_frame_run_state *run)
 {
     const ologit_options *o = opts_of(run);
     est_frame_level_scope level(run->level);
-    int rc = ologit_display(o->coef, o->table, o->odds_ratios);
-    if (rc == 430) {
-        nonconv_seen = true;
-        rc = 0;
-    }
-    if (rc) return rc;
-    return nonconv_seen && interp.by_last_group ? 430 : 0;
+    return ologit_display(o->coef, o->table, o->odds_ratios);
 }
 
 }  // namespace
 
 int cmd_ologit(int arg)
 {
-    // The first group of a by run (or a run outside by) starts afresh.
-    if (interp.by_phase != 2) nonconv_seen = false;
     est_frame_model m;
     m.weights = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
     m.replay_kinds = arg ? REPLAY_LOGIT : REPLAY_PROBIT;

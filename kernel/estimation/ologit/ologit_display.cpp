@@ -110,6 +110,8 @@ int ologit_display(bool coef, bool table, bool odds_ratios)
         if (ctx.est_counts[OLOGIT_DETERMINED] > 0) determined_note(ctx.est_counts[OLOGIT_DETERMINED]);
         if (table) ologit_prob_table(&ctx, &tab);
     }
-    if (ctx.status == 3 || ctx.status == 4) return 430;
+    // A fit stopped at its iteration limit (or with a ridged Hessian) is a
+    // result, told by the header's note and e(converged), not a failure:
+    // the code is that of the other maximum-likelihood estimators.
     return interp.break_flag;
 }

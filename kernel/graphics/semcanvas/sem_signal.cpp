@@ -12,6 +12,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/semcanvas/sem_canvas.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
@@ -73,31 +74,6 @@ bool has_bad_byte(const char *s)
     return false;
 }
 
-// Every `" opens and every "' closes; a closer without an opener, or an
-// opener left open, is unbalanced.
-bool compound_balanced(const char *s)
-{
-    int depth = 0;
-    for (const char *p = s; *p; ++p) {
-        if (p[0] == '`' && p[1] == '"') {
-            ++depth;
-            ++p;
-        } else if (p[0] == '"' && p[1] == '\'') {
-            if (--depth < 0) return false;
-            ++p;
-        }
-    }
-    return depth == 0;
-}
-
-void append_escaped(std::string *out, const char *s)
-{
-    for (const char *p = s; *p; ++p) {
-        if (*p == '$' || *p == '`') out->push_back('\\');
-        out->push_back(*p);
-    }
-}
-
 std::string trimmed(const char *s)
 {
     std::string t = s ? s : "";
@@ -133,19 +109,13 @@ bool sem_signal_compose(const char *name, const char *verb, const char *arg, con
     const char *parts[4] = {name ? name : "", verb ? verb : "", arg ? arg : "", desc ? desc : ""};
     for (const char *p : parts)
         if (has_bad_byte(p)) return false;
+    // The name, verb and description go between plain quotes, the argument
+    // between compound ones, each escaped by the quoting rule.
+    std::string quoted[4];
     for (int i : {0, 1, 3})
-        if (std::strchr(parts[i], '"')) return false;
-    if (!compound_balanced(parts[2])) return false;
-    std::string line = "kavu: sg__global.signal(\"";
-    append_escaped(&line, parts[0]);
-    line += "\", \"";
-    append_escaped(&line, parts[1]);
-    line += "\", `\"";
-    append_escaped(&line, parts[2]);
-    line += "\"', \"";
-    append_escaped(&line, parts[3]);
-    line += "\")";
-    *out = std::move(line);
+        if (std::strchr(parts[i], '"') || cmd_quote_text(parts[i], quoted[i]) != 0) return false;
+    if (cmd_escape_text(parts[2], quoted[2]) != 0) return false;
+    *out = "kavu: sg__global.signal(" + quoted[0] + ", " + quoted[1] + ", `\"" + quoted[2] + "\"', " + quoted[3] + ")";
     return true;
 }
 

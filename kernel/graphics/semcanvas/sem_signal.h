@@ -30,11 +30,12 @@ constexpr unsigned char SEM_LINE_BREAK = 26;
 // The longest command line: 129 times maxvar plus 216 bytes.
 int64_t sem_line_limit();
 // The statement a signal becomes (without the hidden marker and the
-// carriage return): "$" and backquotes of every part get a backslash so
-// that the line's macro expansion leaves them as they are. False, with
-// out untouched, when a part holds a control byte other than the tab and
-// the line-break byte 26, or byte 0xFF, when the name, verb or description holds a double quote, or
-// when the argument's compound quotes do not balance.
+// carriage return): every part escaped by the quoting rule
+// (kernel/interp/core/cmd_quote.h), so that the line's macro expansion
+// gives it back as it is. False, with out untouched, when a part holds a
+// control byte other than the tab and the line-break byte 26, or byte
+// 0xFF, when the name, verb or description holds a double quote, or when
+// compound quotes do not hold the argument.
 bool sem_signal_compose(const char *name, const char *verb, const char *arg, const char *desc, std::string *out);
 // Queues a signal (the argument trimmed of blanks first). With typed set
 // (the text came from the user) a refusal prints why; otherwise nothing is

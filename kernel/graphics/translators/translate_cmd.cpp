@@ -30,6 +30,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -209,6 +210,11 @@ int cmd_translate(int)
         }
     } else {
         if (source_kind.empty() || target_kind.empty()) {
+            // A folder named as the source has no kind, but what is wrong is
+            // that it is no file: said as for a folder with an extension.
+            std::string local;
+            if (!window && file_local_path(source, &local) && plat_is_dir(local.c_str()))
+                return file_error_rc(603, source);
             disp_text_at(LEVEL_ERROR, "translator option required\n");
             return 198;
         }

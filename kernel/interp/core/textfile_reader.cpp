@@ -60,7 +60,9 @@ textfile_reader *textfile_open(const char *path, int *rc_out)
         return nullptr;
     }
     std::strcpy(name, path);
-    int fd = file_open(name, 0, interp.current_file, sizeof interp.current_file);
+    // The files read this way are read whole: a FIFO or a device, which
+    // could hold the reader without end, is refused.
+    int fd = file_open(name, FOPEN_REGULAR, interp.current_file, sizeof interp.current_file);
     if (fd < 0) {
         *rc_out = -fd;
         return nullptr;

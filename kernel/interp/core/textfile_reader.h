@@ -23,6 +23,7 @@ enum : int { TEXTFILE_OK = 0, TEXTFILE_END = -1, TEXTFILE_ERROR = -2 };
 
 // Opens path for reading through the file layer (a URL is fetched first;
 // the name opened goes to interp.current_file) and reads the first buffer.
+// What is no regular file (a FIFO, a device, a folder) is refused (601).
 // *rc_out is 0 on success; when the open fails it receives the positive
 // code the file layer reported (with its message) and null is returned;
 // when the block cannot be had the file is closed and *rc_out is 909.

@@ -1,8 +1,10 @@
 // Window settings over the settings file.
 #include "kernel/interp/core/win_prefs.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "kernel/interp/core/files/file_open.h"
 #include "platform/settings_store.h"
 
 winpref_state winpref;
@@ -44,8 +46,19 @@ bool winpref_set(const char *section, const char *name, const char *text)
     std::string key;
     if (!name || !section_key(section, key))
         return true;
-    settings_set(key.c_str(), name, text ? text : "");
-    return false;
+    return settings_set(key.c_str(), name, text ? text : "") != 0;
+}
+
+int winpref_record(const char *section, const char *name, const char *text)
+{
+    if (!winpref_set(section, name, text))
+        return 0;
+    const int err = errno;
+    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+        return file_error_rc(699, nullptr);
+    std::string path;
+    settings_path(path);
+    return file_error_rc(693, path.c_str());
 }
 
 bool winpref_delete(const char *section, const char *name)

@@ -18,10 +18,16 @@ extern winpref_state winpref;
 // out, or, with a null dflt, returns null and leaves out untouched.
 char *winpref_get(const char *section, const char *name, const char *dflt, char *out, int size);
 
-// Writes the value, creating the keys on the way. False on success; true only
-// when the key path could not be formed. A store that cannot be written is
-// not reported: the setting is simply not stored.
+// Writes the value, creating the keys on the way. False on success; true
+// when the key path could not be formed or the settings file could not be
+// written (errno then tells why; nothing is printed, the callers that must
+// report it do).
 bool winpref_set(const char *section, const char *name, const char *text);
+
+// winpref_set for a value the user asked to keep (set ..., permanently):
+// 0, or after its message 699 when the disk is full and 693 ("I/O error
+// on write", naming the settings file) for another failure to write it.
+int winpref_record(const char *section, const char *name, const char *text);
 
 // Deletes one value, or with a null or empty name the section with every key
 // below it. Result as winpref_set.

@@ -4,8 +4,6 @@
 // that puts everything back in a fixed order whatever the outcome.
 #include "kernel/interp/flow/do_runner.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +41,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/host_services.h"
+#include "platform/fs.h"
 
 run_hooks run_hook;
 
@@ -213,10 +212,7 @@ int open_unit_file(int mode, do_frame *f, bool *include_search)
         // The name as given, else its last component along the ado-path.
         int rc = 0;
         std::snprintf(path, sizeof path, "%s", name);
-        int fd = file_open_flags(path, 0);
-        if (fd >= 0) {
-            close(fd);
-        } else {
+        if (!plat_file_opens(path)) {
             const char *base = std::strrchr(name, '/');
             base = base ? base + 1 : name;
             char found[PATH_BUF_SIZE];

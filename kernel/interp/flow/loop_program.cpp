@@ -86,8 +86,12 @@ int loop_program_run(int is_loop)
     char name[32];
     std::snprintf(name, sizeof name, "%dwhile", interp.loop_program_depth + 1);
 
-    // 4. Collect the loop line and its body.
-    std::string first_line = interp.cmdline;
+    // 4. Collect the loop line and its body. The loop line is taken from
+    // its loop word on: the prefixes before it (capture, noisily,
+    // quietly) are in force already around this run, and run again from
+    // the temporary program a capture there would swallow the loop's code,
+    // leaving the outer capture a 0 to store.
+    std::string first_line = std::string(interp.command_word) + interp.parse.position;
     if (int rc = stored_program_define_body(name, first_line.c_str()))
         return rc;
     ++interp.loop_program_depth;

@@ -119,16 +119,16 @@ int setting_frozen_msg(const char *word)
     return 791;
 }
 
-void set_record(const char *section, const char *name, const char *text)
+int set_record(const char *section, const char *name, const char *text)
 {
-    winpref_set(section, name, text);
+    return winpref_record(section, name, text);
 }
 
-void set_record_int(const char *word, int value)
+int set_record_int(const char *word, int value)
 {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%d", value);
-    set_record("set_w", word, buf);
+    return set_record("set_w", word, buf);
 }
 
 // ---- readers ----
@@ -197,7 +197,8 @@ int set_flag_recorded(const char *word, uint8_t *flag)
     if (int rc = read_on_off(&interp.parse, &v))
         return rc;
     *flag = v;
-    set_record_int(word, v);
+    if (int rc = set_record_int(word, v))
+        return rc;
     set_pref_recorded_msg(word);
     return 0;
 }
@@ -212,7 +213,8 @@ int set_update_interval()
     if (int rc = int_range_check("update_interval", v, 0, 100))
         return rc;
     perm_settings.update_interval = v;
-    set_record_int("update_interval", v);
+    if (int rc = set_record_int("update_interval", v))
+        return rc;
     set_pref_recorded_msg("update_interval");
     return 0;
 }

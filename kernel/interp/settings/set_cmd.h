@@ -45,12 +45,15 @@ void set_pref_recorded_msg(const char *word);
 // The frozen-setting paragraph for the word; returns 791.
 int setting_frozen_msg(const char *word);
 // Records a setting: section/name = text through the window preferences.
-void set_record(const char *section, const char *name, const char *text);
-// Records "%d" of value under "set_w"/word.
-void set_record_int(const char *word, int value);
+// 0, or the code after the message when the settings file could not be
+// written (winpref_record).
+int set_record(const char *section, const char *name, const char *text);
+// Records "%d" of value under "set_w"/word; as set_record.
+int set_record_int(const char *word, int value);
 // The end of a setting whose value v is chosen: the options read
 // (permanently only), then *dst = v and, with permanently, v recorded
-// under word and said so. 0, or the options' code with *dst untouched.
+// under word and said so. 0, or the options' code with *dst untouched, or
+// the record's code.
 template <class T>
 int set_keep_value(const char *word, T *dst, int v)
 {
@@ -59,7 +62,8 @@ int set_keep_value(const char *word, T *dst, int v)
         return rc;
     *dst = static_cast<T>(v);
     if (perm) {
-        set_record_int(word, v);
+        if (int rc = set_record_int(word, v))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;

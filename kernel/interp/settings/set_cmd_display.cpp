@@ -47,13 +47,13 @@ bool prefix_of(const char *t, const char *word, size_t min)
     return n >= min && n <= std::strlen(word) && std::strncmp(t, word, n) == 0;
 }
 
-// Writes a text setting, or deletes its value when empty.
-void record_text(const char *word, const char *text)
+// Writes a text setting, or deletes its value when empty; as set_record.
+int record_text(const char *word, const char *text)
 {
     if (*text)
-        set_record("set_w", word, text);
-    else
-        winpref_delete("set_w", word);
+        return set_record("set_w", word, text);
+    winpref_delete("set_w", word);
+    return 0;
 }
 
 // The two-word settings fvwrapon and fvtrack: tokens are read until one of
@@ -72,7 +72,6 @@ int fv_pick(const char *word, const char *one, const char *zero, const char *msg
         err_print(msg);
         return 198;
     }
-    *field = (uint8_t)v;  // stored before the options are tested
     return set_keep_value(word, field, v);
 }
 
@@ -101,7 +100,8 @@ int level_common(bool credible)
     if (!credible)
         mac_store("S_level", typed.c_str());
     if (perm) {
-        set_record("set_w", credible ? "credlevel" : "cilevel", typed.c_str());
+        if (int rc = set_record("set_w", credible ? "credlevel" : "cilevel", typed.c_str()))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;
@@ -151,12 +151,14 @@ int set_fv(int word_is_current)
         int32_t v = 0;
         if (int rc = set_number(&v))
             return rc;
-        p.fvwrap = v < 1 ? 1 : v;  // stored before the options are tested
+        // A refused option leaves the setting as it was.
         uint8_t perm = 0;
         if (int rc = set_opt_perm(&perm))
             return rc;
+        p.fvwrap = v < 1 ? 1 : v;
         if (perm) {
-            set_record_int("fvwrap", p.fvwrap);
+            if (int rc = set_record_int("fvwrap", p.fvwrap))
+                return rc;
             set_pref_recorded_msg("fvwrap");
         }
         return 0;
@@ -181,7 +183,8 @@ int set_fv(int word_is_current)
             return rc;
         p.fvlabel = v;
         if (perm) {
-            set_record("set_w", "fvlabel", v ? "on" : "off");
+            if (int rc = set_record("set_w", "fvlabel", v ? "on" : "off"))
+                return rc;
             recorded_cmd_form("fvlabel");
         }
         return 0;
@@ -266,7 +269,8 @@ int set_emptycells()
     if (int rc = set_opt_perm(&perm))
         return rc;
     if (perm) {
-        set_record_int("emptycells", v);
+        if (int rc = set_record_int("emptycells", v))
+            return rc;
         interp.output_level = LEVEL_TEXT;
         disp_set_style();
         disp_kmcl("({bf:set emptycells} preference recorded)\n");
@@ -300,7 +304,8 @@ int set_show_option(char letter)
     if (int rc = set_opt_perm(&perm))
         return rc;
     if (perm) {
-        record_text(word, v.c_str());
+        if (int rc = record_text(word, v.c_str()))
+            return rc;
         recorded_cmd_form(word);
     }
     std::snprintf(field, size, "%s", v.c_str());
@@ -360,12 +365,14 @@ int set_table_format(char letter)
             return 198;
         }
     }
-    std::snprintf(field, size, "%s", fmt.c_str());  // stored before the options are tested
+    // A refused option leaves the format as it was.
     uint8_t perm = 0;
     if (int rc = set_opt_perm(&perm))
         return rc;
+    std::snprintf(field, size, "%s", fmt.c_str());
     if (perm) {
-        record_text(word, fmt.c_str());
+        if (int rc = record_text(word, fmt.c_str()))
+            return rc;
         recorded_cmd_form(word);
     }
     return interp_break_code();

@@ -81,7 +81,8 @@ int set_locale_ui()
     l10n.locale_ready = false;
     l10n_locale_set(name.c_str());
     if (perm) {
-        set_record("localization", "locale_ui", chose_default ? "" : name.c_str());
+        if (int rc = set_record("localization", "locale_ui", chose_default ? "" : name.c_str()))
+            return rc;
         interp.output_level = LEVEL_TEXT;
         disp_set_style();
         disp_kmcl("({cmd:locale_ui} preference recorded; restart required to take effect)\n");
@@ -111,7 +112,8 @@ int set_locale_functions()
         return 198;
     }
     if (perm) {
-        set_record("icu", "locale_functions", chose_default ? "" : name.c_str());
+        if (int rc = set_record("icu", "locale_functions", chose_default ? "" : name.c_str()))
+            return rc;
         set_pref_recorded_msg("locale_functions");
     }
     return 0;

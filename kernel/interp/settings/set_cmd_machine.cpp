@@ -128,7 +128,8 @@ int set_maxvar()
         if (perm) {
             char buf[24];
             std::snprintf(buf, sizeof buf, "%d", (int)v);
-            set_record("mem_se_w", "maxvar", buf);
+            if (int rc = set_record("mem_se_w", "maxvar", buf))
+                return rc;
             text_kmcl("({cmd:set maxvar} preference recorded)\n");
         }
         disp_newline();
@@ -262,6 +263,5 @@ int set_graph_renderer()
         err_print("default, direct2d, gdiplus, or gdi required\n");
         return 198;
     }
-    set_shared.graph_renderer = choice;  // stored before the options are tested
     return set_keep_value("graph_renderer", &set_shared.graph_renderer, choice);
 }

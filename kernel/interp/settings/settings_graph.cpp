@@ -50,7 +50,6 @@ int set_copyresultsasemf()
     if (std::strcmp(tok, "on") == 0) v = 1;
     else if (std::strcmp(tok, "off") == 0) v = 0;
     if (v < 0) return err_msg_arg("on or off", 26, 100);
-    gui_prefs.copyresultsasemf = v;  // stored before the options are tested
     return set_keep_value("copyresultsasemf", &gui_prefs.copyresultsasemf, v);
 }
 
@@ -65,7 +64,6 @@ int set_emftype()
         disp_text_at(LEVEL_ERROR, "default, dual, emf, or emfplus required\n");
         return 198;
     }
-    perm_settings.emftype = v;  // stored before the options are tested
     return set_keep_value("emftype", &perm_settings.emftype, v);
 }
 

@@ -77,7 +77,8 @@ int set_float(const char *word, uint8_t *field)
     if (v < 0)
         return on_or_off_required();
     *field = (uint8_t)v;
-    set_record_int(word, v);
+    if (int rc = set_record_int(word, v))
+        return rc;
     set_pref_recorded_msg(word);
     return 0;
 }
@@ -139,7 +140,8 @@ int set_more()
             interp.results_stream->more_enabled = interp.more;
     }
     if (permanent) {
-        set_record_int("more", value);
+        if (int rc = set_record_int("more", value))
+            return rc;
         text_line("({cmd:set more} preference recorded)");
     }
     return 0;
@@ -169,7 +171,8 @@ int set_xptheme()
         return rc;
     if (!permanent)
         return err_msg_arg("permanently option", 26, 100);
-    set_record_int("xptheme", v);
+    if (int rc = set_record_int("xptheme", v))
+        return rc;
     text_line("({cmd:set xptheme} preference recorded; restart required to take effect)");
     return 0;
 }
@@ -195,7 +198,6 @@ int set_linestyleend()
         v = 0;
     else
         return err_found_where_expected(tok, true, "'flat' or 'round'", false);
-    perm_settings.linestyleend = (uint8_t)v;  // stored before the options are tested
     return set_keep_value("linestyleend", &perm_settings.linestyleend, v);
 }
 
@@ -215,8 +217,9 @@ int set_announcements()
     int v = on_off_word(tok);
     if (v < 0)
         return on_or_off_required();
-    winpref_set("Announcements", "never-show-status", v ? "false" : "true");
     perm_settings.announcements = (uint8_t)v;
+    if (int rc = set_record("Announcements", "never-show-status", v ? "false" : "true"))
+        return rc;
     set_pref_recorded_msg("announcements");
     return 0;
 }
@@ -239,7 +242,8 @@ int set_reventries()
     host_review_set_capacity(n);
     gui_review_mark_last();
     if (permanent) {
-        set_record_int("reventries", n);
+        if (int rc = set_record_int("reventries", n))
+            return rc;
         set_pref_recorded_msg("reventries");
     }
     return 0;
@@ -281,7 +285,8 @@ int set_scheme()
         return rc;
     std::snprintf(perm_settings.scheme, sizeof perm_settings.scheme, "%s", name.c_str());
     if (permanent) {
-        winpref_set("set_w", "scheme", perm_settings.scheme);
+        if (int rc = set_record("set_w", "scheme", perm_settings.scheme))
+            return rc;
         set_pref_recorded_msg("scheme");
     }
     return 0;

@@ -48,7 +48,8 @@ int set_numeric(const char *word, int32_t *field, int low, int high)
     }
     *field = n;
     if (permanent) {
-        set_record_int(word, n);
+        if (int rc = set_record_int(word, n))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;
@@ -69,7 +70,8 @@ int set_keyword(const char *word, int32_t *field, const char *const *words, cons
         return rc;
     *field = values[i];
     if (permanent) {
-        set_record_int(word, values[i]);
+        if (int rc = set_record_int(word, values[i]))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;

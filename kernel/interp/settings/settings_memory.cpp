@@ -94,7 +94,8 @@ int set_memory_setting(mem_setting which, const char *word)
             std::snprintf(text, sizeof text, "%d", (int)value);
         else
             std::snprintf(text, sizeof text, "%llu", (unsigned long long)value);
-        set_record("set_w", word, text);
+        if (int rc = set_record("set_w", word, text))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;
@@ -254,7 +255,8 @@ int set_matsize()
     if (permanent) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", n);
-        set_record("mem_se_w", "matsize", text);
+        if (int rc = set_record("mem_se_w", "matsize", text))
+            return rc;
         set_pref_recorded_msg("matsize");
     }
     return 0;
@@ -279,7 +281,8 @@ int set_type()
     }
     perm_settings.type = (int16_t)t;
     if (permanent) {
-        set_record_int("type", (int)t);
+        if (int rc = set_record_int("type", (int)t))
+            return rc;
         set_pref_recorded_msg("type");
     }
     return 0;

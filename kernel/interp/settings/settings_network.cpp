@@ -48,7 +48,8 @@ int set_timeout(const char *word, int32_t *field)
         return rc;
     *field = n;
     if (permanent) {
-        set_record_int(word, n);
+        if (int rc = set_record_int(word, n))
+            return rc;
         set_pref_recorded_msg(word);
     }
     return 0;
@@ -189,8 +190,10 @@ int set_haverdir()
         }
     }
     std::snprintf(dir, sizeof perm_settings.haverdir, "%s", path.c_str());
-    if (permanent)
-        winpref_set("set_w", "haverdir", dir);
+    if (permanent) {
+        if (int rc = set_record("set_w", "haverdir", dir))
+            return rc;
+    }
     set_pref_recorded_msg("haverdir");
     return 0;
 }

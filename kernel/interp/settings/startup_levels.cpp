@@ -14,6 +14,7 @@
 #endif
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
@@ -195,15 +196,37 @@ int kernel_switch(const char *text, kernel_switches *sw)
     }
 }
 
-std::string startup_first_command(int count, char **args, const kernel_switches &sw)
+int startup_first_command(int count, char **args, const kernel_switches &sw, std::string &cmd,
+                          std::string *refused)
 {
-    std::string cmd;
+    cmd.clear();
     bool after_command_word = false;
     for (int i = 0; i < count; ++i) {
         std::string arg = args[i] ? args[i] : "";
         if (arg.empty())
             continue;
         const char *word = file_command_word(arg, sw.batch);
+        // The first command is typed ahead: a line end or a byte the ring
+        // reads as a key (a function key's text) would start commands of
+        // its own.
+        bool keys = false;
+        for (char c : arg)
+            keys = keys || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF;
+        std::string quoted;
+        if (word) {
+            // A name given in double quotes is the text between them; it
+            // reaches the command as itself or not at all.
+            const std::string name = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"'
+                                         ? arg.substr(1, arg.size() - 2)
+                                         : arg;
+            keys = cmd_quote_path(name, quoted) != 0;
+        }
+        if (keys) {
+            cmd.clear();
+            if (refused)
+                *refused = arg;
+            return 198;
+        }
         if (word) {
             // A file that follows a command word (do job.do) is that
             // command's argument and gets no command word of its own.
@@ -211,10 +234,7 @@ std::string startup_first_command(int count, char **args, const kernel_switches 
                 cmd += word;
                 cmd += ' ';
             }
-            if (arg.front() == '"' || arg.back() == '"')
-                cmd += arg;
-            else
-                cmd += "\"" + arg + "\"";
+            cmd += quoted;
             after_command_word = false;
             if (startup_switch_hook.enter_file_folder)
                 startup_switch_hook.enter_file_folder(arg);
@@ -227,7 +247,7 @@ std::string startup_first_command(int count, char **args, const kernel_switches 
     }
     if (sw.strip_url && cmd.rfind("korva:", 0) == 0)
         cmd.erase(0, 6);
-    return cmd;
+    return 0;
 }
 
 namespace {
@@ -308,10 +328,22 @@ int start_results(startup_run &)
     return 0;
 }
 
+// A file argument that no command line carries whole ends start-up with
+// the message, as an invalid switch does; the name is shown with its
+// control bytes as "?".
 int start_first_command(startup_run &run)
 {
-    ksettings.first_command = startup_first_command(run.argc - run.first, run.argv + run.first, run.sw);
-    return 0;
+    std::string refused;
+    if (startup_first_command(run.argc - run.first, run.argv + run.first, run.sw, ksettings.first_command,
+                              &refused) == 0)
+        return 0;
+    for (char &c : refused)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || static_cast<unsigned char>(c) == 0xFF)
+            c = '?';
+    const std::string msg = std::string(CMD_PATH_REFUSED) + " " + refused;
+    startup_message(msg.c_str());
+    startup_message(nullptr);
+    return -1;
 }
 
 int start_batch(startup_run &run)

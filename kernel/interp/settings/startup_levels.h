@@ -21,9 +21,14 @@ extern startup_switch_hooks startup_switch_hook;
 
 // Reads one switch (the text after "-"); 0 when valid.
 int kernel_switch(const char *text, kernel_switches *sw);
-// Assembles the first command from the file arguments (Linux: an argument
-// that follows a command word gets no command word of its own).
-std::string startup_first_command(int count, char **args, const kernel_switches &sw);
+// Assembles the first command from the file arguments into cmd (Linux: an
+// argument that follows a command word gets no command word of its own).
+// A file argument goes in as one string token by the path rule
+// (cmd_quote_path). 0, or 198 with cmd empty when a file argument is one
+// the path rule refuses or any argument holds a control byte or byte 255
+// (the argument then in *refused).
+int startup_first_command(int count, char **args, const kernel_switches &sw, std::string &cmd,
+                          std::string *refused);
 // One numbered note after the banner, as a KMCL paragraph.
 void startup_paragraph_note(const std::string &body);
 

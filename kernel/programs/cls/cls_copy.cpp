@@ -306,7 +306,11 @@ int cls_declare_global()
     return 0;
 }
 
-int cls_add_member(cls_item *instance, cls_item *item, const char *name_in, bool report)
+namespace {
+
+// cls_add_member; with known_new the instance's run-time members are not
+// searched for one of the same name, which the caller knows there is not.
+int add_member(cls_item *instance, cls_item *item, const char *name_in, bool report, bool known_new)
 {
     cls_item *inst = cls_follow_quiet(instance);
     if (cls_kind_of(inst) != CLS_CLASS) {
@@ -337,7 +341,7 @@ int cls_add_member(cls_item *instance, cls_item *item, const char *name_in, bool
         }
     }
     int pos = -1;
-    cls_item **slot = cls_array_find_name(in->dynamic_array, name.c_str(), in->num_dynamics, &pos);
+    cls_item **slot = known_new ? nullptr : cls_array_find_name(in->dynamic_array, name.c_str(), in->num_dynamics, &pos);
     if (slot) {
         // A second member of the name: the member becomes a list.
         cls_item *old = cls_follow_quiet(*slot);
@@ -395,6 +399,13 @@ int cls_add_member(cls_item *instance, cls_item *item, const char *name_in, bool
     return 0;
 }
 
+}  // namespace
+
+int cls_add_member(cls_item *instance, cls_item *item, const char *name, bool report)
+{
+    return add_member(instance, item, name, report, false);
+}
+
 namespace {
 
 // The instance a member is added to: 4010 for nothing, 4005 for another kind.
@@ -429,6 +440,26 @@ int cls_add_string_member(cls_item *item, const char *name, const char *text)
     return add_value_member(
         item, name, [](cls_item **v, const void *a) { return cls_new_string(nullptr, static_cast<const char *>(a), v); },
         text);
+}
+
+int cls_add_new_string_member(cls_item *item, const char *name, const char *text, cls_item **made)
+{
+    if (made)
+        *made = nullptr;
+    cls_item *inst = nullptr;
+    if (int rc = instance_for_member(item, &inst))
+        return rc;
+    cls_item *v = nullptr;
+    {
+        depth_up d;
+        if (int rc = cls_new_string(nullptr, text, &v))
+            return rc;
+    }
+    if (int rc = add_member(inst, v, name, false, true))
+        return rc;
+    if (made)
+        *made = v;
+    return 0;
 }
 
 int cls_add_double_member(cls_item *item, const char *name, double x)

@@ -31,6 +31,11 @@ int cls_declare_global();
 // makes the member an array); with report r(name) is set.
 int cls_add_member(cls_item *instance, cls_item *item, const char *name, bool report);
 int cls_add_string_member(cls_item *item, const char *name, const char *text);
+// Adds a string member of a name the caller knows the instance has no
+// run-time member of (it keeps its names itself): the members are not
+// searched, so n of them are added in time linear in n. *made (may be
+// null) receives the string item, which stays the member's for its life.
+int cls_add_new_string_member(cls_item *item, const char *name, const char *text, cls_item **made);
 int cls_add_double_member(cls_item *item, const char *name, double x);
 int cls_add_blob_member(cls_item *item, const char *name, const void *bytes, uint32_t length);
 int cls_add_array_member(cls_item *item, const char *name);

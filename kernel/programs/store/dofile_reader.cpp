@@ -16,12 +16,17 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/interp/core/host_services.h"
+#include "kernel/interp/core/break_poll.h"
 
 dofile_progress_state dofile_progress;
 
 namespace {
 
 constexpr size_t ECHO_FLUSH = 500;
+// Characters read between two looks at Break within one command: a
+// command may be long, and characters the reader drops (control bytes)
+// make no command at all. Break is also looked at before each command.
+constexpr unsigned BREAK_EVERY = 1u << 16;
 
 // The state of one call: one logical command.
 struct reader {
@@ -323,10 +328,29 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
     r.echo_to = source->echo_to;
     bool at_line_start = true;
     int pending_blanks = 0;
+    unsigned to_poll = BREAK_EVERY;
+    // A desktop's Break arrives with its events: they are pumped now and
+    // then (win_poll counts the calls).
+    win_poll(winpoll.pollrate[0]);
 
     for (;;) {
         int c;
         int status = 0;
+        if (to_poll == BREAK_EVERY || to_poll == 0) {
+            if (to_poll == 0)
+                win_poll_now();
+            to_poll = BREAK_EVERY;
+            if (win_break_now()) {
+                // The caller sees the Break flag: the file ends here.
+                echo_release(r);
+                if (source->dyndoc)
+                    source->fault = 1;
+                buf[0] = '\0';
+                *end_flag = 1;
+                return 0;
+            }
+        }
+        --to_poll;
         if (pending_blanks > 0) {
             --pending_blanks;
             c = ' ';

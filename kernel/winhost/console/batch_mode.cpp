@@ -87,10 +87,16 @@ int batch_parse_command(const char *command, int kmcl_log)
     if (!*p)
         return 0;
 
-    if (*p == '"')
+    // The name between plain quotes runs to the next double quote, between
+    // compound quotes (as start-up writes a file argument) to the closing
+    // compound quote.
+    const bool compound = p[0] == '`' && p[1] == '"';
+    if (compound)
+        p += 2;
+    else if (*p == '"')
         ++p;
     std::string name;
-    while (*p && *p != '"') {
+    while (*p && !(compound ? p[0] == '"' && p[1] == '\'' : *p == '"')) {
         if (name.size() >= NAME_MAX_CHARS)
             return 0;
         name.push_back(*p++);

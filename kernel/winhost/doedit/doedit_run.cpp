@@ -8,7 +8,7 @@
 
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 
 namespace {
 
@@ -46,9 +46,12 @@ int doedit_run_command(int mode, std::string_view path, std::string &out)
     // A line end would end the command line where it stands.
     if (path.find_first_of("\r\n") != std::string_view::npos)
         return 198;
+    std::string quoted;
+    if (int rc = cmd_quote_text(path, quoted))
+        return rc;
     out = words[mode];
     out += ' ';
-    out += cmd_quote_text(path);
+    out += quoted;
     return 0;
 }
 

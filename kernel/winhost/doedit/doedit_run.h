@@ -34,10 +34,9 @@ struct doedit_sel_facts {
 bool doedit_run_line_range(const doedit_sel_facts &sel, bool to_end, int *first, int *last);
 
 // The command line of a mode for path: the word, a blank and the path as
-// one string token that reaches `do` as itself (`$` and backquotes escaped,
-// compound quotes around a path holding `"`). 0, or 198 when the path
-// holds a line end (no command line can carry it) or the mode is unknown;
-// out is then empty.
+// one string token that reaches `do` as itself (cmd_quote_text). 0, or 198
+// when the path holds a line end, quotes that token cannot hold or a NUL
+// byte, or the mode is unknown; out is then empty.
 int doedit_run_command(int mode, std::string_view path, std::string &out);
 
 // A fresh name for the editor's run file: the kernel's private temporary

@@ -21,6 +21,6 @@ struct xlb_import_request {
 };
 
 // The `import excel` line of the request. 198 (out empty) when the file
-// name holds a carriage return, a line feed, a `$` or a backquote, which
-// no quoting carries through the command; else 0.
+// name is one the path rule refuses (cmd_quote_path) or the sheet's name
+// one that no string token holds (cmd_quote_text); else 0.
 int xlb_import_command(const xlb_import_request &r, std::string *out);

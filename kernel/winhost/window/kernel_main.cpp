@@ -17,6 +17,7 @@
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/update/update_check.h"
@@ -54,8 +55,13 @@ void profile_run_one(const char *name, int index, int have_initial)
     disp_text(" ...\n");
     interp.output_level = saved;
 
-    std::string line = std::string("run \"") + path + "\"";
-    if (line.size() < interp.line_cap) {
+    // The folder's name reaches run as itself (a $ or backquote in it
+    // expands nothing).
+    std::string quoted;
+    if (cmd_quote_text(path, quoted) != 0)
+        disp_error_kmcl((std::string(CMD_TEXT_REFUSED) + "\n").c_str());
+    const std::string line = "run " + quoted;
+    if (!quoted.empty() && line.size() < interp.line_cap) {
         std::memcpy(interp.cmdline, line.c_str(), line.size() + 1);
         parse_ctx_point(&interp.parse, interp.cmdline);
         cmd_execute_line();

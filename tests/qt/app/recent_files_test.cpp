@@ -215,7 +215,7 @@ private slots:
         const row rows[] = {
             {"/w/AUTO.DTA", true, "use \"/w/AUTO.DTA\"\r"},    // capitals: still a dataset
             {"/w/notes.txt", true, "use \"/w/notes.txt\"\r"},  // no kind: opened as a dataset
-            {"/w/fig.gph", true, "graph use \"/w/fig.gph\"\r"},
+            {"/w/fig.gph", true, "graph use `\"/w/fig.gph\"'\r"},
             {"/w/auto.dta", false, ""},
         };
         for (const row &r : rows) {

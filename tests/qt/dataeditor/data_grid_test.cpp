@@ -338,7 +338,8 @@ void DataGridTest::commandQuotingAndRing()
         {"say \"hi\"", "replace s = `\"say \"hi\"\"' in 1"},
         {"a`b'c", "replace s = \"a\\`b'c\" in 1"},
         {"cost $x", "replace s = \"cost \\$x\" in 1"},
-        {"one\r\ndrop _all", "replace s = \"one  drop _all\" in 1"},
+        {"one\r\ndrop _all", "replace s = \"one`=char(13)'`=char(10)'drop _all\" in 1"},
+        {"c\\`=1'", "replace s = \"c`=char(92)'\\`=1'\" in 1"},
     };
     for (const row &r : cases) {
         QVERIFY(dataed_commit(g, r.typed));
@@ -505,9 +506,10 @@ void DataGridTest::unchangedAndMismatch()
     QCOMPARE(g->cur_row, (int64_t)2);
     QCOMPARE(g->pending_top, -1);
     QCOMPARE(QString(g->shown_text), QString("20"));
-    bool mismatch = false;
-    QVERIFY(dataed_edit_commands(g, "word", &mismatch).empty());
+    bool mismatch = false, refused = false;
+    QVERIFY(dataed_edit_commands(g, "word", &mismatch, &refused).empty());
     QVERIFY(mismatch);
+    QVERIFY(!refused);
     QVERIFY(!dataed_commit(g, "word"));
     QVERIFY(ring_lines().empty());
     QCOMPARE((int)g->cmd_pending, 0);

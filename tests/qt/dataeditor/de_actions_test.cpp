@@ -171,6 +171,7 @@ void DeActionsTest::replaceArguments()
         // Quotes and macro characters in the filter stay one item.
         {"if make==\"car\"", 1, 1, "\"price\" `\"make==\"car\"\"' 1 1"},
         {"if price>`x'", 1, 1, "\"price\" \"price>\\`x'\" 1 1"},
+        {"if price>\\`x'", 1, 1, "\"price\" \"price>`=char(92)'\\`x'\" 1 1"},
     };
     for (const auto &c : cases) {
         dataed_set_obs_filter(g, c.filter, "");

@@ -525,15 +525,26 @@ void DeFrameXvfbTest::droppedFiles()
     QVERIFY(QDir(d).mkpath("folder.dta"));
     QVERIFY(QFile::copy(d + "/first.dta", d + "/X.DTA"));
     QVERIFY(QFile::copy(d + "/first.dta", d + "/a$b.dta"));
+    QVERIFY(QFile::copy(d + "/first.dta", d + "/c\\`=filewrite(\"ran\",\"x\")'.dta"));
     qt_keys_drained();
+    boxes.clear();
     f->DropFiles({d + "/X.DTA", d + "/notes.txt", d + "/folder.dta", d + "/first.dta", d + "/bad\nname.dta",
-                  d + "/a$b.dta"});
+                  d + "/a$b.dta", d + "/x\"' , clear.dta", d + "/c\\`=filewrite(\"ran\",\"x\")'.dta"});
     const QStringList lines = ring_lines();
+    // A line end in a name is written as the reference that gives it back,
+    // a backslash before a backquote as its own reference; the closing
+    // compound quote, which no string token holds, is refused with a box.
     QCOMPARE(lines, (QStringList{"use \"" + d + "/X.DTA\"", "use \"" + d + "/first.dta\"",
-                                 "use \"" + d + "/a\\$b.dta\""}));
-    // The quoted name reaches the command whole: the file opens.
-    QCOMPARE(run(lines[2].toStdString() + ", clear\r"), 0);
+                                 "use \"" + d + "/bad`=char(10)'name.dta\"", "use \"" + d + "/a\\$b.dta\"",
+                                 "use `\"" + d + "/c`=char(92)'\\`=filewrite(\"ran\",\"x\")'.dta\"'"}));
+    QCOMPARE(boxes.size(), 1);
+    // The quoted names reach the command whole: the files open, and the
+    // backquote's expression does not run.
+    QCOMPARE(run(lines[3].toStdString() + ", clear\r"), 0);
     QCOMPARE(QString(mac_value("S_FN")), d + "/a$b.dta");
+    QCOMPARE(run(lines[4].toStdString() + ", clear\r"), 0);
+    QCOMPARE(QString(mac_value("S_FN")), d + "/c\\`=filewrite(\"ran\",\"x\")'.dta");
+    QVERIFY(!QFile::exists(QStringLiteral("ran")) && !QFile::exists(d + "/ran"));
 }
 
 void DeFrameXvfbTest::customizeSheet()

@@ -347,6 +347,39 @@ private slots:
         translate_line_width = 79;
     }
 
+    // Both names go through the quoting rule: a backslash before a dollar
+    // sign or a backquote stays a backslash, and a name that no string
+    // token holds is refused with a box and nothing submitted.
+    void translateQuotesBothNames()
+    {
+        translate_line_width = 79;
+        struct row {
+            QString in, out;
+            std::string keys;
+            int boxes;
+        };
+        const row rows[] = {
+            {"/d/c\\$x.kmcl", "/d/o\\`y'.log",
+             "translate \"/d/c`=char(92)'\\$x.kmcl\" \"/d/o`=char(92)'\\`y'.log\", replace linesize(79) "
+             "translator(kmcl2log)\r",
+             0},
+            {"/d/in.kmcl", "/d/x\"' , replace.log", "", 1},
+            {"/d/`\" open.kmcl", "/d/out.log", "", 1},
+        };
+        for (const row &r : rows) {
+            boxes.clear();
+            act = [&](QDialog *d) {
+                d->findChild<QLineEdit *>("1001")->setText(r.in);
+                d->findChild<QLineEdit *>("1002")->setText(r.out);
+                d->findChild<QPushButton *>("1")->click();
+            };
+            translate_dialog();
+            QCOMPARE(qt_keys_drained(), r.keys);
+            QCOMPARE(boxes.size(), r.boxes);
+        }
+        translate_line_width = 79;
+    }
+
     void translateBrowses()
     {
         struct row {

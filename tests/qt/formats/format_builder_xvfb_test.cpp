@@ -138,7 +138,8 @@ void FormatBuilderXvfbTest::builderAndNotesFromVariablesManager()
     QCoreApplication::processEvents();
     char buf[128];
     char_get_copy("price", "note1", buf, sizeof buf);
-    QCOMPARE(std::string(buf), std::string("checked by hand drop _all"));
+    // The note keeps its line break; the list shows it as a blank.
+    QCOMPARE(std::string(buf), std::string("checked by hand\ndrop _all"));
     QCOMPARE(list->Model()->Shown(), 1);
     QCOMPARE(notes->List()->topLevelItemCount(), 1);
     QCOMPARE(notes->List()->topLevelItem(0)->text(1), QStringLiteral("checked by hand drop _all"));

@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QtTest>
 
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "../user_input.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/interp/core/files/adopath.h"
@@ -24,7 +27,10 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/graph/gedit_browser.h"
+#include "ui/graph/gedit_menus.h"
+#include "ui/graph/gedit_recorder.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_render.h"
@@ -106,6 +112,8 @@ private slots:
         set_shared.graphics = 1;
         graph_render_install();
         graph_frame_install();
+        // The dialogs and their boxes as the program has them.
+        dialog_host_install();
     }
 
     void editModeShowsTheBrowserRowsTheGraphGives()
@@ -163,6 +171,63 @@ private slots:
         const int shown = darkest(shot, px(b->visualItemRect(b->FindPathItem("gx.plotregion1.plot1"))));
         const int hidden = darkest(shot, px(b->visualItemRect(b->FindPathItem("gx.legend.key1"))));
         QVERIFY2(hidden > shown + 60, qPrintable(QString("%1 %2").arg(hidden).arg(shown)));
+        delete f;
+        QApplication::processEvents();
+    }
+
+    void editorMenusByClick()
+    {
+        // The editor as a user runs it from the frame's menus: File > Start
+        // Graph Editor, then the Tools and Graph menus' items, then Stop.
+        gr_device *dev = draw("gz");
+        QVERIFY(dev);
+        GraphFrame *f = GraphFrame::frames().back();
+        f->resize(1000, 650);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QMenuBar *bar = f->menuBar();
+        QVERIFY(ui_click_menu_path(bar, {"File", "Start Graph Editor"}));
+        QTRY_COMPARE(f->m_bEditing, 1);
+        qt_keys_drained();
+        // A tool chosen is checked; the same tool again goes back to the pointer.
+        QAction *text_tool = ui_menu_item(bar, {"Tools", "Add Text"});
+        QVERIFY(text_tool);
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Add Text"}));
+        QVERIFY(text_tool->isChecked());
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Add Text"}));
+        QVERIFY(!text_tool->isChecked());
+        // The recorder starts and ends (an empty recording asks nothing).
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Recorder", "Begin"}));
+        QVERIFY(graph_recording(dev));
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Recorder", "End"}));
+        QTRY_VERIFY(!graph_recording(dev));
+        // The object browser's pane goes and comes back by its check item.
+        QVERIFY(f->browserPane()->isVisible());
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Hide Object Browser"}));
+        QTRY_VERIFY(!f->browserPane()->isVisible());
+        QVERIFY(ui_click_menu_path(bar, {"Tools", "Hide Object Browser"}));
+        QTRY_VERIFY(f->browserPane()->isVisible());
+        // A Graph menu item opens its dialog; none is installed, and a box
+        // says which.
+        QString box;
+        qt_when_modal([&box](QWidget *w) {
+            if (auto *m = qobject_cast<QMessageBox *>(w))
+                box = m->text();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        });
+        QVERIFY(ui_click_menu_path(bar, {"Graph", "Titles..."}));
+        QTRY_VERIFY(!box.isEmpty());
+        QVERIFY2(box.contains(QLatin1String("could not be opened")), qPrintable(box));
+        // Help > Graph Editor asks the main window for its topic.
+        static int helped = 0;
+        graph_editor_help_fn = [](int id) { helped = id; };
+        QVERIFY(ui_click_menu_path(bar, {"Help", "Graph Editor"}));
+        QCOMPARE(helped, 33111);
+        // The same check item ends the editing.
+        QVERIFY(ui_click_menu_path(bar, {"File", "Start Graph Editor"}));
+        QTRY_COMPARE(f->m_bEditing, 0);
         delete f;
         QApplication::processEvents();
     }

@@ -169,10 +169,11 @@ void MainCommandsTest::dropCommands_data()
     QTest::newRow("unknown kind") << "/d/picture.png" << 0 << "";
     QTest::newRow("no extension") << "/d.do/readme" << shift << "";
     QTest::newRow("dollar and backquote") << "/d/a$b`c'.do" << shift << R"(do "/d/a\$b\`c'.do")";
+    QTest::newRow("backslash before a dollar") << "/d/a\\$b.do" << shift << R"(do "/d/a`=char(92)'\$b.do")";
+    QTest::newRow("line end") << "/d/a\nb.log" << 0 << R"(view "/d/a`=char(10)'b.log")";
     QTest::newRow("double quote in the name") << "/d/say \"hi\".do" << shift << R"(do `"/d/say "hi".do"')";
     // Names no command line carries whole give no command.
     QTest::newRow("closing compound quote") << "/d/a\"' , x\"'.do" << shift << "";
-    QTest::newRow("line end") << "/d/a\nb.log" << 0 << "";
 }
 
 void MainCommandsTest::dropCommands()
@@ -180,7 +181,10 @@ void MainCommandsTest::dropCommands()
     QFETCH(QString, path);
     QFETCH(int, mods);
     QFETCH(QString, command);
-    QCOMPARE(QString::fromStdString(main_drop_command(path.toStdString(), (Qt::KeyboardModifiers)mods)), command);
+    std::string got = "stale";
+    const int rc = main_drop_command(path.toStdString(), (Qt::KeyboardModifiers)mods, &got);
+    QCOMPARE(QString::fromStdString(got), command);
+    QCOMPARE(rc, command.isEmpty() && path.contains(QStringLiteral("\"'")) ? 198 : 0);
 }
 
 void MainCommandsTest::fileKinds_data()

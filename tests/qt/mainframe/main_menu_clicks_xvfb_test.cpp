@@ -105,6 +105,7 @@ private slots:
     void accelerators_data();
     void accelerators();
     void aboutBoxContents();
+    void aboutDlgCommand();
     void cleanupTestCase() { qt_keep_picture(frame, QStringLiteral("main_menu_clicks.png")); }
 };
 
@@ -259,6 +260,16 @@ void MainMenuClicksXvfbTest::aboutBoxContents()
     QVERIFY2(lines[4].endsWith(QLatin1String(" KB")), qPrintable(lines[4]));
     QVERIFY(link);
     QTRY_VERIFY(frame->isActiveWindow());
+}
+
+void MainMenuClicksXvfbTest::aboutDlgCommand()
+{
+    // The command opens the same box.
+    prepare(QString());
+    int rc = -1;
+    const desktop_effect e = desktop_observe([&] { rc = qt_run("about_dlg"); });
+    QCOMPARE(rc, 0);
+    QVERIFY2(e.text().contains(QLatin1String("modal AboutBox: About Korva")), qPrintable(e.text()));
 }
 
 QTEST_MAIN(MainMenuClicksXvfbTest)

@@ -149,13 +149,15 @@ private slots:
         };
         const row rows[] = {
             {"/d/auto.dta", 2, true, "use \"/d/auto.dta\"\r"},
-            {"/d/fig.gph", 3, true, "graph use \"/d/fig.gph\"\r"},
-            {"/d/m.krsem", 5, true, "sembuilder \"/d/m.krsem\"\r"},
-            // The path rule: compound quotes around a double quote, and
-            // no macro reference left to expand.
+            {"/d/fig.gph", 3, true, "graph use `\"/d/fig.gph\"'\r"},
+            {"/d/m.krsem", 5, true, "sembuilder `\"/d/m.krsem\"'\r"},
+            // Compound quotes around a double quote, and no macro
+            // reference left to expand; graph use and sembuilder read the
+            // line again and take the path rule's compound quotes.
             {"/d/say \"hi\".dta", 2, true, "use `\"/d/say \"hi\".dta\"'\r"},
-            {"/d/a$b.gph", 3, true, "graph use \"/d/a\\$b.gph\"\r"},
-            {"/d/a`b'.krsem", 5, true, "sembuilder \"/d/a\\`b'.krsem\"\r"},
+            {"/d/a$b.dta", 2, true, "use \"/d/a\\$b.dta\"\r"},
+            {"/d/a\\`b'.dta", 2, true, "use \"/d/a`=char(92)'\\`b'.dta\"\r"},
+            {"/d/say \"hi\".gph", 3, true, "graph use `\"/d/say \"hi\".gph\"'\r"},
             // A kind the caller did not know, or one past the table.
             {"/d/notes.txt", 0, false, ""},
             {"/d/x.dta", 7, false, ""},
@@ -170,9 +172,10 @@ private slots:
         // A name a command line cannot carry whole (a closing compound
         // quote would end the string and the rest would be read as options;
         // a line end would become a blank) sends nothing and says why.
-        const char *refused[] = {"/d/a\"' , clear\"'.dta", "/d/two\nlines.gph", "/d/cr\r.krsem"};
-        const int kinds[] = {2, 3, 5};
-        for (int i = 0; i < 3; ++i) {
+        const char *refused[] = {"/d/a\"' , clear\"'.dta", "/d/two\nlines.gph", "/d/cr\r.krsem", "/d/a$b.gph",
+                                 "/d/a`b'.krsem"};
+        const int kinds[] = {2, 3, 5, 3, 5};
+        for (int i = 0; i < 5; ++i) {
             QVERIFY(!gui_open_file_by_kind(refused[i], kinds[i], nullptr));
             QCOMPARE(qt_keys_drained(), std::string());
             QCOMPARE(boxes, i + 1);
@@ -222,7 +225,7 @@ private slots:
     void fullRingDropsTheReturn()
     {
         // Room for the command's text but not for its carriage return.
-        const std::string command = "graph use \"/d/fig.gph\"";
+        const std::string command = "graph use `\"/d/fig.gph\"'";
         const int64_t filler = kbd_ring_free() - (int64_t)command.size();
         QVERIFY(filler > 0);
         kbd_push_text(std::string((size_t)filler, 'x').c_str());

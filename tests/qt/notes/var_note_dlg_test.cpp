@@ -149,11 +149,13 @@ private slots:
         QTest::newRow("add") << -1 << "fourth" << "notes x: fourth\r" << 4 << "fourth";
         QTest::newRow("replace") << 1 << "changed" << "notes replace x in 2: changed\r" << 2 << "changed";
         // A line break typed into the box would end the line and run the
-        // rest as a command of its own; it becomes a blank.
-        QTest::newRow("line break") << -1 << "x\ndrop _all" << "notes x: x drop _all\r" << 4 << "x drop _all";
-        // A pasted CR LF is one line break in the box, and one blank.
+        // rest as a command of its own; it goes in as the reference that
+        // gives it back, and the note keeps it.
+        QTest::newRow("line break") << -1 << "x\ndrop _all" << "notes x: x`=char(10)'drop _all\r" << 4
+                                    << "x\ndrop _all";
+        // A pasted CR LF is one line break in the box.
         QTest::newRow("carriage return")
-            << 0 << "one\r\nclear" << "notes replace x in 1: one clear\r" << 1 << "one clear";
+            << 0 << "one\r\nclear" << "notes replace x in 1: one`=char(10)'clear\r" << 1 << "one\nclear";
         // Macro characters reach the note as typed.
         QTest::newRow("macro characters")
             << -1 << "cost $100 `a'" << "notes x: cost \\$100 \\`a'\r" << 4 << "cost $100 `a'";
@@ -181,7 +183,8 @@ private slots:
         QCOMPARE((int)dsa_sys.mirror.K, 2);
         QCOMPARE((int)dsa_sys.mirror.N, 3);
         gui_notes_refresh_all();
-        QVERIFY(::rows(d).contains(QString::number(number) + ":" + stored));
+        // The list shows a note's line ends as blanks.
+        QVERIFY(::rows(d).contains(QString::number(number) + ":" + QString(stored).replace('\n', ' ')));
         QVERIFY(!::rows(d).join(' ').contains('+'));
     }
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/winhost/window/cmd_quote.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "ui/services/gui_services.h"
 #include "kernel/java/jvm.h"
 #include "kernel/java/proj_model.h"

@@ -572,7 +572,9 @@ private slots:
         gr_device *dev = sem_qt_diagram();
         SemBuilderFrame *f = frame_of(dev);
         QVERIFY(f);
-        const std::string sub(1, '\x1a');
+        // Byte 26, the model's line break, goes into the line as the
+        // reference that gives it back.
+        const std::string sub = "`=char(26)'";
         // Answers the dialog the bridge opens: a text typed, then OK.
         static QString typed;
         static QString found;

@@ -329,10 +329,13 @@ void VlDialogsTest::defineCommands_data()
     QTest::addColumn<QString>("stored");
     QTest::newRow("plain") << "Female" << "\"Female\"" << "Female";
     QTest::newRow("double quote: compound quotes") << "say \"hi\"" << "`\"say \"hi\"\"'" << "say \"hi\"";
-    QTest::newRow("line break: one line") << "two\nlines" << "\"two lines\"" << "two lines";
-    QTest::newRow("carriage return and line feed") << "a\r\nb" << "\"a  b\"" << "a  b";
+    QTest::newRow("line break: kept, the line one line") << "two\nlines" << "\"two`=char(10)'lines\""
+                                                          << "two\nlines";
+    QTest::newRow("carriage return and line feed") << "a\r\nb" << "\"a`=char(13)'`=char(10)'b\"" << "a\r\nb";
     QTest::newRow("dollar: no macro") << "$HOME" << "\"\\$HOME\"" << "$HOME";
     QTest::newRow("backquote: no macro") << "`x'" << "\"\\`x'\"" << "`x'";
+    QTest::newRow("backslash before a backquote") << "c\\`=1'" << "\"c`=char(92)'\\`=1'\"" << "c\\`=1'";
+    QTest::newRow("closing compound quote: pieces") << "a\"'b" << "\"a\" `\"\"\"' \"'b\"" << "a\"'b";
 }
 
 void VlDialogsTest::defineCommands()
@@ -340,10 +343,11 @@ void VlDialogsTest::defineCommands()
     QFETCH(QString, text);
     QFETCH(QString, quoted);
     QFETCH(QString, stored);
-    const std::string cmd = vl_cmd_define("t", {{"1", text.toStdString()}}, false);
+    std::string cmd, replaced;
+    QCOMPARE(vl_cmd_define("t", {{"1", text.toStdString()}}, false, &cmd), 0);
     QCOMPARE(QString::fromStdString(cmd), "label define t 1 " + quoted);
-    QCOMPARE(QString::fromStdString(vl_cmd_define("t", {{"1", text.toStdString()}}, true)),
-             "label define t 1 " + quoted + ", replace");
+    QCOMPARE(vl_cmd_define("t", {{"1", text.toStdString()}}, true, &replaced), 0);
+    QCOMPARE(QString::fromStdString(replaced), "label define t 1 " + quoted + ", replace");
     // The kernel stores the text as typed, on one line.
     QCOMPARE(run(cmd + "\r"), 0);
     QCOMPARE(QString::fromStdString(set_text("t")), "1=" + stored + ";");
@@ -580,10 +584,11 @@ void VlDialogsTest::setEditorCreate()
             QVERIFY(!d->isVisible());
         },
         [&] { m->Button(VLM_CREATE_LABEL)->click(); });
-    // One line: compound quotes for the quote, a blank for the line break.
-    QCOMPARE(queued(), std::string("label define grade 1 `\"say \"hi\"\"' 2 \"two lines\"\r"));
+    // One line: compound quotes for the quote, the reference that gives
+    // back the line break.
+    QCOMPARE(queued(), std::string("label define grade 1 `\"say \"hi\"\"' 2 \"two`=char(10)'lines\"\r"));
     run_with_refresh();
-    QCOMPARE(set_text("grade"), std::string("1=say \"hi\";2=two lines;"));
+    QCOMPARE(set_text("grade"), std::string("1=say \"hi\";2=two\nlines;"));
     QVERIFY(set_row(m, "grade"));
 }
 
@@ -896,9 +901,9 @@ void VlDialogsTest::valueEditorEditLineBreak()
             select(m, e->child(1));
             m->Button(VLM_EDIT_VALUE)->click();
         });
-    QCOMPARE(queued(), std::string("label define e .a \"refused drop _all\", modify\r"));
+    QCOMPARE(queued(), std::string("label define e .a \"refused`=char(10)'drop _all\", modify\r"));
     run_with_refresh();
-    QCOMPARE(set_text("e"), std::string("1=one;.a=refused drop _all;"));
+    QCOMPARE(set_text("e"), std::string("1=one;.a=refused\ndrop _all;"));
     QCOMPARE(run("count\r"), 0);
     QVERIFY(varname_find_exact("x") > 0);
     // An unchanged text still submits modify.

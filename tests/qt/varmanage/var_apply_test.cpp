@@ -318,7 +318,7 @@ void VarApplyTest::labelsQuotedAndRunAsTyped_data()
     QTest::newRow("empty") << "" << "label variable x \"\"" << "";
     QTest::newRow("double quote") << "a \"b\"" << "label variable x `\"a \"b\"\"'" << "a \"b\"";
     QTest::newRow("dollar and backquote") << "$HOME `x'" << "label variable x \"\\$HOME \\`x'\"" << "$HOME `x'";
-    QTest::newRow("line end") << "a\nclear" << "label variable x \"a clear\"" << "a clear";
+    QTest::newRow("line end") << "a\nclear" << "label variable x \"a`=char(10)'clear\"" << "a\nclear";
 }
 
 void VarApplyTest::labelsQuotedAndRunAsTyped()

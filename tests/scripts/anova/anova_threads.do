@@ -18,7 +18,7 @@ program define results
   matrix `name'b = e(b)
   matrix `name'V = e(V)
 end
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 quietly set debug on
 set vx MIN_ANOVA 100000
 quietly _regress y i.a i.b i.a#i.b, AnovaExtras

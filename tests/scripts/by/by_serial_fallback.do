@@ -3,7 +3,7 @@
 quietly set obs 600
 generate long g = int((_n - 1) / 50)
 generate x = _n
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 bysort g: generate s = "a" + string(_n)
 by g: generate y = x[1], after(g)
 by g: generate double z = sum(x)

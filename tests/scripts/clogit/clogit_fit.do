@@ -111,7 +111,7 @@ matrix V1 = e(V)
 scalar ll1 = e(ll)
 quietly count if e(sample)
 scalar n1 = r(N)
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 _clogit y x1 x2 z, group(g) nodisplay
 matrix b4 = e(b)
 matrix V4 = e(V)

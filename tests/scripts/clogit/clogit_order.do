@@ -19,12 +19,28 @@ program define build
     quietly replace g = g + 1000 in `swap'
   }
 end
+* On one processor the estimates are shown to the bit; on more (four, or
+* as many as the machine has) they are those of one processor up to the
+* rounding of sums split among the threads.
+program define same
+  args procs
+  if `procs' == 1 {
+    matrix list e(b), format(%21x)
+    display %21x e(ll) " " %21x e(ll_0) " " e(N)
+    matrix one_b = e(b)
+    scalar one_ll = e(ll)
+    scalar one_ll0 = e(ll_0)
+  }
+  else {
+    matrix many_b = e(b)
+    display (mreldif(many_b, one_b) < 1e-12) (reldif(e(ll), one_ll) < 1e-12) (reldif(e(ll_0), one_ll0) < 1e-12) " " e(N)
+  }
+end
 program define fit
   args procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   _clogit y x1 x2, group(g) nodisplay
-  matrix list e(b), format(%21x)
-  display %21x e(ll) " " %21x e(ll_0) " " e(N)
+  same `procs'
   quietly count if e(sample)
   display r(N)
 end
@@ -35,9 +51,12 @@ foreach swap in 0 5 97 300 450 599 {
 }
 build 0
 generate str8 gs = string(1000 - g)
-quietly set processors 4
+quietly set processors 1
 _clogit y x1 x2, group(gs) nodisplay
-matrix list e(b), format(%21x)
+same 1
+quietly set processors `=min(4, c(processors_max))'
+_clogit y x1 x2, group(gs) nodisplay
+same 4
 quietly set processors 1
 * The groups are walked with their partition: what the walk finds is what
 * it finds after a sort (a pair out of order at 450), on one processor and
@@ -51,12 +70,11 @@ foreach swap in 0 450 {
   generate double z = g / 7
   generate double off = mod(g, 5) / 10
   foreach procs in 1 4 {
-    quietly set processors `procs'
+    quietly set processors `=min(`procs', c(processors_max))'
     capture noisily _clogit y x1 x2 [fw=wv], group(g) nodisplay
     display _rc
     _clogit y x1 x2 z [fw=wv] if g != 4, group(g) offset(off) nodisplay
-    matrix list e(b), format(%21x)
-    display %21x e(ll) " " %21x e(ll_0) " " e(N)
+    same `procs'
   }
 }
 quietly set processors 1

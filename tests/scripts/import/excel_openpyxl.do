@@ -22,3 +22,20 @@ kavu: kr_varname(1..kr_nvar())
 import excel "people.xlsx", clear
 _describe
 list A B, noobs
+* Date-times a hair short of or past their second: the second written, the
+* numeric read's, and the text read's with allstring and without firstrow
+* (the header makes the column text) are one text
+quietly do stamps_expect.do
+quietly import excel "stamps.xlsx", firstrow clear
+forvalues i = 1/7 {
+  local num`i' = string(when[`i'], "%tc")
+}
+quietly import excel "stamps.xlsx", firstrow allstring clear
+forvalues i = 1/7 {
+  local all`i' = when[`i']
+}
+quietly import excel "stamps.xlsx", clear
+forvalues i = 1/7 {
+  local txt`i' = A[`i' + 1]
+  display "${want`i'}|`num`i''|`all`i''|`txt`i''"
+}

@@ -37,3 +37,18 @@ import haver ANN@haverdb GDPQ@a/haverdb, clear
 import haver NOSUCH@haverdb, clear
 import haver ANN@nodb, clear
 _datasignature
+* A bare database name is looked for in the folder of set haverdir; a name
+* with a folder is taken as it is. (filedb exists only in the folder hd.)
+clear
+mkdir hd
+file open fh using hd/filedb, write
+file close fh
+import haver ANN@filedb, clear
+set haverdir hd
+import haver ANN@filedb, clear
+display _N " " c(haverdir)
+import haver ANN@filedb TENCHARNAM@hd/filedb, clear
+display _N " " c(k)
+import haver ANN@./filedb, clear
+set haverdir
+import haver ANN@filedb, clear

@@ -2,6 +2,15 @@
 javacall
 javacall Foo
 javacall Foo bar
+* class and method words that are no Java names (a path, separators
+* inside the word, empty parts, a leading digit, a blank in quotes)
+javacall ../../etc/passwd main, systempath
+javacall a..b main, systempath
+javacall a-b main, systempath
+javacall 1a.B main, systempath
+javacall "a b" main, systempath
+javacall Foo ../m, systempath
+javacall Foo m.n, systempath
 javacall Foo bar, nosuch(1)
 javacall Foo bar, jars("a.jar b.jar)
 set debug on

@@ -7,7 +7,7 @@ generate y = mod(_n, 7)
 generate str8 s = "v" + string(_n)
 char _dta[_TStvar] x
 sort x
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 kavu
 A = kr_data(., "L.x x y")
 S = kr_sdata(., "s y", 2)
@@ -30,7 +30,7 @@ end
 * select variable is not zero, for the name list, the variable list and
 * views, each as on one thread and as a loop over the cells finds them.
 generate double z = cond(mod(_n, 13) == 0, ., _n)
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 kavu
 R = (1, 2000) \ (1500, 5000) \ (3, 3) \ (4990, .)
 B = kr_data(R, "L.x z y", 0)

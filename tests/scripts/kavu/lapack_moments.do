@@ -32,7 +32,7 @@ MSp = _cov_ms(X, Wt, M)
 SSp = _cov_ss(X, Wt, M, S)
 end
 * threads give the one-thread results within 1e-13
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 kavu
 mreldif(_cov_ms(X, Wt, M), MSp) < 1e-13, mreldif(_cov_ss(X, Wt, M, S), SSp) < 1e-13
 mreldif(_cov_ss(X, Wt, M, S), SSw) < 1e-12

@@ -42,7 +42,7 @@ _crImult(CX, 2, 31, 6, 30)
 end
 * the processors setting does not change the result (the rows run in
 * pieces on threads)
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 kavu
 _crmult(CX, 2, 1, CY, 1) == CS21, _crmultI(CX, 3, 2, 4, 4, 1) == CIS32
 end

@@ -108,7 +108,7 @@ end
 * Forty copies of the data on four processors: the engine's parallel
 * sums against the plain sums of the copied designs.
 expand 40
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 kavu
 kr_view(G, ., "i.group")
 kr_view(XG, ., "c.x#i.group")

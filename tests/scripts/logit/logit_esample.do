@@ -20,7 +20,7 @@ end
 set debug on
 set vx MIN_SETFA 1
 foreach p in 1 4 {
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   build
   quietly _logit y x1 x2 in 11/2950
   tally

@@ -20,7 +20,7 @@ set vx MIN_MARK 1
 set vx MIN_SETFA 1
 program define fit
   args procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   _logit y x1 x2 d s f if _n > 7 in 3/3990, nolog
   matrix b`procs' = e(b)
   matrix r`procs' = e(rules)
@@ -34,7 +34,7 @@ display (mreldif(r1, r4) == 0) (N1 == N4) (mreldif(b1, b4) < 1e-12)
 * observation of it in the sample but for the gaps.
 program define fitall
   args procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   _probit y x1 x2 d s f, nolog
   matrix bb`procs' = e(b)
   matrix rr`procs' = e(rules)
@@ -52,18 +52,28 @@ generate double a2 = mod(_n * 11, 23) / 3
 generate double a3 = (mod(_n, 83) == 0 & y == 0)
 generate double a4 = cond(y == 1, 2 + mod(_n, 4), 2 - mod(_n, 3) + 1e-12 * (mod(_n, 5) == 0))
 generate double a5 = mod(_n * 3, 19) / 5
+* The estimates are shown to the bit on one processor; on more (four, or as
+* many as the machine has) they are those of one processor up to the
+* rounding of sums split among the threads.
 foreach p in 1 4 {
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   _logit y a1 a2 a3 a4 a5 if _n > 2, nolog
   matrix list e(rules), format(%21x)
-  matrix list e(b), format(%21x)
+  if `p' == 1 {
+    matrix list e(b), format(%21x)
+    matrix ab1 = e(b)
+  }
+  else {
+    matrix ab`p' = e(b)
+    display mreldif(ab`p', ab1) < 1e-12
+  }
 }
 * A regressor that separates the outcomes, an outcome that does not vary
 * and an empty sample stop the fit with their messages on every count.
 generate byte sep = x1 > 5 if x1 < .
 generate byte one = 1
 foreach p in 1 4 {
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   capture noisily _logit sep x1 x2
   display _rc
   capture noisily _logit one x1 x2

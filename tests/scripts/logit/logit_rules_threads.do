@@ -12,7 +12,7 @@ set debug on
 set vx MIN_MARK 1
 program define fit
   args procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   _logit y x1 x2 d f if _n > 5, nolog
   matrix b`procs' = e(b)
   matrix r`procs' = e(rules)
@@ -23,7 +23,7 @@ fit 4
 display (mreldif(r1, r4) == 0) (N1 == N4) (mreldif(b1, b4) < 1e-12)
 * A separating regressor is found on every thread count.
 generate byte sep = x1 > 5
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 capture noisily _logit sep x1
 display _rc
 quietly set processors 1
@@ -34,7 +34,7 @@ display _rc
 * regressors' means follow the rule on every thread count.
 program define fitall
   args procs
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   quietly _logit y x1 x2 d f
   scalar A`procs' = e(N)
   scalar L`procs' = e(ll_0)

@@ -8,7 +8,7 @@ generate byte y = (x1 - x2 + 3 * (sqrt(_n * 5) - floor(sqrt(_n * 5)) - 0.5) > 1)
 generate byte c = mod(_n, 9)
 program define fit
   args cmd tag procs range
-  quietly set processors `procs'
+  quietly set processors `=min(`procs', c(processors_max))'
   capture drop s`tag'
   quietly `cmd' y x1 x2 `range', score(s`tag') cluster(c)
   matrix b`tag' = e(b)
@@ -28,7 +28,7 @@ foreach cmd in _logit _probit {
   drop r
 }
 * The classification table of a parallel fit.
-quietly set processors 3
+quietly set processors `=min(3, c(processors_max))'
 _logit y x1 x2, nocoef tabulate nolog
 quietly set processors 1
 _logit y x1 x2, nocoef tabulate nolog

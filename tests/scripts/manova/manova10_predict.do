@@ -47,6 +47,6 @@ capture noisily _predict double a
 display _rc
 quietly set processors 1
 quietly _predict double w1, stdp equation(#2)
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 quietly _predict double w2, stdp equation(#2)
 count if w1 != w2

@@ -47,7 +47,7 @@ forvalues p = 1/3 {
 generate double lint = ln(lintlv) - lfaclv
 list c lprodlv lint extra e12 v112, noobs
 * The same three points on four processors give the same cells.
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 set debug on
 set vx MIN_GLLAMM 1
 foreach v in lintlv lprodlv lfaclv extra e12 v112 {

@@ -1,5 +1,5 @@
-* The errors of _ologit and _oprobit, and the return code 430 of a fit that
-* did not converge.
+* The errors of _ologit and _oprobit, and the return code 0 of a fit that
+* stopped at its iteration limit.
 include ologit_fixture.inc
 * No results yet, or those of the other model: 301.
 capture noisily _ologit
@@ -51,7 +51,7 @@ display _rc
 * The same with the values tabulated in pieces on four threads.
 set debug on
 set vx MIN_ORDPL 1
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 capture noisily _ologit v x1 if _n <= 50, iterate(0)
 display _rc " " e(k_cat)
 capture noisily _ologit v x1
@@ -63,7 +63,7 @@ drop v
 set matsize 12
 generate byte v11 = mod(_n, 11)
 foreach p in 1 4 {
-  quietly set processors `p'
+  quietly set processors `=min(`p', c(processors_max))'
   capture noisily _ologit v11 x1, iterate(0)
   display _rc
   capture noisily _ologit v11 x1 x2, iterate(0)
@@ -73,17 +73,17 @@ quietly set processors 1
 set vx MIN_ORDPL 100
 set debug off
 set matsize 400
-* iterate(1): the display with its note, then 430; also with nocoef and
+* iterate(1): the display with its note, then 0; also with nocoef and
 * quietly.
 _ologit y x1 x2, iterate(1) table
 capture noisily _ologit y x1 x2, iterate(1) nocoef
 display _rc
 capture quietly _oprobit y x1 x2, iterate(1)
 display _rc
-* The replay of such results still reports 430.
+* The replay of such results gives 0 as well.
 capture noisily _oprobit, nocoef
 display _rc
-* Under by every group is fitted and shown; 430 comes after the last one.
+* Under by every group is fitted and shown, and the run ends with 0.
 capture noisily by h: _ologit y x1 x2, iterate(1) nolog
 display _rc
 capture noisily by h: _ologit y x1 x2, nolog

@@ -42,7 +42,7 @@ display (worst < 1e-10) " " (d22[1] == 0) " " p1[14] " " p1[15] " " d22[15]
 _predict double r1, residuals
 display (reldif(r1[3], y1[3] - ref_pm[1, 3]) < 1e-10)
 * Several threads give the same values and the same missing count.
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 quietly set debug on
 set vx MIN_PREDICT 1
 foreach v in p1 p2 r2 s1 s2 d12 {

@@ -18,7 +18,7 @@ program define fit
 end
 quietly set processors 1
 fit 1
-quietly set processors 2
+quietly set processors `=min(2, c(processors_max))'
 fit 2
 quietly set processors `=min(8, c(processors_max))'
 fit 8
@@ -26,7 +26,7 @@ display mreldif(b1, b2) == 0 " " mreldif(b1, b8) == 0
 display ic1 == ic2 & ic1 == ic8 " " ("$basis1" == "$basis2" & "$basis1" == "$basis8")
 display reldif(adev1, adev2) < 1e-13 " " reldif(adev1, adev8) < 1e-13
 * Two runs at 4 processors: the same log and the same r().
-quietly set processors 4
+quietly set processors `=min(4, c(processors_max))'
 _qreg y x1 x2 x3, quantile(.4)
 scalar adev4 = r(sum_adev)
 matrix b4 = e(b)

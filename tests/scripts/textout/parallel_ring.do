@@ -10,7 +10,7 @@ _label define odd 1 "one" 3 "three"
 gen byte y = mod(_n, 4)
 _label values y odd
 foreach p in 1 2 3 {
-    quietly set processors `p'
+    quietly set processors `=min(`p', c(processors_max))'
     outsheet using sheet`p', comma
     outsheet id y s using few`p' if mod(_n, 9000) == 1, nolabel
     _export_delimited using export`p' in 5001/149000 if mod(_n, 5) != 2

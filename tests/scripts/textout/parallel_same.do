@@ -11,7 +11,7 @@ _label define yn 1 "yes"
 gen byte y = mod(_n, 3)
 _label values y yn
 foreach p in 1 4 {
-    quietly set processors `p'
+    quietly set processors `=min(`p', c(processors_max))'
     outsheet using sheet`p'
     _export_delimited using export`p' if mod(_n, 7) != 3
     outfile using free`p'

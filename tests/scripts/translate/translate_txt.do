@@ -38,6 +38,11 @@ translate
 translate a.kmcl
 translate a c.txt
 translate dir.v1/file c.txt
+* A folder is no file to translate, with an extension or without.
+mkdir adir
+translate adir c.txt, replace
+mkdir bdir.kmcl
+translate bdir.kmcl c.txt, replace
 translate nosuch.kmcl c.jpg
 translate a.kmcl c.jpg
 capture confirm file c.jpg

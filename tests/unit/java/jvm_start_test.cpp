@@ -4,6 +4,7 @@
 // found.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,8 +144,9 @@ TEST(JvmStart, JavaCodeCannotEndTheProcess)
     EXPECT_EQ(jvm_attach(&env), 0);
 }
 
-// A runtime that allows no security manager: System.exit ends the process
-// with its status, and the exit hook says so first.
+// Without the exit guard (the runtime's own Shutdown.beforeHalt bound
+// again, as where the guard cannot be installed) System.exit ends the
+// process with its status, and the exit hook says so first.
 TEST(JvmStart, WithoutTheGuardTheExitIsAnnounced)
 {
     if (!have_jvm())
@@ -155,7 +157,6 @@ TEST(JvmStart, WithoutTheGuardTheExitIsAnnounced)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
-        setenv("_JAVA_OPTIONS", "-Djava.security.manager=disallow", 1);
         sysdirs.korva = KORVA_BUILD_DIR;
         // What was displayed goes to the file when the process ends.
         static err_capture *cap = new err_capture;
@@ -163,6 +164,14 @@ TEST(JvmStart, WithoutTheGuardTheExitIsAnnounced)
         std::atexit([] { std::ofstream(path) << cap->text(); });
         JNIEnv *env = nullptr;
         if (jvm_attach(&env) != 0) _exit(97);
+        char lib[5286];
+        std::string java_lib = jvm_dll_path(lib, sizeof lib);
+        java_lib.resize(java_lib.rfind("/server/"));
+        void *java = dlopen((java_lib + "/libjava.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void *own = java ? dlsym(java, "Java_java_lang_Shutdown_beforeHalt") : nullptr;
+        if (!own) _exit(96);
+        JNINativeMethod m{const_cast<char *>("beforeHalt"), const_cast<char *>("()V"), own};
+        if (env->RegisterNatives(env->FindClass("java/lang/Shutdown"), &m, 1) != 0) _exit(95);
         exit_refused(env, "java/lang/System", "exit", "(I)V", 3);
         _exit(99);
     }

@@ -3,7 +3,9 @@
 // batch of held-back writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -95,6 +97,51 @@ TEST_F(SettingsTree, BatchedCopiesAreSeenBeforeTheBatchEnds)
     ASSERT_EQ(settings_batch_end(), 0);
     EXPECT_EQ(get("N\\S", "a"), "1");
     EXPECT_EQ(get("N\\S", "b"), "2");
+}
+
+// Value names that begin as a comment line or a key line does are written
+// so that they read back: the next rewrite keeps them.
+TEST_F(SettingsTree, NamesLikeCommentsAndKeysSurviveTheRewrite)
+{
+    ASSERT_EQ(settings_set("K", "#hash", "1"), 0);
+    ASSERT_EQ(settings_set("K", "[bracket", "2"), 0);
+    ASSERT_EQ(settings_set("K", "plain", "3"), 0);
+    EXPECT_EQ(get("K", "#hash"), "1");
+    EXPECT_EQ(get("K", "[bracket"), "2");
+    EXPECT_EQ(get("K", "plain"), "3");
+    std::vector<std::string> keys;
+    ASSERT_EQ(settings_list("", &keys, nullptr), 0);
+    EXPECT_EQ(keys, (std::vector<std::string>{"K"}));
+}
+
+// A file of 200,000 sections: listing its keys, reading the last value,
+// changing one and listing again each take time linear in the file (the
+// walks over every key for each key took minutes at this size), and the
+// rewrite keeps every key with its value, in order, case kept.
+TEST_F(SettingsTree, ManySectionsTakeLinearTime)
+{
+    constexpr int N = 200000;
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < N; ++i)
+            out << "[Key" << i << "]\nvalue=" << i << "\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> keys;
+    ASSERT_EQ(settings_list("", &keys, nullptr), 0);
+    ASSERT_EQ(keys.size(), size_t(N));
+    EXPECT_EQ(keys.back(), "Key199999");
+    EXPECT_EQ(get("KEY199999", "VALUE"), "199999") << "found without case";
+    ASSERT_EQ(settings_set("Key5", "value", "five"), 0);
+    ASSERT_EQ(settings_set("New", "value", "last"), 0);
+    ASSERT_EQ(settings_list("", &keys, nullptr), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 30.0);
+    ASSERT_EQ(keys.size(), size_t(N + 1));
+    EXPECT_EQ(keys[5], "Key5");
+    EXPECT_EQ(keys.back(), "New");
+    EXPECT_EQ(get("Key5", "value"), "five");
+    EXPECT_EQ(get("Key6", "value"), "6");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 package com.korva.projmanager;
 
 import java.io.File;
+import java.io.FilterInputStream;
 import java.io.IOException;
+import java.io.InputStream;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
@@ -16,7 +18,9 @@ import java.util.Locale;
 import java.util.Map;
 
 import javax.xml.parsers.DocumentBuilder;
+import javax.xml.XMLConstants;
 import javax.xml.parsers.DocumentBuilderFactory;
+import javax.xml.parsers.SAXParserFactory;
 import javax.xml.transform.OutputKeys;
 import javax.xml.transform.Transformer;
 import javax.xml.transform.TransformerFactory;
@@ -25,7 +29,12 @@ import javax.xml.transform.stream.StreamResult;
 
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
-import org.w3c.dom.Node;
+import org.xml.sax.Attributes;
+import org.xml.sax.SAXException;
+import org.xml.sax.SAXParseException;
+import org.xml.sax.helpers.DefaultHandler;
+
+import com.korva.kfi.KFIToolkit;
 
 /**
  * Projects of the project manager: each open project is a tree of nodes
@@ -50,8 +59,10 @@ import org.w3c.dom.Node;
  * whose names do not match (a group stays while anything below it
  * matches). An index path lists the child indexes (from 0) from the root
  * to a node. Node kinds: 0 a file, 1 a group, 2 the project, 3 a folder
- * group. Every int method answers 0 or more on success (a row where it
- * makes one) and a negative code on failure: -1 no such project, -2 not
+ * group. Groups nest at most MAX_GROUP_DEPTH levels below the project, in
+ * a file that is read and in every edit. Every int method answers 0 or
+ * more on success (a row where it makes one) and a negative code on
+ * failure: -1 no such project, -2 not
  * found or not applicable, -4 no such row, -5 file error, -6 the file
  * exists, -7 no free slot, -8 bad argument, -17000 the file is already in
  * the group, -17001 done, but the node is hidden by the current filter.
@@ -60,6 +71,10 @@ public final class Projects {
     static final int E_PROJECT = -1, E_NOTFOUND = -2, E_NODE = -4, E_FILE = -5, E_EXISTS = -6, E_SLOTS = -7,
             E_ARG = -8, E_IN_GROUP = -17000, E_HIDDEN = -17001;
     private static final int MAX_PROJECTS = 100;
+    /** Levels of groups below the project: far more than a project made by hand or from folders has. */
+    static final int MAX_GROUP_DEPTH = 256;
+    /** The largest project file read: some hundred thousand files' entries. */
+    static final long MAX_FILE_BYTES = 64L << 20;
     static final int FILE = 0, GROUP = 1, PROJECT = 2, PATH_GROUP = 3;
 
     static final class ProjNode {
@@ -280,30 +295,163 @@ public final class Projects {
         }
     }
 
-    private static void fromXml(Element e, ProjNode n) {
-        for (Node k = e.getFirstChild(); k != null; k = k.getNextSibling()) {
-            if (!(k instanceof Element)) continue;
-            Element x = (Element) k;
-            ProjNode c = new ProjNode();
-            c.name = x.getAttribute("name");
-            c.parent = n;
-            if (x.getTagName().equals("group")) {
-                c.type = GROUP;
-                c.collapsed = "1".equals(x.getAttribute("collapsed"));
-                if (!x.getAttribute("path").isEmpty()) {
-                    c.type = PATH_GROUP;
-                    c.path = x.getAttribute("path");
-                    c.relative = "1".equals(x.getAttribute("relative"));
-                }
-                fromXml(x, c);
-            } else if (x.getTagName().equals("file")) {
-                c.type = FILE;
-                c.path = x.getAttribute("path");
-                c.relative = "1".equals(x.getAttribute("relative"));
-            } else {
-                continue;
+    /** A project file that cannot be read; its message says why. */
+    static final class Unreadable extends SAXException {
+        private static final long serialVersionUID = 1L;
+
+        Unreadable(String why) {
+            super(why);
+        }
+    }
+
+    /** The bytes of a file, refused beyond MAX_FILE_BYTES (a file that grows while it is read included). */
+    private static final class Bounded extends FilterInputStream {
+        private long left = MAX_FILE_BYTES;
+
+        Bounded(InputStream in) {
+            super(in);
+        }
+
+        private int count(int n) throws IOException {
+            if (n > 0 && (left -= n) < 0) throw new IOException(TOO_LARGE);
+            return n;
+        }
+
+        @Override
+        public int read() throws IOException {
+            int c = super.read();
+            count(c < 0 ? 0 : 1);
+            return c;
+        }
+
+        @Override
+        public int read(byte[] b, int off, int len) throws IOException {
+            return count(super.read(b, off, len));
+        }
+    }
+
+    private static final String TOO_LARGE = "larger than " + (MAX_FILE_BYTES >> 20) + " MB";
+
+    /**
+     * Builds the tree of a project file as the parser reads it, without a
+     * document in memory and without recursion: the root element must be
+     * korvaproject; group and file elements become nodes; other elements
+     * are skipped with everything in them, as is what a file element
+     * holds. An element nested deeper than a file in the deepest group
+     * allowed ends the reading. Parse errors end it too, and nothing is
+     * printed by the parser itself.
+     */
+    private static final class Reader extends DefaultHandler {
+        final ProjNode root = new ProjNode();
+        // The node of each open element; null for one that is skipped.
+        private final List<ProjNode> open = new ArrayList<>();
+
+        Reader() {
+            root.type = PROJECT;
+        }
+
+        @Override
+        public void startElement(String uri, String local, String tag, Attributes a) throws SAXException {
+            // The root is at depth 1, a group at level L at depth L + 1.
+            int depth = open.size() + 1;
+            if (depth > MAX_GROUP_DEPTH + 2 || (depth == MAX_GROUP_DEPTH + 2 && tag.equals("group")))
+                throw new Unreadable("groups nested more than " + MAX_GROUP_DEPTH + " levels deep");
+            if (depth == 1) {
+                if (!tag.equals("korvaproject")) throw new Unreadable("not a project file");
+                root.name = text(a, "name");
+                open.add(root);
+                return;
             }
-            n.children.add(c);
+            ProjNode parent = open.get(open.size() - 1);
+            ProjNode c = null;
+            if (parent != null && parent.type != FILE && (tag.equals("group") || tag.equals("file"))) {
+                c = new ProjNode();
+                c.name = text(a, "name");
+                c.parent = parent;
+                c.type = tag.equals("file") ? FILE : GROUP;
+                c.path = text(a, "path");
+                c.relative = "1".equals(a.getValue("relative"));
+                if (c.type == GROUP) {
+                    c.collapsed = "1".equals(a.getValue("collapsed"));
+                    if (c.path.isEmpty()) c.relative = false;
+                    else c.type = PATH_GROUP;
+                }
+                parent.children.add(c);
+            }
+            open.add(c);
+        }
+
+        @Override
+        public void endElement(String uri, String local, String tag) {
+            open.remove(open.size() - 1);
+        }
+
+        private static String text(Attributes a, String name) {
+            String v = a.getValue(name);
+            return v == null ? "" : v;
+        }
+    }
+
+    /** The tree of project file f, or Unreadable with the reason; IOException when it cannot be opened. */
+    private static ProjNode read(File f) throws IOException, SAXException {
+        if (f.exists() && !f.isFile()) throw new Unreadable("not a regular file");
+        if (f.length() > MAX_FILE_BYTES) throw new Unreadable(TOO_LARGE);
+        Reader r = new Reader();
+        // A file that cannot be opened fails as before, without a word;
+        // what goes wrong once it is read (bytes of no encoding, a read
+        // error, the size bound) is said.
+        InputStream opened = new Bounded(Files.newInputStream(f.toPath()));
+        try (InputStream in = opened) {
+            SAXParserFactory factory = SAXParserFactory.newDefaultInstance();
+            factory.setNamespaceAware(false);
+            factory.setValidating(false);
+            factory.setFeature(XMLConstants.FEATURE_SECURE_PROCESSING, true);
+            factory.setFeature("http://apache.org/xml/features/disallow-doctype-decl", true);
+            factory.setFeature("http://xml.org/sax/features/external-general-entities", false);
+            factory.setFeature("http://xml.org/sax/features/external-parameter-entities", false);
+            javax.xml.parsers.SAXParser parser = factory.newSAXParser();
+            // The depth is bounded by the reader, on every release: some set
+            // a bound of their own (100 levels) that a project may pass.
+            parser.setProperty("jdk.xml.maxElementDepth", "0");
+            parser.parse(in, r);
+        } catch (javax.xml.parsers.ParserConfigurationException e) {
+            throw new SAXException(e);
+        } catch (Unreadable e) {
+            throw e;
+        } catch (SAXParseException e) {
+            throw new Unreadable("line " + e.getLineNumber() + ", column " + e.getColumnNumber() + ": "
+                    + e.getMessage());
+        } catch (SAXException e) {
+            // The parser's own failures without a place (a DOCTYPE within
+            // the content ends it with "Scanner State 24 not Recognized").
+            String why = e.getMessage() == null ? "" : e.getMessage().trim();
+            throw new Unreadable(why.isEmpty() ? "not well-formed XML" : "not well-formed XML (" + why + ")");
+        } catch (IOException e) {
+            String why = e.getMessage();
+            if (why == null || why.isEmpty()) why = e.getClass().getSimpleName();
+            // The parser's refusal of an encoding names only the encoding.
+            if (e instanceof java.io.UnsupportedEncodingException) why = "encoding " + why + " not supported";
+            throw new Unreadable(why);
+        }
+        return r.root;
+    }
+
+    /**
+     * Says in the Results, on one line, why project file path could not be
+     * read: braces are shown as they are, control characters (which the
+     * parser's words may quote from the file) as blanks, and a reason past
+     * 400 characters is cut.
+     */
+    private static void unreadable(String path, String why) {
+        if (why.length() > 400) why = why.substring(0, 400) + "...";
+        StringBuilder kmcl = new StringBuilder();
+        for (char c : ("project file " + path + " could not be read: " + why).toCharArray())
+            kmcl.append(c == '{' ? "{c -(}" : c == '}' ? "{c )-}"
+                    : Character.isISOControl(c) ? " " : String.valueOf(c));
+        try {
+            KFIToolkit.error(kmcl.append('\n').toString());
+        } catch (UnsatisfiedLinkError e) {
+            // without the kernel's natives there is no Results window to say it in
         }
     }
 
@@ -385,17 +533,18 @@ public final class Projects {
                 for (int i = 0; i < MAX_PROJECTS; i++)
                     if (projects[i] != null && new File(projects[i].file).getCanonicalPath().equals(abs)) return i;
             }
-            Document d = builder().parse(f);
-            Element e = d.getDocumentElement();
-            if (!e.getTagName().equals("korvaproject")) return E_FILE;
             Project p = new Project();
             p.file = f.toPath().normalize().toString();
-            p.root = new ProjNode();
-            p.root.type = PROJECT;
-            p.root.name = e.getAttribute("name");
+            p.root = read(f);
             if (p.root.name.isEmpty()) p.root.name = baseName(f.toPath());
-            fromXml(e, p.root);
             return store(p);
+        } catch (Unreadable ex) {
+            unreadable(path, ex.getMessage());
+            return E_FILE;
+        } catch (OutOfMemoryError ex) {
+            // The tree read so far is garbage again once this is reached.
+            unreadable(path, "too large for the Java heap (set java_heapmax)");
+            return E_FILE;
         } catch (Exception ex) {
             return E_FILE;
         }
@@ -501,10 +650,27 @@ public final class Projects {
 
     public static int getNodeLevel(int h, int i) {
         ProjNode n = node(h, i);
-        if (n == null) return E_NODE;
+        return n == null ? E_NODE : level(n);
+    }
+
+    /** The levels above a node: 0 for the project. */
+    private static int level(ProjNode n) {
         int level = 0;
         for (ProjNode a = n.parent; a != null; a = a.parent) level++;
         return level;
+    }
+
+    /** The levels of groups a node is and holds: 0 for a file. */
+    private static int groupHeight(ProjNode n) {
+        if (n.type == FILE) return 0;
+        int below = 0;
+        for (ProjNode c : n.children) below = Math.max(below, groupHeight(c));
+        return below + 1;
+    }
+
+    /** True when n under parent keeps its groups within MAX_GROUP_DEPTH levels, so that the file reads again. */
+    private static boolean fits(ProjNode parent, ProjNode n) {
+        return level(parent) + groupHeight(n) <= MAX_GROUP_DEPTH;
     }
 
     private static boolean lastShown(Project p, ProjNode n) {
@@ -752,6 +918,7 @@ public final class Projects {
         if (kind == FILE && (path == null || path.isEmpty())) return E_ARG;
         Project pr = get(h);
         ProjNode n = child(p, kind, name);
+        if (!fits(p, n)) return E_ARG;
         if (kind == FILE) {
             Path abs = absolute(pr, path);
             setPath(pr, n, abs, false);
@@ -772,6 +939,7 @@ public final class Projects {
         if (name == null || name.isEmpty()) return E_ARG;
         Project pr = get(h);
         ProjNode g = child(p, GROUP, name);
+        if (!fits(p, g)) return E_ARG;
         p.children.add(g);
         p.collapsed = false;
         changed(pr, true);
@@ -794,7 +962,9 @@ public final class Projects {
             if (!moved.contains(n)) moved.add(n);
         }
         ProjNode parent = moved.get(0).parent;
-        for (ProjNode m : moved) if (m.parent != parent) return E_ARG;
+        // The nodes go one level down, into the new group.
+        for (ProjNode m : moved)
+            if (m.parent != parent || level(parent) + 1 + groupHeight(m) > MAX_GROUP_DEPTH) return E_ARG;
         moved.sort(Comparator.comparingInt(parent.children::indexOf));
         ProjNode g = child(parent, GROUP, name);
         parent.children.add(parent.children.indexOf(moved.get(0)), g);
@@ -874,7 +1044,7 @@ public final class Projects {
         return E_NOTFOUND;
     }
 
-    private static void addFolder(Project p, ProjNode g, Path folder, boolean excludeDot, int depth)
+    private static void addFolder(Project p, ProjNode g, Path folder, boolean excludeDot, int depth, int maxDepth)
             throws IOException {
         List<Path> entries = new ArrayList<>();
         try (DirectoryStream<Path> ds = Files.newDirectoryStream(folder)) {
@@ -885,12 +1055,12 @@ public final class Projects {
             String name = e.getFileName().toString();
             if (excludeDot && name.startsWith(".")) continue;
             if (Files.isDirectory(e, LinkOption.NOFOLLOW_LINKS)) {
-                if (depth >= 64) continue;
+                if (depth >= maxDepth) continue;
                 ProjNode sub = child(g, PATH_GROUP, name);
                 setPath(p, sub, e.toAbsolutePath().normalize(), false);
                 sub.collapsed = true;
                 g.children.add(sub);
-                addFolder(p, sub, e, excludeDot, depth + 1);
+                addFolder(p, sub, e, excludeDot, depth + 1, maxDepth);
             } else if (Files.isRegularFile(e)) {
                 ProjNode f = child(g, FILE, name);
                 setPath(p, f, e.toAbsolutePath().normalize(), false);
@@ -913,9 +1083,11 @@ public final class Projects {
         if (!Files.isDirectory(dir)) return E_FILE;
         Path name = dir.getFileName();
         ProjNode g = child(t, PATH_GROUP, name == null ? dir.toString() : name.toString());
+        if (!fits(t, g)) return E_ARG;
         setPath(p, g, dir, false);
         try {
-            addFolder(p, g, dir, excludeDot != 0, 0);
+            // Folders 64 levels down at most, and never past the groups' bound.
+            addFolder(p, g, dir, excludeDot != 0, 0, Math.min(64, MAX_GROUP_DEPTH - level(t) - 1));
         } catch (IOException ex) {
             return E_FILE;
         }
@@ -984,7 +1156,8 @@ public final class Projects {
         List<ProjNode> moved = new ArrayList<>();
         for (int r : rows) {
             ProjNode n = node(h, r);
-            if (n == null || n.parent == null || n == t || within(dest, n) || moved.contains(n)) continue;
+            if (n == null || n.parent == null || n == t || within(dest, n) || moved.contains(n) || !fits(dest, n))
+                continue;
             moved.add(n);
         }
         List<ProjNode> keep = new ArrayList<>();

@@ -97,6 +97,22 @@ int slot_of(int fd)
 
 void slot_name(int i, char *out, size_t size) { temp_filename(out, 'W', i, 0, size); }
 
+// Opens a local path for reading. With FOPEN_REGULAR nothing waits and what
+// is no regular file sets *irregular (-1 then). Otherwise a FIFO's open,
+// which waits for a writer, waits in steps that notice Break: -2 when Break
+// ended it (code 1, no message). Else the descriptor, or -1.
+int open_reading(const char *path, int flags, bool *irregular)
+{
+    if (flags & FOPEN_REGULAR) {
+        const int fd = plat_open_regular(path);
+        if (fd == -2) *irregular = true;
+        return fd < 0 ? -1 : fd;
+    }
+    struct stat st {};
+    if (::stat(path, &st) == 0 && S_ISFIFO(st.st_mode)) return plat_open_read_stoppable(path, win_break_now);
+    return file_open_flags(path, O_RDONLY);
+}
+
 }  // namespace
 
 int file_open_flags(const char *name, int oflags)
@@ -162,27 +178,29 @@ int file_open_local(const char *name, int flags)
         }
         return fd;
     }
-    int fd = -1;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-        // A FIFO's open waits for a writer: wait in steps that notice
-        // Break, which ends the open with code 1 and no message.
-        fd = plat_open_read_stoppable(path.c_str(), win_break_now);
-        if (fd == -2) return -1;
-    } else {
-        fd = file_open_flags(path.c_str(), O_RDONLY);
-    }
-    if (fd < 0 && (flags & FOPEN_SYSFILE) && path[0] != '.' && path[0] != '/') {
+    bool irregular = false;
+    int fd = open_reading(path.c_str(), flags, &irregular);
+    if (fd == -2) return -1;
+    if (fd < 0 && !irregular && (flags & FOPEN_SYSFILE) && path[0] != '.' && path[0] != '/') {
         char found[PATH_BUF_SIZE];
         if (path.size() + 1 <= sizeof found) {
             std::strcpy(found, path.c_str());
-            if (sysfile_find(found, 0)) fd = file_open_flags(found, O_RDONLY);
+            if (sysfile_find(found, 0)) fd = open_reading(found, flags, &irregular);
+            if (fd == -2) return -1;
         }
+    }
+    if (irregular) {
+        if (!quiet(flags)) {
+            level_scope lv(3);
+            file_error_msg(name, "is not a regular file");
+        }
+        return -601;
     }
     if (fd < 0) {
         if (!quiet(flags)) file_error_rc(601, name);
         return -601;
     }
+    struct stat st {};
     // A folder opens for reading on this system but is no file: refused
     // here, at the open, rather than by the first read.
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -27,6 +27,10 @@ enum : int {
     FOPEN_UNUSED400 = 0x400,
     FOPEN_NO_EXIST_RULES = 0x800,  // write without "already exists" and without the replace step
     FOPEN_PUBLIC = 0x1000,     // copies: the file made is readable by all, writable by its owner only (0644)
+    // Reading a file whole: the open never waits, and what is no regular
+    // file (a FIFO, a device, a folder) is refused with 601 and the file
+    // paragraph "is not a regular file".
+    FOPEN_REGULAR = 0x2000,
 };
 
 constexpr int FILE_URL_SLOTS = 10;

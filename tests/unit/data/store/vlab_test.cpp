@@ -415,56 +415,65 @@ TEST_F(Vlab, SaveReportsWriteFailuresAndBreak)
 
 // Running the saved lines gives the labels back: each line goes through
 // macro expansion as a do-file line does and then through label define,
-// and the labels it defines must be the texts exactly. Texts whose compound
-// quote marks do not pair up (a lone close mark, a lone open mark, a final
-// backquote) are written as quoted pieces that label define joins.
+// and the labels it defines must be the texts exactly, whatever version the
+// file runs under (a double backslash collapses below version 9).
+// Texts whose compound quote marks do not pair up (a lone close mark, a
+// lone open mark, a final backquote) are written as quoted pieces that
+// label define joins.
 TEST_F(Vlab, SavedLinesReproduceTheLabelsWhenRun)
 {
-    ASSERT_EQ(mac_capacity_ensure(), 0);
-    ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
-    mac_store("x", "GLOBAL-X");
-    mac_store("_y", "LOCAL-Y");
-    interp.local_kind = NOBJ_LOCAL_MACRO;
-    const std::vector<std::string> texts = {
-        "plain",          "cost in $",      "$x and ${x}",   "`y' quoted",      "\\$x",
-        "\\\\$x",         "a\\`y'",         "back\\slash",   "end\\",           "\\\\",
-        "100% $$ x$",     "`",              "'`'",           "$`y'",            "\\ $x \\\\\\`y'",
-        "`=1+1'",         "`\"in\"'",       "tab\there",
-        // compound quote marks that do not pair up
-        "it\"'s",         "\"'",            "a \"' b \"' c",  "`\"open",         "open`\"",
-        "x\"' `\"y",      "say \"hi\" `\"",  "\"\"''",          "`\"in\"' \"'",   "\\\"'$x`",
-        ", modify",       "\"'\"', 5 `\"",
-    };
-    std::vector<std::pair<double, std::string>> entries;
-    for (size_t i = 0; i < texts.size(); ++i) entries.emplace_back(static_cast<double>(i + 1), texts[i]);
-    vlab_set *s = define("rt", entries);
-    int rc;
-    std::string out = write_do(s, &rc);
-    ASSERT_EQ(rc, 0);
-    nobj_free(s);
-    std::vector<char> line(mac_line_capacity());
-    size_t start = 0;
-    err_capture cap;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        size_t end = out.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        std::string one = out.substr(start, end - start);
-        start = end + 2;
-        ASSERT_EQ(one.compare(0, 13, "label define "), 0) << one;
-        std::memcpy(line.data(), one.c_str(), one.size() + 1);
-        ASSERT_EQ(mac_expand_buffer(line.data()), 0) << one;
-        // The line after its command word, as the dispatcher hands it on.
-        parse_ctx_point(&interp.parse, line.data() + 5);
-        syntax_ctx_reset(&syntax_global);
-        EXPECT_EQ(cmd_label(0), 0) << "written as: " << one << "\n" << cap.text();
-    }
-    vlab_set *back = vlab_find("rt");
-    ASSERT_NE(back, nullptr);
-    const auto got = entries_of(back);
-    ASSERT_EQ(got.size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(got[i].first, static_cast<int32_t>(i + 1));
-        EXPECT_EQ(got[i].second, texts[i]) << "value " << i + 1;
+    for (const int16_t run_version : {1510, 800}) {
+        ASSERT_EQ(mac_capacity_ensure(), 0);
+        ASSERT_EQ(syntax_ctx_ensure(&syntax_global), 0);
+        mac_store("x", "GLOBAL-X");
+        mac_store("_y", "LOCAL-Y");
+        interp.local_kind = NOBJ_LOCAL_MACRO;
+        const std::vector<std::string> texts = {
+            "plain",          "cost in $",      "$x and ${x}",   "`y' quoted",      "\\$x",
+            "\\\\$x",         "a\\`y'",         "back\\slash",   "end\\",           "\\\\",
+            "100% $$ x$",     "`",              "'`'",           "$`y'",            "\\ $x \\\\\\`y'",
+            "`=1+1'",         "`\"in\"'",       "tab\there",
+            // compound quote marks that do not pair up
+            "it\"'s",         "\"'",            "a \"' b \"' c",  "`\"open",         "open`\"",
+            "x\"' `\"y",      "say \"hi\" `\"",  "\"\"''",          "`\"in\"' \"'",   "\\\"'$x`",
+            ", modify",       "\"'\"', 5 `\"",
+            // bytes the expander or old versions change
+            "a\\\\b",        "%x and `",       "50% off",       "\x01\x06" "2\x1f\xff",
+        };
+        std::vector<std::pair<double, std::string>> entries;
+        for (size_t i = 0; i < texts.size(); ++i) entries.emplace_back(static_cast<double>(i + 1), texts[i]);
+        vlab_set *s = define("rt", entries);
+        int rc;
+        std::string out = write_do(s, &rc);
+        ASSERT_EQ(rc, 0);
+        nobj_free(s);
+        std::vector<char> line(mac_line_capacity());
+        size_t start = 0;
+        err_capture cap;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            size_t end = out.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            std::string one = out.substr(start, end - start);
+            start = end + 2;
+            ASSERT_EQ(one.compare(0, 13, "label define "), 0) << one;
+            std::memcpy(line.data(), one.c_str(), one.size() + 1);
+            interp.version = run_version;
+            ASSERT_EQ(mac_expand_buffer(line.data()), 0) << one;
+            // The line after its command word, as the dispatcher hands it on.
+            parse_ctx_point(&interp.parse, line.data() + 5);
+            syntax_ctx_reset(&syntax_global);
+            EXPECT_EQ(cmd_label(0), 0) << "written as: " << one << "\n" << cap.text();
+            interp.version = 1510;
+        }
+        vlab_set *back = vlab_find("rt");
+        ASSERT_NE(back, nullptr);
+        const auto got = entries_of(back);
+        ASSERT_EQ(got.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(got[i].first, static_cast<int32_t>(i + 1));
+            EXPECT_EQ(got[i].second, texts[i]) << "value " << i + 1 << " under version " << run_version;
+        }
+        nobj_free(back);
     }
     mac_store("x", "");
     mac_store("_y", "");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dialogs/loader/dlg_stmt.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "tests/unit/dialogs/objects/dlg_test_fixture.h"
 
@@ -56,11 +57,16 @@ TEST_F(DialogPositions, DefinedNamesStandForTheirText)
     cls_item *define = nullptr;
     ASSERT_EQ(cls_new_global(&define, "__def_test", "d_resource", false), 0);
     define = cls_follow_quiet(define);
-    ASSERT_EQ(cls_add_string_member(define, "col2", "120"), 0);
-    ASSERT_EQ(cls_add_string_member(define, "step", "+8"), 0);
-    ASSERT_EQ(cls_add_string_member(define, "word", "wide"), 0);
     dlg_def def{};
     def.define_obj = define;
+    ASSERT_EQ(dlg_define_index_make(&def), 0);
+    // The names as DEFINE statements make them.
+    for (const char *args : {"col2 120", "step +8", "word wide"}) {
+        std::string copy = args;
+        parse_ctx pc{};
+        parse_ctx_point(&pc, &copy[0]);
+        ASSERT_EQ(dlg_stmt_define(&pc, &def), 0) << args;
+    }
     dlg_pos out{};
     ASSERT_EQ(read("col2 10 . 20", &out, &def), 0);
     EXPECT_EQ(out.x, 120);
@@ -70,6 +76,7 @@ TEST_F(DialogPositions, DefinedNamesStandForTheirText)
     EXPECT_EQ(out.cy, 20);
     EXPECT_EQ(read("word 1 1 1", &out, &def), 198) << "a DEFINE'd text must still be a coordinate";
     EXPECT_EQ(read("col2 1 1 1", &out, nullptr), 198) << "without the DEFINE object the name is no number";
+    dlg_define_index_drop(&def);
 }
 
 }  // namespace

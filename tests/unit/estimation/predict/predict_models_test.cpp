@@ -6,6 +6,9 @@
 // the design row gives a missing value instead of a write past the row.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +62,9 @@ TEST_F(PredictModels, CellsOfTheModelGiveThePredictions)
     }
     EXPECT_NEAR(column("v0")[0], 13, 1e-12);
     EXPECT_NEAR(column("v0")[4], 21.5, 1e-12);
-    // Several threads: the same values bit for bit.
-    run("quietly set processors 4");
+    // Several threads (four, or as many as the machine has): the same
+    // values bit for bit.
+    run("quietly set processors " + std::to_string(std::min(4, omp_get_num_procs())));
     run("quietly set debug on");
     run("set vx MIN_PREDICT 1");
     for (size_t k = 0; k < 7; ++k) {

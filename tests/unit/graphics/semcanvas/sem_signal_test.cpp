@@ -70,11 +70,15 @@ TEST_F(SemSignal, ModelTextIsQuotedOrRefused)
     // Blanks are trimmed; dollars and backquotes keep their meaning off the
     // line's macro expansion; balanced compound quotes and tabs pass.
     EXPECT_EQ(semgui_signal("b", "SetSelected", "  label `\"a $b `c'\"'\t ", ""), SEM_SENT);
-    EXPECT_EQ(ring(), "\xff" + line("b", "SetSelected", "label \\`\"a \\$b \\`c'\"'\t", "") + "\r");
-    // Byte 26, the model's line break in a text, passes as it is.
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetSelected", "label \\`\"a \\$b \\`c'\"'`=char(9)'", "") + "\r");
+    // Byte 26, the model's line break in a text, passes, written as the
+    // reference that gives it back (no control byte goes through the ring).
     EXPECT_EQ(semgui_signal("b", "SetTextSelected", "two\x1alines", "modify text", true), SEM_SENT);
-    EXPECT_EQ(ring(), "\xff" + line("b", "SetTextSelected", "two\x1alines", "modify text") + "\r");
-    const char *refused[] = {"label \"' x", "label `\"open", "cr\rhere", "lf\nhere", "byte\xffhere", "bell\a",
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetTextSelected", "two`=char(26)'lines", "modify text") + "\r");
+    // A backslash before a dollar or a backquote does not undo the escape.
+    EXPECT_EQ(semgui_signal("b", "SetSelected", "label a\\`=1' b\\$c", ""), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "SetSelected", "label a`=char(92)'\\`=1' b`=char(92)'\\$c", "") + "\r");
+    const char *refused[] = {"label \"' x", "label `\"open", "label `\"x\"' tail`", "cr\rhere", "lf\nhere", "byte\xffhere", "bell\a",
                              "esc\x1bhere"};
     for (const char *a : refused) {
         EXPECT_EQ(semgui_signal("b", "SetSelected", a, ""), SEM_REFUSED) << a;

@@ -116,19 +116,19 @@ TEST(FirstCommand, FromFileArguments)
     };
     const row rows[] = {
         // An argument after a command word belongs to that command.
-        {{"do", "job.do"}, 1, 0, "do \"job.do\" "},
-        {{"run", "job.do"}, 1, 0, "run \"job.do\" "},
-        {{"job.do"}, 1, 0, "do \"job.do\" "},
-        {{"sub/Job.DO"}, 1, 0, "do \"sub/Job.DO\" "},
-        {{"\"my job.do\""}, 1, 0, "do \"my job.do\" "},
-        {{"data.dta"}, 0, 0, "use \"data.dta\" "},
-        {{"out.log"}, 0, 0, "view \"out.log\" "},
-        {{"g.gph"}, 0, 0, "graph use \"g.gph\" "},
+        {{"do", "job.do"}, 1, 0, "do `\"job.do\"' "},
+        {{"run", "job.do"}, 1, 0, "run `\"job.do\"' "},
+        {{"job.do"}, 1, 0, "do `\"job.do\"' "},
+        {{"sub/Job.DO"}, 1, 0, "do `\"sub/Job.DO\"' "},
+        {{"\"my job.do\""}, 1, 0, "do `\"my job.do\"' "},
+        {{"data.dta"}, 0, 0, "use `\"data.dta\"' "},
+        {{"out.log"}, 0, 0, "view `\"out.log\"' "},
+        {{"g.gph"}, 0, 0, "graph use `\"g.gph\"' "},
         {{"summarize", "x"}, 1, 0, "summarize x "},
-        {{"a.dta", "b.do"}, 1, 0, "use \"a.dta\" do \"b.do\" "},
-        {{"", "a.dta"}, 0, 0, "use \"a.dta\" "},
-        {{"korva:use", "a.dta"}, 0, 1, "use \"a.dta\" "},
-        {{"korva:use", "a.dta"}, 0, 0, "korva:use \"a.dta\" "},
+        {{"a.dta", "b.do"}, 1, 0, "use `\"a.dta\"' do `\"b.do\"' "},
+        {{"", "a.dta"}, 0, 0, "use `\"a.dta\"' "},
+        {{"korva:use", "a.dta"}, 0, 1, "use `\"a.dta\"' "},
+        {{"korva:use", "a.dta"}, 0, 0, "korva:use `\"a.dta\"' "},
     };
     for (const row &r : rows) {
         settings_scope scope;
@@ -140,7 +140,49 @@ TEST(FirstCommand, FromFileArguments)
         sw.batch = r.batch;
         sw.strip_url = (uint8_t)r.strip;
         SCOPED_TRACE(r.command);
-        EXPECT_EQ(startup_first_command((int)argv.size(), argv.data(), sw), r.command);
+        std::string cmd = "stale";
+        EXPECT_EQ(startup_first_command((int)argv.size(), argv.data(), sw, cmd, nullptr), 0);
+        EXPECT_EQ(cmd, r.command);
+    }
+}
+
+// A file name reaches its command as itself, or start-up refuses it: no
+// typed-ahead line holds a line end, a key byte or a live macro reference.
+TEST(FirstCommand, NamesReachTheCommandOrAreRefused)
+{
+    struct row {
+        std::vector<std::string> args;
+        int rc;
+        const char *command;
+    };
+    const row rows[] = {
+        {{"my \"best\" data.dta"}, 0, "use `\"my \"best\" data.dta\"' "},
+        {{"a\\b\\.dta"}, 0, "use `\"a\\b\\.dta\"' "},
+        {{"a\\\\b.dta"}, 198, ""},
+        {{"x\rshell touch kq.dta"}, 198, ""},
+        {{"x\nshell touch kq.dta"}, 198, ""},
+        {{"c`=filewrite(\"p\",\"x\")'.dta"}, 198, ""},
+        {{"c\\`=filewrite(\"p\",\"x\")'.dta"}, 198, ""},
+        {{"$HOME.do"}, 198, ""},
+        {{"x\"' y.gph"}, 198, ""},
+        {{"x\x06" "2.dta"}, 198, ""},
+        {{"\"x\ny.dta\""}, 198, ""},
+        // Command words are the user's own, but no line end goes in.
+        {{"display", "1\rshell touch kq"}, 198, ""},
+        {{"display", "`=1+1'"}, 0, "display `=1+1' "},
+    };
+    for (const row &r : rows) {
+        settings_scope scope;
+        std::vector<char *> argv;
+        std::vector<std::string> copy = r.args;
+        for (std::string &s : copy)
+            argv.push_back(s.data());
+        kernel_switches sw;
+        sw.batch = 0;
+        std::string cmd = "stale", refused;
+        EXPECT_EQ(startup_first_command((int)argv.size(), argv.data(), sw, cmd, &refused), r.rc) << r.args.back();
+        EXPECT_EQ(cmd, r.command) << r.args.back();
+        EXPECT_EQ(refused, r.rc ? r.args.back() : std::string()) << r.args.back();
     }
 }
 

@@ -20,6 +20,9 @@ TEST(BatchNames, FromTheCommand)
     };
     const row rows[] = {
         {"do \"my files/job one.do\"", 0, 0, "job one.log", "my files/job one.do"},
+        // Start-up writes a file argument between compound quotes.
+        {"do `\"my files/job \"one\".do\"' ", 0, 0, "job \"one\".log", "my files/job \"one\".do"},
+        {"do `\"/tmp/a\\job.do\"' ", 0, 0, "job.log", "/tmp/a\\job.do"},
         {"run job.2020.do", 0, 0, "job.log", "job.2020.do"},
         {"summarize x", 0, 0, "korva.log", "summarize x"},
         {"summarize x", 1, 0, "korva.kmcl", "summarize x"},

@@ -82,7 +82,10 @@ TEST(DoEditRun, CommandLines)
         {DOEDIT_RUN_DO, "/home/u/a$b.do", "do \"/home/u/a\\$b.do\"", 0},
         {DOEDIT_RUN_DO, "/home/u/a`b'.do", "do \"/home/u/a\\`b'.do\"", 0},
         {DOEDIT_RUN_DO, "/home/u/say \"hi\".do", "do `\"/home/u/say \"hi\".do\"'", 0},
+        {DOEDIT_RUN_DO, "/home/u/a\\$b.do", "do \"/home/u/a`=char(92)'\\$b.do\"", 0},
+        {DOEDIT_RUN_DO, "/home/u/a\\`b'.do", "do \"/home/u/a`=char(92)'\\`b'.do\"", 0},
         {DOEDIT_RUN_DO, "/home/u/two\nlines.do", "", 198},
+        {DOEDIT_RUN_DO, "/home/u/x\"' y.do", "", 198},
         {7, "/home/u/x.do", "", 198},
     };
     for (const auto &c : cases) {

@@ -42,6 +42,10 @@ TEST(ImportExcelLine, TypedLines)
          "import excel \"/data/sales.xlsx\", sheet(`\"my \"best\" sheet\"')"},
         {"macro characters in sheet name", [](xlb_import_request &r) { r.sheet = "cost$ `x'"; },
          "import excel \"/data/sales.xlsx\", sheet(\"cost\\$ \\`x'\")"},
+        {"backslash before a backquote in sheet name", [](xlb_import_request &r) { r.sheet = "c\\`=1'"; },
+         "import excel \"/data/sales.xlsx\", sheet(\"c`=char(92)'\\`=1'\")"},
+        {"line end in sheet name", [](xlb_import_request &r) { r.sheet = "a\nb"; },
+         "import excel \"/data/sales.xlsx\", sheet(\"a`=char(10)'b\")"},
         {"quote in file name", [](xlb_import_request &r) { r.file = "/data/a\"b.xlsx"; },
          "import excel `\"/data/a\"b.xlsx\"', sheet(\"Sheet1\")"},
         {"firstrow, case as setting", [](xlb_import_request &r) { r.firstrow = true, r.case_sel = 1, r.importcase = 1; },
@@ -71,12 +75,24 @@ TEST(ImportExcelLine, TypedLines)
 
 TEST(ImportExcelLine, FileNamesNoQuotingCarriesAreRefused)
 {
-    for (const char *file : {"/data/a\nb.xlsx", "/data/a\rb.xlsx", "/data/$HOME.xlsx", "/data/`x'.xlsx"}) {
+    for (const char *file : {"/data/a\nb.xlsx", "/data/a\rb.xlsx", "/data/$HOME.xlsx", "/data/`x'.xlsx",
+                             "/data/a\"'.xlsx", "/data/a\tb.xlsx"}) {
         xlb_import_request r = base();
         r.file = file;
         std::string line = "junk";
         EXPECT_EQ(xlb_import_command(r, &line), 198) << file;
         EXPECT_TRUE(line.empty()) << file;
+    }
+}
+
+TEST(ImportExcelLine, SheetNamesNoTokenHoldsAreRefused)
+{
+    for (const std::string &sheet : {std::string("x\"' y"), std::string("`\" open"), std::string("a\0b", 3)}) {
+        xlb_import_request r = base();
+        r.sheet = sheet;
+        std::string line = "junk";
+        EXPECT_EQ(xlb_import_command(r, &line), 198) << sheet;
+        EXPECT_TRUE(line.empty()) << sheet;
     }
 }
 

@@ -1,0 +1,531 @@
+// Text from outside reaches every command line the desktop builds from it
+// as itself, or the line is refused and nothing is queued. Each route that
+// puts a stranger's text into a line (file names opened, dropped or run,
+// cells, value labels, variable and dataset labels, notes, snapshot
+// labels, log names, sheet names, the Haver folder, the SEM model's texts)
+// meets each payload that once broke the quoting (a backslash before a
+// backquote or a dollar sign, the compound quote marks, CR, LF, NUL, the
+// function-key byte) and texts every route carries (the commands that read
+// their line again, with the path rule, refuse two backslashes in a row). The lines go
+// through the keyboard ring and run as typed lines do; afterwards what the
+// command got is read back, and nothing a payload holds has run: no ran_*
+// file, the probe global untouched (a second line or F2's text would set
+// it).
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/data/copies/snapshot_cmd.h"
+#include "kernel/data/haver/haver_import_text.h"
+#include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/varname.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/data/vars/label_cmds.h"
+#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/output/log/log_records.h"
+#include "kernel/winhost/doedit/doedit_run.h"
+#include "kernel/winhost/window/import_excel_line.h"
+#include "tests/qt/dataeditor/grid_fixture.h"
+#include "ui/app/gui_recent_files.h"
+#include "ui/dataeditor/data_document.h"
+#include "ui/dataeditor/data_grid.h"
+#include "ui/dataeditor/grid_edit.h"
+#include "ui/dataeditor/snapshot_pane.h"
+#include "ui/filedlg/file_dialogs.h"
+#include "ui/filedlg/log_dialogs.h"
+#include "ui/graph/graph_document.h"
+#include "ui/mainframe/main_drops.h"
+#include "ui/mainframe/main_windows.h"
+#include "ui/notes/var_note_dlg.h"
+#include "ui/panes/prop_commands.h"
+#include "ui/projmanager/project_manager.h"
+#include "ui/services/gui_services.h"
+#include "ui/vallabels/vl_commands.h"
+
+// Qt after the kernel's headers: its "slots" macro would rename their fields.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/qt/varmanage/vm_fixture.h"
+
+using namespace vm_test;
+using std::string;
+
+namespace {
+
+struct payload {
+    const char *name;
+    string text;
+};
+
+const std::vector<payload> PAYLOADS = {
+    {"backslash backquote", "c\\`=filewrite(\"ran_bsbq\",\"x\")'"},
+    {"backslash dollar", "a\\$kq_secret"},
+    {"closing compound quote", "x\"' , replace"},
+    {"opening compound quote", "`\" open"},
+    {"carriage return", "a\rglobal kq_ran CR"},
+    {"line feed", "a\nglobal kq_ran LF"},
+    {"NUL", string("a\0b", 3)},
+    {"function key", "x\x06" "2 tail"},
+    {"quotes, percent", "say \"hi\" 'bye' %x"},
+    {"two backslashes", "a\\\\b\\c\\"},
+    {"backslashes", "a\\b\\c\\"},
+};
+
+QString work;   // the working folder: every file a route opens is there
+
+string path_of(const string &p, const char *ext) { return work.toStdString() + "/" + p + ext; }
+
+// A file of the payload's name (none for a NUL, which no name holds).
+void make_file(const string &p, const char *ext, const QByteArray &content)
+{
+    if (p.find('\0') != string::npos)
+        return;
+    QFile f(QString::fromStdString(path_of(p, ext)));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void copy_file(const char *from, const string &p, const char *ext)
+{
+    if (p.find('\0') != string::npos)
+        return;
+    QFile::remove(QString::fromStdString(path_of(p, ext)));
+    QVERIFY(QFile::copy(work + "/" + from, QString::fromStdString(path_of(p, ext))));
+}
+
+// The payload back from a full path of the working folder, or what the
+// path was.
+string name_in(const string &full, const char *ext)
+{
+    const string head = work.toStdString() + "/";
+    const string tail = ext;
+    if (full.size() >= head.size() + tail.size() && full.compare(0, head.size(), head) == 0 &&
+        full.compare(full.size() - tail.size(), tail.size(), tail) == 0)
+        return full.substr(head.size(), full.size() - head.size() - tail.size());
+    return "<" + full + ">";
+}
+
+string global_value(const char *name)
+{
+    const char *v = mac_value(name);
+    return v ? v : "";
+}
+
+// A string expression's value, through a global.
+string value_of(const string &expr)
+{
+    mac_store("kq_got", "");
+    run("global kq_got = " + expr + "\r");
+    return global_value("kq_got");
+}
+
+int last_rc = 0;
+bool queued() { return kbd_ring_count() > 0; }
+
+file_dialog_answer reply;
+void choose(const file_dialog_request &, file_dialog_answer *a) { *a = reply; }
+
+std::unique_ptr<DataDocument> doc;
+QFont font;
+
+struct route {
+    const char *name;
+    const char *expect;   // per payload: A arrives, R refused, N the source cannot hold it
+    std::function<void(const string &)> setup;
+    std::function<bool(const string &)> submit;   // false: refused, nothing queued
+    std::function<string(const string &)> arrived;
+    // What the route had as its text, when a widget changed it first.
+    std::function<string(const string &)> sent;
+};
+
+string ran_when(bool ok, const string &p) { return ok ? p : "<not reached>"; }
+
+std::vector<route> routes()
+{
+    std::vector<route> r;
+    auto data = [](const string &) { QCOMPARE(run("clear\rset obs 1\rgenerate x = 1\r"), 0); };
+
+    r.push_back({"Data Editor cell", "AARRAANAAAA",
+                 [](const string &) {
+                     doc.reset();
+                     QCOMPARE(run("clear\rset obs 1\rgenerate str1 s = \"\"\r"), 0);
+                     doc = std::make_unique<DataDocument>();
+                     const dataed_frame_info frame{1, 0, &font};
+                     QCOMPARE(dataed_doc_create_grid(doc.get(), &frame), 0);
+                     doc->grid->ep.resize(doc->grid, 1200, 900);
+                     doc->grid->cur_col = 1;
+                     doc->grid->cur_row = 1;
+                 },
+                 [](const string &p) { return dataed_commit(doc->grid, p.c_str()); },
+                 [](const string &) { return value_of("s[1]"); }, nullptr});
+
+    // Opening a dataset: use reads its line once and takes any name a
+    // string token holds.
+    auto dataset = [](const string &p) {
+        data_changed_count() = 0;
+        copy_file("base.dta", p, ".dta");
+    };
+    auto opened = [](const string &) { return name_in(value_of("c(filename)"), ".dta"); };
+    r.push_back({"Open by kind: use (drops, Viewer links)", "AARRAANAAAA", dataset,
+                 [](const string &p) { return gui_open_file_by_kind(path_of(p, ".dta").c_str(), 2, nullptr); },
+                 opened, nullptr});
+    r.push_back({"Recent datasets list", "AARRAANAAAA", dataset,
+                 [](const string &p) {
+                     main_open_recent(path_of(p, ".dta"), true);
+                     return queued();
+                 },
+                 opened, nullptr});
+    r.push_back({"File > Open", "AARRAANAAAA", dataset,
+                 [](const string &p) {
+                     reply = file_dialog_answer{};
+                     reply.accepted = true;
+                     reply.path = path_of(p, ".dta");
+                     gui_file_open(nullptr);
+                     QDir::setCurrent(work);
+                     return queued();
+                 },
+                 opened, nullptr});
+    // graph use reads its line again: the path rule.
+    r.push_back({"Open by kind: graph use", "RRRRRRNRARA", [](const string &p) { copy_file("fig.gph", p, ".gph"); },
+                 [](const string &p) { return gui_open_file_by_kind(path_of(p, ".gph").c_str(), 3, nullptr); },
+                 [](const string &p) { return ran_when(last_rc == 0, p); }, nullptr});
+    r.push_back({"Graph window: File > Open", "RRRRRRRRARA",
+                 [](const string &p) { copy_file("fig.gph", p, ".gph"); },
+                 [](const string &p) {
+                     const string line = graph_use_line(path_of(p, ".gph"));
+                     if (line.empty())
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 [](const string &p) { return ran_when(last_rc == 0, p); }, nullptr});
+    r.push_back({"Project manager: a dataset", "RRRRRRRRARA", dataset,
+                 [](const string &p) {
+                     const string line = proj_command_for_path(QString::fromUtf8(path_of(p, ".dta").data(),
+                                                                                 (int)path_of(p, ".dta").size()));
+                     if (line.empty())
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 opened, nullptr});
+
+    // Do-files: each sets a global when it runs.
+    auto dofile = [](const string &p) {
+        mac_store("kq_did", "");
+        make_file(p, ".do", "global kq_did ran\n");
+    };
+    auto did = [](const string &p) { return ran_when(global_value("kq_did") == "ran", p); };
+    r.push_back({"Drop with Shift: do", "AARRAARAAAA", dofile,
+                 [](const string &p) {
+                     main_drop_file(path_of(p, ".do"), Qt::ShiftModifier);
+                     return queued();
+                 },
+                 did, nullptr});
+    r.push_back({"Drop with Shift and Ctrl: run", "AARRAARAAAA", dofile,
+                 [](const string &p) {
+                     main_drop_file(path_of(p, ".do"), Qt::ShiftModifier | Qt::ControlModifier);
+                     return queued();
+                 },
+                 did, nullptr});
+    r.push_back({"File > Do", "RRRRRRRRARA", dofile,
+                 [](const string &p) {
+                     reply = file_dialog_answer{};
+                     reply.accepted = true;
+                     reply.path = path_of(p, ".do");
+                     win_do_dialog();
+                     return queued();
+                 },
+                 did, nullptr});
+    // A line end in the document's path runs a copy instead (elsewhere).
+    r.push_back({"Do-file editor: Do", "AARRRRNAAAA", dofile,
+                 [](const string &p) { return doedit_submit_run(DOEDIT_RUN_DO, path_of(p, ".do").c_str()) == 0; },
+                 did, nullptr});
+
+    // A workbook whose only sheet is named by the payload (a workbook
+    // cannot name a sheet with a control byte other than tab and line ends).
+    r.push_back({"Import Excel: the sheet", "AARRAARNAAA",
+                 [](const string &p) {
+                     QCOMPARE(run("clear\r"), 0);
+                     QFile::remove(work + "/book.xlsx");
+                     mac_store("kq_sheet", p.c_str());
+                     QCOMPARE(run("kavu: kq_h = _xlbkcreate(1)\r"
+                                  "kavu: kq_s = _xlbkaddsheet(kq_h, kr_global(\"kq_sheet\"))\r"
+                                  "kavu: _xlshwritestr(kq_h, kq_s, 0, 0, \"kq\")\r"
+                                  "kavu: _xlbksave(kq_h, \"book.xlsx\")\r"
+                                  "kavu: _xlbkrelease(kq_h)\r"),
+                              0);
+                 },
+                 [](const string &p) {
+                     xlb_import_request q;
+                     q.file = work.toStdString() + "/book.xlsx";
+                     q.has_sheet = true;
+                     q.sheet = p;
+                     q.col1 = q.row1 = q.col2 = q.row2 = 1;
+                     q.used = {0, 0, 0, 0};
+                     q.clear = true;
+                     string line;
+                     if (xlb_import_command(q, &line) != 0)
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 [](const string &p) { return ran_when(last_rc == 0 && value_of("A[1]") == "kq", p); }, nullptr});
+
+    // Value labels: label define joins the pieces of a text that compound
+    // quotes cannot hold.
+    auto set_text = [](const string &) {
+        const vlab_set *s = vlab_find("vl");
+        return s && s->n > 0 ? string(vlab_entry_text(s, 0)) : string("<no label>");
+    };
+    r.push_back({"Value-label editor: a value", "AAAAAARAAAA",
+                 [](const string &) { QCOMPARE(run("clear\rlabel drop _all\rlabel define vl 1 old\r"), 0); },
+                 [](const string &p) {
+                     string line;
+                     if (vl_cmd_value("vl", "1", p, false, &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 set_text, nullptr});
+    r.push_back({"Value-label editor: a set", "AAAAAARAAAA",
+                 [](const string &) { QCOMPARE(run("clear\rlabel drop _all\r"), 0); },
+                 [](const string &p) {
+                     string line;
+                     if (vl_cmd_define("vl", {{"1", p}, {"2", "two"}}, true, &line) != 0)
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 set_text, nullptr});
+
+    // The Properties pane.
+    r.push_back({"Properties: variable label", "AARRAARAAAA", data,
+                 [](const string &p) {
+                     string line;
+                     if (prop_cmd_label_variable(nullptr, "x", p, &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 [](const string &) {
+                     char buf[VARLAB_BUF_SIZE] = {};
+                     var_label_get_n(varname_find_exact("x"), buf, (int)sizeof buf);
+                     return string(buf);
+                 },
+                 nullptr});
+    auto note1 = [](const string &) {
+        char buf[512] = {};
+        char_get_copy("x", "note1", buf, sizeof buf);
+        return string(buf);
+    };
+    r.push_back({"Properties: a new note", "AARRAARAAAA", data,
+                 [](const string &p) {
+                     string line;
+                     if (prop_cmd_note(nullptr, "x", 0, p, &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 note1, nullptr});
+    r.push_back({"Properties: a changed note", "AARRAARAAAA",
+                 [](const string &) { QCOMPARE(run("clear\rset obs 1\rgenerate x = 1\rnotes x : old\r"), 0); },
+                 [](const string &p) {
+                     string line;
+                     if (prop_cmd_note(nullptr, "x", 1, p, &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 note1, nullptr});
+    r.push_back({"Properties: dataset label", "AARRAARAAAA", data,
+                 [](const string &p) {
+                     string line;
+                     if (prop_cmd_label_data(nullptr, p, &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 [](const string &) { return string(data_label_text() ? data_label_text() : ""); }, nullptr});
+    // The notes dialog's box turns a lone carriage return into a line
+    // break; the text it holds is what must arrive.
+    static std::unique_ptr<QWidget> opener;
+    static string box_text;
+    r.push_back({"Notes dialog: a new note", "AARRAARAAAA", data,
+                 [](const string &p) {
+                     opener = std::make_unique<QWidget>();
+                     CVarNoteDlg *d = gui_open_notes_dialog(opener.get(), "x", -1);
+                     if (!d)
+                         return false;
+                     drain();
+                     d->TextBox()->setPlainText(QString::fromUtf8(p.data(), (int)p.size()));
+                     box_text = d->TextBox()->toPlainText().toUtf8().toStdString();
+                     d->OnSubmit();
+                     d->reject();
+                     return queued();
+                 },
+                 note1, [](const string &) { return box_text; }});
+
+    // Snapshots.
+    auto label_of = [](int32_t n) {
+        const void *h = nobj_find_payload(std::to_string(n).c_str(), NOBJ_SNAPSHOT);
+        return h ? string(static_cast<const snapshot_header *>(h)->label) : string("<no snapshot>");
+    };
+    r.push_back({"Snapshot pane: save", "AARRAARAAAA", data,
+                 [](const string &p) {
+                     string line;
+                     if (snapshot_save_line(QString::fromUtf8(p.data(), (int)p.size()), &line) != 0)
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 [label_of](const string &) { return label_of(snapshot_st.next - 1); }, nullptr});
+    r.push_back({"Snapshot pane: relabel", "AARRAARAAAA",
+                 [](const string &) {
+                     QCOMPARE(run("clear\rset obs 1\rgenerate x = 1\rsnapshot erase _all\rsnapshot save\r"), 0);
+                 },
+                 [](const string &p) {
+                     string line;
+                     if (snapshot_label_line(1, QString::fromUtf8(p.data(), (int)p.size()), &line) != 0)
+                         return false;
+                     gui_submit_command_text(line);
+                     return true;
+                 },
+                 [label_of](const string &) { return label_of(1); }, nullptr});
+
+    // A log's file.
+    r.push_back({"Log button: a new log", "AARRAARAAAA", [](const string &) { run("capture log close\r"); },
+                 [](const string &p) {
+                     reply = file_dialog_answer{};
+                     reply.accepted = true;
+                     reply.path = path_of(p, ".log");
+                     reply.filter_index = 2;
+                     log_begin_dialog();
+                     return queued();
+                 },
+                 [](const string &) {
+                     const string name = name_in(logs.unnamed.filename, ".log");
+                     run("capture log close\r");
+                     return name;
+                 },
+                 nullptr});
+
+    // The Haver folder must exist; no folder of one has a line end.
+    r.push_back({"Haver dialog: the folder", "AARRRRRAAAA",
+                 [](const string &p) {
+                     if (p.find('\0') == string::npos)
+                         QVERIFY(QDir().mkpath(QString::fromStdString(path_of(p, ""))));
+                     run("set haverdir \"\"\r");
+                 },
+                 [](const string &p) {
+                     string line;
+                     if (haver_dir_command(path_of(p, ""), &line) != 0)
+                         return false;
+                     gui_submit_command(line, true);
+                     return true;
+                 },
+                 [](const string &) { return name_in(perm_settings.haverdir, ""); }, nullptr});
+
+    // The SEM Builder's lines to its model, which records what it gets;
+    // control bytes are the builder's own refusals.
+    r.push_back({"SEM Builder: a text to the model", "AARRRRNRAAA",
+                 [](const string &) { mac_store("kq_sem", ""); },
+                 [](const string &p) { return semgui_signal("b", "SetSelected", p.c_str(), "", true) == SEM_SENT; },
+                 [](const string &) { return global_value("kq_sem"); }, nullptr});
+    return r;
+}
+
+}  // namespace
+
+class QuotedRoutesTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        work = QDir(dir.path()).canonicalPath();
+        QVERIFY(QDir::setCurrent(work));
+        QVERIFY(start("quoted_routes_test"));
+        install_answers();
+        gui_notes_install();
+        file_dialog_hooks.choose = choose;
+        font = grid_fixture::grid_font();
+        QCOMPARE(run("set obs 3\rgenerate x = _n\rsave base.dta\rgraph7 x x\rgraph save fig.gph\r"), 0);
+        QCOMPARE(run("kavu: class kq_model { void signal() }\r"
+                     "kavu: void kq_model::signal(string scalar a, string scalar b, string scalar c, "
+                     "string scalar d) { kr_global(\"kq_sem\", c) }\r"
+                     "kavu: sg__global = kq_model()\r"),
+                 0);
+        mac_store("kq_secret", "EXPANDED");
+        mac_store("F2", "global kq_ran FKEY;");
+    }
+    void cleanupTestCase()
+    {
+        doc.reset();
+        file_dialog_hooks.choose = nullptr;
+        gui_msgbox_hooks.run = nullptr;
+    }
+
+    void routeAndPayload_data()
+    {
+        QTest::addColumn<int>("r");
+        QTest::addColumn<int>("p");
+        const std::vector<route> all = routes();
+        for (size_t i = 0; i < all.size(); ++i) {
+            QVERIFY(std::strlen(all[i].expect) == PAYLOADS.size());
+            for (size_t j = 0; j < PAYLOADS.size(); ++j)
+                QTest::newRow((string(all[i].name) + " / " + PAYLOADS[j].name).c_str()) << (int)i << (int)j;
+        }
+    }
+    void routeAndPayload()
+    {
+        QFETCH(int, r);
+        QFETCH(int, p);
+        const route rt = routes()[(size_t)r];
+        const string &text = PAYLOADS[(size_t)p].text;
+        const char expect = rt.expect[p];
+        mac_store("kq_ran", "");
+        for (const QString &f : QDir(work).entryList({"ran_*"}, QDir::Files))
+            QFile::remove(work + "/" + f);
+        drain();
+        if (rt.setup)
+            rt.setup(text);
+        drain();
+        boxes.clear();
+
+        const bool ok = rt.submit(text);
+        if (expect == 'R') {
+            QVERIFY2(!ok, "the route took a text it cannot carry");
+            QVERIFY(!queued());
+        } else {
+            QVERIFY2(ok, "the route refused a text it carries");
+            QVERIFY(queued());
+            last_rc = run_queued();
+            if (expect == 'A') {
+                const string want = rt.sent ? rt.sent(text) : text;
+                QCOMPARE(QString::fromStdString(rt.arrived(text)), QString::fromStdString(want));
+            }
+        }
+        // Nothing the payload holds ran.
+        QVERIFY(QDir(work).entryList({"ran_*"}, QDir::Files).isEmpty());
+        QCOMPARE(QString::fromStdString(global_value("kq_ran")), QString());
+        drain();
+    }
+};
+
+QTEST_MAIN(QuotedRoutesTest)
+#include "quoted_routes_test.moc"
