@@ -13,6 +13,7 @@
 
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_prefs_dialog.h"
 #include "ui/graph/oldgprefs.h"
@@ -144,13 +145,23 @@ void gui_main_set_busy(bool busy)
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedWidth(BUSY_WIDTH);
-        w->statusBar()->insertPermanentWidget(0, bar);
+        // No taller than the bar's text: the status bar keeps its height.
+        bar->setMaximumHeight(w->statusBar()->fontMetrics().height());
+        // Right after the message pane, before the permanent indicators.
+        w->statusBar()->insertWidget(1, bar);
         bar->show();
     } else if (!busy && bar) {
         w->statusBar()->removeWidget(bar);
         delete bar;
     }
 }
+
+namespace {
+
+// The main window follows the busy notice as every window does.
+void main_busy_notice(int busy) { gui_main_set_busy(busy != 0); }
+
+}  // namespace
 
 bool gui_main_busy_shown()
 {
@@ -168,4 +179,5 @@ void gui_services_install()
     graph_clipboard_install();
     graph_prefs_dialog_install();
     oldgprefs_install();
+    ui_busy_subscribe(main_busy_notice);
 }

@@ -18,6 +18,7 @@
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/property_pane.h"
@@ -270,7 +271,7 @@ void refresh_varmgr()
 void varmgr_install()
 {
     app_link.varmanage = gui_varmgr_open;
-    app_link.ui_busy = gui_varmgr_set_busy;
+    ui_busy_subscribe(gui_varmgr_set_busy);
     gui_refresh_views.variables_manager = refresh_varmgr;
     window_pref_manager_add(&CVePrefManager::Instance());
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -32,6 +34,11 @@
 line_reader_state line_reader;
 
 namespace {
+
+// The busy notice goes out once a command has run this long, the ready
+// notice this long after the prompt (when nothing more is queued).
+constexpr uint32_t BUSY_DELAY_MS = 50;
+constexpr uint32_t READY_DELAY_MS = 100;
 
 // Function-key texts wait here while their characters are consumed: 304
 // bytes with the terminator, so a longer text is cut at 303 bytes.
@@ -97,16 +104,28 @@ int end_of_session()
 void line_input_run_timers()
 {
     uint32_t now = plat_clock_ms();
-    if (line_reader.busy_timer && now - line_reader.busy_since >= 50) {
+    if (line_reader.busy_timer && now - line_reader.busy_since >= BUSY_DELAY_MS) {
         line_reader.busy_timer = 0;
-        line_reader.ui_busy = 1;
-        if (app_link.ui_busy) app_link.ui_busy(1);
+        ui_busy_notify(1);
     }
-    if (line_reader.ready_timer && now - line_reader.ready_since >= 100) {
+    if (line_reader.ready_timer && now - line_reader.ready_since >= READY_DELAY_MS) {
         line_reader.ready_timer = 0;
-        line_reader.ui_busy = 0;
-        if (app_link.ui_busy) app_link.ui_busy(0);
+        ui_busy_notify(0);
     }
+}
+
+int line_input_timer_wait(int timeout_ms)
+{
+    const uint32_t now = plat_clock_ms();
+    auto left = [now](uint32_t since, uint32_t period) {
+        const uint32_t gone = now - since;
+        return gone >= period ? 0 : (int)(period - gone);
+    };
+    if (line_reader.busy_timer)
+        timeout_ms = std::min(timeout_ms, left(line_reader.busy_since, BUSY_DELAY_MS));
+    if (line_reader.ready_timer)
+        timeout_ms = std::min(timeout_ms, left(line_reader.ready_since, READY_DELAY_MS));
+    return timeout_ms;
 }
 
 void win_set_busy_timers(int busy)

@@ -73,10 +73,6 @@ struct app_link_state {
     // front; 0, or 111 when the window cannot be created. Unset on a host
     // without the window.
     int (*varmanage)() = nullptr;
-    // The busy timers' verdict for the windows that follow it: 1 once a
-    // command has run for 50 milliseconds, 0 when the kernel is back
-    // waiting for input. Unset: nobody follows it.
-    void (*ui_busy)(int busy) = nullptr;
     // The user menus of the menu-definition files and `window menu`
     // (menu_table.h). A new empty menu (popup set: one shown by track);
     // null when none can be made.

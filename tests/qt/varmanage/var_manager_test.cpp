@@ -23,6 +23,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
@@ -256,8 +257,12 @@ void VarManagerTest::busyState()
     QCOMPARE(w->CountText()->text(), gui_format_ui_core("STATUS_VARS_FMT", "%d", 5));
     QVERIFY(w->Panel()->LabelEdit()->isEnabled());
     QCOMPARE(w->Panel()->LabelEdit()->text(), QStringLiteral("weight in kg"));
-    // The kernel's busy timers reach the window through the host hook.
-    QVERIFY(app_link.ui_busy == gui_varmgr_set_busy);
+    // The kernel's busy notice reaches the window: it is one of its
+    // subscribers.
+    ui_busy_notify(1);
+    QCOMPARE(w->StateText()->text(), gui_text_ui_core("VARMANAGE_STATUS_BUSY_BROWSE"));
+    ui_busy_notify(0);
+    QCOMPARE(w->StateText()->text(), gui_text_ui_core("STATUS_READY"));
 }
 
 void VarManagerTest::closingWithUnappliedEdits_data()
