@@ -53,6 +53,7 @@
 #include "kernel/output/text/disp.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_links.h"
@@ -238,6 +239,7 @@ CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("mainFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    gui_break_key_take(this);
     cmd_ = new CCmdEdit;
     // Left and right panes run the full height; the Command pane sits
     // below the Results between them.

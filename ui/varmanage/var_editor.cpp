@@ -158,6 +158,7 @@ void CVariableEditor::OpenNotesDialog(const std::string &name)
 void CVariableEditor::Print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    varmgr_page_setup_apply(&printer);
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
     if (view_->SelectedRows().size() > 1)
@@ -178,6 +179,7 @@ void CVariableEditor::PrintPreview()
     // are the selected ones when more than one is selected, as the print
     // dialog would preselect.
     QPrinter printer(QPrinter::HighResolution);
+    varmgr_page_setup_apply(&printer);
     const bool selection = view_->SelectedRows().size() > 1;
     if (selection)
         printer.setPrintRange(QPrinter::Selection);

@@ -446,11 +446,11 @@ void VarManagerTest::contextItemsFollowBusyAndSelection()
     };
     v->SelectRows({1});
     QCOMPARE(enabled(), (QList<int>{VM_CMD_PROPERTIES, VM_CMD_KEEP, VM_CMD_DROP, VM_CMD_NOTES_VAR, VM_CMD_NOTES_DATA,
-                                    VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT}));
+                                    VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT, VM_CMD_PAGE_SETUP}));
     v->SelectRows({1, 2});
     QVERIFY(!enabled().contains(VM_CMD_NOTES_VAR));
     gui_varmgr_set_busy(1);
-    QCOMPARE(enabled(), (QList<int>{VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT}));
+    QCOMPARE(enabled(), (QList<int>{VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT, VM_CMD_PAGE_SETUP}));
     gui_varmgr_set_busy(0);
 }
 
