@@ -3,7 +3,8 @@
 desktop respects the floors written in floors.txt at the top of the tree: a
 file includes its own area, the areas below its floor, and, on its own
 floor, only the areas its floor's order line puts before it.  The few files
-that reach every area may include only the headers their rule names.
+that reach every area may include only the headers their rule names, and the
+folders an `only` rule names include, of the tree, only the areas it allows.
 
 The directives are read as the compiler reads them: lines joined where they
 end in a backslash, comments taken out, "..." and <...> alike (and #import
@@ -46,6 +47,7 @@ def read_rules(path):
     order = {}      # area -> position in its floor's order line
     reach = []      # (file, allowed header base names)
     checked = []    # top folders whose files are checked
+    only = []       # (folders, areas their files may include)
     for number, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.split('#', 1)[0].split()
         if not line:
@@ -61,12 +63,15 @@ def read_rules(path):
                 order[area.rstrip('/')] = position
         elif word == 'reach' and len(line) >= 3:
             reach.append((line[1], set(line[2:])))
+        elif word == 'only' and ':' in line[2:-1]:
+            at = line.index(':')
+            only.append(([f.rstrip('/') for f in line[1:at]], [a.rstrip('/') for a in line[at + 1:]]))
         else:
             sys.exit(f'{path}:{number}: not a rule: {raw.strip()}')
     for area in order:
         if area not in floors:
             sys.exit(f'{path}: the order names {area}, which has no floor')
-    return floors, order, reach, checked
+    return floors, order, reach, checked, only
 
 
 def area_of(path, floors):
@@ -75,6 +80,10 @@ def area_of(path, floors):
         if (path == area or path.startswith(area + '/')) and (best is None or len(area) > len(best)):
             best = area
     return best
+
+
+def within(path, folder):
+    return path == folder or path.startswith(folder + '/')
 
 
 def plain(lexeme):
@@ -121,7 +130,7 @@ def directives(text):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    floors, order, reach, checked = read_rules(os.path.join(root, 'floors.txt'))
+    floors, order, reach, checked, only = read_rules(os.path.join(root, 'floors.txt'))
     known = set()
     for top in checked:
         for folder, _, names in os.walk(os.path.join(root, top)):
@@ -154,6 +163,7 @@ def main():
             faults.append(f'{path}:1: the file lies in no area of floors.txt')
             continue
         reach_rule = next((allowed for name, allowed in reach if name == path), None)
+        only_rule = next((allowed for folders, allowed in only if any(within(path, f) for f in folders)), None)
         for number, written, angle in scanned[path]:
             if written is None:
                 # An include through a macro: the paths the tree's #defines
@@ -164,7 +174,7 @@ def main():
                 paths = [(written, angle)]
                 via = ''
             for text, is_angle in paths:
-                fault = judge(root, path, own, text, is_angle, known, floors, order, reach_rule)
+                fault = judge(root, path, own, text, is_angle, known, floors, order, reach_rule, only_rule)
                 if fault:
                     faults.append(f'{path}:{number}: {fault[0]}{via}{fault[1]}')
     for fault in faults:
@@ -182,7 +192,7 @@ def candidates(path, written, angle):
     return tops + [os.path.normpath(written)]
 
 
-def judge(root, path, own, written, angle, known, floors, order, reach_rule):
+def judge(root, path, own, written, angle, known, floors, order, reach_rule, only_rule):
     """The fault of one include as (what is included, why), or None."""
     target = None
     for place in candidates(path, written, angle):
@@ -193,6 +203,8 @@ def judge(root, path, own, written, angle, known, floors, order, reach_rule):
             return (f'includes {place}', ', which lies outside the floors (no checked folder holds it)')
     if target is None:
         return None         # a header of a package or of the build folder
+    if only_rule is not None and not any(within(target, a) for a in only_rule):
+        return (f'includes {target}', '; this folder may include only ' + ', '.join(a + '/' for a in only_rule))
     other = area_of(target, floors)
     if other is None or other == own:
         return None

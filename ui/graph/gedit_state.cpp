@@ -3,7 +3,6 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/gedi/gedi.h"
-#include "kernel/interp/core/interp_state.h"
 #include "ui/graph/gedit_mouse.h"
 #include "ui/graph/graph_view.h"
 
@@ -101,4 +100,3 @@ void gedit_clear_busy(gr_device *dev) { gedi_set_busy(dev, 0); }
 
 std::string gedit_selected_object(const gr_device *dev) { return dev ? dev->ged_toolbar_object : std::string(); }
 
-bool gedit_kernel_running() { return interp.busy || interp.main_busy || interp.gui_command; }
