@@ -7,6 +7,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/ui_busy.h"
 
@@ -35,3 +36,5 @@ void host_session_flush_output() { disp_flush(); }
 int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
+
+void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }

@@ -57,3 +57,7 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+// The Break key pressed in a window that takes it, as the Command window
+// takes it: the running command stops, or the break waits while breaks
+// are held off.
+void host_session_break_key();
