@@ -14,7 +14,7 @@
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/serset/serset_store.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/window/app_link.h"

@@ -14,7 +14,7 @@
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/graphics/screen/scr_device.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/settings/set_cmd.h"

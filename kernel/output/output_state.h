@@ -4,7 +4,7 @@
 // it writes. It is the first part of the interpreter's state (interp_state
 // derives from it), so the interpreter reaches the same fields as
 // interp.<field>; the output layer reaches them as out_state.<field>, a
-// plain data reference with no call on the output path.
+// plain pointer's record with no call on the output path.
 #pragma once
 #include <cstdint>
 
@@ -32,5 +32,9 @@ struct output_state {
     int32_t breaks_held = 0;
 };
 
-// The interpreter's state seen as its output part (defined beside it).
-extern output_state &out_state;
+// The record the output layer writes through. The core points it at the
+// interpreter's state where that state is defined, before the program's
+// own code runs; until then, and in a program without the core, it is the
+// layer's own record. out_state names the record as a plain variable would.
+extern output_state *out_state_at;
+#define out_state (*out_state_at)

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Checks that every quoted #include of the kernel, the platform layer and
-the desktop respects the floors written in floors.txt at the top of the
-tree: a file includes its own area, the areas below its floor, and, on its
-own floor, only the areas its floor's order line puts before it.  The few
-files that reach every area may include only the headers their rule names,
-and the folders an `only` rule names include, of the tree, only the areas
-it allows.
+"""Checks that every #include of the kernel, the platform layer and the
+desktop respects the floors written in floors.txt at the top of the tree: a
+file includes its own area, the areas below its floor, and, on its own
+floor, only the areas its floor's order line puts before it.  The few files
+that reach every area may include only the headers their rule names, and the
+folders an `only` rule names include, of the tree, only the areas it allows.
+
+The directives are read as the compiler reads them: lines joined where they
+end in a backslash, comments taken out, "..." and <...> alike (and #import
+and #include_next), a path with "." or ".." in it made plain, a name whose
+#define in the tree gives the path, and any file that a checked file
+includes whatever its suffix (an .inl file, say).  A checked file may not
+include a file of the tree outside the checked folders (bench/, tests/): it
+stands on no floor.
 
 Usage: include_floors.py [ROOT]   (ROOT defaults to the tree of this file)
 Prints one line per include that breaks a rule, "file:line: ...", and exits
@@ -14,8 +21,25 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cpp', '.cc', '.inc')
+SOURCE_SUFFIXES = ('.h', '.hh', '.hpp', '.hxx', '.h++', '.c', '.cc', '.cpp', '.cxx', '.c++',
+                   '.inc', '.inl', '.ipp', '.tcc', '.tpp')
+DIRECTIVE = re.compile(r'\s*#\s*(?:include|include_next|import)\b\s*(.*)')
+OPERAND = re.compile(r'"([^"]+)"|<([^>]+)>|([A-Za-z_]\w*)')
+DEFINE = re.compile(r'\s*#\s*define\s+([A-Za-z_]\w*)\s+("[^"]+"|<[^>]+>)\s*$')
+# What may hide a directive's text or stretch it over lines: comments, line
+# joins, and the literals inside which "/*" or "//" are no comment.
+LEXEME = re.compile(r'''
+    \\\n
+  | /\*.*?\*/
+  | //(?:\\\n|[^\n])*
+  | (?<![A-Za-z0-9_])(?:u8|[uUL])?R"(?P<delim>[^()\\\s]{0,16})\(.*?\)(?P=delim)"
+  | "(?:\\.|[^"\\\n])*"
+  | (?<![A-Za-z0-9_])\.?[0-9](?:[eEpP][+-]|'[0-9A-Za-z_]|[0-9A-Za-z_.])*
+  | '(?:\\.|[^'\\\n])*'
+''', re.S | re.X)
+# Stands for a line end that the compiler joins or that a comment swallows:
+# it keeps the count of physical lines.
+HIDDEN_END = '\x01'
 
 
 def read_rules(path):
@@ -62,62 +86,142 @@ def within(path, folder):
     return path == folder or path.startswith(folder + '/')
 
 
+def plain(lexeme):
+    text = lexeme.group(0)
+    if text[0] == '\\':
+        return HIDDEN_END
+    if text[0] == '/' and text[1] in '*/':
+        return ' ' + HIDDEN_END * text.count('\n')
+    return text.replace('\\\n', HIDDEN_END).replace('\n', HIDDEN_END)
+
+
+def logical_lines(text):
+    """The lines as the preprocessor sees them, each with the number of the
+    physical line it starts on."""
+    if '/*' in text or '\\\n' in text or 'R"' in text:
+        text = LEXEME.sub(plain, text)
+    number = 1
+    for line in text.split('\n'):
+        yield number, line.replace(HIDDEN_END, '')
+        number += 1 + line.count(HIDDEN_END)
+
+
+def directives(text):
+    """(line, written path, angle) of each include, and the #defines of a
+    path: (line, None, name) for an include through a macro."""
+    found, defines = [], {}
+    for number, line in logical_lines(text):
+        if '#' not in line:
+            continue
+        m = DIRECTIVE.match(line)
+        if m:
+            operand = OPERAND.match(m.group(1))
+            if operand:
+                if operand.group(3):
+                    found.append((number, None, operand.group(3)))
+                else:
+                    found.append((number, operand.group(1) or operand.group(2), operand.group(2) is not None))
+            continue
+        m = DEFINE.match(line)
+        if m:
+            defines.setdefault(m.group(1), []).append(m.group(2))
+    return found, defines
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     floors, order, reach, checked, only = read_rules(os.path.join(root, 'floors.txt'))
-    files = []
+    known = set()
     for top in checked:
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in names:
-                if name.endswith(SOURCE_SUFFIXES):
-                    files.append(os.path.relpath(os.path.join(folder, name), root))
-    known = set(files)
+                known.add(os.path.relpath(os.path.join(folder, name), root))
+    pending = sorted(path for path in known if path.endswith(SOURCE_SUFFIXES))
+    scanned = {}        # path -> its directives
+    macros = {}         # macro name -> the paths its #defines give
+    while pending:
+        path = pending.pop()
+        if path in scanned:
+            continue
+        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as text:
+            found, defines = directives(text.read())
+        scanned[path] = found
+        for name, values in defines.items():
+            macros.setdefault(name, []).extend(values)
+        # A file of the checked folders that an include names is read too,
+        # whatever its suffix.
+        for _, written, angle in found:
+            if written is not None:
+                for target in candidates(path, written, angle):
+                    if target in known and target not in scanned:
+                        pending.append(target)
+
     faults = []
-    for path in sorted(files):
+    for path in sorted(scanned):
         own = area_of(path, floors)
         if own is None:
             faults.append(f'{path}:1: the file lies in no area of floors.txt')
             continue
         reach_rule = next((allowed for name, allowed in reach if name == path), None)
         only_rule = next((allowed for folders, allowed in only if any(within(path, f) for f in folders)), None)
-        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as text:
-            for number, line in enumerate(text, 1):
-                m = INCLUDE.match(line)
-                if not m:
-                    continue
-                written = m.group(1)
-                target = next((t for t in (written, os.path.normpath(os.path.join(os.path.dirname(path), written)))
-                               if t in known), None)
-                if target is None:
-                    continue        # a header of a package or of the build folder
-                if only_rule is not None and not any(within(target, a) for a in only_rule):
-                    faults.append(f'{path}:{number}: includes {target}; this folder may include only '
-                                  + ', '.join(a + '/' for a in only_rule))
-                    continue
-                other = area_of(target, floors)
-                if other is None or other == own:
-                    continue
-                if reach_rule is not None:
-                    if os.path.basename(target) not in reach_rule:
-                        faults.append(f'{path}:{number}: includes {target}; this file may include only '
-                                      + ', '.join(sorted(reach_rule)) + ' of other areas')
-                    continue
-                if floors[other] > floors[own]:
-                    faults.append(f'{path}:{number}: includes {target}, of {other} on floor {floors[other]}, '
-                                  f'above {own} on floor {floors[own]}')
-                elif floors[other] == floors[own]:
-                    if own not in order or other not in order:
-                        faults.append(f'{path}:{number}: includes {target}: {own} and {other} share floor '
-                                      f'{floors[own]} and no order line sets which comes first')
-                    elif order[other] > order[own]:
-                        faults.append(f'{path}:{number}: includes {target}: on floor {floors[own]} {other} '
-                                      f'comes after {own}')
+        for number, written, angle in scanned[path]:
+            if written is None:
+                # An include through a macro: the paths the tree's #defines
+                # of that name give (a package's macro is not followed).
+                paths = [(value[1:-1], value[0] == '<') for value in macros.get(angle, [])]
+                via = f' through the macro {angle}'
+            else:
+                paths = [(written, angle)]
+                via = ''
+            for text, is_angle in paths:
+                fault = judge(root, path, own, text, is_angle, known, floors, order, reach_rule, only_rule)
+                if fault:
+                    faults.append(f'{path}:{number}: {fault[0]}{via}{fault[1]}')
     for fault in faults:
         print(fault)
     if faults:
         print(f'{len(faults)} include(s) break the floors')
         return 1
     return 0
+
+
+def candidates(path, written, angle):
+    """Where the compiler looks for an include: beside the including file
+    first (for "..." only), then from the top of the tree."""
+    tops = [] if angle else [os.path.normpath(os.path.join(os.path.dirname(path), written))]
+    return tops + [os.path.normpath(written)]
+
+
+def judge(root, path, own, written, angle, known, floors, order, reach_rule, only_rule):
+    """The fault of one include as (what is included, why), or None."""
+    target = None
+    for place in candidates(path, written, angle):
+        if place in known:
+            target = place
+            break
+        if not place.startswith('..') and os.path.isfile(os.path.join(root, place)):
+            return (f'includes {place}', ', which lies outside the floors (no checked folder holds it)')
+    if target is None:
+        return None         # a header of a package or of the build folder
+    if only_rule is not None and not any(within(target, a) for a in only_rule):
+        return (f'includes {target}', '; this folder may include only ' + ', '.join(a + '/' for a in only_rule))
+    other = area_of(target, floors)
+    if other is None or other == own:
+        return None
+    if reach_rule is not None:
+        if os.path.basename(target) not in reach_rule:
+            return (f'includes {target}', '; this file may include only '
+                    + ', '.join(sorted(reach_rule)) + ' of other areas')
+        return None
+    if floors[other] > floors[own]:
+        return (f'includes {target}', f', of {other} on floor {floors[other]}, above {own} on floor {floors[own]}')
+    if floors[other] == floors[own]:
+        if own not in order or other not in order:
+            return (f'includes {target}', f': {own} and {other} share floor {floors[own]} and no order '
+                    'line sets which comes first')
+        if order[other] > order[own]:
+            return (f'includes {target}', f': on floor {floors[own]} {other} comes after {own}')
+    return None
 
 
 if __name__ == '__main__':

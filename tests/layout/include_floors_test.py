@@ -2,9 +2,10 @@
 """The floors check fails, naming file and line, on an include that goes up
 a floor or against the order inside a floor, on a file of the command
 table that reaches an area other than through its commands.h, and on a
-file of a folder behind a door that includes past it; and it fails on the
-real tree once one upward include, or one include of the kernel from a
-desktop folder behind the door, is added to it."""
+file of a folder behind a door that includes past it, whatever form the
+include takes; and it fails on the real tree once one upward include, or
+one include of the kernel from a desktop folder behind the door, is added
+to it."""
 import os
 import shutil
 import subprocess
@@ -69,28 +70,103 @@ with tempfile.TemporaryDirectory() as root:
     code, out = run(root)
     expect('a file outside every area is reported', 'stray/x.h:1: the file lies in no area of floors.txt' in out)
 
+# Every form the compiler reads as an include is read by the check too: each
+# file below reaches a higher floor only through the form it is named for,
+# and the check names it at the line where the directive starts.
+FORMS = [
+    # (what, file, text, the fault it must name)
+    ('angle brackets', 'low/angle.cpp', '#include <mid/a/a.h>\n',
+     'low/angle.cpp:1: includes mid/a/a.h, of mid/a on floor 2, above low on floor 1'),
+    ('a path through ..', 'low/dotdot.cpp', '#include "low/../mid/a/a.h"\n',
+     'low/dotdot.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('a path through .. beside the file', 'low/deep/near.cpp', '#include "../../mid/a/a.h"\n',
+     'low/deep/near.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('a comment inside the directive', 'low/comment.cpp', '// top\n#include /* the floor above */ "mid/a/a.h"\n',
+     'low/comment.cpp:2: includes mid/a/a.h, of mid/a'),
+    ('a comment between # and include', 'low/comment2.cpp', '# /* x */ include "mid/a/a.h"\n',
+     'low/comment2.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('a comment over two lines', 'low/comment3.cpp', '#include /* one\ntwo */ "mid/a/a.h"\nint after;\n#include "mid/a/a.h"\n',
+     'low/comment3.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('the line after a comment over two lines', 'low/comment3.cpp', None,
+     'low/comment3.cpp:4: includes mid/a/a.h, of mid/a'),
+    ('a line continuation', 'low/joined.cpp', 'int x;\n#include \\\n"mid/a/a.h"\n',
+     'low/joined.cpp:2: includes mid/a/a.h, of mid/a'),
+    ('#import', 'low/imported.cpp', '#import "mid/a/a.h"\n',
+     'low/imported.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('#include_next', 'low/next.cpp', '#include_next <mid/a/a.h>\n',
+     'low/next.cpp:1: includes mid/a/a.h, of mid/a'),
+    ('an .inl file that a checked file includes', 'low/helpers.inl', '#include "mid/a/a.h"\n',
+     'low/helpers.inl:1: includes mid/a/a.h, of mid/a'),
+    ('a file of another suffix that a checked file includes', 'low/table.def', '\n#include "mid/a/a.h"\n',
+     'low/table.def:2: includes mid/a/a.h, of mid/a'),
+    ('a macro defined in the tree', 'low/macro.cpp', '#define UPSTAIRS "mid/a/a.h"\n#include UPSTAIRS\n',
+     'low/macro.cpp:2: includes mid/a/a.h through the macro UPSTAIRS, of mid/a on floor 2'),
+    ('a header from bench/', 'low/bench_use.cpp', '#include "bench/bench_util.h"\n',
+     'low/bench_use.cpp:1: includes bench/bench_util.h, which lies outside the floors'),
+    ('a header from tests/', 'mid/b/test_use.cpp', '#include <tests/fixture.h>\n',
+     'mid/b/test_use.cpp:1: includes tests/fixture.h, which lies outside the floors'),
+    ('a directive after a raw string holding "/*"', 'low/raw.cpp',
+     'const char *s = R"x(say "/*" here)x";\n#include "mid/a/a.h"\n// */\n',
+     'low/raw.cpp:2: includes mid/a/a.h, of mid/a'),
+]
+
+with tempfile.TemporaryDirectory() as root:
+    write(root, 'floors.txt', 'check low mid\nfloor 1 low\nfloor 2 mid/a mid/b\norder mid/a mid/b\n')
+    write(root, 'low/base.h', '#pragma once\n')
+    write(root, 'mid/a/a.h', '#include "low/base.h"\n')
+    write(root, 'bench/bench_util.h', '#include "mid/a/a.h"\n')
+    write(root, 'tests/fixture.h', '#pragma once\n')
+    # Includes that are no includes: inside comments and strings, and the
+    # macros of packages.
+    write(root, 'low/quiet.cpp', '// #include "mid/a/a.h"\n/* #include "mid/a/a.h"\n */\n'
+          'const char *t = "#include \\"mid/a/a.h\\"";\nint n = 1\'000\'000;\n#include FT_FREETYPE_H\n'
+          '#include <vector>\n#include "low/base.h"\n')
+    code, out = run(root)
+    expect(f'comments, strings and package macros are no includes: {code} {out}', code == 0 and out == '')
+
+    write(root, 'low/uses.cpp', '#include "low/helpers.inl"\n#include "low/table.def"\n')
+    for what, path, text, _ in FORMS:
+        if text is not None:
+            write(root, path, text)
+    code, out = run(root)
+    for what, _, _, fault in FORMS:
+        expect(f'{what} is read as an include: wanted "{fault}" in\n{out}',
+               any(line.startswith(fault) for line in out.splitlines()))
+    expect(f'the check fails on them: {code}', code == 1)
+    expect('low/quiet.cpp stays quiet among them', 'low/quiet.cpp' not in out)
+
 # Folders behind a door: of the tree they include only the areas their rule
 # allows, whatever the floors would let them include; a folder the rule does
-# not name keeps to the floors alone.
+# not name keeps to the floors alone.  Each `only` line is a rule of its
+# own: a folder keeps to the areas of the line that names it.
 with tempfile.TemporaryDirectory() as root:
     write(root, 'floors.txt', 'check low door top\n'
           'floor 1 low door\nfloor 2 top\norder low door\n'
-          'only top/a top/b : top door\n')
+          'only top/a top/b : top door\n'
+          'only top/d : top low\n')
     write(root, 'low/base.h', '#pragma once\n')
     write(root, 'door/api.h', '#pragma once\n')
     write(root, 'top/a/a.h', '#include "door/api.h"\n#include <QWidget>\n')
     write(root, 'top/b/b.cpp', '#include "top/a/a.h"\n#include "door/api.h"\n')
     write(root, 'top/c/c.cpp', '#include "low/base.h"\n')
+    write(root, 'top/d/d.cpp', '#include "low/base.h"\n')
     code, out = run(root)
     expect(f'folders that keep behind their door pass: {code} {out}', code == 0 and out == '')
 
     write(root, 'top/b/b.cpp', '#include "top/a/a.h"\n// the store\n#include "low/base.h"\n')
     write(root, 'top/a/deep/d.cpp', '#include "../../../low/base.h"\n')
+    write(root, 'top/a/angle.cpp', '#include <low/base.h>\n')
+    write(root, 'top/d/d.cpp', '#include "low/base.h"\n#include "door/api.h"\n')
     code, out = run(root)
     expect('a file behind the door that includes past it is named with its file and line',
            'top/b/b.cpp:3: includes low/base.h; this folder may include only top/, door/' in out)
     expect('so is one in a subfolder, by a relative path',
            'top/a/deep/d.cpp:1: includes low/base.h; this folder may include only top/, door/' in out)
+    expect('so is one in angle brackets',
+           'top/a/angle.cpp:1: includes low/base.h; this folder may include only top/, door/' in out)
+    expect('a folder of a second rule keeps to its own line',
+           'top/d/d.cpp:2: includes door/api.h; this folder may include only top/, low/' in out
+           and 'top/d/d.cpp:1:' not in out)
     expect(f'the check fails on it: {code}', code == 1)
     expect(f'a folder the rule does not name is not reported: {out}', 'top/c/' not in out)
 

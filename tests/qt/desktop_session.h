@@ -23,10 +23,10 @@
 #include <set>
 #include <string>
 
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/app/gui_pump.h"
 #include "ui/app/gui_recent_files.h"

@@ -6,6 +6,13 @@
 #include "kernel/interp/core/cmd_dispatch.h"
 #include "kernel/interp/core/interp_state.h"
 
+const cmd_entry *cmd_table = nullptr;
+int cmd_table_size = 0;
+const cmd_entry *cmd_skip_table = nullptr;
+int cmd_skip_table_size = 0;
+const cmd_entry *cmd_exact_table = nullptr;
+int cmd_exact_table_size = 0;
+
 int cmd_abbrev_match(const char *typed, const char *name, int min)
 {
     if (typed[0] != name[0] || typed[0] == '\0')

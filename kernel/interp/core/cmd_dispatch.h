@@ -40,19 +40,22 @@ struct cmd_entry {
     cmd_handler alt;        // mark, markin: the parallel handler
 };
 
+// The tables reach the handlers of every area: they are written on the top
+// floor and installed when the areas register; until then they are empty
+// and no word is built in.
 // The table, grouped by first character in dispatch order; the group of a
 // word is the entries whose word begins with the word's first character.
-extern const cmd_entry *const cmd_table;
-extern const int cmd_table_size;
+extern const cmd_entry *cmd_table;
+extern int cmd_table_size;
 
 // The skip-mode words (block being passed over) and their minimums;
 // quietly's minimum depends on the version and is handled apart.
-extern const cmd_entry *const cmd_skip_table;
-extern const int cmd_skip_table_size;
+extern const cmd_entry *cmd_skip_table;
+extern int cmd_skip_table_size;
 
 // Internal words outside the lettered groups, matched only in full.
-extern const cmd_entry *const cmd_exact_table;
-extern const int cmd_exact_table_size;
+extern const cmd_entry *cmd_exact_table;
+extern int cmd_exact_table_size;
 
 // 1 when typed is an accepted abbreviation of name: a prefix of name of at
 // least min characters (case-sensitive). An empty typed word never matches.

@@ -2,7 +2,6 @@
 // the stage reached: the walks of the two tables, and the pieces of the core
 // itself.
 #include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/core/area_registration.h"
 #include "kernel/interp/core/num_limits.h"
 
 #include <cmath>
@@ -208,15 +207,6 @@ int num_limits_init()
     num_limits.env_path = path ? path : "";
     num_limits.env_profile = profile ? profile : "";
     return 0;
-}
-
-int kernel_init(int argc, char **argv)
-{
-    areas_register();
-    startup_run run;
-    run.argc = argc;
-    run.argv = argv;
-    return startup_walk(startup_pieces, run, startup_hook.set_level);
 }
 
 int kernel_shutdown(int code)

@@ -64,7 +64,7 @@ enum startup_slot : int {
     START_COUNT
 };
 
-// A start-up piece: 0 to go on; otherwise start-up stops and kernel_init
+// A start-up piece: 0 to go on; otherwise start-up stops and the walk
 // returns the value.
 using startup_piece = int (*)(startup_run &run);
 
@@ -133,9 +133,6 @@ void shutdown_walk(shutdown_piece const *pieces, shutdown_run &run);
 int kernel_init_fail(int n);
 // Sets the numeric limits once per process; 1 when start-up already ran.
 int num_limits_init();
-
-// -1 start-up failed; 1 a batch command is in the command line; 0 otherwise.
-int kernel_init(int argc, char **argv);
 
 // Shuts the kernel down, releasing what start-up built by its progress
 // level; saving and deleting happen once. Returns code (900 ends the process).

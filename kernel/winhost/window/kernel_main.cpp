@@ -21,6 +21,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/programs/update/update_check.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/window/win_host.h"
@@ -130,6 +131,15 @@ int java_startup_job(int force)
     int rc = javacall_load(cls, "doBackgroundStartupJob", "", jars, nullptr);
     interp.quiet_level = quiet;
     return rc;
+}
+
+int kernel_init(int argc, char **argv)
+{
+    areas_register();
+    startup_run run;
+    run.argc = argc;
+    run.argv = argv;
+    return startup_walk(startup_pieces, run, startup_hook.set_level);
 }
 
 int kernel_main(int argc, char **argv)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/interp_state.h"

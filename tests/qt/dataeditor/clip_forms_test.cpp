@@ -14,7 +14,7 @@
 #include "kernel/data/store/strl_cell.h"
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "ui/dataeditor/clip_forms.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/settings/l10n_texts.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/dsa_cell.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/macros/macro_expand.h"

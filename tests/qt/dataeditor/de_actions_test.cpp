@@ -13,7 +13,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/qt_test_util.h"

@@ -28,7 +28,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"

@@ -17,10 +17,10 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/app/gui_pump.h"
 #include "ui/dataeditor/data_grid.h"

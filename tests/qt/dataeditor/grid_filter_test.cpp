@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/data/store/strval.h"

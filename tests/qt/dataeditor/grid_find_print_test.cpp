@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/data/store/strval.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"

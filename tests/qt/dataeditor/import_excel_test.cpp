@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "ui/dataeditor/import_excel_range.h"

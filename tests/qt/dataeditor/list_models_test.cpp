@@ -16,6 +16,7 @@
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/winhost/area_registration.h"
 #include "ui/dataeditor/review_model.h"
 #include "ui/dataeditor/var_pane_model.h"
 #include "ui/dataeditor/varlist_fill.h"
@@ -556,6 +557,9 @@ void count_refresh() { ++refreshes; }
 // return code of the newest line once at the prompt, `set reventries`.
 void ListModelsTest::reviewFedByTheKernel()
 {
+    // The command table reaches the dispatcher when the areas register, as
+    // the program's start-up does.
+    areas_register();
     QVERIFY(make_dataset({}));
     static std::vector<char> line(mac_line_capacity());
     interp.cmdline = line.data();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/data/store/strval.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/parallel.h"
 #include "kernel/winhost/console/kbd_ring.h"

@@ -29,7 +29,7 @@
 #include <deque>
 #include <string>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/java/jvm.h"
 #include "kernel/java/proj_model.h"
 #include "kernel/winhost/window/doedit_windows.h"

@@ -21,7 +21,7 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/formats/format_dlgs.h"

@@ -11,7 +11,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/mainframe/cmd_edit.h"

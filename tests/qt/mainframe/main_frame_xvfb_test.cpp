@@ -19,7 +19,7 @@
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/app/gui_pump.h"

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "kernel/graphics/device/gr_device.h"
-#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/window/menu_table.h"
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_methods.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/interp/core/cmd_quote.h"
 #include "ui/services/gui_services.h"
 #include "kernel/java/jvm.h"

@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/java/jvm.h"
 #include "kernel/java/proj_model.h"
 #include "tests/qt/qt_test_util.h"

@@ -13,7 +13,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/core/interp_state.h"

@@ -15,7 +15,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"

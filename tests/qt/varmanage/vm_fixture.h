@@ -12,7 +12,7 @@
 
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_startup.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"

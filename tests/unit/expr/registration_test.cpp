@@ -7,7 +7,7 @@
 #include "kernel/expr/expr_services.h"
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/expr/vm/expr_vm.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 
 TEST(ExprRegistration, TheAreasFillEveryService)
 {

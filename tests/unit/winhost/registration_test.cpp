@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/data/store/dsa_changes.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/kavu/kavu_hooks.h"

@@ -18,7 +18,7 @@
 #include "kernel/dialogs/objects/dlg_life.h"
 #include "kernel/dialogs/objects/dlg_objects.h"
 #include "kernel/dialogs/objects/dlg_table.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_copy.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/flow/program_hooks.h"
 
 TEST(RunHooks, EveryAreaFillsItsPiecesOfALevel)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 
 TEST(MacroHooks, EveryMacroFunctionSlotIsFilled)
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/data/store/dsa_types.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/winhost/window/dataclip_block.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/creturn_settings.h"

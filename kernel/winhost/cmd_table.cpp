@@ -2,10 +2,13 @@
 // abbreviation, gate, extra behaviour, handler and fixed argument, grouped
 // by first character and in dispatch order within each group. An entry
 // whose handler is null has no command in this build and is skipped as if
-// absent; the
-// lookup of a typed word is in cmd_abbrev.cpp.
+// absent. The table names the handlers of every area, so it sits on the
+// top floor and is handed to the dispatcher when the areas register; the
+// lookup of a typed word is in kernel/interp/core/cmd_abbrev.cpp.
 // local, global and c_local take their work buffer inside the macro
 // definer (mac_with_workbuf), which returns 9710 when none is free.
+#include "kernel/winhost/cmd_table.h"
+
 #include "kernel/interp/core/cmd_dispatch.h"
 
 #include "kernel/data/commands.h"
@@ -434,9 +437,12 @@ const cmd_entry exact_words[] = {
 
 }  // namespace
 
-const cmd_entry *const cmd_table = table;
-const int cmd_table_size = sizeof(table) / sizeof(table[0]);
-const cmd_entry *const cmd_skip_table = skip_table;
-const int cmd_skip_table_size = sizeof(skip_table) / sizeof(skip_table[0]);
-const cmd_entry *const cmd_exact_table = exact_words;
-const int cmd_exact_table_size = sizeof(exact_words) / sizeof(exact_words[0]);
+void cmd_table_install()
+{
+    cmd_table = table;
+    cmd_table_size = sizeof(table) / sizeof(table[0]);
+    cmd_skip_table = skip_table;
+    cmd_skip_table_size = sizeof(skip_table) / sizeof(skip_table[0]);
+    cmd_exact_table = exact_words;
+    cmd_exact_table_size = sizeof(exact_words) / sizeof(exact_words[0]);
+}

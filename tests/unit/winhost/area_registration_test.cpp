@@ -5,7 +5,7 @@
 
 #include "kernel/data/store/dsa_swap.h"
 #include "kernel/data/store/stored_results.h"
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 #include "kernel/interp/core/err_limit_hooks.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/cmd_dispatch.h"

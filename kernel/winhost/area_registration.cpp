@@ -1,6 +1,6 @@
 // The one place that reaches every area: through their registration
 // headers only.
-#include "kernel/interp/core/area_registration.h"
+#include "kernel/winhost/area_registration.h"
 
 #include "kernel/interp/registration.h"
 #include "kernel/data/registration.h"
@@ -15,6 +15,7 @@
 #include "kernel/interp/core/registration.h"
 #include "kernel/matrix/registration.h"
 #include "kernel/programs/registration.h"
+#include "kernel/winhost/cmd_table.h"
 #include "kernel/winhost/registration.h"
 
 void areas_register()
@@ -23,6 +24,7 @@ void areas_register()
     if (done)
         return;
     done = true;
+    cmd_table_install();
     // Lowest floor first.
     core_register();
     data_store_register();
