@@ -387,7 +387,9 @@ void GuiSignalsXvfbTest::hiddenServerLineSizeAndEcho()
         QVERIFY(service_up(client, p));
         // The window stays hidden: the terminal's width, so a table of 79
         // columns does not wrap.
-        QCOMPARE(call(client, "DoCommand", {QStringLiteral("global width = c(linesize)")}).toInt(), 0);
+        // A failed call says why, with what the server wrote on its way out.
+        const QVariant set = call(client, "DoCommand", {QStringLiteral("global width = c(linesize)")});
+        QVERIFY2(set.typeId() != QMetaType::QString && set.toInt() == 0, qPrintable(set.toString() + QLatin1Char(' ') + QString::fromLocal8Bit(p.readAllStandardError())));
         QCOMPARE(call(client, "MacroValue", {QStringLiteral("width")}).toString(), QStringLiteral("79"));
         // Each DoCommand's echo stands after a prompt, as a typed line's.
         for (const char *line : {"log using echo.log, text", "display 6*7", "display 7*8", "log close"})

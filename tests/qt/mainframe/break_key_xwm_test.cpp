@@ -78,6 +78,17 @@ private slots:
     }
     void breaksARunningCommand_data();
     void breaksARunningCommand();
+    void cleanupTestCase()
+    {
+        // The Viewer, Data Editor and do-file editor opened here close as
+        // their close boxes close them, so that nothing they hold outlives
+        // the program.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != frame && w->isVisible())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
 };
 
 void BreakKeyXwmTest::breaksARunningCommand_data()
