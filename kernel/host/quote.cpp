@@ -4,3 +4,7 @@
 #include "kernel/interp/core/cmd_quote.h"
 
 int host_quote_escape_text(std::string_view text, std::string &out) { return cmd_escape_text(text, out); }
+
+int host_quote_text(std::string_view text, std::string &out) { return cmd_quote_text(text, out); }
+
+const char *host_quote_refusal() { return CMD_TEXT_REFUSED; }

@@ -7,6 +7,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/ui_busy.h"
 
@@ -35,3 +36,7 @@ void host_session_flush_output() { disp_flush(); }
 int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
+
+int host_session_single_key_wait() { return kbd_ring.single_key_wait ? 1 : 0; }
+
+void host_session_submit_command_window() { cmdwin_submit(); }

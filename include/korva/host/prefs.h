@@ -70,3 +70,8 @@ void host_pref_set_update(const host_update_prefs &prefs);
 // The proxy preferences in use, and replaced.
 proxy_prefs_state host_pref_proxy();
 void host_pref_set_proxy(const proxy_prefs_state &prefs);
+
+// Variable lists the desktop writes are compacted (set compactvarlist),
+// and the setting changed (and stored) from a window.
+int host_pref_compact_varlist();
+void host_pref_set_compact_varlist(int compact);

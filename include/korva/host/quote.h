@@ -12,3 +12,11 @@
 // compound quotes that do not pair up): out is then empty and nothing may
 // be submitted.
 [[nodiscard]] int host_quote_escape_text(std::string_view text, std::string &out);
+
+// The text as one string token: between plain double quotes when it holds
+// no double quote, else between compound quotes. 0, or 198 when it cannot
+// be carried whole (a NUL byte, compound quotes that do not pair up, a
+// final backquote): nothing may then be submitted.
+[[nodiscard]] int host_quote_text(std::string_view text, std::string &out);
+// The message that says why a text could not be carried whole.
+const char *host_quote_refusal();

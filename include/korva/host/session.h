@@ -57,3 +57,11 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+
+// The kernel waits for a single key (more, a pause): a line handed to it
+// now would be read as that key.
+int host_session_single_key_wait();
+// Hands the Command window's text to the kernel as a typed line (cut to
+// the longest line it reads) and empties the window; Enter alone when
+// there is no Command window.
+void host_session_submit_command_window();

@@ -12,3 +12,8 @@ char *host_text(const char *kind, const char *key, char *out, size_t size);
 // fails or the key is null.
 char *host_text_format(char *out, size_t size, const char *kind, const char *key, const char *conversions,
                        va_list args);
+
+// The one-line message of a return code without its line end (909 "op.
+// sys. refuses to provide memory"), or null for a code whose message is
+// not one line.
+const char *host_text_error(int rc);
