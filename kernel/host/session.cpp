@@ -40,3 +40,4 @@ const char *host_session_edition() { return edition::name; }
 int host_session_single_key_wait() { return kbd_ring.single_key_wait ? 1 : 0; }
 
 void host_session_submit_command_window() { cmdwin_submit(); }
+void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }

@@ -65,3 +65,7 @@ int host_session_single_key_wait();
 // the longest line it reads) and empties the window; Enter alone when
 // there is no Command window.
 void host_session_submit_command_window();
+// The Break key pressed in a window that takes it, as the Command window
+// takes it: the running command stops, or the break waits while breaks
+// are held off.
+void host_session_break_key();
