@@ -150,3 +150,20 @@ void host_data_memory(double *used, double *allocated)
 }
 
 int host_data_varlist_kind(std::string_view list, bool *strings) { return varname_list_kind(list, strings); }
+
+static_assert(HOST_STR_MAX == ST_STR_MAX);
+static_assert(HOST_VALLAB_CODE_DOT == VLAB_CODE_DOT);
+
+bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries)
+{
+    entries->clear();
+    const vlab_set *set = vlab_find(name);
+    if (!set)
+        return false;
+    entries->reserve((size_t)set->n);
+    for (int i = 0; i < set->n; ++i)
+        entries->push_back({vlab_val(set)[i], vlab_entry_text(set, i)});
+    return true;
+}
+
+double host_data_vallab_code_value(int32_t code) { return vlab_code_value(code); }

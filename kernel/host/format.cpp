@@ -1,6 +1,8 @@
 // The desktop's entries to display formats, number texts and UTF-8 text.
 #include "include/korva/host/format.h"
 
+#include <cstring>
+
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/utilities.h"
@@ -46,4 +48,12 @@ int64_t host_utf8_display_width(const char *s, int64_t len) { return ustr_displa
 int64_t host_utf8_bytes_for_columns(const char *s, int64_t len, int64_t n)
 {
     return ustr_bytes_for_columns(s, len, n, 0);
+}
+
+std::string host_fmt_number(double x, const char *format)
+{
+    std::string out(DISPLAY_BUFFER_SIZE, '\0');
+    dfmt_number_to(out.data(), format, x);
+    out.resize(std::strlen(out.c_str()));
+    return out;
 }

@@ -64,3 +64,15 @@ int host_lang_syntax_check(const char *line, int allow_if, int allow_in)
 int host_lang_reserved_word(const char *name) { return name_is_reserved_word(name); }
 
 int host_lang_integer_text(const char *text) { return int_text_check(text); }
+
+int host_lang_number_text(const char *text, const char **exponent_letter)
+{
+    return num_text_check(text, exponent_letter);
+}
+
+double host_lang_hex_number(const char *text)
+{
+    double x = 0;
+    num_from_text(&x, text);
+    return x;
+}

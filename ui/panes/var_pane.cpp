@@ -29,6 +29,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/panes/property_pane.h"
+#include "ui/panes/var_pane_command_ids.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -846,19 +847,19 @@ QMenu *CVariableView::BuildContextMenu()
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    add(gui_text_menu("POPUP_KEEP_ONLY_SELECTED_VARS"), sel, [this] { KeepSelected(); })->setData(33197);
-    add(gui_text_menu("POPUP_DROP_SELECTED_VARS"), sel, [this] { DropSelected(); })->setData(33196);
+    add(gui_text_menu("POPUP_KEEP_ONLY_SELECTED_VARS"), sel, [this] { KeepSelected(); })->setData(VARPANE_CMD_KEEP);
+    add(gui_text_menu("POPUP_DROP_SELECTED_VARS"), sel, [this] { DropSelected(); })->setData(VARPANE_CMD_DROP);
     menu->addSeparator();
-    add(gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C", sel, [this] { CopyNames(); })->setData(33199);
+    add(gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C", sel, [this] { CopyNames(); })->setData(VARPANE_CMD_COPY);
     add(gui_text_menu("POPUP_SELECT_ALL") + "\tCtrl+A", model_ && model_->cb.visible_count(model_) > 0,
-        [this] { SelectAll(); })->setData(33211);
+        [this] { SelectAll(); })->setData(VARPANE_CMD_SELECT_ALL);
     menu->addSeparator();
     add(gui_text_menu("POPOP_SEND_VARLIST_TO_COMMAND_WINDOW"), sel, [this] {
         gui_focus_command_window();
         PasteNames();
-    })->setData(33206);
+    })->setData(VARPANE_CMD_SEND);
     menu->addSeparator();
-    add(gui_text_menu("POPUP_FONT"), true, [this] { ChooseFont(); })->setData(32912);
+    add(gui_text_menu("POPUP_FONT"), true, [this] { ChooseFont(); })->setData(VARPANE_CMD_FONT);
     return menu;
 }
 

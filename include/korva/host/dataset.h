@@ -62,3 +62,16 @@ void host_data_memory(double *used, double *allocated);
 // variable are passed over; *strings is left alone when none does. 909
 // when the kernel has no memory to read the list in.
 int host_data_varlist_kind(std::string_view list, bool *strings);
+
+// The code a value-label set gives ".": ".a" to ".z" follow it.
+constexpr int32_t HOST_VALLAB_CODE_DOT = 2147483621;
+// One value of a value-label set: its code and its text.
+struct host_vallab_entry {
+    int32_t code = 0;
+    std::string text;
+};
+// The values of the set name in the order of their codes; false when no
+// set has the name.
+bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries);
+// The number a value's code stands for (a missing value for "." to ".z").
+double host_data_vallab_code_value(int32_t code);

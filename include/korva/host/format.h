@@ -86,3 +86,6 @@ int64_t host_utf8_length(const char *s, int64_t len);
 // columns.
 int64_t host_utf8_display_width(const char *s, int64_t len);
 int64_t host_utf8_bytes_for_columns(const char *s, int64_t len, int64_t n);
+
+// A number in a display format (such as "%10.0g"), as the kernel shows it.
+std::string host_fmt_number(double x, const char *format);

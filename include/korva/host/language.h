@@ -23,3 +23,9 @@ int host_lang_reserved_word(const char *name);
 // 0 when the text is an integer literal, 1 when one begins it but other
 // characters follow, 2 when none begins it.
 int host_lang_integer_text(const char *text);
+// 0 for a decimal literal, 1 for the hexadecimal form, 2 otherwise;
+// *exponent_letter (may be null) receives the position of a "d" or "D"
+// exponent letter of a decimal literal, else null.
+int host_lang_number_text(const char *text, const char **exponent_letter);
+// The double that a text of the hexadecimal form stands for.
+double host_lang_hex_number(const char *text);

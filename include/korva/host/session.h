@@ -69,3 +69,5 @@ void host_session_submit_command_window();
 // takes it: the running command stops, or the break waits while breaks
 // are held off.
 void host_session_break_key();
+// The longest command line the kernel reads, in characters.
+int64_t host_session_line_limit();
