@@ -5,6 +5,7 @@
 // colours into an image or an SVG document.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
+#include "include/korva/host/format.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include <QBuffer>
 #include <QFontDatabase>
@@ -27,7 +28,6 @@
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/utf8_text.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -42,7 +42,7 @@ int char_len(const char *p, int left)
 {
     int32_t cp = 0;
     int n = 0;
-    ustr_next_char(p, left, &cp, &n);
+    host_utf8_next_char(p, left, &cp, &n);
     return n < 1 ? 1 : n;
 }
 

@@ -3,7 +3,6 @@
 // Find bar in text_findbar.cpp.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/text_window.h"
 
 #include <QApplication>
@@ -24,6 +23,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/startup_prefs.h"
@@ -73,7 +74,7 @@ void menu_add(textwin_menu &m, const char *label, const char *target)
 QString menu_text(const char *key)
 {
     char buf[256];
-    return QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("menu", key, buf, sizeof buf));
 }
 
 }  // namespace
@@ -669,7 +670,7 @@ void TextWindow::keyPressEvent(QKeyEvent *e)
     const bool ctrl = mods & Qt::ControlModifier;
     // During the "more" pause a key answers it.
     if (pausing_ && !e->text().isEmpty()) {
-        kbd_push_char((unsigned char)e->text().toLatin1().at(0));
+        host_session_push_key((unsigned char)e->text().toLatin1().at(0));
         return;
     }
     if (ctrl && e->key() == Qt::Key_C) {
@@ -757,8 +758,8 @@ void TextWindow::command(int id)
     case CmdSelectAll: selectAll(); break;
     case CmdClear:
         // cls as a hidden command, so that it is neither echoed nor kept.
-        kbd_push_char(255);
-        kbd_push_text("cls\r");
+        host_session_push_key(255);
+        host_session_push_text("cls\r");
         break;
     case CmdPrint: emit printWanted(); break;
     case CmdPreferences: emit preferencesWanted(); break;

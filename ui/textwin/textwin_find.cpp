@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "include/korva/host/format.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/utf8_text.h"
 #include "ui/textwin/textwin_copy.h"
 
 namespace {
@@ -30,7 +30,7 @@ search_engine_state engine;
 bool valid_utf8(const char *s, int32_t n)
 {
     int64_t bad = 0;
-    ustr_count_chars(s, n, &bad);
+    host_utf8_count_chars(s, n, &bad);
     return bad == 0;
 }
 
@@ -107,7 +107,7 @@ int32_t uni_utf16_to_byte(const char *text, int32_t length, int32_t units)
     while (i < length && u < units) {
         int32_t cp = 0;
         int n = 0;
-        ustr_next_char(text + i, length - i, &cp, &n);
+        host_utf8_next_char(text + i, length - i, &cp, &n);
         if (n < 1) n = 1;
         u += cp > 0xFFFF ? 2 : 1;
         i += n;
