@@ -53,3 +53,13 @@ void host_pref_set_compact_varlist(int compact)
     set_shared.compactvarlist = compact ? 1 : 0;
     winpref_set("set_w", "compactvarlist", compact ? "1" : "0");
 }
+
+int host_pref_fast_scroll() { return perm_settings.fastscroll != 0; }
+
+int32_t host_pref_refresh_rate() { return perm_settings.result_refresh_rate; }
+
+int host_pref_char_alignment() { return perm_settings.usecharalignment != 0; }
+
+int host_pref_double_buffer() { return gui_prefs.doublebuffer != 0; }
+
+int host_pref_float_results() { return gui_prefs.floatresults != 0; }

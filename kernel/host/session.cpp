@@ -44,3 +44,5 @@ void host_session_submit_command_window() { cmdwin_submit(); }
 void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
 
 int64_t host_session_line_limit() { return creturn_cmdlen(); }
+
+int host_session_starting_up() { return ksettings.starting_up != 0; }

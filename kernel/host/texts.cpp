@@ -13,3 +13,5 @@ char *host_text_format(char *out, size_t size, const char *kind, const char *key
 }
 
 const char *host_text_error(int rc) { return err_plain_text(rc); }
+
+const std::string &host_text_locale() { return l10n.locale_id; }

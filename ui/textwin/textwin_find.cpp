@@ -12,7 +12,7 @@
 #include <string>
 
 #include "include/korva/host/format.h"
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "ui/textwin/textwin_copy.h"
 
@@ -194,7 +194,7 @@ int textwin_find_text(const char *find_text, int direction, int match_case, text
     w->not_found = 0;
     const int32_t n = find_text ? (int32_t)std::strlen(find_text) : 0;
     if (n == 0 || !valid_utf8(find_text, n)) return -1;
-    if (uni_search_set_options(find_text, l10n.locale_id.c_str(), match_case) != 0) return -1;
+    if (uni_search_set_options(find_text, host_text_locale().c_str(), match_case) != 0) return -1;
     const int32_t f = textwin_first_index(w);
     const int32_t last = w->total - 1;
     const bool forwards = direction != 1;

@@ -25,7 +25,6 @@
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/disp.h"
@@ -347,7 +346,7 @@ void print_draw_line(print_job *job, int left, int row, const uint8_t *line, boo
         const bool drawing = style & KMCL_ST_LINE;
         p.setFont(italic || bold || ul ? textwin_font_variant(job->font, italic, bold, ul) : job->font);
         const int width = textwin_text_width(text + pos, end - pos);
-        if (perm_settings.usecharalignment && (bold || drawing || width != end - pos)) {
+        if (host_pref_char_alignment() && (bold || drawing || width != end - pos)) {
             const int col = left + textwin_text_width(text, pos);
             print_draw_chars(job, col * job->char_width, y, text + pos, end - pos, drawing);
         } else {

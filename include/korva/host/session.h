@@ -71,3 +71,5 @@ void host_session_submit_command_window();
 void host_session_break_key();
 // The longest command line the kernel reads, in characters.
 int64_t host_session_line_limit();
+// The kernel is starting up: it has not yet waited at the prompt.
+int host_session_starting_up();
