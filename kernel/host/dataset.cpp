@@ -7,10 +7,16 @@
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/varname.h"
+#include "kernel/data/store/vlab.h"
+#include "kernel/data/vars/label_cmds.h"
 #include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
+#include "kernel/interp/core/nobj_store.h"
+#include "kernel/interp/settings/memory_cmd.h"
 
 int host_data_changed() { return data_changed_count() != 0; }
 
@@ -53,3 +59,111 @@ std::string host_data_char(const char *owner, const char *name)
     const int64_t size = (int64_t)std::min<uint64_t>(mac_capacity(), (uint64_t)char_text_limit());
     return std::string(text, (size_t)std::min<int64_t>(length, size - 1));
 }
+
+uint64_t host_data_nobs() { return dsa_sys.cur ? dsa_nobs(dsa_sys.cur) : 0; }
+
+int64_t host_data_nvars() { return dsa_sys.cur ? dsa_sys.cur->K : 0; }
+
+int64_t host_data_maxvar() { return ksettings.maxvar; }
+
+namespace {
+
+// The slot of variable v in one of the current store's tables of
+// fixed-size texts, or null for a number out of range.
+const char *var_slot(const char *table, size_t slot, int64_t v)
+{
+    if (!table || v < 1 || v > (int64_t)dsa_sys.mirror.K)
+        return nullptr;
+    return table + (size_t)(v - 1) * slot;
+}
+
+std::string text_or_empty(const char *text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+std::string host_data_var_name(int64_t v) { return text_or_empty(var_slot(dsa_sys.mirror.nam, DSA_NAME_SLOT, v)); }
+
+std::string host_data_var_label(int64_t v)
+{
+    if (v < 1 || v > (int64_t)dsa_sys.mirror.K)
+        return std::string();
+    char buffer[VARLAB_BUF_SIZE] = "";
+    var_label_get_n((int)v, buffer, (int)sizeof buffer);
+    return buffer;
+}
+
+std::string host_data_var_type(int64_t v)
+{
+    if (v < 1 || v > (int64_t)dsa_sys.mirror.K)
+        return std::string();
+    return text_or_empty(storage_type_name(dsa_sys.mirror.typ[v - 1]));
+}
+
+std::string host_data_var_format(int64_t v) { return text_or_empty(var_slot(dsa_sys.mirror.fmt, DSA_FMT_SLOT, v)); }
+
+std::string host_data_var_vallab(int64_t v) { return text_or_empty(var_slot(dsa_sys.mirror.lbl, DSA_LBL_SLOT, v)); }
+
+bool host_data_var_is_string(int64_t v)
+{
+    if (v < 1 || v > (int64_t)dsa_sys.mirror.K)
+        return false;
+    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    return storage_type_is_str(t) || t == ST_STRL;
+}
+
+uint16_t host_data_var_storage(int64_t v)
+{
+    return v < 1 || v > (int64_t)dsa_sys.mirror.K ? 0 : (uint16_t)dsa_sys.mirror.typ[v - 1];
+}
+
+const char *host_data_type_name(uint16_t type) { return storage_type_name((storage_type)type); }
+
+int64_t host_data_var_find(const char *name) { return varname_find_exact(name); }
+
+std::vector<std::string> host_data_vallab_sets()
+{
+    std::vector<std::string> names;
+    char name[130];
+    for (void *p = nobj_iterate(nullptr, name, VLAB_KIND, nullptr); p; p = nobj_iterate(p, name, VLAB_KIND, nullptr))
+        names.emplace_back(name);
+    return names;
+}
+
+std::string host_data_label() { return text_or_empty(data_label_text()); }
+
+bool host_data_filename(std::string *path)
+{
+    const char *name = mac_value("S_FN");
+    if (!name)
+        return false;
+    *path = name;
+    return true;
+}
+
+void host_data_memory(double *used, double *allocated)
+{
+    memory_report_rec r{};
+    if (dsa_sys.cur)
+        memory_report(&r);
+    *used = (double)(r.data_u + r.strl_u);
+    *allocated = (double)(r.data_a + r.strl_a);
+}
+
+int host_data_varlist_kind(std::string_view list, bool *strings) { return varname_list_kind(list, strings); }
+
+static_assert(HOST_STR_MAX == ST_STR_MAX);
+static_assert(HOST_VALLAB_CODE_DOT == VLAB_CODE_DOT);
+
+bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries)
+{
+    entries->clear();
+    const vlab_set *set = vlab_find(name);
+    if (!set)
+        return false;
+    entries->reserve((size_t)set->n);
+    for (int i = 0; i < set->n; ++i)
+        entries->push_back({vlab_val(set)[i], vlab_entry_text(set, i)});
+    return true;
+}
+
+double host_data_vallab_code_value(int32_t code) { return vlab_code_value(code); }

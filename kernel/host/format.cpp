@@ -1,6 +1,8 @@
 // The desktop's entries to display formats, number texts and UTF-8 text.
 #include "include/korva/host/format.h"
 
+#include <cstring>
+
 #include "kernel/expr/dates/bcal_names.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/utilities.h"
@@ -31,3 +33,27 @@ char *host_utf8_fix_invalid(const char *s, int64_t len, const char *repl, int64_
 void host_utf8_free(void *p) { xfree(p); }
 
 void host_utf8_to_utf16(std::u16string *out, const char *text) { gui_cstring_from_utf8(out, text, 0); }
+
+int host_utf8_next_char(const char *s, int64_t len, int32_t *cp, int *nbytes)
+{
+    return ustr_next_char(s, len, cp, nbytes);
+}
+
+int host_utf8_starts_with_letter(const char *s, int64_t len) { return ustr_starts_with_letter(s, len); }
+
+int64_t host_utf8_length(const char *s, int64_t len) { return ustr_len(s, len); }
+
+int64_t host_utf8_display_width(const char *s, int64_t len) { return ustr_display_width(s, len, 0); }
+
+int64_t host_utf8_bytes_for_columns(const char *s, int64_t len, int64_t n)
+{
+    return ustr_bytes_for_columns(s, len, n, 0);
+}
+
+std::string host_fmt_number(double x, const char *format)
+{
+    std::string out(DISPLAY_BUFFER_SIZE, '\0');
+    dfmt_number_to(out.data(), format, x);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}

@@ -5,6 +5,7 @@
 
 #include "kernel/expr/funcs/expr_functable.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -58,4 +59,20 @@ int host_lang_syntax_check(const char *line, int allow_if, int allow_in)
     interp.quiet_level = quiet;
     syntax_ctx_free(&ctx);
     return rc;
+}
+
+int host_lang_reserved_word(const char *name) { return name_is_reserved_word(name); }
+
+int host_lang_integer_text(const char *text) { return int_text_check(text); }
+
+int host_lang_number_text(const char *text, const char **exponent_letter)
+{
+    return num_text_check(text, exponent_letter);
+}
+
+double host_lang_hex_number(const char *text)
+{
+    double x = 0;
+    num_from_text(&x, text);
+    return x;
 }

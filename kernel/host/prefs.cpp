@@ -5,6 +5,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/window/win_prefs_save.h"
 
@@ -44,3 +45,21 @@ void host_pref_set_update(const host_update_prefs &prefs)
 proxy_prefs_state host_pref_proxy() { return proxy_prefs; }
 
 void host_pref_set_proxy(const proxy_prefs_state &prefs) { proxy_prefs = prefs; }
+
+int host_pref_compact_varlist() { return set_shared.compactvarlist != 0; }
+
+void host_pref_set_compact_varlist(int compact)
+{
+    set_shared.compactvarlist = compact ? 1 : 0;
+    winpref_set("set_w", "compactvarlist", compact ? "1" : "0");
+}
+
+int host_pref_fast_scroll() { return perm_settings.fastscroll != 0; }
+
+int32_t host_pref_refresh_rate() { return perm_settings.result_refresh_rate; }
+
+int host_pref_char_alignment() { return perm_settings.usecharalignment != 0; }
+
+int host_pref_double_buffer() { return gui_prefs.doublebuffer != 0; }
+
+int host_pref_float_results() { return gui_prefs.floatresults != 0; }

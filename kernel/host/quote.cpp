@@ -4,3 +4,11 @@
 #include "kernel/interp/core/cmd_quote.h"
 
 int host_quote_escape_text(std::string_view text, std::string &out) { return cmd_escape_text(text, out); }
+
+int host_quote_text(std::string_view text, std::string &out) { return cmd_quote_text(text, out); }
+
+const char *host_quote_refusal() { return CMD_TEXT_REFUSED; }
+
+int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_path(path, out); }
+
+int host_quote_pieces(std::string_view text, std::string &out) { return cmd_quote_pieces(text, out); }

@@ -5,6 +5,7 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/settings/creturn.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
@@ -37,4 +38,11 @@ int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
 
+int host_session_single_key_wait() { return kbd_ring.single_key_wait ? 1 : 0; }
+
+void host_session_submit_command_window() { cmdwin_submit(); }
 void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
+
+int64_t host_session_line_limit() { return creturn_cmdlen(); }
+
+int host_session_starting_up() { return ksettings.starting_up != 0; }

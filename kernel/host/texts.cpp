@@ -1,6 +1,7 @@
 // The desktop's entries to the interface texts.
 #include "include/korva/host/texts.h"
 
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/settings/l10n_texts.h"
 
 char *host_text(const char *kind, const char *key, char *out, size_t size) { return l10n_text(kind, key, out, size); }
@@ -10,3 +11,7 @@ char *host_text_format(char *out, size_t size, const char *kind, const char *key
 {
     return l10n_quote_format(out, size, kind, key, conversions, args);
 }
+
+const char *host_text_error(int rc) { return err_plain_text(rc); }
+
+const std::string &host_text_locale() { return l10n.locale_id; }

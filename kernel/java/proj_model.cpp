@@ -264,13 +264,13 @@ int java_projects_moveNodes(int id, std::vector<int32_t> *rows, int target, bool
 
 // The handle ------------------------------------------------------------------
 
-CProjectHandle::CProjectHandle(const std::string &name, const std::string &file)
+proj_handle::proj_handle(const std::string &name, const std::string &file)
 {
     id = java_projects_newProject(name, file, 0);
     path = id >= 0 ? file : std::string();
 }
 
-void CProjectHandle::OpenProject2(const std::string &file, const std::string &base)
+void proj_handle::OpenProject2(const std::string &file, const std::string &base)
 {
     id = proj_call_int("openProject2", "(Ljava/lang/String;Ljava/lang/String;I)I",
                        {proj_text(file), proj_text(base), proj_int(0)});
@@ -288,42 +288,42 @@ void CProjectHandle::OpenProject2(const std::string &file, const std::string &ba
     path = full;
 }
 
-int CProjectHandle::SaveProject()
+int proj_handle::SaveProject()
 {
     return java_projects_saveProject(id, path);
 }
 
-std::string CProjectHandle::GetNodeName(int row) const
+std::string proj_handle::GetNodeName(int row) const
 {
     return java_projects_getNodeName(id, row);
 }
 
-std::string CProjectHandle::GetNodePath(int row, int absolute) const
+std::string proj_handle::GetNodePath(int row, int absolute) const
 {
     return java_projects_getNodePath(id, row, absolute);
 }
 
-std::string CProjectHandle::GetTempNodePath() const
+std::string proj_handle::GetTempNodePath() const
 {
     return text_of("getTempNodePath", "(I)Ljava/lang/String;", {proj_int(id)});
 }
 
-std::string CProjectHandle::GetNodeParentPath(int row) const
+std::string proj_handle::GetNodeParentPath(int row) const
 {
     return text_of("getNodeParentPath", "(II)Ljava/lang/String;", {proj_int(id), proj_int(row)});
 }
 
-std::string CProjectHandle::GetNodeExtension(int row) const
+std::string proj_handle::GetNodeExtension(int row) const
 {
     return text_of("getNodeExtension", "(II)Ljava/lang/String;", {proj_int(id), proj_int(row)});
 }
 
-int CProjectHandle::ChgNodeName(int row, const std::string &name)
+int proj_handle::ChgNodeName(int row, const std::string &name)
 {
     return proj_call_int("chgNodeName", "(IILjava/lang/String;)I", with_id(id, {proj_int(row), proj_text(name)}));
 }
 
-int CProjectHandle::ChgNodeNameWithFilter(int row, const std::string &name, const std::string &filter,
+int proj_handle::ChgNodeNameWithFilter(int row, const std::string &name, const std::string &filter,
                                           int ignore_case, int match_any, int mode)
 {
     return proj_call_int("chgNodeNameWithFilter", "(IILjava/lang/String;Ljava/lang/String;III)I",
@@ -331,12 +331,12 @@ int CProjectHandle::ChgNodeNameWithFilter(int row, const std::string &name, cons
                                       proj_int(match_any), proj_int(mode)}));
 }
 
-int CProjectHandle::ChgNodePath(int row, const std::string &file)
+int proj_handle::ChgNodePath(int row, const std::string &file)
 {
     return proj_call_int("chgNodePath", "(IILjava/lang/String;)I", with_id(id, {proj_int(row), proj_text(file)}));
 }
 
-int CProjectHandle::SetNodePathWithFilter(int row, const std::string &file, const std::string &filter,
+int proj_handle::SetNodePathWithFilter(int row, const std::string &file, const std::string &filter,
                                           int ignore_case, int match_any, int mode)
 {
     return proj_call_int("setNodePathWithFilter", "(IILjava/lang/String;Ljava/lang/String;III)I",
@@ -344,13 +344,13 @@ int CProjectHandle::SetNodePathWithFilter(int row, const std::string &file, cons
                                       proj_int(match_any), proj_int(mode)}));
 }
 
-int CProjectHandle::AddNewGroup(int parent, const std::string &name)
+int proj_handle::AddNewGroup(int parent, const std::string &name)
 {
     return proj_call_int("addNewGroup", "(IILjava/lang/String;II)I",
                          with_id(id, {proj_int(parent), proj_text(name), proj_int(1), proj_int(1)}));
 }
 
-int CProjectHandle::AddNewGroupWithSelection(const int32_t *rows, int count, const std::string &name)
+int proj_handle::AddNewGroupWithSelection(const int32_t *rows, int count, const std::string &name)
 {
     std::string cut = name;
     jni_cut_utf8(cut, PROJ_TEXT_MAX);
@@ -359,13 +359,13 @@ int CProjectHandle::AddNewGroupWithSelection(const int32_t *rows, int count, con
                          with_id(id, {proj_ints(std::move(list)), proj_text(cut)}));
 }
 
-int CProjectHandle::FilterTree(const std::string &filter, int ignore_case, int match_any, int mode)
+int proj_handle::FilterTree(const std::string &filter, int ignore_case, int match_any, int mode)
 {
     return proj_call_int("filterTree", "(ILjava/lang/String;III)I",
                          with_id(id, {proj_text(filter), proj_int(ignore_case), proj_int(match_any), proj_int(mode)}));
 }
 
-int CProjectHandle::FindInTree(int from, int bound, const std::string &text, int ignore_case, int match_any,
+int proj_handle::FindInTree(int from, int bound, const std::string &text, int ignore_case, int match_any,
                                int mode, int backwards)
 {
     return proj_call_int("findInTree", "(IIILjava/lang/String;IIII)I",
@@ -373,20 +373,20 @@ int CProjectHandle::FindInTree(int from, int bound, const std::string &text, int
                                       proj_int(match_any), proj_int(mode), proj_int(backwards)}));
 }
 
-int CProjectHandle::AddFileAtFilter(int group, const std::string &file, const std::string &filter, int flag)
+int proj_handle::AddFileAtFilter(int group, const std::string &file, const std::string &filter, int flag)
 {
     return proj_call_int("addFileAtFilter", "(IILjava/lang/String;Ljava/lang/String;III)I",
                          with_id(id, {proj_int(group), proj_text(file), proj_text(filter), proj_int(1),
                                       proj_int(flag), proj_int(0)}));
 }
 
-int CProjectHandle::AddDir(int row, const std::string &folder, int flag)
+int proj_handle::AddDir(int row, const std::string &folder, int flag)
 {
     return proj_call_int("addDir", "(IILjava/lang/String;II)I",
                          with_id(id, {proj_int(row), proj_text(folder), proj_int(flag), proj_int(-1)}));
 }
 
-int CProjectHandle::AddFolderFiltered(int row, const std::string &folder, int flag, const std::string &filter,
+int proj_handle::AddFolderFiltered(int row, const std::string &folder, int flag, const std::string &filter,
                                       int ignore_case, int match_any, int mode)
 {
     return proj_call_int("addFolderFiltered", "(IILjava/lang/String;IILjava/lang/String;III)I",
@@ -395,13 +395,13 @@ int CProjectHandle::AddFolderFiltered(int row, const std::string &folder, int fl
                                       proj_int(mode)}));
 }
 
-int CProjectHandle::IsFileExistInGroup(int group, const std::string &file, const std::string &second)
+int proj_handle::IsFileExistInGroup(int group, const std::string &file, const std::string &second)
 {
     return proj_call_int("isFileExistInGroup", "(IILjava/lang/String;Ljava/lang/String;)I",
                          with_id(id, {proj_int(group), proj_text(file), proj_text(second)}));
 }
 
-int SortNode(CProjectHandle *handle, int row)
+int SortNode(proj_handle *handle, int row)
 {
     const int kind = java_projects_getNodeType(handle->id, row);
     if (kind <= 0)

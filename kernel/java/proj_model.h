@@ -21,22 +21,8 @@
 #include <string>
 #include <vector>
 
-class CKrProjectManager;
-
-// Node kinds (getNodeType).
-constexpr int PROJ_NODE_FILE = 0;
-constexpr int PROJ_NODE_GROUP = 1;
-constexpr int PROJ_NODE_PROJECT = 2;
-constexpr int PROJ_NODE_PATH_GROUP = 3;   // a group that also names a folder
-
-constexpr int PROJ_NOT_FOUND = -2;
-constexpr int PROJ_NO_CLASS = -5101;
-constexpr int PROJ_IN_GROUP = -17000;
-constexpr int PROJ_HIDDEN = -17001;
-constexpr int PROJ_THREW = 5100;
-
-// Bytes of a text result kept (longer ones are cut at a character's start).
-constexpr size_t PROJ_TEXT_MAX = 5286;
+// The node kinds and result codes.
+#include "include/korva/host/project.h"
 
 // One argument of a model call: an int, a UTF-8 text, or an int array.
 struct proj_arg {
@@ -95,15 +81,14 @@ int java_projects_chgFileNodesPathStatus(int id, int row, bool relative);
 int java_projects_sortNode(int id, int group, std::vector<int32_t> *rows);
 int java_projects_moveNodes(int id, std::vector<int32_t> *rows, int target, bool filtered);
 
-// The handle of one open project, held by the project manager pane.
-struct CProjectHandle {
-    int32_t id = -1;                        // the model's handle; -1 none
-    std::string path;                       // full path of the project file
-    CKrProjectManager *manager = nullptr;   // the pane that owns the handle
+// The handle of one open project: the model's id and the project's file.
+struct proj_handle {
+    int32_t id = -1;     // the model's handle; -1 none
+    std::string path;    // full path of the project file
 
-    CProjectHandle() = default;
+    proj_handle() = default;
     // A new project (the model's newProject(name, path, 0)).
-    CProjectHandle(const std::string &name, const std::string &path);
+    proj_handle(const std::string &name, const std::string &path);
 
     // Opens path (relative to base when relative) and takes the project's
     // full path from the model; id negative or -1 on failure.
@@ -134,4 +119,4 @@ struct CProjectHandle {
 
 // Sorts the group or project at row: -1 for a file or a failure, -2 for a
 // kind that cannot be sorted (the model is not asked), else the model's code.
-int SortNode(CProjectHandle *handle, int row);
+int SortNode(proj_handle *handle, int row);

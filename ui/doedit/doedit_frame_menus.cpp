@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "kernel/winhost/doedit/doedit_settings.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
@@ -449,7 +449,7 @@ int CDoEditor::ProjectInUse() const
     const int id = ProjectId();
     if (doedit_frame_hooks.is_in_use)
         return doedit_frame_hooks.is_in_use(id);
-    return java_projects_isInUse(id);
+    return host_project_in_use(id);
 }
 
 int CDoEditor::ProjectDirty() const
@@ -457,7 +457,7 @@ int CDoEditor::ProjectDirty() const
     const int id = ProjectId();
     if (doedit_frame_hooks.is_dirty)
         return doedit_frame_hooks.is_dirty(id);
-    return java_projects_isDirty(id);
+    return host_project_dirty(id);
 }
 
 bool CDoEditor::IsCommandEnabled(int id) const

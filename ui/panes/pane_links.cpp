@@ -6,8 +6,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/varname.h"
+#include "include/korva/host/dataset.h"
 
 gui_cmdwin_link_t gui_cmdwin_link;
 insert_target gui_insert_target;
@@ -36,8 +35,8 @@ void insert_target_send(const QString &text)
 
 int gui_filter_delay_ms()
 {
-    int n = (int)dsa_sys.mirror.K;
-    if (n > 0 && varname_find_exact("(e)") > 0)
+    int n = (int)host_data_nvars();
+    if (n > 0 && host_data_var_find("(e)") > 0)
         --n;
     return n / 100;
 }

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/quote.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -74,8 +74,8 @@ int prop_cmd_label_variable(QWidget *owner, const std::string &name, const std::
 {
     out->clear();
     std::string quoted;
-    if (cmd_quote_text(label, quoted) != 0)
-        return refuse(owner, CMD_TEXT_REFUSED);
+    if (host_quote_text(label, quoted) != 0)
+        return refuse(owner, host_quote_refusal());
     *out = "label variable " + name + " " + quoted;
     return 0;
 }
@@ -94,7 +94,7 @@ int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &
                     std::string *out)
 {
     const std::string f = trim(format);
-    if (f.empty() || fmt_parse(f.c_str(), strings ? 2 : 1, nullptr))
+    if (f.empty() || host_fmt_parse(f.c_str(), strings ? 2 : 1, nullptr))
         return refuse(owner, f + " invalid format");
     *out = "format " + f + " " + trim(list);
     return 0;
@@ -119,8 +119,8 @@ int prop_cmd_note(QWidget *owner, const std::string &owner_name, int note, const
         return 0;
     }
     std::string escaped;
-    if (cmd_escape_text(text, escaped) != 0)
-        return refuse(owner, CMD_TEXT_REFUSED);
+    if (host_quote_escape_text(text, escaped) != 0)
+        return refuse(owner, host_quote_refusal());
     if (note <= 0)
         *out = "notes " + owner_name + " : " + escaped;
     else
@@ -132,8 +132,8 @@ int prop_cmd_label_data(QWidget *owner, const std::string &label, std::string *o
 {
     out->clear();
     std::string quoted;
-    if (cmd_quote_text(label, quoted) != 0)
-        return refuse(owner, CMD_TEXT_REFUSED);
+    if (host_quote_text(label, quoted) != 0)
+        return refuse(owner, host_quote_refusal());
     *out = "label data " + quoted;
     return 0;
 }

@@ -22,19 +22,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "kernel/data/store/char_store.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/vars/label_cmds.h"
-#include "kernel/dialogs/loader/dlg_dump.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/winhost/window/ui_busy.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/settings/memory_cmd.h"
-#include "kernel/interp/settings/set_cmd.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/var_pane_model.h"
 #include "ui/panes/prop_commands.h"
 #include "ui/prefs/pref_manager.h"
@@ -346,10 +337,7 @@ std::string CDataPropertyPane::Name(int k) const
     const int32_t s = selection_[(size_t)k];
     if (model_)
         return model_->cb.name(model_, s);
-    const dsa_mirror &mir = dsa_sys.mirror;
-    if (s < 1 || (uint32_t)s > mir.K)
-        return std::string();
-    return mir.nam + (size_t)(s - 1) * DSA_NAME_SLOT;
+    return host_data_var_name(s);
 }
 
 void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *selection, int count)
@@ -375,10 +363,9 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
         filling_ = false;
         return;
     }
-    const dsa_mirror &mir = dsa_sys.mirror;
+    const int64_t nvars = host_data_nvars();
     std::string name, label, type, format, vallab;
     bool label_differs = false, type_differs = false, format_differs = false, vallab_differs = false;
-    char lbuf[VARLAB_BUF_SIZE];
     for (size_t k = 0; k < selection_.size(); ++k) {
         const int32_t s = selection_[k];
         std::string n, l, t, f, v;
@@ -391,17 +378,14 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
             v = model_->cb.vallab(model_, s);
             is_string = t.compare(0, 3, "str") == 0;
         } else {
-            if (s < 1 || (uint32_t)s > mir.K)
+            if (s < 1 || s > nvars)
                 continue;
-            n = mir.nam + (size_t)(s - 1) * DSA_NAME_SLOT;
-            lbuf[0] = '\0';
-            var_label_get_n(s, lbuf, (int)sizeof lbuf);
-            l = lbuf;
-            const storage_type st = mir.typ[s - 1];
-            t = storage_type_name(st);
-            f = mir.fmt + (size_t)(s - 1) * DSA_FMT_SLOT;
-            v = mir.lbl + (size_t)(s - 1) * DSA_LBL_SLOT;
-            is_string = storage_type_is_str(st) || st == ST_STRL;
+            n = host_data_var_name(s);
+            l = host_data_var_label(s);
+            t = host_data_var_type(s);
+            f = host_data_var_format(s);
+            v = host_data_var_vallab(s);
+            is_string = host_data_var_is_string(s);
         }
         (is_string ? has_string_ : has_numeric_) = true;
         if (k == 0) {
@@ -444,16 +428,15 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
     if (has_string_)
         SetReadOnly(PROP_VAR_VALLAB, true);
     QStringList sets{QString::fromLatin1(PROP_NONE)};
-    char setname[130];
-    for (void *p = nobj_iterate(nullptr, setname, VLAB_KIND, nullptr); p; p = nobj_iterate(p, setname, VLAB_KIND, nullptr))
-        sets << QString::fromUtf8(setname);
+    for (const std::string &set : host_data_vallab_sets())
+        sets << QString::fromStdString(set);
     SetChoices(PROP_VAR_VALLAB, sets);
     kept_name_ = name;
     kept_label_ = label;
     kept_type_ = type;
     kept_format_ = format;
     kept_vallab_ = vallab;
-    if (ui_kernel_busy()) {
+    if (host_session_busy()) {
         SetReadOnly(PROP_VAR_NOTES, true);
         RemoveNotes(PROP_VAR_NOTES);
     } else if (!several) {
@@ -476,9 +459,7 @@ void CDataPropertyPane::FillNotes(int notes_id, const std::string &owner, bool a
     const int add_id = dataset ? PROP_DATA_NOTE_ADD : PROP_VAR_NOTE_ADD;
     const bool was = filling_;
     filling_ = true;
-    int len = 0;
-    const char *count_text = char_get(owner.c_str(), "note0", &len);
-    const int count = count_text && len > 0 ? std::atoi(std::string(count_text, (size_t)len).c_str()) : 0;
+    const int count = std::atoi(host_data_char(owner.c_str(), "note0").c_str());
     int filled = 0;
     auto put_row = [&](int id, const QString &caption, const QString &value, int note) {
         QStandardItem *c = filled < cap->rowCount() ? cap->child(filled, 0) : nullptr;
@@ -499,11 +480,10 @@ void CDataPropertyPane::FillNotes(int notes_id, const std::string &owner, bool a
         ++filled;
     };
     for (int i = 1; i <= count && i <= 9999; ++i) {
-        int n = 0;
-        const char *text = char_get(owner.c_str(), ("note" + std::to_string(i)).c_str(), &n);
-        if (!text || n <= 0)
+        const std::string text = host_data_char(owner.c_str(), ("note" + std::to_string(i)).c_str());
+        if (text.empty())
             continue;
-        put_row(base + i, QString::number(i), QString::fromUtf8(text, n), i);
+        put_row(base + i, QString::number(i), QString::fromStdString(text), i);
     }
     if (allow_add)
         put_row(add_id, gui_text_ui_core("LBL_ADD_NOTE"), QString(), 0);
@@ -518,28 +498,25 @@ void CDataPropertyPane::Refresh()
     SetReadOnly(PROP_DATA_NOTES, read_only_);
     SetReadOnly(PROP_DATA_LABEL, read_only_);
     SetReadOnly(PROP_DATA_SORTEDBY, read_only_);
-    const bool busy = ui_kernel_busy();
+    const bool busy = host_session_busy();
     if (busy) {
         SetReadOnly(PROP_DATA_NOTES, true);
         RemoveNotes(PROP_DATA_NOTES);
     }
-    const dsa_mirror &mir = dsa_sys.mirror;
-    if (mir.K == 0)
+    const int64_t nvars = host_data_nvars();
+    if (nvars == 0)
         SetReadOnly(PROP_DATA_SORTEDBY, true);
-    const char *fn = mac_value("S_FN");
-    if (!fn) {
+    std::string fn;
+    if (!host_data_filename(&fn)) {
         SetValue(PROP_DATA_FILENAME, QString());
         SetValue(PROP_DATA_FULLPATH, QString());
-    } else if (std::strlen(fn) >= 1 && std::strlen(fn) <= 5286) {
-        const QString path = QString::fromUtf8(fn);
+    } else if (fn.size() >= 1 && fn.size() <= 5286) {
+        const QString path = QString::fromStdString(fn);
         SetValue(PROP_DATA_FILENAME, QFileInfo(path).fileName());
         SetValue(PROP_DATA_FULLPATH, QFileInfo(path).absoluteFilePath());
     }
-    memory_report_rec r{};
-    if (dsa_sys.cur)
-        memory_report(&r);
-    const double size = (double)(r.data_u + r.strl_u);
-    const double memory = (double)(r.data_a + r.strl_a);
+    double size = 0, memory = 0;
+    host_data_memory(&size, &memory);
     QString size_text;
     if (size <= 1023)
         size_text = gui_format_value(size, "%20.0f");
@@ -549,12 +526,12 @@ void CDataPropertyPane::Refresh()
         size_text = gui_format_value(size / 1048576.0, "%15.2f") + "M";
     SetValue(PROP_DATA_SIZE, size_text.trimmed());
     SetValue(PROP_DATA_MEMORY, (gui_format_value(memory / 1048576.0, "%15.0f") + "M").trimmed());
-    SetValue(PROP_DATA_LABEL, QString::fromUtf8(data_label_text() ? data_label_text() : ""));
-    int nvar = (int)mir.K;
-    if (nvar > 0 && varname_find_exact("(e)") > 0)
+    SetValue(PROP_DATA_LABEL, QString::fromStdString(host_data_label()));
+    int nvar = (int)nvars;
+    if (nvar > 0 && host_data_var_find("(e)") > 0)
         --nvar;
     SetValue(PROP_DATA_VARS, gui_format_count(nvar));
-    SetValue(PROP_DATA_OBS, gui_format_count((int64_t)mir.N));
+    SetValue(PROP_DATA_OBS, gui_format_count((int64_t)host_data_nobs()));
     SetValue(PROP_DATA_SORTEDBY, gui_blank_list());
     if (!busy)
         FillNotes(PROP_DATA_NOTES, "_dta", !read_only_);
@@ -689,7 +666,7 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
     case PROP_VAR_TYPE:
         if (text == kept_type_)
             return 0;
-        if (prop_cmd_recast(this, VarList(set_shared.compactvarlist != 0), text, has_string_, &cmd) != 0) {
+        if (prop_cmd_recast(this, VarList(host_pref_compact_varlist()), text, has_string_, &cmd) != 0) {
             SetValue(id, QString::fromStdString(kept_type_));
             return 1;
         }
@@ -698,7 +675,7 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
     case PROP_VAR_FORMAT:
         if (text == kept_format_)
             return 0;
-        if (prop_cmd_format(this, VarList(set_shared.compactvarlist != 0), text, has_string_, &cmd) != 0) {
+        if (prop_cmd_format(this, VarList(host_pref_compact_varlist()), text, has_string_, &cmd) != 0) {
             SetValue(id, QString::fromStdString(kept_format_));
             return 1;
         }
@@ -718,11 +695,11 @@ int CDataPropertyPane::OnValueChanged(int id, const QString &qtext)
         return 0;
     }
     case PROP_DATA_LABEL: {
-        const char *now = data_label_text();
-        if (QString::fromUtf8(now ? now : "") == qtext)
+        const QString now = QString::fromStdString(host_data_label());
+        if (now == qtext)
             return 0;
         if (prop_cmd_label_data(this, text, &cmd) != 0) {
-            SetValue(id, QString::fromUtf8(now ? now : ""));
+            SetValue(id, now);
             return 1;
         }
         Submit(cmd);
@@ -757,8 +734,8 @@ int CDataPropertyPane::OnButton(int id)
         return 1;
     }
     if (id == PROP_VAR_VALLAB) {
-        if (ui_kernel_busy())
-            dlg_msg_busy(static_cast<dlg_window>(this));
+        if (host_session_busy())
+            host_dialog_busy_box(this);
         else
             gui_vlabel_manager_open(this);
         return 1;
@@ -780,7 +757,7 @@ int CDataPropertyPane::OnButton(int id)
         return 0;
     }
     if (id == PROP_DATA_SORTEDBY) {
-        dlg_open_by_name("sort", "sort_dta", false, nullptr, nullptr, 0, nullptr);
+        host_dialog_open("sort", "sort_dta");
         return 1;
     }
     return 0;
@@ -807,8 +784,8 @@ void CDataPropertyPane::OpenFormatDialog()
 
 void CDataPropertyPane::OpenNotesDialog(const std::string &owner, int index)
 {
-    if (ui_kernel_busy()) {
-        dlg_msg_busy(static_cast<dlg_window>(this));
+    if (host_session_busy()) {
+        host_dialog_busy_box(this);
         return;
     }
     gui_open_notes_dialog(this, owner, index);

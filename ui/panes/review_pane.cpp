@@ -22,7 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/review_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
@@ -418,8 +418,8 @@ void CReviewView::SelectAll() { report_->selectAll(); }
 void CReviewView::PushLines(const std::vector<int> &rows)
 {
     for (int r : rows) {
-        kbd_push_text(model_->cb.text(model_, model_->cb.row_of_visible(model_, r)));
-        kbd_push_char('\r');
+        host_session_push_text(model_->cb.text(model_, model_->cb.row_of_visible(model_, r)));
+        host_session_push_key('\r');
     }
     gui_cmdwin_set_text(std::string(), true);
 }
@@ -455,7 +455,7 @@ void CReviewView::OnReportChar(int ch, bool ctrl)
 {
     if (!gui_main_frame() || !gui_cmdwin_exists() || !model_)
         return;
-    if (kbd_ring.single_key_wait) {
+    if (host_session_single_key_wait()) {
         gui_focus_command_window();
         if (gui_cmdwin_link.send_char)
             gui_cmdwin_link.send_char(ch);

@@ -23,15 +23,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/settings/set_cmd.h"
-#include "kernel/winhost/console/cmdwin_keys.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/var_pane_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/panes/property_pane.h"
+#include "ui/panes/var_pane_command_ids.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -204,7 +202,7 @@ void CVarViewBasePane::BuildToolbar()
             type_actions[i]->setChecked(types[i].type == match_type_);
         mcase->setChecked(match_case_);
         mall->setChecked(match_all_);
-        compact->setChecked(set_shared.compactvarlist != 0);
+        compact->setChecked(host_pref_compact_varlist());
     });
     AddFilterControls("LBL_VARIABLES_FILTER_CONFIGURE", "VariablesFilter", "LBL_VARIABLES_FILTER_VARIABLES");
 }
@@ -279,8 +277,7 @@ void CVarViewBasePane::ToggleColumn(int column)
 
 void CVarViewBasePane::ToggleCompactVarlist()
 {
-    set_shared.compactvarlist = set_shared.compactvarlist ? 0 : 1;
-    winpref_set("set_w", "compactvarlist", set_shared.compactvarlist ? "1" : "0");
+    host_pref_set_compact_varlist(!host_pref_compact_varlist());
 }
 
 void CVarViewBasePane::SortBy(const std::vector<std::pair<int, bool>> &columns)
@@ -421,7 +418,7 @@ void CVarViewBasePane::KeepSelected()
     if (gui_msgbox(GUI_MB_QUESTION, window(), question.toUtf8().constData(), detail.toUtf8().constData(),
                    nullptr) != 0)
         return;
-    if (set_shared.compactvarlist)
+    if (host_pref_compact_varlist())
         gui_varlist_compact(list);
     gui_submit_command(("keep " + list).toUtf8().toStdString(), true);
     report_->selectionModel()->clear();
@@ -438,7 +435,7 @@ void CVarViewBasePane::DropSelected()
             ? gui_format_ui_ex("VARIABLES_MSGBOX_CONFIRM_DROP_VAR_MSGFMT", "%s", list.trimmed().toUtf8().constData())
             : gui_format_ui_ex("VARIABLES_MSGBOX_CONFIRM_DROP_VARS_MSGFMT", "%d", (int)rows.size());
         if (gui_msgbox(GUI_MB_QUESTION, window(), question.toUtf8().constData(), nullptr, nullptr) == 0) {
-            if (set_shared.compactvarlist)
+            if (host_pref_compact_varlist())
                 gui_varlist_compact(list);
             gui_submit_command(("drop " + list).toUtf8().toStdString(), true);
         }
@@ -482,7 +479,7 @@ void CVarViewBasePane::ApplyOrder()
     // answer, changes nothing.
     if (answer != 0)
         return;
-    if (set_shared.compactvarlist)
+    if (host_pref_compact_varlist())
         gui_varlist_compact(list);
     while (!list.isEmpty() && list.back().isSpace())
         list.chop(1);
@@ -513,13 +510,13 @@ void CVarViewBasePane::SendNamesToCommandWindow()
     QString text;
     for (int r : SelectedRows())
         text += ' ' + utf8(model_->cb.name(model_, model_->cb.row_of_visible(model_, r)));
-    if (set_shared.compactvarlist)
+    if (host_pref_compact_varlist())
         gui_varlist_compact(text);
     const std::string bytes = text.toUtf8().toStdString();
     if (gui_cmdwin_exists() && gui_cmdwin_link.replace_selection)
         gui_cmdwin_link.replace_selection(bytes);
     else
-        kbd_push_text(bytes.c_str());
+        host_session_push_text(bytes.c_str());
 }
 
 QString CVarViewBasePane::DragText() const
@@ -781,7 +778,7 @@ void CVariableView::PasteNames()
     if (!model_ || !gui_main_frame())
         return;
     QString text = SelectedNameList().trimmed();
-    if (set_shared.compactvarlist)
+    if (host_pref_compact_varlist())
         gui_varlist_compact(text);
     if (NeedsLeadingBlank())
         text.prepend(' ');
@@ -804,7 +801,7 @@ void CVariableView::OnRowDoubleClick(int row, int column)
 {
     if (column == VAR_COL_PASTE) {
         skip_click_ = true;
-        cmdwin_submit();
+        host_session_submit_command_window();
         return;
     }
     if (model_ && row >= 0 && row < model_->cb.visible_count(model_))
@@ -815,7 +812,7 @@ void CVariableView::OnReportChar(int ch, bool ctrl)
 {
     if (!gui_main_frame() || !gui_cmdwin_exists() || ctrl || !model_)
         return;
-    if (kbd_ring.single_key_wait) {
+    if (host_session_single_key_wait()) {
         gui_focus_command_window();
         if (gui_cmdwin_link.send_char)
             gui_cmdwin_link.send_char(ch);
@@ -831,8 +828,8 @@ void CVariableView::OnReportChar(int ch, bool ctrl)
             gui_cmdwin_link.empty_clear_undo();
         else
             gui_cmdwin_set_text(std::string(), false);
-        kbd_push_text(line.c_str());
-        kbd_push_char('\r');
+        host_session_push_text(line.c_str());
+        host_session_push_key('\r');
         return;
     }
     gui_focus_command_window();
@@ -850,19 +847,19 @@ QMenu *CVariableView::BuildContextMenu()
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    add(gui_text_menu("POPUP_KEEP_ONLY_SELECTED_VARS"), sel, [this] { KeepSelected(); })->setData(33197);
-    add(gui_text_menu("POPUP_DROP_SELECTED_VARS"), sel, [this] { DropSelected(); })->setData(33196);
+    add(gui_text_menu("POPUP_KEEP_ONLY_SELECTED_VARS"), sel, [this] { KeepSelected(); })->setData(VARPANE_CMD_KEEP);
+    add(gui_text_menu("POPUP_DROP_SELECTED_VARS"), sel, [this] { DropSelected(); })->setData(VARPANE_CMD_DROP);
     menu->addSeparator();
-    add(gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C", sel, [this] { CopyNames(); })->setData(33199);
+    add(gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C", sel, [this] { CopyNames(); })->setData(VARPANE_CMD_COPY);
     add(gui_text_menu("POPUP_SELECT_ALL") + "\tCtrl+A", model_ && model_->cb.visible_count(model_) > 0,
-        [this] { SelectAll(); })->setData(33211);
+        [this] { SelectAll(); })->setData(VARPANE_CMD_SELECT_ALL);
     menu->addSeparator();
     add(gui_text_menu("POPOP_SEND_VARLIST_TO_COMMAND_WINDOW"), sel, [this] {
         gui_focus_command_window();
         PasteNames();
-    })->setData(33206);
+    })->setData(VARPANE_CMD_SEND);
     menu->addSeparator();
-    add(gui_text_menu("POPUP_FONT"), true, [this] { ChooseFont(); })->setData(32912);
+    add(gui_text_menu("POPUP_FONT"), true, [this] { ChooseFont(); })->setData(VARPANE_CMD_FONT);
     return menu;
 }
 

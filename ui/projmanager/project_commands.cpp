@@ -15,7 +15,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_manager.h"
@@ -87,7 +87,7 @@ QMenu *CKrProjectManager::BuildContextMenu()
     AppendMenuItem(menu, PROJ_CMD_CLOSE_PROJECT, "FILE_CLOSE_PROJECT", none);
     AppendMenuItem(menu, PROJ_CMD_SAVE_PROJECT, "FILE_SAVE_PROJECT", none);
 
-    if (java_projects_isDirty(project->id) == 0)
+    if (host_project_dirty(project->id) == 0)
         disable(menu, {PROJ_CMD_SAVE_PROJECT});
     if (!CanExecuteDo())
         disable(menu, {PROJ_CMD_EXECUTE_DO});
@@ -112,9 +112,9 @@ QMenu *CKrProjectManager::BuildContextMenu()
                            PROJ_CMD_REMOVE});
             relabel(project->GetNodeName(0));
         }
-        const int kind = java_projects_getNodeType(project->id, n);
+        const int kind = host_project_node_type(project->id, n);
         if (kind == PROJ_NODE_FILE) {
-            const int p = java_projects_getNodeParent(project->id, n);
+            const int p = host_project_node_parent(project->id, n);
             if (p >= 0)
                 relabel(project->GetNodeName(p));
         } else if (kind == PROJ_NODE_GROUP) {
@@ -326,8 +326,8 @@ void CKrProjectManager::AddNewGroupFromSelection()
     const QString box = BoxText();
     int r;
     if (!box.isEmpty() && filterMode == 1)
-        r = java_projects_addNewGroupWithSelection(project->id, rows, name, box.toStdString(), matchCase == 0 ? 1 : 0,
-                                                   matchAll == 0 ? 1 : 0, matchMode);
+        r = host_project_add_group_with_selection_filtered(project->id, rows, name, box.toStdString(),
+                                                           matchCase == 0 ? 1 : 0, matchAll == 0 ? 1 : 0, matchMode);
     else
         r = project->AddNewGroupWithSelection(rows.data(), (int)rows.size(), name);
     RefreshTree();
@@ -345,7 +345,7 @@ void CKrProjectManager::AddNewGroupFromSelection()
 void CKrProjectManager::RelinkSelectedFile()
 {
     const std::vector<int> sel = SelectedRows();
-    if (!project || sel.size() != 1 || java_projects_getNodeType(project->id, sel.front()) != PROJ_NODE_FILE)
+    if (!project || sel.size() != 1 || host_project_node_type(project->id, sel.front()) != PROJ_NODE_FILE)
         return;
     file_dialog_request req;
     req.owner = parentWidget() ? parentWidget() : this;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_manager.h"
@@ -42,10 +42,10 @@ int CKrProjectManager::FinishOpening()
         project = nullptr;
         return -1;
     }
-    java_projects_getTreeDepthList(project->id);
-    const int n = java_projects_getTreeSize(project->id);
+    host_project_tree_depth_list(project->id);
+    const int n = host_project_tree_size(project->id);
     if (n < 0) {
-        java_projects_closeProject(project->id);
+        host_project_close(project->id);
         delete project;
         project = nullptr;
         return -1;
@@ -60,7 +60,7 @@ int CKrProjectManager::LoadProject(const QString &path)
     if (project)
         return 0;
     StartOpening();
-    project->id = java_projects_openProject(utf8(path), 0);
+    project->id = host_project_open(utf8(path), 0);
     project->path = project->id >= 0 ? utf8(path) : std::string();
     return FinishOpening();
 }
@@ -87,9 +87,9 @@ int CKrProjectManager::NewProject(const QString &path)
         project = nullptr;
         return -1;
     }
-    java_projects_getTreeDepthList(project->id);
+    host_project_tree_depth_list(project->id);
     project->manager = this;
-    InstallRecord(java_projects_getTreeSize(project->id));
+    InstallRecord(host_project_tree_size(project->id));
     UpdateProperties();
     return 0;
 }
@@ -98,9 +98,9 @@ int CKrProjectManager::CloseProject(bool force)
 {
     if (!project)
         return 1;
-    if (!force && java_projects_isDirty(project->id) > 0 && QuerySaveProject(false) == 0)
+    if (!force && host_project_dirty(project->id) > 0 && QuerySaveProject(false) == 0)
         return 0;
-    java_projects_closeProject(project->id);
+    host_project_close(project->id);
     project->id = -1;
     delete project;
     project = nullptr;
@@ -159,9 +159,9 @@ int CKrProjectManager::GetTargetGroup(int row) const
 {
     if (row < 0 || !project)
         return -1;
-    if (java_projects_getNodeType(project->id, row) != PROJ_NODE_FILE)
+    if (host_project_node_type(project->id, row) != PROJ_NODE_FILE)
         return row;
-    return java_projects_getNodeParent(project->id, row);
+    return host_project_node_parent(project->id, row);
 }
 
 int CKrProjectManager::AddFileToGroup(int group, const QString &path, std::vector<int> *list)
@@ -185,7 +185,7 @@ int CKrProjectManager::AddFileToGroup(int group, const QString &path, std::vecto
     else
         // At the end of the group: the rows already in the added-rows list
         // (earlier in the group) keep their numbers.
-        r = java_projects_addNodeAt(project->id, group, utf8(name), PROJ_NODE_FILE, utf8(path), -1, 0);
+        r = host_project_add_node_at(project->id, group, utf8(name), PROJ_NODE_FILE, utf8(path), -1, 0);
     if (r < 0 && r != PROJ_HIDDEN)
         return r;
     if (list)
@@ -197,7 +197,7 @@ int CKrProjectManager::SortGroupAndSelect(int group, std::vector<int> &list)
 {
     if (!list.empty()) {
         std::vector<int32_t> rows(list.begin(), list.end());
-        if (java_projects_sortNode(project->id, group, &rows) < 0)
+        if (host_project_sort_rows(project->id, group, &rows) < 0)
             return -1;
         std::copy(rows.begin(), rows.end(), list.begin());
     }
@@ -271,13 +271,13 @@ void CKrProjectManager::RemoveSelected()
     if (gui_msgbox(GUI_MB_QUESTION, BoxOwner(), text.toUtf8().constData(), nullptr, (const char *)nullptr) != 0)
         return;
     if (!BoxText().isEmpty()) {
-        java_projects_removeNodesWithFilter(project->id, std::vector<int32_t>(sel.begin(), sel.end()));
+        host_project_remove_nodes_filtered(project->id, std::vector<int32_t>(sel.begin(), sel.end()));
     } else {
         // From the highest row down, whatever order the rows were selected
         // in, so that the rows not yet removed keep their numbers.
         std::sort(sel.begin(), sel.end(), std::greater<int>());
         for (int r : sel)
-            if (java_projects_removeNode(project->id, r) < 0)
+            if (host_project_remove_node(project->id, r) < 0)
                 break;
     }
     RefreshTree();
@@ -290,7 +290,7 @@ void CKrProjectManager::RelinkSelected(const QString &path)
         return;
     const QString box = BoxText();
     const std::vector<int> sel = SelectedRows();
-    if (sel.size() != 1 || java_projects_getNodeType(project->id, sel.front()) != PROJ_NODE_FILE)
+    if (sel.size() != 1 || host_project_node_type(project->id, sel.front()) != PROJ_NODE_FILE)
         return;
     const int r = sel.front();
     auto already = [&] {

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_properties.h"
@@ -90,7 +90,7 @@ std::string proj_command_for_path(const QString &path)
     // The path as one token the kernel takes whole: no macro expansion, no
     // early end of the string.
     std::string quoted;
-    if (cmd_quote_path(path.toStdString(), quoted) != 0)
+    if (host_quote_path(path.toStdString(), quoted) != 0)
         return {};
     return std::string(word) + " " + quoted;
 }
@@ -164,7 +164,7 @@ CKrProjectManager::~CKrProjectManager()
     proj_pane_unregister(this);
     // Closed without asking: the frame asked before it went.
     if (project) {
-        java_projects_closeProject(project->id);
+        host_project_close(project->id);
         delete project;
         project = nullptr;
     }
@@ -182,7 +182,7 @@ QString CKrProjectManager::BoxText() const
 
 bool CKrProjectManager::InUse() const
 {
-    return project && java_projects_isInUse(project->id) == 1;
+    return project && host_project_in_use(project->id) == 1;
 }
 
 // The tree ----------------------------------------------------------------------
@@ -201,7 +201,7 @@ void CKrProjectManager::InstallRecord(int rows)
 
 void CKrProjectManager::RefreshTree()
 {
-    const int n = project ? java_projects_getTreeSize(project->id) : 0;
+    const int n = project ? host_project_tree_size(project->id) : 0;
     InstallRecord(n);
 }
 
@@ -243,7 +243,7 @@ void CKrProjectManager::OnExpandToggle(int row)
 {
     if (!project)
         return;
-    if (java_projects_chgNodeCollapsed(project->id, row) <= 0)
+    if (host_project_toggle_collapsed(project->id, row) <= 0)
         return;
     RefreshTree();
     SelectRows({row});
@@ -297,8 +297,8 @@ int CKrProjectManager::GetSelectedGroup(int *out) const
         return 0;
     if (out) {
         const int r = sel.front();
-        *out = java_projects_getNodeType(project->id, r) != PROJ_NODE_FILE ? r
-                                                                           : java_projects_getNodeParent(project->id, r);
+        *out = host_project_node_type(project->id, r) != PROJ_NODE_FILE ? r
+                                                                           : host_project_node_parent(project->id, r);
     }
     return 1;
 }
@@ -318,7 +318,7 @@ int CKrProjectManager::IsSingleFileSelected(bool allowPathGroup) const
     const std::vector<int> sel = SelectedRows();
     if (sel.size() != 1)
         return 0;
-    const int kind = java_projects_getNodeType(project->id, sel.front());
+    const int kind = host_project_node_type(project->id, sel.front());
     return kind == PROJ_NODE_FILE || (allowPathGroup && kind == PROJ_NODE_PATH_GROUP) ? 1 : 0;
 }
 
@@ -346,9 +346,9 @@ int CKrProjectManager::CanSaveProject() const
 {
     if (!project)
         return 0;
-    if (java_projects_isDirty(project->id) != 0)
+    if (host_project_dirty(project->id) != 0)
         return 1;
-    return java_projects_isNew(project->id) != 0 ? 1 : 0;
+    return host_project_is_new(project->id) != 0 ? 1 : 0;
 }
 
 // Opening -----------------------------------------------------------------------
@@ -370,7 +370,7 @@ void CKrProjectManager::OpenNodeFile(const QString &path, bool inEditor)
 void CKrProjectManager::OpenSelected()
 {
     const std::vector<int> sel = SelectedRows();
-    if (!project || sel.size() != 1 || java_projects_getNodeType(project->id, sel.front()) != PROJ_NODE_FILE)
+    if (!project || sel.size() != 1 || host_project_node_type(project->id, sel.front()) != PROJ_NODE_FILE)
         return;
     OpenNodeFile(QString::fromStdString(project->GetNodePath(sel.front(), 1)), false);
 }
@@ -380,14 +380,14 @@ void CKrProjectManager::OpenSelectedInEditor()
     if (!project)
         return;
     for (int r : SelectedRows())
-        if (r != 0 && java_projects_getNodeType(project->id, r) == PROJ_NODE_FILE)
+        if (r != 0 && host_project_node_type(project->id, r) == PROJ_NODE_FILE)
             OpenNodeFile(QString::fromStdString(project->GetNodePath(r, 1)), true);
 }
 
 int CKrProjectManager::ExecuteSelectedDo()
 {
     const std::vector<int> sel = SelectedRows();
-    if (!project || sel.size() != 1 || java_projects_getNodeType(project->id, sel.front()) != PROJ_NODE_FILE)
+    if (!project || sel.size() != 1 || host_project_node_type(project->id, sel.front()) != PROJ_NODE_FILE)
         return 0;
     std::string quoted;
     const std::string path = project->GetNodePath(sel.front(), 1);
@@ -401,7 +401,7 @@ void CKrProjectManager::OnDoubleClick(int row)
 {
     if (!project || row < 0)
         return;
-    if (java_projects_getNodeType(project->id, row) == PROJ_NODE_FILE)
+    if (host_project_node_type(project->id, row) == PROJ_NODE_FILE)
         OpenNodeFile(QString::fromStdString(project->GetNodePath(row, 1)), false);
 }
 
@@ -427,7 +427,7 @@ void CKrProjectManager::OnDrop()
     if (target < 0 || sel.empty())
         return;
     std::vector<int32_t> rows(sel.begin(), sel.end());
-    const int m = java_projects_moveNodes(project->id, &rows, target, !box.isEmpty());
+    const int m = host_project_move_nodes(project->id, &rows, target, !box.isEmpty());
     RefreshTree();
     if (m != 0) {
         QItemSelectionModel *s = tree_->selectionModel();

@@ -2,7 +2,7 @@
 // the frame's one project shown as a tree, a toolbar with the filter/search
 // box and its options button, opening the project's items, drag and drop,
 // the context menu, the project's lifecycle and tree editing, and renaming.
-// The project lives in the Java model (kernel/java/proj_model.h); the tree
+// The project lives in the Java model (include/korva/host/project.h); the tree
 // asks it for each row when the row is drawn.
 //
 // The frame that hosts the pane makes it with the plain constructor, sets
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 
 class QLineEdit;
 class QMenu;

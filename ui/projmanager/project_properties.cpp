@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_tree.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -182,8 +182,8 @@ int CProjPropertiesPane::OnGridNotify(int code, QTreeWidgetItem *item, const QSt
         else
             return 0;
         for (int r : manager->SelectedRows())
-            if (java_projects_getNodeType(project->id, r) == PROJ_NODE_FILE)
-                java_projects_chgFileNodesPathStatus(project->id, r, relative);
+            if (host_project_node_type(project->id, r) == PROJ_NODE_FILE)
+                host_project_set_paths_relative(project->id, r, relative);
         manager->Redraw();
         manager->UpdateProperties();
         return 1;
@@ -209,9 +209,9 @@ void CKrProjectManager::UpdateProperties()
         const QString name = QString::fromStdString(project->GetNodeName(n));
         const QString full = QString::fromStdString(project->GetNodePath(n, 1));
         const QString stored = QString::fromStdString(project->GetNodePath(n, 0));
-        const int kind = java_projects_getNodeType(id, n);
+        const int kind = host_project_node_type(id, n);
         if (kind == PROJ_NODE_FILE) {
-            int state = java_projects_getNodePathIsRel(id, n);
+            int state = host_project_node_path_relative(id, n);
             if (state > 0)
                 state = 1;
             pane->SetItem(n, project, name, gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_DOC"), full,
@@ -227,10 +227,10 @@ void CKrProjectManager::UpdateProperties()
     }
     int files = 0, rel = 0, abs = 0;
     for (int r : sel) {
-        if (java_projects_getNodeType(id, r) != PROJ_NODE_FILE)
+        if (host_project_node_type(id, r) != PROJ_NODE_FILE)
             continue;
         ++files;
-        const int s = java_projects_getNodePathIsRel(id, r);
+        const int s = host_project_node_path_relative(id, r);
         if (s > 0)
             ++rel;
         else if (s == 0)

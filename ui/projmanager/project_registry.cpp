@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "kernel/java/proj_model.h"
-#include "kernel/winhost/window/app_link.h"
+#include "ui/projmanager/project_handle.h"
+#include "include/korva/host/app_link.h"
 #include "ui/projmanager/project_manager.h"
 
 namespace {
@@ -40,7 +40,7 @@ int proj_query_save_all()
     for (CKrProjectManager *pane : list) {
         if (std::find(panes().begin(), panes().end(), pane) == panes().end() || !pane->project)
             continue;
-        if (java_projects_isDirty(pane->project->id) > 0 && pane->QuerySaveProject(false) == 0)
+        if (host_project_dirty(pane->project->id) > 0 && pane->QuerySaveProject(false) == 0)
             return 0;
     }
     return 1;
@@ -48,11 +48,11 @@ int proj_query_save_all()
 
 void proj_query_save_install()
 {
-    app_link.projects_query_save = proj_query_save_all;
+    host_app_link().projects_query_save = proj_query_save_all;
 }
 
 void proj_query_save_remove()
 {
-    if (app_link.projects_query_save == proj_query_save_all)
-        app_link.projects_query_save = nullptr;
+    if (host_app_link().projects_query_save == proj_query_save_all)
+        host_app_link().projects_query_save = nullptr;
 }

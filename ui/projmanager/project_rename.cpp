@@ -5,7 +5,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_tree.h"
@@ -23,7 +23,7 @@ int CKrProjectManager::RenameSelectedNode(const QString &name)
         UpdateProperties();
         return 0;
     }
-    const int kind = java_projects_getNodeType(project->id, n);
+    const int kind = host_project_node_type(project->id, n);
     QWidget *view = nullptr;
     if (kind == PROJ_NODE_FILE) {
         const QString path = QString::fromStdString(project->GetNodePath(n, 1));

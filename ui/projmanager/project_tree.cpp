@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QUrl>
 
-#include "kernel/java/proj_model.h"
+#include "ui/projmanager/project_handle.h"
 #include "ui/projmanager/project_manager.h"
 
 namespace {
@@ -145,14 +145,14 @@ proj_row_metrics CKrProjectRecord::Metrics(int r, int c) const
         return m;
     }
     const int id = project->id;
-    const int collapsed = java_projects_getNodeIsCollapsed(id, r);
-    const int kind = java_projects_getNodeType(id, r);
-    const int children = java_projects_getNodeNoOfChildFiltered(id, r);
-    const int level = java_projects_getNodeLevel(id, r);
-    const int last = java_projects_isLastChild(id, r);
-    const int mask = java_projects_getNodeVirtualLevel(id, r);
+    const int collapsed = host_project_node_collapsed(id, r);
+    const int kind = host_project_node_type(id, r);
+    const int children = host_project_node_children_filtered(id, r);
+    const int level = host_project_node_level(id, r);
+    const int last = host_project_node_last_child(id, r);
+    const int mask = host_project_node_virtual_level(id, r);
     const std::string ext = project->GetNodeExtension(r);
-    const int dirty = java_projects_isDirty(id);
+    const int dirty = host_project_dirty(id);
     const int file_icon = ext == "gph" ? 4 : ext == "dta" ? 5 : 3;
     if (c == 0) {
         m.text = QString::fromStdString(project->GetNodeName(r));
@@ -330,7 +330,7 @@ void CKrProjectDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptio
     auto *record = qobject_cast<const CKrProjectRecord *>(index.model());
     if (!record || !record->project)
         return;
-    const int level = java_projects_getNodeLevel(record->project->id, index.row());
+    const int level = host_project_node_level(record->project->id, index.row());
     const int indent = (level < 0 ? 0 : level + 1) * PROJ_TREE_INDENT + 20;
     editor->setGeometry(o.rect.adjusted(indent, 0, 0, 0));
 }

@@ -1,7 +1,6 @@
 // Output Settings, Printer Preferences and the progress box of a print.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/print_dialogs.h"
 
 #include <QCheckBox>
@@ -25,7 +24,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
@@ -35,7 +35,7 @@ namespace {
 QString text_of(const char *key)
 {
     char buf[512];
-    l10n_text("ui_ex", key, buf, sizeof buf);
+    host_text("ui_ex", key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -298,7 +298,7 @@ void PrinterPrefsDialog::accept()
     for (int k = 0; k < 4; ++k) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.3f", *fields[k]);
-        winpref_set(job_->section, keys[k], buf);
+        host_pref_set(job_->section, keys[k], buf);
     }
     QDialog::accept();
 }

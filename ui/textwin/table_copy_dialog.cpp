@@ -1,5 +1,4 @@
 // The table copy dialog.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/table_copy_dialog.h"
 
 #include <QDialogButtonBox>
@@ -10,7 +9,8 @@
 
 #include <cstring>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "ui/textwin/textwin_copy.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 QString ex_text(const char *key)
 {
     char buf[1024];
-    return QString::fromUtf8(l10n_text("ui_ex", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("ui_ex", key, buf, sizeof buf));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void TableCopyDialog::reject()
 int textwin_read_bar_mode()
 {
     char buf[32];
-    winpref_get("Table", "Barflag", "RmAll", buf, sizeof buf);
+    host_pref_get("Table", "Barflag", "RmAll", buf, sizeof buf);
     if (std::strcmp(buf, "RmNone") == 0) return 2;
     if (std::strcmp(buf, "RmSel") == 0) return 3;
     return 1;
@@ -69,5 +69,5 @@ int textwin_read_bar_mode()
 
 void textwin_save_bar_mode(int bar_mode)
 {
-    winpref_set("Table", "Barflag", bar_mode == 2 ? "RmNone" : bar_mode == 3 ? "RmSel" : "RmAll");
+    host_pref_set("Table", "Barflag", bar_mode == 2 ? "RmNone" : bar_mode == 3 ? "RmSel" : "RmAll");
 }

@@ -1,7 +1,6 @@
 // The Find bar.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/text_findbar.h"
 
 #include <QCheckBox>
@@ -17,7 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "ui/textwin/text_window.h"
 
 namespace {
@@ -25,14 +25,14 @@ namespace {
 QString ui_text(const char *key)
 {
     char buf[256];
-    return QString::fromUtf8(l10n_text("ui_core", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("ui_core", key, buf, sizeof buf));
 }
 
 // A 0/1 setting of "set_w"; anything that is not an integer is the default.
 int flag_setting(const char *name, int dflt)
 {
     char buf[32];
-    if (!winpref_get("set_w", name, nullptr, buf, sizeof buf) || !buf[0]) return dflt;
+    if (!host_pref_get("set_w", name, nullptr, buf, sizeof buf) || !buf[0]) return dflt;
     char *end = nullptr;
     const long v = std::strtol(buf, &end, 10);
     if (end == buf || *end) return dflt;
@@ -77,12 +77,12 @@ TextFindBar::TextFindBar(TextWindow *owner) : QWidget(owner), owner_(owner)
     connect(previous_, &QPushButton::clicked, owner_, [this] { owner_->runFind(1); });
     connect(highlight_, &QCheckBox::toggled, owner_, [this](bool on) {
         owner_->record()->highlight = on;
-        winpref_set("set_w", "highlight", on ? "1" : "0");
+        host_pref_set("set_w", "highlight", on ? "1" : "0");
         owner_->update();
     });
     connect(matchcase_, &QCheckBox::toggled, owner_, [this](bool on) {
         owner_->record()->match_case = on;
-        winpref_set("set_w", "matchcase", on ? "1" : "0");
+        host_pref_set("set_w", "matchcase", on ? "1" : "0");
         owner_->runFind(2);
     });
     connect(field_, &QLineEdit::textEdited, this, &TextFindBar::textEdited);

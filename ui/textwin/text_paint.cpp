@@ -3,9 +3,6 @@
 // the selection, the Find matches when highlighting is on, and the line
 // drawing of as-is text. Also the picture copy, drawn in the printer
 // colours into an image or an SVG document.
-// The localised texts come first: their slot table has a member that
-// Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -23,11 +20,11 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/utf8_text.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -42,7 +39,7 @@ int char_len(const char *p, int left)
 {
     int32_t cp = 0;
     int n = 0;
-    ustr_next_char(p, left, &cp, &n);
+    host_utf8_next_char(p, left, &cp, &n);
     return n < 1 ? 1 : n;
 }
 
@@ -112,7 +109,7 @@ void TextWindow::paintEvent(QPaintEvent *e)
     const QRect area = textArea();
     const QRect r = e->rect() & area;
     if (r.isEmpty()) return;
-    if (!gui_prefs.doublebuffer) {
+    if (!host_pref_double_buffer()) {
         // Without double buffering the rows are drawn straight to the window.
         buffer_ = QImage();
         ink_.clear();
@@ -147,7 +144,7 @@ void TextWindow::paintScrolled()
 {
     const QRect area = textArea();
     if (!isVisible() || !updatesEnabled() || area.isEmpty()) return;
-    if (!gui_prefs.doublebuffer) {
+    if (!host_pref_double_buffer()) {
         repaint(area);
         return;
     }
@@ -390,7 +387,7 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
             const char *text = kmcl_line_text(rec);
             const int len = kmcl_line_text_length(rec);
             const uint8_t *runs = kmcl_line_runs(rec);
-            if (uni_search_set_options(rec_.find_text, l10n.locale_id.c_str(), rec_.match_case) == 0) {
+            if (uni_search_set_options(rec_.find_text, host_text_locale().c_str(), rec_.match_case) == 0) {
                 for (int pos = 0; pos < len;) {
                     uint16_t style = 0;
                     int end = xlit_lookup(runs, pos, &style);
@@ -473,7 +470,7 @@ void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_
         const int glyphs = picture ? -1 : glyphFaceFor(p, face);
         const int x0 = left + col0 * rec_.cell_width;
         p.setPen(color_of(pen.color));
-        const bool cells = perm_settings.usecharalignment && (picture || bold || drawing || wdt < end - pos);
+        const bool cells = host_pref_char_alignment() && (picture || bold || drawing || wdt < end - pos);
         // A run drawn by glyph index needs no text font on the painter.
         if (glyphs >= 0 && wdt == end - pos && drawGlyphRun(p, glyphs, text + pos, end - pos, x0, y, drawing && cells, cells)) {
             col0 += wdt;

@@ -3,7 +3,6 @@
 // Find bar in text_findbar.cpp.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/text_window.h"
 
 #include <QApplication>
@@ -24,9 +23,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/text/linelist.h"
@@ -73,7 +72,7 @@ void menu_add(textwin_menu &m, const char *label, const char *target)
 QString menu_text(const char *key)
 {
     char buf[256];
-    return QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("menu", key, buf, sizeof buf));
 }
 
 }  // namespace
@@ -363,12 +362,12 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     bool scrolled = false;
     if (rec_.last_whole) {
         if (rec_.follow_end && rec_.rows < rec_.total - rec_.top + 1) {
-            if (perm_settings.fastscroll && rec_.store_kind == TEXTWIN_STORE_RING) {
+            if (host_pref_fast_scroll() && rec_.store_kind == TEXTWIN_STORE_RING) {
                 if (fast_running_) {
                     ++rec_.pending_scroll;
                 } else {
                     scrolled = true;
-                    const int rate = perm_settings.result_refresh_rate > 0 ? perm_settings.result_refresh_rate : 60;
+                    const int rate = host_pref_refresh_rate() > 0 ? host_pref_refresh_rate() : 60;
                     fast_running_ = true;
                     fast_timer_->start(1000 / rate);
                 }
@@ -394,7 +393,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         // its range or position moves.
         if (scrolled || f2 != f)
             updateScrolled();
-        else if (rec_.kind == TEXTWIN_RESULTS && gui_prefs.floatresults && main_frame() &&
+        else if (rec_.kind == TEXTWIN_RESULTS && host_pref_float_results() && main_frame() &&
                  window() != static_cast<QWidget *>(main_frame()))
             main_frame_repaint_results();   // the Results float in a frame of their own
         else
@@ -414,7 +413,7 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
 
 bool TextWindow::moreAnswersAtOnce() const
 {
-    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || ksettings.starting_up || ksettings.batch_mode || !isVisible())
+    if (rec_.kind == TEXTWIN_VIEWER || pausing_ || host_session_starting_up() || host_session_batch() || !isVisible())
         return true;
     QWidget *main = gui_main_frame();
     if (window()->isMinimized() || (main && main->isMinimized())) return true;
@@ -669,7 +668,7 @@ void TextWindow::keyPressEvent(QKeyEvent *e)
     const bool ctrl = mods & Qt::ControlModifier;
     // During the "more" pause a key answers it.
     if (pausing_ && !e->text().isEmpty()) {
-        kbd_push_char((unsigned char)e->text().toLatin1().at(0));
+        host_session_push_key((unsigned char)e->text().toLatin1().at(0));
         return;
     }
     if (ctrl && e->key() == Qt::Key_C) {
@@ -757,8 +756,8 @@ void TextWindow::command(int id)
     case CmdSelectAll: selectAll(); break;
     case CmdClear:
         // cls as a hidden command, so that it is neither echoed nor kept.
-        kbd_push_char(255);
-        kbd_push_text("cls\r");
+        host_session_push_key(255);
+        host_session_push_text("cls\r");
         break;
     case CmdPrint: emit printWanted(); break;
     case CmdPreferences: emit preferencesWanted(); break;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "include/korva/host/format.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/utf8_text.h"
 
 textwin_copy_state textwin_copying;
 
@@ -17,20 +17,20 @@ int char_len(const char *p, int left)
 {
     int32_t cp = 0;
     int n = 0;
-    ustr_next_char(p, left, &cp, &n);
+    host_utf8_next_char(p, left, &cp, &n);
     return n < 1 ? 1 : n;
 }
 
 }  // namespace
 
-int textwin_char_width(const char *p, int nbytes) { return (int)ustr_display_width(p, nbytes, 0); }
+int textwin_char_width(const char *p, int nbytes) { return (int)host_utf8_display_width(p, nbytes); }
 
-int textwin_text_width(const char *p, int nbytes) { return (int)ustr_display_width(p, nbytes, 0); }
+int textwin_text_width(const char *p, int nbytes) { return (int)host_utf8_display_width(p, nbytes); }
 
 int textwin_byte_to_col(const char *text, int length, int byte)
 {
     if (byte > length) byte = length;
-    return byte <= 0 ? 0 : (int)ustr_display_width(text, byte, 0);
+    return byte <= 0 ? 0 : (int)host_utf8_display_width(text, byte);
 }
 
 int textwin_col_to_byte(const std::string &text, int col)

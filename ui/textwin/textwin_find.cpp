@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/texts.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/utf8_text.h"
 #include "ui/textwin/textwin_copy.h"
 
 namespace {
@@ -30,7 +30,7 @@ search_engine_state engine;
 bool valid_utf8(const char *s, int32_t n)
 {
     int64_t bad = 0;
-    ustr_count_chars(s, n, &bad);
+    host_utf8_count_chars(s, n, &bad);
     return bad == 0;
 }
 
@@ -107,7 +107,7 @@ int32_t uni_utf16_to_byte(const char *text, int32_t length, int32_t units)
     while (i < length && u < units) {
         int32_t cp = 0;
         int n = 0;
-        ustr_next_char(text + i, length - i, &cp, &n);
+        host_utf8_next_char(text + i, length - i, &cp, &n);
         if (n < 1) n = 1;
         u += cp > 0xFFFF ? 2 : 1;
         i += n;
@@ -194,7 +194,7 @@ int textwin_find_text(const char *find_text, int direction, int match_case, text
     w->not_found = 0;
     const int32_t n = find_text ? (int32_t)std::strlen(find_text) : 0;
     if (n == 0 || !valid_utf8(find_text, n)) return -1;
-    if (uni_search_set_options(find_text, l10n.locale_id.c_str(), match_case) != 0) return -1;
+    if (uni_search_set_options(find_text, host_text_locale().c_str(), match_case) != 0) return -1;
     const int32_t f = textwin_first_index(w);
     const int32_t last = w->total - 1;
     const bool forwards = direction != 1;

@@ -3,7 +3,6 @@
 // drawing of the styled runs and of the line-drawing cells.
 // The localised texts come first: their slot table has a member that
 // Qt's keyword macros would rename.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/textwin_print.h"
 
 #include <QApplication>
@@ -20,16 +19,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "include/korva/host/format.h"
+#include "include/korva/host/prefs.h"
 #include "kernel/graphics/translators/tr_pager.h"
 #include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/kmcl/kmcl_chars.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/text/disp.h"
-#include "kernel/output/text/utf8_text.h"
 #include "kernel/programs/log/translate_feed.h"
 #include "ui/textwin/print_dialogs.h"
 #include "ui/textwin/text_window.h"
@@ -47,7 +45,7 @@ int char_len(const char *p, int left)
 {
     int32_t cp = 0;
     int n = 0;
-    ustr_next_char(p, left, &cp, &n);
+    host_utf8_next_char(p, left, &cp, &n);
     return n < 1 ? 1 : n;
 }
 
@@ -55,14 +53,14 @@ int char_len(const char *p, int left)
 bool read_flag(const char *section, const char *key)
 {
     char buf[64];
-    if (!winpref_get(section, key, nullptr, buf, sizeof buf) || !buf[0]) return true;
+    if (!host_pref_get(section, key, nullptr, buf, sizeof buf) || !buf[0]) return true;
     return std::strtod(buf, nullptr) > 0;
 }
 
 void read_text(const char *section, const char *key, char (&out)[PRINT_TEXT_MAX + 1])
 {
     char buf[512];
-    if (!winpref_get(section, key, "", buf, sizeof buf)) buf[0] = '\0';
+    if (!host_pref_get(section, key, "", buf, sizeof buf)) buf[0] = '\0';
     std::snprintf(out, sizeof out, "%s", buf);
 }
 
@@ -112,7 +110,7 @@ bool prepare_run(print_job *job, bool from_command, int sx, int sy)
         job->logfont.width = 0;
     }
     // The scheme number and the custom schemes are kept by every run.
-    winpref_set(job->section, "schemetype", std::to_string(job->scheme.scheme).c_str());
+    host_pref_set(job->section, "schemetype", std::to_string(job->scheme.scheme).c_str());
     textwin_save_prn_pens(&job->scheme, 2);
     textwin_save_prn_pens(&job->scheme, 3);
     textwin_scheme_apply(&job->scheme);
@@ -253,7 +251,7 @@ void print_read_margins(print_job *job)
     } m[] = {{"dleft", &job->dleft}, {"dright", &job->dright}, {"dtop", &job->dtop}, {"dbottom", &job->dbottom}};
     for (const auto &e : m) {
         char buf[128];
-        if (!winpref_get(job->section, e.key, "1.0", buf, sizeof buf)) std::snprintf(buf, sizeof buf, "1.0");
+        if (!host_pref_get(job->section, e.key, "1.0", buf, sizeof buf)) std::snprintf(buf, sizeof buf, "1.0");
         print_margin_text(buf, e.field);
     }
 }
@@ -270,12 +268,12 @@ void print_read_output_settings(print_job *job)
 
 void print_save_output_settings(const print_job *job)
 {
-    winpref_set(job->section, "header", job->header);
-    winpref_set(job->section, "name", job->name);
-    winpref_set(job->section, "project", job->project);
-    winpref_set(job->section, "dolines", std::to_string(job->print_line_numbers).c_str());
-    winpref_set(job->section, "doheader", std::to_string(job->print_header).c_str());
-    winpref_set(job->section, "dologo", std::to_string(job->print_logo).c_str());
+    host_pref_set(job->section, "header", job->header);
+    host_pref_set(job->section, "name", job->name);
+    host_pref_set(job->section, "project", job->project);
+    host_pref_set(job->section, "dolines", std::to_string(job->print_line_numbers).c_str());
+    host_pref_set(job->section, "doheader", std::to_string(job->print_header).c_str());
+    host_pref_set(job->section, "dologo", std::to_string(job->print_logo).c_str());
 }
 
 bool print_measure(print_job *job, int sx, int sy)
@@ -348,7 +346,7 @@ void print_draw_line(print_job *job, int left, int row, const uint8_t *line, boo
         const bool drawing = style & KMCL_ST_LINE;
         p.setFont(italic || bold || ul ? textwin_font_variant(job->font, italic, bold, ul) : job->font);
         const int width = textwin_text_width(text + pos, end - pos);
-        if (perm_settings.usecharalignment && (bold || drawing || width != end - pos)) {
+        if (host_pref_char_alignment() && (bold || drawing || width != end - pos)) {
             const int col = left + textwin_text_width(text, pos);
             print_draw_chars(job, col * job->char_width, y, text + pos, end - pos, drawing);
         } else {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/interp/settings/creturn_settings.h"
+#include "include/korva/host/prefs.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "ui/textwin/textwin_schemes.h"
@@ -61,7 +61,7 @@ void textwin_store_remove_last(textwin *w)
 
 bool textwin_new_ring(textwin *w)
 {
-    linelist *fresh = scrollback_new(setv.scrollbufsize);
+    linelist *fresh = scrollback_new(host_pref_scrollback());
     if (!fresh) fresh = scrollback_new(LINELIST_FALLBACK_SIZE);
     if (!fresh) return true;
     linelist_free(w->ring);

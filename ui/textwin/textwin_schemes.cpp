@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
+
 
 textwin_contrast_state textwin_contrast;
 
@@ -86,7 +87,7 @@ const char *const value_names[5] = {"pen_ul", "pen_bold", "pen_red", "pen_green"
 bool read_int(const char *section, const char *name, int32_t *out)
 {
     char buf[64];
-    if (!winpref_get(section, name, nullptr, buf, sizeof buf) || !buf[0]) return false;
+    if (!host_pref_get(section, name, nullptr, buf, sizeof buf) || !buf[0]) return false;
     char *end = nullptr;
     const long v = std::strtol(buf, &end, 10);
     if (end == buf) return false;
@@ -101,7 +102,7 @@ void read_scheme_values(const char *section, textwin_scheme &s)
 {
     for (int v = 0; v < 5; ++v) {
         char buf[512];
-        if (!winpref_get(section, value_names[v], nullptr, buf, sizeof buf) || !buf[0]) continue;
+        if (!host_pref_get(section, value_names[v], nullptr, buf, sizeof buf) || !buf[0]) continue;
         const char *p = buf;
         for (int k = 0; k < 8 && *p; ++k) {
             char *end = nullptr;
@@ -134,7 +135,7 @@ void save_scheme_values(const char *section, const textwin_scheme &s)
             if (k) text += ',';
             text += std::to_string(n);
         }
-        winpref_set(section, value_names[v], text.c_str());
+        host_pref_set(section, value_names[v], text.c_str());
     }
 }
 
@@ -210,8 +211,8 @@ void textwin_save_pens(const textwin *w, int32_t n)
 
 void textwin_save_scheme(const textwin *w)
 {
-    winpref_set(w->section, "linegap", std::to_string(w->line_gap).c_str());
-    winpref_set(w->section, "schemetype", std::to_string(w->scheme).c_str());
+    host_pref_set(w->section, "linegap", std::to_string(w->line_gap).c_str());
+    host_pref_set(w->section, "schemetype", std::to_string(w->scheme).c_str());
     for (int s = 7; s <= 9; ++s) textwin_save_pens(w, s);
 }
 

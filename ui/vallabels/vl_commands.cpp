@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/settings/creturn.h"
-#include "kernel/output/text/numfmt.h"
-#include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/session.h"
 
 namespace {
 
@@ -39,9 +38,7 @@ std::string vl_trim(const std::string &s)
 
 std::string vl_value_text(int32_t code)
 {
-    char buf[DISPLAY_BUFFER_SIZE];
-    dfmt_number_to(buf, "%10.0g", vlab_code_value(code));
-    return vl_trim(buf);
+    return vl_trim(host_fmt_number(host_data_vallab_code_value(code), "%10.0g"));
 }
 
 bool vl_value_form_ok(const std::string &value)
@@ -50,18 +47,18 @@ bool vl_value_form_ok(const std::string &value)
         return true;
     if (value.empty())
         return false;
-    const int kind = num_text_check(value.c_str(), nullptr);
+    const int kind = host_lang_number_text(value.c_str(), nullptr);
     return kind == 0 || kind == 1;
 }
 
 int32_t vl_value_code(const std::string &value)
 {
     if (is_missing_letter(value))
-        return VLAB_CODE_DOT + (value[1] - 'a' + 1);
+        return HOST_VALLAB_CODE_DOT + (value[1] - 'a' + 1);
     double x = 0;
     const char *exponent = nullptr;
-    if (num_text_check(value.c_str(), &exponent) == 1) {
-        num_from_text(&x, value.c_str());
+    if (host_lang_number_text(value.c_str(), &exponent) == 1) {
+        x = host_lang_hex_number(value.c_str());
     } else {
         std::string text = value;
         if (exponent)
@@ -72,24 +69,24 @@ int32_t vl_value_code(const std::string &value)
     // is no stored value.
     x = std::trunc(x);
     if (!(x >= -2147483647.0 && x <= 2147483620.0))
-        return VLAB_CODE_DOT;
+        return HOST_VALLAB_CODE_DOT;
     return (int32_t)x;
 }
 
 bool vl_name_valid(const std::string &name)
 {
-    if (name.empty() || ustr_len(name.data(), (int64_t)name.size()) > 32)
+    if (name.empty() || host_utf8_length(name.data(), (int64_t)name.size()) > 32)
         return false;
     for (unsigned char c : name)
         if (is_space(c) || c < 0x20 || (c < 0x80 && std::strchr(NAME_FORBIDDEN, c)))
             return false;
-    return name[0] == '_' || ustr_starts_with_letter(name.data(), (int64_t)name.size()) == 1;
+    return name[0] == '_' || host_utf8_starts_with_letter(name.data(), (int64_t)name.size()) == 1;
 }
 
 int vl_value_compare(const std::string &a, const std::string &b)
 {
     auto number = [](const std::string &s) -> long long {
-        if (int_text_check(s.c_str()) != 0)
+        if (host_lang_integer_text(s.c_str()) != 0)
             return INT_MAX;
         errno = 0;
         long long v = std::strtoll(s.c_str(), nullptr, 10);
@@ -113,7 +110,7 @@ int vl_cmd_value(const std::string &name, const std::string &value, const std::s
 {
     out->clear();
     std::string quoted;
-    if (int rc = cmd_quote_pieces(text, quoted))
+    if (int rc = host_quote_pieces(text, quoted))
         return rc;
     *out = "label define " + name + " " + value + " " + quoted + (add ? ", add" : ", modify");
     return 0;
@@ -125,7 +122,7 @@ int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::stri
     out->clear();
     std::string cmd = "label define " + name, quoted;
     for (const auto &[value, text] : rows) {
-        if (int rc = cmd_quote_pieces(text, quoted))
+        if (int rc = host_quote_pieces(text, quoted))
             return rc;
         cmd += " " + value + " " + quoted;
     }
@@ -135,4 +132,4 @@ int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::stri
     return 0;
 }
 
-int64_t vl_command_limit() { return creturn_cmdlen(); }
+int64_t vl_command_limit() { return host_session_line_limit(); }

@@ -15,9 +15,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/data/store/vlab.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/interp/core/nobj_store.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dlg_host.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -151,18 +150,15 @@ QPushButton *CVLabelManageDlg::Button(int id) const
 
 void CVLabelManageDlg::FillList()
 {
-    std::vector<std::string> names;
-    char setname[130];
-    for (void *p = nobj_iterate(nullptr, setname, VLAB_KIND, nullptr); p; p = nobj_iterate(p, setname, VLAB_KIND, nullptr))
-        names.emplace_back(setname);
+    std::vector<std::string> names = host_data_vallab_sets();
     std::sort(names.begin(), names.end(), caption_before);
     for (const std::string &name : names) {
         auto *row = new QTreeWidgetItem(list_, {QString::fromUtf8(name.c_str())});
         row->setData(0, ROW_DATA, LABEL_ROW);
-        const vlab_set *set = vlab_find(name.c_str());
-        const int n = set ? set->n : 0;
-        for (int i = 0; i < n; ++i) {
-            const std::string caption = vl_value_text(vlab_val(set)[i]) + " -- " + vlab_entry_text(set, i);
+        std::vector<host_vallab_entry> entries;
+        host_data_vallab(name.c_str(), &entries);
+        for (int i = 0; i < (int)entries.size(); ++i) {
+            const std::string caption = vl_value_text(entries[(size_t)i].code) + " -- " + entries[(size_t)i].text;
             auto *child = new QTreeWidgetItem(row, {QString::fromUtf8(caption.c_str())});
             child->setData(0, ROW_DATA, i);
         }
@@ -256,13 +252,13 @@ bool CVLabelManageDlg::GetSelectedValue(std::string *name, std::string *value, s
     if (!row || row->data(0, ROW_DATA).toInt() == LABEL_ROW || !row->parent())
         return false;
     const std::string set_name = utf8(row->parent()->text(0));
-    const vlab_set *set = vlab_find(set_name.c_str());
+    std::vector<host_vallab_entry> entries;
     const int at = row->data(0, ROW_DATA).toInt();
-    if (!set || at < 0 || at >= set->n)
+    if (!host_data_vallab(set_name.c_str(), &entries) || at < 0 || at >= (int)entries.size())
         return false;
     *name = set_name;
-    *value = vl_value_text(vlab_val(set)[at]);
-    *text = vlab_entry_text(set, at);
+    *value = vl_value_text(entries[(size_t)at].code);
+    *text = entries[(size_t)at].text;
     return true;
 }
 
@@ -434,6 +430,6 @@ void gui_vlabel_managers_refresh()
 
 void vlabel_install()
 {
-    dlg_host.value_label_manager = open_main_frame_manager;
+    host_dlg_hooks().value_label_manager = open_main_frame_manager;
     gui_refresh_views.value_label_manager = gui_vlabel_managers_refresh;
 }

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "kernel/data/store/vlab.h"
+#include "include/korva/host/dataset.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -81,10 +81,12 @@ void CVLabelValueEditDlg::accept()
             gui_msgbox(GUI_MB_ERROR, this, t.constData(), d.constData(), (const char *)nullptr);
             return;
         }
-        const vlab_set *set = vlab_find(gui_utf8_cut(name_, 128).c_str());
+        std::vector<host_vallab_entry> entries;
+        host_data_vallab(gui_utf8_cut(name_, 128).c_str(), &entries);
         const int32_t code = vl_value_code(value);
-        const int32_t *values = set ? vlab_val(set) : nullptr;
-        const bool has = set && std::binary_search(values, values + set->n, code);
+        const auto at = std::lower_bound(entries.begin(), entries.end(), code,
+                                         [](const host_vallab_entry &e, int32_t c) { return e.code < c; });
+        const bool has = at != entries.end() && at->code == code;
         if (has) {
             const QByteArray t = gui_format_ui_ex("LABEL_MSGBOX_VALUE_EXISTS_MSGFMT", "%s", value.c_str()).toUtf8();
             const QByteArray d = gui_text_ui_ex("LABEL_MSGBOX_CONFIRM_MODIFY_VALUE").toUtf8();

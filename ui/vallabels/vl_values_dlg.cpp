@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "kernel/data/store/vlab.h"
+#include "include/korva/host/dataset.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -197,12 +197,11 @@ void CVLabelValuesDlg::showEvent(QShowEvent *e)
 void CVLabelValuesDlg::FillList()
 {
     const std::string name = gui_utf8_cut(utf8(name_->text()), 128);
-    const vlab_set *set = vlab_find(name.c_str());
-    if (!set)
+    std::vector<host_vallab_entry> entries;
+    if (!host_data_vallab(name.c_str(), &entries))
         return;
-    for (int i = 0; i < set->n; ++i)
-        AddRow(QString::fromUtf8(vl_value_text(vlab_val(set)[i]).c_str()), QString::fromUtf8(vlab_entry_text(set, i)),
-               1);
+    for (const host_vallab_entry &e : entries)
+        AddRow(QString::fromUtf8(vl_value_text(e.code).c_str()), QString::fromStdString(e.text), 1);
 }
 
 QTreeWidgetItem *CVLabelValuesDlg::AddRow(const QString &value, const QString &text, int kind)
@@ -409,7 +408,8 @@ void CVLabelValuesDlg::accept()
             FocusNameBox();
             return;
         }
-        if (vlab_find(name.c_str())) {
+        std::vector<host_vallab_entry> defined;
+        if (host_data_vallab(name.c_str(), &defined)) {
             if (!ask_yes(this, gui_format_ui_ex("LABEL_MSGBOX_LABEL_NAME_ALREADY_DEFINE_MSGFMT", "%s", name.c_str()),
                          "LABEL_MSGBOX_CONFIRM_REPLACE_LABEL")) {
                 FocusNameBox();

@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/window/wdlg_dialog.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/var_pane_model.h"
 #include "ui/dataeditor/varlist_fill.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -64,7 +64,7 @@ QVariant VarListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     // A variable dropped since the fill shows nothing.
     const int32_t v = varnum(index.row());
-    if (v <= 0 || static_cast<uint32_t>(v) > dsa_sys.mirror.K)
+    if (v <= 0 || v > host_data_nvars())
         return QVariant();
     const std::string_view name = varlist_name(v);
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -209,11 +209,11 @@ bool varlist_window_show(VarListControl *control)
 {
     if (!control)
         return false;
-    if (dsa_sys.mirror.K == 0) {
+    if (host_data_nvars() == 0) {
         QApplication::beep();
         return false;
     }
-    if (interp.main_busy) {
+    if (host_session_busy()) {
         const std::string a = gui_msgbox_text("PDIALOG_MSGBOX_KORVA_BUSY_CANNOT_PERFORM");
         gui_msgbox_plain(0, control, a.c_str(), nullptr, nullptr);
         return false;
@@ -238,7 +238,7 @@ bool varlist_window_show(VarListControl *control)
 bool varlist_window_refresh()
 {
     VarDropdown *d = var_dropdown();
-    if (dsa_sys.mirror.K == 0 || !d->isVisible())
+    if (host_data_nvars() == 0 || !d->isVisible())
         return false;
     d->list()->viewport()->update();
     return true;
@@ -340,11 +340,11 @@ void VarDropdown::hideEvent(QHideEvent *e)
 void VarDropdown::pick(int row)
 {
     // While a programmed dialog is on screen nothing is picked.
-    if (wdlg_st.on_screen)
+    if (host_dialog_on_screen())
         return;
     const int32_t v = model_->varnum(row);
     VarListControl *c = opener_.data();
-    if (v <= 0 || static_cast<uint32_t>(v) > dsa_sys.mirror.K || !c)
+    if (v <= 0 || v > host_data_nvars() || !c)
         return;
     const std::string_view sv = varlist_name(v);
     const QString name = QString::fromUtf8(sv.data(), static_cast<qsizetype>(sv.size()));

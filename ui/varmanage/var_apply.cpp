@@ -7,15 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/texts.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/prop_commands.h"
 #include "ui/shell/gui_text_conv.h"
@@ -26,9 +21,6 @@ namespace {
 
 // The characters no name may hold.
 constexpr const char NAME_FORBIDDEN[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.";
-// The separators of a variable list: the same with the blank and the
-// backquote, without the full stop.
-constexpr const char LIST_SEPARATORS[] = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}";
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -51,7 +43,7 @@ int64_t char_count(const std::string &s)
     while (left > 0) {
         int32_t cp = 0;
         int bytes = 0;
-        ustr_next_char(p, left, &cp, &bytes);
+        host_utf8_next_char(p, left, &cp, &bytes);
         if (bytes <= 0)
             bytes = 1;
         p += bytes;
@@ -71,7 +63,7 @@ bool name_shape_ok(const std::string &test)
         return false;
     if (test.empty())
         return false;
-    return test[0] == '_' || ustr_starts_with_letter(test.c_str(), (int64_t)test.size()) == 1;
+    return test[0] == '_' || host_utf8_starts_with_letter(test.c_str(), (int64_t)test.size()) == 1;
 }
 
 // No character below 0x80 but letters, digits and "_": a blank, a
@@ -102,10 +94,10 @@ int CVarPropDlg::ApplyName(QWidget *w, const std::string &old_name, const std::s
     const std::string name = trim(new_name);
     if (name.find(' ') != std::string::npos || !name_shape_ok(test) || !name_bytes_ok(name))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", QString(), 1);
-    if (name_is_reserved_word(test.c_str()) || name_is_reserved_word(name.c_str()))
+    if (host_lang_reserved_word(test.c_str()) || host_lang_reserved_word(name.c_str()))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME",
                       gui_format_ui_ex("VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT", "%s", name.c_str()), 1);
-    if (varname_find_exact(test.c_str()) || varname_find_exact(name.c_str()))
+    if (host_data_var_find(test.c_str()) || host_data_var_find(name.c_str()))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_VARNAME", gui_text_ui_ex("VARIABLES_MSGBOX_VARNAME_EXISTS"), 1);
     *out = "rename " + old_name + " " + name;
     return 0;
@@ -124,9 +116,9 @@ int CVarPropDlg::ApplyType(QWidget *w, const std::string &list, const std::strin
         if (!ok && type.compare(0, 3, "str") == 0) {
             const std::string rest = type.substr(3);
             long n = -1;
-            if (!rest.empty() && int_text_check(rest.c_str()) == 0)
+            if (!rest.empty() && host_lang_integer_text(rest.c_str()) == 0)
                 n = std::strtol(rest.c_str(), nullptr, 10);
-            ok = rest.empty() || (n >= 1 && n <= ST_STR_MAX);
+            ok = rest.empty() || (n >= 1 && n <= HOST_STR_MAX);
         }
         if (!ok)
             return refuse(w, "VARIABLES_MSGBOX_INVALID_STRING_TYPE", QString(), 1);
@@ -140,50 +132,7 @@ int CVarPropDlg::ApplyType(QWidget *w, const std::string &list, const std::strin
 int CVarPropDlg::VarlistKind(const std::string &list, const std::string &format, bool *strings)
 {
     (void)format;
-    static const struct separators {
-        bool on[256] = {};
-        separators()
-        {
-            for (const char *p = LIST_SEPARATORS; *p; ++p)
-                on[(unsigned char)*p] = true;
-        }
-    } sep;
-    // The work buffer: one name slot for every variable.
-    const uint32_t k = dsa_sys.mirror.K;
-    const size_t size = (size_t)k * 129 + 1;
-    char *work = static_cast<char *>(mem_alloc(size));
-    if (!work)
-        return 909;
-    const size_t n = std::min(list.size(), size - 1);
-    std::memcpy(work, list.data(), n);
-    work[n] = '\0';
-    int rc = 0;
-    int kind = -1;   // 1 strings, 0 numbers
-    varname_list_finder finder;
-    size_t i = 0;
-    while (i < n) {
-        while (i < n && sep.on[(unsigned char)work[i]])
-            ++i;
-        const size_t b = i;
-        while (i < n && !sep.on[(unsigned char)work[i]])
-            ++i;
-        if (i == b)
-            break;
-        const int v = varname_find_in_list(finder, std::string_view(work + b, i - b));
-        if (v <= 0)
-            continue;
-        const storage_type t = dsa_sys.mirror.typ[v - 1];
-        const int this_kind = (storage_type_is_str(t) || t == ST_STRL) ? 1 : 0;
-        if (kind < 0) {
-            kind = this_kind;
-            *strings = kind == 1;
-        } else if (this_kind != kind) {
-            rc = 109;
-            break;
-        }
-    }
-    mem_free(work);
-    return rc;
+    return host_data_varlist_kind(list, strings);
 }
 
 int CVarPropDlg::ApplyFormat(QWidget *w, const std::string &list, const std::string &format, std::string *out)
@@ -195,16 +144,16 @@ int CVarPropDlg::ApplyFormat(QWidget *w, const std::string &list, const std::str
     if (kind == 909) {
         // The kernel's own words for the memory it could not have; the
         // panel keeps the edits.
-        const char *text = err_plain_text(909);
+        const char *text = host_text_error(909);
         gui_msgbox(GUI_MB_ERROR, w ? w->window() : nullptr, text ? text : "", nullptr, nullptr);
         return 909;
     }
     const std::string test = gui_utf8_cut(format, 56);
-    if (fmt_parse(test.c_str(), 3, nullptr))
+    if (host_fmt_parse(test.c_str(), 3, nullptr))
         return refuse(w, "VARIABLES_MSGBOX_INVALID_FORMAT_SPEC", QString(), 120);
-    if (strings && fmt_parse(test.c_str(), 2, nullptr))
+    if (strings && host_fmt_parse(test.c_str(), 2, nullptr))
         return refuse(w, "VARIABLES_MSGBOX_STRING_FORMAT_REQ", QString(), 120);
-    if (!strings && fmt_parse(test.c_str(), 1, nullptr))
+    if (!strings && host_fmt_parse(test.c_str(), 1, nullptr))
         return refuse(w, "VARIABLES_MSGBOX_NUMERIC_FORMAT_REQ", QString(), 120);
     // The command carries the text that was tested.
     *out = "format " + test + " " + trim(list);
@@ -224,7 +173,7 @@ int CVarPropDlg::ApplyValueLabel(QWidget *w, const std::string &list, const std:
         // variable name.
         if (!name_shape_ok(test) || !name_bytes_ok(name))
             return refuse(w, "VARIABLES_MSGBOX_INVALID_LABEL_NAME", QString(), 1);
-        if (name_is_reserved_word(test.c_str())) {
+        if (host_lang_reserved_word(test.c_str())) {
             const QByteArray text =
                 gui_format_ui_ex("VARIABLES_MSGBOX_INVALID_LABEL_NAME_RESERVED_MSGFMT", "%s", name.c_str()).toUtf8();
             gui_msgbox(GUI_MB_ERROR, w ? w->window() : nullptr, text.constData(), nullptr, nullptr);

@@ -15,10 +15,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "kernel/dialogs/loader/dlg_dump.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/ui_busy.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/session.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/property_pane.h"
@@ -148,8 +147,8 @@ void CVariableEditor::Refresh()
 
 void CVariableEditor::OpenNotesDialog(const std::string &name)
 {
-    if (interp.busy) {
-        dlg_msg_busy(static_cast<dlg_window>(this));
+    if (host_session_busy()) {
+        host_dialog_busy_box(this);
         return;
     }
     gui_open_notes_dialog(this, name.empty() ? "_dta" : name, 0);
@@ -270,8 +269,8 @@ void refresh_varmgr()
 
 void varmgr_install()
 {
-    app_link.varmanage = gui_varmgr_open;
-    ui_busy_subscribe(gui_varmgr_set_busy);
+    host_app_link().varmanage = gui_varmgr_open;
+    host_session_busy_subscribe(gui_varmgr_set_busy);
     gui_refresh_views.variables_manager = refresh_varmgr;
     window_pref_manager_add(&CVePrefManager::Instance());
 }

@@ -14,11 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/char_store.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/var_pane_model.h"
 #include "ui/dataeditor/varlist_fill.h"
 #include "ui/mainframe/cmd_edit.h"
@@ -34,8 +31,6 @@
 #include "ui/varmanage/ve_prefs.h"
 
 namespace {
-
-const dsa_mirror &mirror() { return dsa_sys.mirror; }
 
 std::string text_of(std::string_view v) { return std::string(v); }
 
@@ -120,7 +115,7 @@ bool CVarListModel::IsGroupRow(int row) const
 
 std::string CVarListModel::GroupText(int column, int32_t p) const
 {
-    if (p < 1 || (uint32_t)p > mirror().K)
+    if (p < 1 || p > host_data_nvars())
         return std::string();
     switch (column) {
     case VM_COL_LABEL: return text_of(varlist_label(p));
@@ -176,21 +171,18 @@ int32_t CVarListModel::Record(int row) const
 
 int CVarListModel::NotesOfPosition(int32_t p)
 {
-    if (p < 1 || (uint32_t)p > mirror().K)
+    if (p < 1 || p > host_data_nvars())
         return 0;
     const std::string name = text_of(varlist_name(p));
-    int len = 0;
-    const char *n0 = char_get(name.c_str(), "note0", &len);
-    if (!n0 || len <= 0)
+    const std::string n0 = host_data_char(name.c_str(), "note0");
+    if (n0.empty())
         return 0;
-    const long total = std::strtol(std::string(n0, (size_t)len).c_str(), nullptr, 10);
+    const long total = std::strtol(n0.c_str(), nullptr, 10);
     int count = 0;
     char key[32];
     for (long j = 1; j <= total; ++j) {
         std::snprintf(key, sizeof key, "note%ld", j);
-        int l = 0;
-        const char *t = char_get(name.c_str(), key, &l);
-        if (t && l > 0)
+        if (!host_data_char(name.c_str(), key).empty())
             ++count;
     }
     return count;
@@ -201,7 +193,7 @@ int CVarListModel::NotesCount(int row) const { return NotesOfPosition(Position(r
 std::string CVarListModel::Text(int row, int column) const
 {
     const int32_t p = Position(row);
-    if (p < 1 || (uint32_t)p > mirror().K)
+    if (p < 1 || p > host_data_nvars())
         return std::string();
     switch (column) {
     case VM_COL_ORDER: return std::to_string(Record(row));
@@ -283,7 +275,6 @@ void CVarListModel::SortRows(std::vector<int32_t> &out) const
 {
     const int col = sort_column_;
     const bool desc = sort_order_ == Qt::DescendingOrder;
-    const dsa_mirror &m = mirror();
     auto key_less = [&](int32_t a, int32_t b) {
         const int32_t pa = listed_[(size_t)a], pb = listed_[(size_t)b];
         int c = 0;
@@ -291,10 +282,7 @@ void CVarListModel::SortRows(std::vector<int32_t> &out) const
         case VM_COL_NAME: c = compare_text(varlist_name(pa), varlist_name(pb)); break;
         case VM_COL_LABEL: c = compare_text(varlist_label(pa), varlist_label(pb)); break;
         case VM_COL_TYPE: {
-            // The type names share one buffer for the string types: copy one.
-            char ta[16];
-            std::snprintf(ta, sizeof ta, "%s", storage_type_name(m.typ[pa - 1]));
-            c = list_compare_type(ta, storage_type_name(m.typ[pb - 1]));
+            c = list_compare_type(host_data_var_type(pa).c_str(), host_data_var_type(pb).c_str());
             break;
         }
         case VM_COL_FORMAT: c = compare_text(varlist_format(pa), varlist_format(pb)); break;
@@ -312,7 +300,6 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
     // The groups in the order of their captions (ordinal, UTF-16), each
     // keeping the rows' order within it; then a group row before each.
     const int col = group_column_;
-    const dsa_mirror &m = mirror();
     if (col == VM_COL_NOTES) {
         notes_key_.assign(listed_.size(), 0);
         for (int32_t i : out)
@@ -322,7 +309,7 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
         const int32_t p = listed_[(size_t)i];
         switch (col) {
         case VM_COL_LABEL: return varlist_label(p);
-        case VM_COL_TYPE: return varmgr_type_group(storage_type_name(m.typ[p - 1]));
+        case VM_COL_TYPE: return varmgr_type_group(varlist_type(p));
         case VM_COL_FORMAT: return varlist_format(p);
         case VM_COL_VALLAB: return varlist_vallab(p);
         case VM_COL_NOTES: return notes_key_[(size_t)i] ? std::string_view("1") : std::string_view();
@@ -337,9 +324,9 @@ void CVarListModel::GroupRows(std::vector<int32_t> &out)
         type_rank_.assign(65536, -1);
         notes_key_.resize(listed_.size());
         for (int32_t i : out) {
-            const storage_type t = m.typ[listed_[(size_t)i] - 1];
+            const uint16_t t = host_data_var_storage(listed_[(size_t)i]);
             if (type_rank_[t] < 0) {
-                const std::string_view g = varmgr_type_group(storage_type_name(t));
+                const std::string_view g = varmgr_type_group(host_data_type_name(t));
                 size_t k = 0;
                 while (k < captions.size() && captions[k] != g)
                     ++k;
@@ -748,7 +735,7 @@ void CVariableEditorView::SendVarlistToCommandWindow()
         ed->replaceSelectedText(QString::fromUtf8(text.c_str()));
         return;
     }
-    kbd_push_text(text.c_str());
+    host_session_push_text(text.c_str());
 }
 
 void CVariableEditorView::KeepOrDrop(bool keep)
@@ -782,7 +769,7 @@ void CVariableEditorView::OnNotesForVariable()
     if (rows.size() != 1)
         return;
     const int32_t p = model_->Position(rows[0]);
-    if (p < 1 || (uint32_t)p > dsa_sys.mirror.K)
+    if (p < 1 || p > host_data_nvars())
         return;
     if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
         w->OpenNotesDialog(text_of(varlist_name(p)));

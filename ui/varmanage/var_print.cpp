@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/output/text/utf8_text.h"
-#include "kernel/interp/core/files/path_helpers.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/format.h"
 #include "platform/settings_store.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -143,9 +143,9 @@ QString gui_print_fit_text(const QString &text, int column_width, int average_ch
         return text;
     const int c = column_width / average_char_width;
     const QByteArray u = text.toUtf8();
-    const int64_t width = ustr_display_width(u.constData(), u.size(), 0);
+    const int64_t width = host_utf8_display_width(u.constData(), u.size());
     if (width > std::max(c, 3) && c > 3) {
-        const int64_t bytes = ustr_bytes_for_columns(u.constData(), u.size(), c - 3, 0);
+        const int64_t bytes = host_utf8_bytes_for_columns(u.constData(), u.size(), c - 3);
         return QString::fromUtf8(u.constData(), (int)bytes) + QStringLiteral("...");
     }
     return text;
@@ -153,11 +153,11 @@ QString gui_print_fit_text(const QString &text, int column_width, int average_ch
 
 QString gui_dataset_file_name()
 {
-    const char *fn = mac_value("S_FN");
-    const size_t n = fn ? std::strlen(fn) : 0;
+    std::string fn;
+    const size_t n = host_data_filename(&fn) ? fn.size() : 0;
     if (n >= 1 && n <= 5286) {
         std::string file(n + 1, '\0');
-        path_split(fn, nullptr, file.data());
+        host_file_split_path(fn.c_str(), nullptr, file.data());
         file.resize(std::strlen(file.c_str()));
         if (!file.empty())
             return QString::fromUtf8(file.c_str());

@@ -13,12 +13,10 @@
 
 #include <algorithm>
 
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/nobj_store.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/dialogs/loader/dlg_dump.h"
-#include "kernel/interp/settings/set_cmd.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/services/gui_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/property_pane.h"
@@ -40,9 +38,8 @@ QString upto(const QString &s, int n) { return s.left(n); }
 QStringList value_label_sets()
 {
     QStringList out;
-    char setname[130];
-    for (void *p = nobj_iterate(nullptr, setname, VLAB_KIND, nullptr); p; p = nobj_iterate(p, setname, VLAB_KIND, nullptr))
-        out << QString::fromUtf8(setname);
+    for (const std::string &set : host_data_vallab_sets())
+        out << QString::fromStdString(set);
     return out;
 }
 
@@ -322,7 +319,7 @@ bool CVarPropDlg::Apply()
         if (upto(vallab_->currentText(), 128) != utf8(m->Text(r, VM_COL_VALLAB)))
             vallab_list += row_name + QLatin1Char(' ');
     }
-    if (set_shared.compactvarlist) {
+    if (host_pref_compact_varlist()) {
         gui_varlist_compact(type_list);
         gui_varlist_compact(format_list);
         gui_varlist_compact(vallab_list);
@@ -414,8 +411,8 @@ void CVarPropDlg::OnManageValueLabels()
         return;
     if (!ConfirmUnapplied())
         return;
-    if (interp.busy) {
-        dlg_msg_busy(static_cast<dlg_window>(f));
+    if (host_session_busy()) {
+        host_dialog_busy_box(f);
         return;
     }
     gui_vlabel_manager_open(f);

@@ -1,7 +1,10 @@
 // The dataset in memory, as the desktop's windows read it: its variables,
 // sort order and whether it changed since it was last saved.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The data changed since they were last saved or used.
 int host_data_changed();
@@ -16,3 +19,59 @@ int host_data_varlist_compact(std::string &list);
 // its count "note0", ...), cut to the longest text a macro and a
 // characteristic hold; "" when there is none.
 std::string host_data_char(const char *owner, const char *name);
+
+// The widest str# type.
+constexpr int HOST_STR_MAX = 2045;
+
+// The dataset's size: its observations and variables, and the most
+// variables it may hold (set maxvar).
+uint64_t host_data_nobs();
+int64_t host_data_nvars();
+int64_t host_data_maxvar();
+
+// Variable v of the dataset, numbered from 1 to host_data_nvars(): its
+// name, label, storage type's name ("byte", "str18", "strL"), display
+// format and value-label set; "" for a number out of range.
+std::string host_data_var_name(int64_t v);
+std::string host_data_var_label(int64_t v);
+std::string host_data_var_type(int64_t v);
+std::string host_data_var_format(int64_t v);
+std::string host_data_var_vallab(int64_t v);
+// Variable v holds strings (str# or strL).
+bool host_data_var_is_string(int64_t v);
+// The code of variable v's storage type (0 for a number out of range), and
+// the name of a code: the numeric types' names are fixed, a str# name is
+// overwritten by the next call.
+uint16_t host_data_var_storage(int64_t v);
+const char *host_data_type_name(uint16_t type);
+// The number of the variable named exactly name, or 0.
+int64_t host_data_var_find(const char *name);
+// The names of the value-label sets defined, in the kernel's order.
+std::vector<std::string> host_data_vallab_sets();
+// The dataset's label; "" when it has none.
+std::string host_data_label();
+// The file the dataset was last used from or saved to; false when the
+// dataset has none.
+bool host_data_filename(std::string *path);
+// The bytes the data (strLs included) take, and the bytes set aside for
+// them; 0 and 0 when no dataset is in memory.
+void host_data_memory(double *used, double *allocated);
+
+// Whether the variables a list names are strings (*strings true) or
+// numbers: 0, or 109 when it names both kinds. Words that name no
+// variable are passed over; *strings is left alone when none does. 909
+// when the kernel has no memory to read the list in.
+int host_data_varlist_kind(std::string_view list, bool *strings);
+
+// The code a value-label set gives ".": ".a" to ".z" follow it.
+constexpr int32_t HOST_VALLAB_CODE_DOT = 2147483621;
+// One value of a value-label set: its code and its text.
+struct host_vallab_entry {
+    int32_t code = 0;
+    std::string text;
+};
+// The values of the set name in the order of their codes; false when no
+// set has the name.
+bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries);
+// The number a value's code stands for (a missing value for "." to ".z").
+double host_data_vallab_code_value(int32_t code);

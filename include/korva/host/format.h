@@ -72,3 +72,20 @@ void host_utf8_free(void *p);
 // The UTF-16 form of a UTF-8 text; invalid bytes are replaced first when
 // the conversion yields nothing.
 void host_utf8_to_utf16(std::u16string *out, const char *text);
+
+// The first character of a UTF-8 text: 0 with its code point and byte
+// count; -1 with code point -1 and count 1 for an invalid sequence; -1
+// with count 0 for null or an empty text.
+int host_utf8_next_char(const char *s, int64_t len, int32_t *cp, int *nbytes);
+// 1 when the text begins with a letter, 0 not a letter or empty, -1 an
+// invalid sequence or null.
+int host_utf8_starts_with_letter(const char *s, int64_t len);
+// Valid characters plus invalid sequences; -1 for null.
+int64_t host_utf8_length(const char *s, int64_t len);
+// The columns the text takes on screen, and the bytes of its first n
+// columns.
+int64_t host_utf8_display_width(const char *s, int64_t len);
+int64_t host_utf8_bytes_for_columns(const char *s, int64_t len, int64_t n);
+
+// A number in a display format (such as "%10.0g"), as the kernel shows it.
+std::string host_fmt_number(double x, const char *format);

@@ -16,3 +16,16 @@ constexpr int HOST_SYNTAX_TEXT_MAX = 4136;
 // it parses, else the return code. The interpreter's parse context is put
 // back afterwards.
 int host_lang_syntax_check(const char *line, int allow_if, int allow_in);
+
+// 198 for a syntax word or a reserved name (which no new name may be),
+// else 0.
+int host_lang_reserved_word(const char *name);
+// 0 when the text is an integer literal, 1 when one begins it but other
+// characters follow, 2 when none begins it.
+int host_lang_integer_text(const char *text);
+// 0 for a decimal literal, 1 for the hexadecimal form, 2 otherwise;
+// *exponent_letter (may be null) receives the position of a "d" or "D"
+// exponent letter of a decimal literal, else null.
+int host_lang_number_text(const char *text, const char **exponent_letter);
+// The double that a text of the hexadecimal form stands for.
+double host_lang_hex_number(const char *text);

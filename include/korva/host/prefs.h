@@ -70,3 +70,21 @@ void host_pref_set_update(const host_update_prefs &prefs);
 // The proxy preferences in use, and replaced.
 proxy_prefs_state host_pref_proxy();
 void host_pref_set_proxy(const proxy_prefs_state &prefs);
+
+// Variable lists the desktop writes are compacted (set compactvarlist),
+// and the setting changed (and stored) from a window.
+int host_pref_compact_varlist();
+void host_pref_set_compact_varlist(int compact);
+
+// The Results window's output settings: fast scrolling (whole lines added
+// while the view follows the end, counted and shown in one repaint a
+// frame) and its frames a second.
+int host_pref_fast_scroll();
+int32_t host_pref_refresh_rate();
+// The text windows draw a character per cell where a run's width differs
+// from its characters' (set charalignment).
+int host_pref_char_alignment();
+// The text windows paint off screen first.
+int host_pref_double_buffer();
+// The Results window floats beside the main window.
+int host_pref_float_results();

@@ -12,3 +12,22 @@
 // compound quotes that do not pair up): out is then empty and nothing may
 // be submitted.
 [[nodiscard]] int host_quote_escape_text(std::string_view text, std::string &out);
+
+// The text as one string token: between plain double quotes when it holds
+// no double quote, else between compound quotes. 0, or 198 when it cannot
+// be carried whole (a NUL byte, compound quotes that do not pair up, a
+// final backquote): nothing may then be submitted.
+[[nodiscard]] int host_quote_text(std::string_view text, std::string &out);
+// The message that says why a text could not be carried whole.
+const char *host_quote_refusal();
+// A path as one string token, always between compound quotes, for a
+// command that reads its line again through macro expansion: 0, or 198 for
+// a path no line carries whole (a backquote, a dollar sign, two
+// backslashes in a row, a control byte, the closing compound quote, a NUL
+// byte); nothing may then be submitted.
+[[nodiscard]] int host_quote_path(std::string_view path, std::string &out);
+// The text as string tokens separated by blanks, for a command that joins
+// adjacent strings into one (label define): the one token of
+// host_quote_text when it takes the text, else the runs without double
+// quotes and backquotes each quoted. 198 only for a NUL byte.
+[[nodiscard]] int host_quote_pieces(std::string_view text, std::string &out);

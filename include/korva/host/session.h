@@ -57,7 +57,19 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+
+// The kernel waits for a single key (more, a pause): a line handed to it
+// now would be read as that key.
+int host_session_single_key_wait();
+// Hands the Command window's text to the kernel as a typed line (cut to
+// the longest line it reads) and empties the window; Enter alone when
+// there is no Command window.
+void host_session_submit_command_window();
 // The Break key pressed in a window that takes it, as the Command window
 // takes it: the running command stops, or the break waits while breaks
 // are held off.
 void host_session_break_key();
+// The longest command line the kernel reads, in characters.
+int64_t host_session_line_limit();
+// The kernel is starting up: it has not yet waited at the prompt.
+int host_session_starting_up();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // The text of key into out (size - 1 bytes at most, terminated); out holds
 // the key itself when it has no text. Null for a null key.
@@ -12,3 +13,12 @@ char *host_text(const char *kind, const char *key, char *out, size_t size);
 // fails or the key is null.
 char *host_text_format(char *out, size_t size, const char *kind, const char *key, const char *conversions,
                        va_list args);
+
+// The one-line message of a return code without its line end (909 "op.
+// sys. refuses to provide memory"), or null for a code whose message is
+// not one line.
+const char *host_text_error(int rc);
+
+// The locale the interface texts are in ("de_DE", ...; "" for the
+// default).
+const std::string &host_text_locale();

@@ -12,6 +12,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/disp.h"
 
@@ -65,6 +66,54 @@ int varname_find_in_list(varname_list_finder &f, std::string_view name)
         return 0;
     f.last = it->second;
     return it->second;
+}
+
+int varname_list_kind(std::string_view list, bool *strings)
+{
+    static const struct separators {
+        bool on[256] = {};
+        separators()
+        {
+            for (const char *p = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}"; *p; ++p)
+                on[(unsigned char)*p] = true;
+        }
+    } sep;
+    // The list is read from a work copy of one name slot for every
+    // variable, taken from the kernel's memory.
+    const size_t size = (size_t)cur_count() * VARNAME_SLOT + 1;
+    char *work = static_cast<char *>(mem_alloc(size));
+    if (!work)
+        return 909;
+    const size_t n = std::min(list.size(), size - 1);
+    std::memcpy(work, list.data(), n);
+    work[n] = '\0';
+    int rc = 0;
+    int kind = -1;   // 1 strings, 0 numbers
+    varname_list_finder finder;
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && sep.on[(unsigned char)work[i]])
+            ++i;
+        const size_t b = i;
+        while (i < n && !sep.on[(unsigned char)work[i]])
+            ++i;
+        if (i == b)
+            break;
+        const int v = varname_find_in_list(finder, std::string_view(work + b, i - b));
+        if (v <= 0)
+            continue;
+        const storage_type t = dsa_sys.mirror.typ[v - 1];
+        const int this_kind = (storage_type_is_str(t) || t == ST_STRL) ? 1 : 0;
+        if (kind < 0) {
+            kind = this_kind;
+            *strings = kind == 1;
+        } else if (this_kind != kind) {
+            rc = 109;
+            break;
+        }
+    }
+    mem_free(work);
+    return rc;
 }
 
 int varname_find_last_e()

@@ -32,6 +32,13 @@ struct varname_list_finder {
 };
 // The variable named exactly so, or 0 (also when the index cannot be had).
 int varname_find_in_list(varname_list_finder &f, std::string_view name);
+// Whether the variables a list names (words between blanks and the other
+// separators of a typed list, read up to the longest list the dataset's
+// names make) are strings (*strings true) or numbers: 0, or 109 when the
+// list names both kinds. Words that name no variable are passed over;
+// *strings is left alone when none does. 909 when the work copy of the
+// list cannot be had.
+int varname_list_kind(std::string_view list, bool *strings);
 // The hidden estimation-sample variable "(e)", searched from the last, or 0.
 int varname_find_last_e();
 // The variable with exactly this name, or minus a return code (198 invalid

@@ -923,9 +923,12 @@ private slots:
         QVERIFY(r > 0);
         QCOMPARE(pane->SelectedRows(), std::vector<int>({r}));
         QCOMPARE(java_projects_getNodeType(pane->project->id, r), PROJ_NODE_PATH_GROUP);
-        QCOMPARE(SortNode(pane->project, r), -2);
-        QCOMPARE(SortNode(pane->project, RowOf("auto.dta")), -1);
-        QCOMPARE(SortNode(pane->project, RowOf("data")), 0);
+        // The model's sort asked on the pane's project.
+        proj_handle model;
+        model.id = pane->project->id;
+        QCOMPARE(SortNode(&model, r), -2);
+        QCOMPARE(SortNode(&model, RowOf("auto.dta")), -1);
+        QCOMPARE(SortNode(&model, RowOf("data")), 0);
         QCOMPARE(QString::fromStdString(pane->project->GetNodeParentPath(RowOf("src"))), dir + "/src");
         pane->OnExpandToggle(RowOf("sub"));
         QVERIFY(RowOf("two.do") > 0);

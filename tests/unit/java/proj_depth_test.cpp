@@ -59,7 +59,7 @@ TEST(JvmStart, ProjectEditsKeepGroupsWithinTheDepthBound)
     mkdir((dir + "/folder").c_str(), 0755);
     mkdir((dir + "/folder/inner").c_str(), 0755);
     std::ofstream(dir + "/folder/b.do") << "x\n";
-    CProjectHandle h;
+    proj_handle h;
     h.OpenProject2("deep.krpr", dir);
     ASSERT_GE(h.id, 0);
     ASSERT_EQ(java_projects_getNodeLevel(h.id, row_of(h.id, "g256")), 256);
@@ -69,28 +69,28 @@ TEST(JvmStart, ProjectEditsKeepGroupsWithinTheDepthBound)
     // a node).
     struct edit {
         const char *what;
-        int (*at)(CProjectHandle &, const std::string &node);
+        int (*at)(proj_handle &, const std::string &node);
         const char *refused;
         const char *made;
         bool grows = true;
     };
     const edit edits[] = {
         {"a new group in the group",
-         [](CProjectHandle &p, const std::string &g) { return p.AddNewGroup(row_of(p.id, g), "new"); }, "g256",
+         [](proj_handle &p, const std::string &g) { return p.AddNewGroup(row_of(p.id, g), "new"); }, "g256",
          "g255"},
         {"a folder in the group",
-         [](CProjectHandle &p, const std::string &g) {
+         [](proj_handle &p, const std::string &g) {
              return p.AddDir(row_of(p.id, g), p.path.substr(0, p.path.rfind('/')) + "/folder", 0);
          },
          "g256", "g255"},
         {"a group around the file",
-         [](CProjectHandle &p, const std::string &f) {
+         [](proj_handle &p, const std::string &f) {
              const int32_t row = row_of(p.id, f);
              return p.AddNewGroupWithSelection(&row, 1, "around");
          },
          "a.do", "c.do"},
         {"sub moved into the group",
-         [](CProjectHandle &p, const std::string &g) {
+         [](proj_handle &p, const std::string &g) {
              std::vector<int32_t> rows{row_of(p.id, "sub")};
              const int n = java_projects_moveNodes(p.id, &rows, row_of(p.id, g), false);
              return n == 1 && rows[0] >= 0 ? 0 : -1;
