@@ -28,8 +28,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
-#include "ui/app/gui_pump.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/app/gui_app.h"
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/dialogs/dialog_host.h"
@@ -58,22 +57,7 @@ inline const bool desktop_home_set = setenv("KORVA_HOME", KORVA_BUILD_DIR, 1) ==
 // kernel and shows the window with its menus; the main window, or null.
 inline CMainFrame *desktop_start()
 {
-    gui_pump_install();
-    gui_services_install();
-    dialog_host_install();
-    viewer_install();
-    gui_prefs_save_install();
-    varmgr_install();
-    data_editor_install();
-    import_excel_install();
-    vlabel_install();
-    haver_import_install();
-    gui_create_recent_lists();
-    doedit_frame_install();
-    gui_notes_install();
-    prog_dialog_install();
-    graph_frame_install();
-    sem_builder_install();
+    gui_install_windows();
     CMainFrame *f = main_frame_create();
     static char arg0[] = "korva-gui", arg1[] = "-q";
     static char *argv[] = {arg0, arg1, nullptr};
@@ -322,3 +306,4 @@ inline void desktop_close_opened(desktop_effect &e)
             desktop_observe([w] { w->close(); });
     e.opened.clear();
 }
+
