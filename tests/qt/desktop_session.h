@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -77,6 +78,37 @@ inline CMainFrame *desktop_start()
     f->activateWindow();
     QCoreApplication::processEvents();
     return f;
+}
+
+// desktop_start, then the main window waited for until it is on screen
+// and, with active, until it is the active window (on a server with a
+// window manager, the manager gives it the focus); the main window, or null
+// with a warning naming the step that failed.
+inline CMainFrame *desktop_start_shown(bool active = true)
+{
+    CMainFrame *f = desktop_start();
+    if (!f) {
+        qWarning("the desktop did not start");
+        return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(f)) {
+        qWarning("the main window did not come on screen");
+        return nullptr;
+    }
+    if (active && !QTest::qWaitFor([f] { return f->isActiveWindow(); }, 5000)) {
+        qWarning("the main window did not become the active window");
+        return nullptr;
+    }
+    return f;
+}
+
+// The first top-level window of the class that is on screen, or null.
+template <class T> T *desktop_shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
 }
 
 // What an action did.
