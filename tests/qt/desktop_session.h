@@ -2,7 +2,8 @@
 // windows installed, the main window made, the kernel started, the menus
 // built, the window shown), for tests that drive it as a user does; and an
 // observer of what an action did (modal windows that came up, windows that
-// opened, lines that went into the keyboard ring).
+// opened, lines that went into the keyboard ring), with a menu item chosen
+// under it and tables of such items.
 #pragma once
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
@@ -20,7 +22,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +33,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/app/gui_app.h"
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/import_excel.h"
@@ -339,3 +344,53 @@ inline void desktop_close_opened(desktop_effect &e)
     e.opened.clear();
 }
 
+// Chooses the bar's item by its captions ("Edit/Find/Find...") as a user
+// does, with the mouse or, with keyboard, by Alt and the menu's letter,
+// the arrow keys and Return, under desktop_observe (answer as there); then
+// closes the menus left open and the windows it opened. What it did
+// (desktop_effect::text()), or nothing when the item could not be chosen.
+inline std::optional<QString> desktop_choose_item(QMenuBar *bar, const QString &path,
+                                                  const std::function<void(QWidget *)> &answer = {},
+                                                  bool keyboard = false)
+{
+    const QStringList captions = path.split(QLatin1Char('/'));
+    bool chosen = false;
+    desktop_effect e = desktop_observe(
+        [&] { chosen = keyboard ? ui_key_menu_path(bar, captions) : ui_click_menu_path(bar, captions); }, answer);
+    ui_close_menus();
+    const QString got = e.text();
+    desktop_close_opened(e);
+    if (!chosen)
+        return std::nullopt;
+    return got;
+}
+
+// A row of a table of menu items: the item's captions as
+// desktop_choose_item takes them, the state the test readies before it is
+// chosen, and a part of what choosing it does.
+struct desktop_menu_row {
+    const char *path, *state, *expected;
+};
+
+// The columns "path", "state" and "expected" of a QtTest table of items, a
+// row each named by its path; with both_ways a column "keyboard" too and
+// each item twice, chosen with the mouse and with the keys.
+inline void desktop_menu_table(std::initializer_list<desktop_menu_row> rows, bool both_ways = false)
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("expected");
+    if (both_ways)
+        QTest::addColumn<bool>("keyboard");
+    for (const desktop_menu_row &r : rows) {
+        if (!both_ways) {
+            QTest::newRow(r.path) << QString::fromLatin1(r.path) << QString::fromLatin1(r.state)
+                                  << QString::fromLatin1(r.expected);
+            continue;
+        }
+        for (bool keyboard : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(keyboard ? "keys: " : "mouse: ") + r.path))
+                << QString::fromLatin1(r.path) << QString::fromLatin1(r.state) << QString::fromLatin1(r.expected)
+                << keyboard;
+    }
+}
