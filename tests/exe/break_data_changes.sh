@@ -11,7 +11,7 @@ source "$lib/common.sh" "$1"
 # quarter of their observations still keeps each running well past the
 # Break, and saves minutes of set-up.
 scale=1
-ldd "$korva" 2>/dev/null | grep -q libasan && scale=4
+under_sanitizer && scale=4
 
 cat > pty_break.py <<'PY'
 import os, re, sys, time
@@ -149,12 +149,7 @@ display "rc=" _rc
 _datasignature
 count if x != _n
 EOF
-"$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-pid=$!
-for _ in $(seq 300); do grep -q '^started' job.log 2>/dev/null && break; sleep 0.1; done
-sleep 1.2
-kill -INT "$pid"
-wait "$pid"
+break_batch_job 1.2
 sigs=$(grep -E '^ *[0-9]+:[0-9]+\([0-9]+\):[0-9]+:[0-9]+ *$' job.log | sort -u | wc -l)
 check "batch: r(1)" grep -qx "rc=1" job.log
 check "batch: the same signature before and after" test "$sigs" = 1

@@ -7,7 +7,7 @@ source "$lib/common.sh" "$1"
 # The sanitizer build is many times slower: a quarter of the observations
 # still keeps the command running well past the Break.
 scale=1
-ldd "$korva" 2>/dev/null | grep -q libasan && scale=4
+under_sanitizer && scale=4
 
 # 100,000 distinct times: the score residuals walk the risk set at each
 # failure time, for about a minute at this size.
@@ -27,12 +27,7 @@ capture confirm new variable mg e1 bc
 display "new=" _rc
 display "same k=" (c(k) == \`k')
 EOF2
-"$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-pid=$!
-for _ in $(seq 300); do grep -q '^started' job.log 2>/dev/null && break; sleep 0.1; done
-sleep 1.5
-kill -INT "$pid"
-wait "$pid"
+break_batch_job 1.5
 sigs=$(grep -E '^ *[0-9]+:[0-9]+\([0-9]+\):[0-9]+:[0-9]+ *$' job.log | sort -u | wc -l)
 check "batch: cox ends with r(1)" grep -qx "rc=1" job.log
 check "batch: the same signature before and after" test "$sigs" = 1

@@ -9,8 +9,7 @@ source "$lib/common.sh" "$1"
 
 # A graph file of 2,000,000 moves and lines: the commands of a small
 # graph7 drawing with the lines put before its end command.
-printf 'set obs 3\ngen x = _n\ngen y = _n\ngraph7 y x, saving(small)\n' | "$korva" -q > make.out 2>&1
-check "small graph saved" test -s small.gph
+small_graph
 python3 - <<'PY'
 import struct
 b = open("small.gph", "rb").read()

@@ -26,7 +26,7 @@ check "fixture big.dta written" test -s big.dta
 # The sanitizer build reserves terabytes of address space for its shadow
 # memory and cannot run under a virtual-memory limit at all: there the
 # limited run is left out.
-if ldd "$korva" 2>/dev/null | grep -q libasan; then
+if under_sanitizer; then
   echo "skipped under the sanitizer build: the run under ulimit -v"
 else
   # The session's own size at rest, so that the limit leaves it a fixed

@@ -7,7 +7,7 @@
 # whole drawing. Left out under the sanitizer build, which would take the
 # better part of an hour.
 source "$(dirname "$0")/lib/common.sh" "$1"
-if ldd "$korva" 2>/dev/null | grep -q libasan; then
+if under_sanitizer; then
   echo "skipped under the sanitizer build"
   exit 77
 fi
@@ -21,8 +21,7 @@ fi
 # The markers of a small graph7 drawing, repeated before its end command
 # and turned by 45 degrees: turned markers are written as paths of their
 # own (an upright circle is drawn through one form of the document).
-printf 'set obs 3\ngen x = _n\ngen y = _n\ngraph7 y x, saving(small)\n' | "$korva" -q > make.out 2>&1
-check "small graph saved" test -s small.gph
+small_graph
 python3 - <<'PY'
 import struct
 b = open("small.gph", "rb").read()

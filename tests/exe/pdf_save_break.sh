@@ -7,15 +7,14 @@
 # beside the target, which is made when the writing begins. Left out under
 # the sanitizer build, which would take many minutes.
 source "$(dirname "$0")/lib/common.sh" "$1"
-if ldd "$korva" 2>/dev/null | grep -q libasan; then
+if under_sanitizer; then
   echo "skipped under the sanitizer build"
   exit 77
 fi
 
 # A graph file of 5,000,000 markers: the commands of a small graph7
 # drawing with the markers put before its end command.
-printf 'set obs 3\ngen x = _n\ngen y = _n\ngraph7 y x, saving(small)\n' | "$korva" -q > make.out 2>&1
-check "small graph saved" test -s small.gph
+small_graph
 python3 - <<'PY'
 import struct
 b = open("small.gph", "rb").read()

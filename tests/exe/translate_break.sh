@@ -16,12 +16,7 @@ for target in out.txt out.ps out.prn; do
   # The writer sends a few blocks, then stalls until after the Break.
   { for i in $(seq 1 200); do printf 'line %d of the source\n' "$i"; done; sleep 3; } > src.log &
   writer=$!
-  "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-  pid=$!
-  for _ in $(seq 100); do grep -q '^started' job.log 2>/dev/null && break; sleep 0.1; done
-  sleep 1
-  kill -INT "$pid"
-  wait "$pid"
+  break_batch_job
   wait "$writer"
   check "$target: Break gives r(1)" grep -qx "rc=1" job.log
   check "$target: no report" bash -c '! grep -q "written in" job.log'

@@ -59,15 +59,8 @@ done
 # no line ever ends; Break ends the do-file, SIGTERM the session.
 truncate -s 1T endless.do
 printf 'display "started"\ncapture noisily do endless\ndisplay "rc=" _rc\ndisplay "still here"\n' > job.do
-"$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-pid=$!
-for _ in $(seq 100); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
-sleep 1
-kill -INT "$pid"
-timeout -s KILL 20 tail --pid="$pid" -f /dev/null
-check "Break: the run ends" bash -c "! kill -0 $pid 2> /dev/null"
-kill -KILL "$pid" 2> /dev/null
-wait "$pid" 2> /dev/null
+break_batch_job
+check "Break: the run ends" test "$break_ended" = 1
 check "Break: r(1)" grep -qx "rc=1" job.log
 check "Break: session goes on" grep -qx "still here" job.log
 

@@ -48,7 +48,7 @@ run() {  # run NAME [LIMIT]
 # The sanitizer build reserves terabytes of address space for its shadow
 # memory and cannot run under a virtual-memory limit: there only the
 # unlimited run is made.
-if ldd "$korva" 2>/dev/null | grep -q libasan; then
+if under_sanitizer; then
   echo "skipped under the sanitizer build: the run under ulimit -v"
 else
   (printf 'set obs 10\nsleep 3000\n' | "$korva" -q > /dev/null 2>&1) &

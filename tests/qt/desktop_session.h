@@ -2,7 +2,8 @@
 // windows installed, the main window made, the kernel started, the menus
 // built, the window shown), for tests that drive it as a user does; and an
 // observer of what an action did (modal windows that came up, windows that
-// opened, lines that went into the keyboard ring).
+// opened, lines that went into the keyboard ring), with a menu item chosen
+// under it and tables of such items.
 #pragma once
 #include <QApplication>
 #include <QClipboard>
@@ -10,16 +11,20 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,8 +33,8 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/kernel_main.h"
 #include "tests/qt/qt_test_util.h"
-#include "ui/app/gui_pump.h"
-#include "ui/app/gui_recent_files.h"
+#include "tests/qt/user_input.h"
+#include "ui/app/gui_app.h"
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/dialogs/dialog_host.h"
@@ -58,22 +63,7 @@ inline const bool desktop_home_set = setenv("KORVA_HOME", KORVA_BUILD_DIR, 1) ==
 // kernel and shows the window with its menus; the main window, or null.
 inline CMainFrame *desktop_start()
 {
-    gui_pump_install();
-    gui_services_install();
-    dialog_host_install();
-    viewer_install();
-    gui_prefs_save_install();
-    varmgr_install();
-    data_editor_install();
-    import_excel_install();
-    vlabel_install();
-    haver_import_install();
-    gui_create_recent_lists();
-    doedit_frame_install();
-    gui_notes_install();
-    prog_dialog_install();
-    graph_frame_install();
-    sem_builder_install();
+    gui_install_windows();
     CMainFrame *f = main_frame_create();
     static char arg0[] = "korva-gui", arg1[] = "-q";
     static char *argv[] = {arg0, arg1, nullptr};
@@ -93,6 +83,37 @@ inline CMainFrame *desktop_start()
     f->activateWindow();
     QCoreApplication::processEvents();
     return f;
+}
+
+// desktop_start, then the main window waited for until it is on screen
+// and, with active, until it is the active window (on a server with a
+// window manager, the manager gives it the focus); the main window, or null
+// with a warning naming the step that failed.
+inline CMainFrame *desktop_start_shown(bool active = true)
+{
+    CMainFrame *f = desktop_start();
+    if (!f) {
+        qWarning("the desktop did not start");
+        return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(f)) {
+        qWarning("the main window did not come on screen");
+        return nullptr;
+    }
+    if (active && !QTest::qWaitFor([f] { return f->isActiveWindow(); }, 5000)) {
+        qWarning("the main window did not become the active window");
+        return nullptr;
+    }
+    return f;
+}
+
+// The first top-level window of the class that is on screen, or null.
+template <class T> T *desktop_shown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
 }
 
 // What an action did.
@@ -321,4 +342,55 @@ inline void desktop_close_opened(desktop_effect &e)
         if (w)
             desktop_observe([w] { w->close(); });
     e.opened.clear();
+}
+
+// Chooses the bar's item by its captions ("Edit/Find/Find...") as a user
+// does, with the mouse or, with keyboard, by Alt and the menu's letter,
+// the arrow keys and Return, under desktop_observe (answer as there); then
+// closes the menus left open and the windows it opened. What it did
+// (desktop_effect::text()), or nothing when the item could not be chosen.
+inline std::optional<QString> desktop_choose_item(QMenuBar *bar, const QString &path,
+                                                  const std::function<void(QWidget *)> &answer = {},
+                                                  bool keyboard = false)
+{
+    const QStringList captions = path.split(QLatin1Char('/'));
+    bool chosen = false;
+    desktop_effect e = desktop_observe(
+        [&] { chosen = keyboard ? ui_key_menu_path(bar, captions) : ui_click_menu_path(bar, captions); }, answer);
+    ui_close_menus();
+    const QString got = e.text();
+    desktop_close_opened(e);
+    if (!chosen)
+        return std::nullopt;
+    return got;
+}
+
+// A row of a table of menu items: the item's captions as
+// desktop_choose_item takes them, the state the test readies before it is
+// chosen, and a part of what choosing it does.
+struct desktop_menu_row {
+    const char *path, *state, *expected;
+};
+
+// The columns "path", "state" and "expected" of a QtTest table of items, a
+// row each named by its path; with both_ways a column "keyboard" too and
+// each item twice, chosen with the mouse and with the keys.
+inline void desktop_menu_table(std::initializer_list<desktop_menu_row> rows, bool both_ways = false)
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("expected");
+    if (both_ways)
+        QTest::addColumn<bool>("keyboard");
+    for (const desktop_menu_row &r : rows) {
+        if (!both_ways) {
+            QTest::newRow(r.path) << QString::fromLatin1(r.path) << QString::fromLatin1(r.state)
+                                  << QString::fromLatin1(r.expected);
+            continue;
+        }
+        for (bool keyboard : {false, true})
+            QTest::newRow(qPrintable(QString::fromLatin1(keyboard ? "keys: " : "mouse: ") + r.path))
+                << QString::fromLatin1(r.path) << QString::fromLatin1(r.state) << QString::fromLatin1(r.expected)
+                << keyboard;
+    }
 }

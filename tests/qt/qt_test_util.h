@@ -1,7 +1,7 @@
 // Pieces shared by the desktop's QtTest programs: readying the kernel for
-// commands and running one, acting on a modal window once it is up, keeping a picture of a
-// window to look at, and reading back what the interface pushed into the
-// keyboard ring.
+// commands and running one (or typing it), acting on a modal window once it
+// is up, keeping a picture of a window to look at, and reading back what the
+// interface pushed into the keyboard ring.
 #pragma once
 #include <QApplication>
 #include <QDir>
@@ -110,4 +110,12 @@ inline void qt_run_queued_lines(const std::function<void()> &after_each = {})
         if (after_each)
             after_each();
     }
+}
+
+// Types the line into the keyboard ring, with its Return, and runs it as
+// the main loop runs a typed line.
+inline void qt_run_typed(const std::string &line)
+{
+    kbd_push_text((line + "\r").c_str());
+    qt_run_queued_lines();
 }

@@ -127,6 +127,28 @@ std::string personal_folder()
 
 }  // namespace
 
+void gui_install_windows()
+{
+    gui_pump_install();
+    gui_services_install();
+    dialog_host_install();
+    viewer_install();
+    gui_prefs_save_install();
+    varmgr_install();
+    data_editor_install();
+    import_excel_install();
+    vlabel_install();
+    haver_import_install();
+    gui_create_recent_lists();
+    doedit_frame_install();
+    gui_notes_install();
+    prog_dialog_install();
+    // Graph windows open as tabs of the graph frames.
+    graph_frame_install();
+    // Path diagrams open in SEM Builder frames.
+    sem_builder_install();
+}
+
 int gui_app_main(int argc, char **argv)
 {
     gui_setup_environment();
@@ -160,24 +182,7 @@ int gui_app_main(int argc, char **argv)
     }
     gui_setup_themes();
 
-    gui_pump_install();
-    gui_services_install();
-    dialog_host_install();
-    viewer_install();
-    gui_prefs_save_install();
-    varmgr_install();
-    data_editor_install();
-    import_excel_install();
-    vlabel_install();
-    haver_import_install();
-    gui_create_recent_lists();
-    doedit_frame_install();
-    gui_notes_install();
-    prog_dialog_install();
-    // Graph windows open as tabs of the graph frames.
-    graph_frame_install();
-    // Path diagrams open in SEM Builder frames.
-    sem_builder_install();
+    gui_install_windows();
     // The main window, where there is a screen to show it on; batch mode
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))

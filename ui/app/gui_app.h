@@ -43,5 +43,11 @@ void gui_choose_platform();
 // and the kernel's theme switch is recorded as 0.
 void gui_setup_themes();
 
+// Installs the desktop's services and windows where the kernel calls them
+// (the event pump, the dialogs, the Viewer, the editors, the graph and path
+// diagram frames) and makes the recent-files lists: the program's set-up
+// before its main window and the kernel start.
+void gui_install_windows();
+
 // Runs the whole program; returns the process's exit status.
 int gui_app_main(int argc, char **argv);

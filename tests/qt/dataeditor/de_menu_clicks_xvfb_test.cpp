@@ -21,13 +21,7 @@
 
 namespace {
 
-CDataEditor *editor()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<CDataEditor *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
+CDataEditor *editor() { return desktop_shown<CDataEditor>(); }
 
 // Clicks the grid: the header of column c (1 the first variable) or, with
 // row > 0, the cell of that row.
@@ -90,9 +84,7 @@ class DeMenuClicksXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        CMainFrame *f = desktop_start();
-        QVERIFY(f);
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(desktop_start_shown(false));
         prepare(QString());
         QVERIFY(QTest::qWaitForWindowExposed(editor()));
     }
@@ -105,13 +97,7 @@ private slots:
 
 void DeMenuClicksXvfbTest::items_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("expected");
-    struct row {
-        const char *path, *state, *expected;
-    };
-    const row rows[] = {
+    desktop_menu_table({
         {"File/New", "", "modal QMessageBox"},
         {"File/Open...", "", "modal QFileDialog: Open"},
         {"File/Save", "", "modal QFileDialog: Save As"},
@@ -146,10 +132,7 @@ void DeMenuClicksXvfbTest::items_data()
         {"Tools/Show Only Selected Variables", "numeric column", "status"},
         {"Tools/Unfilter Data", "hidden column", "status"},
         {"Tools/Edit Mode", "", "retitled Data Editor (Browse)"},
-    };
-    for (const row &r : rows)
-        QTest::newRow(r.path) << QString::fromLatin1(r.path) << QString::fromLatin1(r.state)
-                              << QString::fromLatin1(r.expected);
+    });
 }
 
 void DeMenuClicksXvfbTest::items()
@@ -161,21 +144,16 @@ void DeMenuClicksXvfbTest::items()
     CDataEditor *d = editor();
     QVERIFY(d);
     QStringList boxes;
-    bool chosen = false;
-    desktop_effect e = desktop_observe(
-        [&] { chosen = ui_click_menu_path(d->MenuBar(), path.split(QLatin1Char('/'))); },
-        [&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                boxes << box->text() + QLatin1Char(' ') + box->informativeText();
-            if (auto *dlg = qobject_cast<QDialog *>(w))
-                dlg->reject();
-            else
-                w->close();
-        });
-    ui_close_menus();
-    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
-    const QString got = e.text() + QStringLiteral(" | boxes ") + boxes.join(QLatin1String(" / "));
-    desktop_close_opened(e);
+    const std::optional<QString> effect = desktop_choose_item(d->MenuBar(), path, [&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            boxes << box->text() + QLatin1Char(' ') + box->informativeText();
+        if (auto *dlg = qobject_cast<QDialog *>(w))
+            dlg->reject();
+        else
+            w->close();
+    });
+    QVERIFY2(effect, qPrintable(path + QStringLiteral(" could not be chosen")));
+    const QString got = *effect + QStringLiteral(" | boxes ") + boxes.join(QLatin1String(" / "));
     QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
     // A box about a dialog that is not there names it.
     if (expected == QLatin1String("modal QMessageBox") && path.endsWith(QLatin1String("...")) &&

@@ -70,10 +70,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY((frame = desktop_start_shown()));
         frame->move(128, 80);
         frame->resize(1100, 800);
         QTRY_COMPARE(frame->frameGeometry().topLeft(), QPoint(128, 80));

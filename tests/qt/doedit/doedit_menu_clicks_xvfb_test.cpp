@@ -19,13 +19,7 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-CDoEditor *editor()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<CDoEditor *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
+CDoEditor *editor() { return desktop_shown<CDoEditor>(); }
 
 // What a view shows and where its caret and selection are.
 struct view_state {
@@ -124,9 +118,7 @@ class DoeditMenuClicksXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY((frame = desktop_start_shown(false)));
         prepare(QString());
     }
     void items_data();
@@ -140,13 +132,7 @@ private slots:
 
 void DoeditMenuClicksXvfbTest::items_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("expected");
-    struct row {
-        const char *path, *state, *expected;
-    };
-    const row rows[] = {
+    desktop_menu_table({
         {"File/New/Do-file", "", "retitled Do-file Editor - Untitled"},
         {"File/New/Project...", "", "modal QFileDialog: New Project"},
         {"File/Open/File...", "", "modal QFileDialog: Open"},
@@ -201,10 +187,7 @@ void DoeditMenuClicksXvfbTest::items_data()
         {"Tools/Execute Quietly (run)", "", "keys run "},
         {"Tools/Execute (include)", "", "keys include "},
         {"Tools/Show in Viewer", "", "modal"},
-    };
-    for (const row &r : rows)
-        QTest::newRow(r.path) << QString::fromLatin1(r.path) << QString::fromLatin1(r.state)
-                              << QString::fromLatin1(r.expected);
+    });
 }
 
 void DoeditMenuClicksXvfbTest::items()
@@ -220,12 +203,9 @@ void DoeditMenuClicksXvfbTest::items()
     QAction *item = ui_menu_item(d->menuBar(), path.split(QLatin1Char('/')));
     QVERIFY2(item, qPrintable(path));
     const bool checked = item->isChecked();
-    bool chosen = false;
-    desktop_effect e = desktop_observe([&] { chosen = ui_click_menu_path(d->menuBar(), path.split(QLatin1Char('/'))); });
-    ui_close_menus();
-    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
-    QString got = e.text();
-    desktop_close_opened(e);
+    const std::optional<QString> effect = desktop_choose_item(d->menuBar(), path);
+    QVERIFY2(effect, qPrintable(path + QStringLiteral(" could not be chosen")));
+    QString got = *effect;
     if (d->ActiveView() == v)
         got += QStringLiteral(" | ") + before.changes(view_state::of(v));
     if (item->isCheckable() && item->isChecked() != checked)

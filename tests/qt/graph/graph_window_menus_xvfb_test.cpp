@@ -17,13 +17,7 @@
 
 namespace {
 
-QMainWindow *graph_window()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits("GraphFrame"))
-            return static_cast<QMainWindow *>(w);
-    return nullptr;
-}
+QMainWindow *graph_window() { return desktop_shown<GraphFrame>(); }
 
 // A text a user could read: not a key, no "&" left.
 bool plain(const QString &t)
@@ -39,9 +33,7 @@ class GraphWindowMenusXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        CMainFrame *f = desktop_start();
-        QVERIFY(f);
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(desktop_start_shown(false));
         QCOMPARE(qt_run("set obs 5"), 0);
         QCOMPARE(qt_run("generate x = _n"), 0);
         QCOMPARE(qt_run("graph7 x x"), 0);
@@ -88,25 +80,17 @@ void GraphWindowMenusXvfbTest::items()
     QVERIFY(g);
     g->activateWindow();
     QTRY_VERIFY(g->isActiveWindow());
-    bool chosen = false;
     QString box_text;
-    desktop_effect e = desktop_observe(
-        [&] { chosen = ui_click_menu_path(g->menuBar(), path.split(QLatin1Char('/'))); },
-        [&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                box_text = box->text();
-                box->reject();
-            } else if (auto *d = qobject_cast<QDialog *>(w)) {
-                d->reject();
-            } else {
-                w->close();
-            }
-        });
-    ui_close_menus();
-    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
-    const QString got = e.text();
-    desktop_close_opened(e);
-    QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+    const std::optional<QString> got = desktop_choose_item(g->menuBar(), path, [&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            box_text = box->text();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->close();
+    });
+    QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
+    QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
     if (!box_text.isEmpty())
         QVERIFY2(plain(box_text) && box_text.contains(QLatin1Char(' ')), qPrintable(box_text));
 }

@@ -17,21 +17,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-template <class T> T *shown_window()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-// Runs the lines typed so far as the main loop would.
-void run_typed(const std::string &line)
-{
-    kbd_push_text((line + "\r").c_str());
-    qt_run_queued_lines();
-}
-
 // The window of the row, opened the first time, and the widget in it that
 // a user's click gives the focus to.
 QWidget *target_of(const QString &which, QWidget **focus)
@@ -44,17 +29,17 @@ QWidget *target_of(const QString &which, QWidget **focus)
         return w;
     }
     if (which == QLatin1String("dataeditor")) {
-        if (!shown_window<CDataEditor>())
-            run_typed("edit");
-        w = shown_window<CDataEditor>();
+        if (!desktop_shown<CDataEditor>())
+            qt_run_typed("edit");
+        w = desktop_shown<CDataEditor>();
     } else if (which == QLatin1String("viewer")) {
-        if (!shown_window<ViewerFrame>())
+        if (!desktop_shown<ViewerFrame>())
             ui_click_menu_path(frame->menuBar(), {"Help", "Contents"});
-        w = shown_window<ViewerFrame>();
+        w = desktop_shown<ViewerFrame>();
     } else if (which == QLatin1String("doedit")) {
-        if (!shown_window<CDoEditor>())
-            run_typed("doedit");
-        w = shown_window<CDoEditor>();
+        if (!desktop_shown<CDoEditor>())
+            qt_run_typed("doedit");
+        w = desktop_shown<CDoEditor>();
     }
     *focus = w ? w->focusWidget() : nullptr;
     return w;
@@ -69,10 +54,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY((frame = desktop_start_shown()));
         QCOMPARE(qt_run("set obs 3"), 0);
         QCOMPARE(qt_run("generate x = _n"), 0);
     }
@@ -127,7 +109,7 @@ void BreakKeyXwmTest::breaksARunningCommand()
     const int32_t before = desktop_results_total();
     QElapsedTimer clock;
     clock.start();
-    run_typed("sleep 9000");
+    qt_run_typed("sleep 9000");
     const qint64 took = clock.elapsed();
     later.waitForFinished(5000);
     const QStringList out = desktop_results_after(before);
@@ -135,7 +117,7 @@ void BreakKeyXwmTest::breaksARunningCommand()
     QVERIFY2(out.join(QLatin1Char(' ')).contains(QLatin1String("Break")), qPrintable(out.join(" / ")));
     // The session goes on: the next typed line runs to its end.
     const int32_t after = desktop_results_total();
-    run_typed("display 6*7");
+    qt_run_typed("display 6*7");
     QVERIFY2(desktop_results_after(after).contains(QStringLiteral("42")),
              qPrintable(desktop_results_after(after).join(" / ")));
 }

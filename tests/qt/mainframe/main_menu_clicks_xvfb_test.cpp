@@ -95,10 +95,7 @@ class MainMenuClicksXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY((frame = desktop_start_shown()));
     }
     void items_data();
     void items();
@@ -111,14 +108,7 @@ private slots:
 
 void MainMenuClicksXvfbTest::items_data()
 {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("keyboard");
-    struct row {
-        const char *path, *state, *expected;
-    };
-    const row rows[] = {
+    desktop_menu_table({
         {"File/Open...", "", "modal QFileDialog: Open"},
         {"File/Save", "", "modal QFileDialog: Save As"},
         {"File/Save As...", "", "modal QFileDialog: Save As"},
@@ -172,12 +162,7 @@ void MainMenuClicksXvfbTest::items_data()
         {"Help/What's New", "", "window ViewerFrame"},
         {"Help/Check for Updates", "", "keys update query<cr>"},
         {"Help/About Korva", "", "modal AboutBox: About Korva"},
-    };
-    for (const row &r : rows)
-        for (bool keyboard : {false, true})
-            QTest::newRow(qPrintable(QString::fromLatin1(keyboard ? "keys: " : "mouse: ") + r.path))
-                << QString::fromLatin1(r.path) << QString::fromLatin1(r.state) << QString::fromLatin1(r.expected)
-                << keyboard;
+    }, true);
 }
 
 void MainMenuClicksXvfbTest::items()
@@ -189,18 +174,11 @@ void MainMenuClicksXvfbTest::items()
     prepare(state);
     frame->activateWindow();
     QTRY_VERIFY(frame->isActiveWindow());
-    const QStringList captions = path.split(QLatin1Char('/'));
-    bool chosen = false;
-    desktop_effect e = desktop_observe([&] {
-        chosen = keyboard ? ui_key_menu_path(frame->menuBar(), captions) : ui_click_menu_path(frame->menuBar(), captions);
-    });
-    ui_close_menus();
-    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
-    const QString got = e.text();
-    desktop_close_opened(e);
+    const std::optional<QString> got = desktop_choose_item(frame->menuBar(), path, {}, keyboard);
+    QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
     if (expected.isEmpty())
         return;
-    QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+    QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
 }
 
 void MainMenuClicksXvfbTest::accelerators_data()

@@ -21,10 +21,7 @@ QMainWindow *window_named(const QString &which)
 {
     if (which == QLatin1String("main"))
         return frame;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<CDataEditor *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
+    return desktop_shown<CDataEditor>();
 }
 
 }  // namespace
@@ -36,10 +33,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY((frame = desktop_start_shown()));
         QCOMPARE(qt_run("set obs 2"), 0);
         QCOMPARE(qt_run("generate x = _n"), 0);
     }

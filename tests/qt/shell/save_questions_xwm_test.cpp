@@ -35,20 +35,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-template <class T> T *shown_window()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-void run_typed(const std::string &line)
-{
-    kbd_push_text((line + "\r").c_str());
-    qt_run_queued_lines();
-}
-
 // Clicks the close box that the window manager drew at the right end of
 // the window's title bar, through the X server.
 bool click_close_box(QWidget *w)
@@ -105,8 +91,8 @@ void discard_doedit(QPointer<CDoEditor> ed)
 changed_window doedit_with_typing()
 {
     changed_window c;
-    run_typed("doedit");
-    auto *ed = shown_window<CDoEditor>();
+    qt_run_typed("doedit");
+    auto *ed = desktop_shown<CDoEditor>();
     if (!ed || !ed->ActiveView())
         return c;
     DoEditView *v = ed->ActiveView();
@@ -130,8 +116,8 @@ changed_window project_with_new_group()
     char b[5286];
     if (access(jvm_dll_path(b, sizeof b), R_OK) != 0)
         return c;
-    run_typed("doedit");
-    auto *ed = shown_window<CDoEditor>();
+    qt_run_typed("doedit");
+    auto *ed = desktop_shown<CDoEditor>();
     CKrProjectManager *pane = ed ? ed->projectPane() : nullptr;
     if (!pane)
         return c;
@@ -187,10 +173,7 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(frame->isActiveWindow());
+        QVERIFY((frame = desktop_start_shown()));
     }
     void closedQuestionIsCancel_data();
     void closedQuestionIsCancel();

@@ -25,19 +25,7 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-void run_typed(const std::string &line)
-{
-    kbd_push_text((line + "\r").c_str());
-    qt_run_queued_lines();
-}
-
-CVariableEditor *manager()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *v = qobject_cast<CVariableEditor *>(w); v && v->isVisible())
-            return v;
-    return nullptr;
-}
+CVariableEditor *manager() { return desktop_shown<CVariableEditor>(); }
 
 std::string kept(const char *name)
 {
@@ -95,13 +83,11 @@ private slots:
     {
         if (!ui_x_available())
             QSKIP("xdotool and an X server are needed");
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY((frame = desktop_start_shown(false)));
         QCOMPARE(qt_run("set obs 3"), 0);
         QCOMPARE(qt_run("generate price = _n"), 0);
         QCOMPARE(qt_run("generate weight = 2 * _n"), 0);
-        run_typed("varmanage");
+        qt_run_typed("varmanage");
         QTRY_VERIFY(manager());
         QVERIFY(QTest::qWaitForWindowExposed(manager()));
         CVariableEditorView *view = manager()->View();

@@ -15,13 +15,7 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-ViewerFrame *viewer()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *v = qobject_cast<ViewerFrame *>(w); v && v->isVisible())
-            return v;
-    return nullptr;
-}
+ViewerFrame *viewer() { return desktop_shown<ViewerFrame>(); }
 
 // A Viewer on screen (opened by Help > Contents when none is) and active.
 ViewerFrame *ready_viewer()
@@ -43,9 +37,7 @@ class ViewerMenuClicksXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        frame = desktop_start();
-        QVERIFY(frame);
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY((frame = desktop_start_shown(false)));
         QVERIFY(ready_viewer());
     }
     void items_data();
@@ -94,13 +86,9 @@ void ViewerMenuClicksXvfbTest::items()
         });
     if (select_all)
         QVERIFY(ui_click_menu_path(v->menuBar(), {"Edit", "Select All"}));
-    bool chosen = false;
-    desktop_effect e = desktop_observe([&] { chosen = ui_click_menu_path(v->menuBar(), path.split(QLatin1Char('/'))); });
-    ui_close_menus();
-    QVERIFY2(chosen, qPrintable(path + QStringLiteral(" could not be chosen")));
-    const QString got = e.text();
-    desktop_close_opened(e);
-    QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+    const std::optional<QString> got = desktop_choose_item(v->menuBar(), path);
+    QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
+    QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
 }
 
 void ViewerMenuClicksXvfbTest::tabsAndClosing()
