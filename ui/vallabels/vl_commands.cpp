@@ -9,7 +9,6 @@
 
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/names.h"
-#include "kernel/interp/settings/creturn.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/cmd_quote.h"
@@ -135,4 +134,3 @@ int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::stri
     return 0;
 }
 
-int64_t vl_command_limit() { return creturn_cmdlen(); }
