@@ -109,7 +109,11 @@ void winhost_register()
         dlg_msgbox(DLG_ICON_ERROR, nullptr, main_text, detail);
     };
     // The dialogs' menu commands go to the main window's command handler.
-    dlg_host.main_window = [] { return app_link.main_frame; };
+    // A window host that installed its dialog windows names the main
+    // window itself, as one of its windows: the dialogs are centred over it
+    // and owned by it. Only without one does the main frame stand for it.
+    if (!dlg_host.main_window)
+        dlg_host.main_window = [] { return app_link.main_frame; };
     dlg_host.main_command = [](int command) { win_command(app_link.main_frame, (uint32_t)command, 0); };
     dlg_host.cmdwin_put_text = cmdwin_put_text;
     dlg_host.cmdwin_submit = cmdwin_submit;
@@ -137,6 +141,7 @@ void winhost_register()
     shutdown_pieces[SHUT_RELAUNCH] = host_shut_relaunch;
     dispatch_hook.shell = cmd_shell;
     line_hook.read_console = console_read_line;
+    line_hook.prompt_again = line_input_prompt_again;
 
     host.read_document_line = wait_command_line_echo;
     host.push_key = kbd_push_char;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Signals: SIGINT during a long command is a Break and the session goes on;
-# SIGTERM stops the running command and ends the session in order (exit
-# status 0, the private temporary folder removed); SIGPIPE is ignored.
+# SIGTERM stops the running command (or finds the session idle) and ends
+# the session in order (exit status 0, the private temporary folder
+# removed); SIGPIPE is ignored.
 source "$(dirname "$0")/lib/common.sh" "$1"
 # Waits until FILE holds TEXT (at most 5 seconds).
 wait_for() {
@@ -51,6 +52,23 @@ rc=$?
 exec 4>&-
 check "SIGTERM: status 0 (got $rc)" test "$rc" -eq 0
 check "SIGTERM: temporary folder removed" bash -c '! ls -d korva-* >/dev/null 2>&1'
+
+# SIGTERM at an idle prompt: the session ends though input stays open.
+mkfifo in3
+"$korva" -q < in3 > idle.out 2> idle.err &
+pid=$!
+exec 5> in3
+printf 'display "ready"\n' >&5
+wait_for idle.out "^ready" || echo "note: no prompt after 5 seconds"
+kill -TERM "$pid"
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "FAILED: SIGTERM did not end the idle session"; fail=1; kill -KILL "$pid"
+fi
+wait "$pid"
+rc=$?
+exec 5>&-
+check "SIGTERM idle: status 0 (got $rc)" test "$rc" -eq 0
 
 # SIGPIPE: output into a closed pipe does not kill the session early.
 printf 'display 1\nexit\n' | "$korva" -q | true

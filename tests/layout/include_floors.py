@@ -3,7 +3,9 @@
 the desktop respects the floors written in floors.txt at the top of the
 tree: a file includes its own area, the areas below its floor, and, on its
 own floor, only the areas its floor's order line puts before it.  The few
-files that reach every area may include only the headers their rule names.
+files that reach every area may include only the headers their rule names,
+and the folders an `only` rule names include, of the tree, only the areas
+it allows.
 
 Usage: include_floors.py [ROOT]   (ROOT defaults to the tree of this file)
 Prints one line per include that breaks a rule, "file:line: ...", and exits
@@ -21,6 +23,7 @@ def read_rules(path):
     order = {}      # area -> position in its floor's order line
     reach = []      # (file, allowed header base names)
     checked = []    # top folders whose files are checked
+    only = []       # (folders, areas their files may include)
     for number, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.split('#', 1)[0].split()
         if not line:
@@ -36,12 +39,15 @@ def read_rules(path):
                 order[area.rstrip('/')] = position
         elif word == 'reach' and len(line) >= 3:
             reach.append((line[1], set(line[2:])))
+        elif word == 'only' and ':' in line[2:-1]:
+            at = line.index(':')
+            only.append(([f.rstrip('/') for f in line[1:at]], [a.rstrip('/') for a in line[at + 1:]]))
         else:
             sys.exit(f'{path}:{number}: not a rule: {raw.strip()}')
     for area in order:
         if area not in floors:
             sys.exit(f'{path}: the order names {area}, which has no floor')
-    return floors, order, reach, checked
+    return floors, order, reach, checked, only
 
 
 def area_of(path, floors):
@@ -52,9 +58,13 @@ def area_of(path, floors):
     return best
 
 
+def within(path, folder):
+    return path == folder or path.startswith(folder + '/')
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    floors, order, reach, checked = read_rules(os.path.join(root, 'floors.txt'))
+    floors, order, reach, checked, only = read_rules(os.path.join(root, 'floors.txt'))
     files = []
     for top in checked:
         for folder, _, names in os.walk(os.path.join(root, top)):
@@ -69,6 +79,7 @@ def main():
             faults.append(f'{path}:1: the file lies in no area of floors.txt')
             continue
         reach_rule = next((allowed for name, allowed in reach if name == path), None)
+        only_rule = next((allowed for folders, allowed in only if any(within(path, f) for f in folders)), None)
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as text:
             for number, line in enumerate(text, 1):
                 m = INCLUDE.match(line)
@@ -79,6 +90,10 @@ def main():
                                if t in known), None)
                 if target is None:
                     continue        # a header of a package or of the build folder
+                if only_rule is not None and not any(within(target, a) for a in only_rule):
+                    faults.append(f'{path}:{number}: includes {target}; this folder may include only '
+                                  + ', '.join(a + '/' for a in only_rule))
+                    continue
                 other = area_of(target, floors)
                 if other is None or other == own:
                     continue

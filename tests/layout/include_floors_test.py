@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The floors check fails, naming file and line, on an include that goes up
-a floor or against the order inside a floor, and on a file of the command
-table that reaches an area other than through its commands.h; and it fails
-on the real tree once one upward include is added to it."""
+a floor or against the order inside a floor, on a file of the command
+table that reaches an area other than through its commands.h, and on a
+file of a folder behind a door that includes past it; and it fails on the
+real tree once one upward include, or one include of the kernel from a
+desktop folder behind the door, is added to it."""
 import os
 import shutil
 import subprocess
@@ -67,6 +69,36 @@ with tempfile.TemporaryDirectory() as root:
     code, out = run(root)
     expect('a file outside every area is reported', 'stray/x.h:1: the file lies in no area of floors.txt' in out)
 
+# Folders behind a door: of the tree they include only the areas their rule
+# allows, whatever the floors would let them include; a folder the rule does
+# not name keeps to the floors alone.
+with tempfile.TemporaryDirectory() as root:
+    write(root, 'floors.txt', 'check low door top\n'
+          'floor 1 low door\nfloor 2 top\norder low door\n'
+          'only top/a top/b : top door\n')
+    write(root, 'low/base.h', '#pragma once\n')
+    write(root, 'door/api.h', '#pragma once\n')
+    write(root, 'top/a/a.h', '#include "door/api.h"\n#include <QWidget>\n')
+    write(root, 'top/b/b.cpp', '#include "top/a/a.h"\n#include "door/api.h"\n')
+    write(root, 'top/c/c.cpp', '#include "low/base.h"\n')
+    code, out = run(root)
+    expect(f'folders that keep behind their door pass: {code} {out}', code == 0 and out == '')
+
+    write(root, 'top/b/b.cpp', '#include "top/a/a.h"\n// the store\n#include "low/base.h"\n')
+    write(root, 'top/a/deep/d.cpp', '#include "../../../low/base.h"\n')
+    code, out = run(root)
+    expect('a file behind the door that includes past it is named with its file and line',
+           'top/b/b.cpp:3: includes low/base.h; this folder may include only top/, door/' in out)
+    expect('so is one in a subfolder, by a relative path',
+           'top/a/deep/d.cpp:1: includes low/base.h; this folder may include only top/, door/' in out)
+    expect(f'the check fails on it: {code}', code == 1)
+    expect(f'a folder the rule does not name is not reported: {out}', 'top/c/' not in out)
+
+    write(root, 'floors.txt', 'check low door top\nfloor 1 low door\nfloor 2 top\nonly top/a top/b\n')
+    done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+    expect(f'a rule without its colon is refused: {done.returncode} {done.stderr}',
+           done.returncode != 0 and 'floors.txt:4: not a rule: only top/a top/b' in done.stderr)
+
 # The real tree, with one include that goes up a floor added to a low file.
 with tempfile.TemporaryDirectory() as root:
     shutil.copy(os.path.join(ROOT, 'floors.txt'), root)
@@ -84,6 +116,20 @@ with tempfile.TemporaryDirectory() as root:
     code, out = run(root)
     expect(f'one upward include added to the real tree is caught: {out}',
            code == 1 and out.startswith(f'kernel/output/text/numfmt.cpp:{lines + 1}: includes kernel/kavu/vm/kv_value.h'))
+    # The first folder of the desktop behind the door, and a kernel header.
+    door_line = next(l.split() for l in open(os.path.join(root, 'floors.txt'), encoding='utf-8')
+                     if l.startswith('only ') and 'include/korva/host' in l)
+    folder = door_line[1]
+    victim = os.path.join(root, folder, sorted(n for n in os.listdir(os.path.join(root, folder))
+                                               if n.endswith('.cpp'))[0])
+    with open(victim, encoding='utf-8') as text:
+        lines = len(text.read().splitlines())
+    with open(victim, 'a', encoding='utf-8') as out_file:
+        out_file.write('#include "kernel/interp/core/interp_state.h"\n')
+    code, out = run(root)
+    expect(f'a kernel header included by a desktop folder behind the door is caught: {out}',
+           code == 1 and f'{os.path.relpath(victim, root)}:{lines + 1}: includes kernel/interp/core/interp_state.h; '
+           'this folder may include only ui/, include/korva/host/, platform/' in out)
 
 for failure in failures:
     print('FAILED:', failure)

@@ -14,6 +14,7 @@
 
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/win_shell.h"
 
 namespace {
 
@@ -48,8 +49,14 @@ void input_stop()
 
 // The answer when nothing is queued: the end of standard input ends the
 // session, unless the program serves an automation client or has a window.
+// SIGTERM ends a session without a window also while it serves: its input
+// has ended for good.
 int nothing_queued()
 {
+    if (signal_terminate_requested() && !app_link.main_frame) {
+        kbd_ring.input_ended = 1;
+        return -1;
+    }
     if (pump.input_done && !app_link.automation_server && !app_link.main_frame)
         return -1;
     return 0;

@@ -30,7 +30,6 @@ constexpr uint64_t SPAN_MAX = 2147483619u;
 constexpr int64_t OBS_BOUND = (int64_t(1) << 40) - 1;
 
 const dsa_store *current() { return dsa_sys.cur; }
-int64_t var_count() { return current() ? current()->K : 0; }
 int64_t obs_count() { return current() ? (int64_t)dsa_nobs(current()) : 0; }
 
 bool is_text_type(storage_type t) { return storage_type_is_str(t) || t == ST_STRL; }
@@ -46,21 +45,21 @@ QString cell_text(const dsa_store *s, int v, uint64_t r)
     return QString::fromUtf8(p, static_cast<qsizetype>(std::min(n, cap)));
 }
 
-// The range rules of one variable: index 1..K, first at least 1, last at
-// most N, and last - first, unsigned, at most 2,147,483,619.
-bool range_ok(int64_t var, int64_t first, int64_t last)
+// The range rules of one variable: the client's index 1..K, first at
+// least 1, last at most N, and last - first, unsigned, at most
+// 2,147,483,619.
+bool range_ok(const auto_var_map &map, int64_t var, int64_t first, int64_t last)
 {
-    return var >= 1 && var <= var_count() && first >= 1 && last <= obs_count() &&
-           (uint64_t)(last - first) <= SPAN_MAX;
+    return map.has(var) && first >= 1 && last <= obs_count() && (uint64_t)(last - first) <= SPAN_MAX;
 }
 
-// The least number of bytes that the values of a variable over n
-// observations take in a reply: a double each, or a string's length word
-// and NUL. A reply whose least size is beyond the message limit is
-// refused before anything is built.
-int64_t least_reply_bytes(int64_t var, int64_t n)
+// The least number of bytes that the values of the client's variable var
+// over n observations take in a reply: a double each, or a string's
+// length word and NUL. A reply whose least size is beyond the message
+// limit is refused before anything is built.
+int64_t least_reply_bytes(const auto_var_map &map, int64_t var, int64_t n)
 {
-    return n * (is_text_type(current()->typ[var - 1]) ? 5 : 8);
+    return n * (is_text_type(current()->typ[map.store(var) - 1]) ? 5 : 8);
 }
 
 int fits_or_nomem(int64_t bytes)
@@ -87,13 +86,15 @@ bool auto_round_obs(double x, int64_t *out)
     return true;
 }
 
-int auto_variable_data(int64_t var, int64_t first, int64_t last, bool variants, QVariant *out)
+namespace {
+
+int column_data(const auto_var_map &map, int64_t var, int64_t first, int64_t last, bool variants, QVariant *out)
 {
     *out = QVariant();
-    if (!range_ok(var, first, last))
+    if (!range_ok(map, var, first, last))
         return AUTO_INVALID;
     const dsa_store *s = current();
-    const int v = (int)var;
+    const int v = map.store(var);
     const qsizetype n = static_cast<qsizetype>(last - first + 1);
     try {
         if (is_text_type(s->typ[v - 1])) {
@@ -132,11 +133,19 @@ int auto_variable_data(int64_t var, int64_t first, int64_t last, bool variants, 
     }
 }
 
+}  // namespace
+
+int auto_variable_data(int64_t var, int64_t first, int64_t last, bool variants, QVariant *out)
+{
+    return column_data(auto_var_map_now(), var, first, last, variants, out);
+}
+
 int auto_variables_data(int64_t first_var, int64_t last_var, int64_t first, int64_t last, bool variants,
                         QVariant *out)
 {
     *out = QVariant();
-    const int64_t k = var_count();
+    const auto_var_map map = auto_var_map_now();
+    const int64_t k = map.count;
     if (first_var < 1 || first_var > k || last_var < 1 || last_var > k ||
         (uint64_t)(last_var - first_var) >= 2147483647u || first < 1 || last > obs_count())
         return AUTO_INVALID;
@@ -152,7 +161,7 @@ int auto_variables_data(int64_t first_var, int64_t last_var, int64_t first, int6
             QVariant one;
             // One variable that cannot be had fails the whole block: an
             // element left empty would read as data.
-            if (int rc = auto_variable_data(v, first, last, variants, &one))
+            if (int rc = column_data(map, v, first, last, variants, &one))
                 return rc;
             // Each element goes on the bus as a variant holding its array.
             list.append(one);
@@ -171,11 +180,12 @@ namespace {
 
 int one(int64_t var, int64_t first, int64_t last, bool variants, QVariant *out)
 {
-    if (range_ok(var, first, last))
-        if (int rc = fits_or_nomem(least_reply_bytes(var, last - first + 1)))
+    const auto_var_map map = auto_var_map_now();
+    if (range_ok(map, var, first, last))
+        if (int rc = fits_or_nomem(least_reply_bytes(map, var, last - first + 1)))
             return rc;
     QVariant value;
-    const int rc = auto_variable_data(var, first, last, variants, &value);
+    const int rc = column_data(map, var, first, last, variants, &value);
     if (rc == AUTO_OK)
         *out = variants ? value : QVariant::fromValue(QDBusVariant(value));
     return rc;
@@ -206,11 +216,11 @@ int one_big(int64_t var, const QVariant &a, const QVariant &b, bool variants, QV
 
 int block(int64_t first_var, int64_t last_var, int64_t first, int64_t last, bool variants, QVariant *out)
 {
-    const int64_t k = var_count();
-    if (first_var >= 1 && last_var <= k && first_var <= last_var && first >= 1 && first <= last) {
+    const auto_var_map map = auto_var_map_now();
+    if (first_var >= 1 && last_var <= map.count && first_var <= last_var && first >= 1 && first <= last) {
         int64_t least = 0;
         for (int64_t v = first_var; v <= last_var; ++v)
-            least += least_reply_bytes(v, last - first + 1);
+            least += least_reply_bytes(map, v, last - first + 1);
         if (int rc = fits_or_nomem(least))
             return rc;
     }
@@ -228,7 +238,7 @@ int block_32(const QVariantList &args, bool variants, QVariant *out)
 int all_32(const QVariantList &args, bool variants, QVariant *out)
 {
     const uint32_t first = args.value(0).toUInt(), last = args.value(1).toUInt();
-    return block(1, var_count(), first ? first : 1, last ? last : (uint32_t)obs_count(), variants, out);
+    return block(1, auto_var_map_now().count, first ? first : 1, last ? last : (uint32_t)obs_count(), variants, out);
 }
 
 int block_big(int64_t first_var, int64_t last_var, const QVariant &a, const QVariant &b, bool variants,
@@ -245,7 +255,7 @@ int block_big(int64_t first_var, int64_t last_var, const QVariant &a, const QVar
 int all_big(const QVariantList &args, bool variants, QVariant *out)
 {
     const double a = args.value(0).toDouble(), b = args.value(1).toDouble();
-    return block_big(1, var_count(), a <= 0 ? QVariant(1.0) : QVariant(a),
+    return block_big(1, auto_var_map_now().count, a <= 0 ? QVariant(1.0) : QVariant(a),
                      b <= 0 ? QVariant((double)obs_count()) : QVariant(b), variants, out);
 }
 
@@ -256,11 +266,12 @@ int all_big(const QVariantList &args, bool variants, QVariant *out)
 // range; AUTO_FAIL for an empty value.
 int strl_cell(int64_t var, int64_t obs, QVariant *out)
 {
-    if (var < 1 || var > var_count() || obs < 1 || obs > obs_count() || current()->typ[var - 1] != ST_STRL)
+    const auto_var_map map = auto_var_map_now();
+    if (!map.has(var) || obs < 1 || obs > obs_count() || current()->typ[map.store(var) - 1] != ST_STRL)
         return AUTO_INVALID;
     int64_t n = 0;
     bool binary = false;
-    const char *p = dsa_str_cell_bytes(current(), (int)var, (uint64_t)obs, &n, &binary);
+    const char *p = dsa_str_cell_bytes(current(), map.store(var), (uint64_t)obs, &n, &binary);
     if (n <= 0)
         return AUTO_FAIL;
     if (int rc = fits_or_nomem(n))
@@ -275,9 +286,10 @@ int strl_cell(int64_t var, int64_t obs, QVariant *out)
 
 int is_strl(int64_t var, QVariant *out)
 {
-    if (var < 1 || var > var_count())
+    const auto_var_map map = auto_var_map_now();
+    if (!map.has(var))
         return AUTO_INVALID;
-    *out = QVariant::fromValue<uchar>(current()->typ[var - 1] == ST_STRL ? 1 : 0);
+    *out = QVariant::fromValue<uchar>(current()->typ[map.store(var) - 1] == ST_STRL ? 1 : 0);
     return AUTO_OK;
 }
 

@@ -41,9 +41,23 @@ int am_kr_return_string(const QVariantList &args, QVariant *out);
 
 // ---- matrices, variables, value labels (automation_tables.cpp) ----------
 
-// The variable lookup by name: the 1-based index of the variable whose
-// name equals the stripped text byte for byte, -111 when none has it,
-// -198 when the text is not a valid name.
+// The variables a client sees: the current dataset's in dataset order
+// without the hidden estimation-sample variable "(e)", numbered from 1.
+// Every method that names a variable by index, or lists them all, counts
+// them so; one map serves one method call (the dataset does not change
+// inside it).
+struct auto_var_map {
+    int64_t count = 0;   // the client's variables
+    int hidden = 0;      // the dataset's number of "(e)", 0 when there is none
+    // The dataset's number of the client's variable v (1..count).
+    int store(int64_t v) const { return (int)(hidden > 0 && v >= hidden ? v + 1 : v); }
+    bool has(int64_t v) const { return v >= 1 && v <= count; }
+};
+auto_var_map auto_var_map_now();
+
+// The variable lookup by name: the client's 1-based index of the
+// variable whose name equals the stripped text byte for byte, -111 when
+// none has it, -198 when the text is not a valid name (so also for "(e)").
 int auto_variable_lookup(const QString &name);
 // The storage-type code that VariableType gives for a storage type (the
 // width of str1..str244, 244 for longer strings and strL, 255..251 for
@@ -85,7 +99,7 @@ int am_val_label_value_variants(const QVariantList &args, QVariant *out);
 // (or the number is not finite).
 bool auto_round_obs(double x, int64_t *out);
 
-// One variable's values over observations first..last (1-based, both
+// One variable (the client's index) over observations first..last (1-based, both
 // included) as the reply's value: doubles (QList<double>) or texts
 // (QStringList), or, with variants, each element wrapped (QVariantList).
 int auto_variable_data(int64_t var, int64_t first, int64_t last, bool variants, QVariant *out);

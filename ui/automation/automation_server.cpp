@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <QStringList>
 
 #include "kernel/interp/core/interp_state.h"
@@ -366,6 +367,18 @@ void client_left(const QString &name)
         drop_object();
 }
 
+// The session bus has gone.
+void bus_gone_check()
+{
+    automation_state &a = automation();
+    if (!a.object || QDBusConnection::sessionBus().isConnected())
+        return;
+    if (a.server_mode)
+        release_and_end();
+    else
+        drop_object();
+}
+
 }  // namespace
 
 int am_util_is_free_event(const QVariantList &, QVariant *)
@@ -438,6 +451,14 @@ int gui_automation_start(int server_mode)
     a.clients->setConnection(bus);
     a.clients->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(a.clients, &QDBusServiceWatcher::serviceUnregistered, object, client_left);
+    // A bus that goes takes every client with it: a server ends as when its
+    // last client leaves (nobody can reach it any more), a user's session
+    // only loses the object. The connection is looked at twice a second,
+    // whenever the kernel runs the events.
+    auto *bus_watch = new QTimer(object);
+    bus_watch->setInterval(500);
+    QObject::connect(bus_watch, &QTimer::timeout, object, bus_gone_check);
+    bus_watch->start();
     app_link.automation_server = a.server_mode;
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
@@ -121,45 +122,45 @@ int matrix_names(const QVariantList &args, int columns, bool variants, QVariant 
 // ---- variables ----------------------------------------------------------
 
 const dsa_store *current() { return dsa_sys.cur; }
-int64_t var_count() { return current() ? current()->K : 0; }
 
-const char *var_name_at(int64_t v)
+// The texts of the dataset's variable number v.
+const char *var_name_at(int v)
 {
     const dsa_store *s = current();
-    return s->nam.data + (v - 1) * (int64_t)s->nam.size;
+    return s->nam.data + (int64_t)(v - 1) * (int64_t)s->nam.size;
 }
 
-const char *var_vlab_at(int64_t v)
+const char *var_vlab_at(int v)
 {
     const dsa_store *s = current();
-    return s->lbl.data + (v - 1) * (int64_t)s->lbl.size;
+    return s->lbl.data + (int64_t)(v - 1) * (int64_t)s->lbl.size;
 }
 
-QString var_label_at(int64_t v)
+QString var_label_at(int v)
 {
     char buf[VARLAB_BUF_SIZE];
-    return auto_text(var_label_get((int)v, buf));
+    return auto_text(var_label_get(v, buf));
 }
 
-// One text per variable in dataset order.
+// One text per variable the client sees, in dataset order.
 template <typename Fn>
 QStringList per_variable(Fn text_of)
 {
     QStringList texts;
-    const int64_t k = var_count();
-    texts.reserve(static_cast<qsizetype>(k));
-    for (int64_t v = 1; v <= k; ++v)
-        texts.append(text_of(v));
+    const auto_var_map map = auto_var_map_now();
+    texts.reserve(static_cast<qsizetype>(map.count));
+    for (int64_t v = 1; v <= map.count; ++v)
+        texts.append(text_of(map.store(v)));
     return texts;
 }
 
 QByteArray type_codes()
 {
     QByteArray codes;
-    const int64_t k = var_count();
-    codes.reserve(static_cast<qsizetype>(k));
-    for (int64_t v = 1; v <= k; ++v)
-        codes.append(static_cast<char>(auto_type_code(current()->typ[v - 1])));
+    const auto_var_map map = auto_var_map_now();
+    codes.reserve(static_cast<qsizetype>(map.count));
+    for (int64_t v = 1; v <= map.count; ++v)
+        codes.append(static_cast<char>(auto_type_code(current()->typ[map.store(v) - 1])));
     return codes;
 }
 
@@ -231,15 +232,25 @@ int auto_type_code(uint16_t t)
     }
 }
 
+auto_var_map auto_var_map_now()
+{
+    auto_var_map map;
+    if (const dsa_store *s = current()) {
+        map.hidden = varname_find_last_e();
+        map.count = (int64_t)s->K - (map.hidden > 0 ? 1 : 0);
+    }
+    return map;
+}
+
 int auto_variable_lookup(const QString &text)
 {
     const std::string name = auto_name_utf8(text);
     if (int rc = name_check(name.c_str(), false))
         return -rc;
     // Byte for byte, no abbreviation.
-    const int64_t k = var_count();
-    for (int64_t v = 1; v <= k; ++v)
-        if (std::strcmp(var_name_at(v), name.c_str()) == 0)
+    const auto_var_map map = auto_var_map_now();
+    for (int64_t v = 1; v <= map.count; ++v)
+        if (std::strcmp(var_name_at(map.store(v)), name.c_str()) == 0)
             return (int)v;
     return -111;
 }
@@ -282,7 +293,7 @@ int am_kr_variable_index(const QVariantList &args, QVariant *out)
 int am_variable_label(const QVariantList &args, QVariant *out)
 {
     const int v = auto_variable_lookup(args.value(0).toString());
-    *out = v > 0 ? var_label_at(v) : QString();
+    *out = v > 0 ? var_label_at(auto_var_map_now().store(v)) : QString();
     return AUTO_OK;
 }
 
@@ -301,28 +312,30 @@ int am_variable_label_variants(const QVariantList &, QVariant *out)
 int am_kr_variable_name(const QVariantList &args, QVariant *out)
 {
     const int64_t v = args.value(0).toInt();
-    if (v < 1 || v > var_count())
+    const auto_var_map map = auto_var_map_now();
+    if (!map.has(v))
         return AUTO_INVALID;
-    *out = auto_text(var_name_at(v));
+    *out = auto_text(var_name_at(map.store(v)));
     return AUTO_OK;
 }
 
 int am_variable_name_array(const QVariantList &, QVariant *out)
 {
-    *out = per_variable([](int64_t v) { return auto_text(var_name_at(v)); });
+    *out = per_variable([](int v) { return auto_text(var_name_at(v)); });
     return AUTO_OK;
 }
 
 int am_variable_name_variants(const QVariantList &, QVariant *out)
 {
-    *out = text_list(per_variable([](int64_t v) { return auto_text(var_name_at(v)); }), true);
+    *out = text_list(per_variable([](int v) { return auto_text(var_name_at(v)); }), true);
     return AUTO_OK;
 }
 
 int am_variable_type(const QVariantList &args, QVariant *out)
 {
     const int v = auto_variable_lookup(args.value(0).toString());
-    *out = QVariant::fromValue<uchar>(v > 0 ? (uchar)auto_type_code(current()->typ[v - 1]) : 0);
+    const int s = v > 0 ? auto_var_map_now().store(v) : 0;
+    *out = QVariant::fromValue<uchar>(s > 0 ? (uchar)auto_type_code(current()->typ[s - 1]) : 0);
     return AUTO_OK;
 }
 
@@ -344,21 +357,22 @@ int am_variable_type_variants(const QVariantList &, QVariant *out)
 int am_variable_val_label(const QVariantList &args, QVariant *out)
 {
     const int64_t v = args.value(0).toInt();
-    if (v < 1 || v > var_count())
+    const auto_var_map map = auto_var_map_now();
+    if (!map.has(v))
         return AUTO_INVALID;
-    *out = auto_text(var_vlab_at(v));
+    *out = auto_text(var_vlab_at(map.store(v)));
     return AUTO_OK;
 }
 
 int am_variable_val_label_array(const QVariantList &, QVariant *out)
 {
-    *out = per_variable([](int64_t v) { return auto_text(var_vlab_at(v)); });
+    *out = per_variable([](int v) { return auto_text(var_vlab_at(v)); });
     return AUTO_OK;
 }
 
 int am_variable_val_label_variants(const QVariantList &, QVariant *out)
 {
-    *out = text_list(per_variable([](int64_t v) { return auto_text(var_vlab_at(v)); }), true);
+    *out = text_list(per_variable([](int v) { return auto_text(var_vlab_at(v)); }), true);
     return AUTO_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_reply.h"
+#include "ui/mainframe/main_frame.h"
 
 bool auto_kernel_free()
 {
@@ -60,7 +61,12 @@ int am_util_show(const QVariantList &args, QVariant *)
         if (frame)
             frame->showMinimized();
     } else {
-        if (frame) {
+        auto *main = qobject_cast<CMainFrame *>(frame);
+        if (main && !main->ShownOnce()) {
+            // A window kept hidden since the start shows as a start shows
+            // it: placed, with the Results maximised in their tab.
+            main->ShowAtPlacement();
+        } else if (frame) {
             if (app_link.main_show_mode == 2)
                 frame->showNormal();
             else

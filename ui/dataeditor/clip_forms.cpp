@@ -1,5 +1,5 @@
 // The grid's clipboard forms: the text and private forms of a selection,
-// Copy, and the checks and field reads of the private form.
+// and Copy.
 #include "ui/dataeditor/clip_forms.h"
 
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/output/text/numfmt.h"
@@ -136,12 +135,6 @@ void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
 }
 
 void put_i32(char *p, int32_t x) { std::memcpy(p, &x, 4); }
-int32_t get_i32(const char *p)
-{
-    int32_t x;
-    std::memcpy(&x, p, 4);
-    return x;
-}
 
 // A NUL-padded field's text, read within its width.
 std::string field(const char *p, size_t width) { return std::string(p, strnlen(p, width)); }
@@ -149,22 +142,6 @@ void put_field(char *dst, size_t width, const std::string &text)
 {
     std::memset(dst, 0, width);
     std::memcpy(dst, text.data(), std::min(text.size(), width - 1));
-}
-
-bool known_type(uint16_t t) { return (t >= 1 && t <= ST_STR_MAX) || t == ST_STRL || t >= ST_DOUBLE; }
-
-// A new variable of an older one-missing-value code takes the current type
-// of its kind.
-uint16_t current_type(uint16_t t)
-{
-    switch (t) {
-    case ST_OLD_DOUBLE: return ST_DOUBLE;
-    case ST_OLD_FLOAT: return ST_FLOAT;
-    case ST_OLD_LONG: return ST_LONG;
-    case ST_OLD_INT: return ST_INT;
-    case ST_OLD_BYTE: return ST_BYTE;
-    default: return t;
-    }
 }
 
 // Rows the private form copies: first..last, none when the rectangle
@@ -333,60 +310,4 @@ void dataed_copy(DataGrid *g)
     QGuiApplication::restoreOverrideCursor();
     // The clipboard takes both forms at once or neither.
     if (!cb) gui_msgbox(GUI_MB_ERROR, owner, "The operating system was unable to render data to the Clipboard.", nullptr, nullptr);
-}
-
-// ---- reading the private form -------------------------------------------
-
-bool dataclip_cell_inside(int64_t pos, int64_t width, int64_t size)
-{
-    return pos >= 0 && width >= 0 && pos <= size && width <= size - pos;
-}
-
-bool dataclip_strl_inside(int64_t offset, int64_t length, int64_t size)
-{
-    return dataclip_cell_inside(offset, length, size);
-}
-
-int dataclip_read(const char *block, int64_t size, int32_t own_pid, dataclip_header *h,
-                  std::vector<dataclip_column> *cols)
-{
-    cols->clear();
-    // A copy right of the last variable is the bare header: only a block
-    // shorter than that is refused here.
-    if (!block || size < DATACLIP_HEADER) return DATACLIP_CORRUPT;
-    double total = 0;
-    std::memcpy(&total, block + 4, 8);
-    if (!(total == (double)size)) return DATACLIP_CORRUPT;
-    h->pid = get_i32(block);
-    h->columns = get_i32(block + 12);
-    h->rows = get_i32(block + 16);
-    if (h->columns < 0 || h->rows < 0) return DATACLIP_CORRUPT;
-    if (h->columns == 0 || h->rows == 0) return DATACLIP_EMPTY;
-    if ((int64_t)DATACLIP_HEADER + (int64_t)DATACLIP_DESC * h->columns >= size) return DATACLIP_CORRUPT;
-    const bool same = h->pid == own_pid;
-    for (int32_t i = 0; i < h->columns; ++i) {
-        const char *d = block + DATACLIP_HEADER + (int64_t)DATACLIP_DESC * i;
-        dataclip_column c;
-        std::memcpy(&c.type, d, 2);
-        if (!known_type(c.type)) return DATACLIP_CORRUPT;
-        c.new_type = current_type(c.type);
-        c.width = c.type == ST_STRL ? DATACLIP_STRL_REF : storage_type_width(c.type);
-        c.name = field(d + 2, DATACLIP_NAME_W);
-        c.label = field(d + 131, DATACLIP_LABEL_W);
-        c.format = field(d + 452, DATACLIP_FORMAT_W);
-        fmt_spec f{};
-        if (!c.format.empty() && fmt_parse(c.format.c_str(), 0, &f) != 0) c.format.clear();
-        if (same) {
-            c.vlabel = field(d + 509, DATACLIP_VLAB_W);
-            if (!c.vlabel.empty() && name_check(c.vlabel.c_str(), false) != 0) c.vlabel.clear();
-        }
-        cols->push_back(std::move(c));
-    }
-    return DATACLIP_OK;
-}
-
-double dataed_cell_double(uint16_t type, const char *cell)
-{
-    if (type < ST_DOUBLE) return 0x1p1023;
-    return dsa_cell_number(type, cell);
 }

@@ -189,16 +189,6 @@ int store_number(int32_t v, int64_t obs, double x)
     return 0;
 }
 
-// n changes counted at once, as n calls of data_changed_advance would
-// (from 0 to 1, then round 1..32,766).
-void changed_advance_by(int64_t n)
-{
-    if (n <= 0) return;
-    int32_t &c = data_changed_count();
-    const int64_t c1 = c >= 32766 ? 1 : c + 1;
-    c = (int32_t)((c1 - 1 + (n - 1)) % 32766 + 1);
-}
-
 // Numbers into numeric variable v from observation first on: the type the
 // values need is found first, so that the variable is recast once.
 int store_number_run(int32_t v, int64_t first, const std::vector<double> &x)
@@ -218,7 +208,7 @@ int store_number_run(int32_t v, int64_t first, const std::vector<double> &x)
         if (int rc = recast(v, nt)) return rc;
     }
     dsa_put_number_run(dsa_sys.cur, v, first, nt, x.data(), (int64_t)x.size());
-    changed_advance_by((int64_t)x.size());
+    data_changed_advance_by((int64_t)x.size());
     return 0;
 }
 
@@ -470,23 +460,17 @@ void corrupt(QWidget *owner)
     box(GUI_MB_ERROR, owner, "DATA_EDITOR_MSGBOX_PASTE_CORRUPT", "DATA_EDITOR_MSGBOX_PASTE_OPERATION_ABORTED");
 }
 
-// One private cell of column c into variable v.
-int store_private(paste_run &p, const dataclip_column &c, const char *block, int64_t size, const char *cell,
-                  int32_t v, int64_t obs, bool *bad)
+// One private cell of column c into variable v; the plan has checked that
+// the cell, and a strL's bytes, lie inside the block.
+int store_private(paste_run &p, const dataclip_column &c, const char *block, const char *cell, int32_t v,
+                  int64_t obs)
 {
     const bool target_string = is_string(var_type(v));
     if (c.type == ST_STRL) {
-        const uint8_t kind = (uint8_t)cell[0];
-        int32_t len = 0, off = 0;
-        std::memcpy(&len, cell + 1, 4);
-        std::memcpy(&off, cell + 5, 4);
-        if (!dataclip_strl_inside(off, len, size)) {
-            *bad = true;
-            return 0;
-        }
-        const char *bytes = block + off;
+        const dataclip_strl ref = dataclip_strl_of(cell);
+        const char *bytes = block + ref.offset;
         if (!target_string) {
-            std::string t(bytes, strnlen(bytes, (size_t)std::min<int64_t>(len, STRL_AS_NUMBER)));
+            std::string t(bytes, strnlen(bytes, (size_t)std::min<int64_t>(ref.length, STRL_AS_NUMBER)));
             double x;
             if (text_number(t, &x)) return store_number(v, obs, x);
             mismatch_line(p, v, obs);
@@ -494,12 +478,12 @@ int store_private(paste_run &p, const dataclip_column &c, const char *block, int
         }
         if (int rc = recast(v, ST_STRL)) return rc;
         int rc;
-        if (kind == STRVAL_TEXT) {
-            std::string z(bytes, (size_t)len);
+        if (ref.kind == DATACLIP_STRL_TEXT) {
+            std::string z(bytes, (size_t)ref.length);
             z.push_back('\0');
             rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_TEXT, (int64_t)z.size(), z.data());
         } else {
-            rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_BINARY, len, bytes);
+            rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_BINARY, ref.length, bytes);
         }
         if (rc == 0) data_changed_advance();
         return rc;
@@ -531,9 +515,11 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
     p.owner = cell_window(g);
     p.n0 = (int64_t)dsa_sys.mirror.N;
     p.count = dataed_col_count(g);
-    dataclip_header h;
-    std::vector<dataclip_column> cols;
-    const int rc = dataclip_read(block, size, (int32_t)getpid(), &h, &cols);
+    // The whole block is read and checked before anything changes: a block
+    // that claims more cells or strL bytes than it holds is refused here,
+    // with the dataset as it was.
+    dataclip_plan plan;
+    const int rc = dataclip_plan_read(block, size, (int32_t)getpid(), &plan);
     if (rc == DATACLIP_CORRUPT) {
         corrupt(p.owner);
         return DATAED_PASTE_REFUSED;
@@ -542,7 +528,8 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
         refresh_editor(g);
         return DATAED_PASTE_DONE;
     }
-    const int64_t columns = h.columns, rows = h.rows;
+    const std::vector<dataclip_column> &cols = plan.cols;
+    const int64_t columns = plan.h.columns, rows = plan.h.rows;
     if (!first_target(p, columns)) return DATAED_PASTE_REFUSED;
     auto mism = [&](int64_t i, bool target_string) { return is_string_code(cols[(size_t)i].type) != target_string; };
     if (!mismatch_question(p, mism, columns)) return DATAED_PASTE_REFUSED;
@@ -550,39 +537,27 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
     paste_log(rows, columns);
     cut_sort_list(p);
     if (!add_obs(p, row_obs(p, g->cur_row + rows - 1))) return DATAED_PASTE_STOPPED;
-    int64_t pos = DATACLIP_HEADER + (int64_t)DATACLIP_DESC * columns;
     for (int64_t i = 0; i < columns; ++i) {
         const dataclip_column &c = cols[(size_t)i];
         const int32_t v = p.target[(size_t)i];
         sortlist_cut_vars(&v, 1);
-        const bool whole_column = !g->obs_filtered && !is_string_code(c.type) && !is_string(var_type(v));
-        if (whole_column) {
+        if (!g->obs_filtered && !is_string_code(c.type) && !is_string(var_type(v))) {
             // Numbers into a numeric variable, observations in a row: the
-            // column at once, up to the first cell outside the block.
-            const int64_t inside = pos <= size ? std::min<int64_t>(rows, (size - pos) / c.width) : 0;
-            std::vector<double> x((size_t)inside);
-            for (int64_t j = 0; j < inside; ++j) x[(size_t)j] = dataed_cell_double(c.type, block + pos + j * c.width);
+            // column at once.
+            std::vector<double> x((size_t)rows);
+            for (int64_t j = 0; j < rows; ++j)
+                x[(size_t)j] = dataed_cell_double(c.type, dataclip_cell(plan, block, (size_t)i, j));
             if (int src = store_number_run(v, g->cur_row, x)) {
                 strl_memory_error(src);
                 return DATAED_PASTE_STOPPED;
             }
-            if (inside < rows) {
-                corrupt(p.owner);
-                return DATAED_PASTE_STOPPED;
-            }
-            pos += rows * c.width;
-        }
-        for (int64_t j = 0; j < rows && !whole_column; ++j, pos += c.width) {
-            bool bad = false;
-            if (!dataclip_cell_inside(pos, c.width, size)) bad = true;
-            int src = bad ? 0 : store_private(p, c, block, size, block + pos, v, row_obs(p, g->cur_row + j), &bad);
-            if (bad) {
-                corrupt(p.owner);
-                return DATAED_PASTE_STOPPED;
-            }
-            if (src) {
-                strl_memory_error(src);
-                return DATAED_PASTE_STOPPED;
+        } else {
+            for (int64_t j = 0; j < rows; ++j) {
+                const char *cell = dataclip_cell(plan, block, (size_t)i, j);
+                if (int src = store_private(p, c, block, cell, v, row_obs(p, g->cur_row + j))) {
+                    strl_memory_error(src);
+                    return DATAED_PASTE_STOPPED;
+                }
             }
         }
         if (!p.created[(size_t)i]) continue;

@@ -50,7 +50,8 @@ int dataed_paste(DataGrid *g, const void *options);
 int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names);
 
 // Puts a private block of size bytes (as the grid's Copy writes it) into the
-// dataset at the current cell, after the block's checks.
+// dataset at the current cell. The whole block is read and checked first
+// (dataclip_block.h): a corrupt one is refused with the dataset unchanged.
 int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size);
 
 // One step of making a free variable name in place: a name ending in "_"

@@ -246,8 +246,10 @@ void dataed_redraw(DataGrid *g)
     g->sel_kind_seen = (uint32_t)g->sel->cb.kind(g->sel);
     g->prev_col = g->cur_col;
     g->prev_row = g->cur_row;
-    ++g->invalidations;
+    dataed_invalidate(g);
 }
+
+void dataed_invalidate(DataGrid *g) { dataed_windows_repaint(g); }
 
 void dataed_cur_var_name(DataGrid *g, char *buf)
 {

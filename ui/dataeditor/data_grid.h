@@ -201,7 +201,6 @@ struct DataGrid {
     char shown_text[DATAED_CELL_TEXT];
     char status_text[DATAED_STATUS_TEXT];
     grid_palette palette;
-    int32_t invalidations;    // whole-window invalidations asked for (the window repaints)
     dataed_entries ep;
 };
 
@@ -215,6 +214,9 @@ struct dataed_frame_hooks {
     void (*select_all_notice)(DataGrid *g);
     // 6 to apply the typed change before the mouse moves the cursor.
     int (*ask_cell_change)(DataGrid *g);
+    // The Data Browser's grid refused a change: the frame says that its
+    // cells cannot be changed in browse mode.
+    void (*read_only_notice)(DataGrid *g);
 };
 extern dataed_frame_hooks dataed_frame;
 
@@ -233,7 +235,13 @@ int dataed_create_window(int mode, void *parent, DataGrid *g, int parse_args);
 void dataed_destroy_window(DataGrid *g);
 
 // The operations of the record (also reached through g->ep).
+// Takes the selection and the current cell as they are now and has the
+// cell window repaint the whole grid.
 void dataed_redraw(DataGrid *g);
+// Has the cell window repaint the whole grid (nothing without a window):
+// every change of what the grid shows ends in it, also the ones the
+// kernel's refresh makes while no key or click of the window's own runs.
+void dataed_invalidate(DataGrid *g);
 void dataed_cur_var_name(DataGrid *g, char *buf);
 void dataed_cur_var_label(DataGrid *g, char *buf);
 void dataed_cur_var_format(DataGrid *g, char *buf);

@@ -15,6 +15,7 @@
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/de_frame.h"
@@ -38,7 +39,6 @@
 namespace {
 
 QPointer<CDataEditor> the_frame;
-void (*chained_busy)(int) = nullptr;
 std::string mask_text;
 
 CDataEditor *frame_alive()
@@ -352,12 +352,6 @@ int menu_hook(int mode)
     return 1;
 }
 
-void busy_hook(int busy)
-{
-    if (chained_busy) chained_busy(busy);
-    gui_data_editor_set_busy(busy);
-}
-
 QMainWindow *link_frame() { return frame_alive(); }
 DataGrid *link_grid()
 {
@@ -384,10 +378,7 @@ void data_editor_install()
 {
     app_link.data_editor = data_editor_hook;
     app_link.data_editor_menu = menu_hook;
-    if (app_link.ui_busy != busy_hook) {
-        chained_busy = app_link.ui_busy;
-        app_link.ui_busy = busy_hook;
-    }
+    ui_busy_subscribe(gui_data_editor_set_busy);
     gui_refresh_views.data_editor = gui_data_editor_refresh;
     dlg_host.is_data_editor = [](dlg_window w) { return gui_is_data_editor(static_cast<QWidget *>(w)) != 0; };
     dlg_host.data_editor_refresh = gui_data_editor_mark_pending;
@@ -405,6 +396,10 @@ void data_editor_install()
         CDataEditor *f = frame_alive();
         if (!f || gui_data_editor_grid(f) != g) return;
         f->SetCell(QString::fromUtf8(text), kind, locked, binary);
+    };
+    dataed_frame.read_only_notice = [](DataGrid *g) {
+        CDataEditor *f = frame_alive();
+        if (f && gui_data_editor_grid(f) == g) f->ReadOnlyNotice();
     };
     dataed_frame.set_status = [](DataGrid *g, const char *text) {
         CDataEditor *f = frame_alive();
@@ -434,7 +429,7 @@ void data_editor_remove()
 {
     if (app_link.data_editor == data_editor_hook) app_link.data_editor = nullptr;
     if (app_link.data_editor_menu == menu_hook) app_link.data_editor_menu = nullptr;
-    if (app_link.ui_busy == busy_hook) app_link.ui_busy = chained_busy;
+    ui_busy_unsubscribe(gui_data_editor_set_busy);
     gui_refresh_views.data_editor = nullptr;
     de_frame_link = de_frame_link_t{};
     dataed_frame = dataed_frame_hooks{};

@@ -43,6 +43,7 @@
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/modal_windows.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
 
@@ -96,6 +97,7 @@ CDataEditor::CDataEditor(int mode, int opened_by_command)
 {
     setObjectName(QStringLiteral("DataEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
+    gui_break_key_take(this);
 }
 
 CDataEditor::~CDataEditor()

@@ -111,6 +111,9 @@ public:
     void ToggleMode();
     void UpdateTitle();
     void SetBusy(int busy);
+    // The grid took no change because the frame is in browse mode: the
+    // message pane says so for a while.
+    void ReadOnlyNotice();
     void StartBusyAnimation();
     bool BusyAnimationRunning() const { return busy_running_ != 0; }
     // The idle update of the five status panes.

@@ -22,11 +22,18 @@ int de_filter_error_highlight = 0;
 
 namespace {
 
-// Leaving edit mode closes the in-cell editor.
-void follow_mode(DataGrid *g, int mode)
+// How long the message pane says that the browse mode's cells cannot be
+// changed.
+constexpr int READ_ONLY_NOTICE_MS = 5000;
+
+// Leaving edit mode closes the in-cell editor; coming to it, the word that
+// the browse mode's cells cannot be changed goes.
+void follow_mode(CDataEditor *f, DataGrid *g, int mode)
 {
     g->edit_mode = mode ? 1 : 0;
     if (!mode) dataed_set_editing(g, 0);
+    else if (f->statusBar()->currentMessage() == gui_text_ui_core("DATA_EDITOR_STATUS_BROWSE_READ_ONLY"))
+        f->statusBar()->clearMessage();
 }
 
 void set_highlight(QLabel *pane, int on)
@@ -68,7 +75,7 @@ void CDataEditor::ChangeMode(int mode)
                                         no.constData(), nullptr);
     if (answer != 0) return;
     mode_ = mode;
-    follow_mode(g, mode_);
+    follow_mode(this, g, mode_);
     if (props_) props_->Reload(mode_ == 0);
     UpdateTitle();
 }
@@ -79,7 +86,7 @@ void CDataEditor::ToggleMode()
     if (!g) return;
     if (mode_ == 0 && gui_data_editor_confirm_edit_mode(CDePrefManager::Instance(), this) != GUI_MB_ID_YES) return;
     mode_ = mode_ ? 0 : 1;
-    follow_mode(g, mode_);
+    follow_mode(this, g, mode_);
     if (vars_) vars_->RefreshKeepSelection();
     if (props_) props_->Reload(mode_ == 0);
     UpdateTitle();
@@ -197,6 +204,11 @@ void CDataEditor::StartBusyAnimation()
     statusBar()->insertWidget(1, busy_label_);
     busy_label_->show();
     busy_running_ = 1;
+}
+
+void CDataEditor::ReadOnlyNotice()
+{
+    statusBar()->showMessage(gui_text_ui_core("DATA_EDITOR_STATUS_BROWSE_READ_ONLY"), READ_ONLY_NOTICE_MS);
 }
 
 void CDataEditor::SetBusy(int busy)

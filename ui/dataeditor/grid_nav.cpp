@@ -382,7 +382,7 @@ void dataed_show_current(DataGrid *g)
         dataed_top_for_row(g, g->cur_row);
     }
     dataed_layout(g);
-    ++g->invalidations;
+    dataed_invalidate(g);
     dataed_scroll_from(g, l, t);
     dataed_redraw(g);
 }
@@ -485,7 +485,7 @@ void dataed_scroll_from(DataGrid *g, int32_t old_left, int64_t old_top)
     // cannot follow by scrolling counts as a full repaint.
     const bool rows_only = old_left == g->left_col && std::llabs(old_top - g->top_row) < g->visible_rows;
     const bool one_col = old_top == g->top_row && std::abs(old_left - g->left_col) == 1;
-    if (!rows_only && !one_col) ++g->invalidations;
+    if (!rows_only && !one_col) dataed_invalidate(g);
     const int64_t n = g->n_rows;
     const double scale = g->vscroll_scale > 0 ? g->vscroll_scale : 1.0;
     double p;
@@ -513,6 +513,9 @@ void dataed_invalidate_change(DataGrid *g)
     g->sel_last_row = r.last_row;
     g->prev_col = g->cur_col;
     g->prev_row = g->cur_row;
+    // The picture is painted ahead and only the rows that changed go to
+    // the screen, so one repaint covers the changed cells.
+    dataed_invalidate(g);
 }
 
 void dataed_show_editor(DataGrid *g, int on)

@@ -16,6 +16,7 @@
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/import_excel_line.h"
 #include "ui/dataeditor/import_excel.h"
+#include "ui/dataeditor/frozen_column_view.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -181,7 +182,10 @@ CImportExcelDlg::CImportExcelDlg(QWidget *owner) : QDialog(owner)
     case_list->setEnabled(false);
 
     preview_label = new QLabel(ui_ex("IMPORT_EXCEL_LBL_PREVIEW"), this);
-    grid = new QTableView(this);
+    // The sheet-row numbers stay while the cells scroll sideways.
+    auto *preview = new FrozenColumnTableView(this);
+    preview->frozenView()->setObjectName(QStringLiteral("previewRows"));
+    grid = preview;
     grid->setObjectName(QStringLiteral("preview"));
     model_ = new CImportExcelPreviewModel(this);
     grid->setModel(model_);

@@ -309,7 +309,9 @@ bool DoEditDocument::AskSaveChanges(bool disable_others)
                      cancel = gui_text_ui_ex("BTN_CANCEL").toUtf8();
     const int answer = gui_msgbox_plain(-1, view_, text.constData(), nullptr, save.constData(), dont.constData(),
                                         cancel.constData(), nullptr);
-    bool result = true;
+    // Only Don't Save lets the edits go: a question closed without an
+    // answer (-1) is Cancel, as every other save question takes it.
+    bool result = answer == 1;
     if (answer == 0) {
         // The close goes on only when the save succeeded: a failed or
         // cancelled save keeps the document and its edits.
@@ -319,8 +321,6 @@ bool DoEditDocument::AskSaveChanges(bool disable_others)
             m_bNewName = 1;
             result = DoSave(QString(), true) && !path_.isEmpty();
         }
-    } else if (answer == 2) {
-        result = false;
     }
     if (disable_others)
         gui_modal_windows(view_, 0, 1);

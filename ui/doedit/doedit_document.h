@@ -41,8 +41,9 @@ public:
     bool DoSave(const QString &path, bool replace = true);
     bool OnSaveDocument(const QString &path);
     bool SaveModified() { return AskSaveChanges(true); }
-    // The save-changes question; true when the caller may close. A save
-    // that fails keeps the document (false).
+    // The save-changes question; true when the caller may close: after
+    // Don't Save, or a save that succeeded. Cancel, a question closed
+    // without an answer and a save that fails keep the document (false).
     bool AskSaveChanges(bool disable_others);
     bool ChooseSaveName(QString *name);
     bool PromptSaveName(QString *name);

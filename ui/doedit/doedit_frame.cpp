@@ -43,6 +43,7 @@
 #include "ui/projmanager/project_properties.h"
 #include "ui/projmanager/project_settings_link.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_file_helpers.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -83,6 +84,7 @@ CDoEditor::CDoEditor() : QMainWindow(nullptr)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("doEditor"));
+    gui_break_key_take(this);
     // The pane windows live as long as the frame; the dock panes that show
     // them come and go.
     propertiesPane_ = new CProjPropertiesPane(this);

@@ -602,9 +602,8 @@ bool CDoEditor::OnCommand(int id)
             view->OnCommand(DOEDIT_CMD_PAGE_SETUP);
         return true;
     case DOEDIT_FRAME_PRINT_PREVIEW:
-        // The preview is the print dialog's own on this platform.
         if (view)
-            view->OnCommand(DOEDIT_CMD_PRINT);
+            view->PrintPreview();
         return true;
     case DOEDIT_FRAME_PREFERENCES:
         gui_modal_windows(this, 1, 1);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPalette>
 #include <QPrintDialog>
 #include <Qsci/qsciprinter.h>
@@ -654,6 +655,21 @@ bool DoEditView::Print()
         to = (int)Send(SB::SCI_LINEFROMPOSITION, (unsigned long)Send(SB::SCI_GETSELECTIONEND));
     }
     return printer.printRange(this, from, to) != 0;
+}
+
+void DoEditView::PrintPreview()
+{
+    // The pages a print of the whole document would give, on the kept
+    // margins.
+    QsciPrinter printer;
+    printer.setPageMargins(QMarginsF(page_margins), QPageLayout::Millimeter);
+    QPrintPreviewDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("doedit_preview"));
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this,
+            [this, &printer](QPrinter *) { printer.printRange(this); });
+    gui_modal_windows(&dlg, 1, 1);
+    dlg.exec();
+    gui_modal_windows(&dlg, 0, 1);
 }
 
 void DoEditView::PageSetup()

@@ -150,6 +150,8 @@ public:
     // with the page margins; true when it was printed, false when the dialog
     // was cancelled or printing failed.
     bool Print();
+    // The print preview of the whole document (Qt's preview window).
+    void PrintPreview();
     // The page-setup dialog; its margins are kept in "PageSetup".
     void PageSetup();
 

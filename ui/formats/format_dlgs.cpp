@@ -18,9 +18,8 @@
 
 #include <vector>
 
-#include "kernel/expr/dates/bcal_names.h"
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/files/folder_scans.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/format.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
@@ -97,10 +96,10 @@ const char *date_prefix(int row)
     }
 }
 
-// True when the format parses in the mode (fmt_parse answers the opposite).
+// True when the format parses in the mode.
 bool parses(const std::string &format, int mode, fmt_spec *spec = nullptr)
 {
-    return !fmt_parse(format.c_str(), mode, spec);
+    return host_fmt_parse(format.c_str(), mode, spec) == 0;
 }
 
 // The text after "%", the sign of a left-justified format, and the letters
@@ -380,7 +379,7 @@ void CVarPropFormatDlg::Init(int kind, const std::string &current)
     decimals_->setValue(0);
     justify_->setCurrentIndex(1);
     std::vector<std::string> calendars;
-    adopath_list_bcal(calendars);
+    host_file_list_bcal(calendars);
     for (const std::string &name : calendars)
         calendar_->addItem(QString::fromStdString(name));
     calendar_->model()->sort(0);
@@ -437,7 +436,7 @@ void CVarPropFormatDlg::Init(int kind, const std::string &current)
     case FMT_KIND_TB: {
         types_->setCurrentRow(FORMAT_ROW_BUSINESS);
         char name[BCAL_NAME_BUF] = {};
-        const char *got = bcal_format_name(name, current.c_str());
+        const char *got = host_fmt_bcal_name(name, current.c_str());
         calendar_->setEditText(got ? QString::fromUtf8(name) : QStringLiteral("null"));
         const size_t colon = current.find(':');
         matched = MatchSample(FORMAT_ROW_DAILY, "%td" + (colon == std::string::npos ? std::string()
@@ -532,7 +531,7 @@ void CVarPropFormatStrDlg::ComposeFormat()
 
 bool gui_numeric_format_dialog(QWidget *parent, const std::string &current, std::string *out)
 {
-    CVarPropFormatDlg dlg(fmt_kind(current.c_str()), current, parent);
+    CVarPropFormatDlg dlg(host_fmt_kind(current.c_str()), current, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (out)

@@ -38,7 +38,7 @@ enum format_type_row : int {
 class CVarPropFormatDlg : public QDialog {
     Q_OBJECT
 public:
-    // kind: the current format's fmt_kind.
+    // kind: the current format's kind (host_fmt_kind).
     CVarPropFormatDlg(int kind, const std::string &current, QWidget *parent);
 
     // The format text shown (the result OK hands back, at most 79 characters).

@@ -22,6 +22,7 @@
 #include "kernel/graphics/gedi/gedi.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/core/cmd_quote.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_child.h"
@@ -295,6 +296,11 @@ void GraphFrame::SetEditMode(int editing, int saveLayout)
                                               : QDockWidget::DockWidgetClosable);
         if (!m_dockable && browser_pane_->isFloating())
             browser_pane_->setFloating(false);
+        // The guides: a pane dragged over the frame shows where it would
+        // dock, as the main window's panes do, while "dockingguides" is on.
+        QMainWindow::DockOptions o = dockOptions();
+        o.setFlag(QMainWindow::AnimatedDocks, gui_prefs.dockingguides && m_dockable);
+        setDockOptions(o);
         if (browser_pane_->isHidden() && fresh)
             browser_pane_->show();
         if (GraphView *v = GetActiveGraphView())

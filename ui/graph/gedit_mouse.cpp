@@ -11,6 +11,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gedi/gedi.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -382,7 +383,7 @@ void gedit_install_hooks()
     };
     gedi_host.timer_tick = [](gr_device *dev) {
         if (auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr)
-            gedit_busy_tick(v, gedit_kernel_running());
+            gedit_busy_tick(v, ui_kernel_busy());
     };
     // A new selection box is drawn at the next paint of the whole view.
     gedi_host.invalidate = [](gr_device *dev) {

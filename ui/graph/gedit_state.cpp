@@ -3,7 +3,6 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/gedi/gedi.h"
-#include "kernel/interp/core/interp_state.h"
 #include "ui/graph/gedit_mouse.h"
 #include "ui/graph/graph_view.h"
 
@@ -105,4 +104,3 @@ std::string gedit_selected_object(const gr_device *dev)
     return dev && gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
 }
 
-bool gedit_kernel_running() { return interp.busy || interp.main_busy || interp.gui_command; }

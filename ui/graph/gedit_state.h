@@ -33,5 +33,3 @@ gedit_plot gedit_plot_of(const gr_device *dev);
 
 // The selected object's name (the editor's selection block), empty for none.
 std::string gedit_selected_object(const gr_device *dev);
-// The kernel is running a command (the busy watchdog then waits).
-bool gedit_kernel_running();

@@ -13,6 +13,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_child.h"
+#include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_view.h"
 #include "ui/services/gui_windows.h"
 
@@ -98,9 +99,20 @@ void hook_close(gr_device *dev)
     GraphView *v = GraphView::ofDevice(dev);
     if (!v) return;
     GraphChild *c = child_of(v);
+    QPointer<GraphFrame> frame = qobject_cast<GraphFrame *>(v->window());
     v->DetachDevice();
-    // The tab closes once the kernel's work on the device is over.
-    if (c) QMetaObject::invokeMethod(c, "close", Qt::QueuedConnection);
+    if (!c) return;
+    // The tab closes once the kernel's work on the device is over. The
+    // kernel closes graph windows (window manage close graph, set graphics
+    // off): a frame left without graphs by it closes too, while one whose
+    // last tab the user closed stays open.
+    QMetaObject::invokeMethod(
+        c,
+        [c, frame] {
+            c->close();
+            if (frame && frame->graphChildren() == 0) frame->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void hook_pump(int ms)

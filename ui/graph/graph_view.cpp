@@ -26,6 +26,7 @@
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
 #include "kernel/winhost/window/wdlg_dialog.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_child.h"
@@ -555,7 +556,7 @@ void GraphView::timerEvent(QTimerEvent *e)
         return;
     }
     if (e->timerId() == gesture_.busy_timer && gesture_.busy_timer) {
-        gedit_busy_tick(this, gedit_kernel_running());
+        gedit_busy_tick(this, ui_kernel_busy());
         return;
     }
     QWidget::timerEvent(e);

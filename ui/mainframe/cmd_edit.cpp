@@ -31,6 +31,7 @@
 #include "ui/panes/pane_links.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -150,6 +151,8 @@ bool clipboard_has_text()
 // The virtual-key code the kernel's handler knows for a Qt key, 0 for none.
 int virtual_key(const QKeyEvent *e)
 {
+    if (gui_is_break_key(e))
+        return CMDWIN_VK_CANCEL;
     const int k = e->key();
     if (k >= Qt::Key_F1 && k <= Qt::Key_F9)
         return CMDWIN_VK_F1 + (k - Qt::Key_F1);
@@ -158,8 +161,6 @@ int virtual_key(const QKeyEvent *e)
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
         return '0' + (k - Qt::Key_0);
     switch (k) {
-    case Qt::Key_Cancel:
-    case Qt::Key_Pause: return (e->modifiers() & Qt::ControlModifier) ? CMDWIN_VK_CANCEL : 0;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return CMDWIN_VK_TAB;
     case Qt::Key_Escape: return CMDWIN_VK_ESCAPE;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 
 #include <cstring>
@@ -109,6 +110,32 @@ void results_to_front()
     top->activateWindow();
     if (TextWindow *t = results_text())
         t->setFocus(Qt::OtherFocusReason);
+}
+
+// Window > Cascade and Tile: the document area's windows (the Results and
+// any other) leave their tabs and are laid out as overlapping windows, or
+// side by side filling the area.
+void arrange_documents(bool cascade)
+{
+    CMainFrame *f = main_frame();
+    QMdiArea *mdi = f ? f->MdiArea() : nullptr;
+    if (!mdi)
+        return;
+    mdi->setViewMode(QMdiArea::SubWindowView);
+    for (QMdiSubWindow *s : mdi->subWindowList())
+        if (s->isMaximized() || s->isMinimized())
+            s->showNormal();
+    if (!cascade) {
+        mdi->tileSubWindows();
+        return;
+    }
+    // Qt's cascade leaves each window at its smallest size; here each gets
+    // three quarters of the area from its step of the cascade on.
+    mdi->cascadeSubWindows();
+    const QSize area = mdi->viewport()->size();
+    for (QMdiSubWindow *s : mdi->subWindowList())
+        s->resize(std::min(area.width() - s->x(), std::max(s->width(), area.width() * 3 / 4)),
+                  std::min(area.height() - s->y(), std::max(s->height(), area.height() * 3 / 4)));
 }
 
 // Copy in a list pane: the pane's own copy key.
@@ -270,6 +297,10 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
     }
     if (id == CMD_WINDOW_PROPERTIES) {
         activate_pane(GUI_PANE_PROPERTIES);
+        return 1;
+    }
+    if (id == CMD_WINDOW_CASCADE || id == CMD_WINDOW_TILE) {
+        arrange_documents(id == CMD_WINDOW_CASCADE);
         return 1;
     }
     if (in_range(id, CMD_RECENT_DATA_FIRST, CMD_RECENT_DATA_LAST)) {

@@ -50,8 +50,10 @@
 #include "ui/prefs/general_prefs.h"
 #include "ui/projmanager/project_registry.h"
 #include "ui/services/gui_exit.h"
+#include "kernel/output/text/disp.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_links.h"
@@ -150,19 +152,12 @@ void frame_prepare_startup(void *frame)
     // The Results stream exists now: its output goes to the Results window.
     if (!results_text_window() && f->GetResultsView())
         results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
+    // The message pane shows the working folder from the start.
+    if (status_bar.show_cwd)
+        status_bar.show_cwd();
     if (app_link.main_show_mode != 0 || ksettings.batch_mode || f->isVisible())
         return;
-    win_placement rect;
-    int maximised = 0;
-    if (win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
-        f->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    else
-        f->PlaceDefault();
-    if (maximised)
-        f->showMaximized();
-    else
-        f->show();
-    f->ApplyResultsMaximize();
+    f->ShowAtPlacement();
 }
 void frame_focus_startup(void *frame)
 {
@@ -178,6 +173,17 @@ void frame_startup_level(int level)
     if (level < 4 || !f || results_text_window() || !f->GetResultsView())
         return;
     results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
+}
+
+// SIGTERM, once the session waits for a line: the close box's path, its
+// questions included; 1 when the program's end has begun.
+int frame_terminate()
+{
+    CMainFrame *f = the_frame;
+    if (!f)
+        return 0;
+    f->close();
+    return f->closing() ? 1 : 0;
 }
 
 long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
@@ -233,6 +239,7 @@ CMainFrame::CMainFrame()
 {
     setObjectName(QStringLiteral("mainFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    gui_break_key_take(this);
     cmd_ = new CCmdEdit;
     // Left and right panes run the full height; the Command pane sits
     // below the Results between them.
@@ -257,12 +264,16 @@ bool CMainFrame::Create()
     // The keyboard ring starts empty.
     kbd_ring.read_pos = kbd_ring.write_pos = 0;
 
-    // The status bar: a stretching text pane, then CAP, NUM and OVR.
+    // The status bar: a text pane, the stretching message pane (the
+    // working folder and the kernel's notes: a widget of its own, so that
+    // the tips a hovered menu shows over it pass and leave it standing),
+    // then CAP, NUM and OVR.
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("mainStatus"));
     status_extra_ = new QLabel(bar);
     status_extra_->setObjectName(QStringLiteral("status32779"));
-    bar->addWidget(status_extra_, 1);
+    bar->addWidget(status_extra_);
+    gui_status_message_pane(this);
     for (const char *ind : {"CAP", "NUM", "OVR"}) {
         auto *l = new QLabel(QString::fromLatin1(ind), bar);
         l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
@@ -776,9 +787,31 @@ void CMainFrame::FocusNextPane(bool forward)
         (v->TextWindow() ? v->TextWindow() : v)->setFocus(Qt::OtherFocusReason);
 }
 
+void CMainFrame::ShowAtPlacement()
+{
+    win_placement rect;
+    int maximised = 0;
+    if (win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
+        setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    else
+        PlaceDefault();
+    if (maximised)
+        showMaximized();
+    else
+        show();
+    ApplyResultsMaximize();
+}
+
+void CMainFrame::showEvent(QShowEvent *e)
+{
+    shown_once_ = true;
+    QMainWindow::showEvent(e);
+}
+
 void CMainFrame::closeEvent(QCloseEvent *e)
 {
-    SaveWindowState();
+    if (shown_once_)
+        SaveWindowState();
     closing_ = true;
     e->ignore();
     if (!gui_exit())
@@ -835,6 +868,7 @@ CMainFrame *main_frame_create()
     app_link.allow_restore = frame_allow_restore;
     app_link.prepare_startup = frame_prepare_startup;
     app_link.focus_startup = frame_focus_startup;
+    app_link.terminate_request = frame_terminate;
     win_main_send = frame_send;
     startup_hook.host_level = frame_startup_level;
     modal_windows_install();
@@ -871,6 +905,7 @@ void main_frame_destroy()
     app_link.allow_restore = nullptr;
     app_link.prepare_startup = nullptr;
     app_link.focus_startup = nullptr;
+    app_link.terminate_request = nullptr;
     app_link.main_frame = nullptr;
     win_main_send = nullptr;
     startup_hook.host_level = nullptr;

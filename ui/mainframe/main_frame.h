@@ -99,6 +99,13 @@ public:
     QToolBar *StandardToolBar() const { return toolbar_; }
     QLabel *StatusPane() const { return status_extra_; }
     bool closing() const { return closing_; }
+    // The window has been on screen: a frame never shown (the hidden
+    // automation server's) holds no placement or layout of the user's.
+    bool ShownOnce() const { return shown_once_; }
+    // Shows the window as a start shows it: at its saved placement (or the
+    // first-run one), maximised when it was, with the Results child
+    // maximised in the document area.
+    void ShowAtPlacement();
 
     // Bar state under a layout name ("<name>-Bar<i>" and "-Summary").
     void SaveBars(const std::string &name);
@@ -112,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void changeEvent(QEvent *e) override;
     // Dropped files (main_drops.cpp).
@@ -132,6 +140,7 @@ private:
     QLabel *status_extra_ = nullptr;
     QString title_text_;
     bool closing_ = false;
+    bool shown_once_ = false;
     bool app_active_ = false;
     bool pinnable_ = true;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_windows.h"
@@ -38,14 +38,12 @@ kind kind_of(const QWidget *w)
     return kind::other;
 }
 
-bool kernel_busy() { return interp.main_busy != 0; }
-
 // Whether the bracket disables the window w (not the modal window).
 bool takes_part(QWidget *w, bool include_viewers, bool disable_main)
 {
     switch (kind_of(w)) {
     case kind::main: return disable_main;
-    case kind::data_editor: return !kernel_busy();
+    case kind::data_editor: return !ui_kernel_busy();
     case kind::mini_frame: {
         if (disable_main && gui_prefs.floatwindows)
             return false;
@@ -194,7 +192,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
         for (main_window_record &r : main_modal.windows) {
             if (!r.window || r.window == modal)
                 continue;
-            if (kind_of(r.window) == kind::data_editor && kernel_busy()) {
+            if (kind_of(r.window) == kind::data_editor && ui_kernel_busy()) {
                 r.count = 0;
                 continue;
             }
@@ -215,7 +213,7 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
         for (main_window_record &r : main_modal.windows) {
             if (!r.window || r.window == modal)
                 continue;
-            if (kind_of(r.window) == kind::data_editor && kernel_busy())
+            if (kind_of(r.window) == kind::data_editor && ui_kernel_busy())
                 continue;
             if (takes_part(r.window, include_viewers, disable_main))
                 enable(r);

@@ -260,7 +260,9 @@ void win_save_prefs()
     // The do-file editor's settings go with the window preferences (into
     // the set's copy while a set is saved).
     doedit_settings_save_current(winpref.active_set);
-    if (CMainFrame *f = main_frame()) {
+    // A frame that was never on screen has no placement or layout to keep:
+    // it would write over the user's.
+    if (CMainFrame *f = main_frame(); f && f->ShownOnce()) {
         write_main_placement(f);
         f->SaveWindowState();
     }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <map>
 
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/winhost/viewer/view_cmd.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/window_cmd.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/viewer.h"
 
 // Qt after the kernel headers: its "slots" macro would break them.
 #include <QAbstractButton>
@@ -37,7 +36,7 @@ QWidget *owner_of(QWidget *parent)
 {
     if (parent)
         return parent;
-    return static_cast<QWidget *>(app_link.main_frame);
+    return static_cast<QWidget *>(host_app_link().main_frame);
 }
 
 std::vector<std::string> collect(va_list ap)
@@ -65,7 +64,7 @@ void wire_links(QMessageBox *box)
         label->setOpenExternalLinks(false);
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         QObject::connect(label, &QLabel::linkActivated, box,
-                         [](const QString &link) { viewer_launch_browser(link.toUtf8().constData()); });
+                         [](const QString &link) { host_viewer_open_browser(link.toUtf8().constData()); });
     }
 }
 
@@ -74,7 +73,7 @@ void wire_links(QMessageBox *box)
 std::string gui_msgbox_text(const char *key)
 {
     char buf[1024];
-    l10n_text("ui_ex", key, buf, sizeof buf);
+    host_text("ui_ex", key, buf, sizeof buf);
     return buf;
 }
 
@@ -88,7 +87,7 @@ bool gui_msgbox_exec(QMessageBox *box)
 
 bool gui_msgbox_can_show()
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || ksettings.batch_mode)
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || host_session_batch())
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
@@ -280,7 +279,7 @@ int gui_msgbox_once(QWidget *parent, const char *instruction, const char *conten
 {
     (void)unused;
     char value[64];
-    if (winpref_get(section, name, "0", value, sizeof value) && std::atoi(value) != 0)
+    if (host_pref_get(section, name, "0", value, sizeof value) && std::atoi(value) != 0)
         return 6;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 2;
@@ -298,7 +297,7 @@ int gui_msgbox_once(QWidget *parent, const char *instruction, const char *conten
     box.setCheckBox(check);
     const std::string sec = section ? section : "", nm = name ? name : "";
     QObject::connect(check, &QCheckBox::toggled, &box,
-                     [sec, nm](bool on) { winpref_set(sec.c_str(), nm.c_str(), on ? "1" : "0"); });
+                     [sec, nm](bool on) { host_pref_set(sec.c_str(), nm.c_str(), on ? "1" : "0"); });
     if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
         return 1;
     run_box(&box);
@@ -393,4 +392,4 @@ int kernel_message_box(int kind, void *owner, const char *text)
 
 }  // namespace
 
-void gui_msgbox_install() { app_link.message_box = kernel_message_box; }
+void gui_msgbox_install() { host_app_link().message_box = kernel_message_box; }

@@ -1,13 +1,13 @@
 // The notes line: see the header.
 #include "ui/notes/note_lines.h"
 
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/quote.h"
 
 int notes_set_line(const std::string &owner, int note, std::string_view text, std::string *out)
 {
     out->clear();
     std::string escaped;
-    if (cmd_escape_text(text, escaped) != 0)
+    if (host_quote_escape_text(text, escaped) != 0)
         return 198;
     if (note <= 0)
         *out = "notes " + owner + ": " + escaped;

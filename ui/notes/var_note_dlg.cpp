@@ -16,9 +16,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/data/store/char_store.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dataset.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/notes/note_lines.h"
@@ -177,26 +176,19 @@ void CVarNoteDlg::FillList()
     if (owner.size() > (size_t)OWNER_MAX)
         owner.resize(OWNER_MAX);
     renumber_->setEnabled(false);
-    char *buffer = workbuf_take();   // prints "unexpectedly out of memory" when none is left
-    if (!buffer)
+    const std::string total = host_data_char(owner.c_str(), "note0");
+    if (total.empty())
         return;
-    const int64_t size = (int64_t)std::min<uint64_t>(mac_capacity(), (uint64_t)char_text_limit());
-    char_get_copy(owner.c_str(), "note0", buffer, size);
-    if (!*buffer) {
-        workbuf_release(buffer);
-        return;
-    }
-    const int count = std::atoi(buffer);
+    const int count = std::atoi(total.c_str());
     bool gap = false;
     for (int i = 1; i <= count; ++i) {
         const std::string name = "note" + std::to_string(i);
-        char_get_copy(owner.c_str(), name.c_str(), buffer, size);
-        if (*buffer)
-            AddRecord(i, STORED, QString::fromUtf8(buffer));
+        const std::string note = host_data_char(owner.c_str(), name.c_str());
+        if (!note.empty())
+            AddRecord(i, STORED, QString::fromStdString(note));
         else
             gap = true;
     }
-    workbuf_release(buffer);
     renumber_->setEnabled(gap);
 }
 
@@ -444,6 +436,6 @@ void open_from_kernel(const char *varname)
 
 void gui_notes_install()
 {
-    app_link.notes_dialog = open_from_kernel;
+    host_app_link().notes_dialog = open_from_kernel;
     gui_refresh_views.notes_dialog = gui_notes_refresh_all;
 }

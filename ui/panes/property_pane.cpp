@@ -4,11 +4,13 @@
 #include "ui/notes/var_note_dlg.h"
 #include "ui/panes/property_pane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,7 +30,7 @@
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/memory_cmd.h"
@@ -56,8 +58,6 @@ enum {
     ROLE_NOTE,        // note number of a note row
 };
 enum { KIND_TEXT, KIND_LIST, KIND_TEXT_LIST_BUTTON, KIND_BUTTON, KIND_TEXT_BUTTON, KIND_NONE };
-
-bool kernel_busy() { return interp.busy || interp.main_busy; }
 
 // The editors of the value cells: a line edit with its limit, a drop-down
 // list, an editable list, and the "..." button.
@@ -151,6 +151,15 @@ CDataPropertyPane::CDataPropertyPane(QWidget *parent) : QWidget(parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setAlternatingRowColors(true);
     grid_->header()->hide();
+    // A divider the user drags is kept as its share of the width.
+    connect(grid_->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        const int w = grid_->viewport()->width();
+        if (section == 0 && !dividing_ && w > 0)
+            divider_ = std::clamp(size * 100 / w, 1, 99);
+    });
+    grid_->viewport()->installEventFilter(this);
+    connect(grid_, &QTreeView::expanded, this, [this] { ApplyDivider(); });
+    connect(grid_, &QTreeView::collapsed, this, [this] { ApplyDivider(); });
     layout->addWidget(grid_);
     Build();
     connect(items_, &QStandardItemModel::itemChanged, this, &CDataPropertyPane::OnItemChanged);
@@ -444,7 +453,7 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
     kept_type_ = type;
     kept_format_ = format;
     kept_vallab_ = vallab;
-    if (kernel_busy()) {
+    if (ui_kernel_busy()) {
         SetReadOnly(PROP_VAR_NOTES, true);
         RemoveNotes(PROP_VAR_NOTES);
     } else if (!several) {
@@ -454,6 +463,7 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
         SetReadOnly(PROP_VAR_NOTES, true);
     }
     filling_ = false;
+    ApplyDivider();
 }
 
 void CDataPropertyPane::FillNotes(int notes_id, const std::string &owner, bool allow_add)
@@ -508,7 +518,7 @@ void CDataPropertyPane::Refresh()
     SetReadOnly(PROP_DATA_NOTES, read_only_);
     SetReadOnly(PROP_DATA_LABEL, read_only_);
     SetReadOnly(PROP_DATA_SORTEDBY, read_only_);
-    const bool busy = kernel_busy();
+    const bool busy = ui_kernel_busy();
     if (busy) {
         SetReadOnly(PROP_DATA_NOTES, true);
         RemoveNotes(PROP_DATA_NOTES);
@@ -549,6 +559,8 @@ void CDataPropertyPane::Refresh()
     if (!busy)
         FillNotes(PROP_DATA_NOTES, "_dta", !read_only_);
     filling_ = false;
+    // Note rows came or went: the captions' width may have changed.
+    ApplyDivider();
 }
 
 void CDataPropertyPane::Reload(bool read_only)
@@ -575,8 +587,29 @@ void CDataPropertyPane::LoadState(CPrefManager *pm)
     expand(PROP_DATA_FILENAME, pm->GetInt("PROPPANE_ExpandDataFilenameNode", 0) != 0);
     expand(PROP_DATA_NOTES, pm->GetInt("PROPPANE_ExpandDataNoteNode", 0) != 0);
     const int divider = pm->GetInt("PROPPANE_DividerPosition", 50);
-    if (divider > 0 && divider < 100 && grid_->width() > 0)
-        grid_->header()->resizeSection(0, grid_->width() * divider / 100);
+    if (divider > 0 && divider < 100)
+        divider_ = divider;
+    ApplyDivider();
+}
+
+void CDataPropertyPane::ApplyDivider()
+{
+    const int w = grid_->viewport()->width();
+    if (w <= 0)
+        return;
+    // The captions stay whole ("Observations", "Value label"), as long as
+    // a third of the width is left for the values.
+    const int captions = std::min(static_cast<QAbstractItemView *>(grid_)->sizeHintForColumn(0), w * 2 / 3);
+    dividing_ = true;
+    grid_->header()->resizeSection(0, std::max(w * divider_ / 100, captions));
+    dividing_ = false;
+}
+
+bool CDataPropertyPane::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == grid_->viewport() && e->type() == QEvent::Resize)
+        ApplyDivider();
+    return QWidget::eventFilter(watched, e);
 }
 
 void CDataPropertyPane::SaveState(CPrefManager *pm)
@@ -592,8 +625,7 @@ void CDataPropertyPane::SaveState(CPrefManager *pm)
     pm->WriteInt("PROPPANE_ExpandDataNode", expanded(PROP_DATA));
     pm->WriteInt("PROPPANE_ExpandDataFilenameNode", expanded(PROP_DATA_FILENAME));
     pm->WriteInt("PROPPANE_ExpandDataNoteNode", expanded(PROP_DATA_NOTES));
-    if (grid_->width() > 0)
-        pm->WriteInt("PROPPANE_DividerPosition", (int)(grid_->header()->sectionSize(0) * 100.0 / grid_->width()));
+    pm->WriteInt("PROPPANE_DividerPosition", divider_);
 }
 
 bool CDataPropertyPane::IsEditing() const
@@ -725,7 +757,7 @@ int CDataPropertyPane::OnButton(int id)
         return 1;
     }
     if (id == PROP_VAR_VALLAB) {
-        if (interp.busy)
+        if (ui_kernel_busy())
             dlg_msg_busy(static_cast<dlg_window>(this));
         else
             gui_vlabel_manager_open(this);
@@ -775,7 +807,7 @@ void CDataPropertyPane::OpenFormatDialog()
 
 void CDataPropertyPane::OpenNotesDialog(const std::string &owner, int index)
 {
-    if (interp.busy) {
+    if (ui_kernel_busy()) {
         dlg_msg_busy(static_cast<dlg_window>(this));
         return;
     }

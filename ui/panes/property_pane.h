@@ -80,9 +80,17 @@ public:
     virtual void OnNextVariable() {}
 
     QString DisplayText(int id) const;
+    // The divider between the captions and the values, in percent of the
+    // grid's width.
+    int Divider() const { return divider_; }
+
+protected:
+    // The divider keeps its share of the width as the grid is resized.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void Build();
+    void ApplyDivider();
     void FillNotes(int notes_id, const std::string &owner, bool allow_add);
     void SetValue(int id, const QString &text);
     void SetReadOnly(int id, bool on);
@@ -105,4 +113,6 @@ private:
     int lock_ = 0;
     bool has_toolbar_ = false;
     bool filling_ = false;
+    int divider_ = 50;
+    bool dividing_ = false;   // the pane itself moves the divider
 };

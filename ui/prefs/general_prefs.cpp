@@ -1,5 +1,5 @@
-// The kernel headers first: they use names Qt defines as macros.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "ui/prefs/general_prefs.h"
 
 #include <QCheckBox>
@@ -22,12 +22,6 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/interp/settings/proxy_prefs.h"
-#include "kernel/interp/settings/set_cmd_proxypw.h"
-#include "kernel/interp/settings/startup_prefs.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -61,7 +55,7 @@ constexpr int NET_TEXT_MAX = 5286;
 QString text_of(const char *kind, const char *key)
 {
     char buf[1024];
-    return QString::fromUtf8(l10n_text(kind, key, buf, sizeof buf));
+    return QString::fromUtf8(host_text(kind, key, buf, sizeof buf));
 }
 QString ui_ex(const char *key) { return text_of("ui_ex", key); }
 
@@ -347,7 +341,7 @@ GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS
     scrollback = new QSpinBox(behaviour_);
     scrollback->setObjectName(id_name(1002));
     scrollback->setRange(10, 2000);
-    scrollback->setValue(setv.scrollbufsize / 1024);
+    scrollback->setValue(host_pref_scrollback() / 1024);
     auto *label = new QLabel(ui_ex("PREFS_LBL_SCROLLBACK_BUFFER_SIZE.WIN"), behaviour_);
     label->setObjectName(id_name(1159));
     label->setWordWrap(true);
@@ -360,8 +354,8 @@ GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS
 void GuiResultsPage::apply()
 {
     // Takes effect at the next start, when the ring is made.
-    setv.scrollbufsize = scrollback->value() * 1024;
-    scrollback->setValue(setv.scrollbufsize / 1024);
+    host_pref_set_scrollback(scrollback->value() * 1024);
+    scrollback->setValue(host_pref_scrollback() / 1024);
     GuiTextWinPage::apply();
 }
 
@@ -517,15 +511,17 @@ GuiNetworkPage::GuiNetworkPage(QWidget *parent) : GuiPrefsPage(parent)
     outer->addWidget(update_box);
     outer->addStretch(1);
 
-    use_proxy->setChecked(proxy_prefs.use_proxy);
-    use_auth->setChecked(proxy_prefs.use_auth);
-    host->setText(QString::fromStdString(proxy_prefs.host));
-    port->setText(QString::number((uint32_t)proxy_prefs.port));
-    user->setText(QString::fromStdString(proxy_prefs.user));
-    password->setText(QString::fromStdString(proxy_prefs.password));
-    update_query->setChecked(perm_settings.update_query != 0);
-    update_prompt->setChecked(perm_settings.update_prompt != 0);
-    interval->setValue(perm_settings.update_interval);
+    const proxy_prefs_state proxy = host_pref_proxy();
+    use_proxy->setChecked(proxy.use_proxy);
+    use_auth->setChecked(proxy.use_auth);
+    host->setText(QString::fromStdString(proxy.host));
+    port->setText(QString::number((uint32_t)proxy.port));
+    user->setText(QString::fromStdString(proxy.user));
+    password->setText(QString::fromStdString(proxy.password));
+    const host_update_prefs update = host_pref_update();
+    update_query->setChecked(update.query != 0);
+    update_prompt->setChecked(update.prompt != 0);
+    interval->setValue(update.interval);
     enable_steps();
     for (QCheckBox *b : {use_proxy, use_auth, update_query})
         connect(b, &QCheckBox::toggled, this, [this] {
@@ -551,23 +547,27 @@ void GuiNetworkPage::enable_steps()
 
 void GuiNetworkPage::apply()
 {
-    proxy_prefs.use_proxy = use_proxy->isChecked();
-    proxy_prefs.host = utf8_cut(host->text(), NET_TEXT_MAX);
+    proxy_prefs_state proxy = host_pref_proxy();
+    proxy.use_proxy = use_proxy->isChecked();
+    proxy.host = utf8_cut(host->text(), NET_TEXT_MAX);
     int32_t n = 0;
-    if (unsigned_value(port->text(), &n)) proxy_prefs.port = n;
-    proxy_prefs.use_auth = use_auth->isChecked();
-    proxy_prefs.user = utf8_cut(user->text(), NET_TEXT_MAX);
-    proxy_prefs.password = utf8_cut(password->text(), PROXY_PW_MAX);
-    perm_settings.update_query = update_query->isChecked() ? 1 : 0;
-    perm_settings.update_prompt = update_prompt->isChecked() ? 1 : 0;
-    perm_settings.update_interval = interval->value();
+    if (unsigned_value(port->text(), &n)) proxy.port = n;
+    proxy.use_auth = use_auth->isChecked();
+    proxy.user = utf8_cut(user->text(), NET_TEXT_MAX);
+    proxy.password = utf8_cut(password->text(), PROXY_PW_MAX);
+    host_pref_set_proxy(proxy);
+    host_update_prefs update;
+    update.query = update_query->isChecked() ? 1 : 0;
+    update.prompt = update_prompt->isChecked() ? 1 : 0;
+    update.interval = interval->value();
+    host_pref_set_update(update);
     char v[16];
-    std::snprintf(v, sizeof v, "%d", perm_settings.update_query);
-    winpref_set("set_w", "update_query", v);
-    std::snprintf(v, sizeof v, "%d", perm_settings.update_prompt);
-    winpref_set("set_w", "update_prompt", v);
-    std::snprintf(v, sizeof v, "%d", perm_settings.update_interval);
-    winpref_set("set_w", "update_interval", v);
+    std::snprintf(v, sizeof v, "%d", update.query);
+    host_pref_set("set_w", "update_query", v);
+    std::snprintf(v, sizeof v, "%d", update.prompt);
+    host_pref_set("set_w", "update_prompt", v);
+    std::snprintf(v, sizeof v, "%d", (int)update.interval);
+    host_pref_set("set_w", "update_interval", v);
     setModified(false);
 }
 
@@ -661,12 +661,12 @@ int gui_general_prefs_open(int page)
     QWidget *parent = gui_main_frame();
     GuiGeneralPrefsDialog dlg(parent, page);
     // The modal bracket keeps the docking setting as it was.
-    const uint8_t dockable = gui_prefs.dockable;
+    const int dockable = host_pref_dockable();
     gui_modal_windows(&dlg, 1, 1);
-    gui_prefs.dockable = dockable;
+    host_pref_set_dockable(dockable);
     dlg.exec();
-    const uint8_t still = gui_prefs.dockable;
+    const int still = host_pref_dockable();
     gui_modal_windows(&dlg, 0, 1);
-    gui_prefs.dockable = still;
+    host_pref_set_dockable(still);
     return 0;
 }

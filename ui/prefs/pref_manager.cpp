@@ -14,7 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
 #include "platform/settings_store.h"
 #include "ui/msgbox/gui_msgbox.h"
 
@@ -137,7 +137,7 @@ CPrefManager::CPrefManager(const char *section)
 
 std::string CPrefManager::QualifySection(const std::string &section) const
 {
-    const std::string &set = winpref.active_set;
+    const std::string &set = host_pref_active_set();
     return set.empty() ? section : set + "\\" + section;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/prefs/prefs_save.h"
 
-#include "kernel/winhost/window/win_prefs_save.h"
+#include "include/korva/host/prefs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/prefs/general_prefs.h"
@@ -33,12 +33,14 @@ void gui_save_text_windows()
 
 void gui_prefs_save_install()
 {
-    win_prefs_host.save_fonts = gui_save_text_fonts;
-    win_prefs_host.save_text_windows = gui_save_text_windows;
+    win_prefs_hooks &hooks = host_pref_save_hooks();
+    hooks.save_fonts = gui_save_text_fonts;
+    hooks.save_text_windows = gui_save_text_windows;
 }
 
 void gui_prefs_save_remove()
 {
-    win_prefs_host.save_fonts = nullptr;
-    win_prefs_host.save_text_windows = nullptr;
+    win_prefs_hooks &hooks = host_pref_save_hooks();
+    hooks.save_fonts = nullptr;
+    hooks.save_text_windows = nullptr;
 }

@@ -334,12 +334,17 @@ void SemBuilderFrame::BuildBars()
     tools_ = fixed("Tools", Qt::LeftToolBarArea);
     tools_->setIconSize(QSize(24, 24) * logicalDpiX() / 96);
     for (int id : TOOLS_BAR) {
-        if (id == 0) tools_->addSeparator();
-        else tools_->addAction(MakeAction(id, nullptr));
+        if (id == 0) {
+            tools_->addSeparator();
+            continue;
+        }
+        QAction *a = MakeAction(id, nullptr);
+        if (const QIcon icon = sem_tool_icon(id); !icon.isNull()) a->setIcon(icon);
+        tools_->addAction(a);
     }
     // The two tools on no bar still have their commands.
-    MakeAction(40109, nullptr);
-    MakeAction(40110, nullptr);
+    MakeAction(40109, nullptr)->setIcon(sem_tool_icon(40109));
+    MakeAction(40110, nullptr)->setIcon(sem_tool_icon(40110));
     addToolBarBreak(Qt::TopToolBarArea);
     context_ = fixed("Context Bar", Qt::TopToolBarArea);
     context_->setIconSize(QSize(16, 16) * logicalDpiX() / 96);

@@ -12,6 +12,7 @@
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/winhost/window/window_cmd.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_context_bar.h"
@@ -29,7 +30,6 @@ void (*chained_close)(gr_device *) = nullptr;
 void (*chained_repaint)(gr_device *) = nullptr;
 void (*chained_title)(gr_device *) = nullptr;
 void (*chained_activate)(gr_device *) = nullptr;
-void (*chained_busy)(int) = nullptr;
 
 SemBuilderFrame *frame_of_dev(gr_device *dev) { return sem_frame_of(gui_sem_view_by_handle(dev)); }
 
@@ -93,7 +93,6 @@ void busy_hook(int busy)
 {
     sem_set_kernel_running(busy != 0);
     for (SemBuilderFrame *f : SemBuilderFrame::frames()) f->SetBusy(busy != 0);
-    if (chained_busy) chained_busy(busy);
 }
 
 void draw_background(gr_device *dev, unsigned char *pixels, int width, int height, int stride)
@@ -185,8 +184,5 @@ void sem_builder_install()
         chained_activate = app_link.graph_activate;
         app_link.graph_activate = activate_hook;
     }
-    if (app_link.ui_busy != busy_hook) {
-        chained_busy = app_link.ui_busy;
-        app_link.ui_busy = busy_hook;
-    }
+    ui_busy_subscribe(busy_hook);
 }

@@ -11,21 +11,21 @@
 #include "ui/sembuilder/sem_view.h"
 
 const sem_tool_row SEM_TOOL_ROWS[15] = {
-    {40100, 100, "Pointer", "S", "SEM_SELECT"},
-    {40101, 103, "ObservedVariable", "O", "SEM_ADD_OBSERVED_VARIABLE"},
-    {40112, 104, "GeneralizedResponseVariable", "G", "SEM_ADD_GENERALIZED_RESPONSE_VARIABLE"},
-    {40102, 105, "LatentVariable", "L", "SEM_ADD_LATENT_VARIABLE"},
-    {40113, 106, "MultilevelLatentVariable", "U", "SEM_ADD_MULTILEVEL_LATENT_VARIABLE"},
-    {40103, 107, "Path", "P", "SEM_ADD_PATH"},
-    {40104, 108, "Covariance", "C", "SEM_ADD_COVARIANCE"},
-    {40105, 109, "MeasurementModel", "M", "SEM_ADD_MEASUREMENT_MODEL"},
-    {40106, 110, "ObservedVariablesSet", "Shift+O", "SEM_ADD_OBSERVED_VARIABLES_SET"},
-    {40107, 111, "LatentVariablesSet", "Shift+L", "SEM_ADD_LATENT_VARIABLES_SET"},
-    {40108, 112, "RegressionModel", "R", "SEM_ADD_REGRESSION_MODEL"},
-    {40109, 113, "MultivariateRegression", "", ""},
-    {40110, 114, "SimultaneousSystem", "", ""},
-    {40111, 115, "mSemAddText", "T", "SEM_ADD_TEXT"},
-    {40114, 116, "Area", "A", "SEM_ADD_AREA"},
+    {40100, 100, "Pointer", "S", "SEM_SELECT", "pointer.svg"},
+    {40101, 103, "ObservedVariable", "O", "SEM_ADD_OBSERVED_VARIABLE", "observed.svg"},
+    {40112, 104, "GeneralizedResponseVariable", "G", "SEM_ADD_GENERALIZED_RESPONSE_VARIABLE", "generalized.svg"},
+    {40102, 105, "LatentVariable", "L", "SEM_ADD_LATENT_VARIABLE", "latent.svg"},
+    {40113, 106, "MultilevelLatentVariable", "U", "SEM_ADD_MULTILEVEL_LATENT_VARIABLE", "multilevel.svg"},
+    {40103, 107, "Path", "P", "SEM_ADD_PATH", "path.svg"},
+    {40104, 108, "Covariance", "C", "SEM_ADD_COVARIANCE", "covariance.svg"},
+    {40105, 109, "MeasurementModel", "M", "SEM_ADD_MEASUREMENT_MODEL", "measurement.svg"},
+    {40106, 110, "ObservedVariablesSet", "Shift+O", "SEM_ADD_OBSERVED_VARIABLES_SET", "observed_set.svg"},
+    {40107, 111, "LatentVariablesSet", "Shift+L", "SEM_ADD_LATENT_VARIABLES_SET", "latent_set.svg"},
+    {40108, 112, "RegressionModel", "R", "SEM_ADD_REGRESSION_MODEL", "regression.svg"},
+    {40109, 113, "MultivariateRegression", "", "", "multivariate.svg"},
+    {40110, 114, "SimultaneousSystem", "", "", "simultaneous.svg"},
+    {40111, 115, "mSemAddText", "T", "SEM_ADD_TEXT", "text.svg"},
+    {40114, 116, "Area", "A", "SEM_ADD_AREA", "area.svg"},
 };
 
 const sem_tool_row *sem_tool_row_of(int command)
@@ -33,6 +33,18 @@ const sem_tool_row *sem_tool_row_of(int command)
     for (const sem_tool_row &r : SEM_TOOL_ROWS)
         if (r.command == command) return &r;
     return nullptr;
+}
+
+// The pictures are compiled into the program's library: their table is
+// registered before the first one is read.
+static void register_tool_pictures() { Q_INIT_RESOURCE(sem_tools); }
+
+QIcon sem_tool_icon(int command)
+{
+    static const bool registered = (register_tool_pictures(), true);
+    (void)registered;
+    const sem_tool_row *row = sem_tool_row_of(command);
+    return row ? QIcon(QStringLiteral(":/sembuilder/tools/") + QString::fromLatin1(row->icon)) : QIcon();
 }
 
 void sem_tool_command(SemBuilderFrame *frame, int command)
@@ -70,7 +82,8 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
     action->setEnabled(true);
     action->setChecked(dev->sem.tool == row->code);
     if (row->tip_key[0]) {
-        // The bar's buttons carry the tool's text (the bar has no icons).
+        // The button shows the tool's picture; its text names the tool in
+        // the tooltip and the status bar.
         const QString text = SemBuilderFrame::Text("ui_core", row->tip_key);
         const QString tip = text + " (" + row->key + ")";
         action->setText(text);

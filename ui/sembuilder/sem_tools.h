@@ -3,6 +3,7 @@
 // the new mode; their update handlers check the active canvas's tool and
 // give each button its tooltip with the key in parentheses.
 #pragma once
+#include <QIcon>
 
 class QAction;
 class SemBuilderFrame;
@@ -13,11 +14,15 @@ struct sem_tool_row {
     const char *word;      // the mode word "ModeChange" carries
     const char *key;       // accelerator, "" none
     const char *tip_key;   // "ui_core" key of the tooltip, "" none
+    const char *icon;      // the picture in the resources' ":/sembuilder/tools/"
 };
 
 extern const sem_tool_row SEM_TOOL_ROWS[15];
 // The row of a tool command, null for another command.
 const sem_tool_row *sem_tool_row_of(int command);
+// The tool's picture for its button (drawn from the SVG in the resources);
+// a null icon for another command.
+QIcon sem_tool_icon(int command);
 
 // Command and update handlers of the tools (every row) and of the
 // estimation-mode switch (40123).

@@ -7,14 +7,11 @@
 
 #include <string>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/kavu/commands.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/viewer/viewer_windows.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/wdlg_dialog.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/viewer.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -25,12 +22,12 @@ namespace {
 enum exit_choice { EXIT_SAVE, EXIT_CLEAR };
 
 // A programmed dialog (wdlg) is on screen.
-bool window_dialog_on_screen() { return wdlg_st.on_screen != 0; }
+bool window_dialog_on_screen() { return host_dialog_on_screen() != 0; }
 
 void push_line(const char *text)
 {
-    kbd_push_text(text);
-    kbd_push_char(13);
+    host_session_push_text(text);
+    host_session_push_key(13);
 }
 
 }  // namespace
@@ -50,11 +47,11 @@ int gui_exit()
     // 3. The project manager and the path-diagram builders ask their own;
     // so do the do-file editors' changed documents, whose edits would
     // otherwise go with the program.
-    if (!gui_projects_query_save() || !gui_sem_query_close_all() || !gui_doedit_query_close_all())
+    if (!host_app_projects_query_save() || !host_app_sem_query_close_all() || !gui_doedit_query_close_all())
         return 0;
     // 4. and 5. Changed data, or a command still running.
     exit_choice choice = EXIT_CLEAR;
-    if (data_changed_count() != 0) {
+    if (host_data_changed()) {
         if (QWidget *main = gui_main_frame(); main && main->isMinimized())
             main->showNormal();
         const std::string save = gui_msgbox_text("BTN_SAVE"), dont = gui_msgbox_text("BTN_DONT_SAVE"),
@@ -67,7 +64,7 @@ int gui_exit()
             choice = EXIT_SAVE;
         else if (answer != 1)
             return 0;
-    } else if (!kbd_ring.waiting) {
+    } else if (!host_session_awaits_input()) {
         // The first button ends the running command and the program; the
         // second, the default, keeps them.
         const std::string yes = gui_msgbox_text("BTN_YES"), no = gui_msgbox_text("BTN_NO");
@@ -77,13 +74,13 @@ int gui_exit()
             return 0;
     }
     // 6. The Viewers close and the Results are written out.
-    viewer_close_all();
-    disp_flush();
+    host_viewer_close_all();
+    host_session_flush_output();
     // 7. Nothing queued is run any more, and a running command stops.
-    kbd_ring.read_pos = kbd_ring.write_pos;
-    interp.break_flag = 1;
+    host_session_drop_queued();
+    host_session_break();
     // 8. Kavu mode is left first.
-    if (kavu_mode_active())
+    if (host_session_kavu_mode())
         push_line("end");
     // 9. The save dialog submits its save command; exit follows it.
     if (choice == EXIT_SAVE) {

@@ -8,20 +8,18 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QWidget>
 
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/session.h"
 #include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_prefs_dialog.h"
 #include "ui/graph/oldgprefs.h"
 #include "ui/graph/graph_render.h"
-#include "kernel/winhost/window/gui_refresh.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 gui_refresh_views_t gui_refresh_views;
@@ -42,7 +40,7 @@ QMainWindow *main_window() { return qobject_cast<QMainWindow *>(gui_main_frame()
 void status_text(const char *text)
 {
     if (QMainWindow *w = main_window())
-        w->statusBar()->showMessage(QString::fromUtf8(text ? text : ""));
+        gui_status_message_pane(w)->setText(QString::fromUtf8(text ? text : ""));
 }
 
 // The application's idle processing: the objects whose deletion waits for
@@ -69,7 +67,7 @@ void apply_title()
 
 bool gui_graph_editor_editing() { return graph_frames_editing(); }
 
-QWidget *gui_main_frame() { return static_cast<QWidget *>(app_link.main_frame); }
+QWidget *gui_main_frame() { return static_cast<QWidget *>(host_app_link().main_frame); }
 
 QWidget *gui_find_data_editor()
 {
@@ -81,25 +79,26 @@ QWidget *gui_find_data_editor()
 
 gui_line_fit gui_lines_fit(const std::string *lines, size_t count, bool hidden)
 {
-    // The line reader keeps line_cap - 1 bytes of a line (no bound before
-    // the kernel's buffers are set up: then the ring alone bounds it).
-    const size_t longest = interp.line_cap > 1 ? (size_t)interp.line_cap - 1 : SIZE_MAX;
+    // The line reader keeps this many bytes of a line (no bound before the
+    // kernel's buffers are set up: then the ring alone bounds it).
+    const uint64_t max = host_session_line_max();
+    const size_t longest = max ? (size_t)max : SIZE_MAX;
     int64_t need = 0;
     for (size_t i = 0; i < count; ++i) {
         if (lines[i].size() > longest)
             return GUI_LINE_TOO_LONG;
         need += (int64_t)lines[i].size() + 1 + (hidden ? 1 : 0);
     }
-    return need > kbd_ring_free() ? GUI_RING_FULL : GUI_LINE_FITS;
+    return need > host_session_queue_room() ? GUI_RING_FULL : GUI_LINE_FITS;
 }
 
 void gui_line_refused(gui_line_fit why)
 {
     if (why == GUI_LINE_FITS)
         return;
-    kbd_simple_beep();
+    host_session_beep();
     if (why == GUI_LINE_TOO_LONG)
-        err_report(1004);
+        host_session_error(1004);
 }
 
 bool gui_submit_command(const std::string &command, bool to_review)
@@ -109,9 +108,9 @@ bool gui_submit_command(const std::string &command, bool to_review)
         return false;
     }
     if (!to_review)
-        kbd_push_char(255);
-    kbd_push_text(command.c_str());
-    kbd_push_char(13);
+        host_session_push_key(255);
+    host_session_push_text(command.c_str());
+    host_session_push_key(13);
     return true;
 }
 
@@ -141,6 +140,18 @@ void gui_refresh_apply(const gui_refresh_plan *plan)
         v.value_label_manager();
     if (plan->notes_dialog && v.notes_dialog)
         v.notes_dialog();
+}
+
+QLabel *gui_status_message_pane(QMainWindow *w)
+{
+    QStatusBar *bar = w->statusBar();
+    auto *pane = bar->findChild<QLabel *>(QStringLiteral("statusMessage"), Qt::FindDirectChildrenOnly);
+    if (!pane) {
+        pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("statusMessage"));
+        bar->addWidget(pane, 1);
+    }
+    return pane;
 }
 
 void gui_set_main_title(const char *name)
@@ -173,13 +184,23 @@ void gui_main_set_busy(bool busy)
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedWidth(BUSY_WIDTH);
-        w->statusBar()->insertPermanentWidget(0, bar);
+        // No taller than the bar's text: the status bar keeps its height.
+        bar->setMaximumHeight(w->statusBar()->fontMetrics().height());
+        // Right after the message pane, before the permanent indicators.
+        w->statusBar()->insertWidget(1, bar);
         bar->show();
     } else if (!busy && bar) {
         w->statusBar()->removeWidget(bar);
         delete bar;
     }
 }
+
+namespace {
+
+// The main window follows the busy notice as every window does.
+void main_busy_notice(int busy) { gui_main_set_busy(busy != 0); }
+
+}  // namespace
 
 bool gui_main_busy_shown()
 {
@@ -189,12 +210,14 @@ bool gui_main_busy_shown()
 
 void gui_services_install()
 {
-    app_link.refresh_after_command = gui_refresh_apply;
-    app_link.status_text = status_text;
-    app_link.idle = idle;
+    app_link_state &hooks = host_app_link();
+    hooks.refresh_after_command = gui_refresh_apply;
+    hooks.status_text = status_text;
+    hooks.idle = idle;
     gui_msgbox_install();
     graph_render_install();
     graph_clipboard_install();
     graph_prefs_dialog_install();
     oldgprefs_install();
+    host_session_busy_subscribe(main_busy_notice);
 }

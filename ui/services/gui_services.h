@@ -8,6 +8,8 @@
 #include <string>
 
 struct gui_refresh_plan;
+class QLabel;
+class QMainWindow;
 class QWidget;
 
 // Whether lines go into the keyboard ring whole, as the kernel reads them:
@@ -47,6 +49,11 @@ extern gui_refresh_views_t gui_refresh_views;
 // The interface's part of the refresh after a command (the kernel compared
 // the counters): the views in the order the plan gives them.
 void gui_refresh_apply(const gui_refresh_plan *plan);
+
+// The status bar's message pane of a main window (made when it has none):
+// the working folder and the kernel's status texts. It is a widget of the
+// bar, not a temporary message, so the tips of a hovered menu pass over it.
+QLabel *gui_status_message_pane(QMainWindow *w);
 
 // The main window's caption: the base title, " - " and the name; with
 // null the base title alone and the kept name is emptied.

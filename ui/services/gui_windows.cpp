@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/core/edition.h"
-#include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/review_model.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_file_helpers.h"
@@ -47,7 +47,7 @@ void show_pane(QDockWidget *d)
 void gui_init_main_title()
 {
     char base[5292];
-    std::snprintf(base, sizeof base, "Korva/%s 15.1", edition::name);
+    std::snprintf(base, sizeof base, "Korva/%s 15.1", host_session_edition());
     // Each other running copy of the program has taken the next number.
     const int copies = gui_count_running_copies(nullptr);
     if (copies >= 2) {
@@ -119,7 +119,7 @@ int gui_window_prefs_load(const char *name)
 
 void gui_review_set_max_entries()
 {
-    const uint32_t n = perm_settings.reventries;
+    const uint32_t n = host_pref_review_entries();
     if (n >= 5 && n <= (uint32_t)RVM_MAX_ENTRIES)
         review_model_set_capacity((int32_t)n);
 }

@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/output/text/utf8_text.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/memory.h"
 #include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
@@ -96,12 +96,12 @@ char16_t *gui_utf8_to_wide_alloc(const char *text)
     if (len >= 2147483646u)
         return nullptr;
     int64_t invalid = 0;
-    ustr_count_chars(text, (int64_t)len, &invalid);
+    host_utf8_count_chars(text, (int64_t)len, &invalid);
     if (invalid != 0)
         return nullptr;
     const QString wide = QString::fromUtf8(text, (qsizetype)len);
     const size_t units = (size_t)wide.size();
-    auto *block = static_cast<char16_t *>(mem_alloc((units + 1) * sizeof(char16_t)));
+    auto *block = static_cast<char16_t *>(host_mem_alloc((units + 1) * sizeof(char16_t)));
     if (!block)
         return nullptr;
     std::memcpy(block, wide.utf16(), units * sizeof(char16_t));

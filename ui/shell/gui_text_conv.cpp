@@ -24,14 +24,10 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/expr/funcs/expr_functable.h"
-#include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/kavu/compiler/kvc_builtins.h"
-#include "kernel/output/text/utf8_text.h"
-#include "kernel/winhost/window/gui_status.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/memory.h"
 #include "platform/process.h"
 #include "ui/msgbox/gui_msgbox.h"
 
@@ -48,7 +44,7 @@ QString from_wide(const std::u16string &w)
 bool valid_utf8(const char *text, int64_t len)
 {
     int64_t invalid = 0;
-    ustr_count_chars(text, len, &invalid);
+    host_utf8_count_chars(text, len, &invalid);
     return invalid == 0;
 }
 
@@ -57,12 +53,12 @@ QString repaired(const char *text, const char *repl)
 {
     const int64_t len = (int64_t)std::strlen(text);
     int64_t out_len = 0;
-    char *fixed = ustr_fix_invalid_new(text, len, repl, &out_len, -1);
+    char *fixed = host_utf8_fix_invalid(text, len, repl, &out_len, -1);
     if (!fixed)
         return QString();
     QString out = QString::fromUtf8(fixed, (qsizetype)out_len);
     if (fixed != text)
-        xfree(fixed);
+        host_utf8_free(fixed);
     return out;
 }
 
@@ -84,7 +80,7 @@ QString gui_cstring_from_utf8(const char *text)
 {
     // The kernel's own conversion, which repairs with U+FFFD.
     std::u16string wide;
-    gui_cstring_from_utf8(&wide, text, 0);
+    host_utf8_to_utf16(&wide, text);
     return from_wide(wide);
 }
 
@@ -99,7 +95,7 @@ QString gui_utf8_to_cstring_fallback(const char *text)
 char *gui_cstring_to_utf8(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    char *block = static_cast<char *>(mem_alloc((size_t)utf8.size() + 1));
+    char *block = static_cast<char *>(host_mem_alloc((size_t)utf8.size() + 1));
     if (!block)
         return nullptr;
     std::memcpy(block, utf8.constData(), (size_t)utf8.size());
@@ -133,7 +129,7 @@ bool gui_check_display_format(const QString &text, int length)
     QByteArray utf8 = text.toUtf8();
     if (length >= 0 && utf8.size() > length)
         utf8.truncate(length);
-    return fmt_parse(utf8.constData(), 0, nullptr);
+    return host_fmt_parse(utf8.constData(), 0, nullptr) != 0;
 }
 
 int gui_sprintf_small(char *buffer, const char *format, ...)
@@ -331,30 +327,28 @@ QString gui_path_directory(const QString &path)
     gui_cstring_to_utf8_buf(path, utf8, PATH_TEXT_MAX);
     char dir[PATH_TEXT_MAX + 16];
     dir[0] = '\0';
-    path_split(utf8, dir, nullptr);
+    host_file_split_path(utf8, dir, nullptr);
     return QString::fromUtf8(dir);
 }
 
 bool gui_lexer_is_kavu_builtin(const char *word)
 {
-    return word && *word && kvc_find_builtin(word, interp.version) != -1;
+    return host_lang_kavu_builtin(word) != 0;
 }
 
 bool gui_lexer_is_function(const char *word)
 {
-    if (!word || !*word)
-        return false;
-    return expr_func_find(expr_main_table, word) != nullptr || expr_form_find(word) != nullptr;
+    return host_lang_function(word) != 0;
 }
 
 bool gui_lexer_is_variadic_function(const char *word)
 {
-    return word && *word && expr_func_find(expr_variadic_table, word) != nullptr;
+    return host_lang_variadic_function(word) != 0;
 }
 
 bool gui_lexer_is_matrix_function(const char *word)
 {
-    return word && *word && expr_func_find(expr_matscalar_table, word) != nullptr;
+    return host_lang_matscalar_function(word) != 0;
 }
 
 std::string gui_utf8_cut(const std::string &s, size_t n)

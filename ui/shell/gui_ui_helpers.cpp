@@ -15,21 +15,10 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/vars/varlist_compact.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/parse_ctx.h"
-#include "kernel/interp/core/utilities.h"
-#include "kernel/interp/parse/std_syntax.h"
-#include "kernel/interp/parse/syntax_ctx.h"
-// The kernel's slot tables have a member named like Qt's "slots" keyword.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/texts.h"
 #include "ui/app/gui_app.h"
 #include "ui/shell/gui_text_conv.h"
 
@@ -37,12 +26,11 @@ namespace {
 
 constexpr size_t SMALL_TEXT = 256;
 constexpr size_t LARGE_TEXT = 1024;
-constexpr size_t SYNTAX_TEXT_MAX = 4136;
 
 QString lookup(const char *kind, const char *key, size_t size)
 {
     std::vector<char> out(size, '\0');
-    if (!l10n_text(kind, key, out.data(), size))
+    if (!host_text(kind, key, out.data(), size))
         return QString();
     return gui_cstring_from_utf8(out.data());
 }
@@ -50,7 +38,7 @@ QString lookup(const char *kind, const char *key, size_t size)
 QString format(const char *kind, size_t size, const char *key, const char *conversions, va_list args)
 {
     std::vector<char> out(size, '\0');
-    if (!l10n_quote_format(out.data(), size, kind, key, conversions, args))
+    if (!host_text_format(out.data(), size, kind, key, conversions, args))
         return QString();
     return gui_cstring_from_utf8(out.data());
 }
@@ -137,7 +125,7 @@ int gui_set_text_fit_width_utf8(QWidget *control, const char *text, int minimum)
 QString gui_format_count(int64_t n)
 {
     char buffer[32];
-    uint_text(buffer, (uint64_t)(n < 0 ? 0 : n));
+    host_fmt_count(buffer, (uint64_t)(n < 0 ? 0 : n));
     return QString::fromLatin1(buffer);
 }
 
@@ -146,8 +134,9 @@ QString gui_format_value(double x, const char *fmt)
     char printed[512];
     std::snprintf(printed, sizeof printed, fmt, x);
     const std::string s = printed;
-    const char decimal = numfmt.dp_comma ? ',' : '.';
-    const char group = numfmt.dp_comma ? '.' : ',';
+    const bool comma = host_fmt_decimal_comma() != 0;
+    const char decimal = comma ? ',' : '.';
+    const char group = comma ? '.' : ',';
     const size_t point = s.rfind('.');
     const std::string left = point == std::string::npos ? s : s.substr(0, point);
     const std::string right = point == std::string::npos ? std::string() : s.substr(point + 1);
@@ -176,61 +165,25 @@ QString gui_format_value(double x, const char *fmt)
 
 void gui_varlist_compact(QString &list)
 {
-    // One name slot of 129 bytes for every variable the dataset may hold,
-    // and the terminator.
-    const QByteArray utf8 = list.toUtf8();
-    const size_t size = (size_t)ksettings.maxvar * 129 + 1;
-    if ((size_t)utf8.size() >= size)
-        return;
-    char *buffer = static_cast<char *>(mem_alloc(size));
-    if (!buffer)
-        return;
-    std::memcpy(buffer, utf8.constData(), (size_t)utf8.size());
-    buffer[utf8.size()] = '\0';
-    list = gui_cstring_from_utf8(varlist_compact(buffer));
-    mem_free(buffer);
+    std::string text = list.toStdString();
+    if (host_data_varlist_compact(text) == 0)
+        list = gui_cstring_from_utf8(text.c_str());
 }
 
 QString gui_blank_list()
 {
-    const dsa_store *s = dsa_sys.cur;
-    if (!s || !s->srt)
-        return QString();
-    std::string names;
-    for (int k = 0; s->srt[k]; ++k) {
-        names += dsa_slot(s->nam, (uint32_t)s->srt[k] - 1);
-        names += ' ';
-    }
-    return gui_cstring_from_utf8(names.c_str());
+    const std::string names = host_data_sort_names();
+    return names.empty() ? QString() : gui_cstring_from_utf8(names.c_str());
 }
 
 bool gui_syntax_check(const QString &text, bool allow_if, bool allow_in)
 {
     if (syntax_check_running)
         return true;
-    syntax_ctx ctx {};
-    if (syntax_ctx_init(&ctx) != 0)
-        return false;
     syntax_check_running = true;
-    ctx.varlist_setting = SYNTAX_NOT_ALLOWED;
-    ctx.weight_setting = SYNTAX_NOT_ALLOWED;
-    ctx.using_setting = SYNTAX_NOT_ALLOWED;
-    ctx.exp_setting = SYNTAX_NOT_ALLOWED;
-    ctx.options_setting = SYNTAX_NOT_ALLOWED;
-    ctx.if_setting = allow_if ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
-    ctx.in_setting = allow_in ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
-
-    const uint8_t quiet = interp.quiet_level;
-    interp.quiet_level = 5;
-    parse_save saved;
-    parse_ctx_save(&interp.parse, &saved);
-    char line[SYNTAX_TEXT_MAX + 1];
-    gui_cstring_to_utf8_buf(text, line, (int)SYNTAX_TEXT_MAX);
-    parse_ctx_point(&interp.parse, line);
-    const int rc = syntax_parse(&interp.parse, &ctx);
-    parse_ctx_restore(&interp.parse, &saved);
-    interp.quiet_level = quiet;
-    syntax_ctx_free(&ctx);
+    char line[HOST_SYNTAX_TEXT_MAX + 1];
+    gui_cstring_to_utf8_buf(text, line, HOST_SYNTAX_TEXT_MAX);
+    const int rc = host_lang_syntax_check(line, allow_if, allow_in);
     syntax_check_running = false;
     return rc == 0;
 }

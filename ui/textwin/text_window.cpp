@@ -185,6 +185,11 @@ void TextWindow::resizeEvent(QResizeEvent *)
     place();
 }
 
+void TextWindow::showEvent(QShowEvent *)
+{
+    place();
+}
+
 void TextWindow::place()
 {
     const int bw = bar_->sizeHint().width();
@@ -197,7 +202,10 @@ void TextWindow::place()
     rec_.rows = qMax(1, (area.height() - rec_.top_margin) / rec_.cell_height);
     rec_.columns = qMax(1, (area.width() - rec_.left_margin) / rec_.cell_width);
     updateScrollBar();
-    if (rec_.kind == TEXTWIN_RESULTS) {
+    // The line size follows the Results window on screen; a window never
+    // shown (a hidden automation server's) leaves the kernel's own, so that
+    // the output is laid out as on the terminal, not at a guessed width.
+    if (rec_.kind == TEXTWIN_RESULTS && isVisible()) {
         const int linesize = qMin(rec_.columns, 252);
         out_state.linesize = qMax(40, linesize);
         out_state.pagesize = qMax(1, rec_.rows - 2);

@@ -18,6 +18,7 @@
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/property_pane.h"
@@ -157,6 +158,7 @@ void CVariableEditor::OpenNotesDialog(const std::string &name)
 void CVariableEditor::Print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    varmgr_page_setup_apply(&printer);
     QPrintDialog dlg(&printer, this);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
     if (view_->SelectedRows().size() > 1)
@@ -177,6 +179,7 @@ void CVariableEditor::PrintPreview()
     // are the selected ones when more than one is selected, as the print
     // dialog would preselect.
     QPrinter printer(QPrinter::HighResolution);
+    varmgr_page_setup_apply(&printer);
     const bool selection = view_->SelectedRows().size() > 1;
     if (selection)
         printer.setPrintRange(QPrinter::Selection);
@@ -268,7 +271,7 @@ void refresh_varmgr()
 void varmgr_install()
 {
     app_link.varmanage = gui_varmgr_open;
-    app_link.ui_busy = gui_varmgr_set_busy;
+    ui_busy_subscribe(gui_varmgr_set_busy);
     gui_refresh_views.variables_manager = refresh_varmgr;
     window_pref_manager_add(&CVePrefManager::Instance());
 }

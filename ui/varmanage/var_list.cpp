@@ -29,6 +29,7 @@
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list_group.h"
+#include "ui/varmanage/var_print.h"
 #include "ui/varmanage/var_prop_dlg.h"
 #include "ui/varmanage/ve_prefs.h"
 
@@ -808,6 +809,7 @@ std::vector<std::pair<int, bool>> CVariableEditorView::ContextItems() const
         {VM_CMD_PROPERTIES, !busy}, {VM_CMD_KEEP, !busy},     {VM_CMD_DROP, !busy},
         {VM_CMD_NOTES_VAR, !busy && n <= 1}, {VM_CMD_NOTES_DATA, !busy}, {VM_CMD_COPY, true},
         {VM_CMD_SELECT_ALL, true}, {VM_CMD_SEND, true},         {VM_CMD_PRINT, n > 0},
+        {VM_CMD_PAGE_SETUP, true},
     };
 }
 
@@ -831,6 +833,7 @@ void CVariableEditorView::RunCommand(int id)
         if (CVariableEditor *w = qobject_cast<CVariableEditor *>(window()))
             w->PrintPreview();
         break;
+    case VM_CMD_PAGE_SETUP: varmgr_page_setup(window()); break;
     default: break;
     }
 }
@@ -856,6 +859,7 @@ void CVariableEditorView::contextMenuEvent(QContextMenuEvent *e)
         {VM_CMD_SELECT_ALL, "POPUP_SELECT_ALL", "\tCtrl+A", false},
         {VM_CMD_SEND, "POPOP_SEND_VARLIST_TO_COMMAND_WINDOW", "", true},
         {VM_CMD_PRINT, "POPUP_PRINT", "\tCtrl+P", true},
+        {VM_CMD_PAGE_SETUP, "FILE_PRINT_SETUP", "", false},
     };
     const auto enabled = ContextItems();
     QMenu menu(this);

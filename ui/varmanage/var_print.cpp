@@ -5,10 +5,13 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,9 +19,50 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/files/path_helpers.h"
+#include "platform/settings_store.h"
+#include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 #include "ui/varmanage/var_list.h"
 
 namespace {
+
+constexpr const char *PAGE_SETUP = "VariableManager\\PageSetup";
+
+// A kept margin in millimetres; false when none is kept.
+bool kept_margin(const char *name, int *mm)
+{
+    std::string v;
+    if (settings_get(PAGE_SETUP, name, v) != 0 || v.empty())
+        return false;
+    char *end = nullptr;
+    const long x = std::strtol(v.c_str(), &end, 10);
+    if (!end || *end || x < 0 || x > 1000)
+        return false;
+    *mm = (int)x;
+    return true;
+}
+
+// The kept margins; false unless all four are kept.
+bool kept_margins(QMargins *mm)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    if (!kept_margin("LeftMargin", &l) || !kept_margin("TopMargin", &t) || !kept_margin("RightMargin", &r) ||
+        !kept_margin("BottomMargin", &b))
+        return false;
+    *mm = QMargins(l, t, r, b);
+    return true;
+}
+
+// The page size of a kept paper name; invalid for an unknown name.
+QPageSize paper_named(const std::string &key)
+{
+    for (int id = 0; id <= (int)QPageSize::LastPageSize; ++id) {
+        const auto size = static_cast<QPageSize::PageSizeId>(id);
+        if (QPageSize::key(size).toStdString() == key)
+            return QPageSize(size);
+    }
+    return QPageSize();
+}
 
 // The printer's page in device units.
 struct page_geometry {
@@ -33,11 +77,19 @@ page_geometry measure_page(QPrinter *printer)
     const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
     const int off_x = page.left() - paper.left(), off_y = page.top() - paper.top();
     const int dpi_x = printer->logicalDpiX(), dpi_y = printer->logicalDpiY();
-    // Half an inch from the paper's edges, in the printable area's units.
-    g.left = (int)(dpi_x * 0.5 - off_x);
-    g.top = (int)(dpi_y * 0.5 - off_y);
-    g.width = paper.width() - dpi_x;
-    g.height = paper.height() - dpi_y;
+    // Half an inch from the paper's edges, or the kept margins, in the
+    // printable area's units.
+    double left = dpi_x * 0.5, right = left, top = dpi_y * 0.5, bottom = top;
+    if (QMargins mm; kept_margins(&mm)) {
+        left = mm.left() * dpi_x / 25.4;
+        right = mm.right() * dpi_x / 25.4;
+        top = mm.top() * dpi_y / 25.4;
+        bottom = mm.bottom() * dpi_y / 25.4;
+    }
+    g.left = (int)(left - off_x);
+    g.top = (int)(top - off_y);
+    g.width = paper.width() - (int)(left + right);
+    g.height = paper.height() - (int)(top + bottom);
     g.scale = dpi_y / 96.0;
     return g;
 }
@@ -177,4 +229,46 @@ int varmgr_print(QPrinter *printer, CVariableEditorView *view, bool selection)
     }
     p.end();
     return plan.pages;
+}
+
+void varmgr_page_setup_apply(QPrinter *printer)
+{
+    std::string v;
+    if (settings_get(PAGE_SETUP, "Paper", v) == 0 && !v.empty())
+        if (const QPageSize size = paper_named(v); size.isValid())
+            printer->setPageSize(size);
+    if (settings_get(PAGE_SETUP, "Orientation", v) == 0 && !v.empty())
+        printer->setPageOrientation(v == "landscape" ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (QMargins mm; kept_margins(&mm))
+        printer->setPageMargins(QMarginsF(mm), QPageLayout::Millimeter);
+}
+
+bool varmgr_page_setup(QWidget *owner)
+{
+    QPrinter printer;
+    // Nothing kept yet: the dialog shows the half-inch margins the pages
+    // print with.
+    if (QMargins mm; !kept_margins(&mm))
+        printer.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+    varmgr_page_setup_apply(&printer);
+    QPageSetupDialog dlg(&printer, owner);
+    const bool bracket = gui_main_frame() != nullptr;
+    if (bracket)
+        gui_modal_windows(&dlg, 1, 1);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (bracket)
+        gui_modal_windows(&dlg, 0, 1);
+    if (!ok)
+        return false;
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    settings_batch_begin();
+    settings_set(PAGE_SETUP, "Paper", layout.pageSize().key().toUtf8().constData());
+    settings_set(PAGE_SETUP, "Orientation", layout.orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
+    settings_set(PAGE_SETUP, "LeftMargin", std::to_string(std::lround(m.left())).c_str());
+    settings_set(PAGE_SETUP, "TopMargin", std::to_string(std::lround(m.top())).c_str());
+    settings_set(PAGE_SETUP, "RightMargin", std::to_string(std::lround(m.right())).c_str());
+    settings_set(PAGE_SETUP, "BottomMargin", std::to_string(std::lround(m.bottom())).c_str());
+    settings_batch_end();
+    return true;
 }

@@ -7,6 +7,7 @@
 
 class CVariableEditorView;
 class QPrinter;
+class QWidget;
 
 // The text cut to the column: with c = column width / average character
 // width, a text wider than the larger of c and 3 display columns is cut to
@@ -23,3 +24,14 @@ struct varmgr_print_plan {
     int rows = 0, rows_per_page = 0, pages = 0;
 };
 varmgr_print_plan varmgr_print_measure(QPrinter *printer, CVariableEditorView *view, bool selection);
+
+// The page set-up the list prints with, kept in the settings under
+// "VariableManager\PageSetup": the paper (its name, "Paper"), "Orientation"
+// (portrait or landscape) and the margins in millimetres ("LeftMargin",
+// "TopMargin", "RightMargin", "BottomMargin"). Without kept margins the
+// pages keep half an inch from the paper's edges.
+// Gives the printer the kept paper, orientation and margins.
+void varmgr_page_setup_apply(QPrinter *printer);
+// The page set-up dialog over owner; on OK its choice is kept. False when
+// it was cancelled.
+bool varmgr_page_setup(QWidget *owner);

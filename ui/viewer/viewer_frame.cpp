@@ -40,6 +40,7 @@
 #include "kernel/winhost/viewer/view_cmd.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "ui/prefs/general_prefs.h"
+#include "ui/shell/gui_break_key.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_translate.h"
@@ -399,6 +400,7 @@ ViewerFrame::ViewerFrame()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Viewer");
+    gui_break_key_take(this);
     setAcceptDrops(true);
     tabs = new QTabWidget(this);
     tabs->setDocumentMode(true);

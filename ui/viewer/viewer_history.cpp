@@ -164,14 +164,8 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
     int result = 0;
     if (w->store) {
         w->page.columns = w->line_width + 1;
+        // A help topic that no file holds gets a page that says so.
         result = viewer_generate_page(&w->page, kind, text.c_str(), flag);
-        if (result == 0 && kind == 12) {
-            kind = 14;
-            textidx_reset(w->store);
-            w->line_count = 0;
-            w->menus.clear();
-            result = viewer_generate_page(&w->page, kind, text.c_str(), 0);
-        }
     }
     if (result == 0 || result == -601) {
         cursor.off();

@@ -190,6 +190,7 @@ DATA_EDITOR_TB_PROPERTIES = Properties
 DATA_EDITOR_STATUS_BUSY_NOT_ACCESSIBLE = Busy: the Data Editor is not accessible while a command runs
 DATA_EDITOR_STATUS_MODE_EDIT = Mode: Edit
 DATA_EDITOR_STATUS_MODE_BROWSE = Mode: Browse
+DATA_EDITOR_STATUS_BROWSE_READ_ONLY = Browse mode: the cells cannot be changed
 DATA_EDITOR_STATUS_BINARY_NOEDIT = Binary: not editable here
 DATA_EDITOR_STATUS_LENGTH_NOEDIT_FMT = Length: {0} (too long to edit here)
 DATA_EDITOR_STATUS_LENGTH_FMT = Length: {0}

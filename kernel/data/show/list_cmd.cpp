@@ -775,10 +775,10 @@ int list_run(parse_ctx *pc, syntax_ctx *ctx, bool is_flist)
     p.fvall = opt_switch(pc, ctx, "fvall", 5, 0) == 1;
     if (ctx->has_varlist && ctx->fvlist) {
         if (int rc = list_fv_columns(ctx, &p)) return rc;
-    } else if (ctx->has_varlist) {
-        for (int i = 0; i < ctx->var_count; ++i) p.listed.push_back(ctx->varlist[i]);
     } else {
-        for (int v = 1; v <= static_cast<int>(dsa_sys.mirror.K); ++v) p.listed.push_back(v);
+        // Typed or not: without a varlist the parse gives every variable
+        // but the hidden estimation-sample variable.
+        for (int i = 0; i < ctx->var_count; ++i) p.listed.push_back(ctx->varlist[i]);
     }
     if (int rc = list_parse_options(pc, ctx, is_flist, &p)) return rc;
     list_options &o = p.opt;

@@ -9,9 +9,10 @@
 // only _bcalendar reports.
 #pragma once
 
-struct bcal;
+// BCAL_NAME_BUF, the bytes of a calendar name.
+#include "include/korva/host/format.h"
 
-constexpr int BCAL_NAME_BUF = 41;   // 10 characters of at most 4 bytes, and a NUL
+struct bcal;
 
 // The calendar name of a calendar text (a plain name, or a "%tb" format
 // whose name runs to the first ":") copied into out; null when the text

@@ -4,39 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// Longest format text, in bytes.
-constexpr int FMT_TEXT_MAX = 56;
-
-// A parsed display format.
-struct fmt_spec {
-    void *calendar;         // business calendar of a %tb format, else null
-    int32_t justification;  // 1 right, -1 left ("%-"), 0 centred ("%~", strings only)
-    int32_t width;          // 1 to 2045
-    int32_t decimals;       // digits after the point; 0 for s, t, x, H, L
-    char fclass;            // 'f' fixed, 'g' every other numeric format, 's' string
-    char type;              // 'e' 'f' 'g' 's' 't' (dates) 'x' (hexadecimal) 'H' 'L' (binary)
-    char date_kind;         // letter after %t (d for the old %d form); 0 otherwise
-    char comma;             // 'c' with thousands separators, else ' '
-    uint8_t decimal_comma;  // 1 when the format writes "," as its decimal point
-};
-
-// Format kinds returned by fmt_kind.
-enum fmt_kind_code {
-    FMT_KIND_NONE = 0,
-    FMT_KIND_STRING = 1,
-    FMT_KIND_FIXED = 2,
-    FMT_KIND_GENERAL = 3,
-    FMT_KIND_EXP = 4,
-    FMT_KIND_TC_LEAP = 5,   // %tC
-    FMT_KIND_TC = 6,        // %tc
-    FMT_KIND_TD = 7,        // %td and the old %d
-    FMT_KIND_TW = 8,
-    FMT_KIND_TM = 9,
-    FMT_KIND_TQ = 10,
-    FMT_KIND_TH = 11,
-    FMT_KIND_TY = 12,
-    FMT_KIND_TB = 13,
-};
+// The parsed record, its kinds and the longest format text are shared
+// with the desktop.
+#include "include/korva/host/format.h"
 
 // Parses a format text. Mode 1 accepts numeric and date formats only, mode
 // 2 string formats only, modes 0 and 3 any format; modes 10 to 13 act as 0

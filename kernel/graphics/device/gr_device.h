@@ -202,6 +202,10 @@ struct gr_sem_fields {
     // Client pixel of the page's top left: minus the scroll positions.
     int32_t page_origin[2];
     uint8_t grid_hidden;       // the canvas's grid is not shown
+    // An empty diagram opened while the model objects were missing; once
+    // an edit was refused, the refusal has been said.
+    uint8_t without_model = 0;
+    uint8_t without_model_told = 0;
 };
 
 struct gr_device {

@@ -332,7 +332,19 @@ int cmd_sembuilder(int)
     parse_ctx *pc = &interp.parse;
     const std::string path = next_word(pc, SEP_REFERENCE);
     if (int rc = end_of_line(pc)) return rc;
-    if (sem_host.open_builder) return sem_host_open_builder(path.c_str()) ? 198 : 0;
-    disp_error_kmcl("the SEM Builder is a window of the desktop program; start korva-gui to use it\n");
-    return 198;
+    if (!sem_host.open_builder) {
+        disp_error_kmcl("the SEM Builder is a window of the desktop program; start korva-gui to use it\n");
+        return 198;
+    }
+    // The model objects make and read the diagrams; the window asks them.
+    if (sem_model_present()) return sem_host_open_builder(path.c_str()) ? 198 : 0;
+    // Without them a diagram file cannot be read, and a new diagram is an
+    // empty one that nothing can change.
+    if (!path.empty()) {
+        sem_model_missing(path + " cannot be opened");
+        return 3499;
+    }
+    if (!sem_open_empty_diagram()) return 909;
+    disp_text_at(1, "(the SEM model objects are not installed: the diagram cannot be changed)\n");
+    return 0;
 }

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_record.h"
+#include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/screen/scr_device.h"
 #include "kernel/graphics/semcanvas/sem_canvas.h"
 #include "kernel/interp/core/cmd_quote.h"
@@ -19,6 +23,7 @@
 #include "kernel/graphics/semcanvas/sem_host.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/kavu/geometry/geo_plane.h"
+#include "kernel/kavu/vm/kv_value.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -119,9 +124,57 @@ bool sem_signal_compose(const char *name, const char *verb, const char *arg, con
     return true;
 }
 
+bool sem_model_present()
+{
+    const KavuValue *g = kv_find_global("sg__global");
+    return g && (g->eltype == KV_CLASS || g->eltype == KV_STRUCT);
+}
+
+void sem_model_missing(const std::string &what)
+{
+    // Written as text: the braces of a file's name are shown as they are.
+    const std::string line = "the SEM Builder's model objects are not installed (the Kavu object sg__global)\n" + what + "\n";
+    disp_error_kmcl(line.c_str());
+}
+
+gr_device *sem_open_empty_diagram()
+{
+    char untitled[256];
+    l10n_text("ui_core", "FN_UNTITLED", untitled, sizeof untitled);
+    const std::string base = untitled[0] ? untitled : "Untitled";
+    std::string name = base;
+    for (int n = 1; gr_device_find(GR_KIND_SEM, name.c_str()); ++n)
+        name = base + std::to_string(n);
+    // A landscape page, white, with nothing on it; its page start opens
+    // the builder's window.
+    gr_device *saved = gr_current;
+    gr_device *dev = gr_open_device(0, 11, 8.5, 255, 255, 255, 100, 0, 3, name.c_str());
+    if (!dev) return nullptr;
+    dev->sem.without_model = 1;
+    gr_op_close(dev);
+    gr_current = saved;
+    return dev;
+}
+
 int semgui_signal(const char *name, const char *verb, const char *arg, const char *desc, bool typed)
 {
     if (!arg) return SEM_DROPPED;
+    // Without the model nothing could receive a new diagram's or a file's
+    // signal, nor the edits of a diagram opened without it (said once).
+    if (!sem_model_present()) {
+        if (!name || !name[0]) {
+            const std::string v = verb ? verb : "";
+            sem_model_missing(v == "Open" ? std::string(arg) + " cannot be opened" : "no diagram can be made");
+            return SEM_REFUSED;
+        }
+        if (gr_device *dev = gr_device_find(GR_KIND_SEM, name); dev && dev->sem.without_model) {
+            if (!dev->sem.without_model_told) {
+                dev->sem.without_model_told = 1;
+                sem_model_missing("the diagram cannot be changed");
+            }
+            return SEM_REFUSED;
+        }
+    }
     const std::string a = trimmed(arg);
     if (a.find("<multiple>") != std::string::npos) return SEM_DROPPED;
     const int64_t limit = sem_line_limit();

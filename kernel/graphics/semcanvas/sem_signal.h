@@ -39,8 +39,21 @@ int64_t sem_line_limit();
 bool sem_signal_compose(const char *name, const char *verb, const char *arg, const char *desc, std::string *out);
 // Queues a signal (the argument trimmed of blanks first). With typed set
 // (the text came from the user) a refusal prints why; otherwise nothing is
-// ever printed.
+// ever printed, but without the model (below): a signal with no builder
+// name ("New", "Open") is refused with a message, and so is the first
+// edit of a diagram opened without the model (its later ones quietly).
 int semgui_signal(const char *name, const char *verb, const char *arg, const char *desc, bool typed = false);
+
+// The model objects are there: the Kavu global sg__global holds an
+// object (a class or structure instance) that signals can reach.
+bool sem_model_present();
+// The message of a builder without its model, for what could not be done
+// (printed as an error).
+void sem_model_missing(const std::string &what);
+// An empty diagram in a builder window of its own, for a builder without
+// its model: named "Untitled" (then "Untitled1", ...); null when no device
+// could be had. Its edits are refused rather than sent to no model.
+gr_device *sem_open_empty_diagram();
 
 // The signals of the canvas and the tool buttons; each takes the builder's
 // device and uses its name.

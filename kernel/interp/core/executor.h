@@ -29,6 +29,9 @@ struct line_hooks {
     int (*expand_line)();
     // Drops the dataset variables above count.
     void (*drop_vars_after)(int32_t count);
+    // A line ran outside the line reader while it awaits a typed line: the
+    // reader prompts again when the line's output ended the prompt's line.
+    void (*prompt_again)();
 };
 extern line_hooks line_hook;
 

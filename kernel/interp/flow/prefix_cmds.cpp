@@ -190,10 +190,18 @@ bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
     if (interp.busy || interp.main_busy || interp.gui_command)
         return false;
     if (echo) {
+        // The echo stands after the prompt as a typed line's would; the
+        // prompt is used up, so the line reader shows a new one afterwards.
+        kmcl_stream *results = interp.results_stream;
+        const bool after_prompt = results && results->prompt_open;
+        if (after_prompt)
+            results->prompt_open = 0;
         interp.output_level = LEVEL_COMMAND;
         disp_text(text ? text : "");
         disp_kmcl("\n");
         disp_flush();
+        if (after_prompt)
+            results->prompt_broken = 1;
     }
     // No message pumping and no Break polling while the command runs.
     const int32_t rate0 = winpoll.pollrate[0];
@@ -216,5 +224,7 @@ bool cmd_exec_for_gui(const char *text, int *rc_out, int echo)
     winpoll.polltime = polltime;
     winpoll.pump_switch = 0;
     interp.gui_command = 0;
+    if (line_hook.prompt_again)
+        line_hook.prompt_again();
     return true;
 }

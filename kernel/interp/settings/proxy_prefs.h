@@ -5,15 +5,8 @@
 #include <cstdint>
 #include <string>
 
-struct proxy_prefs_state {
-    bool use_proxy = false;      // "usehttpproxy" is exactly "yes"
-    int32_t port = 8080;         // "httpproxyport"
-    std::string host;            // "httpproxyhost"
-    bool use_auth = false;       // "usehttpproxyauth" is exactly "yes"
-    std::string user;            // "httpproxyuser"
-    std::string password;        // the password in use (decoded); never shown
-    bool send_port = false;      // "httpsendport" is exactly "yes"
-};
+// proxy_prefs_state, the record the desktop's preferences show.
+#include "include/korva/host/prefs.h"
 
 extern proxy_prefs_state proxy_prefs;
 

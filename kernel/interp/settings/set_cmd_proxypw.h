@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-constexpr size_t PROXY_PW_MAX = 79;  // bytes the password field holds
+#include "include/korva/host/prefs.h"   // PROXY_PW_MAX, the bytes the password field holds
 
 // The settings value that stands for "the password is in the secrets file".
 extern const char PROXY_PW_REFERENCE[];

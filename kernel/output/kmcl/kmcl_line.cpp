@@ -52,10 +52,24 @@ static void force_break(kmcl_stream *s)
     kmcl_new_line(s, 1);
 }
 
+// Output arrives after an open prompt: the prompt's line ends first (in
+// the markup logs too), and the line reader owes a new prompt.
+static void end_prompt_line(kmcl_stream *s)
+{
+    s->prompt_open = 0;
+    s->prompt_broken = 1;
+    if (s->kmcl_logs.count > 0)
+        kmcl_log_write(&s->kmcl_logs, s->kmcl_log_buffer, "\n", 1);
+    kmcl_line_out(s);
+    kmcl_new_line(s, 0);
+}
+
 // Copy bytes into the line in the current style; the caller has checked
 // that the text and the run table have room.
 static void append_raw(kmcl_stream *s, const char *p, int32_t n)
 {
+    if (s->prompt_open)
+        end_prompt_line(s);
     int last = run_last(s);
     int start = last > 0 ? run_end(s, last - 1) : 0;
     if (run_style(s, last) == s->style) {
@@ -355,6 +369,11 @@ static void close_open_record(kmcl_stream *s)
 
 void kmcl_line_send(kmcl_stream *s, int textlog)
 {
+    // A line end of other output after an open prompt ends the prompt's line.
+    if (s->prompt_open) {
+        s->prompt_open = 0;
+        s->prompt_broken = 1;
+    }
     if (s->link_state == KMCL_LINK_OPEN) {
         close_open_record(s);
         s->link_state = KMCL_LINK_SUSPENDED;

@@ -137,6 +137,13 @@ void kmcl_write(kmcl_stream *s, const char *bytes, int32_t count)
 {
     if (!s || count <= 0 || s->off)
         return;
+    if (s->prompt_open && s->kmcl_logs.count > 0) {
+        // Processed first: the line end that this output may put after an
+        // open prompt reaches the markup logs before its own bytes.
+        header_write(s, bytes, count);
+        kmcl_log_write(&s->kmcl_logs, s->kmcl_log_buffer, bytes, count);
+        return;
+    }
     if (s->kmcl_logs.count > 0)
         kmcl_log_write(&s->kmcl_logs, s->kmcl_log_buffer, bytes, count);
     header_write(s, bytes, count);

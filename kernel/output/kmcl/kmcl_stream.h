@@ -127,6 +127,13 @@ struct kmcl_stream {
     char line_text[KMCL_TEXT_MAX + 1];
     char argument_buffer[256];
     uint8_t map_symbols_line = 0;
+    // The prompt stands at the end of the current line while the session
+    // waits for a line (the line reader sets it): the first output of
+    // anything but that line's echo ends the prompt's line first, so that
+    // it never runs on after the prompt, and sets prompt_broken, which
+    // asks the line reader for a new prompt.
+    uint8_t prompt_open = 0;
+    uint8_t prompt_broken = 0;
 };
 
 // Offsets of the `kmcl_line` record (little-endian 16-bit fields).

@@ -1,23 +1,23 @@
 // Program-side services of the executor that belong to later subsystems:
 // the window title.
 //
-// The title shows the file name of the dataset in memory. The commands that
-// give the dataset a new name keep it in dataset_file_name; the title takes
-// that name whenever it differs from the one it shows, at once when forced
-// (the prompt, the main loop) and at most every 5 seconds otherwise (the
-// output of a running do-file), so that a long run does not redraw the
-// caption after every command.
+// The title shows the file name of the dataset in memory, the global S_FN
+// that use, save and their kin set and clear drops; the title takes that
+// name whenever it differs from the one it shows, at once when forced (the
+// prompt, the main loop) and at most every 5 seconds otherwise (the output
+// of a running do-file), so that a long run does not redraw the caption
+// after every command.
 #include "kernel/programs/store/program_lookup.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/macro_store.h"
 #include "platform/clock.h"
 
 window_title_state window_title;
@@ -53,7 +53,8 @@ void window_title_prompt()
 
 void window_title_update(int force)
 {
-    std::string pending(dataset_file_name, strnlen(dataset_file_name, TITLE_NAME_MAX));
+    const char *fn = mac_value("S_FN");
+    std::string pending = fn ? std::string(fn, strnlen(fn, TITLE_NAME_MAX - 1)) : std::string();
     if (pending == window_title.shown)
         return;
     if (!force) {

@@ -124,7 +124,8 @@ int batch_start(const char *command, int kmcl_log, const char *typed)
         std::snprintf(path, sizeof path, "%s", batch.log_name);
         int fd = -1;
         if (path_make_absolute(path, sizeof path) == 0)
-            fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            // Readable as the user's umask allows, as every file a command writes.
+            fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         batch.log_fd = fd;
         if (fd >= 0) {
             kmcl_stream *s = interp.results_stream;

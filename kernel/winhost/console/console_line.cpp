@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/programs/store/program_lookup.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/winhost/console/batch_mode.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -32,6 +34,11 @@
 line_reader_state line_reader;
 
 namespace {
+
+// The busy notice goes out once a command has run this long, the ready
+// notice this long after the prompt (when nothing more is queued).
+constexpr uint32_t BUSY_DELAY_MS = 50;
+constexpr uint32_t READY_DELAY_MS = 100;
 
 // Function-key texts wait here while their characters are consumed: 304
 // bytes with the terminator, so a longer text is cut at 303 bytes.
@@ -66,9 +73,7 @@ void housekeeping(uint8_t *saved_more)
         dsa_trim(dsa_sys.cur);
     line_reader.busy_timer = 0;
     start_ready_timer_if_idle();
-    const char *fn = mac_value("S_FN");
-    std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
-    line_reader.title_dataset = name.substr(0, 5285);
+    // The title shows S_FN, the name of the dataset in memory.
     window_title_prompt();
     window_title_update(1);
     host_review_command_done(interp.last_rc);
@@ -94,19 +99,42 @@ int end_of_session()
 
 }  // namespace
 
+void line_input_prompt_again()
+{
+    // Only at the wait for a typed line, before a key of it was taken.
+    kmcl_stream *results = interp.results_stream;
+    if (!results || !results->prompt_broken || !line_reader.awaiting_keys || line_reader.length > 0)
+        return;
+    results->prompt_broken = 0;
+    echo_command_line(1);
+    results->prompt_open = 1;
+}
+
 void line_input_run_timers()
 {
     uint32_t now = plat_clock_ms();
-    if (line_reader.busy_timer && now - line_reader.busy_since >= 50) {
+    if (line_reader.busy_timer && now - line_reader.busy_since >= BUSY_DELAY_MS) {
         line_reader.busy_timer = 0;
-        line_reader.ui_busy = 1;
-        if (app_link.ui_busy) app_link.ui_busy(1);
+        ui_busy_notify(1);
     }
-    if (line_reader.ready_timer && now - line_reader.ready_since >= 100) {
+    if (line_reader.ready_timer && now - line_reader.ready_since >= READY_DELAY_MS) {
         line_reader.ready_timer = 0;
-        line_reader.ui_busy = 0;
-        if (app_link.ui_busy) app_link.ui_busy(0);
+        ui_busy_notify(0);
     }
+}
+
+int line_input_timer_wait(int timeout_ms)
+{
+    const uint32_t now = plat_clock_ms();
+    auto left = [now](uint32_t since, uint32_t period) {
+        const uint32_t gone = now - since;
+        return gone >= period ? 0 : (int)(period - gone);
+    };
+    if (line_reader.busy_timer)
+        timeout_ms = std::min(timeout_ms, left(line_reader.busy_since, BUSY_DELAY_MS));
+    if (line_reader.ready_timer)
+        timeout_ms = std::min(timeout_ms, left(line_reader.ready_since, READY_DELAY_MS));
+    return timeout_ms;
 }
 
 void win_set_busy_timers(int busy)
@@ -122,10 +150,20 @@ void win_set_busy_timers(int busy)
 int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_prompt)
 {
     log_report_failures();
-    // 1. The prompt.
+    // 1. The prompt; after a hidden line only when it must be shown or the
+    // line's output ended the prompt's line. While a typed line is awaited
+    // the prompt stays open at the end of the Results: output that comes
+    // meanwhile starts a line of its own.
+    kmcl_stream *results = interp.results_stream;
+    const bool owed = results && results->prompt_broken;
     if (show_prompt && line_input.dd_showcommand && line_input.dd_showprompt &&
-        (!line_input.line_hidden || line_input.line_hidden_shows_prompt))
+        (!line_input.line_hidden || line_input.line_hidden_shows_prompt || owed)) {
+        if (results)
+            results->prompt_open = results->prompt_broken = 0;
         echo_command_line(blank_line && interp.cmdline && interp.cmdline[0] != '\0');
+        if (results && !from_file)
+            results->prompt_open = 1;
+    }
     line_input.line_hidden_shows_prompt = 0;
 
     // 2. A command of the running do-file. In an unattended batch run the
@@ -172,6 +210,7 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         return kbd_key_code();
     };
 
+    line_reader.awaiting_keys = 1;
     int key = next_key();
     if (key == 255) {
         line_input.line_hidden = 1;
@@ -181,22 +220,35 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         // Without the queue's storage there is no input at all.
         if (key == 0 && (!kbd_ring.storage || (kbd_ring.input_ended && kbd_ring_count() == 0)) &&
             pending_pos >= pending.size()) {
+            line_reader.awaiting_keys = 0;
             interp.more = saved_more;
             return end_of_session();
         }
         if (key == 10) {
+            line_reader.awaiting_keys = 0;
             char *line = line_reader.dest;
             line[line_reader.length] = '\0';
             if (!line_input.line_hidden && line_reader.length > 0)
                 history_push(line);
             uint8_t saved_style = interp.output_level;
             if (line_input.line_hidden) {
+                // The prompt stays open for the hidden line's output, if any.
                 if (line_input.line_hidden_shows_prompt)
                     disp_newline();
-            } else if (line_input.dd_showcommand) {
-                interp.output_level = 4;
-                disp_text(line);
-                disp_newline();
+            } else {
+                // The echo follows the prompt; when output came while the
+                // line was awaited, the prompt is shown again first.
+                if (results && results->prompt_broken && line_input.dd_showcommand && line_input.dd_showprompt) {
+                    results->prompt_broken = 0;
+                    echo_command_line(1);
+                }
+                if (results)
+                    results->prompt_open = 0;
+                if (line_input.dd_showcommand) {
+                    interp.output_level = 4;
+                    disp_text(line);
+                    disp_newline();
+                }
             }
             interp.output_level = saved_style;
             interp.more = saved_more;

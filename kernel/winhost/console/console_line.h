@@ -17,11 +17,11 @@ struct line_reader_state {
     int64_t length = 0;
     int64_t max_length = 0;
     // Busy and ready timers of the interface (start times in milliseconds;
-    // running while the flag is set), and the busy state they show.
+    // running while the flag is set); they send the busy notice (ui_busy.h).
     uint8_t busy_timer = 0, ready_timer = 0;
     uint32_t busy_since = 0, ready_since = 0;
-    uint8_t ui_busy = 0;
-    std::string title_dataset;          // the dataset name of the main window's title
+    // Set while a typed line is awaited (its keys are being read).
+    uint8_t awaiting_keys = 0;
 };
 
 extern line_reader_state line_reader;
@@ -40,5 +40,12 @@ int wait_command_line_echo(int64_t capacity, int from_file, int blank_line, int 
                            const dd_prompt_state *doc);
 // Starts (busy true) or stops the busy timer and starts the ready timer.
 void win_set_busy_timers(int busy);
-// Runs the timers that are due (the host's pump calls it).
+// Runs the timers that are due: the kernel's polls while a command runs,
+// and the waits for input at the prompt, call it.
 void line_input_run_timers();
+// The longest a wait may last, at most timeout_ms, so that a running timer
+// is run when it is due (0 when one is due now).
+int line_input_timer_wait(int timeout_ms);
+// After a line that ran while a typed line is awaited (the interface's
+// own, through cmd_exec_for_gui) ended the prompt's line: a new prompt.
+void line_input_prompt_again();

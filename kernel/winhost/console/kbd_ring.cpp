@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/console/console_line.h"
 #include "kernel/winhost/console/term_editor.h"
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
@@ -43,6 +45,8 @@ void kbd_ring_release()
     kbd_ring.capacity = 0;
     kbd_ring.write_pos = kbd_ring.read_pos = 0;
 }
+
+void kbd_ring_discard() { kbd_ring.read_pos = kbd_ring.write_pos; }
 
 void kbd_ring_attach(char *storage, int32_t capacity)
 {
@@ -245,7 +249,12 @@ int kbd_read_char()
         kbd_ring.waiting = 1;
         while (queue_empty()) {
             run_idle();
-            int r = pump_input(510);
+            // The busy and ready notices go out while the kernel waits too:
+            // the ready one is due 100 ms after the prompt, when nothing may
+            // come to wake the wait for a long time.
+            line_input_run_timers();
+            int r = pump_input(std::max(line_input_timer_wait(510), 1));
+            line_input_run_timers();
             win_take_console_break();
             if (interp.break_flag) {
                 kbd_ring.waiting = saved;

@@ -45,6 +45,8 @@ void kbd_ring_attach(char *storage, int32_t capacity);
 void kbd_ring_detach(const char *storage);
 // Bytes waiting in the queue.
 int64_t kbd_ring_count();
+// Drops the bytes queued and not yet read.
+void kbd_ring_discard();
 // Bytes that can still be pushed before the queue is full (0 without
 // storage), so that a producer can keep a line whole or push none of it.
 int64_t kbd_ring_free();

@@ -102,15 +102,11 @@ void open_manual_link(int kind, const std::string &text)
                        kind == LINK_MANPAGE ? 1 : 2);
 }
 
-// A page into the terminal's page device; a help topic without help
-// becomes a search for the same words.
+// A page into the terminal's page device (a help topic without help says
+// so on its page).
 bool show_page(int kind, const std::string &text)
 {
-    term_viewer *w = &viewer_links.window;
-    if (kind == PAGE_HELP && help_find_topic(text.c_str(), 1) < 0) kind = PAGE_SEARCH;
-    int result = viewer_generate_page(w, kind, text.c_str(), 0);
-    if (result == 0 && kind == PAGE_HELP) result = viewer_generate_page(w, PAGE_SEARCH, text.c_str(), 0);
-    return result > 0;
+    return viewer_generate_page(&viewer_links.window, kind, text.c_str(), 0) > 0;
 }
 
 }  // namespace

@@ -61,7 +61,13 @@ int run_producer(int kind, std::string text, int flag)
         ado_show_page(text.c_str(), 1, flag);
         return 1;
     case PAGE_HELP:
-        return help_find_topic(text.c_str(), 0) >= 0 ? 1 : 0;
+        if (help_find_topic(text.c_str(), 0) >= 0)
+            return 1;
+        // No file holds the topic: the page says so (the not-found line
+        // above) and lists what the help index here knows of its words.
+        // A help topic is not looked for on the web.
+        search_page((text.substr(0, text.find(',')) + ", local").c_str());
+        return 1;
     case PAGE_SEARCH:
         return search_page(text.c_str());
     case PAGE_NEWS:

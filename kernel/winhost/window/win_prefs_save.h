@@ -8,15 +8,9 @@
 // translator and output settings are saved.
 #pragma once
 
-struct win_prefs_hooks {
-    // The main placement by its normal rectangle, the maximised flag, the
-    // floating Results record and the window-preference flags.
-    void (*save_placement)() = nullptr;
-    // The fonts of the text windows and of the Command window.
-    void (*save_fonts)() = nullptr;
-    // The line gap, scheme number and custom schemes of both text windows.
-    void (*save_text_windows)() = nullptr;
-};
+// win_prefs_hooks, the table the desktop fills.
+#include "include/korva/host/prefs.h"
+
 extern win_prefs_hooks win_prefs_host;
 
 // Writes the preferences in one rewrite of the settings file; true when

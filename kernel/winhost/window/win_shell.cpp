@@ -26,6 +26,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 #include "kernel/interp/settings/l10n_texts.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/win_prefs.h"
@@ -122,6 +123,22 @@ void signal_terminate_take()
     static bool taken = false;
     if (taken || !signal_terminate_requested())
         return;
+    if (app_link.terminate_request) {
+        // A window's host ends as its close box would, once the running
+        // command has stopped on the Break that the same signal raised and
+        // the session waits for a line. The questions pump events, which
+        // come back here: the request is taken while they are asked. When
+        // the user keeps the session, the request is spent; another
+        // SIGTERM asks again.
+        if (interp.main_busy || !kbd_ring.waiting)
+            return;
+        taken = true;
+        if (app_link.terminate_request() == 0) {
+            terminate_requested.store(0);
+            taken = false;
+        }
+        return;
+    }
     taken = true;
     // Standard input now ends: the line reader ends the session at its
     // next wait as at the end of input, after the running command stopped

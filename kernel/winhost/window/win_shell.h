@@ -14,8 +14,10 @@ void on_signal(int sig);
 void signals_install();
 // True once SIGTERM asked the session to end.
 bool signal_terminate_requested();
-// After SIGTERM (once): standard input is made to end, so that the session
-// ends in order at the next wait for a line. Called where a Break is taken.
+// After SIGTERM (once): on a host with a window, once the session waits
+// for a line, the window's close (app_link.terminate_request); else
+// standard input is made to end, so that the session ends in order at the
+// next wait for a line. Called where a Break is taken.
 void signal_terminate_take();
 
 // Waits ms milliseconds while pumping; returns the Break flag (early when set).

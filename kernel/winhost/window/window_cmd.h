@@ -13,15 +13,8 @@
 
 constexpr int MSGBOX_TEXT_MAX = 5289;   // bytes kept of each of the four texts
 
-// Message-box kinds: 0 stop, 1 and 2 note, 3 and 5 question, 4 abort.
-enum : int {
-    MSGBOX_STOP = 0,
-    MSGBOX_NOTE = 1,
-    MSGBOX_NOTE2 = 2,
-    MSGBOX_QUESTION = 3,
-    MSGBOX_ABORT = 4,
-    MSGBOX_QUESTION2 = 5,
-};
+// The message-box kinds (MSGBOX_STOP ...), those of app_link.message_box.
+#include "include/korva/host/app_link.h"
 
 // window stopbox: owner null for the main window; report set prints the
 // messages of syntax errors, clear returns their codes silently.

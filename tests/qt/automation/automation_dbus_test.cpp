@@ -596,6 +596,46 @@ private slots:
         QCOMPARE(value("KrVariableIndex", {"x"}).toInt(), -111);
     }
 
+    void estimationSampleVariableIsHidden()
+    {
+        // An estimation leaves the hidden variable "(e)" in the dataset, and
+        // a variable made afterwards sits behind it there; the client sees
+        // neither the hidden one nor a gap in the numbering.
+        make_data();
+        QCOMPARE(run("_regress x b"), 0);
+        QCOMPARE(run("generate double after = 10*x"), 0);
+        const QStringList names{"x", "s", "b", "w", "l", "after"};
+        QCOMPARE(strings(value("VariableNameArray")), names);
+        const QVariantList as_variants = variants(value("VariableNameAsVariants"));
+        QCOMPARE(as_variants.size(), 6);
+        QCOMPARE(inner(as_variants[5]).toString(), QStringLiteral("after"));
+        const struct {
+            const char *method;
+            int count;
+        } tables[] = {{"VariableLabelArray", 6}, {"VariableValLabelArray", 6}};
+        for (const auto &t : tables)
+            QVERIFY2(strings(value(t.method)).size() == t.count, t.method);
+        QCOMPARE(value("VariableTypeArray").toByteArray(), QByteArray("\xFF\x0A\xFB\xF4\xF4\xFF", 6));
+        QCOMPARE(variants(value("VariableTypeAsVariants")).size(), 6);
+        QCOMPARE(value("KrVariableIndex", {"after"}).toInt(), 6);
+        QCOMPARE(value("KrVariableIndex", {"(e)"}).toInt(), -198);
+        QCOMPARE(value("KrVariableName", {6}).toString(), QStringLiteral("after"));
+        QCOMPARE(error("KrVariableName", {7}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(value("VariableValLabel", {6}).toString(), QString());
+        QCOMPARE(error("VariableValLabel", {7}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(doubles(value("VariableData", {6, 1, 3})), (QList<double>{10, 20, 30}));
+        QCOMPARE(doubles(value("VariableDataFromName", {"after", 4u, 5u})), (QList<double>{40, 50}));
+        QCOMPARE(error("VariableData", {7, 1, 1}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(error("VariableIsStrL", {7u}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(value("VariableIsStrL", {5u}).value<uchar>(), (uchar)1);
+        const QVariantList all = variants(value("VariablesAllData", {0u, 0u}));
+        QCOMPARE(all.size(), 6);
+        QCOMPARE(doubles(all[5]), (QList<double>{10, 20, 30, 40, 50}));
+        QCOMPARE(variants(value("VariablesData", {5u, 6u, 1u, 1u})).size(), 2);
+        QCOMPARE(error("VariablesData", {1u, 7u, 1u, 1u}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(run("clear"), 0);
+    }
+
     void dataValues()
     {
         make_data();

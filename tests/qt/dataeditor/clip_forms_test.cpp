@@ -241,38 +241,36 @@ void ClipFormsTest::privateFormEdges()
         QCOMPARE(i32(b, 16), c.rows);
         QCOMPARE(b.size(), c.size);
         // The reader takes every one of them; the empty ones paste nothing.
-        dataclip_header h;
-        std::vector<dataclip_column> cols;
-        QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), 1, &h, &cols),
+        dataclip_plan plan;
+        QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), 1, &plan),
                  c.columns && c.rows ? (int)DATACLIP_OK : (int)DATACLIP_EMPTY);
     }
 }
 
 void ClipFormsTest::readerChecks()
 {
-    dataclip_header h;
-    std::vector<dataclip_column> cols;
+    dataclip_plan plan;
     std::vector<char> good = one_column(1, ST_BYTE, "v", "%8.0g", "", 2, 1);
-    QCOMPARE(dataclip_read(good.data(), (int64_t)good.size(), 1, &h, &cols), (int)DATACLIP_OK);
+    QCOMPARE(dataclip_plan_read(good.data(), (int64_t)good.size(), 1, &plan), (int)DATACLIP_OK);
     // The header's size one byte off either way.
     for (double delta : {-1.0, 1.0}) {
         std::vector<char> b = good;
         const double s = (double)b.size() + delta;
         std::memcpy(b.data() + 4, &s, 8);
-        QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), 1, &h, &cols), (int)DATACLIP_CORRUPT);
+        QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), 1, &plan), (int)DATACLIP_CORRUPT);
     }
     // More descriptors than the block holds, and negative counts.
     for (int32_t n : {2, 100000, -1}) {
         std::vector<char> b = good;
         std::memcpy(b.data() + 12, &n, 4);
-        QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), 1, &h, &cols), (int)DATACLIP_CORRUPT);
+        QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), 1, &plan), (int)DATACLIP_CORRUPT);
     }
     // Shorter than the header; an unknown type code (0, the file-position
     // code, 2046, 0x8001).
-    QCOMPARE(dataclip_read(good.data(), 19, 1, &h, &cols), (int)DATACLIP_CORRUPT);
+    QCOMPARE(dataclip_plan_read(good.data(), 19, 1, &plan), (int)DATACLIP_CORRUPT);
     for (uint16_t t : {(uint16_t)0, (uint16_t)0x8000, (uint16_t)2046, (uint16_t)0x8001}) {
         std::vector<char> b = one_column(1, t, "v", "", "", 1, 1);
-        QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), 1, &h, &cols), (int)DATACLIP_CORRUPT);
+        QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), 1, &plan), (int)DATACLIP_CORRUPT);
     }
     // Cells and strL references inside the block, checked in 64 bits.
     QVERIFY(dataclip_cell_inside(0, 10, 10));
@@ -285,16 +283,15 @@ void ClipFormsTest::readerChecks()
 
 void ClipFormsTest::readerFields()
 {
-    dataclip_header h;
-    std::vector<dataclip_column> cols;
+    dataclip_plan plan;
     // Full fields with no NUL inside them are read within their width.
     std::vector<char> b = one_column(7, ST_DOUBLE, std::string(129, 'a'), std::string(57, '%'), std::string(129, 'z'), 1, 8);
     std::memset(b.data() + DATACLIP_HEADER + 131, 'L', 321);
-    QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), 7, &h, &cols), (int)DATACLIP_OK);
-    QCOMPARE(cols[0].name.size(), (size_t)129);
-    QCOMPARE(cols[0].label, std::string(321, 'L'));
-    QCOMPARE(cols[0].format, std::string());    // the format parser refuses it
-    QCOMPARE(cols[0].vlabel, std::string());    // the name check refuses it
+    QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), 7, &plan), (int)DATACLIP_OK);
+    QCOMPARE(plan.cols[0].name.size(), (size_t)129);
+    QCOMPARE(plan.cols[0].label, std::string(321, 'L'));
+    QCOMPARE(plan.cols[0].format, std::string());    // the format parser refuses it
+    QCOMPARE(plan.cols[0].vlabel, std::string());    // the name check refuses it
     struct field_case {
         int32_t pid;
         uint16_t type;
@@ -317,12 +314,14 @@ void ClipFormsTest::readerFields()
     };
     for (const field_case &c : cases) {
         std::vector<char> x = one_column(c.pid, c.type, "v", c.format, c.vlab, 1, 12);
-        QCOMPARE(dataclip_read(x.data(), (int64_t)x.size(), 7, &h, &cols), (int)DATACLIP_OK);
-        QCOMPARE(cols[0].format, std::string(c.want_format));
-        QCOMPARE(cols[0].vlabel, std::string(c.want_vlab));
-        QCOMPARE(cols[0].new_type, c.want_type);
-        QCOMPARE(cols[0].type, c.type);
-        QCOMPARE(cols[0].width, c.width);
+        // A strL cell's reference: an empty text.
+        if (c.type == ST_STRL) x[DATACLIP_HEADER + DATACLIP_DESC] = (char)DATACLIP_STRL_TEXT;
+        QCOMPARE(dataclip_plan_read(x.data(), (int64_t)x.size(), 7, &plan), (int)DATACLIP_OK);
+        QCOMPARE(plan.cols[0].format, std::string(c.want_format));
+        QCOMPARE(plan.cols[0].vlabel, std::string(c.want_vlab));
+        QCOMPARE(plan.cols[0].new_type, c.want_type);
+        QCOMPARE(plan.cols[0].type, c.type);
+        QCOMPARE(plan.cols[0].width, c.width);
     }
     // The older codes' single missing value becomes "."; other codes too.
     const int16_t old_int = 32767;
@@ -349,12 +348,11 @@ void ClipFormsTest::copyToClipboard()
     std::vector<char> b(raw.begin(), raw.end());
     QCOMPARE(b.size(), (size_t)(20 + 2 * 638 + 2 * 8 + 2 * 8));
     QCOMPARE(i32(b, 0), (int32_t)getpid());
-    dataclip_header h;
-    std::vector<dataclip_column> cols;
-    QCOMPARE(dataclip_read(b.data(), (int64_t)b.size(), (int32_t)getpid(), &h, &cols), (int)DATACLIP_OK);
-    QCOMPARE(cols.size(), (size_t)2);
-    QCOMPARE(cols[0].vlabel, std::string("yn"));
-    QCOMPARE(cols[1].name, std::string("s"));
+    dataclip_plan plan;
+    QCOMPARE(dataclip_plan_read(b.data(), (int64_t)b.size(), (int32_t)getpid(), &plan), (int)DATACLIP_OK);
+    QCOMPARE(plan.cols.size(), (size_t)2);
+    QCOMPARE(plan.cols[0].vlabel, std::string("yn"));
+    QCOMPARE(plan.cols[1].name, std::string("s"));
     // One cell: the bare text.
     s->cb.set_cell(s, 1, 1);
     dataed_copy(e.g);

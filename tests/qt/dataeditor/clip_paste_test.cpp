@@ -146,6 +146,38 @@ std::vector<char> double_block(int32_t pid, const std::string &nm, const std::ve
     return b;
 }
 
+void set_total(std::vector<char> &b)
+{
+    const double s = (double)b.size();
+    std::memcpy(b.data() + 4, &s, 8);
+}
+
+// A private block of one strL column holding the texts; reference `bad`
+// (from 0) gets `shift` added to its length, and `kind` for its kind when
+// that is not 0.
+std::vector<char> strl_block(const std::vector<std::string> &texts, size_t bad, int32_t shift, uint8_t kind = 0)
+{
+    const int32_t rows = (int32_t)texts.size(), one = 1, pid = (int32_t)getpid();
+    std::vector<char> b((size_t)(DATACLIP_HEADER + DATACLIP_DESC + rows * DATACLIP_STRL_REF), '\0');
+    std::memcpy(b.data(), &pid, 4);
+    std::memcpy(b.data() + 12, &one, 4);
+    std::memcpy(b.data() + 16, &rows, 4);
+    const uint16_t t = ST_STRL;
+    std::memcpy(b.data() + DATACLIP_HEADER, &t, 2);
+    std::memcpy(b.data() + DATACLIP_HEADER + 2, "sl", 2);
+    for (size_t j = 0; j < texts.size(); ++j) {
+        char *cell = b.data() + DATACLIP_HEADER + DATACLIP_DESC + j * DATACLIP_STRL_REF;
+        const int32_t off = (int32_t)b.size();
+        const int32_t len = (int32_t)texts[j].size() + (j == bad ? shift : 0);
+        cell[0] = (char)(j == bad && kind ? kind : DATACLIP_STRL_TEXT);
+        std::memcpy(cell + 1, &len, 4);
+        std::memcpy(cell + 5, &off, 4);
+        b.insert(b.end(), texts[j].begin(), texts[j].end());
+    }
+    set_total(b);
+    return b;
+}
+
 }  // namespace
 
 class ClipPasteTest : public QObject {
@@ -219,35 +251,64 @@ void ClipPasteTest::refusals()
     QCOMPARE(boxes[0], ui("DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_1"));
     QCOMPARE(K(), 2);
     QCOMPARE(N(), (int64_t)2);
-    // A private block whose header size is one off: corrupt, nothing stored.
-    boxes.clear();
-    std::vector<char> b = double_block((int32_t)getpid(), "z", {5, 6});
-    const double off = (double)b.size() + 1;
-    std::memcpy(b.data() + 4, &off, 8);
-    clip_block(b);
+    // Corrupt private blocks are read and checked whole before anything
+    // changes: refused with one box, the dataset, its change counters and
+    // the keyboard ring as they were (no end of a paste, no wake-up line).
+    struct corrupt_case {
+        const char *what;
+        std::vector<char> block;
+    };
+    std::vector<corrupt_case> corrupt;
+    {
+        std::vector<char> b = double_block((int32_t)getpid(), "z", {5, 6});
+        const double off = (double)b.size() + 1;
+        std::memcpy(b.data() + 4, &off, 8);
+        corrupt.push_back({"header size one off", b});
+    }
+    {
+        std::vector<char> b = double_block((int32_t)getpid(), "z", {5, 6, 7});
+        b.resize(b.size() - 8);
+        set_total(b);
+        corrupt.push_back({"rows past its end", b});
+    }
+    {
+        // 666 bytes: one double, and a header that claims 10^8 rows.
+        std::vector<char> b = double_block((int32_t)getpid(), "z", {5});
+        const int32_t rows = 100000000;
+        std::memcpy(b.data() + 16, &rows, 4);
+        QCOMPARE(b.size(), (size_t)666);
+        corrupt.push_back({"10^8 rows in 666 bytes", b});
+    }
+    {
+        // Two columns of two rows; the second column's last cell is cut.
+        std::vector<char> b = double_block((int32_t)getpid(), "z", {5, 6});
+        const int32_t two = 2;
+        std::memcpy(b.data() + 12, &two, 4);
+        std::vector<char> d(DATACLIP_DESC, '\0');
+        const uint16_t t = ST_DOUBLE;
+        std::memcpy(d.data(), &t, 2);
+        b.insert(b.begin() + DATACLIP_HEADER + DATACLIP_DESC, d.begin(), d.end());
+        b.resize(b.size() + 8);
+        set_total(b);
+        corrupt.push_back({"second column cut", b});
+    }
+    corrupt.push_back({"strL bytes past its end", strl_block({"abc", "de"}, 1, 1)});
+    corrupt.push_back({"strL reference of no kind", strl_block({"abc", "de"}, 1, 0, 7)});
+    corrupt.push_back({"strL length negative", strl_block({"abc", "de"}, 1, -9)});
     place(e.g, 1, 1);
-    dataed_paste_command(e.g);
-    QCOMPARE(boxes.size(), (size_t)1);
-    QCOMPARE(boxes[0], ui("DATA_EDITOR_MSGBOX_PASTE_CORRUPT"));
-    QCOMPARE(num(1, 1), dsa_missing_k(0));
-    // A block whose rows reach past its end: the cells inside are stored,
-    // then it is refused as corrupt, without the end of a paste (no wake-up
-    // line for the kernel).
-    boxes.clear();
     ring_lines();
-    std::vector<char> cut = double_block((int32_t)getpid(), "z", {5, 6, 7});
-    cut.resize(cut.size() - 8);
-    const double cs = (double)cut.size();
-    std::memcpy(cut.data() + 4, &cs, 8);
-    clip_block(cut);
-    place(e.g, 1, 1);
-    dataed_paste_command(e.g);
-    QVERIFY(ring_lines().empty());
-    QCOMPARE(boxes.size(), (size_t)1);
-    QCOMPARE(boxes[0], ui("DATA_EDITOR_MSGBOX_PASTE_CORRUPT"));
-    QCOMPARE(num(1, 1), 5.0);
-    QCOMPARE(num(1, 2), 6.0);
-    QCOMPARE(N(), (int64_t)3);
+    for (const corrupt_case &c : corrupt) {
+        boxes.clear();
+        clip_block(c.block);
+        place(e.g, 1, 1);
+        const data_change_counters_t placed = data_change_counters;
+        dataed_paste_command(e.g);
+        QVERIFY2(boxes.size() == 1 && boxes[0] == ui("DATA_EDITOR_MSGBOX_PASTE_CORRUPT"), c.what);
+        QVERIFY2(N() == 2 && K() == 2, c.what);
+        QVERIFY2(num(1, 1) == dsa_missing_k(0) && num(1, 2) == dsa_missing_k(0), c.what);
+        QVERIFY2(std::memcmp(&placed.counter, &data_change_counters.counter, sizeof placed.counter) == 0, c.what);
+        QVERIFY2(ring_lines().empty(), c.what);
+    }
     // An empty text: nothing asked, nothing pasted.
     boxes.clear();
     clip_text("");
@@ -255,7 +316,7 @@ void ClipPasteTest::refusals()
     QCOMPARE(dataed_paste(e.g, nullptr), (int)DATAED_PASTE_DONE);
     QVERIFY(boxes.empty());
     QCOMPARE(K(), 2);
-    QCOMPARE(N(), (int64_t)3);
+    QCOMPARE(N(), (int64_t)2);
     // A copy right of the last variable (the bare header): nothing pasted, no box.
     boxes.clear();
     std::vector<char> bare(DATACLIP_HEADER, '\0');

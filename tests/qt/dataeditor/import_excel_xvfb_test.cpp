@@ -1,7 +1,8 @@
 // The Excel import dialog on a real X server, opened as the kernel opens
 // it (modal over the main window): a workbook typed into the file edit
 // lists its sheets and, once the edits pause, previews the range; the
-// first row as names, OK, and the typed line echoed and run by import.
+// first row as names, OK, and the typed line echoed and run by import. The
+// sheet-row numbers stay in place while the preview scrolls sideways.
 #include <QtTest>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <cstdlib>
@@ -85,6 +87,52 @@ static void drive(CImportExcelDlg *d, CMainFrame *f, bool *driven)
     *driven = true;
 }
 
+// Narrows the dialog until the preview scrolls sideways, scrolls it to its
+// right end with clicks on the scroll bar, and compares the painted grid:
+// the sheet-row numbers' column the same, the cells beside it moved.
+static void scroll_and_compare(CImportExcelDlg *d, bool *checked)
+{
+    d->file_edit->setFocus();
+    QTest::keyClicks(d->file_edit, BOOK);
+    QTRY_COMPARE(d->grid->model()->rowCount(), 50);
+    d->resize(d->minimumSizeHint().width(), d->height());
+    QCoreApplication::processEvents();
+    for (int c = 1; c < d->grid->model()->columnCount(); ++c)
+        d->grid->setColumnWidth(c, 180);
+    QScrollBar *bar = d->grid->horizontalScrollBar();
+    QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+    QTest::qWait(100);
+    const QImage before = d->grid->grab().toImage();
+    qt_keep_picture(d, QStringLiteral("import_excel_frozen_before.png"));
+    for (int i = 0; i < 50 && bar->value() < bar->maximum(); ++i)
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::qWait(100);
+    const QImage after = d->grid->grab().toImage();
+    qt_keep_picture(d, QStringLiteral("import_excel_frozen_after.png"));
+    // The row numbers' column, below the header, down the visible rows.
+    const int header = d->grid->horizontalHeader()->height() + d->grid->frameWidth();
+    const QRect numbers(d->grid->frameWidth(), header, d->grid->columnWidth(0) - 1,
+                        d->grid->viewport()->height() - 2);
+    int dark = 0, same = 0, total = 0;
+    for (int y = numbers.top(); y <= numbers.bottom(); ++y)
+        for (int x = numbers.left(); x <= numbers.right(); ++x) {
+            ++total;
+            same += before.pixel(x, y) == after.pixel(x, y) ? 1 : 0;
+            dark += qGray(after.pixel(x, y)) < 110 ? 1 : 0;
+        }
+    QVERIFY2(same == total, qPrintable(QStringLiteral("%1 of %2 pixels changed").arg(total - same).arg(total)));
+    QVERIFY2(dark > 20, qPrintable(QStringLiteral("no row numbers drawn: %1").arg(dark)));
+    // Beside it the cells have moved.
+    const QRect cells(numbers.right() + 2, header, d->grid->viewport()->width() - numbers.width() - 4, numbers.height());
+    int moved = 0;
+    for (int y = cells.top(); y <= cells.bottom(); ++y)
+        for (int x = cells.left(); x <= cells.right(); ++x)
+            moved += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    QVERIFY2(moved > 100, qPrintable(QString::number(moved)));
+    *checked = true;
+}
+
 class ImportExcelXvfbTest : public QObject {
     Q_OBJECT
 private slots:
@@ -102,6 +150,7 @@ private slots:
         };
     }
     void previewAndTypedLine();
+    void rowNumbersStayWhileScrolling();
 };
 
 void ImportExcelXvfbTest::previewAndTypedLine()
@@ -145,6 +194,30 @@ void ImportExcelXvfbTest::previewAndTypedLine()
     }
     QVERIFY2(flat.find(echo) != std::string::npos, flat.c_str());
     main_frame_destroy();
+}
+
+void ImportExcelXvfbTest::rowNumbersStayWhileScrolling()
+{
+    // The data the first test imported are dropped, so nothing is asked;
+    // the dialog opens over the main window.
+    QCOMPARE(qt_run("clear"), 0);
+    if (!main_frame()) {
+        CMainFrame *f = main_frame_create();
+        QVERIFY(f);
+        f->resize(1200, 800);
+        app_link.prepare_startup(f);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+    }
+    boxes.clear();
+    bool checked = false;
+    qt_when_modal([&checked](QWidget *w) {
+        if (auto *d = qobject_cast<CImportExcelDlg *>(w))
+            scroll_and_compare(d, &checked);
+        w->close();
+    });
+    gui_import_excel_dialog();
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(ImportExcelXvfbTest)

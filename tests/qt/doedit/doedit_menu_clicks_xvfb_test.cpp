@@ -155,7 +155,7 @@ void DoeditMenuClicksXvfbTest::items_data()
         {"File/Save As...", "", "modal QFileDialog: Save As"},
         {"File/Save All", "", "modal QFileDialog: Save As"},
         {"File/Print...", "", "modal QPrintDialog"},
-        {"File/Print Preview", "", "modal QPrintDialog"},
+        {"File/Print Preview", "", "modal QPrintPreviewDialog"},
         {"File/Print Setup...", "", "modal QPageSetupDialog"},
         {"Edit/Undo", "", "text"},
         {"Edit/Redo", "undone", "text"},

@@ -27,6 +27,7 @@
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
+#include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/files/temp_names.h"
@@ -477,6 +478,41 @@ private slots:
         QCOMPARE(pane->objectName(), QString("pane%1").arg(GEDIT_BROWSER_PANE));
         QVERIFY(!(pane->features() & QDockWidget::DockWidgetFloatable));
         QVERIFY(!(pane->features() & QDockWidget::DockWidgetMovable));
+    }
+
+    void browserPaneFollowsTheDockingSettings_data()
+    {
+        QTest::addColumn<int>("dockable");
+        QTest::addColumn<int>("guides");
+        QTest::addColumn<bool>("floatable");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("dockable, guides") << 1 << 1 << true << true;
+        QTest::newRow("dockable, no guides") << 1 << 0 << true << false;
+        QTest::newRow("not dockable, guides") << 0 << 1 << false << false;
+    }
+
+    void browserPaneFollowsTheDockingSettings()
+    {
+        // The pane floats and moves while dockable is on; the guides
+        // (Qt's animated docking) show while dockingguides is on too.
+        QFETCH(int, dockable);
+        QFETCH(int, guides);
+        QFETCH(bool, floatable);
+        QFETCH(bool, animated);
+        gr_device *dev = draw_graph();
+        QVERIFY(dev);
+        GraphFrame *f = top_frame();
+        const uint8_t kept = gui_prefs.dockingguides;
+        gui_prefs.dockingguides = (uint8_t)guides;
+        f->m_dockable = dockable;
+        f->m_bEditing = 1;
+        f->SetEditMode(1, 0);
+        gui_prefs.dockingguides = kept;
+        QDockWidget *pane = f->browserPane();
+        QVERIFY(pane);
+        QCOMPARE(bool(pane->features() & QDockWidget::DockWidgetFloatable), floatable);
+        QCOMPARE(bool(pane->features() & QDockWidget::DockWidgetMovable), floatable);
+        QCOMPARE(f->dockOptions().testFlag(QMainWindow::AnimatedDocks), animated);
     }
 
     void graphMenuPointsTheBrowserAndOpensTheDialog()

@@ -19,6 +19,7 @@
 #include "../qt_test_util.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "ui/graph/graph_child.h"
@@ -143,6 +144,50 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("su"));
         delete f;
         main_frame_destroy();
+    }
+
+    void windowManageClosesGraphWindows()
+    {
+        // A graph named "Graph" (the name graph7 gives) in a frame of its
+        // own; window manage close graph closes its window, plain (the
+        // active graph), by name and with _all. A frame the kernel's close
+        // leaves without graphs goes with its last tab; one still holding a
+        // graph stays.
+        const struct {
+            const char *close;
+            bool second_graph;   // another graph shares the frame
+            int frames_left;
+        } cases[] = {
+            {"window manage close graph", false, 0},
+            {"window manage close graph Graph", false, 0},
+            {"window manage close graph _all", true, 0},
+            {"window manage close graph Graph", true, 1},
+        };
+        for (const auto &c : cases) {
+            if (c.second_graph)
+                QVERIFY(draw("0 0 255", "earlier"));
+            QVERIFY(draw("255 0 0", "Graph"));
+            QCOMPARE((int)GraphFrame::frames().size(), 1);
+            QPointer<GraphFrame> f = GraphFrame::frames().front();
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QCOMPARE((int)f->children().size(), c.second_graph ? 2 : 1);
+            QCOMPARE(qt_run(c.close), 0);
+            QTRY_COMPARE((int)GraphFrame::frames().size(), c.frames_left);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (c.frames_left == 0) {
+                QVERIFY2(!f || !f->isVisible(), c.close);
+            } else {
+                QVERIFY(f && f->isVisible());
+                QTRY_COMPARE((int)f->children().size(), 1);
+                qt_keep_picture(f, "graph_frame_one_closed.png");
+                delete f;
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            gr_current = nullptr;
+            gr_device_free_all();
+            QApplication::processEvents();
+        }
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/graph/graph_frame.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ private slots:
     {
         if (QMainWindow *g = graph_window())
             qt_keep_picture(g, QStringLiteral("graph_window_menus.png"));
+        // The windows go, and their graphs with them, before the program ends.
+        for (GraphFrame *f : GraphFrame::frames()) delete f;
+        QApplication::processEvents();
     }
 };
 

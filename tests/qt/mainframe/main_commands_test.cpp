@@ -446,19 +446,20 @@ void MainCommandsTest::captionFollowsDataset()
     QVERIFY(host.main_title);
     window_title = window_title_state{};
     window_title.starting = 0;
-    std::strcpy(dataset_file_name, "/data/auto.dta");
+    mac_store("S_FN", "/data/auto.dta");
     window_title_update(1);
     const QString base = QString::fromStdString(gui_main_base_title());
     QCOMPARE(g.f->windowTitle(), base + QStringLiteral(" - /data/auto.dta"));
     // Within 5 seconds an unforced update leaves the caption.
-    std::strcpy(dataset_file_name, "/data/nlsw.dta");
+    mac_store("S_FN", "/data/nlsw.dta");
     window_title_update(0);
     QCOMPARE(g.f->windowTitle(), base + QStringLiteral(" - /data/auto.dta"));
     window_title_update(1);
     QCOMPARE(g.f->windowTitle(), base + QStringLiteral(" - /data/nlsw.dta"));
-    dataset_file_name[0] = '\0';
+    mac_store("S_FN", "");
     window_title_update(1);
     QCOMPARE(g.f->windowTitle(), base);
+
     window_title = window_title_state{};
 }
 

@@ -124,6 +124,7 @@ private slots:
     void contextMenuFollowsSelection();
     void tableIndexesAndFlags();
     void commandsShowAfterReload();
+    void estimationSampleVariableIsNoRow();
 };
 
 void VarPaneTest::initTestCase()
@@ -393,6 +394,21 @@ void VarPaneTest::commandsShowAfterReload()
     QCOMPARE(run("drop weight length\r"), 0);
     pane->Reload(false);
     QCOMPARE(names(*pane), QStringList({"price", "miles", "rep78", "make"}));
+}
+
+void VarPaneTest::estimationSampleVariableIsNoRow()
+{
+    // An estimation leaves its hidden sample variable in the dataset, and a
+    // variable made afterwards lies behind it: the pane lists neither the
+    // hidden one nor a row too many, and the names stay with their rows.
+    QCOMPARE(run("replace price = 7\rset obs 3\rreplace price = _n\rreplace mpg = _n^2\r_regress price mpg\r"
+                 "generate after = 1\r"),
+             0);
+    pane->Reload(true);
+    QCOMPARE(names(*pane), QStringList({"price", "mpg", "rep78", "weight", "length", "after"}));
+    pane->ApplyFilter(QStringLiteral("e"));
+    QCOMPARE(names(*pane), QStringList({"price", "rep78", "weight", "length", "after"}));
+    pane->ApplyFilter(QString());
 }
 
 QTEST_MAIN(VarPaneTest)

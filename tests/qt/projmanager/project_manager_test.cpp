@@ -377,6 +377,40 @@ private slots:
         QCOMPARE(pane->CloseProject(true), 1);
     }
 
+    void SavedProjectsTakeTheUmask()
+    {
+        // A new project file gets the mode the umask leaves of 0666, as the
+        // files of save and log using do; a project saved again keeps its.
+        const struct {
+            mode_t mask;
+            QFile::Permissions want;
+        } cases[] = {
+            {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+            {027, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+        };
+        const QFile::Permissions mine = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        for (const auto &c : cases) {
+            const mode_t saved = ::umask(c.mask);
+            Fresh();
+            const QString file = dir + "/study.krpr";
+            presses = {"Save"};
+            QCOMPARE(pane->CloseProject(false), 1);
+            ::umask(saved);
+            QVERIFY(read_all(file).contains("analysis.do"));
+            QCOMPARE(QFile(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.want);
+        }
+        const QString file = dir + "/study.krpr";
+        QVERIFY(QFile::setPermissions(file, mine));
+        QCOMPARE(pane->LoadProject(file), 0);
+        Select({RowOf("readme")});
+        presses = {"Yes"};
+        pane->RemoveSelected();
+        presses = {"Save"};
+        QCOMPARE(pane->CloseProject(false), 1);
+        QVERIFY(!read_all(file).contains("readme"));
+        QCOMPARE(QFile(file).permissions(), mine);
+    }
+
     void AddFilesByDialogAndDrop()
     {
         Fresh();

@@ -29,6 +29,7 @@
 #include "kernel/data/vars/label_cmds.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/gedi/gedi.h"
+#include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/programs/cls/cls_array.h"
@@ -147,7 +148,15 @@ bool queued() { return kbd_ring_count() > 0; }
 file_dialog_answer reply;
 void choose(const file_dialog_request &, file_dialog_answer *a) { *a = reply; }
 
-std::unique_ptr<DataDocument> doc;
+// The document frees its grid as the Data Editor's close does.
+struct doc_closer {
+    void operator()(DataDocument *d) const
+    {
+        dataed_doc_close(d);
+        delete d;
+    }
+};
+std::unique_ptr<DataDocument, doc_closer> doc;
 QFont font;
 
 struct route {
@@ -171,7 +180,7 @@ std::vector<route> routes()
                  [](const string &) {
                      doc.reset();
                      QCOMPARE(run("clear\rset obs 1\rgenerate str1 s = \"\"\r"), 0);
-                     doc = std::make_unique<DataDocument>();
+                     doc.reset(new DataDocument());
                      const dataed_frame_info frame{1, 0, &font};
                      QCOMPARE(dataed_doc_create_grid(doc.get(), &frame), 0);
                      doc->grid->ep.resize(doc->grid, 1200, 900);
@@ -473,7 +482,7 @@ std::vector<route> routes()
     r.push_back({"Graph editor: a graph's name", "RRRRRRNRRRR", nullptr,
                  [graph_line](const string &p) { return graph_line(graph_member_line(p.c_str(), "OpenEditor")); },
                  nullptr, nullptr});
-        // The kernel takes the object as a C string: a NUL byte ends it (N).
+    // The kernel takes the object as a C string: a NUL byte ends it (N).
     r.push_back({"Graph editor: the kernel's BrowserSelect", "RRRRRRNRRRR", nullptr,
                  [](const string &p) {
                      static gr_device dev;
@@ -553,6 +562,11 @@ private slots:
     void cleanupTestCase()
     {
         doc.reset();
+        // The style list the style's row made goes with its object.
+        run("capture classutil drop .__STYLES\r");
+        // The graphs drawn go as the program's end lets them go.
+        gr_device_free_all();
+        gr_device_free(gr_static_device_if_made());
         file_dialog_hooks.choose = nullptr;
         gui_msgbox_hooks.run = nullptr;
     }

@@ -2,16 +2,20 @@
 // path between them open in a builder frame; a click on a box paints it in
 // the selection colour over the diagram, and a drag of the selection sends
 // "MovedBy", which a test-local model object logs with its four arguments.
-// The pictures are kept for a look.
+// The Tools bar's buttons show the tools' pictures. The pictures are kept
+// for a look.
 #include <QCursor>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <string>
 
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
+#include "ui/sembuilder/sem_tools.h"
 
 namespace {
 
@@ -42,6 +46,56 @@ private slots:
         QVERIFY(sem_qt_define_logger());
     }
     void cleanupTestCase() { sem_qt_close_all(); }
+
+    void toolButtonsShowTheirPictures()
+    {
+        // Every tool on the Tools bar is a picture drawn on its button,
+        // each unlike the others; a click on one takes its tool.
+        gr_device *dev = nullptr;
+        SemBuilderFrame *f = sem_qt_shown_frame(&dev, 900, 640);
+        QVERIFY(f);
+        QTest::qWait(200);
+        QToolBar *bar = f->toolsBar();
+        QVERIFY(bar && bar->isVisible());
+        QList<QImage> pictures;
+        for (const sem_tool_row &r : SEM_TOOL_ROWS) {
+            QAction *a = nullptr;
+            if (!r.tip_key[0])
+                continue;   // the two tools that are on no bar
+            const QString tip = SemBuilderFrame::Text("ui_core", r.tip_key) + QStringLiteral(" (");
+            for (QAction *x : bar->actions())
+                if (x->toolTip().startsWith(tip))
+                    a = x;
+            QVERIFY2(a, r.word);
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            QVERIFY2(button && button->isVisible(), r.word);
+            QVERIFY2(!button->icon().isNull(), r.word);
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+            const QImage shot = button->grab().toImage();
+            int ink = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    ink += c.blue() > c.red() + 40 && qGray(c.rgb()) < 120 ? 1 : 0;
+                }
+            QVERIFY2(ink > 15, qPrintable(QStringLiteral("%1: %2 pixels of ink").arg(r.word).arg(ink)));
+            for (const QImage &other : pictures)
+                QVERIFY2(other != shot, r.word);
+            pictures << shot;
+        }
+        QCOMPARE(pictures.size(), 13);
+        qt_keep_picture(bar, QStringLiteral("sem_tools.png"));
+        sem_qt_ring();
+        QAction *latent = nullptr;
+        for (QAction *x : bar->actions())
+            if (x->toolTip().startsWith(SemBuilderFrame::Text("ui_core", "SEM_ADD_LATENT_VARIABLE") + " ("))
+                latent = x;
+        QVERIFY(latent);
+        QWidget *b = bar->widgetForAction(latent);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(b->width() / 2, b->height() / 2));
+        QCOMPARE(int(dev->sem.tool), 105);
+        sem_qt_close_all();
+    }
 
     void clickSelectsAndDragMoves()
     {

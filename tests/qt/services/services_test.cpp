@@ -118,7 +118,16 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Korva"));
         QCOMPARE(QString::fromStdString(gui_main_title_name()), QString());
         gui_status_set_text("/home/user/work");
-        QCOMPARE(w.statusBar()->currentMessage(), QString("/home/user/work"));
+        QLabel *pane = gui_status_message_pane(&w);
+        QCOMPARE(pane->text(), QString("/home/user/work"));
+        // A menu's tip shows over the pane for a while and leaves it standing.
+        w.show();
+        w.statusBar()->showMessage(QStringLiteral("a menu item's tip"));
+        QVERIFY(pane->isHidden());
+        w.statusBar()->clearMessage();
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->text(), QString("/home/user/work"));
+        w.hide();
         gui_main_set_busy(true);
         gui_main_set_busy(true);
         QCOMPARE((int)w.statusBar()->findChildren<QProgressBar *>().size(), 1);

@@ -23,6 +23,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
@@ -256,8 +257,12 @@ void VarManagerTest::busyState()
     QCOMPARE(w->CountText()->text(), gui_format_ui_core("STATUS_VARS_FMT", "%d", 5));
     QVERIFY(w->Panel()->LabelEdit()->isEnabled());
     QCOMPARE(w->Panel()->LabelEdit()->text(), QStringLiteral("weight in kg"));
-    // The kernel's busy timers reach the window through the host hook.
-    QVERIFY(app_link.ui_busy == gui_varmgr_set_busy);
+    // The kernel's busy notice reaches the window: it is one of its
+    // subscribers.
+    ui_busy_notify(1);
+    QCOMPARE(w->StateText()->text(), gui_text_ui_core("VARMANAGE_STATUS_BUSY_BROWSE"));
+    ui_busy_notify(0);
+    QCOMPARE(w->StateText()->text(), gui_text_ui_core("STATUS_READY"));
 }
 
 void VarManagerTest::closingWithUnappliedEdits_data()
@@ -441,11 +446,11 @@ void VarManagerTest::contextItemsFollowBusyAndSelection()
     };
     v->SelectRows({1});
     QCOMPARE(enabled(), (QList<int>{VM_CMD_PROPERTIES, VM_CMD_KEEP, VM_CMD_DROP, VM_CMD_NOTES_VAR, VM_CMD_NOTES_DATA,
-                                    VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT}));
+                                    VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT, VM_CMD_PAGE_SETUP}));
     v->SelectRows({1, 2});
     QVERIFY(!enabled().contains(VM_CMD_NOTES_VAR));
     gui_varmgr_set_busy(1);
-    QCOMPARE(enabled(), (QList<int>{VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT}));
+    QCOMPARE(enabled(), (QList<int>{VM_CMD_COPY, VM_CMD_SELECT_ALL, VM_CMD_SEND, VM_CMD_PRINT, VM_CMD_PAGE_SETUP}));
     gui_varmgr_set_busy(0);
 }
 

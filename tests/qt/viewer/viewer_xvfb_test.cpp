@@ -1,7 +1,8 @@
 // A Viewer on a real display: a help page opened as view opens it, shown in
 // a frame with its toolbar, tab and list menus; a picture is kept for a
 // look and the page's text is checked on its pixels (dark ink in the rows
-// the page fills, the link colour where the link is).
+// the page fills, the link colour where the link is). A link to a topic
+// that no file holds, clicked, gives a page that says so.
 #include "kernel/interp/settings/l10n_texts.h"
 
 #include <QImage>
@@ -71,6 +72,47 @@ private slots:
         QTRY_COMPARE(w->title, std::string("help regress"));
         QCOMPARE(f->tabs->count(), 1);
         QVERIFY(w->back_enabled);
+    }
+
+    void aLinkToATopicWithoutHelp()
+    {
+        // As the banner's notes link their advice topics.
+        viewer_write("notes_page.krhlp", "{kmcl}\nUnicode is supported; see {help unicode_advice}.\n");
+        QVERIFY(viewer_open_topic("help notes_page", -1));
+        ViewerFrame *f = viewer_find_frame();
+        QVERIFY(f);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        viewer_tw *w = f->active_record();
+        QVERIFY(w);
+        QTRY_COMPARE(w->title, std::string("help notes_page"));
+        auto *v = static_cast<ViewerView *>(w->view);
+        const textwin *t = v->text->record();
+        const std::vector<std::string> lines = viewer_page_lines(w);
+        int row = -1, column = -1;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (const size_t at = lines[i].find("unicode_advice"); at != std::string::npos) {
+                row = int(i) - w->top_line;
+                column = int(at);
+            }
+        std::string shown;
+        for (const std::string &l : lines)
+            shown += l + "|";
+        QVERIFY2(row >= 0, shown.c_str());
+        const QPoint at(t->left_margin + (column + 2) * t->cell_width + t->cell_width / 2,
+                        t->top_margin + row * t->cell_height + t->cell_height / 2);
+        QTest::mouseClick(v->text, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(w->title, std::string("help unicode_advice"));
+        // The page says that no file holds the topic; no web search is tried.
+        const std::vector<std::string> page = viewer_page_lines(w);
+        bool said = false, web = false;
+        for (const std::string &l : page) {
+            said = said || l == "help for unicode_advice not found";
+            web = web || l.find("contacting") != std::string::npos || l.find("r(631)") != std::string::npos;
+        }
+        QVERIFY2(said, "the page says that the topic has no help");
+        QVERIFY(!web);
+        qt_keep_picture(f, "viewer_help_not_found.png");
     }
 };
 

@@ -1,4 +1,5 @@
-* _view and view: help topics, files, a topic without help searched for,
+* _view and view: help topics, files, a topic without help (said, and its
+* words searched for in the help index),
 * the update page, the browser and the manuals.
 set searchdefault local
 _view help viewed_topic
@@ -7,6 +8,10 @@ _view notes.txt
 _view view notes.txt
 _view file x.kmcl
 _view help nohelp
+* Whatever the search default, a help topic is not looked for on the web.
+set searchdefault all
+_view help nohelp
+set searchdefault local
 view notes.txt
 view help viewed_topic
 _view update query, from("http://nohost.invalid")

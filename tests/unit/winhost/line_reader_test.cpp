@@ -3,6 +3,8 @@
 // the command-history ring and the "#" directives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "kernel/programs/store/dofile_reader.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/ui_busy.h"
 #include "kernel/winhost/console/console_line.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -356,8 +360,14 @@ TEST_F(LineTest, DocumentPromptFollowsTheDocumentState)
     }
 }
 
+// The notices the busy timers sent, in order.
+std::vector<int> notices;
+void record_notice(int busy) { notices.push_back(busy); }
+
 TEST_F(LineTest, BusyAndReadyTimers)
 {
+    notices.clear();
+    ui_busy_subscribe(record_notice);
     read("display 1\r");
     EXPECT_EQ(line_reader.busy_timer, 1);
     win_set_busy_timers(0);
@@ -367,13 +377,61 @@ TEST_F(LineTest, BusyAndReadyTimers)
     line_reader.ready_since -= 200;
     line_input_run_timers();
     EXPECT_EQ(line_reader.ready_timer, 0);
-    EXPECT_EQ(line_reader.ui_busy, 0);
+    EXPECT_EQ(ui_busy.shown, 0);
     win_set_busy_timers(1);
     line_reader.busy_since -= 60;
     line_input_run_timers();
     EXPECT_EQ(line_reader.busy_timer, 0);
-    EXPECT_EQ(line_reader.ui_busy, 1);
-    line_reader.ui_busy = 0;
+    EXPECT_EQ(ui_busy.shown, 1);
+    EXPECT_EQ(notices, (std::vector<int>{0, 1}));
+    ui_busy_unsubscribe(record_notice);
+    ui_busy.shown = 0;
+}
+
+// The host's pump while the prompt waits: each wait's timeout kept, the
+// wait itself slept; a line arrives once the ready notice came, or after
+// two seconds without it.
+std::vector<int> pump_timeouts;
+uint32_t pump_started = 0;
+int idle_pump(int timeout_ms)
+{
+    pump_timeouts.push_back(timeout_ms);
+    const bool ready = std::find(notices.begin(), notices.end(), 0) != notices.end();
+    if (ready || plat_clock_ms() - pump_started > 2000) {
+        kbd_push_text("display 2\r");
+        return 1;
+    }
+    if (timeout_ms > 0)
+        usleep((useconds_t)timeout_ms * 1000);
+    return 0;
+}
+
+TEST_F(LineTest, ReadyNoticeWhileThePromptWaits)
+{
+    // A command long enough for the busy notice; then the prompt waits
+    // with nothing typed: the ready notice follows within its 100 ms,
+    // without any input to wake the wait.
+    notices.clear();
+    pump_timeouts.clear();
+    ui_busy_subscribe(record_notice);
+    read("sleep 1500\r");
+    line_reader.busy_since -= 60;
+    line_input_run_timers();
+    ASSERT_EQ(notices, (std::vector<int>{1}));
+    int (*saved_pump)(int) = app_link.pump;
+    app_link.pump = idle_pump;
+    pump_started = plat_clock_ms();
+    EXPECT_EQ(console_read_line((int64_t)interp.line_cap, 1, 0, 0), 9);
+    const uint32_t took = plat_clock_ms() - pump_started;
+    app_link.pump = saved_pump;
+    ui_busy_unsubscribe(record_notice);
+    EXPECT_STREQ(interp.cmdline, "display 2");
+    EXPECT_EQ(notices, (std::vector<int>{1, 0}));
+    EXPECT_LT(took, 1000u);
+    // The first wait lasted no longer than the ready timer had to run.
+    ASSERT_FALSE(pump_timeouts.empty());
+    EXPECT_LE(pump_timeouts.front(), 100);
+    ui_busy.shown = 0;
 }
 
 TEST(Profiler, NothingToRecordAndNoClassSystem)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/loader/dlg_dump.h"
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/interp_state.h"
@@ -46,7 +47,11 @@ namespace {
 
 int open_dialog_default(const char *defname, const char *dlgname, QWidget *owner)
 {
-    return dlg_open_by_name(defname, dlgname, false, "", static_cast<dlg_window>(owner), 1, nullptr);
+    const int rc = dlg_open_by_name(defname, dlgname, false, "", static_cast<dlg_window>(owner), 1, nullptr);
+    // A dialog that does not open (its definition file not installed) says
+    // which one it was, as the Data menu's items do.
+    if (rc) dlg_open_error_box(rc, defname);
+    return rc;
 }
 
 QAction *menu_exec_default(QMenu *menu, const QPoint &global) { return menu->exec(global); }
@@ -183,6 +188,13 @@ void backspace_clear(DataGrid *g, bool *result)
 int (*dataed_open_dialog)(const char *, const char *, QWidget *) = open_dialog_default;
 QAction *(*dataed_menu_exec)(QMenu *, const QPoint &) = menu_exec_default;
 bool (*dataed_font_dialog)(QFont *, QWidget *) = font_dialog_default;
+
+void dataed_refuse_change(DataGrid *g)
+{
+    kbd_simple_beep();
+    // A locked cell beeps; the browse mode says why nothing can be typed.
+    if (!g->edit_mode && dataed_frame.read_only_notice) dataed_frame.read_only_notice(g);
+}
 
 bool dataed_sel_is_cell(DataGrid *g)
 {
@@ -337,7 +349,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
             dataed_set_cur_row(g, last_row(g));
             dataed_top_for_row(g, g->cur_row);
             dataed_layout(g);
-            ++g->invalidations;
+            dataed_invalidate(g);
             collapse(g);
         } else {
             move_now_or_later(g, DATAED_MOVE_DOWN, later);
@@ -363,7 +375,7 @@ int dataed_frame_keydown(DataGrid *g, int key, bool shift, bool ctrl)
     }
     // 2.
     if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && !g->edit_mode) {
-        kbd_simple_beep();
+        dataed_refuse_change(g);
         return 1;
     }
     // 3.
@@ -373,7 +385,7 @@ int dataed_frame_keydown(DataGrid *g, int key, bool shift, bool ctrl)
     if (key == Qt::Key_F2) {
         // 4.
         if (!g->edit_mode || dataed_cur_locked(g)) {
-            kbd_simple_beep();
+            dataed_refuse_change(g);
             return 0;
         }
         start_editing(g, true);
@@ -407,7 +419,7 @@ void dataed_frame_char(DataGrid *g, const QString &text, bool ctrl)
     }
     if (c.category() == QChar::Other_Control) return;
     if (!g->edit_mode || dataed_cur_locked(g)) {
-        kbd_simple_beep();
+        dataed_refuse_change(g);
         return;
     }
     const bool was_on = g->editing != 0;
@@ -1001,14 +1013,14 @@ void GridCellsWidget::click(QMouseEvent *e, bool dbl)
                 const int64_t col = (int64_t)g->left_col + i - 1;
                 if (hit && dataed_col_var(g, col) <= 0) {
                     if (g->edit_mode) dataed_open_dialog("generate", "generate_dta", owner_window(g));
-                    else kbd_simple_beep();
+                    else dataed_refuse_change(g);
                 } else if (hit && dataed_windows.show_properties) {
                     dataed_windows.show_properties(g);
                 }
             } else if (!in_header && !in_numbers) {
                 int i = 0, j = 0;
                 if (!g->edit_mode) {
-                    kbd_simple_beep();
+                    dataed_refuse_change(g);
                 } else if (dataed_hit_test(g, p.x(), p.y(), &i, &j) &&
                            (int64_t)g->left_col + i - 1 == g->cur_col && g->top_row + j - 1 == g->cur_row) {
                     start_editing(g, true);
@@ -1255,7 +1267,7 @@ void GridCellEdit::keyReleaseEvent(QKeyEvent *e)
 void GridCellEdit::focusInEvent(QFocusEvent *e)
 {
     if (!grid_->edit_mode) {
-        kbd_simple_beep();
+        dataed_refuse_change(grid_);
         frame_->setFocus();
         return;
     }

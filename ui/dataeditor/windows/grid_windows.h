@@ -59,6 +59,10 @@ extern dataed_mouse_state dataed_mouse;
 int dataed_frame_keydown(DataGrid *g, int key, bool shift, bool ctrl);
 // A typed character at the outer window.
 void dataed_frame_char(DataGrid *g, const QString &text, bool ctrl);
+// A change the grid cannot take (typing, F2, a double click, Backspace or
+// Delete on a locked cell or in the Data Browser): a beep, and in the Data
+// Browser the frame's word that its grid is read-only.
+void dataed_refuse_change(DataGrid *g);
 // The navigation keys; true when the key was handled.
 bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl);
 void dataed_extend_right(DataGrid *g, bool ctrl);

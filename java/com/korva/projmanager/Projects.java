@@ -5,6 +5,7 @@ import java.io.FilterInputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.file.DirectoryStream;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
@@ -468,7 +469,7 @@ public final class Projects {
             t.setOutputProperty(OutputKeys.ENCODING, "UTF-8");
             t.setOutputProperty(OutputKeys.INDENT, "yes");
             Path target = com.korva.PathUtility.absolute(file);
-            Path tmp = Files.createTempFile(target.getParent(), ".korvaproj", ".tmp");
+            Path tmp = siblingFor(target);
             try {
                 t.transform(new DOMSource(d), new StreamResult(tmp.toFile()));
                 Files.move(tmp, target, StandardCopyOption.REPLACE_EXISTING);
@@ -478,6 +479,29 @@ public final class Projects {
             return 0;
         } catch (Exception ex) {
             return E_FILE;
+        }
+    }
+
+    // A new file beside the target for its replacement. Made as any file a
+    // command writes (the mode the user's umask leaves, where a temporary
+    // file would be private); a project written before keeps its own mode.
+    private static Path siblingFor(Path target) throws IOException {
+        Path dir = target.getParent();
+        for (int i = 0;; i++) {
+            Path tmp = dir.resolve(".korvaproj" + Long.toHexString(System.nanoTime()) + "-" + i + ".tmp");
+            try {
+                Files.createFile(tmp);
+            } catch (FileAlreadyExistsException e) {
+                if (i >= 100) throw e;
+                continue;
+            }
+            try {
+                if (Files.exists(target))
+                    Files.setPosixFilePermissions(tmp, Files.getPosixFilePermissions(target));
+            } catch (UnsupportedOperationException | IOException e) {
+                // A file system without these modes keeps the new file's.
+            }
+            return tmp;
         }
     }
 

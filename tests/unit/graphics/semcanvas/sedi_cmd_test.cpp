@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kernel/graphics/semcanvas/sedi_cmd.h"
+#include "tests/unit/interp/err_capture.h"
+#include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
 
@@ -228,10 +230,65 @@ TEST_F(SediCmd, TheBuilderOpensThroughTheWindowHook)
         opened = path;
         return 0;
     };
+    // The model objects make and open the diagrams.
+    ASSERT_EQ(kv_test_run("struct sg__model { real scalar n }").rc, 0);
+    ASSERT_EQ(kv_test_run("sg__global = sg__model()").rc, 0);
     EXPECT_EQ(run("_sembuilder \"my model.krsem\""), 0);
     EXPECT_EQ(opened, "my model.krsem");
     EXPECT_EQ(run("_sembuilder"), 0);
     EXPECT_EQ(opened, "");
+    ASSERT_EQ(kv_test_run("rmexternal(\"sg__global\")").rc, 0);
+}
+
+TEST_F(SediCmd, WithoutTheModelTheBuilderShowsAnEmptyDiagram)
+{
+    static int asked = 0;
+    static int windows = 0;
+    sem_host.open_builder = [](const char *) {
+        ++asked;
+        return 0;
+    };
+    sem_host.open_view = [](gr_device *) {
+        ++windows;
+        return 0;
+    };
+    ASSERT_EQ(kv_test_run("rmexternal(\"sg__global\")").rc, 0);
+    // A file cannot be read without the model: said, with a code, and no
+    // window; a new diagram is an empty one in a window of its own.
+    const struct {
+        const char *line;
+        int rc;
+        const char *said, *made;
+    } cases[] = {
+        {"_sembuilder \"my {bf:model}.krsem\"", 3499, "my {bf:model}.krsem cannot be opened", nullptr},
+        {"_sembuilder", 0, "the diagram cannot be changed", "Untitled"},
+        {"_sembuilder", 0, "the diagram cannot be changed", "Untitled1"},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(run(c.line, &out), c.rc) << c.line;
+        EXPECT_NE(out.find(c.said), std::string::npos) << c.line << ": " << out;
+        EXPECT_EQ(out.find("type mismatch"), std::string::npos) << out;
+        if (c.made) {
+            gr_device *d = gr_device_find(GR_KIND_SEM, c.made);
+            ASSERT_NE(d, nullptr) << c.made;
+            EXPECT_EQ(d->sem.without_model, 1);
+            ++made;
+        }
+        EXPECT_EQ(windows, made) << c.line;
+        EXPECT_EQ(ring(), "") << c.line;
+    }
+    EXPECT_EQ(asked, 0);
+    // Its edits go nowhere: the first says so, later ones quietly.
+    gr_device *d = gr_device_find(GR_KIND_SEM, "Untitled");
+    d->sem.tool = 103;
+    for (const bool first : {true, false}) {
+        err_capture cap;
+        EXPECT_EQ(sedi_tool_command(d), SEM_REFUSED);
+        EXPECT_EQ(cap.text().find("not installed") != std::string::npos, first) << cap.text();
+        EXPECT_EQ(ring(), "");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/kavu/vm/kv_value.h"
+#include "tests/unit/interp/err_capture.h"
 #include "tests/unit/kavu/kv_test_statement.h"
 
 namespace {
@@ -57,8 +58,6 @@ TEST_F(SemSignal, SendersOfTheCanvasAndTools)
     EXPECT_EQ(ring(), "\xff" + line("b", "EstMode", "0", "estimation method") + "\r");
     sedi_move_attachment(dev, 1, 3.141592653589793 / 2);
     EXPECT_EQ(ring(), "\xff" + line("b", "MoveEndpoint", "1 90.000000", "move attachment point") + "\r");
-    semgui_signal_new();
-    EXPECT_EQ(ring(), "\xff" + line("", "New", "", "") + "\r");
     const int32_t sel[] = {0, 3, 12};
     semgui_send_selection(dev, sel, 3);
     EXPECT_EQ(ring(), "\xff" + line("b", "Selected", "0 3 12", "select objects") + "\r");
@@ -138,9 +137,17 @@ TEST_F(SemSignal, CurvatureIsMeasuredAgainstTheChord)
     EXPECT_EQ(sedi_curvature_signal(dev, 1, 5, mx, my), SEM_DROPPED);
 }
 
-TEST_F(SemSignal, TheModelReceivesTheFourArguments)
+// The model object of the tests: its signal() keeps every call's four
+// arguments, joined by "|", in its member calls.
+void define_logger()
 {
-    finish();
+    // The class is defined once in the program; the object is made anew.
+    static bool defined = false;
+    if (defined) {
+        ASSERT_EQ(kv_test_run("sg__global = sg__logger()").rc, 0);
+        return;
+    }
+    defined = true;
     const char *defs[] = {
         "class sg__logger { string colvector calls ; void signal() }",
         "void sg__logger::signal(string scalar a, string scalar b, string scalar c, string scalar d) { "
@@ -151,6 +158,38 @@ TEST_F(SemSignal, TheModelReceivesTheFourArguments)
         const kv_outcome o = kv_test_run(d);
         ASSERT_EQ(o.rc, 0) << d << "\n" << o.shown;
     }
+}
+
+TEST_F(SemSignal, NewAndOpenReachOnlyAModel)
+{
+    finish();
+    define_logger();
+    ASSERT_TRUE(sem_model_present());
+    semgui_signal_new();
+    EXPECT_EQ(ring(), "\xff" + line("", "New", "", "") + "\r");
+    // Without the model nothing is queued that would fail in Kavu; each
+    // refusal says why.
+    ASSERT_EQ(kv_test_run("rmexternal(\"sg__global\")").rc, 0);
+    ASSERT_FALSE(sem_model_present());
+    const struct {
+        const char *verb, *arg, *said;
+    } cases[] = {{"New", "", "no diagram can be made"}, {"Open", "/d/x.krsem", "/d/x.krsem cannot be opened"}};
+    for (const auto &c : cases) {
+        err_capture cap;
+        EXPECT_EQ(semgui_signal("", c.verb, c.arg, ""), SEM_REFUSED) << c.verb;
+        EXPECT_NE(cap.text().find(c.said), std::string::npos) << cap.text();
+        EXPECT_EQ(ring(), "") << c.verb;
+    }
+    // A name of the builder's goes out as before: the model may come.
+    dev->sem.tool = 100;
+    EXPECT_EQ(sedi_tool_command(dev), SEM_SENT);
+    EXPECT_EQ(ring(), "\xff" + line("b", "ModeChange", "Pointer", "") + "\r");
+}
+
+TEST_F(SemSignal, TheModelReceivesTheFourArguments)
+{
+    finish();
+    define_logger();
     ASSERT_EQ(semgui_signal("b", "SetSelected", "label `\"say \"hi\" $HOME `x'\"'", "set label"), SEM_SENT);
     std::string queued = ring();
     ASSERT_EQ(queued.front(), '\xff');

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "platform/clock.h"
@@ -30,16 +30,17 @@ protected:
         captions.clear();
         window_title = window_title_state{};
         window_title.starting = 0;
-        dataset_file_name[0] = '\0';
+        name("");
     }
     void TearDown() override
     {
         host = saved_host;
         ksettings.batch_mode = saved_batch;
         window_title = window_title_state{};
-        dataset_file_name[0] = '\0';
+        name("");
     }
-    static void name(const char *text) { std::strncpy(dataset_file_name, text, sizeof dataset_file_name - 1); }
+    // The dataset's name as use and save leave it.
+    static void name(const char *text) { mac_store("S_FN", text); }
     // The last refresh lies ms milliseconds back.
     static void refreshed_ago(uint32_t ms) { window_title.refresh_ms = plat_clock_ms() - ms; }
 

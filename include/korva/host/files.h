@@ -1,0 +1,12 @@
+// File names and the kernel's folders, as the desktop's dialogs use them.
+#pragma once
+#include <string>
+#include <vector>
+
+// Splits a path (or URL) into its folder and file name; either buffer may
+// be null (each at least as large as the path). The folder's length; 0 for
+// a plain name when a file buffer was given.
+int host_file_split_path(const char *path, char *dir, char *file);
+// The names (without extension) of the business calendar files on the
+// ado-path, sorted, each once; their number.
+int host_file_list_bcal(std::vector<std::string> &names);

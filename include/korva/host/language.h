@@ -1,0 +1,18 @@
+// The command language's words and syntax, as the desktop's editors and
+// dialogs check them.
+#pragma once
+
+// The word is a built-in function of Kavu under the version in force.
+int host_lang_kavu_builtin(const char *word);
+// The word names a function of expressions (or one of their forms), one
+// that takes any number of arguments, one of matrices and scalars.
+int host_lang_function(const char *word);
+int host_lang_variadic_function(const char *word);
+int host_lang_matscalar_function(const char *word);
+// Longest line host_lang_syntax_check reads, in bytes.
+constexpr int HOST_SYNTAX_TEXT_MAX = 4136;
+// Checks a line (UTF-8) against the standard syntax that allows only an if
+// qualifier (allow_if) and an in range (allow_in), nothing printed; 0 when
+// it parses, else the return code. The interpreter's parse context is put
+// back afterwards.
+int host_lang_syntax_check(const char *line, int allow_if, int allow_in);

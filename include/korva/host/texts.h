@@ -1,0 +1,14 @@
+// The interface texts in the language in force, looked up by kind ("menu",
+// "ui_core", "ui_ex", ...) and key.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+
+// The text of key into out (size - 1 bytes at most, terminated); out holds
+// the key itself when it has no text. Null for a null key.
+char *host_text(const char *kind, const char *key, char *out, size_t size);
+// The text of key with its arguments filled in (conversions such as
+// "%s %d" say how each is rendered); out, or null when the formatting
+// fails or the key is null.
+char *host_text_format(char *out, size_t size, const char *kind, const char *key, const char *conversions,
+                       va_list args);

@@ -1,0 +1,10 @@
+// The desktop's entries to the table of main-window hooks.
+#include "include/korva/host/app_link.h"
+
+#include "kernel/winhost/window/app_link.h"
+
+app_link_state &host_app_link() { return app_link; }
+
+int host_app_projects_query_save() { return gui_projects_query_save(); }
+
+int host_app_sem_query_close_all() { return gui_sem_query_close_all(); }

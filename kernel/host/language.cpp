@@ -1,0 +1,61 @@
+// The desktop's entries to the command language's words and syntax.
+#include "include/korva/host/language.h"
+
+#include <cstring>
+
+#include "kernel/expr/funcs/expr_functable.h"
+#include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/parse/std_syntax.h"
+#include "kernel/interp/parse/syntax_ctx.h"
+#include "kernel/kavu/compiler/kvc_builtins.h"
+
+int host_lang_kavu_builtin(const char *word)
+{
+    return word && *word && kvc_find_builtin(word, interp.version) != -1;
+}
+
+int host_lang_function(const char *word)
+{
+    return word && *word && (expr_func_find(expr_main_table, word) != nullptr || expr_form_find(word) != nullptr);
+}
+
+int host_lang_variadic_function(const char *word)
+{
+    return word && *word && expr_func_find(expr_variadic_table, word) != nullptr;
+}
+
+int host_lang_matscalar_function(const char *word)
+{
+    return word && *word && expr_func_find(expr_matscalar_table, word) != nullptr;
+}
+
+int host_lang_syntax_check(const char *line, int allow_if, int allow_in)
+{
+    syntax_ctx ctx {};
+    if (int rc = syntax_ctx_init(&ctx))
+        return rc;
+    ctx.varlist_setting = SYNTAX_NOT_ALLOWED;
+    ctx.weight_setting = SYNTAX_NOT_ALLOWED;
+    ctx.using_setting = SYNTAX_NOT_ALLOWED;
+    ctx.exp_setting = SYNTAX_NOT_ALLOWED;
+    ctx.options_setting = SYNTAX_NOT_ALLOWED;
+    ctx.if_setting = allow_if ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
+    ctx.in_setting = allow_in ? SYNTAX_ALLOWED : SYNTAX_NOT_ALLOWED;
+
+    // The parser reads the interpreter's own context, quietly; both are put
+    // back whatever it finds.
+    const uint8_t quiet = interp.quiet_level;
+    interp.quiet_level = 5;
+    parse_save saved;
+    parse_ctx_save(&interp.parse, &saved);
+    char text[HOST_SYNTAX_TEXT_MAX + 1];
+    std::strncpy(text, line ? line : "", HOST_SYNTAX_TEXT_MAX);
+    text[HOST_SYNTAX_TEXT_MAX] = '\0';
+    parse_ctx_point(&interp.parse, text);
+    const int rc = syntax_parse(&interp.parse, &ctx);
+    parse_ctx_restore(&interp.parse, &saved);
+    interp.quiet_level = quiet;
+    syntax_ctx_free(&ctx);
+    return rc;
+}

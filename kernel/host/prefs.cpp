@@ -1,0 +1,46 @@
+// The desktop's entries to the settings its windows keep.
+#include "include/korva/host/prefs.h"
+
+#include "kernel/interp/core/win_prefs.h"
+#include "kernel/interp/settings/creturn_settings.h"
+#include "kernel/interp/settings/gui_prefs.h"
+#include "kernel/interp/settings/proxy_prefs.h"
+#include "kernel/interp/settings/startup_prefs.h"
+#include "kernel/winhost/window/win_prefs_save.h"
+
+win_prefs_hooks &host_pref_save_hooks() { return win_prefs_host; }
+
+char *host_pref_get(const char *section, const char *name, const char *dflt, char *out, int size)
+{
+    return winpref_get(section, name, dflt, out, size);
+}
+
+bool host_pref_set(const char *section, const char *name, const char *text) { return winpref_set(section, name, text); }
+
+const std::string &host_pref_active_set() { return winpref.active_set; }
+
+int32_t host_pref_scrollback() { return setv.scrollbufsize; }
+
+void host_pref_set_scrollback(int32_t bytes) { setv.scrollbufsize = bytes; }
+
+int host_pref_dockable() { return gui_prefs.dockable; }
+
+void host_pref_set_dockable(int dockable) { gui_prefs.dockable = (uint8_t)dockable; }
+
+uint32_t host_pref_review_entries() { return perm_settings.reventries; }
+
+host_update_prefs host_pref_update()
+{
+    return {perm_settings.update_query, perm_settings.update_prompt, perm_settings.update_interval};
+}
+
+void host_pref_set_update(const host_update_prefs &prefs)
+{
+    perm_settings.update_query = prefs.query ? 1 : 0;
+    perm_settings.update_prompt = prefs.prompt ? 1 : 0;
+    perm_settings.update_interval = prefs.interval;
+}
+
+proxy_prefs_state host_pref_proxy() { return proxy_prefs; }
+
+void host_pref_set_proxy(const proxy_prefs_state &prefs) { proxy_prefs = prefs; }

@@ -1,0 +1,12 @@
+// The desktop's entries to the interface texts.
+#include "include/korva/host/texts.h"
+
+#include "kernel/interp/settings/l10n_texts.h"
+
+char *host_text(const char *kind, const char *key, char *out, size_t size) { return l10n_text(kind, key, out, size); }
+
+char *host_text_format(char *out, size_t size, const char *kind, const char *key, const char *conversions,
+                       va_list args)
+{
+    return l10n_quote_format(out, size, kind, key, conversions, args);
+}

@@ -1,0 +1,406 @@
+// korva-gui as its own process on a real X server, ended and broken by
+// signals: SIGTERM ends an idle window asking nothing when no data are
+// unsaved, stops a running command first, asks as the close box asks when
+// the data have changed (answered with real keys: Cancel keeps the
+// session, Don't Save ends it and saves nothing); SIGINT at an idle prompt
+// is a Break that harms nothing; without a display SIGTERM ends the
+// session, a server's too, saving nothing; an automation server whose
+// session bus goes away ends. A hidden automation server lays its output
+// out at 79 columns and echoes each DoCommand after a prompt of its own.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+const QString SERVICE = QStringLiteral("org.korva.Automation");
+const QString PATH = QStringLiteral("/org/korva/Automation");
+const QString IFACE = QStringLiteral("org.korva.Automation1");
+
+struct gui_start {
+    bool display = true;          // on the test's X server, else with no display
+    QString bus;                  // a private session bus's address, or none
+    QStringList args;             // the program's arguments
+    bool stdin_open = false;      // standard input a pipe kept open
+};
+
+void start(QProcess &p, const gui_start &s, const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!s.display) {
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
+    env.remove("QT_QPA_PLATFORM");
+    if (!s.bus.isEmpty())
+        env.insert("DBUS_SESSION_BUS_ADDRESS", s.bus);
+    else
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + dir + QStringLiteral("/no-bus"));
+    env.insert("KORVA_HOME", QStringLiteral(KORVA_BUILD_DIR));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir);
+    if (!s.stdin_open)
+        p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(KORVA_GUI_EXE), s.args);
+}
+
+void write_file(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+QString read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Waits until the file holds the text (at most ms), the process running.
+bool file_holds(const QString &path, const QString &text, QProcess &p, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (read_file(path).contains(text))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// A do-file that makes a mark once the session is up (the window shown,
+// the start-up done), then runs more lines.
+QString marked(const QString &more = QString())
+{
+    return QStringLiteral("quietly log using up.log, text\ndisplay \"session up\"\nquietly log close\n") + more;
+}
+
+bool ends_within(QProcess &p, int ms) { return p.waitForFinished(ms); }
+
+// A private session bus: its address, or empty when none can be started.
+struct private_bus {
+    QProcess daemon;
+    QString address;
+    bool start(const QString &dir)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return false;
+        daemon.setWorkingDirectory(dir);
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        if (!daemon.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (t.elapsed() < 10000 && !out.contains('\n')) {
+            daemon.waitForReadyRead(100);
+            out += daemon.readAllStandardOutput();
+        }
+        address = QString::fromUtf8(out).trimmed();
+        return !address.isEmpty();
+    }
+    ~private_bus()
+    {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.terminate();
+            daemon.waitForFinished(5000);
+        }
+    }
+};
+
+bool service_up(const QDBusConnection &bus, QProcess &p)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        if (bus.interface() && bus.interface()->isServiceRegistered(SERVICE))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QVariant call(const QDBusConnection &bus, const char *method, const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(SERVICE, PATH, IFACE, QLatin1String(method));
+    m.setArguments(args);
+    const QDBusMessage r = bus.call(m, QDBus::Block, 20000);
+    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().isEmpty())
+        return QVariant(QStringLiteral("error: ") + r.errorName());
+    return r.arguments().constFirst();
+}
+
+// The windows of the process on the X server, by xwininfo: the ids of the
+// named ones.
+QStringList windows_named(const QString &name)
+{
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {"-root", "-tree"});
+    if (!x.waitForFinished(10000))
+        return {};
+    QStringList ids;
+    const QRegularExpression row(QStringLiteral("^\\s*(0x[0-9a-f]+) \"") + QRegularExpression::escape(name) +
+                                 QStringLiteral("\": \\(\"korva-gui\""));
+    for (const QString &line : QString::fromUtf8(x.readAllStandardOutput()).split('\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            ids << m.captured(1);
+    return ids;
+}
+
+bool have(const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); }
+
+// Keys typed into the window with real X input.
+bool keys_to(const QString &window, const QStringList &keys)
+{
+    QProcess f;
+    f.start(QStringLiteral("xdotool"), {"windowfocus", "--sync", window});
+    if (!f.waitForFinished(10000) || f.exitCode() != 0)
+        return false;
+    QTest::qWait(200);
+    QProcess k;
+    k.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "100"} + keys);
+    return k.waitForFinished(10000) && k.exitCode() == 0;
+}
+
+// The question's window once it is up: the window named "Korva" beside
+// the main window.
+QString question_window(QProcess &p)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && p.state() == QProcess::Running) {
+        const QStringList ids = windows_named(QStringLiteral("Korva"));
+        if (ids.size() >= 2)
+            return ids.first();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+}  // namespace
+
+class GuiSignalsXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sigtermEndsAnIdleOrBusyWindow_data();
+    void sigtermEndsAnIdleOrBusyWindow();
+    void sigtermWithChangedDataAsksAsTheCloseBox();
+    void sigintAtAnIdlePromptIsAHarmlessBreak();
+    void sigtermWithoutDisplaySavesNothing_data();
+    void sigtermWithoutDisplaySavesNothing();
+    void serverEndsWhenItsBusGoes_data();
+    void serverEndsWhenItsBusGoes();
+    void hiddenServerLineSizeAndEcho();
+};
+
+void GuiSignalsXvfbTest::sigtermEndsAnIdleOrBusyWindow_data()
+{
+    QTest::addColumn<QString>("more");
+    QTest::newRow("idle") << QString();
+    QTest::newRow("busy in a long sleep") << QStringLiteral("sleep 120000\n");
+}
+
+void GuiSignalsXvfbTest::sigtermEndsAnIdleOrBusyWindow()
+{
+    QFETCH(QString, more);
+    QTemporaryDir dir;
+    write_file(dir.filePath("job.do"), marked(more));
+    QProcess p;
+    start(p, {true, QString(), {"-q", "do", "job.do"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY2(file_holds(dir.filePath("up.log"), "session up", p), p.readAllStandardError().constData());
+    QTest::qWait(500);
+    QVERIFY(p.state() == QProcess::Running);
+    // The break stops a running command, then the program ends as its
+    // close box ends it, asking nothing: no data are unsaved.
+    ::kill((pid_t)p.processId(), SIGTERM);
+    QVERIFY2(ends_within(p, 15000), "SIGTERM did not end the program");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void GuiSignalsXvfbTest::sigtermWithChangedDataAsksAsTheCloseBox()
+{
+    if (!have("xdotool") || !have("xwininfo"))
+        QSKIP("xdotool and xwininfo give the real keys and find the question");
+    QTemporaryDir dir;
+    write_file(dir.filePath("job.do"), marked(QStringLiteral("set obs 3\ngenerate x = _n\n")));
+    QProcess p;
+    start(p, {true, QString(), {"-q", "do", "job.do"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY(file_holds(dir.filePath("up.log"), "session up", p));
+    QTest::qWait(800);
+    // The close box's question comes up; Cancel (the third button) keeps
+    // the session and its data.
+    ::kill((pid_t)p.processId(), SIGTERM);
+    QString box = question_window(p);
+    QVERIFY2(!box.isEmpty(), "no question was asked");
+    QVERIFY(p.state() == QProcess::Running);
+    QVERIFY(keys_to(box, {"Tab", "Tab", "space"}));
+    QTRY_COMPARE_WITH_TIMEOUT(windows_named(QStringLiteral("Korva")).size(), 1, 10000);
+    QVERIFY(!ends_within(p, 1500));
+    // Asked again by another SIGTERM: Don't Save (the second) ends it, and
+    // nothing is saved.
+    ::kill((pid_t)p.processId(), SIGTERM);
+    box = question_window(p);
+    QVERIFY(!box.isEmpty());
+    QVERIFY(keys_to(box, {"Tab", "space"}));
+    QVERIFY2(ends_within(p, 15000), "Don't Save did not end the program");
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QDir(dir.path()).entryList({"*.dta"}, QDir::Files), QStringList());
+}
+
+void GuiSignalsXvfbTest::sigintAtAnIdlePromptIsAHarmlessBreak()
+{
+    QTemporaryDir dir;
+    private_bus bus;
+    if (!bus.start(dir.path()))
+        QSKIP("no dbus-daemon for a private session bus");
+    write_file(dir.filePath("job.do"), marked());
+    QProcess p;
+    start(p, {true, bus.address, {"-q", "do", "job.do"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    QVERIFY(file_holds(dir.filePath("up.log"), "session up", p));
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("sigint-client"));
+        QVERIFY(client.isConnected());
+        QVERIFY(service_up(client, p));
+        ::kill((pid_t)p.processId(), SIGINT);
+        QTest::qWait(1200);
+        QVERIFY(p.state() == QProcess::Running);
+        // The next lines run whole: no Break is left over for them.
+        QCOMPARE(call(client, "DoCommandAsync", {QStringLiteral("capture sleep 300")}).toInt(), 0);
+        QCOMPARE(call(client, "DoCommandAsync", {QStringLiteral("global after_int = _rc")}).toInt(), 0);
+        QElapsedTimer t;
+        t.start();
+        QString rc;
+        while (t.elapsed() < 20000 && (rc = call(client, "MacroValue", {QStringLiteral("after_int")}).toString()).isEmpty())
+            QTest::qWait(100);
+        QCOMPARE(rc, QStringLiteral("0"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("sigint-client"));
+    ::kill((pid_t)p.processId(), SIGTERM);
+    QVERIFY(ends_within(p, 15000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+void GuiSignalsXvfbTest::sigtermWithoutDisplaySavesNothing_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("a session reading its input") << false;
+    QTest::newRow("an automation server") << true;
+}
+
+void GuiSignalsXvfbTest::sigtermWithoutDisplaySavesNothing()
+{
+    // No display: nobody can be asked, the question answers its default
+    // at once and nothing is written, whatever changed.
+    QFETCH(bool, server);
+    QTemporaryDir dir;
+    private_bus bus;
+    if (server && !bus.start(dir.path()))
+        QSKIP("no dbus-daemon for a private session bus");
+    QProcess p;
+    QStringList args{"-q"};
+    if (server)
+        args.prepend(QStringLiteral("--automation"));
+    start(p, {false, bus.address, args, true}, dir.path());
+    QVERIFY(p.waitForStarted());
+    p.write("set obs 3\ngenerate x = _n\ndisplay \"in \" \"memory\"\n");
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (t.elapsed() < 30000 && !out.contains("in memory")) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("in memory"), out.constData());
+    QTest::qWait(300);
+    ::kill((pid_t)p.processId(), SIGTERM);
+    QVERIFY2(ends_within(p, 15000), "SIGTERM did not end the program");
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QDir(dir.path()).entryList({"*.dta"}, QDir::Files), QStringList());
+}
+
+void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("with a hidden window") << true;
+    QTest::newRow("without a display") << false;
+}
+
+void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
+{
+    QFETCH(bool, display);
+    const QString connection = QStringLiteral("bus-client-") + QString::fromLatin1(QTest::currentDataTag());
+    QTemporaryDir dir;
+    private_bus bus;
+    if (!bus.start(dir.path()))
+        QSKIP("no dbus-daemon for a private session bus");
+    QProcess p;
+    start(p, {display, bus.address, {"--automation", "-q"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    {
+        // The service is looked for, no method is called: the server has
+        // no client yet that could leave.
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, connection);
+        QVERIFY(client.isConnected());
+        QVERIFY2(service_up(client, p), p.readAllStandardError().constData());
+    }
+    // The bus goes: the server cannot be reached any more and ends within
+    // a few seconds, by itself.
+    bus.daemon.terminate();
+    QVERIFY(bus.daemon.waitForFinished(5000));
+    QVERIFY2(ends_within(p, 8000), "the server lived on without its bus");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QDBusConnection::disconnectFromBus(connection);
+}
+
+void GuiSignalsXvfbTest::hiddenServerLineSizeAndEcho()
+{
+    QTemporaryDir dir;
+    private_bus bus;
+    if (!bus.start(dir.path()))
+        QSKIP("no dbus-daemon for a private session bus");
+    QProcess p;
+    start(p, {true, bus.address, {"--automation", "-q"}}, dir.path());
+    QVERIFY(p.waitForStarted());
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("hidden-client"));
+        QVERIFY(client.isConnected());
+        QVERIFY(service_up(client, p));
+        // The window stays hidden: the terminal's width, so a table of 79
+        // columns does not wrap.
+        QCOMPARE(call(client, "DoCommand", {QStringLiteral("global width = c(linesize)")}).toInt(), 0);
+        QCOMPARE(call(client, "MacroValue", {QStringLiteral("width")}).toString(), QStringLiteral("79"));
+        // Each DoCommand's echo stands after a prompt, as a typed line's.
+        for (const char *line : {"log using echo.log, text", "display 6*7", "display 7*8", "log close"})
+            QCOMPARE(call(client, "DoCommand", {QString::fromLatin1(line)}).toInt(), 0);
+        const QStringList lines = read_file(dir.filePath("echo.log")).split('\n');
+        QVERIFY2(lines.contains(QStringLiteral(". display 6*7")), qPrintable(lines.join('|')));
+        QVERIFY2(lines.contains(QStringLiteral(". display 7*8")), qPrintable(lines.join('|')));
+        const int second = (int)lines.indexOf(QStringLiteral(". display 7*8"));
+        QCOMPARE(lines.value(second + 1), QStringLiteral("56"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("hidden-client"));
+    QVERIFY(ends_within(p, 15000));
+}
+
+QTEST_GUILESS_MAIN(GuiSignalsXvfbTest)
+#include "gui_signals_xvfb_test.moc"

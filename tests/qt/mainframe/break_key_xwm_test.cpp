@@ -1,0 +1,133 @@
+// Ctrl+Break typed through the X server while a command runs, in each
+// window that takes the Break key: the Command window, the Results, the
+// Data Editor, a Viewer and the do-file editor. With the standard pc keymap
+// Ctrl+Pause is the keysym Break; xdotool sends it either by that keysym
+// or as the Pause key with Control held, as a keyboard does. The running
+// `sleep` must end with Break long before its time.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "tests/qt/desktop_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/dataeditor/de_frame.h"
+
+namespace {
+
+CMainFrame *frame = nullptr;
+
+template <class T> T *shown_window()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+// Runs the lines typed so far as the main loop would.
+void run_typed(const std::string &line)
+{
+    kbd_push_text((line + "\r").c_str());
+    qt_run_queued_lines();
+}
+
+// The window of the row, opened the first time, and the widget in it that
+// a user's click gives the focus to.
+QWidget *target_of(const QString &which, QWidget **focus)
+{
+    QWidget *w = nullptr;
+    if (which == QLatin1String("command") || which == QLatin1String("results")) {
+        w = frame;
+        *focus = which == QLatin1String("command") ? static_cast<QWidget *>(gui_command_window()->viewport())
+                                                   : static_cast<QWidget *>(results_text_window());
+        return w;
+    }
+    if (which == QLatin1String("dataeditor")) {
+        if (!shown_window<CDataEditor>())
+            run_typed("edit");
+        w = shown_window<CDataEditor>();
+    } else if (which == QLatin1String("viewer")) {
+        if (!shown_window<ViewerFrame>())
+            ui_click_menu_path(frame->menuBar(), {"Help", "Contents"});
+        w = shown_window<ViewerFrame>();
+    } else if (which == QLatin1String("doedit")) {
+        if (!shown_window<CDoEditor>())
+            run_typed("doedit");
+        w = shown_window<CDoEditor>();
+    }
+    *focus = w ? w->focusWidget() : nullptr;
+    return w;
+}
+
+}  // namespace
+
+class BreakKeyXwmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!ui_x_available())
+            QSKIP("xdotool and an X server are needed");
+        frame = desktop_start();
+        QVERIFY(frame);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QTRY_VERIFY(frame->isActiveWindow());
+        QCOMPARE(qt_run("set obs 3"), 0);
+        QCOMPARE(qt_run("generate x = _n"), 0);
+    }
+    void breaksARunningCommand_data();
+    void breaksARunningCommand();
+};
+
+void BreakKeyXwmTest::breaksARunningCommand_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("keys");
+    const char *windows[] = {"command", "results", "dataeditor", "viewer", "doedit"};
+    // xdotool's key names: the keysym Break itself, or the Pause key's
+    // keycode pressed while Control is down.
+    const char *sends[] = {"key ctrl+Break", "keydown Control_L key Pause keyup Control_L"};
+    for (const char *w : windows)
+        for (const char *s : sends)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(w, s))) << w << s;
+}
+
+void BreakKeyXwmTest::breaksARunningCommand()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, keys);
+    QWidget *focus = nullptr;
+    QWidget *w = target_of(window, &focus);
+    QVERIFY2(w, qPrintable(window + QStringLiteral(" did not open")));
+    w->raise();
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+    if (focus)
+        QVERIFY(ui_x_click(focus, QPoint(focus->width() / 2, std::min(focus->height() / 2, 20))));
+    QTest::qWait(100);
+    QTRY_VERIFY(w->isActiveWindow());
+
+    // The keys go out a moment after the command has started; the command
+    // itself keeps this thread until it ends.
+    QProcess later;
+    later.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1; xdotool ") + keys});
+    QVERIFY(later.waitForStarted(5000));
+    const int32_t before = desktop_results_total();
+    QElapsedTimer clock;
+    clock.start();
+    run_typed("sleep 9000");
+    const qint64 took = clock.elapsed();
+    later.waitForFinished(5000);
+    const QStringList out = desktop_results_after(before);
+    QVERIFY2(took < 6000, qPrintable(QStringLiteral("sleep ran %1 ms: %2").arg(took).arg(out.join(" / "))));
+    QVERIFY2(out.join(QLatin1Char(' ')).contains(QLatin1String("Break")), qPrintable(out.join(" / ")));
+    // The session goes on: the next typed line runs to its end.
+    const int32_t after = desktop_results_total();
+    run_typed("display 6*7");
+    QVERIFY2(desktop_results_after(after).contains(QStringLiteral("42")),
+             qPrintable(desktop_results_after(after).join(" / ")));
+}
+
+QTEST_MAIN(BreakKeyXwmTest)
+#include "break_key_xwm_test.moc"

@@ -1,0 +1,197 @@
+// The Variables Manager's page set-up as a user reaches it: a right click on
+// a selected row of the list (through the X server), Print Setup... in the
+// menu that opens, the paper turned to landscape and the margins typed into
+// the set-up dialog, OK. The choice is kept in the settings, the dialog
+// shows it again the next time, and the print dialog's printer and the
+// pages printed use it.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+
+#include "platform/settings_store.h"
+#include "tests/qt/desktop_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/varmanage/var_list.h"
+#include "ui/varmanage/var_print.h"
+
+namespace {
+
+CMainFrame *frame = nullptr;
+
+void run_typed(const std::string &line)
+{
+    kbd_push_text((line + "\r").c_str());
+    qt_run_queued_lines();
+}
+
+CVariableEditor *manager()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<CVariableEditor *>(w); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+std::string kept(const char *name)
+{
+    std::string v;
+    settings_get("VariableManager\\PageSetup", name, v);
+    return v;
+}
+
+// Right-clicks the first row of the list through the X server and, once
+// the menu is up, clicks its item with the caption; then act runs on the
+// modal window the item opens. False when the item was not clicked.
+bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, const std::function<void(QWidget *)> &act)
+{
+    const QRect row = view->visualRect(view->model()->index(0, VM_COL_NAME));
+    const QPoint at = view->viewport()->mapToGlobal(row.center());
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction *item = ui_menu_entry(menu->actions(), caption);
+        if (!item || !item->isEnabled()) {
+            menu->close();
+            return;
+        }
+        qt_when_modal(act);
+        clicked = true;
+        const QRect g = menu->actionGeometry(item);
+        QTest::mouseMove(menu, g.center());
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+    });
+    poll.start();
+    ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(50);
+    ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    for (int i = 0; i < 100 && poll.isActive(); ++i)
+        QTest::qWait(30);
+    poll.stop();
+    for (int i = 0; i < 300 && QApplication::activeModalWidget(); ++i)
+        QTest::qWait(30);
+    return clicked && !QApplication::activeModalWidget();
+}
+
+QDoubleSpinBox *margin_box(QWidget *dlg, const char *name) { return dlg->findChild<QDoubleSpinBox *>(name); }
+
+}  // namespace
+
+class VarPageSetupXwmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!ui_x_available())
+            QSKIP("xdotool and an X server are needed");
+        frame = desktop_start();
+        QVERIFY(frame);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QCOMPARE(qt_run("set obs 3"), 0);
+        QCOMPARE(qt_run("generate price = _n"), 0);
+        QCOMPARE(qt_run("generate weight = 2 * _n"), 0);
+        run_typed("varmanage");
+        QTRY_VERIFY(manager());
+        QVERIFY(QTest::qWaitForWindowExposed(manager()));
+        CVariableEditorView *view = manager()->View();
+        QTRY_VERIFY(view->model()->rowCount() >= 2);
+        manager()->activateWindow();
+        QTRY_VERIFY(manager()->isActiveWindow());
+        const QRect row = view->visualRect(view->model()->index(0, VM_COL_NAME));
+        QVERIFY(ui_x_click(view->viewport(), row.center()));
+        QTRY_VERIFY(!view->SelectedRows().empty());
+    }
+    void keptAndReadBack();
+};
+
+void VarPageSetupXwmTest::keptAndReadBack()
+{
+    CVariableEditorView *view = manager()->View();
+    QVERIFY(kept("Orientation").empty());
+
+    // Landscape and margins of 20, 15, 25 and 30 millimetres, typed.
+    QString unit;
+    QVERIFY(choose_from_row_menu(view, QStringLiteral("Print Setup..."), [&](QWidget *dlg) {
+        QVERIFY(qobject_cast<QPageSetupDialog *>(dlg));
+        qt_keep_picture(dlg, QStringLiteral("varmanage_page_setup.png"));
+        if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
+            units->setCurrentIndex(units->findText(QStringLiteral("Millimeters (mm)")));
+        if (auto *landscape = dlg->findChild<QRadioButton *>(QStringLiteral("landscape")))
+            QTest::mouseClick(landscape, Qt::LeftButton, Qt::NoModifier, QPoint(5, landscape->height() / 2));
+        const std::pair<const char *, const char *> margins[] = {
+            {"leftMargin", "20"}, {"topMargin", "15"}, {"rightMargin", "25"}, {"bottomMargin", "30"}};
+        for (const auto &[name, value] : margins)
+            if (QDoubleSpinBox *b = margin_box(dlg, name)) {
+                b->setFocus();
+                b->selectAll();
+                QTest::keyClicks(b, QString::fromLatin1(value));
+                QTest::keyClick(b, Qt::Key_Tab);
+            }
+        unit = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")) ? QStringLiteral("mm") : QString();
+        QTest::keyClick(dlg, Qt::Key_Return);
+    }));
+    QCOMPARE(unit, QStringLiteral("mm"));
+    QCOMPARE(kept("Orientation"), std::string("landscape"));
+    QCOMPARE(kept("LeftMargin"), std::string("20"));
+    QCOMPARE(kept("TopMargin"), std::string("15"));
+    QCOMPARE(kept("RightMargin"), std::string("25"));
+    QCOMPARE(kept("BottomMargin"), std::string("30"));
+    QVERIFY(!kept("Paper").empty());
+
+    // The dialog opens again on what was kept; Escape keeps it as it is.
+    bool landscape_shown = false;
+    double left_shown = -1;
+    QVERIFY(choose_from_row_menu(view, QStringLiteral("Print Setup..."), [&](QWidget *dlg) {
+        if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
+            units->setCurrentIndex(units->findText(QStringLiteral("Millimeters (mm)")));
+        if (auto *l = dlg->findChild<QRadioButton *>(QStringLiteral("landscape")))
+            landscape_shown = l->isChecked();
+        if (QDoubleSpinBox *b = margin_box(dlg, "leftMargin"))
+            left_shown = b->value();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    }));
+    QVERIFY(landscape_shown);
+    QCOMPARE(qRound(left_shown), 20);
+    QCOMPARE(kept("LeftMargin"), std::string("20"));
+
+    // Print (Ctrl+P in the list) hands the print dialog a printer set up so.
+    QPageLayout seen;
+    qt_when_modal([&](QWidget *dlg) {
+        if (auto *pd = qobject_cast<QPrintDialog *>(dlg))
+            seen = pd->printer()->pageLayout();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        if (dlg->isVisible())
+            static_cast<QDialog *>(dlg)->reject();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QCOMPARE(seen.orientation(), QPageLayout::Landscape);
+    const QMarginsF m = seen.margins(QPageLayout::Millimeter);
+    QCOMPARE(qRound(m.left()), 20);
+    QCOMPARE(qRound(m.bottom()), 30);
+
+    // The printed page: landscape, the first line 20 mm from the left.
+    const QString pdf = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + QStringLiteral("/vm.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    varmgr_page_setup_apply(&printer);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QVERIFY(varmgr_print(&printer, view, false) >= 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+QTEST_MAIN(VarPageSetupXwmTest)
+#include "var_page_setup_xwm_test.moc"
