@@ -8,6 +8,7 @@
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/ui_busy.h"
 
@@ -44,3 +45,4 @@ uint64_t host_session_line_max() { return interp.line_cap > 1 ? interp.line_cap 
 void host_session_beep() { kbd_simple_beep(); }
 
 void host_session_error(int rc) { err_report(rc); }
+void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }

@@ -67,3 +67,7 @@ void host_session_beep();
 // Prints the message of return code rc in the Results, as the kernel does
 // where it finds a fault ("command too long" for 1004).
 void host_session_error(int rc);
+// The Break key pressed in a window that takes it, as the Command window
+// takes it: the running command stops, or the break waits while breaks
+// are held off.
+void host_session_break_key();

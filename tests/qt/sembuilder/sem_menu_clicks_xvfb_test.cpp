@@ -36,7 +36,7 @@ private slots:
         gui_services_install();
         dialog_host_install();
         gr_device *dev = nullptr;
-        frame = sem_qt_shown_frame(&dev, 1100, 700);
+        frame = sem_qt_shown_frame(&dev, 960, 700);
         QVERIFY(frame);
     }
     void items_data();

@@ -268,7 +268,7 @@ private slots:
         viewer_history_back(w);
         QCOMPARE(w->title, std::string("help t1"));
         // A link that finds nothing leaves the entry Forward shows alone.
-        QVERIFY(!viewer_open_topic(w, "zzqq_nothing", 12));
+        QVERIFY(!viewer_open_topic(w, "zzqq_nothing", 14));
         QCOMPARE(w->history->entries[1].text, std::string("t2"));
         QCOMPARE(int(w->history->entries[1].kind), 12);
         QCOMPARE(w->history->last, 2);
@@ -285,21 +285,27 @@ private slots:
         QCOMPARE(w->history->entries[2].store, nullptr);
     }
 
-    void helpFallsBackToSearch()
+    void helpWithoutAFileSaysSo()
     {
         viewer_tw *w = textwin_new_viewer();
         QVERIFY(viewer_open_topic(w, "help t1", -1));
+        // No file holds the topic: its page says so and lists what the
+        // local index knows of the words.
         QVERIFY(viewer_open_topic(w, "regression", 12));
-        QCOMPARE(int(w->history->entries[w->history->current].kind), 14);
-        QCOMPARE(w->title, std::string("search regression"));
-        bool entry = false;
-        for (const std::string &l : viewer_page_lines(w)) entry = entry || l.find("Linear regression") != std::string::npos;
+        QCOMPARE(int(w->history->entries[w->history->current].kind), 12);
+        QCOMPARE(w->title, std::string("help regression"));
+        bool said = false, entry = false;
+        for (const std::string &l : viewer_page_lines(w)) {
+            said = said || l == "help for regression not found";
+            entry = entry || l.find("Linear regression") != std::string::npos;
+        }
+        QVERIFY(said);
         QVERIFY(entry);
-        // Nothing under either: the box, and the previous page again.
+        // A search that finds nothing: the box, and the previous page again.
         viewer_box_log = {};
-        QVERIFY(!viewer_open_topic(w, "zzqq_nothing", 12));
+        QVERIFY(!viewer_open_topic(w, "zzqq_nothing", 14));
         QCOMPARE(viewer_box_log.texts.size(), size_t(1));
-        QCOMPARE(w->title, std::string("search regression"));
+        QCOMPARE(w->title, std::string("help regression"));
     }
 
     void refreshKeepsThePosition()

@@ -181,7 +181,7 @@ TEST_F(Pages, ResultsByKind)
 {
     write("base/topic.krhlp", "{kmcl}\nThe topic's help.\n");
     term_viewer w;
-    EXPECT_EQ(viewer_generate_page(&w, PAGE_HELP, "no_such_topic", 0), 0);   // the link then searches
+    EXPECT_EQ(viewer_generate_page(&w, PAGE_HELP, "no_such_topic", 0), 1);   // a page that says so
     EXPECT_EQ(viewer_generate_page(&w, PAGE_HELP, "topic", 0), 1);
     EXPECT_EQ(viewer_generate_page(&w, 13, "x", 0), 0);
     EXPECT_EQ(viewer_generate_page(&w, 21, "display 1", 0), 0);
