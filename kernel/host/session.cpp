@@ -45,4 +45,5 @@ uint64_t host_session_line_max() { return interp.line_cap > 1 ? interp.line_cap 
 void host_session_beep() { kbd_simple_beep(); }
 
 void host_session_error(int rc) { err_report(rc); }
+
 void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
