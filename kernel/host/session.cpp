@@ -3,9 +3,9 @@
 #include "include/korva/host/session.h"
 
 #include "kernel/interp/core/edition.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/settings/creturn.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
@@ -41,8 +41,14 @@ const char *host_session_edition() { return edition::name; }
 int host_session_single_key_wait() { return kbd_ring.single_key_wait ? 1 : 0; }
 
 void host_session_submit_command_window() { cmdwin_submit(); }
-void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
+int64_t host_session_queue_room() { return kbd_ring_free(); }
 
-int64_t host_session_line_limit() { return creturn_cmdlen(); }
+uint64_t host_session_line_max() { return interp.line_cap > 1 ? interp.line_cap - 1 : 0; }
+
+void host_session_beep() { kbd_simple_beep(); }
+
+void host_session_error(int rc) { err_report(rc); }
+
+void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
 
 int host_session_starting_up() { return ksettings.starting_up != 0; }

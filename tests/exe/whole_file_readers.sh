@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The readers that take a file whole (do, run, include, an ado-file loaded
 # by its command, dd_include, a dialog definition and the files it
-# INCLUDEs) refuse what is no regular file: a FIFO without a writer, a link
-# to /dev/zero and a folder, found by name or along the ado-path, each
-# with "is not a regular file" and r(601), at once and with the session
-# going on. A regular do-file without end (a sparse file of zero bytes)
+# INCLUDEs, help files and the files their pages INCLUDE, a file page of
+# the Viewer, Kavu libraries and object files, class files, business
+# calendars, style and scheme files, graph files, which) refuse what is no
+# regular file: a FIFO without a writer, a link to /dev/zero and a folder,
+# found by name or along the ado-path, each with "is not a regular file"
+# and r(601), at once and with the session going on. The readers that
+# look for a file quietly (the Kavu function, class and calendar loaders,
+# a help page's INCLUDE, the style catalogues) pass it over as one they
+# could not use, and end as quickly. A regular do-file without end (a sparse file of zero bytes)
 # gives way to Break (r(1)) and to SIGTERM.
 source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -aqF -- "$1" "$2"; }
@@ -27,19 +32,27 @@ for k in fifo zero folder; do
   special $k adodir/di_$k.idlg
   printf 'Title\n<<dd_include: in_%s.txt>>\n' $k > doc_$k.txt
   printf 'Title\n<<dd_include: nowhere/dd_%s.txt>>\n' $k > docap_$k.txt
+  for f in adodir/zh$k.krhlp adodir/zo$k.hlp adodir/ii_$k.ihlp vw_$k.kmcl adodir/lk_$k.klib adodir/zk$k.ko \
+    adodir/zl$k.class adodir/zc$k.krbcal adodir/color-zs$k.style adodir/scheme-zs$k.scheme gu_$k.gph au_$k.gph \
+    adodir/zw$k.ado; do
+    special $k $f
+  done
+  printf 'Title\nINCLUDE help ii_%s\nafter\n' $k > adodir/zi$k.krhlp
   { cat dlg_head.txt; printf '  INCLUDE di_%s\nEND\n' $k; } > adodir/dlinc_$k.dlg
 done
 
-# reader_case KIND LABEL COMMAND WHAT: COMMAND runs in a session of its own,
-# which must end within the time bound with the message and r(601).
+# reader_case KIND LABEL COMMAND WHAT [RC]: COMMAND runs in a session of
+# its own, which must end within the time bound with the message (WHAT)
+# and r(601), or the return code RC.
 reader_case() {
-  local k=$1 label=$2 cmd=$3 what=$4
-  printf 'global S_ADO "BASE;%s/adodir"\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' "$work" "$cmd" > job.do
+  local k=$1 label=$2 cmd=$3 what=$4 rc=${5:-601}
+  printf 'global S_ADO "BASE;%s/adodir"\nset obs 1\ngenerate x = 1\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' \
+    "$work" "$cmd" > job.do
   timeout -s KILL 30 "$korva" -q < job.do > out.txt 2>&1
   local status=$?
   check "$label $k: ends in time (status $status)" test $status -ne 137
   check "$label $k: says so" has "$what" out.txt
-  check "$label $k: r(601)" has "rc=601" out.txt
+  check "$label $k: r($rc)" has "rc=$rc" out.txt
   check "$label $k: session goes on" has "still here" out.txt
 }
 for k in fifo zero folder; do
@@ -53,6 +66,19 @@ for k in fifo zero folder; do
     "tag dd_include: not a regular file: nowhere/dd_$k.txt"
   reader_case $k "dialog definition" "_dialog create dl_$k" "adodir/dl_$k.dlg is not a regular file"
   reader_case $k "dialog INCLUDE" "_dialog create dlinc_$k" "adodir/di_$k.idlg is not a regular file"
+  reader_case $k "help file" "chelp zh$k" "adodir/zh$k.krhlp is not a regular file"
+  reader_case $k "old help file" "chelp zo$k" "adodir/zo$k.hlp is not a regular file"
+  reader_case $k "help INCLUDE" "chelp zi$k" "INCLUDE help ii_$k" 0
+  reader_case $k "Viewer file page" "view vw_$k.kmcl" "file vw_$k.kmcl is not a regular file" 0
+  reader_case $k "Kavu library" "kavu: kavu describe using lk_$k" "adodir/lk_$k.klib is not a regular file"
+  reader_case $k "Kavu object file" "kavu: zk$k()" "zk$k() not found" 3499
+  reader_case $k "class file" ".a = .zl$k.new" "error occurred while loading zl$k.class" 4023
+  reader_case $k "business calendar" "format x %tbzc$k" "could not load business calendar file zc$k.krbcal" 0
+  reader_case $k "style catalogue" "stypop populate __STYLES color" "rc=0" 0
+  reader_case $k "scheme catalogue" "stypop populate __STYLES scheme .scheme" "rc=0" 0
+  reader_case $k "graph7 file" "graph7 using gu_$k" "file gu_$k.gph is not a regular file"
+  reader_case $k "as-is graph file" "_asis use au_$k.gph" "file au_$k.gph is not a regular file"
+  reader_case $k "which" "which zw$k" "adodir/zw$k.ado is not a regular file"
 done
 
 # A regular do-file of zero bytes without end: the reader drops them, so
@@ -63,6 +89,29 @@ break_batch_job
 check "Break: the run ends" test "$break_ended" = 1
 check "Break: r(1)" grep -qx "rc=1" job.log
 check "Break: session goes on" grep -qx "still here" job.log
+
+# A help file and a business calendar without end (sparse files of zero
+# bytes, one line that never ends): Break ends the reading and the
+# session goes on (batch mode shows help with loghelp on).
+truncate -s 1T adodir/zendless.krhlp adodir/zendless.krbcal
+while IFS='|' read -r label cmd want; do
+  printf 'global S_ADO "BASE;%s/adodir"\nset loghelp on\nset obs 1\ngenerate x = 1\ndisplay "started"\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' \
+    "$work" "$cmd" > job.do
+  "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
+  pid=$!
+  for _ in $(seq 100); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
+  sleep 1
+  kill -INT "$pid"
+  timeout -s KILL 20 tail --pid="$pid" -f /dev/null
+  check "Break, $label: the run ends" bash -c "! kill -0 $pid 2> /dev/null"
+  kill -KILL "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  check "Break, $label: $want" grep -qx "$want" job.log
+  check "Break, $label: session goes on" grep -qx "still here" job.log
+done <<'CASES'
+help file|chelp zendless|rc=1
+business calendar|format x %tbzendless|rc=0
+CASES
 
 printf 'do endless\n' | "$korva" -q > term.out 2>&1 &
 pid=$!

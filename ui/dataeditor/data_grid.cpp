@@ -18,7 +18,6 @@
 #include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "ui/dataeditor/clip_paste.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
@@ -28,6 +27,7 @@
 #include "ui/dataeditor/grid_print.h"
 #include "ui/dataeditor/grid_text.h"
 #include "ui/dataeditor/windows/grid_windows.h"
+#include "ui/services/gui_services.h"
 
 dataed_frame_hooks dataed_frame;
 
@@ -552,14 +552,9 @@ bool dataed_submit(DataGrid *g, const char *command)
 {
     // The line and its carriage return go in whole or not at all: a cut
     // line would join the user's next one.
-    const int64_t need = (int64_t)std::strlen(command) + 1;
-    if (kbd_ring_free() < need) {
-        kbd_simple_beep();
+    if (!gui_submit_command_text(command))
         return false;
-    }
     g->cmd_pending = 1;
-    kbd_push_text(command);
-    kbd_push_char('\r');
     return true;
 }
 

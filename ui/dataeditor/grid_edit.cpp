@@ -24,20 +24,13 @@
 #include "ui/dataeditor/grid_text.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_services.h"
 
 namespace {
 
 constexpr size_t PARSE_MAX = 10000;
 
 const char *var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
-
-// The kernel's command-line size: 129 bytes for each variable a dataset
-// may hold, and 216.
-size_t command_buffer_size()
-{
-    const uint32_t k = dsa_sys.mirror.K_max ? dsa_sys.mirror.K_max : (uint32_t)DATAED_VAR_LIMIT;
-    return (size_t)129 * k + 216;
-}
 
 std::string in_obs(int64_t o) { return " in " + std::to_string(o); }
 
@@ -234,17 +227,8 @@ bool dataed_commit(DataGrid *g, const char *text)
     // Every line must fit the command buffer, and all of them the ring:
     // a line cut short, or an edit half submitted, would run something the
     // user did not type.
-    const size_t cap = command_buffer_size();
-    int64_t total = 0;
-    for (const std::string &c : cmds) {
-        if (c.size() + 1 > cap) {
-            kbd_simple_beep();
-            return false;
-        }
-        total += (int64_t)c.size() + 1;
-    }
-    if (total > kbd_ring_free()) {
-        kbd_simple_beep();
+    if (const gui_line_fit why = gui_lines_fit(cmds.data(), cmds.size(), false)) {
+        gui_line_refused(why);
         return false;
     }
     for (const std::string &c : cmds)

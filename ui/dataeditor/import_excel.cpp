@@ -13,7 +13,6 @@
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/import_excel_line.h"
 #include "ui/dataeditor/import_excel.h"
@@ -647,12 +646,7 @@ bool CImportExcelDlg::OnOK()
     xlb_import_command(q, &cmd);
     // The line goes in whole or not at all, so that no half command waits
     // in front of the next one typed.
-    if (kbd_ring_free() < int64_t(cmd.size()) + 1) {
-        kbd_simple_beep();
-    } else {
-        kbd_push_text(cmd.c_str());
-        kbd_push_char('\r');
-    }
+    gui_submit_command_text(cmd);
     QDialog::accept();
     return true;
 }

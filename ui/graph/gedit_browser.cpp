@@ -344,7 +344,7 @@ void GraphBrowser::mousePressEvent(QMouseEvent *e)
     menu_at_ = viewport()->mapToGlobal(pos);
     const char *graph = dev->name;
     if (!r.object.isEmpty() && graph[0])
-        graph_run_now(graph_member_line(graph, "RightClick", r.object.toStdString()));
+        graph_run_now(graph_object_line(graph, "RightClick", r.object.toStdString()));
 }
 
 void GraphBrowser::mouseDoubleClickEvent(QMouseEvent *e)
@@ -358,7 +358,9 @@ void GraphBrowser::mouseDoubleClickEvent(QMouseEvent *e)
     if (r.locked == 1)
         rect.setRight(rect.right() + LOCK_SIDE);
     gr_device *dev = activeDevice();
-    if (!rect.contains(e->position().toPoint()) || r.object.isEmpty() || !dev)
+    // The object goes bare into both lines: only an object reference.
+    if (!rect.contains(e->position().toPoint()) || r.object.isEmpty() || !dev ||
+        !gedi_object_ref_ok(r.object.toStdString()))
         return;
     gedi_browser_select(dev, r.object.toUtf8().constData(), gedi_debug_level >= 3);
     graph_send_hidden("gr_ed_db " + r.object.toStdString());

@@ -17,6 +17,7 @@
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
@@ -585,12 +586,13 @@ gedit_bar_selection gedit_bar_selection_of(const gr_device *dev)
     gedit_bar_selection s;
     if (!dev)
         return s;
-    s.object = dev->ged_toolbar_object;
+    // The objects go bare into the lines that edit them: only references.
+    s.object = gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
     s.kind = dev->ged_toolbar_word;
     s.index = dev->ged_toolbar_index;
     s.key = dev->ged_key != 0;
     s.key2 = dev->ged_key2 != 0;
-    s.key_object = dev->ged_key_object;
+    s.key_object = gedi_object_ref_ok(dev->ged_key_object) ? dev->ged_key_object : std::string();
     return s;
 }
 
@@ -663,7 +665,9 @@ bool graph_style_value(const std::string &kind, int i, std::string *value)
     e = e ? cls_follow_quiet(e) : nullptr;
     const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
     *value = s ? s : "";
-    return true;
+    // A style's name comes from a file's name along the ado-path and goes
+    // bare into the line that sets it: only a name.
+    return value->empty() || gedi_object_ref_ok(*value);
 }
 
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths)

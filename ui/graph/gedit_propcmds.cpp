@@ -7,6 +7,7 @@
 #include <map>
 
 #include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -208,8 +209,11 @@ void region_command(GraphFrame *frame, int id, const std::string &o)
         return;
     if (!cls_find_followed((o + ".bargraph.bargraph").c_str()))
         return;
-    const std::string head = "_gm_dlg_edits, object(" + graph_member_string(o.c_str(), "bargraph.bargraph") +
-                             ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";
+    // The class object's text goes bare into the line: only a reference.
+    const std::string bars = graph_member_string(o.c_str(), "bargraph.bargraph");
+    if (!gedi_object_ref_ok(bars))
+        return;
+    const std::string head = "_gm_dlg_edits, object(" + bars + ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";
     if (id == 33046)
         gedit_queue_line(head + "_set_horizontal " + (i != 0 ? "yes" : "no") + "))");
     else if (id == 33047 || id == 33051)
@@ -339,6 +343,10 @@ bool graph_propbar_command(GraphFrame *frame, int id)
 {
     gr_device *dev = frame ? frame->activeDevice() : nullptr;
     const gedit_bar_selection s = gedit_bar_selection_of(dev);
+    // An object that no line may carry (gedit_bar_selection_of left it
+    // out): the bar's commands do nothing.
+    if (dev && s.object.empty() && !dev->ged_toolbar_object.empty())
+        return true;
     if (auto it = list_styles().find(id); it != list_styles().end()) {
         graph_apply_list_style(frame, id, it->second.style, it->second.kind);
         return true;

@@ -98,5 +98,9 @@ void gedit_set_busy_ticks(gr_device *dev, int n)
 }
 void gedit_clear_busy(gr_device *dev) { gedi_set_busy(dev, 0); }
 
-std::string gedit_selected_object(const gr_device *dev) { return dev ? dev->ged_toolbar_object : std::string(); }
+std::string gedit_selected_object(const gr_device *dev)
+{
+    // The object goes bare into the lines that edit it: only a reference.
+    return dev && gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
+}
 

@@ -67,7 +67,7 @@ void type_list(GraphFrame *frame, gr_device *dev)
     if (!graph_style_value(type ? type : "", index, &entry))
         entry.clear();
     gedit_queue_line("_gm_dlg_edits, object(" + obj + ") set(type " + entry + ")");
-    gedit_queue_line(graph_member_line(dev->name, "BrowserSelect", obj));
+    gedit_queue_line(graph_object_line(dev->name, "BrowserSelect", obj));
 }
 
 void scale_box(GraphFrame *frame, gr_device *dev)
@@ -99,8 +99,9 @@ void scale_box(GraphFrame *frame, gr_device *dev)
 
 bool gedit_queue_line(const std::string &line)
 {
-    // A longer line would be cut into another command.
-    if (line.size() > GEDIT_LINE_MAX)
+    // A longer line would be cut into another command; an empty one is a
+    // line its builder refused.
+    if (line.empty() || line.size() > GEDIT_LINE_MAX)
         return false;
     graph_send_hidden(line);
     return true;
@@ -213,6 +214,10 @@ void graph_bar_set_edit_text(GraphFrame *frame, int id, const QString &text)
 bool graph_bar_command(GraphFrame *frame, int id)
 {
     gr_device *dev = frame ? frame->activeDevice() : nullptr;
+    // An object that no line may carry (gedit_selected_object left it
+    // out): the bar's commands do nothing.
+    if (dev && gedit_selected_object(dev).empty() && !dev->ged_toolbar_object.empty())
+        dev = nullptr;
     if ((id >= 33060 && id <= 33069) || (id >= 33070 && id <= 33079)) {
         if (dev)
             gedit_queue_line("_gm_dlg_edits , gridedit(" + graph_grid_entry(id) + ")");

@@ -10,6 +10,7 @@
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/graphics/gedi/gedi.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ cls_item *resolve(const std::string &ref)
 
 std::string graph_member_line(const char *graph, const char *member, const std::string &args)
 {
+    if (!gedi_object_ref_ok(graph))
+        return std::string();
     std::string line = ".";
     line += graph ? graph : "";
     line += '.';
@@ -43,6 +46,11 @@ std::string graph_member_line(const char *graph, const char *member, const std::
         line += args;
     }
     return line;
+}
+
+std::string graph_object_line(const char *graph, const char *member, const std::string &object)
+{
+    return gedi_object_ref_ok(object) ? graph_member_line(graph, member, object) : std::string();
 }
 
 std::string graph_wrap_file(const std::string &path) { return "`\"" + path + "\"'"; }
@@ -77,11 +85,15 @@ std::string graph_hidden_bytes(const std::string &line, int debug_level)
     return bytes;
 }
 
-void graph_send_hidden(const std::string &line) { kbd_push_text(graph_hidden_bytes(line, gedi_debug_level).c_str()); }
+void graph_send_hidden(const std::string &line)
+{
+    if (!line.empty())
+        kbd_push_text(graph_hidden_bytes(line, gedi_debug_level).c_str());
+}
 
 bool graph_run_now(const std::string &line, int *rc)
 {
-    return cmd_exec_for_gui(line.c_str(), rc, gedi_debug_level > 2 ? 1 : 0);
+    return !line.empty() && cmd_exec_for_gui(line.c_str(), rc, gedi_debug_level > 2 ? 1 : 0);
 }
 
 bool graph_member_double(const char *graph, const char *member, double *out)

@@ -7,8 +7,14 @@
 #pragma once
 #include <string>
 
-// ".GRAPH.MEMBER" followed by a blank and args when args is not empty.
+// ".GRAPH.MEMBER" followed by a blank and args when args is not empty;
+// empty when GRAPH (a graph's name or an object's path) is no reference
+// (gedi_object_ref_ok).
 std::string graph_member_line(const char *graph, const char *member, const std::string &args = std::string());
+// ".GRAPH.MEMBER OBJECT": empty when the object is no object reference
+// that the line may carry bare (a name from a graph file or a class object
+// may hold anything), or GRAPH no name.
+std::string graph_object_line(const char *graph, const char *member, const std::string &object);
 // A file as the objects take it: a backquote and a double quote before it,
 // a double quote and an apostrophe after it.
 std::string graph_wrap_file(const std::string &path);
@@ -18,11 +24,11 @@ std::string graph_line_button_up(const char *graph, int x, int y, int w, int h);
 std::string graph_line_right_click(const char *graph, int x, int y, int w, int h);
 std::string graph_line_dimensions(const char *graph, int cx, int cy);
 // Queues the line in the keyboard ring, hidden unless the debug level is 3
-// or more.
+// or more; an empty line (one a builder refused) is not queued.
 void graph_send_hidden(const std::string &line);
 // The bytes graph_send_hidden queues for the line at a debug level.
 std::string graph_hidden_bytes(const std::string &line, int debug_level);
-// Runs the line at once; true when it ran (the kernel was not busy), the
+// Runs the line at once (an empty one is not run: false); true when it ran (the kernel was not busy), the
 // command's return code in *rc when given.
 bool graph_run_now(const std::string &line, int *rc = nullptr);
 

@@ -18,9 +18,9 @@
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/dataset.h"
-#include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/notes/note_lines.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -306,19 +306,15 @@ void CVarNoteDlg::OnSubmit()
         return;
     text_->setEnabled(true);
     const std::string typed = text_->toPlainText().left(TEXT_READ_MAX).toStdString();
-    // notes takes the rest of its line as the text: the text is escaped so
-    // that no macro expands and no line end starts a second command.
-    std::string text;
-    if (host_quote_escape_text(typed, text) != 0) {
+    const bool fresh = row_kind(sel[0]) == NEW_NOTE;
+    std::string line;
+    if (notes_set_line(owner_, fresh ? 0 : row_number(sel[0]), typed, &line) != 0) {
         gui_unquotable_text_box(this, typed);
         return;
     }
-    if (row_kind(sel[0]) == NEW_NOTE) {
+    if (fresh)
         new_note_submitted_ = true;
-        Submit("notes " + owner_ + ": " + text);
-    } else {
-        Submit("notes replace " + owner_ + " in " + std::to_string(row_number(sel[0])) + ": " + text);
-    }
+    Submit(line);
 }
 
 void CVarNoteDlg::OnDelete()

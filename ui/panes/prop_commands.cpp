@@ -5,7 +5,9 @@
 
 #include "include/korva/host/format.h"
 #include "include/korva/host/quote.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/notes/note_lines.h"
 
 namespace {
 
@@ -118,13 +120,10 @@ int prop_cmd_note(QWidget *owner, const std::string &owner_name, int note, const
         *out = "notes drop " + owner_name + " in " + std::to_string(note);
         return 0;
     }
-    std::string escaped;
-    if (host_quote_escape_text(text, escaped) != 0)
-        return refuse(owner, host_quote_refusal());
-    if (note <= 0)
-        *out = "notes " + owner_name + " : " + escaped;
-    else
-        *out = "notes replace " + owner_name + " in " + std::to_string(note) + ": " + escaped;
+    if (notes_set_line(owner_name, note, text, out) != 0) {
+        gui_unquotable_text_box(owner, text);
+        return 198;
+    }
     return 0;
 }
 

@@ -26,11 +26,9 @@ int prop_cmd_format(QWidget *owner, const std::string &list, const std::string &
                     std::string *out);
 // label values LIST NAME (an empty name detaches the value labels).
 int prop_cmd_label_values(QWidget *owner, const std::string &list, const std::string &name, std::string *out);
-// Notes of an owner (a variable or _dta): note 0 adds (notes OWNER : TEXT),
-// another number replaces it (notes replace OWNER in # : TEXT) or, with an
-// empty text, drops it (notes drop OWNER in #). notes keeps the rest of
-// its line, quotes included, so the text is escaped (cmd_escape_text) but
-// not quoted.
+// Notes of an owner (a variable or _dta): note 0 adds one and another
+// number replaces that note, by the line of notes_set_line (the notes
+// dialog's too); an emptied note is dropped (notes drop OWNER in #).
 int prop_cmd_note(QWidget *owner, const std::string &owner_name, int note, const std::string &text,
                   std::string *out);
 // label data "LABEL".

@@ -3,6 +3,8 @@
 
 #include "ui/graph/graph_frame.h"
 
+#include <cstdint>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -75,18 +77,44 @@ QWidget *gui_find_data_editor()
     return nullptr;
 }
 
-void gui_submit_command(const std::string &command, bool to_review)
+gui_line_fit gui_lines_fit(const std::string *lines, size_t count, bool hidden)
 {
-    if (!to_review)
-        host_session_push_key(255);
-    gui_submit_command_text(command);
+    // The line reader keeps this many bytes of a line (no bound before the
+    // kernel's buffers are set up: then the ring alone bounds it).
+    const uint64_t max = host_session_line_max();
+    const size_t longest = max ? (size_t)max : SIZE_MAX;
+    int64_t need = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (lines[i].size() > longest)
+            return GUI_LINE_TOO_LONG;
+        need += (int64_t)lines[i].size() + 1 + (hidden ? 1 : 0);
+    }
+    return need > host_session_queue_room() ? GUI_RING_FULL : GUI_LINE_FITS;
 }
 
-void gui_submit_command_text(const std::string &command)
+void gui_line_refused(gui_line_fit why)
 {
+    if (why == GUI_LINE_FITS)
+        return;
+    host_session_beep();
+    if (why == GUI_LINE_TOO_LONG)
+        host_session_error(1004);
+}
+
+bool gui_submit_command(const std::string &command, bool to_review)
+{
+    if (const gui_line_fit why = gui_lines_fit(&command, 1, !to_review)) {
+        gui_line_refused(why);
+        return false;
+    }
+    if (!to_review)
+        host_session_push_key(255);
     host_session_push_text(command.c_str());
     host_session_push_key(13);
+    return true;
 }
+
+bool gui_submit_command_text(const std::string &command) { return gui_submit_command(command, true); }
 
 void gui_refresh_apply(const gui_refresh_plan *plan)
 {

@@ -4,6 +4,7 @@
 // app_link.main_frame (a QWidget, normally a QMainWindow) and do nothing
 // while it is null, so the kernel may call them before the interface is up.
 #pragma once
+#include <cstddef>
 #include <string>
 
 struct gui_refresh_plan;
@@ -11,13 +12,25 @@ class QLabel;
 class QMainWindow;
 class QWidget;
 
+// Whether lines go into the keyboard ring whole, as the kernel reads them:
+// GUI_LINE_TOO_LONG when one is longer than the kernel's command line
+// holds (the line reader would cut it, and the rest would run as typed by
+// nobody), GUI_RING_FULL when the ring has no room now for all of them,
+// each with its carriage return and, when hidden, its marker byte.
+enum gui_line_fit : int { GUI_LINE_FITS = 0, GUI_LINE_TOO_LONG = 1, GUI_RING_FULL = 2 };
+gui_line_fit gui_lines_fit(const std::string *lines, size_t count, bool hidden);
+// What a refused line is told: "command too long" (r(1004)) in the Results
+// for a line too long, and the beep of a full ring.
+void gui_line_refused(gui_line_fit why);
+
 // Hands a line to the kernel through the keyboard ring: unless to_review,
 // first the byte 255, which marks a line that is neither echoed nor
-// recorded in the Review; then the text and a carriage return. A full ring
-// drops what does not fit, with a beep for each byte.
-void gui_submit_command(const std::string &command, bool to_review);
+// recorded in the Review; then the text and a carriage return. A line that
+// does not go in whole (gui_lines_fit) is refused with gui_line_refused
+// and nothing is queued: false then.
+bool gui_submit_command(const std::string &command, bool to_review);
 // The same without the marker byte.
-void gui_submit_command_text(const std::string &command);
+bool gui_submit_command_text(const std::string &command);
 
 // The views that the refresh after a command brings up to date; each is
 // set by the window that owns it while that window exists (null: none).

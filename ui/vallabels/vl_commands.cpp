@@ -132,4 +132,3 @@ int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::stri
     return 0;
 }
 
-int64_t vl_command_limit() { return host_session_line_limit(); }

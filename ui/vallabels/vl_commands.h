@@ -48,8 +48,5 @@ int vl_cmd_value(const std::string &name, const std::string &value, const std::s
 int vl_cmd_define(const std::string &name, const std::vector<std::pair<std::string, std::string>> &rows,
                   bool replace, std::string *out);
 
-// The longest command the kernel reads, in characters (129 x maxvar + 216).
-int64_t vl_command_limit();
-
 // Blanks, tabs and line ends trimmed from both ends.
 std::string vl_trim(const std::string &s);

@@ -432,7 +432,7 @@ void CVLabelValuesDlg::accept()
         gui_unquotable_text_box(this, bad == rows.end() ? std::string() : bad->second);
         return;
     }
-    if (QString::fromUtf8(command.c_str()).size() >= vl_command_limit()) {
+    if (gui_lines_fit(&command, 1, false) == GUI_LINE_TOO_LONG) {
         gui_msgbox(GUI_MB_ERROR, this, "The command needed to apply this change is too long.",
                    "Use the tree-view from the previous dialog box to edit or add values one at a time.",
                    (const char *)nullptr);

@@ -65,11 +65,19 @@ int host_session_single_key_wait();
 // the longest line it reads) and empties the window; Enter alone when
 // there is no Command window.
 void host_session_submit_command_window();
+// Bytes the keyboard queue has room for now.
+int64_t host_session_queue_room();
+// The longest line the kernel's line reader takes whole, in bytes; 0
+// before its buffers are set up (no bound then but the queue's).
+uint64_t host_session_line_max();
+// The simple beep of a full keyboard queue.
+void host_session_beep();
+// Prints the message of return code rc in the Results, as the kernel does
+// where it finds a fault ("command too long" for 1004).
+void host_session_error(int rc);
 // The Break key pressed in a window that takes it, as the Command window
 // takes it: the running command stops, or the break waits while breaks
 // are held off.
 void host_session_break_key();
-// The longest command line the kernel reads, in characters.
-int64_t host_session_line_limit();
 // The kernel is starting up: it has not yet waited at the prompt.
 int host_session_starting_up();

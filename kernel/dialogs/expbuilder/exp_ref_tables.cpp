@@ -2,10 +2,13 @@
 #include "kernel/dialogs/expbuilder/exp_ref_tables.h"
 
 #include <array>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
 #include "kernel/interp/core/files/adopath.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -36,8 +39,13 @@ std::string read_table_file(const char *file)
     std::string text;
     char path[PATH_BUF_SIZE];
     if (!file || !adopath_find_resource(file, path)) return text;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return text;
+    // A table is read whole: a FIFO or a device is passed over.
+    const int fd = plat_open_regular(path);
+    FILE *f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return text;
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);

@@ -82,7 +82,7 @@ int store_line(const dlg_def *def, char **lines, int32_t *count, int32_t max_lin
     if (*count >= max_lines)
         return dlg_too_many("lines in " + block, max_lines);
     if (n > max_bytes)
-        return 1004;
+        return dlg_too_long("line " + std::to_string(*count + 1) + " of " + block, (int)max_bytes);
     char *copy = static_cast<char *>(mem_alloc(n + 1));
     if (!copy)
         return 909;

@@ -223,6 +223,12 @@ int dlg_too_many(const std::string &what, int limit)
     return 1001;
 }
 
+int dlg_too_long(const std::string &what, int limit)
+{
+    error_text(what + " too long; the limit is " + std::to_string(limit) + " bytes\n");
+    return 1004;
+}
+
 bool dlg_name_valid(const char *name)
 {
     if (!name || !*name)
@@ -537,7 +543,8 @@ int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first)
     dlg_arg_text(text.c_str(), value);
     const size_t n = std::strlen(value);
     if (n > (size_t)DLG_LIST_ENTRY_MAX)
-        return 1004;
+        return dlg_too_long(std::string("entry ") + std::to_string(list->count + 1) + " of LIST " + list->name,
+                            DLG_LIST_ENTRY_MAX);
     char *entry = static_cast<char *>(mem_alloc(n + 1));
     if (!entry)
         return 909;

@@ -73,6 +73,9 @@ int dlg_list_entry(parse_ctx *pc, dlg_def *def, const char *first);
 // A limit of the definition reached: "too many <what>; the limit is
 // <limit>" in the error style; returns 1001.
 int dlg_too_many(const std::string &what, int limit);
+// A line or entry longer than its limit: "<what> too long; the limit is
+// <limit> bytes" in the error style; returns 1004.
+int dlg_too_long(const std::string &what, int limit);
 
 // The index of the DEFINE names, made with the define object of a parse
 // (0, or 909 when memory fails) and dropped with it.

@@ -22,6 +22,7 @@
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/textline_reader.h"
 
 namespace {
@@ -675,7 +676,7 @@ int read_file(loader &l, textline_reader *r)
     for (;;) {
         int n = physical_line(r, line);
         if (n == 0) return 0;
-        if (n == -1) return l.messages ? err_report(691) : 691;
+        if (n == -1) return r->stopped ? 1 : l.messages ? err_report(691) : 691;
         ++number;
         echo(l, number, line);
         if (n == -2) return too_long(l);
@@ -689,7 +690,7 @@ int read_file(loader &l, textline_reader *r)
             line[len++] = ' ';
             line[len] = '\0';
             n = physical_line(r, more);
-            if (n == -1) return l.messages ? err_report(691) : 691;
+            if (n == -1) return r->stopped ? 1 : l.messages ? err_report(691) : 691;
             if (n == 0) return too_long(l);
             ++number;
             echo(l, 0, more);
@@ -719,7 +720,8 @@ int bcal_load(const char *path, const char *name, bool messages, bool debug)
         l.messages = messages;
         textline_reader r;
         if (textline_open(&r, path, TEXTLINE_READ, 0)) {
-            if (messages) err_print(std::string(path) + " could not be opened for read\n");
+            if (messages && r.irregular) file_error_msg(path, "is not a regular file");
+            else if (messages) err_print(std::string(path) + " could not be opened for read\n");
             return 601;
         }
         ++bcal_sys.files_read;

@@ -8,6 +8,7 @@
 // the desktop program fills; with a hook unset the kernel behaves as
 // without a window.
 #include <cstdint>
+#include <string>
 
 struct gr_device;
 struct parse_ctx;
@@ -63,6 +64,15 @@ bool gedi_open_editor(gr_device *dev, int show);
 void gedi_mode_change(gr_device *dev, int show);
 // ".NAME.BrowserSelect OBJECT" (an object "." is sent as empty).
 void gedi_browser_select(gr_device *dev, const char *object, int show);
+// True when text may stand bare in a line to the graph objects as an
+// object reference: names (letters, digits and "_", not a digit first)
+// joined by ".", each maybe followed by indices "[digits]", maybe after a
+// leading ".". The lines carry graph and object names and style values
+// from graph files and class objects, which may hold anything: a text with
+// a blank, a quote, a "$" or a backquote would change what the line does,
+// so a line with any other text is not sent.
+bool gedi_object_ref_ok(const char *text);
+bool gedi_object_ref_ok(const std::string &text);
 // Queues the line followed by a carriage return, after the byte 0xFF when
 // hidden (the line stays out of the Review history). A line holding a
 // carriage return or a line feed would run its rest as another command:

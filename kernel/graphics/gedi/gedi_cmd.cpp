@@ -168,7 +168,7 @@ int sub_extent(gr_device *dev)
     dev->ged_extent_valid = 1;
     if (word.empty() && ref.empty()) gedi_extent_reset(dev);
     if (gedi_host.invalidate) gedi_host.invalidate(dev);
-    if (gedi_host.editing && gedi_host.editing() && dev->name[0] != '\0') {
+    if (gedi_host.editing && gedi_host.editing() && gedi_object_ref_ok(dev->name)) {
         const std::string line = std::string(".") + dev->name + ".SetRightMenu";
         gedi_queue(line.c_str(), gedi_debug_level < 3);
     }

@@ -1,5 +1,6 @@
 // The commands the graph window queues to its graph object, and the busy
 // cursor.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,38 @@ int gedi_queue(const char *line, int hidden)
     return 0;
 }
 
+bool gedi_object_ref_ok(const std::string &text)
+{
+    if (text.empty() || text.find('\0') != std::string::npos) return false;
+    // A reference may begin with "." (a global object).
+    size_t at = text[0] == '.' ? 1 : 0;
+    for (;;) {
+        const size_t end = text.find_first_of(".[", at);
+        const std::string name = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        // Letters (a byte beyond ASCII counts as one), digits and "_" only,
+        // not a digit first: no blank, quote, macro character or control
+        // byte. (The length is the line's to bound.)
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+        for (const char ch : name) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c < 0x80 && !std::isalnum(c) && c != '_') return false;
+        }
+        at = end;
+        while (at != std::string::npos && text[at] == '[') {
+            const size_t close = text.find(']', at);
+            if (close == std::string::npos || close == at + 1) return false;
+            for (size_t i = at + 1; i < close; ++i)
+                if (text[i] < '0' || text[i] > '9') return false;
+            at = close + 1 < text.size() ? close + 1 : std::string::npos;
+        }
+        if (at == std::string::npos) return true;
+        if (text[at] != '.') return false;
+        ++at;
+    }
+}
+
+bool gedi_object_ref_ok(const char *text) { return text && gedi_object_ref_ok(std::string(text)); }
+
 namespace {
 
 std::string member_line(const gr_device *dev, const char *member)
@@ -29,11 +62,14 @@ std::string member_line(const gr_device *dev, const char *member)
     return std::string(".") + dev->name + "." + member;
 }
 
+// A device whose graph name may head a member line.
+bool named(const gr_device *dev) { return dev && gedi_object_ref_ok(dev->name); }
+
 }  // namespace
 
 bool gedi_open_editor(gr_device *dev, int show)
 {
-    if (!dev || dev->name[0] == '\0') return true;
+    if (!named(dev)) return true;
     const std::string line = member_line(dev, "OpenEditor");
     const bool editing = gedi_host.editing && gedi_host.editing();
     if (editing || gedi_debug_level != 0) {
@@ -56,14 +92,15 @@ bool gedi_open_editor(gr_device *dev, int show)
 
 void gedi_mode_change(gr_device *dev, int show)
 {
-    if (!dev || dev->name[0] == '\0') return;
+    if (!named(dev)) return;
     gedi_queue(member_line(dev, "ModeChange").c_str(), !show);
 }
 
 void gedi_browser_select(gr_device *dev, const char *object, int show)
 {
-    if (!dev || dev->name[0] == '\0') return;
+    if (!named(dev)) return;
     if (!object || std::strcmp(object, ".") == 0) object = "";
+    if (*object && !gedi_object_ref_ok(object)) return;
     const std::string line = member_line(dev, "BrowserSelect") + " " + object;
     gedi_queue(line.c_str(), !show);
 }

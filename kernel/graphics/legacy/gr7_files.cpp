@@ -26,6 +26,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -536,12 +537,17 @@ int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
     *shown = path;
     std::vector<char> buf(path.begin(), path.end());
     buf.resize(std::max<size_t>(buf.size() + 1, PATH_BUF_SIZE), '\0');
-    const int fd = file_open(buf.data(), 0);
+    // The file is read whole: a FIFO or a device is refused.
+    const int fd = file_open(buf.data(), FOPEN_REGULAR);
     if (fd < 0) return -fd;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     for (;;) {
-        const ssize_t r = ::read(fd, chunk, sizeof chunk);
+        const long r = plat_read_stoppable(fd, chunk, sizeof chunk, win_break_now);
+        if (r == -2) {
+            file_close(fd);
+            return 1;
+        }
         if (r <= 0) break;
         bytes.insert(bytes.end(), chunk, chunk + r);
     }

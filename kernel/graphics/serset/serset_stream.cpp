@@ -13,6 +13,7 @@
 #include "kernel/graphics/serset/serset_store.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_handle.h"
+#include "kernel/interp/core/break_poll.h"
 
 namespace {
 
@@ -174,6 +175,8 @@ int serset_stream_load(file_handle *h, bool *created)
 
     serset_store &s = serset_sys;
     for (int32_t i = 0; i < N; ++i) {
+        // A stream may claim many records: Break ends the load.
+        if ((i & 0xFFF) == 0 && win_break_now()) return 1;
         char *r = serset_append();
         if (int rc = read_full(h, r, s.lrecl)) return rc;
         if (swap)

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/settings/l10n_texts.h"
+#include "platform/fs.h"
 
 std::string style_ext = ".style";
 
@@ -170,6 +173,10 @@ bool style_file_header(const char *folder, const char *file, int *sequence, char
     *sequence = INT_MAX;
     char path[PATH_BUF_SIZE];
     path_join(path, folder, file);
+    // Only a regular file is a style: a FIFO would hold the stream's open.
+    const int fd = plat_open_regular(path);
+    if (fd < 0) return true;
+    ::close(fd);
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;
     bool had_seq = false, had_label = false;

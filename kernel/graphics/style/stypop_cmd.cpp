@@ -18,6 +18,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/programs/paths/install_utils.h"
 #include "kernel/interp/core/files/path_rules.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -51,9 +52,10 @@ int stypop_parse_ext(parse_ctx *pc)
 
 bool writable(const std::string &folder) { return dir_check_writable(folder.c_str(), 0) == 0; }
 
+// Only a regular file is a style file; the probe never waits on a FIFO.
 bool can_open(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat_open_regular(path.c_str());
     if (fd < 0) return false;
     ::close(fd);
     return true;

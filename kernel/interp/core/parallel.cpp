@@ -1,5 +1,7 @@
 #include "kernel/interp/core/parallel.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 
@@ -21,6 +23,25 @@ int32_t par_processors()
 bool par_adaptive() { return par_processors() > 2; }
 
 void par_set_processors(int32_t n) { par.processors = n < 1 ? 1 : n; }
+
+int32_t par_machine_processors()
+{
+#if KORVA_PARALLEL
+    return omp_get_num_procs();
+#else
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? (int32_t)n : 1;
+#endif
+}
+
+int32_t par_processors_max()
+{
+#if KORVA_PARALLEL
+    return par_machine_processors();
+#else
+    return 1;  // every loop runs on one thread
+#endif
+}
 
 namespace {
 

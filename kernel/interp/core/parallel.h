@@ -23,6 +23,14 @@ int32_t par_processors();
 bool par_adaptive();
 // Sets the processors setting (at least 1) and, with it, the adaptive flag.
 void par_set_processors(int32_t n);
+// The machine's processors: the count the parallel runtime reports in a
+// build with parallel loops, else the system's count of processors online
+// (c(processors_mach)).
+int32_t par_machine_processors();
+// The largest processors setting: the machine's processors in a build with
+// parallel loops, else 1. set processors, the start-up switch -p and
+// c(processors_max) all take it.
+int32_t par_processors_max();
 
 // One chunk per thread.
 void par_partition(int64_t n, int64_t min_chunk, int64_t *chunk_out, bool *parallel_out);

@@ -22,6 +22,8 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -39,16 +41,17 @@ struct help_reader {
     int pos = 0;
     int count = 0;
     char last_end = 0;   // the line end met last (so CR LF counts once)
+    bool stopped = false;  // Break ended the reading
     char buffer[READ_BUFFER];
 };
 
-// The next byte, or -1 at the end of the file or on a failing read.
+// The next byte, or -1 at the end of the file, on a failing read or when
+// Break ends the reading (stopped is set then): a line may be long.
 int reader_byte(help_reader *r)
 {
     if (r->pos >= r->count) {
-        ssize_t n;
-        do n = ::read(r->fd, r->buffer, sizeof r->buffer);
-        while (n < 0 && errno == EINTR);
+        const long n = plat_read_stoppable(r->fd, r->buffer, sizeof r->buffer, win_break_now);
+        if (n == -2) r->stopped = true;
         if (n <= 0) return -1;
         r->count = static_cast<int>(n);
         r->pos = 0;
@@ -83,12 +86,19 @@ int reader_line(help_reader *r, std::string *line, size_t keep)
     }
 }
 
-bool reader_open(help_reader *r, const char *path)
+// 0 when the file opened; 601 when it is no regular file (a FIFO or a
+// device, which could hold the reader without end), after its message
+// unless quiet; -1 when it cannot be opened.
+int reader_open(help_reader *r, const char *path, bool quiet = false)
 {
-    r->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    r->fd = file_open_whole(path, nullptr, quiet);
     r->pos = r->count = 0;
     r->last_end = 0;
-    return r->fd >= 0;
+    r->stopped = false;
+    if (r->fd >= 0) return 0;
+    const int rc = r->fd == -601 ? 601 : -1;
+    r->fd = -1;
+    return rc;
 }
 
 void reader_rewind(help_reader *r)
@@ -162,7 +172,9 @@ int include_file(const std::string &text, int depth)
     char path[PATH_BUF_SIZE];
     if (name.empty() || !adopath_find(name.c_str(), ext.c_str(), 1, path)) return 601;
     help_reader r;
-    if (!reader_open(&r, path)) return 601;
+    // A file that is no regular file is passed over as a missing one: its
+    // message would land inside the page being printed.
+    if (reader_open(&r, path, true) != 0) return 601;
     const int rc = print_file(&r, depth + 1);
     reader_close(&r);
     return rc ? -rc : 0;
@@ -177,7 +189,9 @@ int print_file(help_reader *r, int depth)
     for (;;) {
         if (interp_poll_break(winpoll.pollrate[0])) return interp.break_flag;
         // Enough bytes for 246 columns of the widest characters.
-        if (!reader_line(r, &raw, 4 * HELP_LINE_COLUMNS + 8)) return 0;
+        if (!reader_line(r, &raw, 4 * HELP_LINE_COLUMNS + 8)) {
+            return r->stopped ? 1 : 0;
+        }
         const std::string line = expand_and_cut(raw);
         if (depth <= HELP_INCLUDE_DEPTH && line.compare(0, sizeof include_word - 1, include_word) == 0) {
             const int rc = include_file(line.substr(sizeof include_word - 1), depth);
@@ -235,7 +249,7 @@ std::string help_topic_normalize(const char *topic, size_t size)
 int help_alias_read(const char *path, const char *topic, std::string *out, int normalize)
 {
     help_reader r;
-    if (!topic || !reader_open(&r, path)) return 0;
+    if (!topic || reader_open(&r, path, true) != 0) return 0;
     const size_t n = std::strlen(topic);
     std::string line;
     int found = 0;
@@ -283,12 +297,14 @@ int help_find_topic(const char *topic_in, int quiet)
             name = target;
         if (!help_find_along_adopath(name.c_str(), path)) break;
         help_reader r;
-        if (!reader_open(&r, path)) break;
+        if (const int o = reader_open(&r, path, quiet != 0)) {
+            if (o == 601) return 601;
+            break;
+        }
         char head[81];
         int got = 0;
         while (got < 80) {
-            const ssize_t k = ::read(r.fd, head + got, static_cast<size_t>(80 - got));
-            if (k < 0 && errno == EINTR) continue;
+            const long k = plat_read_stoppable(r.fd, head + got, static_cast<unsigned long>(80 - got), win_break_now);
             if (k <= 0) break;
             got += static_cast<int>(k);
         }

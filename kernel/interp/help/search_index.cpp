@@ -14,6 +14,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/core/break_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ int next_line(index_reader *r, std::string *line)
     for (;;) {
         if (r->pos >= r->count) {
             if (r->at_end) return any ? 1 : 0;
-            ssize_t n;
-            do n = ::read(r->fd, r->block, sizeof r->block);
-            while (n < 0 && errno == EINTR);
+            // Break ends the reading as a failed read does.
+            const long n = plat_read_stoppable(r->fd, r->block, sizeof r->block, win_break_now);
             if (n < 0) r->failed = true;
             if (n <= 0) {
                 // The input ends within what was read; nothing beyond the
@@ -227,7 +227,8 @@ int search_read_index(search_query *q, const char *path_in)
     char path[PATH_BUF_SIZE];
     std::snprintf(path, sizeof path, "%s", path_in);
     index_reader r;
-    r.fd = file_open(path, 0);
+    // An index is read whole: a FIFO or a device is refused.
+    r.fd = file_open(path, FOPEN_REGULAR);
     if (r.fd < 0) return -r.fd;
     entry_fields f;
     q->matched.assign(q->words.size(), 0);

@@ -4,10 +4,6 @@
 #include "kernel/interp/settings/creturn.h"
 
 #include <unicode/uloc.h>
-#include <unistd.h>
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -109,17 +105,6 @@ std::string joined_names(const char *const *names, int n)
     return s;
 }
 
-const char *color_word(int code)
-{
-    switch (code) {
-    case 0: return "automatic";
-    case 1: return "asis";
-    case 3: return "gs2";
-    case 4: return "gs3";
-    default: return "gs1";
-    }
-}
-
 // The generator setting: 1 default, 2 kiss32, 3 mt64, 4 mt64s. Start-up
 // leaves 0 when no switch chose one, which is the default generator.
 int rng_code() { return ksettings.rng_kind == 0 ? 1 : ksettings.rng_kind; }
@@ -155,16 +140,6 @@ int state_text(const char **t, int generator)
     else if (generator == 2) mt64_state_string(crb.result);
     else mt64s_state_string(crb.result);
     return put_text(t, crb.result);
-}
-
-int processor_count()
-{
-#ifdef _OPENMP
-    return omp_get_num_procs();
-#else
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<int>(n) : 1;
-#endif
 }
 
 uint64_t memory_allocated()
@@ -331,8 +306,8 @@ cr_entry table[] = {
     CR_TXT(showomitted, perm_settings.showomitted),
 
     // settings held as codes
-    CR_TXT(copycolor, color_word(perm_settings.copycolor)),
-    CR_TXT(printcolor, color_word(perm_settings.printcolor)),
+    CR_TXT(copycolor, creturn_color_word(perm_settings.copycolor)),
+    CR_TXT(printcolor, creturn_color_word(perm_settings.printcolor)),
     CR_TXT(dp, numfmt.dp_comma ? "comma" : "period"),
     CR_TXT(charset, setv.charset == 1 ? "latin1" : "mac"),
     CR_TXT(emptycells, perm_settings.emptycells ? "keep" : "drop"),
@@ -431,9 +406,9 @@ cr_entry table[] = {
     CR_NUM(max_macrolen, 129.0 * creturn_maxvar_limit() + 200),
     CR_NUM(max_cmdlen, 129.0 * creturn_maxvar_limit() + 216),
     CR_NUM(max_matsize, edition::matsize_max),
-    CR_NUM(processors_mach, processor_count()),
-    CR_NUM(procs_mach, edition::is_vx ? processor_count() : missing()),
-    CR_NUM(processors_max, edition::is_vx ? processor_count() : 1),
+    CR_NUM(processors_mach, par_machine_processors()),
+    CR_NUM(procs_mach, edition::is_vx ? par_machine_processors() : missing()),
+    CR_NUM(processors_max, par_processors_max()),
 
     // values computed on request
     CR_NUM(N, obs_count()),
@@ -554,6 +529,17 @@ int32_t creturn_maxvar_limit() { return edition::maxvar_max; }
 
 int64_t creturn_macrolen() { return 129LL * ksettings.maxvar + 200; }
 int64_t creturn_cmdlen() { return 129LL * ksettings.maxvar + 216; }
+
+const char *creturn_color_word(int code)
+{
+    switch (code) {
+    case 0: return "automatic";
+    case 1: return "asis";
+    case 3: return "gs2";
+    case 4: return "gs3";
+    default: return "gs1";
+    }
+}
 
 int creturn_value(const char *name, const char **text, double *x)
 {

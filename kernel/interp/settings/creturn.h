@@ -50,5 +50,8 @@ int creturn_global_text(const char **out, const char *name);
 // The current macro and command length limits: 129 x maxvar + 200 (+ 216).
 int64_t creturn_macrolen();
 int64_t creturn_cmdlen();
+// The word of a colour setting's code (set printcolor, set copycolor):
+// automatic, asis, gs1, gs2 or gs3.
+const char *creturn_color_word(int code);
 // The edition's largest maxvar (fixed at 2,048 in VZ).
 int32_t creturn_maxvar_limit();

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/paths.h"
+#include "platform/fs.h"
 
 l10n_state l10n;
 
@@ -165,9 +168,14 @@ bool to_unicode(const char *text, icu::UnicodeString &out)
 
 int l10n_parse_file(const char *path, l10n_map &map, int first_only)
 {
-    std::FILE *f = path ? std::fopen(path, "r") : nullptr;
-    if (!f)
+    // A text file is read whole: a FIFO or a device is passed over.
+    const int fd = path ? plat_open_regular(path) : -1;
+    std::FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            ::close(fd);
         return 0;
+    }
     int count = 0;
     std::string line;
     int c = 0;

@@ -84,17 +84,6 @@ void own(const char *name, const std::string &value, const char *note = nullptr)
     query_line(1, name, name, value.c_str(), note);
 }
 
-const char *color_word(int code)
-{
-    switch (code) {
-    case 0: return "automatic";
-    case 1: return "asis";
-    case 3: return "gs2";
-    case 4: return "gs3";
-    default: return "gs1";
-    }
-}
-
 uint64_t segment_size() { return dsa_sys.cur ? dsa_sys.cur->segment_size : 0; }
 uint64_t min_memory() { return dsa_sys.cur ? dsa_sys.cur->memory_min : 0; }
 uint64_t allocated_bytes()
@@ -274,8 +263,8 @@ int query_graphics_panel()
     own("autotabgraphs", onoff(perm_settings.autotabgraphs));
     query_line(1, "set_scheme", "scheme", perm_settings.scheme, nullptr);
     const char *colors = "may be {res:automatic}, {res:asis}, {res:gs1}, {res:gs2}, {res:gs3}";
-    query_line(1, "set_printcolor", "printcolor", color_word(perm_settings.printcolor), colors);
-    query_line(1, "set_printcolor", "copycolor", color_word(perm_settings.copycolor), colors);
+    query_line(1, "set_printcolor", "printcolor", creturn_color_word(perm_settings.printcolor), colors);
+    query_line(1, "set_printcolor", "copycolor", creturn_color_word(perm_settings.copycolor), colors);
     if (interp.version < 800) own("textsize", num(setv.textsize), "percent; graph7 command");
     if (interp.debug) {
         query_line(1, nullptr, "mapsymbols", onoff(interp.mapsymbols), nullptr);

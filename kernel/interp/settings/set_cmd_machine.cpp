@@ -46,23 +46,13 @@ std::string big_number(double x)
     return i == std::string::npos ? s : s.substr(i);
 }
 
-// The most processors the parallel runtime reports.
-int processors_max()
-{
-#if KORVA_PARALLEL
-    return omp_get_num_procs();
-#else
-    return 1;  // this edition runs every loop on one thread
-#endif
-}
-
 void processors_report(int current)
 {
     char buf[200];
     std::string s = "{p 4 4 2}\n";
     std::snprintf(buf, sizeof buf, "The maximum number of processors or cores being used is {res:%d}.\n", current);
     s += buf;
-    std::snprintf(buf, sizeof buf, "It can be set to any number between {res:1} and {res:%d}.\n", processors_max());
+    std::snprintf(buf, sizeof buf, "It can be set to any number between {res:1} and {res:%d}.\n", par_processors_max());
     s += buf;
     s += "{p_end}\n";
     text_kmcl(s);
@@ -209,7 +199,7 @@ int set_processors()
         processors_report(current);
         return 0;
     }
-    const int max = processors_max();
+    const int max = par_processors_max();
     char buf[200];
     if (v < 1 || v > max) {
         std::string s = "{bf:set processors} ignored.\n";

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <string>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/edition.h"
@@ -82,15 +78,6 @@ bool switch_number(const char *text, long *out)
         return false;
     *out = (long)v;
     return true;
-}
-
-int openmp_processor_limit()
-{
-#ifdef _OPENMP
-    return omp_get_num_procs();
-#else
-    return 1;
-#endif
 }
 
 void note_line(const char *text)
@@ -169,7 +156,7 @@ int kernel_switch(const char *text, kernel_switches *sw)
         ksettings.maxvar = (int32_t)n;
         return 0;
     case 'p':
-        if (!switch_number(text + 1, &n) || n < 1 || n > openmp_processor_limit())
+        if (!switch_number(text + 1, &n) || n < 1 || n > par_processors_max())
             return 1;
         par.processors = (int32_t)n;
         return 0;

@@ -494,7 +494,8 @@ int kavu_describe_using(const std::string &args)
     }
     std::unique_ptr<klib_dir> d(new (std::nothrow) klib_dir);
     if (!d) return err_report(909);
-    const int fd = file_open_flags(path.c_str(), O_RDONLY);
+    const int fd = file_open_whole(path.c_str(), path.c_str());
+    if (fd == -601) return 601;
     if (fd < 0) return file_error_rc(601, path.c_str());
     d->path = path;
     std::string msg;

@@ -16,7 +16,9 @@
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -38,11 +40,12 @@ void swap_double(int32_t *w)
     std::memcpy(w, &x, 8);
 }
 
+// Break ends a read as a failing one does.
 bool read_exact(int fd, void *buf, size_t n)
 {
     auto *p = static_cast<char *>(buf);
     while (n > 0) {
-        const ssize_t k = ::read(fd, p, n);
+        const long k = plat_read_stoppable(fd, p, n, win_break_now);
         if (k <= 0) return false;
         p += k;
         n -= static_cast<size_t>(k);
@@ -686,7 +689,14 @@ int klib_open(klib_dir *d, const std::string &name, int flags, bool search)
     }
     d->path = path;
     d->write_error = false;
-    const int fd = (flags & KLIB_READWRITE) ? file_open_rw(path.c_str(), FOPEN_WRITE) : file_open_flags(path.c_str(), O_RDONLY);
+    // A library is read whole: a FIFO or a device, which could hold the
+    // reader without end, is refused (601), for an update too.
+    int fd = file_open_whole(path.c_str(), path.c_str(), quiet);
+    if (fd == -601) return fd;
+    if (fd >= 0 && (flags & KLIB_READWRITE)) {
+        ::close(fd);
+        fd = file_open_rw(path.c_str(), FOPEN_WRITE);
+    }
     if (fd < 0) return fd;
     std::string msg;
     const int rc = klib_read_header(d, fd, &msg);

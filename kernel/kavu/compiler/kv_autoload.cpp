@@ -22,6 +22,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void ko_read_function(ko_search_state *s, bool load, const char *cls, const char
         auto *p = reinterpret_cast<char *>(code);
         size_t left = static_cast<size_t>(h.bytes);
         while (left > 0) {
-            const ssize_t k = ::read(fd, p, left);
+            const long k = plat_read_stoppable(fd, p, left, win_break_now);
             if (k <= 0) return false;
             p += k;
             left -= static_cast<size_t>(k);

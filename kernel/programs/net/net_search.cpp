@@ -274,7 +274,9 @@ int help_file_find(const char *request)
         else asis = true;
     }
     const bool remote = is_url(path);
-    int fd = file_open(path, 0);
+    // The page is the whole file: a FIFO or a device, which could hold the
+    // page without end, is refused.
+    int fd = file_open(path, FOPEN_REGULAR);
     if (fd < 0) {
         view_request_echo(request);
         return -fd;

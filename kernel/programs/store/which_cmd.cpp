@@ -225,12 +225,13 @@ struct marker_scanner {
 };
 
 // Opens a file of the name through the file layer; the descriptor or
-// minus the code (after its message).
+// minus the code (after its message). What is no regular file (a FIFO
+// that would hold the open, a device) is refused.
 int open_named(const char *path, int flags)
 {
     char name[PATH_BUF_SIZE];
     std::snprintf(name, sizeof name, "%s", path);
-    return file_open(name, flags);
+    return file_open(name, flags | FOPEN_REGULAR);
 }
 
 }  // namespace

@@ -222,9 +222,11 @@ private slots:
         data_changed_count() = 0;
     }
 
-    void fullRingDropsTheReturn()
+    void fullRingQueuesNothing()
     {
-        // Room for the command's text but not for its carriage return.
+        // Room for the command's text but not for its carriage return: the
+        // line goes in whole or not at all, with one beep, so that no cut
+        // line joins the next one typed.
         const std::string command = "graph use `\"/d/fig.gph\"'";
         const int64_t filler = kbd_ring_free() - (int64_t)command.size();
         QVERIFY(filler > 0);
@@ -234,7 +236,8 @@ private slots:
         QVERIFY(gui_open_file_by_kind("/d/fig.gph", 3, nullptr));
         QCOMPARE(kbd_ring.beeps, beeps + 1);
         const std::string keys = qt_keys_drained();
-        QCOMPARE(keys.substr((size_t)filler), command);
+        QCOMPARE(keys.size(), (size_t)filler);
+        QCOMPARE(keys, std::string((size_t)filler, 'x'));
     }
 
     void viewerKindReusesTheViewer()

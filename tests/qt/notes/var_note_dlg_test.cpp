@@ -22,6 +22,7 @@
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/notes/var_note_dlg.h"
+#include "ui/panes/prop_commands.h"
 #include "ui/panes/property_pane.h"
 #include "ui/services/gui_services.h"
 
@@ -186,6 +187,41 @@ private slots:
         // The list shows a note's line ends as blanks.
         QVERIFY(::rows(d).contains(QString::number(number) + ":" + QString(stored).replace('\n', ' ')));
         QVERIFY(!::rows(d).join(' ').contains('+'));
+    }
+
+    // One line of a note, whichever window makes it: a text typed into the
+    // dialog's box and submitted with the mouse queues the line that the
+    // Properties pane makes of the same edit, and the note keeps the text.
+    void sameLineAsProperties_data()
+    {
+        QTest::addColumn<int>("row");   // -1: a new note
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("new note") << -1 << "fourth";
+        QTest::newRow("changed note") << 1 << "changed";
+        QTest::newRow("new note, macro characters") << -1 << "cost $1 `a' \\`b' \\$c";
+        QTest::newRow("changed note, quotes") << 0 << "`\"both\"' and \"one\" 'x'";
+    }
+    void sameLineAsProperties()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        CVarNoteDlg *d = open("x", row);
+        QTreeWidget *list = d->List();
+        if (row >= 0) {
+            QTreeWidgetItem *it = list->topLevelItem(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(it).center());
+            QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{it});
+        }
+        QTest::keyClick(d->TextBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->TextBox(), typed);
+        QCOMPARE(d->TextBox()->toPlainText(), typed);
+        QTest::mouseClick(d->SubmitButton(), Qt::LeftButton);
+        const std::string queued = drain();
+        std::string pane;
+        QCOMPARE(prop_cmd_note(nullptr, "x", row < 0 ? 0 : row + 1, typed.toStdString(), &pane), 0);
+        QCOMPARE(QString::fromStdString(queued), QString::fromStdString(pane + "\r"));
+        QCOMPARE(run(queued), 0);
+        QCOMPARE(QString::fromStdString(note("x", row < 0 ? 4 : row + 1)), typed);
     }
 
     void submitEnabled_data()

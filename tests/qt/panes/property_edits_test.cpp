@@ -264,7 +264,7 @@ void PropertyEditsTest::notesRows()
     } cases[] = {
         {PROP_VAR_NOTE_BASE + 3, "", "notes drop a in 3"},
         {PROP_VAR_NOTE_BASE + 1, "new $a `b' \"q\"", "notes replace a in 1: new \\$a \\`b' \"q\""},
-        {PROP_VAR_NOTE_ADD, "added $a", "notes a : added \\$a"},
+        {PROP_VAR_NOTE_ADD, "added $a", "notes a: added \\$a"},
     };
     for (const auto &c : cases) {
         QCOMPARE(props->OnValueChanged(c.id, c.text), 0);
@@ -301,7 +301,7 @@ void PropertyEditsTest::dataLabelAndNotes()
     QCOMPARE(std::string(data_label_text()), std::string("Cars \"1978\" $a"));
     QCOMPARE(props->OnValueChanged(PROP_DATA_NOTE_ADD, "from the survey"), 0);
     line = qt_keys_drained();
-    QCOMPARE(QString::fromStdString(line), QString("notes _dta : from the survey\r"));
+    QCOMPARE(QString::fromStdString(line), QString("notes _dta: from the survey\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     props->Refresh();

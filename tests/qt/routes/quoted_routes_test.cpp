@@ -2,7 +2,9 @@
 // as itself, or the line is refused and nothing is queued. Each route that
 // puts a stranger's text into a line (file names opened, dropped or run,
 // cells, value labels, variable and dataset labels, notes, snapshot
-// labels, log names, sheet names, the Haver folder, the SEM model's texts)
+// labels, log names, sheet names, the Haver folder, the SEM model's texts,
+// the graph editor's object and graph names and style names, which come
+// from graph files and class objects)
 // meets each payload that once broke the quoting (a backslash before a
 // backquote or a dollar sign, the compound quote marks, CR, LF, NUL, the
 // function-key byte) and texts every route carries (the commands that read
@@ -25,9 +27,14 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/label_cmds.h"
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/semcanvas/sem_signal.h"
 #include "kernel/interp/core/macro_store.h"
+#include "kernel/programs/cls/cls_array.h"
+#include "kernel/programs/cls/cls_item.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/output/log/log_records.h"
@@ -41,7 +48,10 @@
 #include "ui/dataeditor/snapshot_pane.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
+#include "ui/graph/gedit_propbar.h"
+#include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_document.h"
+#include "ui/graph/graph_object_cmds.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/notes/var_note_dlg.h"
@@ -447,6 +457,73 @@ std::vector<route> routes()
                  },
                  [](const string &) { return name_in(perm_settings.haverdir, ""); }, nullptr});
 
+    // The graph editor's lines to the graph objects carry object names,
+    // graph names and style names bare: only a reference goes, and every
+    // payload is refused. The objects come from the graph's tree (a graph
+    // file's), the bar's selection and the class objects.
+    auto graph_line = [](const string &line) {
+        if (line.empty())
+            return false;
+        graph_send_hidden(line);
+        return true;
+    };
+    r.push_back({"Graph editor: a browser item's RightClick", "RRRRRRRRRRR", nullptr,
+                 [graph_line](const string &p) { return graph_line(graph_object_line("Graph", "RightClick", p)); },
+                 nullptr, nullptr});
+    r.push_back({"Graph editor: BrowserSelect of the selection", "RRRRRRRRRRR", nullptr,
+                 [graph_line](const string &p) {
+                     static gr_device dev;
+                     std::snprintf(dev.name, sizeof dev.name, "Graph");
+                     dev.ged_toolbar_object = p;
+                     return graph_line(graph_object_line(dev.name, "BrowserSelect", gedit_selected_object(&dev)));
+                 },
+                 nullptr, nullptr});
+    // A graph's name is a C string: a NUL byte ends it (N).
+    r.push_back({"Graph editor: a graph's name", "RRRRRRNRRRR", nullptr,
+                 [graph_line](const string &p) { return graph_line(graph_member_line(p.c_str(), "OpenEditor")); },
+                 nullptr, nullptr});
+    // The kernel takes the object as a C string: a NUL byte ends it (N).
+    r.push_back({"Graph editor: the kernel's BrowserSelect", "RRRRRRNRRRR", nullptr,
+                 [](const string &p) {
+                     static gr_device dev;
+                     std::snprintf(dev.name, sizeof dev.name, "Graph");
+                     gedi_host.push_text = kbd_push_text;
+                     gedi_browser_select(&dev, p.c_str(), 0);
+                     gedi_host.push_text = nullptr;
+                     return queued();
+                 },
+                 nullptr, nullptr});
+    r.push_back({"Graph editor: the bar's selected object", "RRRRRRRRRRR", nullptr,
+                 [](const string &p) {
+                     static gr_device dev;
+                     dev.ged_toolbar_object = p;
+                     dev.ged_key_object = p;
+                     const gedit_bar_selection s = gedit_bar_selection_of(&dev);
+                     if (s.object.empty() && s.key_object.empty())
+                         return false;
+                     gui_submit_command_text("_gm_dlg_edits, object(" + s.object + ") set(type x)");
+                     return true;
+                 },
+                 nullptr, nullptr});
+    // A class string ends at a NUL byte: the rest is a name (N).
+    r.push_back({"Graph editor: a style's name", "RRRRRRNRRRR",
+                 [](const string &p) {
+                     QCOMPARE(run(".__STYLES = .null.new\r.__STYLES.Declare array kq = {}\r"
+                                  ".__STYLES.kq[1] = \"x\"\r"),
+                              0);
+                     cls_item *e = cls_follow_quiet(cls_array_elem(cls_find_followed("__STYLES.kq"), 0));
+                     QVERIFY(e);
+                     QCOMPARE(cls_set_string(e, p.c_str()), 0);
+                 },
+                 [](const string &) {
+                     string v;
+                     if (!graph_style_value("kq", 0, &v))
+                         return false;
+                     gui_submit_command_text("_gm_dlg_edits, object(g) set(type " + v + ")");
+                     return true;
+                 },
+                 nullptr, nullptr});
+
     // The SEM Builder's lines to its model, which records what it gets;
     // control bytes are the builder's own refusals.
     r.push_back({"SEM Builder: a text to the model", "AARRRRNRAAA",
@@ -485,6 +562,8 @@ private slots:
     void cleanupTestCase()
     {
         doc.reset();
+        // The style list the style's row made goes with its object.
+        run("capture classutil drop .__STYLES\r");
         // The graphs drawn go as the program's end lets them go.
         gr_device_free_all();
         gr_device_free(gr_static_device_if_made());

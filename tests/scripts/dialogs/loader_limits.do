@@ -38,3 +38,27 @@ while "`limits'" != "" {
 	capture noisily _dialog create lim_`kind'
 	display "`kind' `=`n' + 1': rc " _rc
 }
+* A line or entry one byte past its length: the message names it and the
+* limit, r(1004); at the limit it loads. long NAME HEAD BYTES writes
+* NAME.dlg whose block HEAD holds a short line and one of BYTES bytes.
+capture program drop long
+program long
+	args name head bytes
+	tempname f
+	quietly file open `f' using `name'.dlg, write replace
+	file write `f' "VERSION 14" _n "POSITION . . 100 100" _n
+	file write `f' "`head'" _n "BEGIN" _n "  short" _n
+	file write `f' "  " (`bytes' * "x") _n "END" _n
+	file close `f'
+end
+local limits `""SCRIPT s" 1023 "PROGRAM p" 5000 "LIST l" 511"'
+while `"`limits'"' != "" {
+	gettoken head limits : limits
+	gettoken n limits : limits
+	long len_`n' "`head'" `n'
+	capture noisily _dialog create len_`n'
+	display "`head' `n': rc " _rc
+	long len_`n' "`head'" `=`n' + 1'
+	capture noisily _dialog create len_`n'
+	display "`head' `=`n' + 1': rc " _rc
+}

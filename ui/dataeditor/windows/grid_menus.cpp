@@ -11,7 +11,6 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/winhost/console/kbd_ring.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/data_grid.h"
@@ -21,6 +20,7 @@
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/prefs/general_prefs.h"
+#include "ui/services/gui_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,12 +119,7 @@ void attach_label(DataGrid *g, QAction *a)
     line.append(var_name(v)).append(1, ' ').append(set);
     // The line and its carriage return go in whole: a line cut short would
     // join the user's next one.
-    if (kbd_ring_free() < (int64_t)line.size() + 1) {
-        kbd_simple_beep();
-        return;
-    }
-    kbd_push_text(line.c_str());
-    kbd_push_char('\r');
+    gui_submit_command_text(line);
 }
 
 }  // namespace

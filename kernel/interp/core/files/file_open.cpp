@@ -211,6 +211,18 @@ int file_open_local(const char *name, int flags)
     return fd;
 }
 
+int file_open_whole(const char *path, const char *name, bool quiet)
+{
+    const int fd = plat_open_regular(path);
+    if (fd != -2)
+        return fd;
+    if (!quiet) {
+        level_scope lv(3);
+        file_error_msg(name ? name : path, "is not a regular file");
+    }
+    return -601;
+}
+
 int file_open_append(const char *name, int flags)
 {
     std::string path;

@@ -69,6 +69,12 @@ extern file_url_hooks file_url_hook;
 int file_open(char *name, int flags, char *name_out = nullptr, size_t name_out_size = PATH_BUF_SIZE);
 int file_open_local(const char *name, int flags);
 int file_open_append(const char *name, int flags);
+// Opens a local path that a reader takes whole and whose missing file it
+// reports its own way: the descriptor; -601 when the path is no regular
+// file (a FIFO, a device, a socket, a folder), after "file NAME is not a
+// regular file" unless quiet; -1 when it cannot be opened (errno set,
+// nothing printed). The open never waits.
+int file_open_whole(const char *path, const char *name, bool quiet = false);
 // No messages: the descriptor or -1.
 int file_open_rw(const char *name, int flags);
 int file_open_flags(const char *name, int oflags);

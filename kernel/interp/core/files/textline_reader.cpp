@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "kernel/interp/core/utilities.h"
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -35,6 +38,11 @@ int next_byte(textline_reader *r)
     if (r->pos >= r->len) {
         if (r->state == TEXTLINE_AT_END) return SUPPLY_END;
         if (r->state == TEXTLINE_ERROR) return SUPPLY_ERROR;
+        if (win_break_now()) {
+            r->stopped = 1;
+            r->state = TEXTLINE_ERROR;
+            return SUPPLY_ERROR;
+        }
         const int got = fd_read_all(r->fd, r->buffer, TEXTLINE_BUFFER);
         r->pos = 0;
         r->len = got > 0 ? got : 0;
@@ -70,6 +78,7 @@ bool textline_open(textline_reader *r, const char *name, int kind, int flag)
 {
     r->kind = kind;
     reset_counters(r);
+    r->irregular = r->stopped = 0;
     char buf[PATH_BUF_SIZE];
     if (kind == TEXTLINE_READ || kind == TEXTLINE_WRITE) {
         if (!name || std::strlen(name) + 1 > sizeof buf) {
@@ -77,9 +86,13 @@ bool textline_open(textline_reader *r, const char *name, int kind, int flag)
             return true;
         }
         std::strcpy(buf, name);
-        int flags = kind == TEXTLINE_READ ? (FOPEN_UNUSED400 | FOPEN_QUIET)
+        int flags = kind == TEXTLINE_READ ? (FOPEN_UNUSED400 | FOPEN_QUIET | FOPEN_REGULAR)
                                           : (FOPEN_WRITE | FOPEN_QUIET | (flag ? FOPEN_UNUSED20 : 0));
         r->fd = file_open(buf, flags);
+        // A local file that opens but was refused is no regular file.
+        std::string local;
+        if (r->fd < 0 && kind == TEXTLINE_READ && file_local_path(name, &local) && plat_file_opens(local.c_str()))
+            r->irregular = 1;
     } else if (kind == TEXTLINE_APPEND) {
         r->fd = file_open_flags(name, O_WRONLY | O_APPEND);
     } else {

@@ -34,9 +34,13 @@ struct textline_reader {
     int32_t state = 0;
     uint8_t buffer[TEXTLINE_BUFFER] = {};
     uint8_t has_pushed = 0;
+    uint8_t irregular = 0;    // the open for reading refused what is no regular file
+    uint8_t stopped = 0;      // Break ended the reading (a read error to the caller)
 };
 
-// Opens name: kind 1 for reading (URLs allowed, quietly), kind 2 as a new
+// Opens name: kind 1 for reading (URLs allowed, quietly; the file is read
+// whole, so what is no regular file, a FIFO or a device that could hold
+// the reader without end, is refused with irregular set), kind 2 as a new
 // file for writing (quietly; an existing file makes the open fail), kind 3
 // for appending to an existing file; any other kind stores 1 as the
 // descriptor and keeps the kind. True on failure (a descriptor below 1).
@@ -48,8 +52,8 @@ bool textline_close(textline_reader *r);
 // The next line with its line end as one LF (a last line without one gets
 // it); a line longer than size - 1 bytes comes in pieces without LF.
 // Returns the length, 0 at the end of the file, -1 when the reader is
-// closed or not a reading kind, -1001 on a read error. buf is always
-// NUL-terminated.
+// closed or not a reading kind, -1001 on a read error (Break before a
+// read is one, with stopped set). buf is always NUL-terminated.
 int textline_read_line(textline_reader *r, char *buf, int size);
 // The next line without its line end: 1 for a whole line, 2 when it was
 // longer than the buffer (the rest of it is skipped), else the result of
