@@ -53,3 +53,15 @@ std::string host_data_char(const char *owner, const char *name)
     const int64_t size = (int64_t)std::min<uint64_t>(mac_capacity(), (uint64_t)char_text_limit());
     return std::string(text, (size_t)std::min<int64_t>(length, size - 1));
 }
+
+uint64_t host_data_nobs() { return dsa_sys.cur ? dsa_nobs(dsa_sys.cur) : 0; }
+
+int64_t host_data_nvars() { return dsa_sys.cur ? dsa_sys.cur->K : 0; }
+
+int64_t host_data_maxvar() { return ksettings.maxvar; }
+
+std::string host_data_filename()
+{
+    const char *name = mac_value("S_FN");
+    return name ? name : "";
+}

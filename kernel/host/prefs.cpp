@@ -44,3 +44,5 @@ void host_pref_set_update(const host_update_prefs &prefs)
 proxy_prefs_state host_pref_proxy() { return proxy_prefs; }
 
 void host_pref_set_proxy(const proxy_prefs_state &prefs) { proxy_prefs = prefs; }
+
+int host_pref_import_case() { return perm_settings.importcase; }

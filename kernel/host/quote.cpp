@@ -4,3 +4,11 @@
 #include "kernel/interp/core/cmd_quote.h"
 
 int host_quote_escape_text(std::string_view text, std::string &out) { return cmd_escape_text(text, out); }
+
+int host_quote_text(std::string_view text, std::string &out) { return cmd_quote_text(text, out); }
+
+int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_path(path, out); }
+
+const char *host_quote_text_refused() { return CMD_TEXT_REFUSED; }
+
+const char *host_quote_path_refused() { return CMD_PATH_REFUSED; }

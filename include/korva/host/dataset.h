@@ -1,6 +1,7 @@
 // The dataset in memory, as the desktop's windows read it: its variables,
 // sort order and whether it changed since it was last saved.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The data changed since they were last saved or used.
@@ -16,3 +17,11 @@ int host_data_varlist_compact(std::string &list);
 // its count "note0", ...), cut to the longest text a macro and a
 // characteristic hold; "" when there is none.
 std::string host_data_char(const char *owner, const char *name);
+
+// The dataset's size: its observations and variables, and the most
+// variables it may hold (set maxvar).
+uint64_t host_data_nobs();
+int64_t host_data_nvars();
+int64_t host_data_maxvar();
+// The file the dataset was last used from or saved to (S_FN); "" when none.
+std::string host_data_filename();

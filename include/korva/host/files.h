@@ -10,3 +10,6 @@ int host_file_split_path(const char *path, char *dir, char *file);
 // The names (without extension) of the business calendar files on the
 // ado-path, sorted, each once; their number.
 int host_file_list_bcal(std::vector<std::string> &names);
+
+// Removes a file by the kernel's rules for removing files; 0, else non-zero.
+int host_file_unlink(const char *path);

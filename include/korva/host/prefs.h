@@ -70,3 +70,7 @@ void host_pref_set_update(const host_update_prefs &prefs);
 // The proxy preferences in use, and replaced.
 proxy_prefs_state host_pref_proxy();
 void host_pref_set_proxy(const proxy_prefs_state &prefs);
+
+// The case of the variable names that import commands make (set
+// importcase).
+int host_pref_import_case();

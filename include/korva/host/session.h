@@ -57,3 +57,12 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+
+// Runs a command line for the interface at once, not through the keyboard
+// queue (echo: the line is shown in the Results first): false when the
+// kernel is busy and nothing ran, else true with its return code in *rc
+// when rc is given.
+bool host_session_run_now(const char *text, int *rc, int echo);
+// The longest command line the kernel takes, in bytes; 0 before the
+// session's buffers are set up.
+uint64_t host_session_line_capacity();
