@@ -3,7 +3,7 @@
 // shortcut, the editor's key bindings) would otherwise swallow it.
 #include "ui/shell/gui_break_key.h"
 
-#include "kernel/winhost/console/cmdwin_keys.h"
+#include "include/korva/host/cmdwin.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,7 +37,7 @@ protected:
             return true;
         }
         if (!k->isAutoRepeat())
-            cmdwin_keydown(CMDWIN_VK_CANCEL);
+            host_cmdwin_keydown(CMDWIN_VK_CANCEL, 0);
         return true;
     }
 };

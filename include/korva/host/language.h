@@ -16,3 +16,7 @@ constexpr int HOST_SYNTAX_TEXT_MAX = 4136;
 // it parses, else the return code. The interpreter's parse context is put
 // back afterwards.
 int host_lang_syntax_check(const char *line, int allow_if, int allow_in);
+
+// 0 when the text is an integer literal, 1 when one begins it but other
+// characters follow, 2 when none begins it.
+int host_lang_integer_text(const char *text);
