@@ -5,18 +5,24 @@
 #include <cstring>
 
 #include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/dsa_number.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_types.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/label_cmds.h"
+#include "kernel/data/store/varname.h"
+#include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/memory_cmd.h"
+#include "kernel/interp/core/missing_values.h"
+#include "kernel/interp/core/names.h"
 
 int host_data_changed() { return data_changed_count() != 0; }
 
@@ -167,3 +173,58 @@ bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries)
 }
 
 double host_data_vallab_code_value(int32_t code) { return vlab_code_value(code); }
+std::string host_data_filename()
+{
+    const char *name = mac_value("S_FN");
+    return name ? name : "";
+}
+
+const char *host_data_var_name(int v) { return dsa_slot(dsa_sys.cur->nam, (uint32_t)v - 1); }
+
+uint16_t host_data_var_type(int v) { return dsa_sys.cur->typ[v - 1]; }
+
+std::string host_data_var_label(int v)
+{
+    char buf[VARLAB_BUF_SIZE];
+    const char *label = var_label_get(v, buf);
+    return label ? label : "";
+}
+
+const char *host_data_var_value_labels(int v) { return dsa_slot(dsa_sys.cur->lbl, (uint32_t)v - 1); }
+
+int host_data_hidden_var() { return varname_find_last_e(); }
+
+const char *host_data_str_cell(int v, uint64_t obs, int64_t *length, bool *binary)
+{
+    return dsa_str_cell_bytes(dsa_sys.cur, v, obs, length, binary);
+}
+
+void host_data_read_numbers(int v, int64_t first, int64_t last, double *out)
+{
+    dsa_read_numbers(dsa_sys.cur, v, first, last, out);
+}
+
+double host_data_missing() { return missing_double(0); }
+
+static_assert(HOST_VLAB_MAX_ENTRIES == VLAB_MAX_ENTRIES, "the door's sets are the kernel's");
+
+int32_t host_vlab_count(const char *name)
+{
+    const vlab_set *set = name && *name ? vlab_find(name) : nullptr;
+    return set ? set->n : -1;
+}
+
+int host_vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offsets, int min_count)
+{
+    return vlab_arrays(name, values, texts, offsets, min_count);
+}
+
+int host_vlab_text(const char *name, double x, char *buf, int max_bytes, int size)
+{
+    const vlab_set *set = name && *name ? vlab_find(name) : nullptr;
+    return set ? vlab_text(set, x, buf, max_bytes, size) : -1;
+}
+
+int host_data_name_check(const char *name) { return name_check(name, false); }
+
+int64_t host_data_shown_nvars() { return dsa_sys.mirror.K; }

@@ -1,9 +1,24 @@
 // The desktop's entries to file names and the kernel's folders.
 #include "include/korva/host/files.h"
 
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/interp/core/files/path_rules.h"
+#include "kernel/winhost/window/file_assoc.h"
+#include "kernel/winhost/window/gui_status.h"
+#include "kernel/winhost/window/win_curdir.h"
 
 int host_file_split_path(const char *path, char *dir, char *file) { return path_split(path, dir, file); }
 
 int host_file_list_bcal(std::vector<std::string> &names) { return adopath_list_bcal(names); }
+
+int host_file_unlink(const char *path) { return file_unlink(path); }
+
+static_assert(HOST_PATH_MAX == PATH_BUF_SIZE, "the door's path buffers are the kernel's");
+
+int host_file_chdir(char *folder, int quiet) { return win_chdir(folder, quiet); }
+
+char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
+
+bool host_file_assoc_reset() { return file_assoc_reset(); }

@@ -63,3 +63,14 @@ int host_pref_char_alignment() { return perm_settings.usecharalignment != 0; }
 int host_pref_double_buffer() { return gui_prefs.doublebuffer != 0; }
 
 int host_pref_float_results() { return gui_prefs.floatresults != 0; }
+int host_pref_import_case() { return perm_settings.importcase; }
+
+void host_pref_set_xptheme(int on) { setv.xptheme = (uint8_t)(on != 0); }
+
+void host_pref_batch_begin() { winpref_batch_begin(); }
+
+void host_pref_batch_end() { winpref_batch_end(); }
+
+gui_prefs_state &host_pref_windows() { return gui_prefs; }
+
+void host_pref_set_active_set(const std::string &name) { winpref.active_set = name.substr(0, 128); }

@@ -5,12 +5,15 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/ui_busy.h"
+#include "kernel/winhost/window/win_shell.h"
 
 void host_session_push_text(const char *text) { kbd_push_text(text); }
 
@@ -52,3 +55,42 @@ void host_session_error(int rc) { err_report(rc); }
 void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
 
 int host_session_starting_up() { return ksettings.starting_up != 0; }
+bool host_session_run_now(const char *text, int *rc, int echo) { return cmd_exec_for_gui(text, rc, echo); }
+
+uint64_t host_session_line_capacity() { return interp.line_cap; }
+
+void host_session_set_return_code(int rc) { interp.last_rc = rc; }
+
+bool host_session_terminate_requested() { return signal_terminate_requested(); }
+
+void host_session_end_input() { kbd_ring.input_ended = 1; }
+
+int64_t host_session_keys_queued() { return kbd_ring_count(); }
+
+int host_session_pump_terminal(int timeout_ms) { return kbd_pump_terminal(timeout_ms); }
+
+bool host_session_idle() { return ui_kernel_idle(); }
+
+bool host_session_idle_seen() { return ui_kernel_idle_seen(); }
+
+bool host_session_queue_ready() { return kbd_ring.storage != nullptr; }
+
+int64_t host_session_queue_capacity() { return (int64_t)kbd_ring.capacity; }
+
+void host_session_beep() { kbd_simple_beep(); }
+
+int host_session_end_unfreed() { return kernel_shutdown_unfreed(); }
+
+int host_session_report(int rc) { return err_report(rc); }
+
+bool host_session_key_wait() { return kbd_ring.waiting && (kbd_ring.single_key_wait || !kbd_ring.title.empty()); }
+
+bool host_session_single_key_wait() { return kbd_ring.single_key_wait != 0; }
+
+int host_session_progress() { return ksettings.kernel_progress; }
+
+void host_session_show_cwd()
+{
+    if (status_bar.show_cwd)
+        status_bar.show_cwd();
+}

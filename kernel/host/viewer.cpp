@@ -7,3 +7,5 @@
 void host_viewer_open_browser(const char *address) { viewer_launch_browser(address); }
 
 void host_viewer_close_all() { viewer_close_all(); }
+
+void host_viewer_help(const char *topic) { help_show_topic(topic); }

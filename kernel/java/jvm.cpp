@@ -17,6 +17,7 @@
 #include "kernel/java/java_bridge.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
+#include "kernel/output/output_state.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
@@ -399,6 +400,13 @@ int jvm_heap_used_mb()
     if (jni_exception_rc(env, 0))
         return 0;
     return static_cast<int>(bytes >> 20);
+}
+
+void print_lines_at_level(int level, char *text, int (*print)(const char *))
+{
+    out_state.output_level = (uint8_t)level;
+    disp_set_style();
+    print_lines_with(text, print);
 }
 
 void print_lines_with(char *text, int (*print)(const char *))

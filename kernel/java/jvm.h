@@ -48,6 +48,9 @@ void jni_exception_report(JNIEnv *env);
 // ended in a line feed (a carriage return before it dropped). The output
 // is flushed at the end.
 void print_lines_with(char *text, int (*print)(const char *));
+// The same at an output level (0 the text, 3 the error style of the
+// toolkit's error stream), the style set for it first.
+void print_lines_at_level(int level, char *text, int (*print)(const char *));
 
 // The cached global reference to java/lang/String (null when it cannot be
 // had).

@@ -12,12 +12,11 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/creturn_settings.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/kernel_main.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/startup.h"
 #include "ui/app/gui_activation.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/app/gui_pump.h"
@@ -55,30 +54,33 @@ void gui_app_read_command_line(int argc, char **argv)
     gui_app.server_mode = 0;
     gui_app.register_flag = 0;
     gui_app.unregister_flag = 0;
-    app_link.main_show_mode = 0;
+    app_link_state &link = host_app_link();
+    link.main_show_mode = 0;
     if (cl.run_embedded || cl.run_automated) {
         // A server's window stays hidden until its client shows it.
         gui_app.server_mode = 1;
-        app_link.main_show_mode = 1;
+        link.main_show_mode = 1;
     } else if (cl.shell_command == GUI_SHELL_UNREGISTER) {
         gui_app.unregister_flag = 1;
     } else if (cl.shell_command == GUI_SHELL_REGISTER) {
         gui_app.register_flag = 1;
     }
-    app_link.automation_server = gui_app.server_mode;
+    link.automation_server = gui_app.server_mode;
 }
 
 int gui_app_registration()
 {
     if (gui_app.unregister_flag) {
-        interp.last_rc = gui_unregister_server() == 0 ? 0 : 1;
-        if (interp.last_rc == 0 && !gui_app.cmdline.run_embedded)
+        const int rc = gui_unregister_server() == 0 ? 0 : 1;
+        host_session_set_return_code(rc);
+        if (rc == 0 && !gui_app.cmdline.run_embedded)
             std::printf("The automation server's registration was removed.\n");
-        return interp.last_rc;
+        return rc;
     }
     if (gui_app.register_flag) {
-        interp.last_rc = gui_register_server(std::string()) == 0 ? 0 : 1;
-        return interp.last_rc;
+        const int rc = gui_register_server(std::string()) == 0 ? 0 : 1;
+        host_session_set_return_code(rc);
+        return rc;
     }
     return -1;
 }
@@ -102,13 +104,13 @@ void gui_setup_themes()
     if (!gui_app.themes_possible)
         return;
     char value[64];
-    if (winpref_get("set_w", "xptheme", nullptr, value, sizeof value) && int_text_check(value) == 0)
+    if (host_pref_get("set_w", "xptheme", nullptr, value, sizeof value) && host_lang_integer_text(value) == 0)
         gui_app.xptheme = (uint8_t)(std::atoi(value) != 0);
     if (gui_app.app_themed && gui_app.xptheme) {
-        setv.xptheme = gui_app.xptheme;
+        host_pref_set_xptheme(gui_app.xptheme);
         return;
     }
-    setv.xptheme = 0;
+    host_pref_set_xptheme(0);
     gui_app.app_themed = 0;
     if (QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setStyle(QStyleFactory::create("Windows"));
@@ -187,7 +189,7 @@ int gui_app_main(int argc, char **argv)
     // and the offscreen platform go on reading standard input instead.
     if (!gui_cmdline_batch(&gui_app.cmdline) && QGuiApplication::platformName() != QLatin1String("offscreen"))
         main_frame_create();
-    const int rc = kernel_main(gui_app.cmdline.argc, gui_app.cmdline.argv);
+    const int rc = host_start_kernel(gui_app.cmdline.argc, gui_app.cmdline.argv);
     gui_write_recent_lists();
     gui_destroy_recent_lists();
     main_frame_destroy();

@@ -6,12 +6,11 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "kernel/interp/core/files/path_rules.h"
-#include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/settings/startup_levels.h"
-#include "kernel/winhost/window/win_curdir.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/memory.h"
+#include "include/korva/host/startup.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -61,7 +60,7 @@ void keep_at(gui_cmdline *cl, int pos, const std::string &text)
     if (cl->argc >= GUI_CMDLINE_MAX_ARGS)
         return;
     const size_t size = text.size() + 4;
-    char *block = static_cast<char *>(mem_alloc(size));
+    char *block = static_cast<char *>(host_mem_alloc(size));
     if (!block)
         return;
     std::memset(block, 0, size);
@@ -83,7 +82,7 @@ bool has_blank(const std::string &s)
 void gui_cmdline_reset(gui_cmdline *cl)
 {
     for (int i = 0; i <= GUI_CMDLINE_MAX_ARGS; ++i)
-        mem_free(cl->argv[i]);
+        host_mem_free(cl->argv[i]);
     *cl = gui_cmdline{};
 }
 
@@ -175,14 +174,14 @@ bool gui_file_has_extension(const char *path, const char *ext)
 
 bool gui_cmdline_batch(const gui_cmdline *cl)
 {
-    kernel_switches sw;
+    std::vector<const char *> switches;
     for (int i = 1; i < cl->argc; ++i) {
         const char *a = cl->argv[i];
         if (!a || a[0] != '-' || a[1] == '\0' || std::strcmp(a, "--") == 0)
             break;
-        kernel_switch(a + 1, &sw);
+        switches.push_back(a + 1);
     }
-    return sw.batch != 0;
+    return host_start_switches_batch((int)switches.size(), switches.data());
 }
 
 int gui_read_startup_dir(int system, int *use_personal, char *dir, int size)
@@ -224,7 +223,7 @@ int gui_choose_startup_dir(const gui_cmdline *cl, const char *personal_dir)
             if (gui_file_has_extension(cl->argv[i], ext))
                 return 0;
     }
-    char folder[PATH_BUF_SIZE] = "";
+    char folder[HOST_PATH_MAX] = "";
     bool found = false;
     for (int system = 0; system <= 1 && !found; ++system) {
         int use_personal = 0;
@@ -242,7 +241,7 @@ int gui_choose_startup_dir(const gui_cmdline *cl, const char *personal_dir)
     }
     if (!found || !folder[0])
         return 0;
-    // win_chdir expands "~/", makes the folder current and shows it in the
-    // status bar; a folder that cannot be made current changes nothing.
-    return win_chdir(folder, 1) == 0 ? 1 : 0;
+    // The kernel expands "~/" and makes the folder current, quietly; a
+    // folder that cannot be made current changes nothing.
+    return host_file_chdir(folder, 1) == 0 ? 1 : 0;
 }

@@ -12,9 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/win_shell.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/session.h"
 
 namespace {
 
@@ -53,11 +52,12 @@ void input_stop()
 // has ended for good.
 int nothing_queued()
 {
-    if (signal_terminate_requested() && !app_link.main_frame) {
-        kbd_ring.input_ended = 1;
+    const app_link_state &link = host_app_link();
+    if (host_session_terminate_requested() && !link.main_frame) {
+        host_session_end_input();
         return -1;
     }
-    if (pump.input_done && !app_link.automation_server && !app_link.main_frame)
+    if (pump.input_done && !link.automation_server && !link.main_frame)
         return -1;
     return 0;
 }
@@ -66,7 +66,7 @@ int nothing_queued()
 // editor on a terminal, else the next piped line).
 int read_input_line()
 {
-    const int r = kbd_pump_terminal(0);
+    const int r = host_session_pump_terminal(0);
     if (r < 0)
         input_stop();
     return r > 0 ? 1 : nothing_queued();
@@ -91,12 +91,12 @@ void gui_pump_install()
         else
             pump.input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
     }
-    app_link.pump = gui_pump;
+    host_app_link().pump = gui_pump;
 }
 
 void gui_pump_remove()
 {
-    app_link.pump = nullptr;
+    host_app_link().pump = nullptr;
     delete pump.input;
     pump.input = nullptr;
     delete pump.timeout;
@@ -107,18 +107,18 @@ void gui_pump_remove()
 int gui_pump(int timeout_ms)
 {
     if (!on_main_thread())
-        return kbd_ring_count() > 0 ? 1 : 0;
+        return host_session_keys_queued() > 0 ? 1 : 0;
     depth_guard guard;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Objects handed to deleteLater go now: no event loop of Qt's own runs.
     if (pump.depth == 1)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (kbd_ring_count() > 0)
+    if (host_session_keys_queued() > 0)
         return 1;
     if (timeout_ms <= 0)
         return 0;
     // Standard input feeds the kernel only while no main window does.
-    const bool read_input = !app_link.main_frame && !pump.input_done && pump.input;
+    const bool read_input = !host_app_link().main_frame && !pump.input_done && pump.input;
     if (pump.input)
         pump.input->setEnabled(read_input);
     if (read_input && input_ready())
@@ -128,7 +128,7 @@ int gui_pump(int timeout_ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (pump.timeout)
         pump.timeout->stop();
-    if (kbd_ring_count() > 0)
+    if (host_session_keys_queued() > 0)
         return 1;
     if (read_input && !pump.input_done && input_ready())
         return read_input_line();

@@ -8,14 +8,15 @@
 #include <iterator>
 #include <memory>
 
-#include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/recent_files.h"
-#include "kernel/winhost/window/win_curdir.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/recent_files.h"
+#include "ui/doedit/doedit_frame.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"
+#include "ui/sembuilder/sem_frame.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 
@@ -28,11 +29,11 @@ struct list_spec {
 
 // In the order the lists are made, read and written.
 const list_spec SPECS[GUI_RECENT_COUNT] = {
-    {"Recent_DoFiles", 60006},
+    {"Recent_DoFiles", DOEDIT_FRAME_RECENT_FILE},
     {RECENT_FILES_KEY, CMD_RECENT_FILE_FIRST},
     {RECENT_DATASETS_KEY, CMD_RECENT_DATA_FIRST},
-    {"Recent_Projects", 58000},
-    {RECENT_DIAGRAMS_KEY, 8300},
+    {"Recent_Projects", DOEDIT_FRAME_RECENT_PROJECT},
+    {RECENT_DIAGRAMS_KEY, SEM_CMD_RECENT},
 };
 
 std::unique_ptr<CKrRecentFileList> lists[GUI_RECENT_COUNT];
@@ -43,7 +44,7 @@ void read_list(int which)
 {
     std::string entries[RECENT_FILES_MAX];
     int n = 0;
-    recent_files_read(SPECS[which].section, entries, &n);
+    host_recent_files_read(SPECS[which].section, entries, &n);
     QStringList got;
     for (int i = 0; i < n; ++i)
         got << QString::fromStdString(entries[i]);
@@ -59,11 +60,11 @@ void write_list(int which)
         out.push_back(e.toStdString());
     std::string stored[RECENT_FILES_MAX];
     int n = 0;
-    recent_files_read(SPECS[which].section, stored, &n);
+    host_recent_files_read(SPECS[which].section, stored, &n);
     for (int i = 0; i < n && (int)out.size() < RECENT_FILES_MAX; ++i)
         if (i >= GUI_RECENT_SIZE && std::find(out.begin(), out.end(), stored[i]) == out.end())
             out.push_back(stored[i]);
-    recent_files_write(SPECS[which].section, out.data(), (int)out.size());
+    host_recent_files_write(SPECS[which].section, out.data(), (int)out.size());
 }
 
 // Adds to one list with its section read first, so that what the kernel
@@ -222,8 +223,8 @@ std::vector<std::string> gui_filter_entries(const std::string &filter)
 void gui_file_open(QWidget *owner)
 {
     const std::vector<std::string> entries = gui_filter_entries(gui_file_open_filter());
-    char cwd[5312];
-    if (!win_getcwd(cwd))
+    char cwd[HOST_PATH_MAX];
+    if (!host_file_getcwd(cwd))
         return;
     file_dialog_request r;
     r.owner = owner;
@@ -239,7 +240,7 @@ void gui_file_open(QWidget *owner)
     if (!a.folder.empty())
         dialog_folder = a.folder.substr(0, DIALOG_FOLDER_MAX - 1);
     // Back in the folder that was current before, whatever the dialog did.
-    win_chdir(cwd, 1);
+    host_file_chdir(cwd, 1);
     if (!a.accepted || a.path.empty())
         return;
     const int kind = gui_file_kinds(a.path.c_str());

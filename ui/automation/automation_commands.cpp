@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/store/stored_results.h"
-#include "kernel/data/store/strval.h"
-#include "kernel/estimation/results/scalars.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/missing_values.h"
-#include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/interp/settings/creturn.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/results.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/storage_types.h"
 
 // Qt after the kernel: its keyword macros (slots, signals) would clash with
 // the kernel's field names.
@@ -110,11 +105,11 @@ int am_do_command(const QVariantList &args, QVariant *out)
     // that DoCommandAsync queued, or one the user typed, is pumping the
     // events that brought this call): the client is told so, never a
     // success for a command that did not run.
-    if (!cmd_exec_for_gui(line.c_str(), &rc, 1))
+    if (!host_session_run_now(line.c_str(), &rc, 1))
         return AUTO_BUSY;
     // The line ran outside the prompt's round: the interface catches up
     // with what it changed, as after every command.
-    gui_refresh_after_command();
+    host_app_refresh_after_command();
     *out = rc;
     return AUTO_OK;
 }
@@ -125,18 +120,18 @@ int am_do_command_async(const QVariantList &args, QVariant *out)
     QString text;
     if (int rc = command_text(args, &line, &text, out))
         return rc;
-    if (!kbd_ring.storage)
+    if (!host_session_queue_ready())
         return AUTO_FAIL;
     // The line goes in whole with its carriage return or not at all: a
     // line cut short, or left without its end, would be run later with
     // whatever the user types next.
-    const int64_t room = (int64_t)kbd_ring.capacity - 1 - kbd_ring_count();
+    const int64_t room = host_session_queue_capacity() - 1 - host_session_keys_queued();
     if ((int64_t)line.size() + 1 > room) {
-        kbd_simple_beep();
+        host_session_beep();
         return AUTO_BUSY;
     }
     line.push_back('\r');
-    kbd_push_text(line.c_str());
+    host_session_push_text(line.c_str());
     *out = 0;
     return AUTO_OK;
 }
@@ -144,9 +139,10 @@ int am_do_command_async(const QVariantList &args, QVariant *out)
 int am_macro_value(const QVariantList &args, QVariant *out)
 {
     const std::string name = auto_name_utf8(args.value(0).toString(), true);
-    const char *v = mac_value(name.c_str());
+    const char *v = host_macro_value(name.c_str());
     // The value as a buffer of the macro capacity holds it.
-    const size_t cap = interp.mac_cap > 0 ? (size_t)interp.mac_cap - 1 : 0;
+    const int64_t capacity = host_macro_capacity();
+    const size_t cap = capacity > 0 ? (size_t)capacity - 1 : 0;
     *out = auto_text(v, v ? (int64_t)strnlen(v, cap) : 0);
     return AUTO_OK;
 }
@@ -155,7 +151,7 @@ int am_scalar_type(const QVariantList &args, QVariant *out)
 {
     const std::string name = auto_name_utf8(args.value(0).toString(), true);
     double x = 0;
-    const int rc = scalar_get_num(name.c_str(), &x, false);
+    const int rc = host_scalar_number(name.c_str(), &x);
     *out = rc == 0 ? 1 : rc == 109 ? 2 : 0;
     return AUTO_OK;
 }
@@ -164,7 +160,7 @@ int am_scalar_numeric(const QVariantList &args, QVariant *out)
 {
     const std::string name = auto_name_utf8(args.value(0).toString(), true);
     double x = 0;
-    if (scalar_get_num(name.c_str(), &x, false) != 0)
+    if (host_scalar_number(name.c_str(), &x) != 0)
         return AUTO_INVALID;
     *out = x;
     return AUTO_OK;
@@ -172,13 +168,12 @@ int am_scalar_numeric(const QVariantList &args, QVariant *out)
 
 namespace {
 
-// The value of a string scalar (a new value the caller frees); 0,
-// AUTO_INVALID when there is no string scalar of that name, AUTO_FAIL when
-// its value cannot be copied.
-int scalar_value(const QVariantList &args, strval *v)
+// The value of a string scalar; 0, AUTO_INVALID when there is no string
+// scalar of that name, AUTO_FAIL when its value cannot be copied.
+int scalar_value(const QVariantList &args, std::string *v)
 {
     const std::string name = auto_name_utf8(args.value(0).toString(), true);
-    const int rc = scalar_get_strval(v, name.c_str(), false);
+    const int rc = host_scalar_text(name.c_str(), v);
     if (rc == 111 || rc == 109)
         return AUTO_INVALID;
     return rc ? AUTO_FAIL : AUTO_OK;
@@ -188,35 +183,29 @@ int scalar_value(const QVariantList &args, strval *v)
 
 int am_scalar_string(const QVariantList &args, QVariant *out)
 {
-    strval v = nullptr;
+    std::string v;
     if (int rc = scalar_value(args, &v))
         return rc;
     // The first 2,045 bytes, as a short value holds them.
-    const int64_t n = std::min<int64_t>(strval_length(v), STRVAL_SHORT_MAX);
-    *out = auto_text(strval_data(v), n);
-    strval_free(-1, v);
+    const int64_t n = std::min<int64_t>((int64_t)v.size(), HOST_SHORT_TEXT_MAX);
+    *out = auto_text(v.data(), n);
     return AUTO_OK;
 }
 
 int am_scalar_byte_array(const QVariantList &args, QVariant *out)
 {
-    strval v = nullptr;
+    std::string v;
     const int rc = scalar_value(args, &v);
     if (rc)
         return rc == AUTO_FAIL ? AUTO_INVALID : rc;
-    const int64_t n = strval_length(v);
-    if (n <= 0) {
-        strval_free(-1, v);
+    if (v.empty())
+        return AUTO_FAIL;
+    try {
+        *out = QByteArray(v.data(), static_cast<qsizetype>(v.size()));
+    } catch (const std::bad_alloc &) {
         return AUTO_FAIL;
     }
-    int result = AUTO_OK;
-    try {
-        *out = QByteArray(strval_data(v), static_cast<qsizetype>(n));
-    } catch (const std::bad_alloc &) {
-        result = AUTO_FAIL;
-    }
-    strval_free(-1, v);
-    return result;
+    return AUTO_OK;
 }
 
 namespace {
@@ -242,16 +231,8 @@ result_ref parse_result(const QVariantList &args)
     return r;
 }
 
-// Looks the result up (not for c()); the lookup's type code.
-int lookup(const result_ref &r)
-{
-    switch (r.cls) {
-    case 'e': return eret_lookup(r.name.c_str());
-    case 'r': return ret_lookup(r.name.c_str());
-    case 's': return result_lookup_class(RESULT_CLASS_S, r.name.c_str());
-    default: return result_lookup_class(RESULT_CLASS_RETURN, r.name.c_str());
-    }
-}
+// Looks the result up (not for c()); its kind.
+int lookup(const result_ref &r) { return host_result_lookup(r.cls, r.name.c_str()); }
 
 }  // namespace
 
@@ -259,18 +240,11 @@ int am_kr_return_type(const QVariantList &args, QVariant *out)
 {
     const result_ref r = parse_result(args);
     if (r.cls == 'c') {
-        const char *text = nullptr;
         double x = 0;
-        const int kind = creturn_value(r.name.c_str(), &text, &x);
-        *out = kind == CRETURN_NUMBER ? 1 : kind == CRETURN_TEXT ? 2 : 0;
+        *out = host_creturn_kind(r.name.c_str(), &x);
         return AUTO_OK;
     }
-    switch (lookup(r)) {
-    case RESULT_NUMERIC: *out = 1; break;
-    case RESULT_STRING: *out = 2; break;
-    case RESULT_MATRIX: *out = 3; break;
-    default: *out = 0; break;
-    }
+    *out = lookup(r);
     return AUTO_OK;
 }
 
@@ -278,12 +252,11 @@ int am_kr_return_numeric(const QVariantList &args, QVariant *out)
 {
     const result_ref r = parse_result(args);
     if (r.cls == 'c') {
-        const char *text = nullptr;
         double x = 0;
-        *out = creturn_value(r.name.c_str(), &text, &x) == CRETURN_NUMBER ? x : missing_double(0);
+        *out = host_creturn_kind(r.name.c_str(), &x) == HOST_RESULT_NUMBER ? x : host_data_missing();
         return AUTO_OK;
     }
-    *out = lookup(r) == RESULT_NUMERIC ? result_found_value() : missing_double(0);
+    *out = lookup(r) == HOST_RESULT_NUMBER ? host_result_found_value() : host_data_missing();
     return AUTO_OK;
 }
 
@@ -291,24 +264,24 @@ int am_kr_return_string(const QVariantList &args, QVariant *out)
 {
     const result_ref r = parse_result(args);
     if (r.cls == 'c') {
-        const char *text = nullptr;
         double x = 0;
-        if (creturn_value(r.name.c_str(), &text, &x) != CRETURN_TEXT)
+        if (host_creturn_kind(r.name.c_str(), &x) != HOST_RESULT_TEXT)
             return AUTO_INVALID;
-        char buf[CRETURN_PATH_MAX];
-        *out = auto_text(creturn_value_text(r.name.c_str(), buf, sizeof buf));
+        char buf[HOST_CRETURN_TEXT_MAX];
+        *out = auto_text(host_creturn_text(r.name.c_str(), buf, sizeof buf));
         return AUTO_OK;
     }
     std::vector<char> buf;
     try {
-        buf.resize(interp.mac_cap > 0 ? (size_t)interp.mac_cap : 1);
+        const int64_t capacity = host_macro_capacity();
+        buf.resize(capacity > 0 ? (size_t)capacity : 1);
     } catch (const std::bad_alloc &) {
         return AUTO_NOMEM;
     }
     lookup(r);
     // Numbers in "%18.0g" without blanks, a macro's text, "matrix", or
     // nothing.
-    result_found_text(buf.data(), (int)std::min<size_t>(buf.size(), 2147483647));
+    host_result_found_text(buf.data(), (int)std::min<size_t>(buf.size(), 2147483647));
     *out = auto_text(buf.data());
     return AUTO_OK;
 }

@@ -8,10 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/storage_types.h"
 
 // Qt after the kernel: its keyword macros (slots, signals) would clash with
 // the kernel's field names.
@@ -29,19 +27,18 @@ namespace {
 constexpr uint64_t SPAN_MAX = 2147483619u;
 constexpr int64_t OBS_BOUND = (int64_t(1) << 40) - 1;
 
-const dsa_store *current() { return dsa_sys.cur; }
-int64_t obs_count() { return current() ? (int64_t)dsa_nobs(current()) : 0; }
+int64_t obs_count() { return (int64_t)host_data_nobs(); }
 
 bool is_text_type(storage_type t) { return storage_type_is_str(t) || t == ST_STRL; }
 
 // The text of a cell: a str# cell whole, a strL cell at most its first
 // 2,045 bytes (2,046 for a binary value).
-QString cell_text(const dsa_store *s, int v, uint64_t r)
+QString cell_text(int v, uint64_t r)
 {
     int64_t n = 0;
     bool binary = false;
-    const char *p = dsa_str_cell_bytes(s, v, r, &n, &binary);
-    const int64_t cap = binary ? STRVAL_SHORT_MAX + 1 : STRVAL_SHORT_MAX;
+    const char *p = host_data_str_cell(v, r, &n, &binary);
+    const int64_t cap = binary ? HOST_SHORT_TEXT_MAX + 1 : HOST_SHORT_TEXT_MAX;
     return QString::fromUtf8(p, static_cast<qsizetype>(std::min(n, cap)));
 }
 
@@ -59,7 +56,7 @@ bool range_ok(const auto_var_map &map, int64_t var, int64_t first, int64_t last)
 // limit is refused before anything is built.
 int64_t least_reply_bytes(const auto_var_map &map, int64_t var, int64_t n)
 {
-    return n * (is_text_type(current()->typ[map.store(var) - 1]) ? 5 : 8);
+    return n * (is_text_type(host_data_var_type(map.store(var))) ? 5 : 8);
 }
 
 int fits_or_nomem(int64_t bytes)
@@ -93,15 +90,14 @@ int column_data(const auto_var_map &map, int64_t var, int64_t first, int64_t las
     *out = QVariant();
     if (!range_ok(map, var, first, last))
         return AUTO_INVALID;
-    const dsa_store *s = current();
     const int v = map.store(var);
     const qsizetype n = static_cast<qsizetype>(last - first + 1);
     try {
-        if (is_text_type(s->typ[v - 1])) {
+        if (is_text_type(host_data_var_type(v))) {
             QStringList texts;
             texts.reserve(n);
             for (int64_t r = first; r <= last; ++r)
-                texts.append(cell_text(s, v, (uint64_t)r));
+                texts.append(cell_text(v, (uint64_t)r));
             if (!variants) {
                 *out = texts;
                 return AUTO_OK;
@@ -116,7 +112,7 @@ int column_data(const auto_var_map &map, int64_t var, int64_t first, int64_t las
         QList<double> values(n);
         // The column reader converts missing codes of every type to the
         // double of the same letter.
-        dsa_read_numbers(s, v, first, last, values.data());
+        host_data_read_numbers(v, first, last, values.data());
         if (!variants) {
             *out = QVariant::fromValue(values);
             return AUTO_OK;
@@ -267,11 +263,11 @@ int all_big(const QVariantList &args, bool variants, QVariant *out)
 int strl_cell(int64_t var, int64_t obs, QVariant *out)
 {
     const auto_var_map map = auto_var_map_now();
-    if (!map.has(var) || obs < 1 || obs > obs_count() || current()->typ[map.store(var) - 1] != ST_STRL)
+    if (!map.has(var) || obs < 1 || obs > obs_count() || host_data_var_type(map.store(var)) != ST_STRL)
         return AUTO_INVALID;
     int64_t n = 0;
     bool binary = false;
-    const char *p = dsa_str_cell_bytes(current(), map.store(var), (uint64_t)obs, &n, &binary);
+    const char *p = host_data_str_cell(map.store(var), (uint64_t)obs, &n, &binary);
     if (n <= 0)
         return AUTO_FAIL;
     if (int rc = fits_or_nomem(n))
@@ -289,7 +285,7 @@ int is_strl(int64_t var, QVariant *out)
     const auto_var_map map = auto_var_map_now();
     if (!map.has(var))
         return AUTO_INVALID;
-    *out = QVariant::fromValue<uchar>(current()->typ[map.store(var) - 1] == ST_STRL ? 1 : 0);
+    *out = QVariant::fromValue<uchar>(host_data_var_type(map.store(var)) == ST_STRL ? 1 : 0);
     return AUTO_OK;
 }
 

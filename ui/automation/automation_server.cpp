@@ -21,11 +21,8 @@
 #include <QTimer>
 #include <QStringList>
 
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/core/kernel_startup.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/session.h"
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_object.h"
 #include "ui/automation/automation_reply.h"
@@ -223,17 +220,6 @@ automation_state &automation()
     return state;
 }
 
-// The kernel's busy words as another thread reads them: whole, never torn.
-bool kernel_free_seen()
-{
-    auto &ring = kbd_ring;
-    const uint64_t r = std::atomic_ref<uint64_t>(ring.read_pos).load(std::memory_order_acquire);
-    const uint64_t w = std::atomic_ref<uint64_t>(ring.write_pos).load(std::memory_order_acquire);
-    const uint8_t busy = std::atomic_ref<uint8_t>(interp.busy).load(std::memory_order_acquire);
-    const uint8_t main_busy = std::atomic_ref<uint8_t>(interp.main_busy).load(std::memory_order_acquire);
-    return r == w && !busy && !main_busy;
-}
-
 void finish_due();
 
 // The one waiter: sleeps until a wait is armed, then polls the kernel
@@ -250,7 +236,7 @@ void waiter_loop()
         a.armed = false;
         lk.unlock();
         bool stop = false;
-        while (!kernel_free_seen()) {
+        while (!host_session_idle_seen()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::lock_guard<std::mutex> g(a.lock);
             if (a.stopping) {
@@ -335,18 +321,9 @@ void drop_object()
 void release_and_end()
 {
     drop_object();
-    interp.exit_request = 1;
-    interp.quit_request = 1;
-    shutdown_run run;
-    for (int slot : {SHUT_LEVEL, SHUT_FILES, SHUT_GRAPHS, SHUT_FLUSH})
-        if (shutdown_pieces[slot])
-            shutdown_pieces[slot](run);
     // The kernel's own shutdown has begun: it ends the process itself.
-    if (ksettings.stopped)
+    if (host_session_end_unfreed() != 0)
         return;
-    for (int slot : {SHUT_ONCE, SHUT_PREFS, SHUT_TEMP_FILES, SHUT_RELAUNCH})
-        if (shutdown_pieces[slot] && shutdown_pieces[slot](run) != 0)
-            break;
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -459,7 +436,7 @@ int gui_automation_start(int server_mode)
     bus_watch->setInterval(500);
     QObject::connect(bus_watch, &QTimer::timeout, object, bus_gone_check);
     bus_watch->start();
-    app_link.automation_server = a.server_mode;
+    host_app_link().automation_server = a.server_mode;
     return 0;
 }
 

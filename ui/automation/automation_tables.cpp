@@ -10,14 +10,9 @@
 #include <QList>
 #include <QStringList>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/core/parse_ctx.h"
-#include "kernel/matrix/cmds/mat_macfn.h"
-#include "kernel/matrix/store/mat_store.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/results.h"
+#include "include/korva/host/storage_types.h"
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_reply.h"
 
@@ -42,20 +37,8 @@ QVariant text_list(const QStringList &texts, bool variants)
 // when it does not.
 int matrix_ref(const QVariantList &args, std::string *ref)
 {
-    std::string text = auto_name_utf8(args.value(0).toString());
-    parse_ctx pc{};
-    parse_ctx_point(&pc, text.data());
-    char parsed[256] = {};
-    if (mat_parse_classname(&pc, parsed, 1) != 0)
-        return AUTO_FAIL;
-    const std::string name = parsed + 1;
-    switch (parsed[0]) {
-    case 'r': *ref = "r(" + name + ")"; break;
-    case 'e': *ref = "e(" + name + ")"; break;
-    case 'R': *ref = "return(" + name + ")"; break;
-    default: *ref = name; break;
-    }
-    return AUTO_OK;
+    const std::string text = auto_name_utf8(args.value(0).toString());
+    return host_matrix_ref(text.c_str(), ref) != 0 ? AUTO_FAIL : AUTO_OK;
 }
 
 // The matrix's rows (mode 1) or columns (mode 2); AUTO_FAIL when the
@@ -65,7 +48,7 @@ int matrix_dim(const QVariantList &args, int mode, std::string *ref, int64_t *n)
     if (int rc = matrix_ref(args, ref))
         return rc;
     *n = -1;
-    if (mat_lookup_spec(ref->c_str(), n, mode) != 0)
+    if (host_matrix_dim(ref->c_str(), n, mode) != 0)
         return AUTO_FAIL;
     return AUTO_OK;
 }
@@ -78,7 +61,7 @@ int matrix_data(const QVariantList &args, bool variants, QVariant *out)
         return rc;
     // The second look-up finds the copy that the first made of a standard
     // estimation matrix in "<mat1>".
-    if (mat_lookup_spec(ref.c_str(), &cols, 2) != 0)
+    if (host_matrix_dim(ref.c_str(), &cols, 2) != 0)
         return AUTO_FAIL;
     QList<double> values;
     try {
@@ -87,7 +70,7 @@ int matrix_data(const QVariantList &args, bool variants, QVariant *out)
         return AUTO_NOMEM;
     }
     // Row order, symmetric storage filled out in full.
-    if (rows * cols > 0 && mat_fetch_spec(ref.c_str(), values.data()) != 0)
+    if (rows * cols > 0 && host_matrix_values(ref.c_str(), values.data()) != 0)
         return AUTO_FAIL;
     if (!variants) {
         *out = QVariant::fromValue(values);
@@ -109,7 +92,7 @@ int matrix_names(const QVariantList &args, int columns, bool variants, QVariant 
         return rc;
     std::vector<const char *> names;
     std::vector<char> buffer;
-    if (mat_macfn_names_ext(ref.c_str(), &names, &buffer, columns) != 0)
+    if (host_matrix_names(ref.c_str(), &names, &buffer, columns) != 0)
         return AUTO_FAIL;
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(n));
@@ -121,26 +104,12 @@ int matrix_names(const QVariantList &args, int columns, bool variants, QVariant 
 
 // ---- variables ----------------------------------------------------------
 
-const dsa_store *current() { return dsa_sys.cur; }
-
 // The texts of the dataset's variable number v.
-const char *var_name_at(int v)
-{
-    const dsa_store *s = current();
-    return s->nam.data + (int64_t)(v - 1) * (int64_t)s->nam.size;
-}
+const char *var_name_at(int v) { return host_data_var_name(v); }
 
-const char *var_vlab_at(int v)
-{
-    const dsa_store *s = current();
-    return s->lbl.data + (int64_t)(v - 1) * (int64_t)s->lbl.size;
-}
+const char *var_vlab_at(int v) { return host_data_var_value_labels(v); }
 
-QString var_label_at(int v)
-{
-    char buf[VARLAB_BUF_SIZE];
-    return auto_text(var_label_get(v, buf));
-}
+QString var_label_at(int v) { return auto_text(host_data_var_label(v).c_str()); }
 
 // One text per variable the client sees, in dataset order.
 template <typename Fn>
@@ -160,40 +129,40 @@ QByteArray type_codes()
     const auto_var_map map = auto_var_map_now();
     codes.reserve(static_cast<qsizetype>(map.count));
     for (int64_t v = 1; v <= map.count; ++v)
-        codes.append(static_cast<char>(auto_type_code(current()->typ[map.store(v) - 1])));
+        codes.append(static_cast<char>(auto_type_code(host_data_var_type(map.store(v)))));
     return codes;
 }
 
 // ---- value-label sets ------------------------------------------------------
 
-// The set named by the stripped argument when it holds 1 to 65,536
-// mappings; null otherwise.
-const vlab_set *readable_set(const QVariantList &args, int32_t **values, char **texts, int32_t **offsets)
+// The number of mappings of the set named by the stripped argument when it
+// holds 1 to 65,536 of them; 0 otherwise.
+int32_t readable_set(const QVariantList &args, int32_t **values, char **texts, int32_t **offsets)
 {
     const std::string name = auto_name_utf8(args.value(0).toString());
     if (name.empty())
-        return nullptr;
-    if (vlab_arrays(name.c_str(), values, texts, offsets, 1) != 0)
-        return nullptr;
-    const vlab_set *set = vlab_find(name.c_str());
-    return set && set->n <= VLAB_MAX_ENTRIES ? set : nullptr;
+        return 0;
+    if (host_vlab_arrays(name.c_str(), values, texts, offsets, 1) != 0)
+        return 0;
+    const int32_t n = host_vlab_count(name.c_str());
+    return n >= 1 && n <= HOST_VLAB_MAX_ENTRIES ? n : 0;
 }
 
 int set_values(const QVariantList &args, bool variants, QVariant *out)
 {
     int32_t *values = nullptr, *offsets = nullptr;
     char *texts = nullptr;
-    const vlab_set *set = readable_set(args, &values, &texts, &offsets);
-    if (!set)
+    const int32_t n = readable_set(args, &values, &texts, &offsets);
+    if (!n)
         return AUTO_INVALID;
     if (!variants) {
-        QList<int> list(values, values + set->n);
+        QList<int> list(values, values + n);
         *out = QVariant::fromValue(list);
         return AUTO_OK;
     }
     QVariantList list;
-    list.reserve(set->n);
-    for (int i = 0; i < set->n; ++i)
+    list.reserve(n);
+    for (int i = 0; i < n; ++i)
         list.append(values[i]);
     *out = list;
     return AUTO_OK;
@@ -203,12 +172,12 @@ int set_labels(const QVariantList &args, bool variants, QVariant *out)
 {
     int32_t *values = nullptr, *offsets = nullptr;
     char *texts = nullptr;
-    const vlab_set *set = readable_set(args, &values, &texts, &offsets);
-    if (!set)
+    const int32_t n = readable_set(args, &values, &texts, &offsets);
+    if (!n)
         return AUTO_INVALID;
     QStringList list;
-    list.reserve(set->n);
-    for (int i = 0; i < set->n; ++i)
+    list.reserve(n);
+    for (int i = 0; i < n; ++i)
         list.append(auto_text(texts + offsets[i]));
     *out = text_list(list, variants);
     return AUTO_OK;
@@ -235,9 +204,9 @@ int auto_type_code(uint16_t t)
 auto_var_map auto_var_map_now()
 {
     auto_var_map map;
-    if (const dsa_store *s = current()) {
-        map.hidden = varname_find_last_e();
-        map.count = (int64_t)s->K - (map.hidden > 0 ? 1 : 0);
+    if (const int64_t k = host_data_nvars()) {
+        map.hidden = host_data_hidden_var();
+        map.count = k - (map.hidden > 0 ? 1 : 0);
     }
     return map;
 }
@@ -245,7 +214,7 @@ auto_var_map auto_var_map_now()
 int auto_variable_lookup(const QString &text)
 {
     const std::string name = auto_name_utf8(text);
-    if (int rc = name_check(name.c_str(), false))
+    if (int rc = host_data_name_check(name.c_str()))
         return -rc;
     // Byte for byte, no abbreviation.
     const auto_var_map map = auto_var_map_now();
@@ -335,7 +304,7 @@ int am_variable_type(const QVariantList &args, QVariant *out)
 {
     const int v = auto_variable_lookup(args.value(0).toString());
     const int s = v > 0 ? auto_var_map_now().store(v) : 0;
-    *out = QVariant::fromValue<uchar>(s > 0 ? (uchar)auto_type_code(current()->typ[s - 1]) : 0);
+    *out = QVariant::fromValue<uchar>(s > 0 ? (uchar)auto_type_code(host_data_var_type(s)) : 0);
     return AUTO_OK;
 }
 
@@ -381,18 +350,17 @@ int am_variable_val_label_variants(const QVariantList &, QVariant *out)
 int am_val_label_count(const QVariantList &args, QVariant *out)
 {
     const std::string name = auto_name_utf8(args.value(0).toString());
-    const vlab_set *set = name.empty() ? nullptr : vlab_find(name.c_str());
-    *out = set && set->n <= VLAB_MAX_ENTRIES ? (int)set->n : -1;
+    const int32_t n = host_vlab_count(name.c_str());
+    *out = n <= HOST_VLAB_MAX_ENTRIES ? (int)n : -1;
     return AUTO_OK;
 }
 
 int am_val_label_for_value(const QVariantList &args, QVariant *out)
 {
     const std::string name = auto_name_utf8(args.value(0).toString());
-    const vlab_set *set = name.empty() ? nullptr : vlab_find(name.c_str());
     char buf[2048];
     // The value's text, cut after 2,047 bytes on a character boundary.
-    if (set && vlab_text(set, (double)args.value(1).toInt(), buf, 2047, sizeof buf) >= 0)
+    if (host_vlab_text(name.c_str(), (double)args.value(1).toInt(), buf, 2047, sizeof buf) >= 0)
         *out = auto_text(buf);
     else
         *out = QString();

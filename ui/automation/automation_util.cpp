@@ -3,18 +3,18 @@
 // the main window's show state, c(rc) and the authentication stand-in.
 #include <QWidget>
 
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/missing_values.h"
-#include "kernel/interp/settings/creturn.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/cmdwin.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/results.h"
+#include "include/korva/host/session.h"
 #include "ui/automation/automation_methods.h"
 #include "ui/automation/automation_reply.h"
 #include "ui/mainframe/main_frame.h"
 
 bool auto_kernel_free()
 {
-    return kbd_ring.read_pos == kbd_ring.write_pos && !interp.busy && !interp.main_busy;
+    return host_session_idle();
 }
 
 int am_util_is_free(const QVariantList &, QVariant *out)
@@ -26,13 +26,13 @@ int am_util_is_free(const QVariantList &, QVariant *out)
 int am_util_is_missing(const QVariantList &args, QVariant *out)
 {
     // "." and ".a" to ".z" lie at and above 2^1023; a NaN is not missing.
-    *out = args.value(0).toDouble() >= missing_double(0);
+    *out = args.value(0).toDouble() >= host_data_missing();
     return AUTO_OK;
 }
 
 int am_util_get_missing(const QVariantList &, QVariant *out)
 {
-    *out = missing_double(0);
+    *out = host_data_missing();
     return AUTO_OK;
 }
 
@@ -40,24 +40,22 @@ int am_util_set_break(const QVariantList &, QVariant *)
 {
     // As the Break key: a running command stops at its next poll with
     // return code 1; while breaks are held off the request waits.
-    if (interp.breaks_enabled)
-        interp.break_flag = 1;
-    else
-        interp.pending_break = 1;
+    host_cmdwin_keydown(CMDWIN_VK_CANCEL, 0);
     return AUTO_OK;
 }
 
 int am_util_show(const QVariantList &args, QVariant *)
 {
     // The main frame, once there is one, is the main window's widget.
-    QWidget *frame = static_cast<QWidget *>(app_link.main_frame);
+    app_link_state &link = host_app_link();
+    QWidget *frame = static_cast<QWidget *>(link.main_frame);
     const unsigned mode = args.value(0).toUInt();
     if (mode == 1) {
-        app_link.main_show_mode = 1;
+        link.main_show_mode = 1;
         if (frame)
             frame->hide();
     } else if (mode == 2) {
-        app_link.main_show_mode = 2;
+        link.main_show_mode = 2;
         if (frame)
             frame->showMinimized();
     } else {
@@ -67,12 +65,12 @@ int am_util_show(const QVariantList &args, QVariant *)
             // it: placed, with the Results maximised in their tab.
             main->ShowAtPlacement();
         } else if (frame) {
-            if (app_link.main_show_mode == 2)
+            if (link.main_show_mode == 2)
                 frame->showNormal();
             else
                 frame->show();
         }
-        app_link.main_show_mode = 0;
+        link.main_show_mode = 0;
     }
     return AUTO_OK;
 }
@@ -80,9 +78,8 @@ int am_util_show(const QVariantList &args, QVariant *)
 int am_util_error_code(const QVariantList &, QVariant *out)
 {
     // c(rc): what the latest capture kept, not the code of the last call.
-    const char *text = nullptr;
     double x = 0;
-    *out = creturn_value("rc", &text, &x) == CRETURN_NUMBER ? (int)x : 0;
+    *out = host_creturn_kind("rc", &x) == HOST_RESULT_NUMBER ? (int)x : 0;
     return AUTO_OK;
 }
 

@@ -9,21 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/dlist/dl_buffer.h"
-#include "kernel/interp/core/files/file_open.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/winhost/window/recent_files.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/graph_save.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/recent_files.h"
+#include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
+#include "ui/shell/gui_ui_helpers.h"
 
-// Qt after the kernel headers: its "slots" macro would break them.
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -38,8 +33,6 @@ file_dialog_hooks_t file_dialog_hooks;
 namespace {
 
 constexpr size_t NAME_MAX_BYTES = 5285;   // the chosen name as UTF-8
-constexpr int ASIS_BUFFER = 512;
-constexpr uint8_t ASIS_END = 15;
 
 std::string ui(const char *key) { return gui_msgbox_text(key); }
 
@@ -64,17 +57,17 @@ void deliver(const std::string &command, std::string *out)
 
 void gui_unquotable_path_box(QWidget *parent, const std::string &path)
 {
-    gui_msgbox(GUI_MB_ERROR, parent, CMD_PATH_REFUSED, path.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, parent, host_quote_path_refused(), path.c_str(), (const char *)nullptr);
 }
 
 void gui_unquotable_text_box(QWidget *parent, const std::string &text)
 {
-    gui_msgbox(GUI_MB_ERROR, parent, CMD_TEXT_REFUSED, text.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, parent, host_quote_text_refused(), text.c_str(), (const char *)nullptr);
 }
 
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent)
 {
-    if (cmd_quote_path(path, *out) == 0)
+    if (host_quote_path(path, *out) == 0)
         return true;
     gui_unquotable_path_box(parent, path);
     return false;
@@ -127,7 +120,7 @@ bool save_target_exists(const std::string &path)
     if (fd < 0)
         return true;
     ::close(fd);
-    file_unlink(path.c_str());
+    host_file_unlink(path.c_str());
     return false;
 }
 
@@ -247,12 +240,12 @@ void win_insert_file_name()
     if (!quoted(a.path, &q))
         return;
     // No Command window yet: the pieces become part of the line being typed.
-    kbd_push_text((" " + q + " ").c_str());
+    host_session_push_text((" " + q + " ").c_str());
 }
 
 void file_open_dialog(QWidget *owner, std::string *out)
 {
-    if (data_changed_count() != 0 && !gui_confirm_lose_changed_data(owner))
+    if (host_data_changed() && !gui_confirm_lose_changed_data(owner))
         return;
     file_dialog_answer a = run(request(owner, false, "%s (*.dta)|*.dta|%s (*.*)|*.*||",
                                        {"FILE_TYPE_DTA_FILES", "FILE_TYPE_ALL_FILES"}, "dta"));
@@ -296,13 +289,13 @@ bool file_save_dialog(QWidget *owner, std::string *out)
 
 bool save_as_prompt(QWidget *owner, std::string *out)
 {
-    const char *fn = mac_value("S_FN");
-    std::string name = fn ? std::string(fn).substr(0, 5400) : std::string();
+    std::string name = host_data_filename().substr(0, 5400);
     if (name.empty())
         return file_save_dialog(owner, nullptr);
-    const char *question =
-        l10n_ui_ex_format(0, "SAVE_MSGBOX_OVERWRITE_EXISTING_FILE_MSGFMT", "%s", name.c_str());
-    if (gui_msgbox(GUI_MB_QUESTION, owner, question ? question : name.c_str(), nullptr, (const char *)nullptr) != 0)
+    const std::string question =
+        gui_format_ui_ex("SAVE_MSGBOX_OVERWRITE_EXISTING_FILE_MSGFMT", "%s", name.c_str()).toStdString();
+    if (gui_msgbox(GUI_MB_QUESTION, owner, question.empty() ? name.c_str() : question.c_str(), nullptr,
+                   (const char *)nullptr) != 0)
         return false;
     std::string q;
     if (!quoted(name, &q))
@@ -313,58 +306,30 @@ bool save_as_prompt(QWidget *owner, std::string *out)
 
 int graph_write_asis(gr_device *dev, const std::string &file)
 {
-    if (dl_reopen(&dev->dl)) {
-        const char *t = l10n_ui_ex_format(0, "GRAPH_MSGBOX_COULD_NOT_SAVE_GRAPH_MSGFMT", "%s", file.c_str());
-        error_box(t ? t : file);
-        return 1;
-    }
-    // The file is written beside the target and replaces it only once it
-    // is whole: a failed write leaves an old file of the name as it was.
-    file_out out;
-    if (const int rc = file_out_open(&out, file.c_str(), true, FOPEN_QUIET)) {
-        const int e = errno;
-        error_box(rc == 608 || e == EACCES || e == EISDIR || e == EROFS ? "File is read only or is a directory:"
-                  : e == ENOENT                                         ? "Path or file not found:"
-                  : e == EMFILE                                         ? "Too many open files:"
-                                                                        : "File error, could not save graph:",
+    int err = 0;
+    const int rc = host_graph_write_asis(dev, file.c_str(), &err);
+    if (rc == 0)
+        return 0;
+    if (rc == HOST_ASIS_NO_LIST) {
+        const std::string t = gui_format_ui_ex("GRAPH_MSGBOX_COULD_NOT_SAVE_GRAPH_MSGFMT", "%s", file.c_str()).toStdString();
+        error_box(t.empty() ? file : t);
+    } else if (err != 0 || rc == 608) {
+        // The file could not be made.
+        error_box(rc == 608 || err == EACCES || err == EISDIR || err == EROFS ? "File is read only or is a directory:"
+                  : err == ENOENT                                             ? "Path or file not found:"
+                  : err == EMFILE                                             ? "Too many open files:"
+                                                                              : "File error, could not save graph:",
                   file);
-        return 1;
+    } else {
+        error_box(rc == 693 ? "Insufficient disk space:" : "File error, could not save graph:", file);
     }
-    uint8_t buf[ASIS_BUFFER];
-    int n = 0;
-    bool short_write = false;
-    auto flush = [&](int count) {
-        if (count > 0 && ::write(out.fd, buf, (size_t)count) != count)
-            short_write = true;
-    };
-    for (int c; !short_write && (c = dl_read_u8(&dev->dl)) >= 0;) {
-        buf[n++] = (uint8_t)c;
-        if (n == ASIS_BUFFER) {
-            flush(n);
-            n = 0;
-        }
-    }
-    if (!short_write) {
-        if (n == ASIS_BUFFER) {
-            flush(n);
-            n = 0;
-        }
-        buf[n++] = ASIS_END;
-        flush(n);
-    }
-    const int done = short_write ? 693 : file_out_commit(&out);
-    if (done != 0) {
-        file_out_abandon(&out);
-        error_box(done == 693 ? "Insufficient disk space:" : "File error, could not save graph:", file);
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 bool win_export_dialog(gr_device *dev, bool save_as)
 {
-    const bool drawing = dev && dev->dl.mode != DL_MODE_EMPTY && dev->dl.mode != DL_MODE_LOST;
-    if (!dev || !dev->scr_window || !drawing) {
+    const host_graph_save_info info = host_graph_save_info_of(dev);
+    if (!dev || !info.shown || !info.drawing) {
         gui_msgbox(GUI_MB_INFO, nullptr, "There is no current graph to save.", nullptr, (const char *)nullptr);
         return false;
     }
@@ -375,8 +340,8 @@ bool win_export_dialog(gr_device *dev, bool save_as)
                                                    "FILE_TYPE_EPS", "FILE_TYPE_PDF", "FILE_TYPE_SVG"};
     const char *nine_pattern = "%s (*.emf)|*.emf|%s (*.wmf)|*.wmf|%s (*.png)|*.png|%s (*.tif)|*.tif|%s (*.ps)|*.ps|"
                                "%s (*.eps)|*.eps|%s (*.eps)|*.eps|%s (*.pdf)|*.pdf|%s (*.svg)|*.svg||";
-    const bool sem = dev->kind == GR_KIND_SEM;
-    const bool named = !sem && dev->name[0] != '\0';
+    const bool sem = info.sem;
+    const bool named = !sem && !info.name.empty();
     std::vector<fmt> formats;
     std::vector<const char *> keys;
     std::string pattern;
@@ -400,9 +365,9 @@ bool win_export_dialog(gr_device *dev, bool save_as)
 
     std::string chosen;
     fmt format = formats.front();
-    if (save_as || !dev->last_file[0]) {
+    if (save_as || info.last_file.empty()) {
         file_dialog_request r = request(nullptr, true, pattern.c_str(), keys, "");
-        r.initial_name = dev->last_file[0] ? dev->last_file : dev->name;
+        r.initial_name = !info.last_file.empty() ? info.last_file : info.name;
         file_dialog_answer a = run(r);
         if (!a.accepted)
             return false;
@@ -410,11 +375,11 @@ bool win_export_dialog(gr_device *dev, bool save_as)
         const int i = a.filter_index >= 1 && a.filter_index <= (int)formats.size() ? a.filter_index : 1;
         format = formats[(size_t)i - 1];
     } else {
-        chosen = dev->last_file;
+        chosen = info.last_file;
     }
     // The name remembered is the one the dialog gave; the one used gains
     // the format's extension when it has none.
-    std::snprintf(dev->last_file, sizeof dev->last_file, "%s", chosen.c_str());
+    host_graph_set_last_file(dev, chosen.c_str());
     std::string file = chosen;
     const size_t slash = file.rfind('/');
     if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
@@ -425,23 +390,23 @@ bool win_export_dialog(gr_device *dev, bool save_as)
 
     switch (format) {
     case GPH: {
-        std::string command = std::string("graph save ") + dev->name + " " + q;
+        std::string command = "graph save " + info.name + " " + q;
         if (exists_readable(file))
             command += ", replace";
         if (gui_graph_editor_editing()) {
             int rc = 0;
-            return cmd_exec_for_gui(command.c_str(), &rc, 1) && rc == 0;
+            return host_session_run_now(command.c_str(), &rc, 1) && rc == 0;
         }
         gui_submit_command_text(command);
         return true;
     }
     case SEM: {
-        const std::string statement = std::string("kavu: sg__global.signal(\"") + dev->name + "\", \"Save\", " + q +
+        const std::string statement = "kavu: sg__global.signal(\"" + info.name + "\", \"Save\", " + q +
                                       ", \"\")";
-        if (statement.size() + 100 <= interp.line_cap || interp.line_cap == 0) {
+        if (statement.size() + 100 <= host_session_line_capacity() || host_session_line_capacity() == 0) {
             int rc = 0;
-            if (cmd_exec_for_gui(statement.c_str(), &rc, 0) && rc == 0)
-                recent_file_note(file.c_str(), -1);
+            if (host_session_run_now(statement.c_str(), &rc, 0) && rc == 0)
+                host_recent_file_note(file.c_str(), -1);
         }
         return true;
     }
@@ -462,10 +427,11 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     case WMF:
     default: {
         // Windows metafiles have no writer on this platform.
-        const char *t = l10n_ui_ex_format(0, format == EMF ? "GRAPH_MSGBOX_COULD_NOT_SAVE_EMF_MSGFMT.WIN"
-                                                            : "GRAPH_MSGBOX_COULD_NOT_SAVE_WMF_MSGFMT.WIN",
-                                          "%s", file.c_str());
-        error_box(t ? t : file);
+        const std::string t = gui_format_ui_ex(format == EMF ? "GRAPH_MSGBOX_COULD_NOT_SAVE_EMF_MSGFMT.WIN"
+                                                             : "GRAPH_MSGBOX_COULD_NOT_SAVE_WMF_MSGFMT.WIN",
+                                               "%s", file.c_str())
+                                  .toStdString();
+        error_box(t.empty() ? file : t);
         return false;
     }
     }

@@ -21,18 +21,14 @@
 #include <vector>
 #include <string>
 
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/output/log/log_records.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/logs.h"
+#include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 log_dialog_hooks_t log_dialog_hooks;
 int translate_line_width = 79;
@@ -239,9 +235,9 @@ private:
         bool ok = false;
         const int w = width_->text().trimmed().toInt(&ok);
         if (!ok || w < TRANSLATE_WIDTH_MIN || w > TRANSLATE_WIDTH_MAX) {
-            const char *text = l10n_ui_ex_format(0, "TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT", "%d %d",
-                                                 TRANSLATE_WIDTH_MIN, TRANSLATE_WIDTH_MAX);
-            const std::string t = text ? text : "";
+            const std::string t = gui_format_ui_ex("TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT", "%d %d",
+                                                   TRANSLATE_WIDTH_MIN, TRANSLATE_WIDTH_MAX)
+                                      .toStdString();
             gui_msgbox(GUI_MB_INFO, this, t.c_str(), nullptr, (const char *)nullptr);
             width_->setText(QString::number(translate_line_width));
             return;
@@ -281,7 +277,7 @@ int log_choice_dialog(const char *name)
 
 void log_begin_dialog()
 {
-    const bool text = logs.logtype_text != 0;
+    const bool text = host_log_type_text() != 0;
     const char *preferred = text ? "log" : "kmcl";
     const char *other = text ? "kmcl" : "log";
     file_dialog_request r;
@@ -305,7 +301,7 @@ void log_begin_dialog()
     const std::string target = has_extension(path) ? path : path + "." + (a.filter_index == 1 ? preferred : other);
     // A name no string token holds is refused before any question.
     std::string quoted;
-    if (cmd_quote_text(target, quoted) != 0) {
+    if (host_quote_text(target, quoted) != 0) {
         gui_unquotable_text_box(gui_main_frame(), target);
         return;
     }
@@ -332,7 +328,7 @@ void translate_dialog()
     char tail[96];
     std::snprintf(tail, sizeof tail, ", replace linesize(%d) translator(kmcl2log)", translate_line_width);
     std::string in, out;
-    if (cmd_quote_text(dlg.input(), in) != 0 || cmd_quote_text(dlg.output(), out) != 0) {
+    if (host_quote_text(dlg.input(), in) != 0 || host_quote_text(dlg.output(), out) != 0) {
         gui_unquotable_text_box(gui_main_frame(), in.empty() ? dlg.input() : dlg.output());
         return;
     }
@@ -341,8 +337,8 @@ void translate_dialog()
 
 int log_menu_action(char action)
 {
-    const log_record &log = logs.unnamed;
-    const bool open = log.fd != 0;
+    const host_log_state log = host_log_unnamed();
+    const bool open = log.open;
     switch (action) {
     case 'O':
         if (!open)

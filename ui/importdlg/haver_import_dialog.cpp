@@ -2,16 +2,10 @@
 #include "ui/importdlg/haver_import_dialog.h"
 
 // Kernel headers first: Qt defines slots as a word of its own.
-#include "kernel/data/haver/haver_catalogue.h"
-#include "kernel/data/haver/haver_dlx.h"
-#include "kernel/data/sort/dsa_rows.h"
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dlg_host.h"
+#include "include/korva/host/haver.h"
+#include "include/korva/host/session.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -113,8 +107,8 @@ private:
 
 void submit(const std::string &line)
 {
-    kbd_push_text(line.c_str());
-    kbd_push_char('\r');
+    host_session_push_text(line.c_str());
+    host_session_push_key('\r');
 }
 
 }  // namespace
@@ -135,10 +129,10 @@ public:
         const uint64_t obs = static_cast<uint64_t>((*rows_)[static_cast<size_t>(i.row())]);
         if (i.column() == 0) {
             if (role == Qt::CheckStateRole)
-                return haver_catalogue_checked(cat_, obs) ? Qt::Checked : Qt::Unchecked;
+                return host_haver_catalogue_checked(cat_, obs) ? Qt::Checked : Qt::Unchecked;
             return {};
         }
-        if (role == Qt::DisplayRole) return QString::fromStdString(haver_catalogue_text(cat_, obs, i.column() + 1));
+        if (role == Qt::DisplayRole) return QString::fromStdString(host_haver_catalogue_text(cat_, obs, i.column() + 1));
         return {};
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
@@ -267,15 +261,15 @@ HaverImportDialog::HaverImportDialog(QWidget *parent) : QDialog(parent)
     series_->viewport()->installEventFilter(this);
 
     // The catalogue and its variables.
-    cat_ = haver_catalogue_new();
+    cat_ = host_haver_catalogue_new();
     if (!cat_) {
         gui_dialog_message_box(this, "Unable to allocate memory for series preview.", "Unable to allocate memory", 0x10);
         return;
     }
-    if (!haver_catalogue_create_vars(cat_)) {
+    if (!host_haver_catalogue_create_vars(cat_)) {
         gui_dialog_message_box(this, "Unable to allocate memory for series preview.",
                                "Unable to allocate memory for variables", 0x10);
-        dsa_destroy(cat_);
+        host_haver_catalogue_free(cat_);
         cat_ = nullptr;
         return;
     }
@@ -305,14 +299,14 @@ HaverImportDialog::HaverImportDialog(QWidget *parent) : QDialog(parent)
     pm.LoadPlacement("WinPlacement", p, &p);
     gui_placement_apply(this, p);
 
-    const int rc = haver_dll_load();
+    const int rc = host_haver_library_load();
     if (rc == -1 || rc == -2) {
         error_box(this, ui_ex(rc == -1 ? "IMPORT_HAVER_MSGBOX_DLL_NOT_FOUND.WIN"
                                        : "IMPORT_HAVER_MSGBOX_DLLFUNCT_NOT_FOUND.WIN"));
         SaveState();
         return;
     }
-    const char *hd = perm_settings.haverdir;
+    const char *hd = host_haver_folder();
     struct stat st;
     if (hd[0] && stat(hd, &st) == 0 && S_ISDIR(st.st_mode)) ListDatabases(hd);
     load_->setEnabled(false);
@@ -323,18 +317,18 @@ HaverImportDialog::HaverImportDialog(QWidget *parent) : QDialog(parent)
 HaverImportDialog::~HaverImportDialog()
 {
     series_->setModel(nullptr);
-    if (cat_) dsa_destroy(cat_);
-    if (haver_binding.close_db) haver_binding.close_db();
+    if (cat_) host_haver_catalogue_free(cat_);
+    host_haver_close_database();
 }
 
 void HaverImportDialog::SetSeriesLabel(const char *key) { series_label_->setText(ui_ex(key)); }
 
 void HaverImportDialog::ListDatabases(const std::string &dir_in)
 {
-    const std::string dir = haver_trim(dir_in);
+    const std::string dir = host_haver_trim(dir_in);
     dir_->setText(QString::fromStdString(dir));
     const char *par = std::getenv("DLXPAR");
-    const std::vector<haver_db_entry> list = haver_list_databases(dir, par);
+    const std::vector<haver_db_entry> list = host_haver_list_databases(dir, par);
     QSignalBlocker b(dbs_);
     dbs_->setSortingEnabled(false);
     for (const haver_db_entry &e : list) {
@@ -368,7 +362,7 @@ void HaverImportDialog::OnBrowse()
         error_box(this, QStringLiteral("cannot mapped to a local or network directory."));
         return;
     }
-    if (cat_) haver_catalogue_clear(cat_);
+    if (cat_) host_haver_catalogue_clear(cat_);
     dbs_->setRowCount(0);
     RefreshSeries();
     ListDatabases(ans.path.substr(0, 5285));
@@ -385,7 +379,7 @@ void HaverImportDialog::OnLoad()
     std::vector<std::string> checked;
     for (int r = 0; r < dbs_->rowCount(); ++r)
         if (dbs_->item(r, 0)->checkState() == Qt::Checked) checked.push_back(dbs_->item(r, 1)->text().toStdString());
-    const haver_load_result rc = haver_catalogue_load(cat_, dir_->text().toStdString(), checked);
+    const haver_load_result rc = host_haver_catalogue_load(cat_, dir_->text().toStdString(), checked);
     if (rc == HAVER_LOAD_FAILED)
         gui_dialog_message_box(this, "Unable to allocate memory for series preview.", "Unable to allocate memory", 0x10);
     if (rc != HAVER_LOAD_OK) return;   // the grid stays disabled until a Load succeeds
@@ -409,7 +403,7 @@ void HaverImportDialog::RefreshSeries()
 {
     if (!cat_ || !model_) return;
     std::vector<int64_t> rows;
-    if (!haver_catalogue_filter(cat_, applied_filter_, VisibleColumns(), &rows)) {
+    if (!host_haver_catalogue_filter(cat_, applied_filter_, VisibleColumns(), &rows)) {
         error_box(this, QStringLiteral("Unable to allocate memory for dialog."));
         rows.clear();
     }
@@ -424,7 +418,7 @@ void HaverImportDialog::OnApply()
     const bool load_was = load_->isEnabled();
     load_->setEnabled(false);
     series_->setEnabled(false);
-    if (cat_ && dsa_nobs(cat_) > 10000) {
+    if (cat_ && host_haver_catalogue_rows(cat_) > 10000) {
         SetSeriesLabel("IMPORT_HAVER_LBL_SERIES_INFO_FILTERING.WIN");
         QApplication::processEvents();
     }
@@ -442,7 +436,7 @@ void HaverImportDialog::OnApply()
 void HaverImportDialog::CheckShown(bool on)
 {
     if (!cat_) return;
-    for (int64_t obs : rows_) haver_catalogue_set_checked(cat_, static_cast<uint64_t>(obs), on);
+    for (int64_t obs : rows_) host_haver_catalogue_set_checked(cat_, static_cast<uint64_t>(obs), on);
     model_->changed();
 }
 
@@ -450,13 +444,13 @@ void HaverImportDialog::ClickCheck(int r)
 {
     if (!cat_ || r < 0 || r >= static_cast<int>(rows_.size())) return;
     const uint64_t obs = static_cast<uint64_t>(rows_[static_cast<size_t>(r)]);
-    const int now = haver_catalogue_checked(cat_, obs) ? 0 : 1;
+    const int now = host_haver_catalogue_checked(cat_, obs) ? 0 : 1;
     QItemSelectionModel *sel = series_->selectionModel();
     if (sel->isRowSelected(r, {})) {
         for (const QModelIndex &i : sel->selectedRows())
-            haver_catalogue_set_checked(cat_, static_cast<uint64_t>(rows_[static_cast<size_t>(i.row())]), now);
+            host_haver_catalogue_set_checked(cat_, static_cast<uint64_t>(rows_[static_cast<size_t>(i.row())]), now);
     } else {
-        haver_catalogue_set_checked(cat_, obs, now);
+        host_haver_catalogue_set_checked(cat_, obs, now);
     }
     model_->changed();
 }
@@ -476,7 +470,7 @@ void HaverImportDialog::SortSeries(int c, bool ascending)
     apply_->setEnabled(false);
     SetSeriesLabel("IMPORT_HAVER_LBL_SERIES_INFO_SORTING.WIN");
     // Ties keep their order, reversed for a descending sort.
-    dsa_sort_rows(cat_, static_cast<int64_t>(dsa_nobs(cat_)), c + 1, ascending);
+    host_haver_catalogue_sort(cat_, c + 1, ascending);
     RefreshSeries();
     SetSeriesLabel("IMPORT_HAVER_LBL_SERIES_INFO.WIN");
     load_->setEnabled(load_was);
@@ -504,7 +498,7 @@ void HaverImportDialog::OnOptions()
 {
     HaverOptionsDialog d(this, &options);
     d.exec();
-    options_text = haver_options_text(options);
+    options_text = host_haver_options_text(options);
     options_btn_->setText(ui_ex("IMPORT_HAVER_BTN_OPTIONS.WIN") + (options_text.empty() ? "  " : " *"));
 }
 
@@ -513,19 +507,19 @@ void HaverImportDialog::accept()
     if (!cat_) return;
     // 1. The data in memory.
     std::string part;
-    const dsa_store *cur = dsa_sys.cur;
-    if (data_changed_count() != 0) {
+    if (host_data_changed()) {
         if (!gui_confirm_lose_changed_data(this)) return;
         part = " clear";
-    } else if (cur && (dsa_nobs(cur) > 0 || cur->K > 0)) {
+    } else if (host_data_nobs() > 0 || host_data_nvars() > 0) {
         if (!gui_confirm_replace_data(this)) return;
         part = " clear";
     }
     part += options_text.substr(0, 170);
     // 3-8. The series list within the command-line limit.
-    const int64_t limit = static_cast<int64_t>(129) * ksettings.maxvar + 216 - 200;
+    const int64_t maxvar = host_data_maxvar();
+    const int64_t limit = static_cast<int64_t>(129) * maxvar + 216 - 200;
     std::string series;
-    const haver_series_rc rc = haver_series_text(cat_, ksettings.maxvar, limit, &series);
+    const haver_series_rc rc = host_haver_series_text(cat_, maxvar, limit, &series);
     RefreshSeries();   // the sort by File moved the rows the map names
     switch (rc) {
     case HAVER_SERIES_OK: break;
@@ -536,13 +530,13 @@ void HaverImportDialog::accept()
     // 9. The folder, only when it changed; quoted so that `"`, `$` and
     // backquotes reach the setting as typed.
     const std::string dir = dir_->text().toUtf8().toStdString().substr(0, 5286);
-    if (dir != perm_settings.haverdir) {
+    if (dir != host_haver_folder()) {
         std::string line;
-        if (haver_dir_command(dir, &line) != 0) {
-            if (haver_trim(dir).find_first_of("\r\n") != std::string::npos)
+        if (host_haver_dir_command(dir, &line) != 0) {
+            if (host_haver_trim(dir).find_first_of("\r\n") != std::string::npos)
                 error_box(this, QStringLiteral("cannot mapped to a local or network directory."));
             else
-                gui_unquotable_text_box(this, haver_trim(dir));
+                gui_unquotable_text_box(this, host_haver_trim(dir));
             return;
         }
         submit(line);
@@ -581,5 +575,5 @@ void haver_import_dialog_run(QWidget *parent)
 void haver_import_install()
 {
     gui_frame_ops.import_haver_dialog = [] { haver_import_dialog_run(nullptr); };
-    dlg_host.import_haver = gui_import_haver_dialog;
+    host_dlg_hooks().import_haver = gui_import_haver_dialog;
 }

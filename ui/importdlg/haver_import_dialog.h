@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/haver/haver_import_text.h"
+#include "include/korva/host/haver.h"
 
 class QLabel;
 class QLineEdit;

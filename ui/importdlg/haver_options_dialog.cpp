@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -29,7 +29,7 @@ QLineEdit *edit(const char *name, int max)
 
 // The case item that reset selects: the one whose index is importcase's
 // value, the first for values without an item.
-int reset_case_item() { return perm_settings.importcase == 1 ? 1 : 0; }
+int reset_case_item() { return host_pref_import_case() == 1 ? 1 : 0; }
 
 }  // namespace
 
@@ -104,8 +104,8 @@ HaverOptionsDialog::HaverOptionsDialog(QWidget *parent, haver_options *values) :
 
 void HaverOptionsDialog::OnDateChange()
 {
-    within_->setEnabled(!haver_trim(start_->text().toStdString()).empty() ||
-                        !haver_trim(end_->text().toStdString()).empty());
+    within_->setEnabled(!host_haver_trim(start_->text().toStdString()).empty() ||
+                        !host_haver_trim(end_->text().toStdString()).empty());
 }
 
 void HaverOptionsDialog::OnReset()
@@ -134,7 +134,7 @@ void HaverOptionsDialog::accept()
     f.case_item = case_->currentIndex();
     f.agg_item = agg_->currentIndex();
     const char *key = nullptr, *detail = nullptr;
-    switch (haver_options_accept(values_, f, perm_settings.importcase)) {
+    switch (host_haver_options_accept(values_, f, host_pref_import_case())) {
     case HAVER_OPT_OK: QDialog::accept(); return;
     case HAVER_OPT_BAD_DATE: key = "IMPORT_HAVER_MSGBOX_INVALID_START_DATE.WIN"; break;
     case HAVER_OPT_RANGE_FREQ: key = "IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_FREQ.WIN"; break;

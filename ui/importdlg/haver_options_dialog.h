@@ -5,7 +5,7 @@
 #pragma once
 #include <QDialog>
 
-#include "kernel/data/haver/haver_import_text.h"
+#include "include/korva/host/haver.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,9 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "kernel/interp/core/files/maker_sites.h"
-#include "kernel/interp/help/about_cmd.h"
-#include "kernel/winhost/viewer/view_cmd.h"
+#include "include/korva/host/about.h"
+#include "include/korva/host/viewer.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -18,7 +17,7 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(gui_text_ui_core("LBL_WINDOW_ABOUT_KORVA"));
-    const about_info a = about_read();
+    const about_info a = host_about_read();
     auto *grid = new QGridLayout(this);
     const std::string product[4] = {a.product, a.edition, a.release, a.revision};
     for (int i = 0; i < 4; ++i) {
@@ -38,13 +37,13 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
     }
     grid->setRowMinimumHeight(4, 8);
     // The link opens the site in the browser the desktop names.
-    const QString site = QString::fromLatin1(KORVA_SITE_URL);
+    const QString site = QString::fromLatin1(host_about_site());
     link_ = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site.toHtmlEscaped()), this);
     link_->setObjectName(QStringLiteral("about1111"));
     link_->setTextFormat(Qt::RichText);
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     link_->setCursor(Qt::PointingHandCursor);
-    connect(link_, &QLabel::linkActivated, this, [](const QString &url) { viewer_launch_browser(url.toUtf8().constData()); });
+    connect(link_, &QLabel::linkActivated, this, [](const QString &url) { host_viewer_open_browser(url.toUtf8().constData()); });
     grid->setRowMinimumHeight(7, 8);
     grid->addWidget(link_, 8, 0, 1, 2);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

@@ -19,15 +19,11 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/interp/core/win_prefs.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/winhost/console/cmdwin_keys.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/win_fonts.h"
+#include "include/korva/host/cmdwin.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/win_settings.h"
+#include "ui/mainframe/command_ids.h"
 #include "ui/panes/pane_links.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -68,7 +64,7 @@ void cut_trailing(std::string &t, char c)
 bool read_font(cmdwin_font *f)
 {
     win_logfont lf;
-    if (win_read_logfont(FONT_SECTION, &lf))
+    if (host_win_read_font(FONT_SECTION, &lf))
         return false;
     f->face = QString::fromStdString(lf.face).toStdU16String();
     f->height = lf.height;
@@ -80,18 +76,18 @@ bool read_font(cmdwin_font *f)
 void write_font(const cmdwin_font &f)
 {
     win_logfont lf;
-    win_read_logfont(FONT_SECTION, &lf);
+    host_win_read_font(FONT_SECTION, &lf);
     lf.face = QString::fromStdU16String(f.face).toUtf8().toStdString();
     lf.height = f.height;
     lf.weight = f.weight;
     lf.italic = f.italic;
-    win_save_logfont(FONT_SECTION, &lf);
+    host_win_save_font(FONT_SECTION, &lf);
 }
 
 // The default record: the fixed face at 10 points.
 void default_font(cmdwin_font *f, int dpi)
 {
-    f->height = -mul_div(10, dpi, 72);
+    f->height = -host_mul_div(10, dpi, 72);
     f->weight = 400;
     f->italic = 0;
     f->face = gui_fixed_font_face().toStdU16String();
@@ -138,7 +134,7 @@ int editor_first_line_length()
 QString menu_text(const char *key)
 {
     char buf[256];
-    l10n_text("menu", key, buf, sizeof buf);
+    host_text("menu", key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -199,7 +195,7 @@ std::string cmdwin_trim_line(const std::string &text)
     return t;
 }
 
-void cmdwin_font_save() { write_font(cmdwin.font); }
+void cmdwin_font_save() { write_font(host_cmdwin_font()); }
 
 bool cmdwin_paste_fits(size_t text_bytes, const std::string &clip, size_t selected_bytes)
 {
@@ -239,9 +235,9 @@ void CCmdEdit::ReloadFont(bool saved)
 {
     cmdwin_font kept;
     if (saved && read_font(&kept))
-        cmdwin.font = kept;
+        host_cmdwin_font() = kept;
     else
-        default_font(&cmdwin.font, screen_dpi(this));
+        default_font(&host_cmdwin_font(), screen_dpi(this));
     ApplyFont();
 }
 
@@ -253,8 +249,8 @@ CCmdEdit::~CCmdEdit()
 
 void CCmdEdit::ApplyFont()
 {
-    cmdwin_apply_font(screen_dpi(this));
-    const cmdwin_style &s = cmdwin.style;
+    host_cmdwin_apply_font(screen_dpi(this));
+    const cmdwin_style &s = host_cmdwin_style();
     if (s.size >= 1)
         SendScintilla(SCI_STYLESETSIZE, STYLE_DEFAULT, (long)s.size);
     SendScintilla(SCI_STYLESETFONT, (unsigned long)STYLE_DEFAULT, s.face.c_str());
@@ -266,8 +262,8 @@ void CCmdEdit::ApplyFont()
 
 void CCmdEdit::SetFontSize(int points)
 {
-    cmdwin.font.height = -mul_div(points, screen_dpi(this), 72);
-    cmdwin.font.face = gui_fixed_font_face().toStdU16String();
+    host_cmdwin_font().height = -host_mul_div(points, screen_dpi(this), 72);
+    host_cmdwin_font().face = gui_fixed_font_face().toStdU16String();
     ApplyFont();
 }
 
@@ -297,8 +293,8 @@ bool CCmdEdit::SubmitLine()
     SendScintilla(SCI_GETTEXT, (unsigned long)(length + 1), line_.data());
     line_.resize(std::strlen(line_.c_str()));
     const std::string trimmed = cmdwin_trim_line(line_);
-    kbd_push_text(trimmed.c_str());
-    kbd_push_char(13);
+    host_session_push_text(trimmed.c_str());
+    host_session_push_key(13);
     SendScintilla(SCI_SETTEXT, (unsigned long)0, "");
     return true;
 }
@@ -334,13 +330,13 @@ bool CCmdEdit::CommandEnabled(int id) const
     const bool selection = end > start;
     const bool writable = !isReadOnly();
     switch (id) {
-    case 199: return self->SendScintilla(SCI_CANUNDO) != 0 && writable;
-    case 768: return writable && selection;
-    case 769: return selection;
-    case 770: return clipboard_has_text() && writable;
-    case 771: return selection && writable;
-    case 177: return length > 0 && !(start == 0 && end == length);
-    case 61952: return true;
+    case CMD_CMDWIN_UNDO: return self->SendScintilla(SCI_CANUNDO) != 0 && writable;
+    case CMD_CMDWIN_CUT: return writable && selection;
+    case CMD_CMDWIN_COPY: return selection;
+    case CMD_CMDWIN_PASTE: return clipboard_has_text() && writable;
+    case CMD_CMDWIN_CLEAR: return selection && writable;
+    case CMD_CMDWIN_SELECT_ALL: return length > 0 && !(start == 0 && end == length);
+    case CMD_CHOOSE_FONT: return true;
     default: return false;
     }
 }
@@ -348,30 +344,30 @@ bool CCmdEdit::CommandEnabled(int id) const
 long CCmdEdit::OnCommand(int id)
 {
     switch (id & 0xFFFF) {
-    case 147:
+    case CMD_EDIT_COPY:
         copy();
         return 0;
-    case 177:
+    case CMD_CMDWIN_SELECT_ALL:
         selectAll(true);
         return 1;
-    case 199:
+    case CMD_CMDWIN_UNDO:
         SendScintilla(SCI_UNDO);
         return 1;
-    case 768:
+    case CMD_CMDWIN_CUT:
         cut();
         return 1;
-    case 769:
+    case CMD_CMDWIN_COPY:
         copy();
         return 1;
-    case 771:
+    case CMD_CMDWIN_CLEAR:
         removeSelectedText();
         return 1;
-    case 770:
+    case CMD_CMDWIN_PASTE:
         return PasteClipboard() ? 1 : 0;
-    case 32881:
+    case CMD_EDIT_SELECT_ALL:
         SendScintilla(SCI_SELECTALL);
         return 0;
-    case 61952:
+    case CMD_CHOOSE_FONT:
         ChooseFont();
         return 1;
     default:
@@ -381,10 +377,10 @@ long CCmdEdit::OnCommand(int id)
 
 void CCmdEdit::ChooseFont()
 {
-    const cmdwin_font &f = cmdwin.font;
+    const cmdwin_font &f = host_cmdwin_font();
     QFont start(QString::fromStdU16String(f.face));
     const int dpi = screen_dpi(this);
-    const int points = f.height < 0 ? -mul_div(f.height, 72, dpi) : f.height;
+    const int points = f.height < 0 ? -host_mul_div(f.height, 72, dpi) : f.height;
     if (points > 0)
         start.setPointSize(points);
     start.setBold(f.weight == 700);
@@ -399,11 +395,11 @@ void CCmdEdit::ChooseFont()
         gui_modal_windows(this, 0, 1);
     if (!ok)
         return;
-    cmdwin.font.face = chosen.family().toStdU16String();
-    cmdwin.font.height = -mul_div(chosen.pointSize() > 0 ? chosen.pointSize() : 10, dpi, 72);
-    cmdwin.font.weight = chosen.bold() ? 700 : 400;
-    cmdwin.font.italic = chosen.italic() ? 1 : 0;
-    write_font(cmdwin.font);
+    host_cmdwin_font().face = chosen.family().toStdU16String();
+    host_cmdwin_font().height = -host_mul_div(chosen.pointSize() > 0 ? chosen.pointSize() : 10, dpi, 72);
+    host_cmdwin_font().weight = chosen.bold() ? 700 : 400;
+    host_cmdwin_font().italic = chosen.italic() ? 1 : 0;
+    write_font(host_cmdwin_font());
     ApplyFont();
 }
 
@@ -415,12 +411,12 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
     if (!isEnabled())
         return;
     if (ctrl && key == Qt::Key_V) {
-        OnCommand(770);
+        OnCommand(CMD_CMDWIN_PASTE);
         return;
     }
     swallow_ = false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const bool waiting = kbd_ring.single_key_wait != 0;
+    const bool waiting = host_session_single_key_wait();
     if (isListActive()) {
         if (waiting)
             return;
@@ -435,16 +431,16 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
     if (alt) {
         // Menu keys: the component first, then the main window.
         QsciScintilla::keyPressEvent(e);
-        win_send_uncaptured((unsigned)e->type(), (uintptr_t)key, (intptr_t)e->modifiers());
+        host_cmdwin_send_uncaptured((unsigned)e->type(), (uintptr_t)key, (intptr_t)e->modifiers());
         return;
     }
     if (waiting) {
         // A single-key wait (the more pause) takes the character itself.
         const QByteArray t = e->text().toUtf8();
         for (char c : t)
-            kbd_push_char((unsigned char)c);
+            host_session_push_key((unsigned char)c);
         if (enter && t.isEmpty())
-            kbd_push_char(13);
+            host_session_push_key(13);
         return;
     }
     const int vk = virtual_key(e);
@@ -462,11 +458,9 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
             QsciScintilla::keyPressEvent(e);
     }
     if (ctrl && key == Qt::Key_C)
-        OnCommand(147);
+        OnCommand(CMD_EDIT_COPY);
     if (vk != 0) {
-        cmdwin.modifiers = modifiers_of(e);
-        cmdwin_keydown(vk);
-        cmdwin.modifiers = 0;
+        host_cmdwin_keydown(vk, modifiers_of(e));
     }
 }
 
@@ -602,13 +596,13 @@ void gui_command_window_attach(CCmdEdit *edit)
             gui_insert_target = insert_target{};
     }
     if (edit) {
-        command_window_editor.get_text = editor_get_text;
-        command_window_editor.set_text = editor_set_text;
-        command_window_editor.insert = editor_insert;
-        command_window_editor.first_line_length = editor_first_line_length;
-        command_window_editor.show_completions = editor_show_completions;
-        command_window_editor.caret = editor_caret;
+        host_cmdwin_editor().get_text = editor_get_text;
+        host_cmdwin_editor().set_text = editor_set_text;
+        host_cmdwin_editor().insert = editor_insert;
+        host_cmdwin_editor().first_line_length = editor_first_line_length;
+        host_cmdwin_editor().show_completions = editor_show_completions;
+        host_cmdwin_editor().caret = editor_caret;
     } else {
-        command_window_editor = command_window_editor_t{};
+        host_cmdwin_editor() = command_window_editor_t{};
     }
 }

@@ -160,4 +160,18 @@ enum : int {
 
     // Status-bar indicators.
     CMD_INDICATOR_OVR = 59140,
+
+    // The window layer's commands that the kernel hands the frame.
+    CMD_WINDOW_VIEWER_NEW = 59,
+    CMD_WINDOW_RESULTS_FRONT = 82,
+    CMD_PANE_NEXT = 175,
+    CMD_PANE_PREVIOUS = 176,
+
+    // The Command window's edit control.
+    CMD_CMDWIN_SELECT_ALL = 177,
+    CMD_CMDWIN_UNDO = 199,
+    CMD_CMDWIN_CUT = 768,
+    CMD_CMDWIN_COPY = 769,
+    CMD_CMDWIN_PASTE = 770,
+    CMD_CMDWIN_CLEAR = 771,
 };

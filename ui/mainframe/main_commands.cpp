@@ -15,24 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/host_services.h"
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/java/file_chooser_request.h"
-#include "kernel/java/jni_register.h"
-#include "kernel/java/jvm.h"
-#include "kernel/output/output_state.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/winhost/console/win_command.h"
-#include "kernel/winhost/viewer/view_cmd.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/kernel_main.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/host_services.h"
+#include "include/korva/host/java.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/viewer.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/filedlg/file_dialogs.h"
@@ -199,7 +187,7 @@ long main_java_request(int code, const main_java_record *r)
     switch (code) {
     case 1: {
         void *stored = nullptr;
-        const int rc = dlg_open_by_name(r->first ? r->first : "", r->second, false, r->third, main_frame(), 0,
+        const int rc = host_dialog_open_by_name(r->first ? r->first : "", r->second, false, r->third, main_frame(), 0,
                                         &stored);
         // The dialog's stored window handle.
         QWidget *w = stored ? static_cast<QWidget *>(*static_cast<void **>(stored)) : nullptr;
@@ -216,14 +204,12 @@ long main_java_request(int code, const main_java_record *r)
     case 3: {
         if (!r->first || !r->print)
             return 1;
-        out_state.output_level = code == 2 ? 0 : 3;
-        disp_set_style();
         std::vector<char> text(r->first, r->first + std::strlen(r->first) + 1);
-        print_lines_with(text.data(), r->print);
+        host_java_print_lines(code == 2 ? 0 : 3, text.data(), r->print);
         return 1;
     }
     case 4:
-        help_show_topic(r->first ? r->first : "");
+        host_viewer_help(r->first ? r->first : "");
         return 1;
     default:
         return 0;
@@ -233,7 +219,7 @@ long main_java_request(int code, const main_java_record *r)
 long main_frame_command(int id, int code, intptr_t param, const QString &caption)
 {
     CMainFrame *f = main_frame();
-    if (ksettings.kernel_progress > 18) {
+    if (host_session_progress() > 18) {
         switch (id) {
         case CMD_JAVA_REQUEST:
             if (code == 5)
@@ -251,14 +237,14 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
                 c->OnCommand(CMD_CHOOSE_FONT);
             break;
         default:
-            win_command(f, (uint32_t)id, param);
+            host_app_window_command(f, (uint32_t)id, param);
             break;
         }
     }
     // The frame's own handlers.
     if (id == CMD_HELP_ANNOUNCEMENTS) {
-        if (java_announcements_installed())
-            java_startup_job(1);
+        if (host_java_announcements_installed())
+            host_java_startup_job(1);
         else
             gui_msgbox(GUI_MB_INFO, f, gui_msgbox_text("MSGBOX_ANNOUNCEMENTS_NOT_INSTALLED").c_str(), nullptr,
                        (const char *)nullptr);
@@ -270,11 +256,12 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
     }
     if (id == CMD_UI_LANGUAGE) {
         // Its definition file may be missing: the box says so.
-        if (const int rc = dlg_open_by_name("_langp", "", false, nullptr, f, 0, nullptr))
-            dlg_open_error_box(rc, "_langp");
+        if (const int rc = host_dialog_open_by_name("_langp", "", false, nullptr, f, 0, nullptr))
+            host_dialog_open_error_box(rc, "_langp");
         return 1;
     }
-    if (in_range(id, 299, 306) || id == 6999 || in_range(id, 7000, 7149))
+    if (in_range(id, CMD_LAYOUT_WIDESCREEN, CMD_LAYOUT_1080P) || id == CMD_SAVE_NEW_SET ||
+        in_range(id, CMD_LOAD_SET_FIRST, CMD_DELETE_SET_FIRST + 49))
         return prefs_sets_command(id, caption.toStdString()) ? 1 : 0;
     if (id == CMD_CUSTOMIZE) {
         if (main_customize_hook)
@@ -325,7 +312,7 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         return 1;
     }
     if (id == CMD_CLOSE_ALL_GRAPHS) {
-        gui_sem_query_close_all();
+        host_app_sem_query_close_all();
         main_notify_graph_windows();
         return 1;
     }
@@ -333,7 +320,7 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         // The projects' question first (answered projects are closed), then
         // each frame closes after its documents' questions; a frame the
         // user keeps stops the rest.
-        if (gui_projects_query_save())
+        if (host_app_projects_query_save())
             for (QWidget *w : main_doedit_frames())
                 if (!w->close())
                     break;
@@ -350,71 +337,71 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     if (!f)
         return 0;
     switch (number) {
-    case 79:
-    case 92:
-    case 93:
-    case 94:
-    case 95:
-    case 97: log_menu_action((char)number); break;
-    case 46: save_as_prompt(f, nullptr); break;
-    case 162: file_save_dialog(f, nullptr); break;
-    case 59: main_viewer_list_item(CMD_POPUP_VIEWER_WINDOW); break;
-    case 82:
-    case 152:
+    case CMD_TB_LOG:
+    case CMD_LOG_BEGIN:
+    case CMD_LOG_CLOSE:
+    case CMD_LOG_SUSPEND:
+    case CMD_LOG_RESUME:
+    case CMD_LOG_TRANSLATE: log_menu_action((char)number); break;
+    case CMD_FILE_SAVE: save_as_prompt(f, nullptr); break;
+    case CMD_FILE_SAVEAS: file_save_dialog(f, nullptr); break;
+    case CMD_WINDOW_VIEWER_NEW: main_viewer_list_item(CMD_POPUP_VIEWER_WINDOW); break;
+    case CMD_WINDOW_RESULTS_FRONT:
+    case CMD_WINDOW_RESULTS:
         results_to_front();
         break;
-    case 109: win_insert_file_name(); break;
-    case 110: win_choose_folder(); break;
-    case 143: win_do_dialog(); break;
-    case 142: f->close(); break;
-    case 136:
-    case 164:
-    case 172:
+    case CMD_FILE_FILENAME: win_insert_file_name(); break;
+    case CMD_FILE_CWD: win_choose_folder(); break;
+    case CMD_FILE_DO: win_do_dialog(); break;
+    case CMD_FILE_EXIT: f->close(); break;
+    case CMD_EDIT_COPY_TABLE:
+    case CMD_EDIT_COPY_PICTURE:
+    case CMD_EDIT_COPY_HTML:
         if (TextWindow *t = active_text_window())
             t->command((int)number);
         break;
-    case 147:
+    case CMD_EDIT_COPY:
         if (QWidget *e = dialog_focused_edit())
             QMetaObject::invokeMethod(e, "copy");
         else if (CCmdEdit *c = focused_command_window())
-            c->OnCommand(147);
+            c->OnCommand(CMD_EDIT_COPY);
         else if (TextWindow *t = active_text_window())
             t->command(TextWindow::CmdCopy);
         else
             copy_from_pane(f->FocusedPaneWindow());
         break;
-    case 148:
+    case CMD_EDIT_PASTE:
         if (QWidget *e = dialog_focused_edit())
             QMetaObject::invokeMethod(e, "paste");
         else if (CCmdEdit *c = focused_command_window())
-            c->OnCommand(770);
+            c->OnCommand(CMD_CMDWIN_PASTE);
         else if (active_text_window() && gui_command_window()) {
             gui_command_window()->setFocus(Qt::OtherFocusReason);
-            gui_command_window()->OnCommand(770);
+            gui_command_window()->OnCommand(CMD_CMDWIN_PASTE);
         }
         break;
-    case 32881:
+    case CMD_EDIT_SELECT_ALL:
         if (CCmdEdit *c = focused_command_window())
-            c->OnCommand(32881);
+            c->OnCommand(CMD_EDIT_SELECT_ALL);
         else if (TextWindow *t = active_text_window())
             t->selectAll();
         break;
-    case 138: {
+    case CMD_EDIT_TABLE_COPY_OPTIONS: {
         TableCopyDialog box(f);
         gui_modal_windows(&box, 1, 1);
         box.exec();
         gui_modal_windows(&box, 0, 1);
         break;
     }
-    case 146: about_box_show(f); break;
-    case 153: main_graph_list_item(CMD_POPUP_GRAPH_TOOLBAR); break;
-    case 155: activate_pane(GUI_PANE_REVIEW); break;
-    case 156: activate_pane(GUI_PANE_VARIABLES); break;
-    case 157: save_window_prefs(); break;
-    case 171: main_reset_file_assoc(); break;
-    case 175: f->FocusNextPane(true); break;
-    case 176: f->FocusNextPane(false); break;
-    case 63488: gui_general_prefs_open(GUI_PREFS_PAGE_RESULTS); break;
+    case CMD_HELP_ABOUT: about_box_show(f); break;
+    case CMD_WINDOW_TOP_GRAPH: main_graph_list_item(CMD_POPUP_GRAPH_TOOLBAR); break;
+    case CMD_WINDOW_REVIEW: activate_pane(GUI_PANE_REVIEW); break;
+    case CMD_WINDOW_VARIABLES: activate_pane(GUI_PANE_VARIABLES); break;
+    case CMD_SAVE_WINDOW_PREFS: save_window_prefs(); break;
+    case CMD_RESET_FILE_ASSOC: main_reset_file_assoc(); break;
+    case CMD_PANE_NEXT: f->FocusNextPane(true); break;
+    case CMD_PANE_PREVIOUS: f->FocusNextPane(false); break;
+    case CMD_PREFS_GENERAL: gui_general_prefs_open(GUI_PREFS_PAGE_RESULTS); break;
     default: viewer_special_topic((int)number); break;
     }
     return 0;
@@ -426,26 +413,24 @@ void main_commands_install()
         return main_frame_command(id, 0, 0, caption) != 0;
     };
     main_command_hooks.fill_popup = [](QMenu *menu, int popup_id) { return main_fill_popup(popup_id, menu); };
-    app_link.window_command = main_window_command;
-    app_link.print_window = [](void *window, int flag) { main_print_window(static_cast<QWidget *>(window), flag); };
-    app_link.command_window = gui_command_window();
-    host.main_title = frame_title;
-    jni_hook.window_geometry = frame_geometry;
-    jni_hook.window_bg = frame_background;
-    jni_hook.file_chooser = [](file_chooser_request *req) {
+    app_link_state &link = host_app_link();
+    link.window_command = main_window_command;
+    link.print_window = [](void *window, int flag) { main_print_window(static_cast<QWidget *>(window), flag); };
+    link.command_window = gui_command_window();
+    host_service_hooks().main_title = frame_title;
+    host_java_window_hooks(frame_geometry, frame_background, [](file_chooser_request *req) {
         return main_frame_command(CMD_JAVA_REQUEST, 5, reinterpret_cast<intptr_t>(req)) != 0;
-    };
+    });
 }
 
 void main_commands_remove()
 {
     main_command_hooks.command = nullptr;
     main_command_hooks.fill_popup = nullptr;
-    app_link.window_command = nullptr;
-    app_link.print_window = nullptr;
-    app_link.command_window = nullptr;
-    host.main_title = nullptr;
-    jni_hook.window_geometry = nullptr;
-    jni_hook.window_bg = nullptr;
-    jni_hook.file_chooser = nullptr;
+    app_link_state &link = host_app_link();
+    link.window_command = nullptr;
+    link.print_window = nullptr;
+    link.command_window = nullptr;
+    host_service_hooks().main_title = nullptr;
+    host_java_window_hooks(nullptr, nullptr, nullptr);
 }

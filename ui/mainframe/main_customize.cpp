@@ -12,8 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/kernel_settings.h"
+#include "include/korva/host/session.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
@@ -155,8 +154,8 @@ int main_customize(CMainFrame *frame)
 {
     if (!frame)
         return 0;
-    if (ksettings.batch_mode) {
-        err_report(8002);
+    if (host_session_batch()) {
+        host_session_report(8002);
         return 8002;
     }
     {
@@ -175,8 +174,8 @@ int main_customize_frame(QWidget *frame, const QList<QAction *> &tops)
 {
     if (!frame)
         return 0;
-    if (ksettings.batch_mode) {
-        err_report(8002);
+    if (host_session_batch()) {
+        host_session_report(8002);
         return 8002;
     }
     CCustomizeSheet sheet(frame, menu_categories_of(tops));

@@ -15,14 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "kernel/data/store/dsa_changes.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/winhost/window/doedit_windows.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/doedit_windows.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/texts.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -48,7 +44,7 @@ bool viewer_carried(const std::string &path)
 // name the rule refuses.
 bool quoted_for(const std::string &path, bool read_again, std::string *out)
 {
-    if ((read_again ? cmd_quote_path(path, *out) : cmd_quote_text(path, *out)) == 0)
+    if ((read_again ? host_quote_path(path, *out) : host_quote_text(path, *out)) == 0)
         return true;
     if (read_again)
         gui_unquotable_path_box(nullptr, path);
@@ -84,7 +80,7 @@ bool one_of(const std::string &ext, std::initializer_list<const char *> list)
 std::string ui_ex_text(const char *key)
 {
     char buf[512];
-    l10n_text("ui_ex", key, buf, sizeof buf);
+    host_text("ui_ex", key, buf, sizeof buf);
     return buf;
 }
 
@@ -94,7 +90,7 @@ std::string ui_ex_text(const char *key)
 bool submit_use(const std::string &quoted)
 {
     std::string options;
-    if (data_changed_count() != 0) {
+    if (host_data_changed()) {
         const std::string save = ui_ex_text("BTN_SAVE"), dont = ui_ex_text("BTN_DONT_SAVE"),
                           cancel = ui_ex_text("BTN_CANCEL");
         const std::string text = ui_ex_text("MSGBOX_DATA_HAVE_CHANGED_CONFIRM_SAVE_1"),
@@ -188,7 +184,7 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
     }
     switch (kind) {
     case 1: {
-        void *frame = gui_doedit_open(nullptr, path);
+        void *frame = host_doedit_open(path);
         if (out)
             *out = static_cast<QWidget *>(frame);
         return frame != nullptr;
@@ -230,7 +226,7 @@ int main_drop_command(const std::string &path, Qt::KeyboardModifiers mods, std::
     if (!word)
         return 0;
     std::string quoted;
-    if (int rc = cmd_quote_text(path, quoted))
+    if (int rc = host_quote_text(path, quoted))
         return rc;
     *out = word + quoted;
     return 0;

@@ -19,21 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/gui_prefs.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/interp/core/kernel_startup.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/winhost/console/cmdwin_keys.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/win_fonts.h"
-#include "kernel/winhost/window/win_host.h"
-#include "kernel/interp/core/kernel_settings.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/cmdwin.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/startup.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/win_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_commands.h"
@@ -50,7 +43,6 @@
 #include "ui/prefs/general_prefs.h"
 #include "ui/projmanager/project_registry.h"
 #include "ui/services/gui_exit.h"
-#include "kernel/output/text/disp.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
@@ -105,7 +97,7 @@ void compute_large_screen()
 QString ui_core(const char *key)
 {
     char buf[256];
-    l10n_text("ui_core", key, buf, sizeof buf);
+    host_text("ui_core", key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -133,9 +125,9 @@ const pane_info *info_of(int id)
 int set_w_int(const char *name, int current)
 {
     char value[64];
-    if (!winpref_get("set_w", name, nullptr, value, sizeof value))
+    if (!host_pref_get("set_w", name, nullptr, value, sizeof value))
         return current;
-    if (int_text_check(value) != 0)
+    if (host_lang_integer_text(value) != 0)
         return current;
     return std::atoi(value);
 }
@@ -153,9 +145,8 @@ void frame_prepare_startup(void *frame)
     if (!results_text_window() && f->GetResultsView())
         results_device_attach(qobject_cast<TextWindow *>(f->GetResultsView()->TextWindow()));
     // The message pane shows the working folder from the start.
-    if (status_bar.show_cwd)
-        status_bar.show_cwd();
-    if (app_link.main_show_mode != 0 || ksettings.batch_mode || f->isVisible())
+    host_session_show_cwd();
+    if (host_app_link().main_show_mode != 0 || host_session_batch() || f->isVisible())
         return;
     f->ShowAtPlacement();
 }
@@ -262,7 +253,7 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::Create()
 {
     // The keyboard ring starts empty.
-    kbd_ring.read_pos = kbd_ring.write_pos = 0;
+    host_session_drop_queued();
 
     // The status bar: a text pane, the stretching message pane (the
     // working folder and the kernel's notes: a widget of its own, so that
@@ -323,7 +314,7 @@ bool CMainFrame::Create()
         if (!cmd_)
             return;
         cmd_->setFocus(Qt::OtherFocusReason);
-        cmd_->OnCommand(770);
+        cmd_->OnCommand(CMD_CMDWIN_PASTE);
     });
     // A link clicked in the Results opens where the click asked: in the
     // active Viewer, or in a new Viewer window or tab.
@@ -527,7 +518,7 @@ void CMainFrame::ApplyPaneFeatures()
             f |= QDockWidget::DockWidgetClosable;
         d->setFeatures(f);
         // With docking switched off a floating pane cannot dock again.
-        d->setAllowedAreas(gui_prefs.dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+        d->setAllowedAreas(host_pref_windows().dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
     }
 }
 
@@ -546,7 +537,7 @@ void CMainFrame::SetPinnable(bool on)
 
 void CMainFrame::ApplyDockingSettings()
 {
-    SetDockingGuides(gui_prefs.dockingguides && gui_prefs.dockable);
+    SetDockingGuides(host_pref_windows().dockingguides && host_pref_windows().dockable);
     ApplyPaneFeatures();
 }
 
@@ -560,9 +551,9 @@ void CMainFrame::SetPaneTitles()
 void CMainFrame::ApplyLayout(const std::string &name)
 {
     compute_large_screen();
-    gui_prefs.floatwindows = (uint8_t)(set_w_int("floatwindows", gui_prefs.floatwindows) != 0);
-    SetDockingGuides(gui_prefs.dockingguides && gui_prefs.dockable);
-    SetPinnable(gui_prefs.pinnable != 0);
+    host_pref_windows().floatwindows = (uint8_t)(set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
+    SetDockingGuides(host_pref_windows().dockingguides && host_pref_windows().dockable);
+    SetPinnable(host_pref_windows().pinnable != 0);
 
     if (main_layout_stored(name.c_str())) {
         LoadBars(name);
@@ -620,7 +611,7 @@ void CMainFrame::SaveWindowState()
     if (fr.isValid())
         results_record_write(float_frame_ ? "TextWinF" : "TextWinf",
                              {1, (int16_t)fr.x(), (int16_t)fr.y(), (int16_t)fr.width(), (int16_t)fr.height()});
-    const std::string name = winpref.active_set.empty() ? std::string(LAYOUT_NORMAL) : winpref.active_set;
+    const std::string name = host_pref_active_set().empty() ? std::string(LAYOUT_NORMAL) : host_pref_active_set();
     SaveLayoutAs(name);
     SaveBars(name);
 }
@@ -649,7 +640,7 @@ void CMainFrame::SetFloatResults(bool on)
         float_frame_ = frame;
         return;
     }
-    if (!float_frame_ && !gui_prefs.floatresults)
+    if (!float_frame_ && !host_pref_windows().floatresults)
         return;
     if (float_frame_) {
         last_float_rect = float_frame_->geometry();
@@ -727,7 +718,7 @@ void CMainFrame::PlaceDefault()
     const QRect avail = s->availableGeometry();
     const results_record r = results_->DefaultRecord();
     const win_default_rect d =
-        win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
+        host_win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
     compute_large_screen();
     setGeometry(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
                 std::min<int>(d.height, avail.height()));
@@ -791,7 +782,7 @@ void CMainFrame::ShowAtPlacement()
 {
     win_placement rect;
     int maximised = 0;
-    if (win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
+    if (host_win_read_placement(&rect, &maximised) == 0 && rect.right > rect.left && rect.bottom > rect.top)
         setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     else
         PlaceDefault();
@@ -858,19 +849,19 @@ CMainFrame *main_frame_create()
         return the_frame;
     auto *f = new CMainFrame;
     the_frame = f;
-    app_link.main_frame = f;
+    host_app_link().main_frame = f;
     if (!f->Create()) {
-        app_link.main_frame = nullptr;
+        host_app_link().main_frame = nullptr;
         the_frame = nullptr;
         delete f;
         return nullptr;
     }
-    app_link.allow_restore = frame_allow_restore;
-    app_link.prepare_startup = frame_prepare_startup;
-    app_link.focus_startup = frame_focus_startup;
-    app_link.terminate_request = frame_terminate;
-    win_main_send = frame_send;
-    startup_hook.host_level = frame_startup_level;
+    host_app_link().allow_restore = frame_allow_restore;
+    host_app_link().prepare_startup = frame_prepare_startup;
+    host_app_link().focus_startup = frame_focus_startup;
+    host_app_link().terminate_request = frame_terminate;
+    host_cmdwin_set_main_send(frame_send);
+    host_start_level_hook(frame_startup_level);
     modal_windows_install();
     prefs_sets_install();
     main_commands_install();
@@ -902,13 +893,13 @@ void main_frame_destroy()
     main_customize_remove();
     main_toolbar_remove();
     main_menu_remove();
-    app_link.allow_restore = nullptr;
-    app_link.prepare_startup = nullptr;
-    app_link.focus_startup = nullptr;
-    app_link.terminate_request = nullptr;
-    app_link.main_frame = nullptr;
-    win_main_send = nullptr;
-    startup_hook.host_level = nullptr;
+    host_app_link().allow_restore = nullptr;
+    host_app_link().prepare_startup = nullptr;
+    host_app_link().focus_startup = nullptr;
+    host_app_link().terminate_request = nullptr;
+    host_app_link().main_frame = nullptr;
+    host_cmdwin_set_main_send(nullptr);
+    host_start_level_hook(nullptr);
     the_frame = nullptr;
     delete f;
 }

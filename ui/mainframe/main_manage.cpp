@@ -1,9 +1,6 @@
 // window manage's requests in the desktop program.
 #include "ui/mainframe/main_manage.h"
 
-// Before the Qt headers, whose slots macro would change its names.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include <string>
 
 #include <QDockWidget>
@@ -12,10 +9,10 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/doedit_windows.h"
-#include "kernel/winhost/window/file_assoc.h"
-#include "kernel/winhost/window/winmanage_cmd.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/doedit_windows.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/texts.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
@@ -155,13 +152,13 @@ int main_window_manage(int op, const char *text, const int32_t *n)
         return 0;
     switch (op) {
     case WM_FORWARD_RESULTS:
-        main_window_command(nullptr, 82, 0);
+        main_window_command(nullptr, CMD_WINDOW_RESULTS_FRONT, 0);
         break;
     case WM_FORWARD_REVIEW:
-        main_window_command(nullptr, 155, 0);
+        main_window_command(nullptr, CMD_WINDOW_REVIEW, 0);
         break;
     case WM_FORWARD_VARIABLES:
-        main_window_command(nullptr, 156, 0);
+        main_window_command(nullptr, CMD_WINDOW_VARIABLES, 0);
         break;
     case WM_FORWARD_VIEWER:
         forward_viewer(text);
@@ -236,26 +233,26 @@ int main_window_manage(int op, const char *text, const int32_t *n)
 void main_reset_file_assoc()
 {
     char text[1024];
-    l10n_text("ui_ex", "MSGBOX_RESET_FILETYPES_CONFIRM.WIN", text, sizeof text);
+    host_text("ui_ex", "MSGBOX_RESET_FILETYPES_CONFIRM.WIN", text, sizeof text);
     if (gui_msgbox(GUI_MB_QUESTION, nullptr, text, nullptr, nullptr) != 0)
         return;
     // The tool is waited for with a limit, the interface's events running.
-    const bool ok = file_assoc_reset();
-    l10n_text("ui_ex", ok ? "MSGBOX_RESET_FILETYPES_SUCCESS.WIN" : "MSGBOX_RESET_FILETYPES_FAIL.WIN", text, sizeof text);
+    const bool ok = host_file_assoc_reset();
+    host_text("ui_ex", ok ? "MSGBOX_RESET_FILETYPES_SUCCESS.WIN" : "MSGBOX_RESET_FILETYPES_FAIL.WIN", text, sizeof text);
     gui_msgbox(ok ? GUI_MB_INFO : GUI_MB_ERROR, nullptr, text, nullptr, nullptr);
 }
 
 void main_manage_install()
 {
-    app_link.window_manage = main_window_manage;
+    host_app_link().window_manage = main_window_manage;
     // projmanager's project reaches the do-file editor's project manager.
-    doedit_windows.open_file = [](const char *project, const char *folder) -> void * {
+    host_doedit_windows().open_file = [](const char *project, const char *folder) -> void * {
         return gui_doedit_open_file(project, folder, 0);
     };
 }
 
 void main_manage_remove()
 {
-    app_link.window_manage = nullptr;
-    doedit_windows.open_file = nullptr;
+    host_app_link().window_manage = nullptr;
+    host_doedit_windows().open_file = nullptr;
 }

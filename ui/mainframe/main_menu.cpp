@@ -9,10 +9,8 @@
 
 #include <functional>
 
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/menu_table.h"
-#include "kernel/winhost/window/mnu_reader.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/menus.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
@@ -285,7 +283,7 @@ void fill_entries(QMenu *menu, const std::vector<menu_entry> &entries, const ite
         case MENU_NAMED: {
             QMenu *sub = new_menu(menu, *e.sub, route);
             sub->setObjectName(QString::fromLatin1(e.name));
-            user_menu_append(menu, sub, key_text(e.key).toUtf8().constData(), e.name);
+            host_menu_append(menu, sub, key_text(e.key).toUtf8().constData(), e.name);
             break;
         }
         case MENU_POPUP_ID: {
@@ -303,7 +301,7 @@ QMenu *append_named(QMenu *parent, const char *name, const char *key, const std:
 {
     QMenu *m = new_menu(parent, entries, run_main_item);
     m->setObjectName(QString::fromLatin1(name));
-    user_menu_append(parent, m, key_text(key).toUtf8().constData(), name);
+    host_menu_append(parent, m, key_text(key).toUtf8().constData(), name);
     return m;
 }
 
@@ -398,12 +396,12 @@ void main_menu_build(CMainFrame *frame)
     // 1. A new tree; the old one goes with its menus.
     bar->clear();
     retire(built.root);
-    menu_table_reset();
+    host_menu_reset();
     built.de_user = nullptr;
     auto *root = new QMenu(frame);
     root->setObjectName(QStringLiteral("sysmenu"));
     built.root = root;
-    menu_table_enter(root, "sysmenu", MENU_ENTRY_BAR);
+    host_menu_enter(root, "sysmenu", MENU_ENTRY_BAR);
 
     // 2 and 3. The top menus in bar order.
     gui_build_file_menu(root);
@@ -420,9 +418,9 @@ void main_menu_build(CMainFrame *frame)
 
     // 4. The menu-definition file adds to the named menus; entries past the
     // second mark are the later `window menu` additions.
-    menu_table_set_mark();
-    mnu_load();
-    menu_table_set_mark();
+    host_menu_set_mark();
+    host_menu_load_definitions();
+    host_menu_set_mark();
 
     // 5. The bar shows the root's menus.
     for (QAction *a : root->actions())
@@ -613,15 +611,15 @@ void main_command_run(int id, const QString &caption)
 
 void main_menu_install()
 {
-    app_link.build_main_menu = build_hook;
+    host_app_link().build_main_menu = build_hook;
     user_menus_install();
 }
 
 void main_menu_remove()
 {
-    app_link.build_main_menu = nullptr;
+    host_app_link().build_main_menu = nullptr;
     user_menus_remove();
     delete built.root;
     delete built.de_bar;
-    menu_table_reset();
+    host_menu_reset();
 }

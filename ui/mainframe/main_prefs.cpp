@@ -4,6 +4,7 @@
 #include <QDockWidget>
 
 #include "ui/mainframe/main_frame.h"
+#include "ui/services/gui_windows.h"
 
 main_pane_hooks_t main_pane_hooks;
 
@@ -25,9 +26,9 @@ void CMainPrefManager::Load()
     if (main_pane_hooks.properties_load)
         main_pane_hooks.properties_load(main_pane_widget(GUI_PANE_PROPERTIES));
     if (main_pane_hooks.variables_load)
-        main_pane_hooks.variables_load(main_pane_widget(60002));
+        main_pane_hooks.variables_load(main_pane_widget(GUI_PANE_VARIABLES));
     if (main_pane_hooks.review_load)
-        main_pane_hooks.review_load(main_pane_widget(60003));
+        main_pane_hooks.review_load(main_pane_widget(GUI_PANE_REVIEW));
 }
 
 void CMainPrefManager::Save()
@@ -37,9 +38,9 @@ void CMainPrefManager::Save()
     if (main_pane_hooks.properties_save)
         main_pane_hooks.properties_save(main_pane_widget(GUI_PANE_PROPERTIES));
     if (main_pane_hooks.variables_save)
-        main_pane_hooks.variables_save(main_pane_widget(60002));
+        main_pane_hooks.variables_save(main_pane_widget(GUI_PANE_VARIABLES));
     if (main_pane_hooks.review_save)
-        main_pane_hooks.review_save(main_pane_widget(60003));
+        main_pane_hooks.review_save(main_pane_widget(GUI_PANE_REVIEW));
 }
 
 void CMainPrefManager::Reset()

@@ -15,11 +15,11 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/core/break_poll.h"
-#include "kernel/output/log/log_records.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/logs.h"
+#include "include/korva/host/session.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_frame.h"
@@ -118,7 +118,7 @@ bool clipboard_has_text()
 
 // A command is usable unless a graph editor is editing its graph (a
 // programmed `window dialog` is on screen).
-bool idle_rule() { return !gui_graph_editor_editing() && !winpoll.window_dialog; }
+bool idle_rule() { return !gui_graph_editor_editing() && !host_dialog_loop_running(); }
 
 bool in(int id, std::initializer_list<int> ids)
 {
@@ -129,7 +129,7 @@ bool in(int id, std::initializer_list<int> ids)
 }
 
 // The more pause: the kernel waits for a key behind a prompt.
-bool more_pause() { return kbd_ring.waiting && (kbd_ring.single_key_wait || !kbd_ring.title.empty()); }
+bool more_pause() { return host_session_key_wait(); }
 
 void apply_rules(QAction *a, int id)
 {
@@ -148,7 +148,7 @@ int idle_hook(int count) { return gui_app_on_idle(count); }
 int (*previous_pump)(int) = nullptr;
 int pump_hook(int timeout_ms)
 {
-    if (timeout_ms <= 0 && !kbd_ring.waiting)
+    if (timeout_ms <= 0 && !host_session_awaits_input())
         main_toolbar_set_busy(true);
     return previous_pump ? previous_pump(timeout_ms) : 0;
 }
@@ -321,15 +321,15 @@ bool main_command_enabled(int id, bool *keep)
     switch (id) {
     case CMD_FILE_SAVE:
     case CMD_FILE_SAVEAS:
-        return idle_rule() && dsa_sys.mirror.K > 0;
+        return idle_rule() && host_data_shown_nvars() > 0;
     case CMD_LOG_BEGIN:
-        return idle_rule() && logs.unnamed.fd == 0;
+        return idle_rule() && !host_log_unnamed().open;
     case CMD_LOG_CLOSE:
-        return idle_rule() && logs.unnamed.fd != 0;
+        return idle_rule() && host_log_unnamed().open;
     case CMD_LOG_SUSPEND:
-        return idle_rule() && logs.unnamed.fd != 0 && logs.unnamed.on;
+        return idle_rule() && host_log_unnamed().open && host_log_unnamed().on;
     case CMD_LOG_RESUME:
-        return idle_rule() && logs.unnamed.fd != 0 && !logs.unnamed.on;
+        return idle_rule() && host_log_unnamed().open && !host_log_unnamed().on;
     case CMD_POPUP_DOEDIT_WINDOW:
     case CMD_POPUP_DOEDIT_TOOLBAR:
     // Select All is built greyed, and the frame takes it in every state.
@@ -422,22 +422,24 @@ int gui_app_on_idle(int count)
 
 void main_toolbar_install()
 {
-    if (app_link.idle != idle_hook) {
-        previous_idle = app_link.idle;
-        app_link.idle = idle_hook;
+    app_link_state &link = host_app_link();
+    if (link.idle != idle_hook) {
+        previous_idle = link.idle;
+        link.idle = idle_hook;
     }
-    if (app_link.pump && app_link.pump != pump_hook) {
-        previous_pump = app_link.pump;
-        app_link.pump = pump_hook;
+    if (link.pump && link.pump != pump_hook) {
+        previous_pump = link.pump;
+        link.pump = pump_hook;
     }
 }
 
 void main_toolbar_remove()
 {
-    if (app_link.idle == idle_hook)
-        app_link.idle = previous_idle;
+    app_link_state &link = host_app_link();
+    if (link.idle == idle_hook)
+        link.idle = previous_idle;
     previous_idle = nullptr;
-    if (app_link.pump == pump_hook)
-        app_link.pump = previous_pump;
+    if (link.pump == pump_hook)
+        link.pump = previous_pump;
     previous_pump = nullptr;
 }

@@ -12,17 +12,12 @@
 #include <QSessionManager>
 #include <QTabWidget>
 
-#include "kernel/dialogs/controls/dlg_browse.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/interp/settings/gui_prefs.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/winhost/viewer/viewer_windows.h"
-#include "kernel/winhost/window/doedit_windows.h"
-#include "kernel/winhost/window/recent_files.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/doedit_windows.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/recent_files.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/viewer.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_frame.h"
@@ -49,7 +44,7 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -167,7 +162,7 @@ QString graph_item_text(QWidget *g)
 
 }  // namespace
 
-void main_close_all_viewers() { viewer_close_all(); }
+void main_close_all_viewers() { host_viewer_close_all(); }
 
 bool main_fill_popup(int popup_id, QMenu *menu)
 {
@@ -279,7 +274,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
 bool main_doedit_list_item(int id)
 {
     if (id == CMD_POPUP_DOEDIT_WINDOW || id == CMD_POPUP_DOEDIT_TOOLBAR) {
-        gui_doedit_open(nullptr, nullptr);
+        host_doedit_open(nullptr);
         return true;
     }
     const int first = id > CMD_POPUP_DOEDIT_TOOLBAR ? CMD_POPUP_DOEDIT_TOOLBAR : CMD_POPUP_DOEDIT_WINDOW;
@@ -397,9 +392,7 @@ bool main_java_file_chooser(file_chooser_request *req)
 {
     if (!req)
         return false;
-    if (!req->owner)
-        req->owner = dlg_main_window();
-    return dlg_file_chooser(req);
+    return host_dialog_file_chooser(req);
 }
 
 bool main_recent_entry(bool datasets, int index, std::string *path)
@@ -414,7 +407,7 @@ bool main_recent_entry(bool datasets, int index, std::string *path)
     // Without the application's list, the one kept in the settings file.
     std::string entries[RECENT_FILES_MAX];
     int n = 0;
-    recent_files_read(datasets ? RECENT_DATASETS_KEY : RECENT_FILES_KEY, entries, &n);
+    host_recent_files_read(datasets ? RECENT_DATASETS_KEY : RECENT_FILES_KEY, entries, &n);
     if (index < 0 || index >= n)
         return false;
     *path = entries[index];
@@ -432,17 +425,17 @@ void main_open_recent(const std::string &path, bool datasets)
     else if (CKrRecentFileList *list = gui_recent_list_of(datasets ? CMD_RECENT_DATA_FIRST : CMD_RECENT_FILE_FIRST))
         list->Add(QString::fromStdString(path));
     else
-        recent_file_note(path.c_str(), -1);
+        host_recent_file_note(path.c_str(), -1);
     gui_open_file_by_kind(path.c_str(), kind, nullptr);
 }
 
 void main_minimize_all()
 {
     CMainFrame *f = main_frame();
-    if (!f || gui_prefs.floatwindows)
+    if (!f || host_pref_windows().floatwindows)
         return;
-    if (!gui_prefs.dockable) {
-        gui_prefs.dockable = 1;
+    if (!host_pref_dockable()) {
+        host_pref_set_dockable(1);
         minimised.forced_dockable = true;
         f->ApplyDockingSettings();
     }
@@ -463,14 +456,14 @@ void main_minimize_all()
 void main_restore_all()
 {
     CMainFrame *f = main_frame();
-    if (!f || gui_prefs.floatwindows)
+    if (!f || host_pref_windows().floatwindows)
         return;
     for (const QPointer<QDockWidget> &d : minimised.panes)
         if (d)
             d->setFloating(true);
     minimised.panes.clear();
     if (minimised.forced_dockable) {
-        gui_prefs.dockable = 0;
+        host_pref_set_dockable(0);
         minimised.forced_dockable = false;
         f->ApplyDockingSettings();
     }
@@ -480,7 +473,7 @@ void main_restore_all()
     minimised.windows.clear();
 }
 
-bool main_pane_may_float() { return gui_prefs.dockable && gui_prefs.dock_undockable; }
+bool main_pane_may_float() { return host_pref_dockable() && host_pref_windows().dock_undockable; }
 
 QMenu *main_pane_caption_menu(QDockWidget *dock, QWidget *parent)
 {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/winhost/window/ui_busy.h"
-#include "kernel/interp/settings/gui_prefs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_windows.h"
 
@@ -43,9 +43,9 @@ bool takes_part(QWidget *w, bool include_viewers, bool disable_main)
 {
     switch (kind_of(w)) {
     case kind::main: return disable_main;
-    case kind::data_editor: return !ui_kernel_busy();
+    case kind::data_editor: return !host_session_busy();
     case kind::mini_frame: {
-        if (disable_main && gui_prefs.floatwindows)
+        if (disable_main && host_pref_windows().floatwindows)
             return false;
         const QByteArray caption = w->windowTitle().toUtf8().left(127);
         return caption == "Command" || caption == "Review" || caption == "Variables";
@@ -166,7 +166,7 @@ void main_refresh_window_list()
 void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers, bool disable_main)
 {
     if (!saved_dockable_init) {
-        main_modal.saved_dockable = gui_prefs.dockable;
+        main_modal.saved_dockable = host_pref_dockable();
         saved_dockable_init = true;
     }
     main_modal.stack.erase(std::remove(main_modal.stack.begin(), main_modal.stack.end(), QPointer<QWidget>()),
@@ -187,12 +187,12 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
         }
         main_refresh_window_list();
         current_modal = modal;
-        main_modal.saved_dockable = gui_prefs.dockable;
-        gui_prefs.dockable = 0;
+        main_modal.saved_dockable = host_pref_dockable();
+        host_pref_set_dockable(0);
         for (main_window_record &r : main_modal.windows) {
             if (!r.window || r.window == modal)
                 continue;
-            if (kind_of(r.window) == kind::data_editor && ui_kernel_busy()) {
+            if (kind_of(r.window) == kind::data_editor && host_session_busy()) {
                 r.count = 0;
                 continue;
             }
@@ -209,11 +209,11 @@ void main_enable_other_windows(QWidget *modal, bool begin, bool include_viewers,
     if (!main_modal.stack.empty())
         main_modal.stack.pop_back();
     if (main_modal.stack.empty()) {
-        gui_prefs.dockable = main_modal.saved_dockable;
+        host_pref_set_dockable(main_modal.saved_dockable);
         for (main_window_record &r : main_modal.windows) {
             if (!r.window || r.window == modal)
                 continue;
-            if (kind_of(r.window) == kind::data_editor && ui_kernel_busy())
+            if (kind_of(r.window) == kind::data_editor && host_session_busy())
                 continue;
             if (takes_part(r.window, include_viewers, disable_main))
                 enable(r);

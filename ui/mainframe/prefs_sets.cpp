@@ -13,26 +13,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/gui_prefs.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
-#include "kernel/winhost/console/win_command.h"
-#include "kernel/winhost/window/win_host.h"
-#include "kernel/winhost/window/win_prefs_save.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/doedit_windows.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/win_settings.h"
 #include "platform/settings_store.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/results_frame.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_ui_helpers.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/window_layouts.h"
@@ -46,14 +41,14 @@ const char *const RESERVED[] = {"DefaultLayout", "NormalLayout", "CompactLayout"
 std::string ui_ex(const char *key)
 {
     char buf[1024];
-    l10n_text("ui_ex", key, buf, sizeof buf);
+    host_text("ui_ex", key, buf, sizeof buf);
     return buf;
 }
 
 std::string menu_text(const char *key)
 {
     char buf[256];
-    l10n_text("menu", key, buf, sizeof buf);
+    host_text("menu", key, buf, sizeof buf);
     return buf;
 }
 
@@ -73,15 +68,15 @@ bool delete_tree(const std::string &key) { return settings_delete(key.c_str(), n
 // Runs a step with the set's name active and clears it again.
 template <typename F> void with_active_set(const std::string &name, F step)
 {
-    winpref.active_set = name.substr(0, 128);
+    host_pref_set_active_set(name);
     step();
-    winpref.active_set.clear();
+    host_pref_set_active_set(std::string());
 }
 
 int set_w_int(const char *name, int current)
 {
     char value[64];
-    if (!winpref_get("set_w", name, nullptr, value, sizeof value) || int_text_check(value) != 0)
+    if (!host_pref_get("set_w", name, nullptr, value, sizeof value) || host_lang_integer_text(value) != 0)
         return current;
     return std::atoi(value);
 }
@@ -91,25 +86,25 @@ int set_w_int(const char *name, int current)
 void write_window_flags()
 {
     const std::pair<const char *, int> flags[] = {
-        {"locksplitters", gui_prefs.locksplitters}, {"dockingguides", gui_prefs.dockingguides},
-        {"dockable", gui_prefs.dockable},           {"pinnable", gui_prefs.pinnable},
-        {"floatwindows", gui_prefs.floatwindows},   {"dock_undockable", gui_prefs.dock_undockable},
-        {"floatresults", gui_prefs.floatresults}};
-    winpref_batch_begin();
+        {"locksplitters", host_pref_windows().locksplitters}, {"dockingguides", host_pref_windows().dockingguides},
+        {"dockable", host_pref_windows().dockable},           {"pinnable", host_pref_windows().pinnable},
+        {"floatwindows", host_pref_windows().floatwindows},   {"dock_undockable", host_pref_windows().dock_undockable},
+        {"floatresults", host_pref_windows().floatresults}};
+    host_pref_batch_begin();
     for (const auto &f : flags)
-        winpref_set("set_w", f.first, std::to_string(f.second).c_str());
-    winpref_batch_end();
+        host_pref_set("set_w", f.first, std::to_string(f.second).c_str());
+    host_pref_batch_end();
 }
 
 void read_window_flags()
 {
-    gui_prefs.locksplitters = (uint8_t)(set_w_int("locksplitters", gui_prefs.locksplitters) != 0);
-    gui_prefs.dockingguides = (uint8_t)(set_w_int("dockingguides", gui_prefs.dockingguides) != 0);
-    gui_prefs.dockable = (uint8_t)(set_w_int("dockable", gui_prefs.dockable) != 0);
-    gui_prefs.pinnable = (uint8_t)(set_w_int("pinnable", gui_prefs.pinnable) != 0);
-    gui_prefs.floatwindows = (uint8_t)(set_w_int("floatwindows", gui_prefs.floatwindows) != 0);
-    gui_prefs.dock_undockable = set_w_int("dock_undockable", gui_prefs.dock_undockable);
-    gui_prefs.floatresults = (uint8_t)(set_w_int("floatresults", gui_prefs.floatresults) != 0);
+    host_pref_windows().locksplitters = (uint8_t)(set_w_int("locksplitters", host_pref_windows().locksplitters) != 0);
+    host_pref_windows().dockingguides = (uint8_t)(set_w_int("dockingguides", host_pref_windows().dockingguides) != 0);
+    host_pref_windows().dockable = (uint8_t)(set_w_int("dockable", host_pref_windows().dockable) != 0);
+    host_pref_windows().pinnable = (uint8_t)(set_w_int("pinnable", host_pref_windows().pinnable) != 0);
+    host_pref_windows().floatwindows = (uint8_t)(set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
+    host_pref_windows().dock_undockable = set_w_int("dock_undockable", host_pref_windows().dock_undockable);
+    host_pref_windows().floatresults = (uint8_t)(set_w_int("floatresults", host_pref_windows().floatresults) != 0);
 }
 
 // The main placement in section "Korva" ("KorvaWin": x, y, width, height,
@@ -120,14 +115,14 @@ void write_main_placement(const CMainFrame *f)
     const QRect g = normal.isValid() ? normal : f->geometry();
     char value[128];
     std::snprintf(value, sizeof value, "%d,%d,%d,%d,%d", g.x(), g.y(), g.width(), g.height(), f->isMaximized() ? 1 : 0);
-    winpref_set("Korva", "KorvaWin", value);
+    host_pref_set("Korva", "KorvaWin", value);
 }
 
 bool read_main_placement(QRect *r, bool *maximised)
 {
     win_placement p;
     int m = 0;
-    if (win_read_placement(&p, &m) != 0 || p.right <= p.left || p.bottom <= p.top)
+    if (host_win_read_placement(&p, &m) != 0 || p.right <= p.left || p.bottom <= p.top)
         return false;
     *r = QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
     *maximised = m == 1;
@@ -259,7 +254,7 @@ void win_save_prefs()
     write_window_flags();
     // The do-file editor's settings go with the window preferences (into
     // the set's copy while a set is saved).
-    doedit_settings_save_current(winpref.active_set);
+    host_doedit_settings_save(host_pref_active_set());
     // A frame that was never on screen has no placement or layout to keep:
     // it would write over the user's.
     if (CMainFrame *f = main_frame(); f && f->ShownOnce()) {
@@ -271,7 +266,7 @@ void win_save_prefs()
 void save_window_prefs()
 {
     settings_batch_begin();
-    win_command(nullptr, CMD_SAVE_WINDOW_PREFS, 0);
+    host_app_window_command(nullptr, CMD_SAVE_WINDOW_PREFS, 0);
     win_save_prefs();
     for (CPrefManager *m : window_pref_managers())
         m->Save();
@@ -281,19 +276,19 @@ void save_window_prefs()
 void load_window_prefs()
 {
     CMainFrame *f = main_frame();
-    win_command(nullptr, CMD_LOAD_WINDOW_PREFS, 0);
+    host_app_window_command(nullptr, CMD_LOAD_WINDOW_PREFS, 0);
     read_window_flags();
     if (!f)
         return;
-    f->ApplyLayout(winpref.active_set.empty() ? std::string(LAYOUT_NORMAL) : winpref.active_set);
+    f->ApplyLayout(host_pref_active_set().empty() ? std::string(LAYOUT_NORMAL) : host_pref_active_set());
     QRect r;
     bool maximised = false;
     const bool placed = read_main_placement(&r, &maximised);
     if (placed && !maximised)
         f->setGeometry(r);
     if (f->GetResultsView()) {
-        f->SetFloatResults(gui_prefs.floatresults != 0);
-        if (!gui_prefs.floatresults && f->ResultsChild())
+        f->SetFloatResults(host_pref_windows().floatresults != 0);
+        if (!host_pref_windows().floatresults && f->ResultsChild())
             f->ResultsChild()->PlaceResults(true, false);
     }
     if (f->isVisible()) {
@@ -309,19 +304,19 @@ void load_window_prefs()
 
 void reset_window_prefs()
 {
-    gui_prefs.floatresults = 0;
-    gui_prefs.locksplitters = 0;
-    gui_prefs.dockingguides = 1;
-    gui_prefs.dockable = 1;
-    gui_prefs.pinnable = 1;
-    gui_prefs.dock_undockable = 0;
-    gui_prefs.floatwindows = 0;
-    winpref_batch_begin();
+    host_pref_windows().floatresults = 0;
+    host_pref_windows().locksplitters = 0;
+    host_pref_windows().dockingguides = 1;
+    host_pref_windows().dockable = 1;
+    host_pref_windows().pinnable = 1;
+    host_pref_windows().dock_undockable = 0;
+    host_pref_windows().floatwindows = 0;
+    host_pref_batch_begin();
     for (const char *name : {"autotabgraphs", "compactvarlist", "adobe_close", "adobe_newwin"}) {
         const char *value = std::strcmp(name, "autotabgraphs") == 0 ? "0" : "1";
-        winpref_set("set_w", name, value);
+        host_pref_set("set_w", name, value);
     }
-    winpref_batch_end();
+    host_pref_batch_end();
     if (CMainFrame *f = main_frame()) {
         f->ApplyDockingSettings();
         f->SetPinnable(true);
@@ -331,7 +326,7 @@ void reset_window_prefs()
     viewer_reset_all_schemes();
     // The do-file editor's stored settings go; the record in memory is
     // written again at the next save.
-    DoEditorSettings::DeleteKey();
+    host_doedit_settings_delete();
 }
 
 int prefs_set_save(const std::string &typed)
@@ -420,9 +415,8 @@ int prefs_set_delete(const std::string &name)
 
 int prefs_set_on_delete(const std::string &name)
 {
-    char text[1024];
-    l10n_format(text, sizeof text, "ui_ex", "PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", name.c_str());
-    if (gui_msgbox(GUI_MB_QUESTION, gui_main_frame(), text, nullptr, nullptr) == 1)
+    const std::string text = gui_format_ui_ex("PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", name.c_str()).toStdString();
+    if (gui_msgbox(GUI_MB_QUESTION, gui_main_frame(), text.c_str(), nullptr, nullptr) == 1)
         return 1;
     prefs_set_delete(name);
     return 0;
@@ -439,12 +433,12 @@ bool builtin_layout(int id)
         main_large_screen_update(s->size().width(), s->size().height(),
                                  s->logicalDotsPerInchX() > 0 ? s->logicalDotsPerInchX() / 96.0 : 1.0);
     const bool large = main_large_screen();
-    gui_prefs.pinnable = 1;
+    host_pref_windows().pinnable = 1;
     f->SetPinnable(true);
     const int pane_w = scaled(large ? 230 : 170);
     const int saved_w = f->width();
     auto results_back = [&](bool maximise) {
-        f->SetFloatResults(gui_prefs.floatresults != 0);
+        f->SetFloatResults(host_pref_windows().floatresults != 0);
         if (CChildFrame *c = f->ResultsChild()) {
             c->ResetPlacement();
             if (maximise)
@@ -456,11 +450,11 @@ bool builtin_layout(int id)
         f->ApplyLayout(LAYOUT_DEFAULT);
         reset_window_prefs();
         reset_window_prefs();
-        gui_prefs.floatwindows = 1;
-        gui_prefs.floatresults = 1;
-        gui_prefs.dockingguides = 1;
-        gui_prefs.dockable = 1;
-        gui_prefs.pinnable = 0;
+        host_pref_windows().floatwindows = 1;
+        host_pref_windows().floatresults = 1;
+        host_pref_windows().dockingguides = 1;
+        host_pref_windows().dockable = 1;
+        host_pref_windows().pinnable = 0;
         f->ApplyDockingSettings();
         f->SetPinnable(false);
         f->SetFloatResults(true);
@@ -628,7 +622,7 @@ bool prefs_sets_command(int id, const std::string &caption)
 void prefs_sets_install()
 {
     gui_frame_ops.load_prefs_set = frame_load_set;
-    win_prefs_host.save_placement = win_save_prefs;
+    host_pref_save_hooks().save_placement = win_save_prefs;
     // The Viewers' and the do-file editors' preferences go with the sets too.
     window_pref_manager_add(&ViewerPrefManager::Instance());
     window_pref_manager_add(&CDoEditPrefManager::Instance());
@@ -639,5 +633,5 @@ void prefs_sets_install()
 void prefs_sets_remove()
 {
     gui_frame_ops.load_prefs_set = nullptr;
-    win_prefs_host.save_placement = nullptr;
+    host_pref_save_hooks().save_placement = nullptr;
 }

@@ -17,13 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/window/win_host.h"
-// Qt's "slots" keyword would rename a field of the text tables.
-#pragma push_macro("slots")
-#undef slots
-#include "kernel/interp/settings/l10n_texts.h"
-#pragma pop_macro("slots")
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/win_settings.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/window_layouts.h"
@@ -43,7 +39,7 @@ constexpr int RESULTS_LINE_GAP = 1;
 void results_record_read(const char *name, results_record *rec)
 {
     int16_t numbers[5] = {rec->maximised, rec->left, rec->top, rec->width, rec->height};
-    win_read_rect(numbers, 5, name);
+    host_win_read_rect(numbers, 5, name);
     *rec = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
 }
 
@@ -51,7 +47,7 @@ void results_record_write(const char *name, const results_record &rec)
 {
     char value[128];
     std::snprintf(value, sizeof value, "%d,%d,%d,%d,%d", rec.maximised, rec.left, rec.top, rec.width, rec.height);
-    winpref_set(RECORD_SECTION, name, value);
+    host_pref_set(RECORD_SECTION, name, value);
 }
 
 void results_record_keep_on_screen(results_record *rec, const QRect &screen)
@@ -157,7 +153,7 @@ CChildFrame::CChildFrame(QWidget *parent) : QMdiSubWindow(parent)
     view_ = new CResultsView(this);
     setWidget(view_);
     char title[256];
-    l10n_text("ui_core", "LBL_WINDOW_RESULTS", title, sizeof title);
+    host_text("ui_core", "LBL_WINDOW_RESULTS", title, sizeof title);
     setWindowTitle(QString::fromUtf8(title));
     // The system menu keeps neither Close nor the window cycling items.
     if (QMenu *menu = systemMenu()) {

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
@@ -167,34 +167,36 @@ void command(int id) { main_command_run(id, QString()); }
 
 void user_menus_install()
 {
-    app_link.menu_create = create;
-    app_link.menu_append_popup = append_popup;
-    app_link.menu_append_item = append_item;
-    app_link.menu_append_separator = append_separator;
-    app_link.menu_remove_item = remove_item;
-    app_link.menu_remove_items = remove_items;
-    app_link.menu_destroy = destroy;
-    app_link.menu_check = check;
-    app_link.menu_track = track;
-    app_link.menu_set_main = set_main;
-    app_link.menu_refresh = refresh;
-    app_link.menu_data_editor = data_editor;
-    app_link.menu_command = command;
+    app_link_state &link = host_app_link();
+    link.menu_create = create;
+    link.menu_append_popup = append_popup;
+    link.menu_append_item = append_item;
+    link.menu_append_separator = append_separator;
+    link.menu_remove_item = remove_item;
+    link.menu_remove_items = remove_items;
+    link.menu_destroy = destroy;
+    link.menu_check = check;
+    link.menu_track = track;
+    link.menu_set_main = set_main;
+    link.menu_refresh = refresh;
+    link.menu_data_editor = data_editor;
+    link.menu_command = command;
 }
 
 void user_menus_remove()
 {
-    app_link.menu_create = nullptr;
-    app_link.menu_append_popup = nullptr;
-    app_link.menu_append_item = nullptr;
-    app_link.menu_append_separator = nullptr;
-    app_link.menu_remove_item = nullptr;
-    app_link.menu_remove_items = nullptr;
-    app_link.menu_destroy = nullptr;
-    app_link.menu_check = nullptr;
-    app_link.menu_track = nullptr;
-    app_link.menu_set_main = nullptr;
-    app_link.menu_refresh = nullptr;
-    app_link.menu_data_editor = nullptr;
-    app_link.menu_command = nullptr;
+    app_link_state &link = host_app_link();
+    link.menu_create = nullptr;
+    link.menu_append_popup = nullptr;
+    link.menu_append_item = nullptr;
+    link.menu_append_separator = nullptr;
+    link.menu_remove_item = nullptr;
+    link.menu_remove_items = nullptr;
+    link.menu_destroy = nullptr;
+    link.menu_check = nullptr;
+    link.menu_track = nullptr;
+    link.menu_set_main = nullptr;
+    link.menu_refresh = nullptr;
+    link.menu_data_editor = nullptr;
+    link.menu_command = nullptr;
 }

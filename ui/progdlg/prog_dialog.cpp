@@ -22,8 +22,7 @@
 
 #include <algorithm>
 
-#include "kernel/winhost/window/wdlg_dialog.h"
-#include "kernel/winhost/window/win_file_dialog.h"
+#include "include/korva/host/wdlg.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/services/gui_services.h"
@@ -79,10 +78,11 @@ QWidget *ProgDialog::control(int index) const
 
 void ProgDialog::build()
 {
-    controls_.assign(wdlg_st.count, nullptr);
-    for (int i = 0; i < wdlg_st.count; ++i) {
-        const wdlg_control &c = wdlg_st.controls[i];
-        const QRect r(wdlg_px_x(c.x), wdlg_px_y(c.y), wdlg_px_x(c.width), wdlg_px_y(c.height));
+    const wdlg_state &st = host_wdlg_state();
+    controls_.assign(st.count, nullptr);
+    for (int i = 0; i < st.count; ++i) {
+        const wdlg_control &c = st.controls[i];
+        const QRect r(host_wdlg_px_x(c.x), host_wdlg_px_y(c.y), host_wdlg_px_x(c.width), host_wdlg_px_y(c.height));
         QWidget *w = nullptr;
         switch (c.type) {
         case WDLG_STATIC: {
@@ -113,7 +113,7 @@ void ProgDialog::build()
             auto *b = new QPushButton(label_text(c.text), this);
             b->setAutoDefault(true);
             b->setDefault(c.options & WDLG_OPT_DEFAULT);
-            connect(b, &QPushButton::clicked, this, [i] { wdlg_on_button(i); });
+            connect(b, &QPushButton::clicked, this, [i] { host_wdlg_on_button(i); });
             w = b;
             break;
         }
@@ -122,7 +122,7 @@ void ProgDialog::build()
             if (c.options & WDLG_OPT_LABEL_LEFT)
                 b->setLayoutDirection(Qt::RightToLeft);
             connect(b, &QCheckBox::clicked, this, [this, i] {
-                wdlg_on_check(i);
+                host_wdlg_on_check(i);
                 apply_views();
             });
             w = b;
@@ -137,7 +137,7 @@ void ProgDialog::build()
             if (c.options & WDLG_OPT_LABEL_LEFT)
                 b->setLayoutDirection(Qt::RightToLeft);
             connect(b, &QRadioButton::clicked, this, [this, i] {
-                wdlg_on_radio(i);
+                host_wdlg_on_radio(i);
                 apply_views();
             });
             w = b;
@@ -159,7 +159,7 @@ void ProgDialog::build()
                 e->setMaxLength(c.options);
             if (c.type == WDLG_PASSWORD)
                 e->setEchoMode(QLineEdit::Password);
-            connect(e, &QLineEdit::textEdited, this, [i](const QString &t) { wdlg_on_edit(i, t.toUtf8().constData()); });
+            connect(e, &QLineEdit::textEdited, this, [i](const QString &t) { host_wdlg_on_edit(i, t.toUtf8().constData()); });
             w = e;
             break;
         }
@@ -167,9 +167,9 @@ void ProgDialog::build()
             if (is_simple(c.type)) {
                 auto *s = new SimpleCombo(this);
                 connect(s->edit, &QLineEdit::textEdited, this,
-                        [i](const QString &t) { wdlg_on_edit(i, t.toUtf8().constData()); });
+                        [i](const QString &t) { host_wdlg_on_edit(i, t.toUtf8().constData()); });
                 connect(s->list, &QListWidget::itemClicked, this, [this, i](QListWidgetItem *item) {
-                    wdlg_on_combo_choice(i, item->text().toUtf8().constData());
+                    host_wdlg_on_combo_choice(i, item->text().toUtf8().constData());
                     apply_views();
                 });
                 w = s;
@@ -179,9 +179,9 @@ void ProgDialog::build()
                 cb->setInsertPolicy(QComboBox::NoInsert);
                 cb->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
                 connect(cb->lineEdit(), &QLineEdit::textEdited, this,
-                        [i](const QString &t) { wdlg_on_edit(i, t.toUtf8().constData()); });
+                        [i](const QString &t) { host_wdlg_on_edit(i, t.toUtf8().constData()); });
                 connect(cb, &QComboBox::activated, this, [this, i, cb](int row) {
-                    wdlg_on_combo_choice(i, cb->itemText(row).toUtf8().constData());
+                    host_wdlg_on_combo_choice(i, cb->itemText(row).toUtf8().constData());
                     apply_views();
                 });
                 w = cb;
@@ -206,9 +206,9 @@ void ProgDialog::build()
     }
     // Tab order: the non-static controls in definition order.
     QWidget *prev = nullptr;
-    for (int i = 0; i < wdlg_st.count; ++i) {
+    for (int i = 0; i < st.count; ++i) {
         QWidget *w = controls_[i];
-        if (!w || wdlg_st.controls[i].type == WDLG_STATIC)
+        if (!w || st.controls[i].type == WDLG_STATIC)
             continue;
         if (prev)
             setTabOrder(prev, w);
@@ -219,12 +219,13 @@ void ProgDialog::build()
 
 void ProgDialog::apply_views()
 {
-    for (int i = 0; i < wdlg_st.count && i < static_cast<int>(wdlg_st.views.size()); ++i) {
+    const wdlg_state &st = host_wdlg_state();
+    for (int i = 0; i < st.count && i < static_cast<int>(st.views.size()); ++i) {
         QWidget *w = control(i);
         if (!w)
             continue;
-        const wdlg_control &c = wdlg_st.controls[i];
-        const wdlg_view &v = wdlg_st.views[i];
+        const wdlg_control &c = st.controls[i];
+        const wdlg_view &v = st.views[i];
         const QSignalBlocker block(w);
         switch (c.type) {
         case WDLG_STATIC:
@@ -278,15 +279,16 @@ void ProgDialog::click_role(int index)
 
 void ProgDialog::keyPressEvent(QKeyEvent *e)
 {
+    const wdlg_state &st = host_wdlg_state();
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (wdlg_st.escape_defined)
-            click_role(wdlg_st.escape_index);
+        if (st.escape_defined)
+            click_role(st.escape_index);
         e->accept();
         return;
     case Qt::Key_F1:
-        if (wdlg_st.help_defined)
-            click_role(wdlg_st.help_index);
+        if (st.help_defined)
+            click_role(st.help_index);
         e->accept();
         return;
     case Qt::Key_Return:
@@ -295,8 +297,8 @@ void ProgDialog::keyPressEvent(QKeyEvent *e)
         // button, or the next control when there is none.
         if (auto *b = qobject_cast<QPushButton *>(focusWidget())) {
             b->click();
-        } else if (wdlg_st.default_defined) {
-            click_role(wdlg_st.default_index);
+        } else if (st.default_defined) {
+            click_role(st.default_index);
         } else {
             focusNextChild();
             if (auto *le = qobject_cast<QLineEdit *>(focusWidget()))
@@ -330,7 +332,7 @@ void ProgDialog::moveEvent(QMoveEvent *e)
     QDialog::moveEvent(e);
     QWidget *p = parentWidget();
     const QPoint at = p ? p->mapFromGlobal(frameGeometry().topLeft()) : frameGeometry().topLeft();
-    wdlg_on_move(at.x(), at.y());
+    host_wdlg_on_move(at.x(), at.y());
 }
 
 void ProgDialog::run_loop()
@@ -380,7 +382,7 @@ void host_show(const char *title, int x, int y, int width, int height)
     dlg.resize(width, height);
     const QPoint at = parent ? parent->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     dlg.move(at);
-    wdlg_on_move(x, y);
+    host_wdlg_on_move(x, y);
     CCmdEdit *cmd = gui_command_window();
     const bool cmd_shown = cmd && cmd->isVisible();
     if (cmd_shown)
@@ -447,10 +449,11 @@ bool host_file_box(int save, const char *title, const std::vector<win_file_filte
 
 void prog_dialog_install()
 {
-    wdlg_host.base_units = host_base_units;
-    wdlg_host.parent_size = host_parent_size;
-    wdlg_host.show = host_show;
-    wdlg_host.refresh = host_refresh;
-    wdlg_host.close = host_close;
-    win_file_box.choose = host_file_box;
+    wdlg_host_hooks &hooks = host_wdlg_hooks();
+    hooks.base_units = host_base_units;
+    hooks.parent_size = host_parent_size;
+    hooks.show = host_show;
+    hooks.refresh = host_refresh;
+    hooks.close = host_close;
+    host_file_box_hooks().choose = host_file_box;
 }

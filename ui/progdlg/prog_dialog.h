@@ -14,9 +14,9 @@ class ProgDialog : public QDialog {
     Q_OBJECT
 public:
     ProgDialog(QWidget *parent, const QString &title);
-    // Creates the control windows of wdlg_st's list, set from its views.
+    // Creates the control windows of the kernel's control list, set from its views.
     void build();
-    // Sets every control window from wdlg_st.views.
+    // Sets every control window from the list's views.
     void apply_views();
     // The control window of a list index (null for none).
     QWidget *control(int index) const;

@@ -17,6 +17,35 @@ enum : int {
 };
 
 struct gui_refresh_plan;
+
+// The requests the desktop program's window_manage hook receives: op, a
+// text (a Viewer name, or the title; null with WM_MAINTITLE for the title
+// the program started with) and four numbers (x, y, width and height, -1
+// keeping a value; for WM_MAIN_COMMAND the main window's command number
+// first).
+enum winmanage_op : int {
+    WM_FORWARD_RESULTS = 1,
+    WM_FORWARD_REVIEW,
+    WM_FORWARD_VARIABLES,
+    WM_FORWARD_VIEWER,      // text: the Viewer's title ("" the first Viewer)
+    WM_FORWARD_DIALOG,
+    WM_FORWARD_DOEDITOR,
+    WM_CLOSE_REVIEW,
+    WM_CLOSE_VARIABLES,
+    WM_CLOSE_DOEDITOR,
+    WM_CLOSE_VIEWER,        // text: the Viewer's title, "_all" every Viewer
+    WM_PRINT_VIEWER,        // text: the Viewer's title ("" the active one)
+    WM_MINIMIZE,
+    WM_RESTORE,
+    WM_MAINTITLE,
+    WM_UPDATE_VARIABLES,
+    WM_MOVE_RESULTS,
+    WM_MOVE_VIEWER,
+    WM_MAIN_COMMAND,        // numbers[0]: 299 to 302, the window layouts
+    WM_PREFS_LOAD,          // text: the name of a set of window preferences
+    WM_PREFS_SAVE,          // text: the name the current ones are saved as
+};
+
 struct gr_device;
 
 struct app_link_state {
@@ -120,7 +149,7 @@ struct app_link_state {
     // picked (the Open, Save, About ... actions of user-menu items).
     void (*menu_command)(int id) = nullptr;
     // window manage's requests for the desktop program's windows: op of
-    // winmanage_op (winmanage_cmd.h), its text and four numbers (x, y, width,
+    // winmanage_op (above), its text and four numbers (x, y, width,
     // height); 0. Unset: there are no such windows and nothing is done.
     int (*window_manage)(int op, const char *text, const int32_t *numbers) = nullptr;
     // Graph windows of the desktop program (all unset on the terminal host,
@@ -156,3 +185,10 @@ app_link_state &host_app_link();
 // user cancels, 1 (go on) without such a window.
 int host_app_projects_query_save();
 int host_app_sem_query_close_all();
+// The interface catches up with what a command run at once changed, as
+// after every command at the prompt.
+void host_app_refresh_after_command();
+// Runs a command number of the window layer (the window-preference saves
+// and loads, the menus' commands) with its target window and argument, as
+// the kernel's window layer takes it; its answer.
+int host_app_window_command(void *target, uint32_t number, intptr_t lparam);

@@ -75,3 +75,36 @@ struct host_vallab_entry {
 bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries);
 // The number a value's code stands for (a missing value for "." to ".z").
 double host_data_vallab_code_value(int32_t code);
+// The file the dataset was last used from or saved to (S_FN); "" when none.
+std::string host_data_filename();
+// The variables, by their number in the dataset (1-based): name, storage
+// type (storage_types.h), variable label, the name of the value-label set
+// attached ("" none); the number of the hidden estimation-sample variable
+// (0 none).
+const char *host_data_var_name(int v);
+uint16_t host_data_var_type(int v);
+std::string host_data_var_label(int v);
+const char *host_data_var_value_labels(int v);
+int host_data_hidden_var();
+// The cells of variable v: the bytes of a string cell at observation obs
+// (length in *length; *binary set for a binary strL); the numbers of
+// observations first to last into out, every missing code as the double
+// of the same letter.
+const char *host_data_str_cell(int v, uint64_t obs, int64_t *length, bool *binary);
+void host_data_read_numbers(int v, int64_t first, int64_t last, double *out);
+// The system missing value ".", the least of the missing values.
+double host_data_missing();
+// The most mappings a value-label set holds.
+constexpr int32_t HOST_VLAB_MAX_ENTRIES = 65536;
+// A value-label set by name: its number of mappings (-1 when there is no
+// set), its values and the offsets of their texts in texts (0 when the set
+// has at least min_count mappings, else non-zero), and the text of a value
+// cut after max_bytes bytes on a character boundary (negative: none).
+int32_t host_vlab_count(const char *name);
+int host_vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offsets, int min_count);
+int host_vlab_text(const char *name, double x, char *buf, int max_bytes, int size);
+// The name obeys the naming rules: 0, else the code (nothing printed).
+int host_data_name_check(const char *name);
+// Variables of the dataset as the windows were last told of it (the
+// mirror the refresh after each command reloads).
+int64_t host_data_shown_nvars();

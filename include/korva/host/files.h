@@ -10,3 +10,18 @@ int host_file_split_path(const char *path, char *dir, char *file);
 // The names (without extension) of the business calendar files on the
 // ado-path, sorted, each once; their number.
 int host_file_list_bcal(std::vector<std::string> &names);
+
+// Removes a file by the kernel's rules for removing files; 0, else non-zero.
+int host_file_unlink(const char *path);
+// Bytes of the kernel's path buffers, the terminating NUL included.
+constexpr int HOST_PATH_MAX = 5312;
+// Makes a folder current ("~/" expanded); unless quiet, prints the new
+// folder, or that it cannot change to it. folder holds HOST_PATH_MAX
+// bytes and receives, on success, the folder the system reports. 0, or 170.
+int host_file_chdir(char *folder, int quiet);
+// The current folder into buffer (HOST_PATH_MAX bytes); null when it
+// cannot be read.
+char *host_file_getcwd(char *buffer);
+// Installs the file associations of the program's file kinds again;
+// false when that failed.
+bool host_file_assoc_reset();

@@ -7,6 +7,23 @@
 #include <cstdint>
 #include <string>
 
+// The window-preference flags of section "set_w" and the folders the
+// window layer keeps. The pane flags are the only copy of those settings: the set
+// handlers write them, c() and query read them.
+struct gui_prefs_state {
+    int32_t copyresultsasemf = 1;
+    uint8_t doublebuffer = 1;   // on unless the settings file holds a number for it
+    uint8_t floatwindows = 0;
+    uint8_t locksplitters = 0;
+    uint8_t floatresults = 0;
+    uint8_t dockingguides = 1;
+    uint8_t dockable = 1;
+    uint8_t pinnable = 1;
+    int32_t dock_undockable = 0;
+    std::string start_dir;      // the current folder at start-up
+    std::string current_dir;    // the current folder as the layer last saw it
+};
+
 // Bytes the proxy password field holds.
 constexpr size_t PROXY_PW_MAX = 79;
 
@@ -88,3 +105,18 @@ int host_pref_char_alignment();
 int host_pref_double_buffer();
 // The Results window floats beside the main window.
 int host_pref_float_results();
+// The case of the variable names that import commands make (set
+// importcase).
+int host_pref_import_case();
+// The themed look of the windows is in use (set xptheme).
+void host_pref_set_xptheme(int on);
+// Stores the host_pref_set calls between the two in one rewrite of the
+// settings file.
+void host_pref_batch_begin();
+void host_pref_batch_end();
+// The window-preference flags and folders, for the windows to read and
+// change.
+gui_prefs_state &host_pref_windows();
+// Makes name the preference set in use ("" the default one; at most 128
+// bytes are kept).
+void host_pref_set_active_set(const std::string &name);

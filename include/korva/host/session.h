@@ -81,3 +81,50 @@ void host_session_error(int rc);
 void host_session_break_key();
 // The kernel is starting up: it has not yet waited at the prompt.
 int host_session_starting_up();
+// Runs a command line for the interface at once, not through the keyboard
+// queue (echo: the line is shown in the Results first): false when the
+// kernel is busy and nothing ran, else true with its return code in *rc
+// when rc is given.
+bool host_session_run_now(const char *text, int *rc, int echo);
+// The longest command line the kernel takes, in bytes; 0 before the
+// session's buffers are set up.
+uint64_t host_session_line_capacity();
+// The return code of the last command (as c(rc) reads it), set by the
+// desktop when it ends the program without a session.
+void host_session_set_return_code(int rc);
+// SIGTERM asked the session to end.
+bool host_session_terminate_requested();
+// Standard input has ended for good: the session ends at the next wait.
+void host_session_end_input();
+// Bytes waiting on the keyboard queue.
+int64_t host_session_keys_queued();
+// The terminal host's input pump: waits at most timeout_ms for terminal
+// input and queues one line when the queue is empty; 1 when a line was
+// queued, 0 on a time-out or a Break, -1 at the end of input.
+int host_session_pump_terminal(int timeout_ms);
+// Nothing is queued and the kernel is not busy (host_session_busy); the
+// same read whole from another thread than the kernel's.
+bool host_session_idle();
+bool host_session_idle_seen();
+// The keyboard queue exists, and the bytes it holds at most.
+bool host_session_queue_ready();
+int64_t host_session_queue_capacity();
+// The system's simple beep.
+void host_session_beep();
+// Ends a session whose process is about to end, as the exit command ends
+// it, without freeing the datasets and the string pools: 1 when the
+// kernel's own shutdown had begun already (it ends the process itself),
+// else 0 once the preferences are saved and the temporary files removed.
+int host_session_end_unfreed();
+// Prints the message of a return code, as the kernel reports it; the code.
+int host_session_report(int rc);
+// The kernel waits for a key behind a prompt: the more pause, a single-key
+// wait.
+bool host_session_key_wait();
+// A single-key wait (the more pause) takes the next key.
+bool host_session_single_key_wait();
+// How far start-up has come (its progress level; past 18 the session runs).
+int host_session_progress();
+// Shows the current folder in the status bar (the status-bar handler the
+// window layer installed; nothing without one).
+void host_session_show_cwd();

@@ -6,3 +6,5 @@
 void host_viewer_open_browser(const char *address);
 // Closes every Viewer.
 void host_viewer_close_all();
+// Shows a help topic in the Viewer, as help does.
+void host_viewer_help(const char *topic);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "include/korva/host/haver.h"
 #include "kernel/data/haver/haver_dlx.h"
 
 struct dsa_store;
@@ -59,13 +60,6 @@ void haver_catalogue_fill(dsa_store *s, uint64_t obs, const char *database, cons
 // opened or the store cannot grow.
 bool haver_catalogue_load_database(dsa_store *s, const std::string &name, const std::string &dir, int touse);
 
-// Load's outcome.
-enum haver_load_result : int {
-    HAVER_LOAD_OK = 0,
-    HAVER_LOAD_NO_TOUSE = 1,       // `_touse` is missing
-    HAVER_LOAD_DIR_TOO_LONG = 2,   // the directory reaches 5,284 bytes
-    HAVER_LOAD_FAILED = 3,         // a database could not be read (the out-of-memory message)
-};
 // Brings the catalogue in line with the checked databases (in their list
 // order): a database already present keeps its rows and check marks and
 // is not read again, one no longer checked leaves; then sorted by File.

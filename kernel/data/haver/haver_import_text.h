@@ -10,15 +10,10 @@
 
 struct dsa_store;
 
-// One database of a folder: the file name without its last extension, its
-// size in bytes and as the grid shows it, and its description from the
-// vendor's parameter file (empty when there is none).
-struct haver_db_entry {
-    std::string name;
-    uint64_t bytes = 0;
-    std::string size_text;
-    std::string description;
-};
+// The databases, the option values and forms and the outcomes, whose shape
+// the desktop's door holds.
+#include "include/korva/host/haver.h"
+
 // The databases of dir: entries whose last extension is DAT in any case,
 // names beginning with "." skipped, in name order. parfile (may be null) is
 // the vendor's parameter file of the descriptions.
@@ -35,24 +30,8 @@ std::string haver_dlxpar_description(const char *parfile, const std::string &nam
 // OK's series list from the catalogue (sorted by File here): a database
 // whose every series is checked as its bare name, else (a b)@db; every
 // entry after a blank.
-enum haver_series_rc : int {
-    HAVER_SERIES_OK = 0,
-    HAVER_SERIES_NONE = 1,       // no series checked
-    HAVER_SERIES_TOO_MANY = 2,   // more checked series than maxvar
-    HAVER_SERIES_TOO_LONG = 3,   // the list would not fit the limit
-};
 haver_series_rc haver_series_text(dsa_store *cat, int64_t maxvar, int64_t limit, std::string *out);
 
-// The option values the options dialog edits and the import dialog keeps
-// while it is open.
-struct haver_options {
-    std::string start, end;   // as typed, at most 19 bytes each
-    int within = 0;
-    std::string tvar;         // a name, or empty
-    std::string missing;      // a number, ".", ".a" to ".z", or empty
-    std::string case_opt;     // " case(upper)" or empty
-    std::string agg_opt;      // " aggmethod(force)", " aggmethod(relaxed)" or empty
-};
 // The option part of the command ( fin(1990q1,2010q4)  tvar(t) ...).
 std::string haver_options_text(const haver_options &o);
 
@@ -61,25 +40,6 @@ std::string haver_options_text(const haver_options &o);
 // invalid; else by the fifth character q, m, w, or a day date.
 int haver_read_date(const std::string &text, char *kind, double *value);
 
-// What the options dialog's OK found; the values of the steps before a
-// failure stay stored.
-enum haver_options_rc : int {
-    HAVER_OPT_OK = 0,
-    HAVER_OPT_BAD_DATE,        // a date cannot be read
-    HAVER_OPT_RANGE_FREQ,      // start and end of different kinds
-    HAVER_OPT_RANGE_ORDER,     // start after end
-    HAVER_OPT_TVAR,            // too long or a forbidden character
-    HAVER_OPT_TVAR_RESERVED,   // a reserved word
-    HAVER_OPT_MISSING,         // not a number, ".", or "." and a to z
-};
-// The options dialog's edits and lists as the user left them.
-struct haver_options_form {
-    std::string start, end;
-    bool within = false;
-    std::string tvar, missing;
-    int case_item = 0;   // 0 lower, 1 upper
-    int agg_item = 2;    // 0 force, 1 relaxed, 2 strict
-};
 // Checks and stores the form into o (empty edits leave their values; the
 // case list leaves the case option when its item equals importcase;
 // strict leaves the aggregation option).

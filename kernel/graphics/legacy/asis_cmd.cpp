@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <string>
 
@@ -162,6 +164,43 @@ bool asis_list_bytes(gr_device *dev, std::vector<uint8_t> *out)
     if (b.spilled > 0) return asis_pread(b.spill_fd, b.spilled, out);
     out->insert(out->end(), b.block, b.block + b.last_len);
     return true;
+}
+
+int asis_write_list(gr_device *dev, const char *file, int *err)
+{
+    constexpr int buffer_size = 512;
+    *err = 0;
+    if (dl_reopen(&dev->dl))
+        return ASIS_WRITE_NO_LIST;
+    // The file is written beside the target and replaces it only once it
+    // is whole.
+    file_out out;
+    if (const int rc = file_out_open(&out, file, true, FOPEN_QUIET)) {
+        *err = errno;
+        return rc;
+    }
+    uint8_t buf[buffer_size];
+    int n = 0;
+    bool short_write = false;
+    auto flush = [&](int count) {
+        if (count > 0 && ::write(out.fd, buf, (size_t)count) != count)
+            short_write = true;
+    };
+    for (int c; !short_write && (c = dl_read_u8(&dev->dl)) >= 0;) {
+        buf[n++] = (uint8_t)c;
+        if (n == buffer_size) {
+            flush(n);
+            n = 0;
+        }
+    }
+    if (!short_write) {
+        buf[n++] = 15;   // the end command
+        flush(n);
+    }
+    const int done = short_write ? 693 : file_out_commit(&out);
+    if (done != 0)
+        file_out_abandon(&out);
+    return done;
 }
 
 int cmd_asis(int)

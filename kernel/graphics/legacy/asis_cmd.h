@@ -11,4 +11,14 @@ struct gr_device;
 // that is still being recorded; false when the list cannot be read.
 bool asis_list_bytes(gr_device *dev, std::vector<uint8_t> *out);
 
+// Writes the device's display list, read again from its start, with the
+// end command as an as-is graph file, quietly (the window layer's Save
+// shows its own boxes): 0; ASIS_WRITE_NO_LIST when the list cannot be read;
+// file_out_open's code, with the errno it left in *err, when the file
+// cannot be made; 693 when the disk is full; another code when the file
+// could not replace the target. A failed write leaves an old file of the
+// name as it was.
+constexpr int ASIS_WRITE_NO_LIST = -1;
+int asis_write_list(gr_device *dev, const char *file, int *err);
+
 int cmd_asis(int);

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/output/kmcl/kmcl_stream.h"
@@ -206,6 +207,22 @@ int num_limits_init()
     const char *profile = std::getenv("HOME");
     num_limits.env_path = path ? path : "";
     num_limits.env_profile = profile ? profile : "";
+    return 0;
+}
+
+int kernel_shutdown_unfreed()
+{
+    interp.exit_request = 1;
+    interp.quit_request = 1;
+    shutdown_run run;
+    for (int slot : {SHUT_LEVEL, SHUT_FILES, SHUT_GRAPHS, SHUT_FLUSH})
+        if (shutdown_pieces[slot])
+            shutdown_pieces[slot](run);
+    if (ksettings.stopped)
+        return 1;
+    for (int slot : {SHUT_ONCE, SHUT_PREFS, SHUT_TEMP_FILES, SHUT_RELAUNCH})
+        if (shutdown_pieces[slot] && shutdown_pieces[slot](run) != 0)
+            break;
     return 0;
 }
 

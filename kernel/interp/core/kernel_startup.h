@@ -137,3 +137,9 @@ int num_limits_init();
 // Shuts the kernel down, releasing what start-up built by its progress
 // level; saving and deleting happen once. Returns code (900 ends the process).
 int kernel_shutdown(int code);
+// Ends the session as the exit command ends it when the process is about
+// to end, without freeing the datasets and the string pools: the output,
+// the open files and the graphs first; then, unless the kernel's own
+// shutdown has begun (1: it ends the process itself), once per process the
+// preferences, the temporary files and a relaunch, and 0.
+int kernel_shutdown_unfreed();

@@ -2,14 +2,12 @@
 #pragma once
 #include <string>
 
+// What the About box shows, whose shape the desktop's door holds.
+#include "include/korva/host/about.h"
+
 // What identifies this program (shown by `about` and the About box): the
 // product, its edition, release and revision, and the machine's physical
 // memory in kilobytes (memory_known false when the system tells none).
-struct about_info {
-    std::string product, edition, release, revision;
-    bool memory_known = false;
-    unsigned long long memory_total_kb = 0, memory_available_kb = 0;
-};
 about_info about_read();
 
 // Points ICU at the "utilities" folder of the installation, once.

@@ -452,6 +452,24 @@ int mat_find_checked(const char *name, matrix_handle *h)
     return 0;
 }
 
+int mat_ref_text(const char *text, std::string *ref)
+{
+    std::string line = text ? text : "";
+    parse_ctx pc{};
+    parse_ctx_point(&pc, line.data());
+    char parsed[256] = {};
+    if (int rc = mat_parse_classname(&pc, parsed, 1))
+        return rc;
+    const std::string name = parsed + 1;
+    switch (parsed[0]) {
+    case 'r': *ref = "r(" + name + ")"; break;
+    case 'e': *ref = "e(" + name + ")"; break;
+    case 'R': *ref = "return(" + name + ")"; break;
+    default: *ref = name; break;
+    }
+    return 0;
+}
+
 int mat_parse_classname(parse_ctx *tok, char *out, int mode)
 {
     parse_save before;

@@ -12,6 +12,7 @@
 // before use.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct parse_ctx;
 
@@ -121,6 +122,10 @@ int mat_name_check(const char *name, bool noisy);
 // (m, r, e or R) followed by the name. Mode 2: the form where a program sets
 // results. 0, 198, 151 or 152.
 int mat_parse_classname(parse_ctx *tok, char *out, int mode);
+// The reference text of a matrix named as users type it ("A", "r(A)",
+// "e(b)", "return(A)") in the form mat_lookup_spec reads; 0, or the code
+// of mat_parse_classname after its message.
+int mat_ref_text(const char *text, std::string *ref);
 // Resolves "name", "r(name)", "e(name)" or "return(name)", sets the class,
 // and gives rows (mode 1), columns (mode 2) or rows x columns. 0; 1 with
 // out = -1 when absent; another code when materialising failed.

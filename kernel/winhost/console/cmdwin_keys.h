@@ -9,34 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// Virtual-key codes the handler knows.
-enum : int {
-    CMDWIN_VK_CANCEL = 3,   // Ctrl+Break
-    CMDWIN_VK_TAB = 9,
-    CMDWIN_VK_ESCAPE = 0x1B,
-    CMDWIN_VK_PRIOR = 0x21,  // Page Up
-    CMDWIN_VK_NEXT = 0x22,   // Page Down
-    CMDWIN_VK_UP = 0x26,
-    CMDWIN_VK_DOWN = 0x28,
-    CMDWIN_VK_F1 = 0x70,     // F1 .. F9 are 0x70 .. 0x78
-};
-// Modifier keys held down with the key.
-enum : int { CMDWIN_MOD_SHIFT = 1, CMDWIN_MOD_CTRL = 2 };
-
-// The font kept for the Command window, and the editor's default style
-// that cmdwin_apply_font gives it.
-struct cmdwin_font {
-    int32_t height = 0;        // negative: a character height in logical units
-    int32_t weight = 400;
-    uint8_t italic = 0;
-    std::u16string face;
-};
-struct cmdwin_style {
-    int32_t size = 0;          // points; 0 not set
-    std::string face;
-    uint8_t bold = 0;
-    uint8_t italic = 0;
-};
+// The key codes, the kept font and style and the editing component's
+// hooks, whose shape the desktop's door holds.
+#include "include/korva/host/cmdwin.h"
 
 struct cmdwin_state {
     int32_t history_pos = 0;   // 0 a new line; n the n-th most recent command shown
@@ -49,25 +24,6 @@ struct cmdwin_state {
 
 extern cmdwin_state cmdwin;
 
-// The Command window's editing component of a host that has one (the
-// desktop program's), filled while that window exists. Unset, the
-// terminal's line editor stands in while a line is typed.
-struct command_window_editor_t {
-    // The whole text (UTF-8).
-    std::string (*get_text)() = nullptr;
-    // Replaces the text, caret at the end; keep_undo 0 also empties the
-    // undo history.
-    void (*set_text)(const char *text, int keep_undo) = nullptr;
-    // Replaces the selection by the text.
-    void (*insert)(const char *text) = nullptr;
-    // The caret position in bytes.
-    int (*caret)() = nullptr;
-    // The length in bytes of the text's first line.
-    int (*first_line_length)() = nullptr;
-    // Offers the Tab completion candidates ("|" between them) for the
-    // partial word of that many bytes before the caret.
-    void (*show_completions)(int partial_bytes, const char *list) = nullptr;
-};
 extern command_window_editor_t command_window_editor;
 // The length of the Command window's first line, 0 without one.
 int cmdwin_first_line_length();

@@ -3,14 +3,9 @@
 // and the answer is the null frame.
 #pragma once
 
-struct doedit_windows_hooks {
-    // A frame on the file at path (null: a new empty document).
-    void *(*open)(const char *path) = nullptr;
-    // The frame that shows the project file, brought forward, or a new
-    // frame with the project manager showing it; folder is the current
-    // directory with its trailing "/".
-    void *(*open_file)(const char *project, const char *folder) = nullptr;
-};
+// The hooks, whose shape the desktop's door holds.
+#include "include/korva/host/doedit_windows.h"
+
 extern doedit_windows_hooks doedit_windows;
 
 // Opens a do-file editor frame on path (null: a new document); the frame,

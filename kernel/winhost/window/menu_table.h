@@ -13,13 +13,8 @@
 #include <string>
 #include <vector>
 
-// What an entry is.
-enum : int {
-    MENU_ENTRY_BAR = 0,       // the menu bar itself
-    MENU_ENTRY_SUBMENU = 1,   // a named submenu (action "PoPoUt")
-    MENU_ENTRY_POPUP = 2,     // a free-standing popup menu (action "PoPuP")
-    MENU_ENTRY_ITEM = 3,      // an item; its action is the command it runs
-};
+// What an entry is, whose codes the desktop's door holds.
+#include "include/korva/host/menus.h"
 
 constexpr int USER_MENU_MAX = 2500;          // entries of the table
 constexpr int USER_MENU_FIRST_ID = 20000;    // command number of entry 0

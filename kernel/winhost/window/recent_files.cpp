@@ -17,10 +17,6 @@
 #include "kernel/winhost/commands.h"
 #include "platform/settings_store.h"
 
-const char RECENT_FILES_KEY[] = "Recent_Files";
-const char RECENT_DATASETS_KEY[] = "Recent_Datasets";
-const char RECENT_DIAGRAMS_KEY[] = "Recent_PathDiagrams";
-
 namespace {
 
 bool ends_with_nocase(const std::string &text, const char *tail)

@@ -7,13 +7,9 @@
 #include <cstddef>
 #include <string>
 
-// Most entries each list keeps.
-constexpr int RECENT_FILES_MAX = 20;
-// Settings sections of the lists: every file; datasets (".dta") and path
-// diagrams (".krsem") besides.
-extern const char RECENT_FILES_KEY[];
-extern const char RECENT_DATASETS_KEY[];
-extern const char RECENT_DIAGRAMS_KEY[];
+// The most entries a list keeps and the settings sections of the lists,
+// which the desktop's door holds.
+#include "include/korva/host/recent_files.h"
 
 // Adds path to the recent-files list by the recording level: -2 never
 // records, any other negative level always, a level n of 0 or more only

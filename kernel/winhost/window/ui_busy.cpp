@@ -2,8 +2,11 @@
 #include "kernel/winhost/window/ui_busy.h"
 
 #include <algorithm>
+#include <atomic>
+#include <type_traits>
 
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/winhost/console/kbd_ring.h"
 
 ui_busy_state ui_busy;
 
@@ -39,4 +42,16 @@ void ui_busy_notify(int busy)
 bool ui_kernel_busy()
 {
     return interp.busy || interp.main_busy || interp.gui_command;
+}
+
+bool ui_kernel_idle() { return kbd_ring.read_pos == kbd_ring.write_pos && !ui_kernel_busy(); }
+
+bool ui_kernel_idle_seen()
+{
+    // Whole words, never torn: the kernel's thread writes them meanwhile.
+    const auto seen = [](auto &word) {
+        return std::atomic_ref<std::remove_reference_t<decltype(word)>>(word).load(std::memory_order_acquire);
+    };
+    return seen(kbd_ring.read_pos) == seen(kbd_ring.write_pos) && !seen(interp.busy) && !seen(interp.main_busy) &&
+           !seen(interp.gui_command);
 }

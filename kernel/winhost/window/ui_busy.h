@@ -34,3 +34,8 @@ void ui_busy_notify(int busy);
 // script), the main loop's line until its next wait, or a command the
 // interface runs at once (cmd_exec_for_gui).
 bool ui_kernel_busy();
+// Nothing is queued on the keyboard ring and the kernel is not busy: the
+// kernel would take a line at once. ui_kernel_idle_seen reads the same
+// words whole from another thread than the kernel's.
+bool ui_kernel_idle();
+bool ui_kernel_idle_seen();

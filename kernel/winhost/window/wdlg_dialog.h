@@ -13,92 +13,12 @@
 #include <string>
 #include <vector>
 
-constexpr int WDLG_MAX_CONTROLS = 300;
-constexpr size_t WDLG_NAME_MAX = 39;        // bytes of a label, name or list name
-constexpr size_t WDLG_TITLE_MAX = 254;      // bytes of a dialog's title
-constexpr size_t WDLG_VALUE_MAX = 5400;     // bytes of a macro value read
-constexpr size_t WDLG_EDIT_MAX = 5399;      // bytes of an edit's text written back
-constexpr int WDLG_DECORATION_ID = 300;     // a decoration's id: its control's + 300
+// The control list, the views and the table of window hooks, whose shape
+// the desktop's door holds.
+#include "include/korva/host/wdlg.h"
 
-enum wdlg_type : int32_t {
-    WDLG_CHECK = 1,
-    WDLG_STATIC = 2,
-    WDLG_BUTTON = 3,
-    WDLG_EDIT = 4,
-    WDLG_SCOMBO = 5,
-    WDLG_SSIMPLE = 6,
-    WDLG_MSIMPLE = 7,
-    WDLG_MCOMBO = 8,
-    WDLG_RADBEGIN = 9,
-    WDLG_RADIO = 10,
-    WDLG_RADEND = 11,
-    WDLG_PASSWORD = 12,
-};
-
-// Alignment codes of a static.
-enum wdlg_align : int32_t {
-    WDLG_ALIGN_LEFT = 0,
-    WDLG_ALIGN_CENTER = 1,
-    WDLG_ALIGN_RIGHT = 2,
-    WDLG_ALIGN_FILL = 5,        // drawn as centred text
-    WDLG_ALIGN_BLACKFRAME = 7,
-    WDLG_ALIGN_GRAYFRAME = 8,
-    WDLG_ALIGN_WHITEFRAME = 9,
-};
-
-// Option bits of a push button, and of a check box or radio button.
-constexpr int32_t WDLG_OPT_DEFAULT = 1, WDLG_OPT_HELP = 2, WDLG_OPT_ESCAPE = 4;
-constexpr int32_t WDLG_OPT_LABEL_LEFT = 1;
-
-// One control of the list. options: the alignment of a static, the bits
-// above for a button, check box or radio button, the maximum length of an
-// edit (0 none), the list separator of a combo.
-struct wdlg_control {
-    int32_t options = 0;
-    int32_t type = 0;
-    int32_t x = 0, y = 0, width = 0, height = 0;   // dialog layout units
-    char macro[WDLG_NAME_MAX + 1] = {};            // the macro holding the value
-    char text[WDLG_NAME_MAX + 1] = {};             // label, or a combo's list macro
-};
-
-// What a control shows, as the last refresh or user action left it.
-struct wdlg_view {
-    int checked = 0;                 // check box and radio button
-    std::string text;                // static, edit, combo edit part
-    std::vector<std::string> items;  // combo list
-};
-
-struct wdlg_state {
-    wdlg_control controls[WDLG_MAX_CONTROLS];
-    int count = 0;
-    std::vector<wdlg_view> views;    // by index, while a dialog is on screen
-    int on_screen = 0;
-    // The default, help and escape buttons: defined flag and index.
-    int default_defined = 0, help_defined = 0, escape_defined = 0;
-    int default_index = -1, help_index = -1, escape_index = -1;
-    int result = 0;                  // return code of the last button command
-    int last_x = 0, last_y = 0;      // the last dialog's place in its parent
-    int first_dialog = 1;
-    int base_width = 8, base_height = 16;   // the dialog font's average character size
-};
 extern wdlg_state wdlg_st;
 
-// The host's side. Without show the host has no windows: a dialog closes
-// as soon as it is shown (as a box with nobody to answer it).
-struct wdlg_host_hooks {
-    // The dialog font's average character width and height in pixels.
-    void (*base_units)(int *width, int *height) = nullptr;
-    // The client size of the dialog's parent (the main window) in pixels.
-    void (*parent_size)(int *width, int *height) = nullptr;
-    // Creates the dialog from wdlg_st (placed at x, y with the pixel size
-    // width by height in the parent's client coordinates, titled), shows it
-    // and runs its loop until it is destroyed. Returns when it has closed.
-    void (*show)(const char *title, int x, int y, int width, int height) = nullptr;
-    // Sets every control window from wdlg_st.views.
-    void (*refresh)() = nullptr;
-    // Closes the dialog on screen (a button command's result asked so).
-    void (*close)() = nullptr;
-};
 extern wdlg_host_hooks wdlg_host;
 
 // The commands (also window control, window dialog, window dialog update).

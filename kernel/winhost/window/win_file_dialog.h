@@ -7,19 +7,10 @@
 #include <utility>
 #include <vector>
 
-constexpr size_t WIN_FILE_NAME_MAX = 5287;   // characters of a chosen file name
+// The filters and the table of the host's box, whose shape the desktop's
+// door holds.
+#include "include/korva/host/wdlg.h"
 
-// One filter of the box: its description and its patterns ("*.do;*.ado").
-using win_file_filter = std::pair<std::string, std::string>;
-
-struct win_file_box_hooks {
-    // Shows the box (save 0 open, 1 save) with the title, the filters (the
-    // first selected), the default extension ("" none) and the initial file
-    // name; a file to open must exist. True with the chosen path (UTF-8) in
-    // *path, false when cancelled.
-    bool (*choose)(int save, const char *title, const std::vector<win_file_filter> &filters,
-                   const char *extension, const char *initial, std::string *path) = nullptr;
-};
 extern win_file_box_hooks win_file_box;
 
 // window fopen (save 0) and window fsave (save 1) over the rest of the

@@ -6,10 +6,8 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/interp/core/win_prefs.h"
 
-struct win_placement {
-    int left, top, right, bottom;
-};
-
+// The placement record, whose shape the desktop's door holds.
+#include "include/korva/host/win_settings.h"
 
 // Reads up to count comma-separated integers of value name in section
 // "Korva", stopping at an empty field; the number read.

@@ -9,33 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// The requests the desktop program's window_manage hook receives: op, a
-// text (a Viewer name, or the title; null with WM_MAINTITLE for the title
-// the program started with) and four numbers (x, y, width and height, -1
-// keeping a value; for WM_MAIN_COMMAND the main window's command number
-// first).
-enum winmanage_op : int {
-    WM_FORWARD_RESULTS = 1,
-    WM_FORWARD_REVIEW,
-    WM_FORWARD_VARIABLES,
-    WM_FORWARD_VIEWER,      // text: the Viewer's title ("" the first Viewer)
-    WM_FORWARD_DIALOG,
-    WM_FORWARD_DOEDITOR,
-    WM_CLOSE_REVIEW,
-    WM_CLOSE_VARIABLES,
-    WM_CLOSE_DOEDITOR,
-    WM_CLOSE_VIEWER,        // text: the Viewer's title, "_all" every Viewer
-    WM_PRINT_VIEWER,        // text: the Viewer's title ("" the active one)
-    WM_MINIMIZE,
-    WM_RESTORE,
-    WM_MAINTITLE,
-    WM_UPDATE_VARIABLES,
-    WM_MOVE_RESULTS,
-    WM_MOVE_VIEWER,
-    WM_MAIN_COMMAND,        // numbers[0]: 299 to 302, the window layouts
-    WM_PREFS_LOAD,          // text: the name of a set of window preferences
-    WM_PREFS_SAVE,          // text: the name the current ones are saved as
-};
+// The requests the desktop program's window_manage hook receives, whose
+// codes the desktop's door holds.
+#include "include/korva/host/app_link.h"
 
 // What the window layer keeps of window manage: the main title the user set
 // (empty while the program's own title stands).

@@ -7,6 +7,7 @@
 // Kernel headers first: Qt defines slots as a word of its own.
 #include "kernel/data/haver/haver_catalogue.h"
 #include "kernel/data/haver/haver_dlx.h"
+#include "kernel/data/haver/haver_import_text.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"

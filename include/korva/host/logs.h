@@ -1,0 +1,14 @@
+// The session's logs as the desktop's menus and dialogs show them.
+#pragma once
+#include <string>
+
+// The unnamed log: open, copying output (on) or suspended, and the file it
+// writes.
+struct host_log_state {
+    bool open = false;
+    bool on = false;
+    std::string filename;
+};
+host_log_state host_log_unnamed();
+// A new log is a plain text log by default (set logtype text), else KMCL.
+int host_log_type_text();

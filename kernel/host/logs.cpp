@@ -1,0 +1,12 @@
+// The desktop's entries to the session's logs.
+#include "include/korva/host/logs.h"
+
+#include "kernel/output/log/log_records.h"
+
+host_log_state host_log_unnamed()
+{
+    const log_record &log = logs.unnamed;
+    return {log.fd != 0, log.on != 0, log.filename};
+}
+
+int host_log_type_text() { return logs.logtype_text != 0; }
