@@ -179,11 +179,11 @@ std::string host_data_filename()
     return name ? name : "";
 }
 
-const char *host_data_var_name(int v) { return dsa_slot(dsa_sys.cur->nam, (uint32_t)v - 1); }
+const char *host_data_cur_var_name(int v) { return dsa_slot(dsa_sys.cur->nam, (uint32_t)v - 1); }
 
-uint16_t host_data_var_type(int v) { return dsa_sys.cur->typ[v - 1]; }
+uint16_t host_data_cur_var_type(int v) { return dsa_sys.cur->typ[v - 1]; }
 
-std::string host_data_var_label(int v)
+std::string host_data_cur_var_label(int v)
 {
     char buf[VARLAB_BUF_SIZE];
     const char *label = var_label_get(v, buf);

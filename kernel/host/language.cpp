@@ -76,4 +76,3 @@ double host_lang_hex_number(const char *text)
     num_from_text(&x, text);
     return x;
 }
-int host_lang_integer_text(const char *text) { return int_text_check(text); }

@@ -12,8 +12,5 @@ const char *host_quote_refusal() { return CMD_TEXT_REFUSED; }
 int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_path(path, out); }
 
 int host_quote_pieces(std::string_view text, std::string &out) { return cmd_quote_pieces(text, out); }
-int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_path(path, out); }
-
-const char *host_quote_text_refused() { return CMD_TEXT_REFUSED; }
 
 const char *host_quote_path_refused() { return CMD_PATH_REFUSED; }

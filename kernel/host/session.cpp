@@ -77,7 +77,6 @@ bool host_session_queue_ready() { return kbd_ring.storage != nullptr; }
 
 int64_t host_session_queue_capacity() { return (int64_t)kbd_ring.capacity; }
 
-void host_session_beep() { kbd_simple_beep(); }
 
 int host_session_end_unfreed() { return kernel_shutdown_unfreed(); }
 
@@ -85,7 +84,6 @@ int host_session_report(int rc) { return err_report(rc); }
 
 bool host_session_key_wait() { return kbd_ring.waiting && (kbd_ring.single_key_wait || !kbd_ring.title.empty()); }
 
-bool host_session_single_key_wait() { return kbd_ring.single_key_wait != 0; }
 
 int host_session_progress() { return ksettings.kernel_progress; }
 

@@ -56,7 +56,7 @@ bool range_ok(const auto_var_map &map, int64_t var, int64_t first, int64_t last)
 // limit is refused before anything is built.
 int64_t least_reply_bytes(const auto_var_map &map, int64_t var, int64_t n)
 {
-    return n * (is_text_type(host_data_var_type(map.store(var))) ? 5 : 8);
+    return n * (is_text_type(host_data_cur_var_type(map.store(var))) ? 5 : 8);
 }
 
 int fits_or_nomem(int64_t bytes)
@@ -93,7 +93,7 @@ int column_data(const auto_var_map &map, int64_t var, int64_t first, int64_t las
     const int v = map.store(var);
     const qsizetype n = static_cast<qsizetype>(last - first + 1);
     try {
-        if (is_text_type(host_data_var_type(v))) {
+        if (is_text_type(host_data_cur_var_type(v))) {
             QStringList texts;
             texts.reserve(n);
             for (int64_t r = first; r <= last; ++r)
@@ -263,7 +263,7 @@ int all_big(const QVariantList &args, bool variants, QVariant *out)
 int strl_cell(int64_t var, int64_t obs, QVariant *out)
 {
     const auto_var_map map = auto_var_map_now();
-    if (!map.has(var) || obs < 1 || obs > obs_count() || host_data_var_type(map.store(var)) != ST_STRL)
+    if (!map.has(var) || obs < 1 || obs > obs_count() || host_data_cur_var_type(map.store(var)) != ST_STRL)
         return AUTO_INVALID;
     int64_t n = 0;
     bool binary = false;
@@ -285,7 +285,7 @@ int is_strl(int64_t var, QVariant *out)
     const auto_var_map map = auto_var_map_now();
     if (!map.has(var))
         return AUTO_INVALID;
-    *out = QVariant::fromValue<uchar>(host_data_var_type(map.store(var)) == ST_STRL ? 1 : 0);
+    *out = QVariant::fromValue<uchar>(host_data_cur_var_type(map.store(var)) == ST_STRL ? 1 : 0);
     return AUTO_OK;
 }
 

@@ -105,11 +105,11 @@ int matrix_names(const QVariantList &args, int columns, bool variants, QVariant 
 // ---- variables ----------------------------------------------------------
 
 // The texts of the dataset's variable number v.
-const char *var_name_at(int v) { return host_data_var_name(v); }
+const char *var_name_at(int v) { return host_data_cur_var_name(v); }
 
 const char *var_vlab_at(int v) { return host_data_var_value_labels(v); }
 
-QString var_label_at(int v) { return auto_text(host_data_var_label(v).c_str()); }
+QString var_label_at(int v) { return auto_text(host_data_cur_var_label(v).c_str()); }
 
 // One text per variable the client sees, in dataset order.
 template <typename Fn>
@@ -129,7 +129,7 @@ QByteArray type_codes()
     const auto_var_map map = auto_var_map_now();
     codes.reserve(static_cast<qsizetype>(map.count));
     for (int64_t v = 1; v <= map.count; ++v)
-        codes.append(static_cast<char>(auto_type_code(host_data_var_type(map.store(v)))));
+        codes.append(static_cast<char>(auto_type_code(host_data_cur_var_type(map.store(v)))));
     return codes;
 }
 
@@ -304,7 +304,7 @@ int am_variable_type(const QVariantList &args, QVariant *out)
 {
     const int v = auto_variable_lookup(args.value(0).toString());
     const int s = v > 0 ? auto_var_map_now().store(v) : 0;
-    *out = QVariant::fromValue<uchar>(s > 0 ? (uchar)auto_type_code(host_data_var_type(s)) : 0);
+    *out = QVariant::fromValue<uchar>(s > 0 ? (uchar)auto_type_code(host_data_cur_var_type(s)) : 0);
     return AUTO_OK;
 }
 

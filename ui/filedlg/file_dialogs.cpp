@@ -62,7 +62,7 @@ void gui_unquotable_path_box(QWidget *parent, const std::string &path)
 
 void gui_unquotable_text_box(QWidget *parent, const std::string &text)
 {
-    gui_msgbox(GUI_MB_ERROR, parent, host_quote_text_refused(), text.c_str(), (const char *)nullptr);
+    gui_msgbox(GUI_MB_ERROR, parent, host_quote_refusal(), text.c_str(), (const char *)nullptr);
 }
 
 bool gui_quote_path(const std::string &path, std::string *out, QWidget *parent)

@@ -77,13 +77,14 @@ bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries)
 double host_data_vallab_code_value(int32_t code);
 // The file the dataset was last used from or saved to (S_FN); "" when none.
 std::string host_data_filename();
-// The variables, by their number in the dataset (1-based): name, storage
-// type (storage_types.h), variable label, the name of the value-label set
+// The variables as the store holds them now (not the windows' mirror), by
+// their number in the dataset (1-based): name, storage type code
+// (storage_types.h), variable label, the name of the value-label set
 // attached ("" none); the number of the hidden estimation-sample variable
 // (0 none).
-const char *host_data_var_name(int v);
-uint16_t host_data_var_type(int v);
-std::string host_data_var_label(int v);
+const char *host_data_cur_var_name(int v);
+uint16_t host_data_cur_var_type(int v);
+std::string host_data_cur_var_label(int v);
 const char *host_data_var_value_labels(int v);
 int host_data_hidden_var();
 // The cells of variable v: the bytes of a string cell at observation obs

@@ -29,6 +29,3 @@ int host_lang_integer_text(const char *text);
 int host_lang_number_text(const char *text, const char **exponent_letter);
 // The double that a text of the hexadecimal form stands for.
 double host_lang_hex_number(const char *text);
-// 0 when the text is an integer literal, 1 when one begins it but other
-// characters follow, 2 when none begins it.
-int host_lang_integer_text(const char *text);

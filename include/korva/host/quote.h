@@ -31,15 +31,5 @@ const char *host_quote_refusal();
 // host_quote_text when it takes the text, else the runs without double
 // quotes and backquotes each quoted. 198 only for a NUL byte.
 [[nodiscard]] int host_quote_pieces(std::string_view text, std::string &out);
-// The text as one string token (between plain double quotes, or compound
-// quotes when it holds a `"`): 0, or 198 with out empty when no token
-// carries it whole.
-[[nodiscard]] int host_quote_text(std::string_view text, std::string &out);
-// A path as one string token, always between compound quotes: 0, or 198
-// with out empty for a path that a command reading its line again would
-// change (a backquote, `$`, two backslashes in a row, a control byte, byte
-// 255, the closing compound quote, a NUL byte).
-[[nodiscard]] int host_quote_path(std::string_view path, std::string &out);
-// The boxes' messages for a text and a path refused so.
-const char *host_quote_text_refused();
+// The box's message for a path refused so.
 const char *host_quote_path_refused();

@@ -109,8 +109,6 @@ bool host_session_idle_seen();
 // The keyboard queue exists, and the bytes it holds at most.
 bool host_session_queue_ready();
 int64_t host_session_queue_capacity();
-// The system's simple beep.
-void host_session_beep();
 // Ends a session whose process is about to end, as the exit command ends
 // it, without freeing the datasets and the string pools: 1 when the
 // kernel's own shutdown had begun already (it ends the process itself),
@@ -121,8 +119,6 @@ int host_session_report(int rc);
 // The kernel waits for a key behind a prompt: the more pause, a single-key
 // wait.
 bool host_session_key_wait();
-// A single-key wait (the more pause) takes the next key.
-bool host_session_single_key_wait();
 // How far start-up has come (its progress level; past 18 the session runs).
 int host_session_progress();
 // Shows the current folder in the status bar (the status-bar handler the
