@@ -53,3 +53,5 @@ std::string host_data_char(const char *owner, const char *name)
     const int64_t size = (int64_t)std::min<uint64_t>(mac_capacity(), (uint64_t)char_text_limit());
     return std::string(text, (size_t)std::min<int64_t>(length, size - 1));
 }
+
+int32_t host_data_var_count() { return (int32_t)dsa_sys.mirror.K; }

@@ -1,9 +1,26 @@
 // The desktop's entries to file names and the kernel's folders.
 #include "include/korva/host/files.h"
 
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/folder_scans.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/path_helpers.h"
+#include "kernel/winhost/window/gui_status.h"
+#include "kernel/winhost/window/win_curdir.h"
 
 int host_file_split_path(const char *path, char *dir, char *file) { return path_split(path, dir, file); }
 
 int host_file_list_bcal(std::vector<std::string> &names) { return adopath_list_bcal(names); }
+
+char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
+
+int host_file_chdir(char *path, int quiet) { return win_chdir(path, quiet); }
+
+static_assert(HOST_PATH_BUF == PATH_BUF_SIZE, "the door's path buffer is the kernel's");
+
+std::string host_file_install_dir() { return sysdirs.korva; }
+
+int host_file_join(char *out, const char *folder, const char *relative, size_t size)
+{
+    return path_join(out, folder, relative, size);
+}

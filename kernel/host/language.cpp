@@ -5,6 +5,7 @@
 
 #include "kernel/expr/funcs/expr_functable.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -59,3 +60,5 @@ int host_lang_syntax_check(const char *line, int allow_if, int allow_in)
     syntax_ctx_free(&ctx);
     return rc;
 }
+
+int host_lang_name_check(const char *name, bool noisy) { return name_check(name, noisy); }

@@ -5,6 +5,7 @@
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -35,3 +36,7 @@ void host_session_flush_output() { disp_flush(); }
 int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
+
+int host_session_run_unexpanded(const char *text) { return cmd_exec_builtin_string(text); }
+
+void host_session_print_error(const char *kmcl) { disp_error_kmcl(kmcl); }

@@ -1,7 +1,9 @@
 // The SEM Builder frame: window, bars, menus, zoom, busy display, dropped
 // files and closing.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/texts.h"
 
 #include "ui/sembuilder/sem_frame.h"
 
@@ -29,9 +31,6 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_canvas.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
 #include "ui/sembuilder/sem_busy_movie.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
@@ -208,7 +207,7 @@ int sem_zoom_box_value(const QString &text)
 QString SemBuilderFrame::Text(const char *kind, const char *key)
 {
     char buf[1024];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf[0] ? buf : key);
 }
 
@@ -439,8 +438,8 @@ bool SemBuilderFrame::SetZoom(int code)
     gr_device *dev = ActiveCanvas();
     SemBuilderView *v = ActiveView();
     if (!dev || !v) return false;
-    if (semgui_set_zoom(dev, code, v->width(), v->height())) return false;
-    dev->must_rerender = 1;
+    if (host_sem_set_zoom(dev, code, v->width(), v->height())) return false;
+    host_graph_set_must_rerender(dev, 1);
     v->SetRerender();
     v->update();
     return true;
@@ -459,7 +458,7 @@ void SemBuilderFrame::ZoomBoxCommand(const QString &text)
     // At most 5299 bytes of the text count.
     const QByteArray utf8 = text.toUtf8().left(5299);
     const int v = sem_zoom_box_value(QString::fromUtf8(utf8));
-    SetZoom(v >= 1 ? v : dev->sem.zoom);
+    SetZoom(v >= 1 ? v : host_sem_state(dev).zoom);
     // The box shows the zoom in force.
     if (zoom_box_) zoom_box_->setEditText(zoom_text_);
 }
@@ -490,15 +489,15 @@ void SemBuilderFrame::SetBusy(bool busy)
 bool SemBuilderFrame::showGrid() const
 {
     const gr_device *dev = ActiveCanvas();
-    return dev && !dev->sem.grid_hidden;
+    return dev && !host_sem_state(dev).grid_hidden;
 }
 
 void SemBuilderFrame::setShowGrid(bool on)
 {
     gr_device *dev = ActiveCanvas();
     if (!dev) return;
-    dev->sem.grid_hidden = on ? 0 : 1;
-    dev->must_rerender = 1;
+    host_sem_state(dev).grid_hidden = on ? 0 : 1;
+    host_graph_set_must_rerender(dev, 1);
     if (SemBuilderView *v = ActiveView()) {
         v->SetRerender();
         v->update();
@@ -531,12 +530,12 @@ void SemBuilderFrame::UpdateEstimatesPane()
 {
     const gr_device *dev = ActiveCanvas();
     if (!dev) return;
-    if (dev->sem.estimates == 0) {
+    if (host_sem_state(dev).estimates == 0) {
         estimates_->hide();
         return;
     }
-    const char *key = dev->sem.estimates == 1    ? "SEM_STATUS_ESTIMATES_HIDDEN"
-                      : dev->sem.estimates_stale ? "SEM_STATUS_ESTIMATES_STALE"
+    const char *key = host_sem_state(dev).estimates == 1    ? "SEM_STATUS_ESTIMATES_HIDDEN"
+                      : host_sem_state(dev).estimates_stale ? "SEM_STATUS_ESTIMATES_STALE"
                                                  : "SEM_STATUS_ESTIMATES_SHOWING";
     estimates_->setText(Text("ui_core", key));
     estimates_->show();
@@ -552,7 +551,7 @@ void SemBuilderFrame::UpdateCommands()
         else if (id == SEM_CMD_SAVE) {
             SemBuilderDoc *d = SemBuilderDoc::ofView(ActiveView());
             const gr_device *dev = ActiveCanvas();
-            a->setEnabled(dev && dev->sem.dirty);
+            a->setEnabled(dev && host_sem_state(dev).dirty);
             if (d) d->UpdateTitle();
             sem_menu_update(this, id, a);
         } else if (id == SEM_CMD_SAVE_AS || id == SEM_CMD_EXIT || id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT ||
@@ -611,7 +610,7 @@ void SemBuilderFrame::closeEvent(QCloseEvent *e)
     }
     closing_ = true;
     for (SemBuilderDoc *d : docs) {
-        if (gr_device *dev = d->device(); dev && !sedi_cert) semgui_signal(dev->name, "Exit", "", "");
+        if (gr_device *dev = d->device(); dev && !host_sem_certifying()) host_sem_signal(host_graph_name(dev), "Exit", "", "");
         d->ClosePlain();
     }
     CSEM_BuilderPrefManager::Instance().Save();

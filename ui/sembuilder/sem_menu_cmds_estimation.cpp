@@ -3,15 +3,14 @@
 // mode, the model's settings dialogs, and the group whose estimates the
 // diagram shows.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
 
 #include <QAction>
 #include <QComboBox>
 
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_view.h"
@@ -112,7 +111,7 @@ const settings_row *settings_of(int id)
 void open_estimation_dialog(SemBuilderFrame *f, const gr_device *dev, const estimation_row &r)
 {
     if (!r.word) {
-        sem_menu_hooks.open_dialog(r.dialog, "", false, dev->name, f->ActiveView());
+        sem_menu_hooks.open_dialog(r.dialog, "", false, host_graph_name(dev), f->ActiveView());
         return;
     }
     const std::string instance = std::string(r.dialog) + "_" + r.word;
@@ -135,11 +134,11 @@ bool sem_estimation_command(SemBuilderFrame *f, int id)
     gr_device *dev = f->ActiveCanvas();
     if (!dev) return true;
     if (est) open_estimation_dialog(f, dev, *est);
-    else if (set) semgui_signal(dev->name, "LaunchDlg", set->arg, "");
-    else if (id == SEM_CMD_ESTIMATE) semgui_signal(dev->name, "Estimate", "", "");
-    else if (id == SEM_CMD_CLEAR_ESTIMATES) semgui_signal(dev->name, "ClearEst", "", "");
-    else if (id == CMD_SETTINGS_DEFAULTS) semgui_signal(dev->name, "ClearPrefs", "", "");
-    else if (QComboBox *box = f->groupBox(); box && box->currentIndex() >= 0) semgui_group(dev, box->currentIndex());
+    else if (set) host_sem_signal(host_graph_name(dev), "LaunchDlg", set->arg, "");
+    else if (id == SEM_CMD_ESTIMATE) host_sem_signal(host_graph_name(dev), "Estimate", "", "");
+    else if (id == SEM_CMD_CLEAR_ESTIMATES) host_sem_signal(host_graph_name(dev), "ClearEst", "", "");
+    else if (id == CMD_SETTINGS_DEFAULTS) host_sem_signal(host_graph_name(dev), "ClearPrefs", "", "");
+    else if (QComboBox *box = f->groupBox(); box && box->currentIndex() >= 0) host_sem_group_signal(dev, box->currentIndex());
     return true;
 }
 
@@ -160,7 +159,7 @@ bool sem_estimation_update(SemBuilderFrame *f, int id, QAction *a)
     if (!r) return false;
     const gr_device *dev = f->ActiveCanvas();
     if (r->enabled == ALWAYS) a->setEnabled(true);
-    else a->setEnabled(dev && dev->sem.estmode == (r->enabled == GENERALIZED ? 1 : 0));
+    else a->setEnabled(dev && host_sem_state(dev).estmode == (r->enabled == GENERALIZED ? 1 : 0));
     return true;
 }
 
@@ -168,6 +167,6 @@ void sem_group_box_update(SemBuilderFrame *f)
 {
     if (QComboBox *box = f->groupBox()) {
         const gr_device *dev = f->ActiveCanvas();
-        box->setEnabled(dev && dev->sem.group >= 0);
+        box->setEnabled(dev && host_sem_state(dev).group >= 0);
     }
 }

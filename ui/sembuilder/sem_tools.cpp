@@ -4,9 +4,8 @@
 #include <QAction>
 #include <QKeySequence>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_canvas.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
 
@@ -52,19 +51,19 @@ void sem_tool_command(SemBuilderFrame *frame, int command)
     const sem_tool_row *row = sem_tool_row_of(command);
     gr_device *dev = frame ? frame->ActiveCanvas() : nullptr;
     if (!row || !dev) return;
-    dev->sem.tool = row->code;
-    sedi_tool_command(dev);
+    host_sem_state(dev).tool = row->code;
+    host_sem_tool_signal(dev);
     SemBuilderView *v = frame->ActiveView();
     if (row->code == 100) {
         // The pointer keeps the selection; the diagram is drawn afresh.
-        dev->must_rerender = 1;
+        host_graph_set_must_rerender(dev, 1);
         if (v) {
             v->SetRerender();
             v->update();
         }
         return;
     }
-    gui_sem_clear_selection(dev, true);
+    host_sem_clear_selection(dev, true);
     if (v) v->update();
 }
 
@@ -80,7 +79,7 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
         return;
     }
     action->setEnabled(true);
-    action->setChecked(dev->sem.tool == row->code);
+    action->setChecked(host_sem_state(dev).tool == row->code);
     if (row->tip_key[0]) {
         // The button shows the tool's picture; its text names the tool in
         // the tooltip and the status bar.
@@ -95,7 +94,7 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
 void sem_estmode_command(SemBuilderFrame *frame)
 {
     // The mode changes when the model answers, not here.
-    if (gr_device *dev = frame ? frame->ActiveCanvas() : nullptr) sedi_estmode_signal(dev);
+    if (gr_device *dev = frame ? frame->ActiveCanvas() : nullptr) host_sem_estmode_signal(dev);
 }
 
 void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
@@ -108,7 +107,7 @@ void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
         return;
     }
     action->setEnabled(true);
-    const bool generalized = dev->sem.estmode == 1;
+    const bool generalized = host_sem_state(dev).estmode == 1;
     action->setChecked(generalized);
     // The text names what a click does.
     const QString tip =

@@ -1,6 +1,7 @@
 // The dataset in memory, as the desktop's windows read it: its variables,
 // sort order and whether it changed since it was last saved.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The data changed since they were last saved or used.
@@ -16,3 +17,6 @@ int host_data_varlist_compact(std::string &list);
 // its count "note0", ...), cut to the longest text a macro and a
 // characteristic hold; "" when there is none.
 std::string host_data_char(const char *owner, const char *name);
+
+// The number of variables in the dataset.
+int32_t host_data_var_count();

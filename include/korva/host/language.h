@@ -16,3 +16,8 @@ constexpr int HOST_SYNTAX_TEXT_MAX = 4136;
 // it parses, else the return code. The interpreter's parse context is put
 // back afterwards.
 int host_lang_syntax_check(const char *line, int allow_if, int allow_in);
+
+// 0 when the name is a valid name (at most 32 characters, none of the
+// special characters, first byte "_" or a letter), else 198; its message
+// shown when noisy.
+int host_lang_name_check(const char *name, bool noisy);

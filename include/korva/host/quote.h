@@ -12,3 +12,7 @@
 // compound quotes that do not pair up): out is then empty and nothing may
 // be submitted.
 [[nodiscard]] int host_quote_escape_text(std::string_view text, std::string &out);
+
+// 1 when the path is one the quoting rule refuses to put in a command line
+// (a NUL byte, compound quotes that do not pair up), else 0.
+int host_quote_path_unquotable(std::string_view path);

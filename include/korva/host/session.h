@@ -57,3 +57,9 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+
+// Runs a command text at once, without macro expansion (the parse context
+// is put back afterwards); its return code.
+int host_session_run_unexpanded(const char *text);
+// Writes an error text (KMCL) to the Results in the error style.
+void host_session_print_error(const char *kmcl);
