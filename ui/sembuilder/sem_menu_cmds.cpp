@@ -48,14 +48,14 @@ bool default_open_url(const QUrl &url) { return QDesktopServices::openUrl(url); 
 
 // Command numbers of the menus handled here (beside those in sem_frame.h).
 enum : int {
-    CMD_ALIGN_FIRST = 33342,
-    CMD_ALIGN_LAST = 33347,
-    CMD_SHOW_ESTIMATES = 33341,
-    CMD_STANDARDIZED = 33297,
-    CMD_CONFIDENCE = 33354,
-    CMD_HELP_SEM = 33348,
-    CMD_HELP_PDF = 33352,
-    CMD_HELP_EXAMPLES = 33353,
+    CMD_ALIGN_FIRST = SEM_CMD_ALIGN_HORIZONTALTOP,
+    CMD_ALIGN_LAST = SEM_CMD_ALIGN_VERTICALRIGHT,
+    CMD_SHOW_ESTIMATES = SEM_CMD_VIEW_SHOWESTIMATES,
+    CMD_STANDARDIZED = SEM_CMD_VIEW_STANDARDIZED,
+    CMD_CONFIDENCE = SEM_CMD_VIEW_CONFIDENCELEVEL,
+    CMD_HELP_SEM = SEM_CMD_HELP_SEM,
+    CMD_HELP_PDF = SEM_CMD_HELP_SEM_PDF,
+    CMD_HELP_EXAMPLES = SEM_CMD_HELP_EXAMPLEDIAGRAMS,
 };
 
 // The Viewer's command numbers of the two help topics ("sem" and
@@ -69,8 +69,8 @@ struct align_row {
     const char *label;
 };
 const align_row ALIGN[] = {
-    {33342, "htop", "align top"},    {33343, "hcenter", "align center"}, {33344, "hbottom", "align bottom"},
-    {33345, "vleft", "align left"},  {33346, "vcenter", "align center"}, {33347, "vright", "align right"},
+    {SEM_CMD_ALIGN_HORIZONTALTOP, "htop", "align top"},    {SEM_CMD_ALIGN_HORIZONTALCENTER, "hcenter", "align center"}, {SEM_CMD_ALIGN_HORIZONTALBOTTOM, "hbottom", "align bottom"},
+    {SEM_CMD_ALIGN_VERTICALLEFT, "vleft", "align left"},  {SEM_CMD_ALIGN_VERTICALCENTER, "vcenter", "align center"}, {SEM_CMD_ALIGN_VERTICALRIGHT, "vright", "align right"},
 };
 
 // Commands whose update handler only sets the tooltip and description.
