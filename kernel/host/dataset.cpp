@@ -228,3 +228,4 @@ int host_vlab_text(const char *name, double x, char *buf, int max_bytes, int siz
 int host_data_name_check(const char *name) { return name_check(name, false); }
 
 int64_t host_data_shown_nvars() { return dsa_sys.mirror.K; }
+int32_t host_data_var_count() { return (int32_t)dsa_sys.mirror.K; }

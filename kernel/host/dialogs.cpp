@@ -9,7 +9,10 @@
 #include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/interp/core/break_poll.h"
 #include "kernel/java/file_chooser_request.h"
+#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
+#include "kernel/dialogs/objects/dlg_open.h"
 #include "kernel/winhost/window/wdlg_dialog.h"
+#include "kernel/winhost/window/window_cmd.h"
 
 int host_dialog_on_screen() { return wdlg_st.on_screen != 0; }
 
@@ -30,8 +33,13 @@ int host_dialog_open_by_name(const char *defname, const char *dlgname, bool chec
                              void *parent, int center, void **stored)
 {
     return dlg_open_by_name(defname, dlgname, check_busy, message, parent, center, stored);
+int host_dialog_open(const char *defname, const char *dlgname, bool check_busy, const char *args, void *owner,
+                     int flags)
+{
+    return dlg_open_by_name(defname, dlgname, check_busy, args, owner, flags, nullptr);
 }
 
 int host_dialog_open_error_box(int rc, const char *name) { return dlg_open_error_box(rc, name); }
 
 int host_dialog_loop_running() { return winpoll.window_dialog != 0; }
+int host_dialog_stopbox(void *owner, bool report) { return window_stopbox(owner, report); }

@@ -2,7 +2,9 @@
 #include "include/korva/host/files.h"
 
 #include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/folder_scans.h"
+#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/window/file_assoc.h"
@@ -22,3 +24,15 @@ int host_file_chdir(char *folder, int quiet) { return win_chdir(folder, quiet); 
 char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
 
 bool host_file_assoc_reset() { return file_assoc_reset(); }
+char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
+
+int host_file_chdir(char *path, int quiet) { return win_chdir(path, quiet); }
+
+static_assert(HOST_PATH_BUF == PATH_BUF_SIZE, "the door's path buffer is the kernel's");
+
+std::string host_file_install_dir() { return sysdirs.korva; }
+
+int host_file_join(char *out, const char *folder, const char *relative, size_t size)
+{
+    return path_join(out, folder, relative, size);
+}

@@ -76,3 +76,4 @@ double host_lang_hex_number(const char *text)
     num_from_text(&x, text);
     return x;
 }
+int host_lang_name_check(const char *name, bool noisy) { return name_check(name, noisy); }

@@ -14,3 +14,4 @@ int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_
 int host_quote_pieces(std::string_view text, std::string &out) { return cmd_quote_pieces(text, out); }
 
 const char *host_quote_path_refused() { return CMD_PATH_REFUSED; }
+int host_quote_path_unquotable(std::string_view path) { return cmd_path_unquotable(path); }

@@ -92,3 +92,6 @@ void host_session_show_cwd()
     if (status_bar.show_cwd)
         status_bar.show_cwd();
 }
+int host_session_run_unexpanded(const char *text) { return cmd_exec_builtin_string(text); }
+
+void host_session_print_error(const char *kmcl) { disp_error_kmcl(kmcl); }

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dialogs/controls/dlg_browse.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/dialogs/windows/dlg_windows.h"
+#include "include/korva/host/dialog_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/msgbox/gui_msgbox.h"
 
@@ -49,7 +47,7 @@ bool file_dialog(const dlg_file_request *req, std::vector<std::string> *paths)
     // own PROGRAM decides what to do with an existing one.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList filters;
-    for (const std::string &f : browse_filter_entries(req->filter ? req->filter : ""))
+    for (const std::string &f : host_dialog_filter_entries(req->filter ? req->filter : ""))
         filters << QString::fromStdString(f);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -144,7 +142,7 @@ void DialogSwatch::paintEvent(QPaintEvent *)
     const QRect r = rect();
     const dlg_rect area{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     std::vector<dlg_paint_op> ops;
-    dlg_draw_control(self, &area, isDown(), &ops);
+    host_dialog_draw_control(self, &area, isDown(), &ops);
     QPainter p(this);
     const QPalette &pal = palette();
     auto colour = [&](const dlg_paint_op &op) {
@@ -177,8 +175,8 @@ void DialogSwatch::paintEvent(QPaintEvent *)
 
 void dialog_choosers_install()
 {
-    dlg_host.file_dialog = file_dialog;
-    dlg_host.folder_dialog = folder_dialog;
-    dlg_host.choose_color = choose_color;
-    dlg_host.repaint = repaint;
+    host_dlg_hooks().file_dialog = file_dialog;
+    host_dlg_hooks().folder_dialog = folder_dialog;
+    host_dlg_hooks().choose_color = choose_color;
+    host_dlg_hooks().repaint = repaint;
 }

@@ -22,9 +22,7 @@
 
 #include <algorithm>
 
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/dialogs/life/dlg_teardown.h"
-#include "kernel/dialogs/windows/dlg_windows.h"
+#include "include/korva/host/dialog_windows.h"
 #include "ui/dialogs/dialog_choosers.h"
 #include "ui/dialogs/dialog_lists.h"
 #include "ui/dialogs/dialog_registry.h"
@@ -79,7 +77,7 @@ dlg_window create_dialog_window(const dlg_window_request *req)
     w->resize(screen_bounded(req->width, req->height));
     w->move(req->x, req->y);
     const uint64_t id = dialog_register(w, req->object, key_of(req->owner), 0, -1);
-    if (dlg_create_contents(as_window(id), req->object) != 0) {
+    if (host_dialog_create_contents(as_window(id), req->object) != 0) {
         dialog_forget(as_window(id));
         delete w;
         return nullptr;
@@ -145,7 +143,7 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
             // An icon button shows its icon alone; its label names it.
             b->setAccessibleName(text);
             b->setText(QString());
-            b->setIconSize(QSize(16, 16) * (qreal)std::max(1.0, dlg_screen_scale(1)));
+            b->setIconSize(QSize(16, 16) * (qreal)std::max(1.0, host_dialog_screen_scale(1)));
         }
         return b;
     }
@@ -232,13 +230,13 @@ void connect_child(QWidget *widget, uint64_t id, int kind)
     if (kind == DLG_CHILD_BARBUTTON) {
         QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, [self] {
             if (dialog_entry *e = dialog_entry_of(self))
-                dlg_resource_on_command(as_window(e->parent), e->id, DLG_NOTIFY_CLICKED, self);
+                host_dialog_bar_command(as_window(e->parent), e->id, DLG_NOTIFY_CLICKED, self);
         });
         return;
     }
     auto notify = [self](int code) {
         if (dialog_entry *e = dialog_entry_of(self))
-            dlg_on_command(notify_target(self), e->id, code, self);
+            host_dialog_notify(notify_target(self), e->id, code, self);
     };
     if (dialog_connect_list_child(widget, notify))
         return;
@@ -285,7 +283,7 @@ dlg_window create_child(const dlg_child_request *req)
         tabs->tabBar()->hide();
         QObject::connect(tabs, &QTabWidget::currentChanged, [id](int index) {
             if (dialog_entry *e = dialog_entry_of(as_window(id)); e && index >= 0)
-                dlg_on_tab_selected(as_window(e->parent), index);
+                host_dialog_tab_selected(as_window(e->parent), index);
         });
     }
     connect_child(w, id, req->kind);
@@ -408,7 +406,7 @@ void set_window_text(dlg_window w, const char *text)
         widget->setWindowTitle(t);
     } else if (dialog_list_set_text(widget, t, [w] {
                    if (dialog_entry *en = dialog_entry_of(w))
-                       dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
+                       host_dialog_notify(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
                })) {
         // A combo box's field, reported once as the one-line field is.
     } else if (auto *e = qobject_cast<QLineEdit *>(widget)) {
@@ -425,7 +423,7 @@ void set_window_text(dlg_window w, const char *text)
         const dialog_entry *en = dialog_entry_of(w);
         const dialog_entry *page = en ? dialog_entry_of(notify_target(w)) : nullptr;
         if (en && page && page->object)
-            dlg_on_command(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
+            host_dialog_notify(notify_target(w), en->id, DLG_NOTIFY_CHANGE, w);
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(widget)) {
         const QSignalBlocker quiet(p);
         p->setPlainText(t);
@@ -634,7 +632,7 @@ void close_window(dlg_window w)
         return;
     cls_item *object = e->object;
     destroy_window(w);
-    dlg_resource_on_destroy(w, object);
+    host_dialog_destroyed(w, object);
 }
 
 void activate_next(dlg_window w)
@@ -702,49 +700,49 @@ void modal_windows(dlg_window w, int begin, int include_viewers)
 
 void dialog_host_install()
 {
-    dlg_host.msgbox = msgbox;
-    dlg_host.main_window = main_window;
-    dlg_host.modal_windows = modal_windows;
-    dlg_host.create_dialog_window = create_dialog_window;
-    dlg_host.destroy_window = destroy_window;
-    dlg_host.click_button = click_button;
-    dlg_host.window_object = window_object;
-    dlg_host.window_parent = window_parent;
-    dlg_host.window_id = window_id;
-    dlg_host.window_alive = window_alive;
-    dlg_host.bring_to_top = bring_to_top;
-    dlg_host.is_top_window = is_top_window;
-    dlg_host.activate_next = activate_next;
-    dlg_host.set_tab_text = set_tab_text;
-    dlg_host.activate_tab = activate_tab;
-    dlg_host.set_focus = set_focus;
-    dlg_host.enable_window = enable_window;
-    dlg_host.show_window = show_window;
-    dlg_host.set_selection = set_selection;
-    dlg_host.move_control = move_control;
-    dlg_host.set_window_text = set_window_text;
-    dlg_host.close_window = close_window;
-    dlg_host.screen_scale = screen_scale;
-    dlg_host.window_rect = window_rect;
-    dlg_host.work_area = work_area;
-    dlg_host.set_window_prop = set_window_prop;
-    dlg_host.create_child = create_child;
-    dlg_host.add_tab = add_tab;
-    dlg_host.client_size = client_size;
-    dlg_host.rect_in_parent = rect_in_parent;
-    dlg_host.set_check = set_check;
-    dlg_host.get_check = get_check;
-    dlg_host.get_window_text = get_window_text;
-    dlg_host.get_selection = get_selection;
-    dlg_host.limit_text = limit_text;
-    dlg_host.set_tooltip = set_tooltip;
-    dlg_host.text_extent = text_extent;
-    dlg_host.beep = beep;
-    dlg_host.system_metric = system_metric;
-    dlg_host.focus_window = focus_window;
-    dlg_host.set_buddy = set_buddy;
-    dlg_host.set_range = set_range;
-    dlg_host.invalidate = invalidate;
+    host_dlg_hooks().msgbox = msgbox;
+    host_dlg_hooks().main_window = main_window;
+    host_dlg_hooks().modal_windows = modal_windows;
+    host_dlg_hooks().create_dialog_window = create_dialog_window;
+    host_dlg_hooks().destroy_window = destroy_window;
+    host_dlg_hooks().click_button = click_button;
+    host_dlg_hooks().window_object = window_object;
+    host_dlg_hooks().window_parent = window_parent;
+    host_dlg_hooks().window_id = window_id;
+    host_dlg_hooks().window_alive = window_alive;
+    host_dlg_hooks().bring_to_top = bring_to_top;
+    host_dlg_hooks().is_top_window = is_top_window;
+    host_dlg_hooks().activate_next = activate_next;
+    host_dlg_hooks().set_tab_text = set_tab_text;
+    host_dlg_hooks().activate_tab = activate_tab;
+    host_dlg_hooks().set_focus = set_focus;
+    host_dlg_hooks().enable_window = enable_window;
+    host_dlg_hooks().show_window = show_window;
+    host_dlg_hooks().set_selection = set_selection;
+    host_dlg_hooks().move_control = move_control;
+    host_dlg_hooks().set_window_text = set_window_text;
+    host_dlg_hooks().close_window = close_window;
+    host_dlg_hooks().screen_scale = screen_scale;
+    host_dlg_hooks().window_rect = window_rect;
+    host_dlg_hooks().work_area = work_area;
+    host_dlg_hooks().set_window_prop = set_window_prop;
+    host_dlg_hooks().create_child = create_child;
+    host_dlg_hooks().add_tab = add_tab;
+    host_dlg_hooks().client_size = client_size;
+    host_dlg_hooks().rect_in_parent = rect_in_parent;
+    host_dlg_hooks().set_check = set_check;
+    host_dlg_hooks().get_check = get_check;
+    host_dlg_hooks().get_window_text = get_window_text;
+    host_dlg_hooks().get_selection = get_selection;
+    host_dlg_hooks().limit_text = limit_text;
+    host_dlg_hooks().set_tooltip = set_tooltip;
+    host_dlg_hooks().text_extent = text_extent;
+    host_dlg_hooks().beep = beep;
+    host_dlg_hooks().system_metric = system_metric;
+    host_dlg_hooks().focus_window = focus_window;
+    host_dlg_hooks().set_buddy = set_buddy;
+    host_dlg_hooks().set_range = set_range;
+    host_dlg_hooks().invalidate = invalidate;
     dialog_choosers_install();
     exp_builder_host_install();
     dialog_lists_install();

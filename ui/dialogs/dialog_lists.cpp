@@ -14,8 +14,7 @@
 
 #include <cstdio>
 
-#include "kernel/dialogs/controls/dlg_list_controls.h"
-#include "kernel/dialogs/windows/dlg_windows.h"
+#include "include/korva/host/dialog_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/panes/pane_links.h"
 #include "ui/varlist/var_dropdown.h"
@@ -365,21 +364,21 @@ dlg_window varlist_edit(dlg_window frame)
     const dlg_window self = as_window(id);
     QObject::connect(edit, &QLineEdit::textChanged, [self] {
         if (dialog_entry *en = dialog_entry_of(self))
-            dlg_on_command(as_window(en->parent), en->id, DLG_NOTIFY_CHANGE, self);
+            host_dialog_notify(as_window(en->parent), en->id, DLG_NOTIFY_CHANGE, self);
     });
     // A press on the list's button makes the box the target as well.
-    QObject::connect(control->button(), &QToolButton::pressed, [self] { dlg_varname_from_window(self); });
+    QObject::connect(control->button(), &QToolButton::pressed, [self] { host_dialog_varlist_target(self); });
     return self;
 }
 
 void target_insert(const char *utf8, QWidget *window)
 {
-    varlist_insert_at_caret(utf8, dialog_id_of(window));
+    host_dialog_varlist_insert(utf8, dialog_id_of(window));
 }
 
 void target_replace(const char *utf8, QWidget *window)
 {
-    varlist_replace_text(utf8, dialog_id_of(window));
+    host_dialog_varlist_replace(utf8, dialog_id_of(window));
 }
 
 void set_insert_target(dlg_window edit, const char *name, int replace)
@@ -531,28 +530,28 @@ bool dialog_list_get_text(QWidget *widget, QString *out)
 
 void dialog_lists_install()
 {
-    dlg_host.list_add = list_add;
-    dlg_host.list_delete = list_delete;
-    dlg_host.list_clear = list_clear;
-    dlg_host.list_count = list_count;
-    dlg_host.list_text = list_text;
-    dlg_host.list_set_current = list_set_current;
-    dlg_host.list_current = list_current;
-    dlg_host.list_selected = list_selected;
-    dlg_host.combo_dropped = combo_dropped;
-    dlg_host.combo_set_drop_width = combo_set_drop_width;
-    dlg_host.combo_edit = combo_edit;
-    dlg_host.tree_insert = tree_insert;
-    dlg_host.tree_expand = tree_expand;
-    dlg_host.tree_select = tree_select;
-    dlg_host.tree_current = tree_current;
-    dlg_host.tree_text = tree_text;
-    dlg_host.tree_parent = tree_parent;
-    dlg_host.tree_first_child = tree_first_child;
-    dlg_host.tree_next_sibling = tree_next_sibling;
-    dlg_host.tree_clear = tree_clear;
-    dlg_host.varlist_edit = varlist_edit;
-    dlg_host.set_insert_target = set_insert_target;
-    dlg_host.replace_selection = replace_selection;
-    dlg_host.varlist_dropdown_open = varlist_dropdown_open;
+    host_dlg_hooks().list_add = list_add;
+    host_dlg_hooks().list_delete = list_delete;
+    host_dlg_hooks().list_clear = list_clear;
+    host_dlg_hooks().list_count = list_count;
+    host_dlg_hooks().list_text = list_text;
+    host_dlg_hooks().list_set_current = list_set_current;
+    host_dlg_hooks().list_current = list_current;
+    host_dlg_hooks().list_selected = list_selected;
+    host_dlg_hooks().combo_dropped = combo_dropped;
+    host_dlg_hooks().combo_set_drop_width = combo_set_drop_width;
+    host_dlg_hooks().combo_edit = combo_edit;
+    host_dlg_hooks().tree_insert = tree_insert;
+    host_dlg_hooks().tree_expand = tree_expand;
+    host_dlg_hooks().tree_select = tree_select;
+    host_dlg_hooks().tree_current = tree_current;
+    host_dlg_hooks().tree_text = tree_text;
+    host_dlg_hooks().tree_parent = tree_parent;
+    host_dlg_hooks().tree_first_child = tree_first_child;
+    host_dlg_hooks().tree_next_sibling = tree_next_sibling;
+    host_dlg_hooks().tree_clear = tree_clear;
+    host_dlg_hooks().varlist_edit = varlist_edit;
+    host_dlg_hooks().set_insert_target = set_insert_target;
+    host_dlg_hooks().replace_selection = replace_selection;
+    host_dlg_hooks().varlist_dropdown_open = varlist_dropdown_open;
 }

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "kernel/dialogs/dlg_host.h"
+#include "include/korva/host/dlg_host.h"
 
 class QLineEdit;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/dialogs/dlg_host.h"
+#include "include/korva/host/dlg_host.h"
 
 struct cls_item;
 

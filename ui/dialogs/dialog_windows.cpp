@@ -13,10 +13,8 @@
 #include <QStyleOptionFocusRect>
 #include <QToolButton>
 
-#include "kernel/dialogs/controls/dlg_control_windows.h"
+#include "include/korva/host/dialog_windows.h"
 
-#include "kernel/dialogs/windows/dlg_ctl_window.h"
-#include "kernel/dialogs/windows/dlg_windows.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/mainframe/main_frame.h"
 
@@ -30,21 +28,21 @@ void DialogWindow::closeEvent(QCloseEvent *e)
     // The close box is the dialog code's: it closes (or keeps) the window.
     e->ignore();
     if (dlg_window self = dialog_id_of(this))
-        dlg_on_close_box(self);
+        host_dialog_close_box(self);
 }
 
 void DialogWindow::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
     if (dlg_window self = dialog_id_of(this))
-        dlg_on_move(self);
+        host_dialog_moved(self);
 }
 
 void DialogWindow::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
     if (dlg_window self = dialog_id_of(this))
-        dlg_focus_page(self);
+        host_dialog_focus_page(self);
 }
 
 bool DialogWindow::focusNextPrevChild(bool next)
@@ -54,9 +52,9 @@ bool DialogWindow::focusNextPrevChild(bool next)
         return QWidget::focusNextPrevChild(next);
     dlg_window from = dialog_id_of(QApplication::focusWidget(), true);
     if (from && from != self && dialog_entry_of(from)->kind != DLG_CHILD_PAGE)
-        dlg_ctl_keydown(from, DLG_KEY_TAB, next ? 0 : DLG_MOD_SHIFT);
+        host_dialog_control_key(from, DLG_KEY_TAB, next ? 0 : DLG_MOD_SHIFT);
     else
-        dlg_focus_page(self);
+        host_dialog_focus_page(self);
     return true;
 }
 
@@ -70,7 +68,7 @@ void DialogPage::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
     if (dlg_window self = dialog_id_of(this))
-        dlg_page_on_focus(self);
+        host_dialog_page_focused(self);
 }
 
 void DialogPage::mousePressEvent(QMouseEvent *e)
@@ -108,8 +106,8 @@ void DialogPaneButton::paintEvent(QPaintEvent *)
     dialog_entry *entry = dialog_entry_of(dialog_id_of(this));
     radio_pane_colours look;
     // The base is the button-highlight colour: the styled look is in use.
-    if (!entry || !radio_pane_look(entry->object, rgb_of(palette().color(QPalette::Active, QPalette::Light)),
-                                   isDown(), !isEnabled(), &look))
+    if (!entry || !host_dialog_pane_look(entry->object, rgb_of(palette().color(QPalette::Active, QPalette::Light)),
+                                         isDown(), !isEnabled(), &look))
         return;
     QPainter p(this);
     const QRect r = rect();
@@ -368,13 +366,13 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
         return false;
     switch (e->type()) {
     case QEvent::FocusIn:
-        dlg_control_event(w, DLG_EVENT_FOCUS_IN, 0, 0);
+        host_dialog_control_event(w, DLG_EVENT_FOCUS_IN, 0, 0);
         return false;
     case QEvent::FocusOut:
-        dlg_control_event(w, DLG_EVENT_FOCUS_OUT, 0, 0);
+        host_dialog_control_event(w, DLG_EVENT_FOCUS_OUT, 0, 0);
         return false;
     case QEvent::MouseButtonPress:
-        dlg_control_event(w, DLG_EVENT_MOUSE_DOWN, 0, 0);
+        host_dialog_control_event(w, DLG_EVENT_MOUSE_DOWN, 0, 0);
         return false;
     case QEvent::KeyPress: {
         // The key, then the character it types, as the dialog code expects
@@ -384,7 +382,7 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
         const int mods = dialog_modifiers(k->modifiers(), k->key());
         bool consumed = false;
         if (const int key = dialog_key_code(k->key()))
-            consumed = dlg_control_event(w, DLG_EVENT_KEY_DOWN, key, mods);
+            consumed = host_dialog_control_event(w, DLG_EVENT_KEY_DOWN, key, mods);
         // An Alt+key the dialog left (none of its mnemonics) is the main
         // window's: its menu opens.
         if (!consumed && (mods & DLG_MOD_ALT) && !(mods & DLG_MOD_CTRL) && dialog_forward_mnemonic(k->key()))
@@ -413,7 +411,7 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
                 ch = (int)k->text().toUcs4().value(0);
             break;
         }
-        if (ch && dlg_control_event(w, DLG_EVENT_CHAR, ch, mods))
+        if (ch && host_dialog_control_event(w, DLG_EVENT_CHAR, ch, mods))
             consumed = true;
         return consumed;
     }

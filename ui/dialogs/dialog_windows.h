@@ -14,7 +14,7 @@
 
 class QToolButton;
 
-#include "kernel/dialogs/dlg_host.h"
+#include "include/korva/host/dlg_host.h"
 
 // The top-level window of a dialog.
 class DialogWindow : public QWidget {

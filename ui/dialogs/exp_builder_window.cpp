@@ -14,7 +14,8 @@
 
 #include <cstring>
 
-#include "kernel/dialogs/expbuilder/exp_builder.h"
+#include "include/korva/host/dialog_windows.h"
+#include "include/korva/host/exp_host.h"
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/panes/pane_links.h"
 
@@ -75,7 +76,7 @@ dlg_window create_child(const exp_child_request *r)
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         QObject::connect(t, &QTreeWidget::currentItemChanged, d, [st](QTreeWidgetItem *item, QTreeWidgetItem *) {
             if (item)
-                exp_tree_selection_changed(st, item->data(0, Qt::UserRole).toLongLong());
+                host_exp_tree_selected(st, item->data(0, Qt::UserRole).toLongLong());
         });
         w = t;
         break;
@@ -85,8 +86,8 @@ dlg_window create_child(const exp_child_request *r)
         l->setObjectName("items");
         l->setUniformItemSizes(true);
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        QObject::connect(l, &QListWidget::currentRowChanged, d, [st](int) { exp_item_selected(st); });
-        QObject::connect(l, &QListWidget::itemDoubleClicked, d, [st](QListWidgetItem *) { exp_item_activated(st); });
+        QObject::connect(l, &QListWidget::currentRowChanged, d, [st](int) { host_exp_item_selected(st); });
+        QObject::connect(l, &QListWidget::itemDoubleClicked, d, [st](QListWidgetItem *) { host_exp_item_activated(st); });
         w = l;
         break;
     }
@@ -108,7 +109,7 @@ dlg_window create_child(const exp_child_request *r)
         b->setAutoDefault(false);
         b->setDefault(false);
         const int32_t id = r->id;
-        QObject::connect(b, &QPushButton::clicked, d, [st, id] { exp_builder_command(st, id); });
+        QObject::connect(b, &QPushButton::clicked, d, [st, id] { host_exp_command(st, id); });
         w = b;
         kind = DLG_CHILD_PUSHBUTTON;
         break;
@@ -194,7 +195,7 @@ bool get_text(dlg_window w, std::string *out)
         *out = p->toPlainText().toStdString();
         return true;
     }
-    return dlg_get_window_text(w, out);
+    return host_dialog_window_text(w, out);
 }
 
 void set_text(dlg_window w, const char *text)
@@ -207,11 +208,11 @@ void set_text(dlg_window w, const char *text)
         p->setPlainText(t);
         return;
     }
-    dlg_set_window_text(w, text);
+    host_dialog_set_window_text(w, text);
 }
 
-bool get_selection(dlg_window w, int *start, int *end) { return dlg_get_selection(w, start, end); }
-void set_selection(dlg_window w, int start, int end) { dlg_set_selection(w, start, end); }
+bool get_selection(dlg_window w, int *start, int *end) { return host_dialog_selection(w, start, end); }
+void set_selection(dlg_window w, int start, int end) { host_dialog_set_selection(w, start, end); }
 
 bool replace_selection(dlg_window w, const char *text)
 {
@@ -240,7 +241,7 @@ void run_modal(dlg_window w)
         d->show();
         d->raise();
         d->activateWindow();
-        if (exp_running)
+        if (host_exp_running())
             d->exec();
     }
 }
@@ -254,7 +255,7 @@ void end_modal(dlg_window w)
 // Text the Variables pane sends to the target lands at its selection.
 void insert_from_pane(const char *utf8, QWidget *window)
 {
-    exp_target_insert(utf8, dialog_id_of(window));
+    host_exp_target_insert(utf8, dialog_id_of(window));
 }
 
 void set_vw_target(const exp_vw_target *r)
@@ -282,8 +283,8 @@ void ExpBuilderDialog::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: exp_builder_command(state_, 1); return;
-    case Qt::Key_Escape: exp_builder_command(state_, 2); return;
+    case Qt::Key_Enter: host_exp_command(state_, EXP_ID_ENTER); return;
+    case Qt::Key_Escape: host_exp_command(state_, EXP_ID_ESCAPE); return;
     default: QDialog::keyPressEvent(e);
     }
 }
@@ -292,7 +293,7 @@ void ExpBuilderDialog::closeEvent(QCloseEvent *e)
 {
     // The close box ends the loop; the kernel destroys the window after it.
     e->ignore();
-    exp_builder_close(state_);
+    host_exp_close(state_);
 }
 
 void ExpBuilderDialog::mousePressEvent(QMouseEvent *e)
@@ -306,14 +307,14 @@ ExpEdit::ExpEdit(QWidget *parent, exp_builder *state) : QPlainTextEdit(parent), 
 
 void ExpEdit::focusInEvent(QFocusEvent *e)
 {
-    exp_edit_register_target(dialog_id_of(this));
+    host_exp_register_target(dialog_id_of(this));
     QPlainTextEdit::focusInEvent(e);
 }
 
 void ExpEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        exp_builder_command(state_, 1);
+        host_exp_command(state_, EXP_ID_ENTER);
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
@@ -327,21 +328,21 @@ void ExpEdit::mousePressEvent(QMouseEvent *e)
 
 void exp_builder_host_install()
 {
-    exp_host.create_window = create_window;
-    exp_host.create_child = create_child;
-    exp_host.destroy_window = destroy_window;
-    exp_host.tree_add = tree_add;
-    exp_host.list_set = list_set;
-    exp_host.list_select = list_select;
-    exp_host.list_selected = list_selected;
-    exp_host.list_text = list_text;
-    exp_host.get_text = get_text;
-    exp_host.set_text = set_text;
-    exp_host.get_selection = get_selection;
-    exp_host.set_selection = set_selection;
-    exp_host.replace_selection = replace_selection;
-    exp_host.set_focus = set_focus;
-    exp_host.run_modal = run_modal;
-    exp_host.end_modal = end_modal;
-    exp_host.set_vw_target = set_vw_target;
+    host_exp_hooks().create_window = create_window;
+    host_exp_hooks().create_child = create_child;
+    host_exp_hooks().destroy_window = destroy_window;
+    host_exp_hooks().tree_add = tree_add;
+    host_exp_hooks().list_set = list_set;
+    host_exp_hooks().list_select = list_select;
+    host_exp_hooks().list_selected = list_selected;
+    host_exp_hooks().list_text = list_text;
+    host_exp_hooks().get_text = get_text;
+    host_exp_hooks().set_text = set_text;
+    host_exp_hooks().get_selection = get_selection;
+    host_exp_hooks().set_selection = set_selection;
+    host_exp_hooks().replace_selection = replace_selection;
+    host_exp_hooks().set_focus = set_focus;
+    host_exp_hooks().run_modal = run_modal;
+    host_exp_hooks().end_modal = end_modal;
+    host_exp_hooks().set_vw_target = set_vw_target;
 }

@@ -1,6 +1,6 @@
 #include "ui/dialogs/exp_dialog.h"
 
-#include "kernel/dialogs/expbuilder/exp_builder.h"
+#include "include/korva/host/exp_host.h"
 #include "ui/dialogs/dialog_registry.h"
 
 #include <QLineEdit>
@@ -20,7 +20,7 @@ int exp_dialog(exp_dialog_params *params)
     if (own_target)
         target = (dlg_window)(uintptr_t)dialog_register(params->target, nullptr, (uint64_t)(uintptr_t)owner, 0, DLG_CHILD_EDIT);
     const QString before = params->target->text();
-    const bool shown = ::exp_dialog(nullptr, target);
+    const bool shown = host_exp_open(target);
     const bool changed = shown && params->target->text() != before;
     if (own_target) dialog_forget(target);
     if (own_owner) dialog_forget(owner);

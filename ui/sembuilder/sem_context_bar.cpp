@@ -3,7 +3,8 @@
 // (Properties, the four constraint boxes, the error rotation), the shared
 // readers of the model's settings and style arrays, and the group list.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/sem_host.h"
 
 #include "ui/sembuilder/sem_context_bar.h"
 
@@ -22,12 +23,6 @@
 
 #include <algorithm>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_host.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/programs/cls/cls_array.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
@@ -294,10 +289,10 @@ void AddErrorRotation(QToolBar *bar)
 
 void AddConstraintsByExogeneity(QToolBar *bar)
 {
-    if (semgui_isexog()) {
+    if (host_sem_isexog()) {
         AddMeanConstraint(bar);
         AddVarianceConstraint(bar);
-    } else if (semgui_isexog_zero()) {
+    } else if (host_sem_isexog_zero()) {
         AddInterceptConstraint(bar);
     }
 }
@@ -328,7 +323,7 @@ void UpdateContextBar(SemBuilderFrame *frame, gr_device *dev)
 {
     QToolBar *bar = ContextBar(frame);
     if (!bar || !dev) return;
-    switch (dev->sem.toolbar_kind) {
+    switch (host_sem_state(dev).toolbar_kind) {
     case 0: ClearContextBar(frame); break;
     case 1: BuildLatentBar(frame, dev); break;
     case 2: BuildObservedBar(frame, dev); break;
@@ -345,7 +340,7 @@ void UpdateContextBar(SemBuilderFrame *frame, gr_device *dev)
     case 7:
         RemoveAll(bar);
         AddFamilyLinkBox(bar);
-        if (!semgui_isexog()) AddInterceptConstraint(bar);
+        if (!host_sem_isexog()) AddInterceptConstraint(bar);
         AddPropertiesButton(bar);
         break;
     case 9:
@@ -369,24 +364,13 @@ void UpdateGroupsBar(SemBuilderFrame *frame, gr_device *dev)
 {
     QComboBox *box = frame ? frame->groupBox() : nullptr;
     if (!box || !dev) return;
-    cls_item *groups = cls_find_followed("__SEMG.dbsettings.groups");
-    if (!groups) return;
+    std::vector<std::string> groups;
+    if (host_sem_setting_texts("__SEMG.dbsettings.groups", &groups, nullptr) < 0) return;
     // The program refills the list: no pick of the user's is reported.
     const QSignalBlocker quiet(box);
     box->clear();
-    int kind = 0;
-    uint32_t length = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(groups, &kind, &length, &name);
-    if (kind == CLS_ARRAY) {
-        const int last = cls_array_count(groups);
-        for (int i = 0; i <= last; ++i) {
-            cls_item *e = cls_array_elem(groups, i);
-            const char *s = semgui_item_string(e ? cls_follow_quiet(e) : nullptr);
-            box->addItem(QString::fromUtf8(s ? s : ""));
-        }
-    }
-    const int g = dev->sem.group;
+    for (const std::string &g : groups) box->addItem(QString::fromUtf8(g.c_str()));
+    const int g = host_sem_state(dev).group;
     box->setCurrentIndex(g >= 0 && g < box->count() ? g : -1);
 }
 
@@ -401,7 +385,7 @@ SemBarControl *Control(QToolBar *bar, int id)
 
 bool SettingText(const char *path, std::string *out)
 {
-    const char *s = semgui_setting_string(path);
+    const char *s = host_sem_setting(path);
     if (!s) return false;
     *out = s;
     return true;
@@ -413,21 +397,7 @@ namespace {
 // gives ""); false when the path is no array.
 bool array_texts(const char *path, std::vector<std::string> *out, std::vector<bool> *is_string = nullptr)
 {
-    cls_item *arr = cls_find_followed(path);
-    if (!arr) return false;
-    int kind = 0;
-    uint32_t length = 0;
-    const char *name = nullptr;
-    cls_item_info_raw(arr, &kind, &length, &name);
-    if (kind != CLS_ARRAY) return false;
-    const int last = cls_array_count(arr);
-    for (int i = 0; i <= last; ++i) {
-        cls_item *e = cls_array_elem(arr, i);
-        const char *s = semgui_item_string(e ? cls_follow_quiet(e) : nullptr);
-        out->push_back(s ? s : "");
-        if (is_string) is_string->push_back(s != nullptr);
-    }
-    return true;
+    return host_sem_setting_texts(path, out, is_string) > 0;
 }
 
 }  // namespace
@@ -438,7 +408,7 @@ bool FillFromStyleArray(QComboBox *box, const char *path)
     if (!array_texts(path, &texts)) {
         // A path that resolves to an item that is no array still counts
         // as there: its list stays empty.
-        return cls_find_followed(path) != nullptr;
+        return host_sem_setting_texts(path, nullptr, nullptr) >= 0;
     }
     const QString kept = box->currentText();
     for (const std::string &t : texts) box->addItem(QString::fromUtf8(t.c_str()));
@@ -500,10 +470,10 @@ bool ValueOfLabel(const std::string &text, const char *labels, const char *value
 
 void sem_context_bar_install()
 {
-    sem_host.update_context_bar = [](gr_device *dev) {
+    host_sem_hooks().update_context_bar = [](gr_device *dev) {
         sem_bar::UpdateContextBar(sem_frame_of(gui_sem_view_by_handle(dev)), dev);
     };
-    sem_host.update_groups_bar = [](gr_device *dev) {
+    host_sem_hooks().update_groups_bar = [](gr_device *dev) {
         sem_bar::UpdateGroupsBar(sem_frame_of(gui_sem_view_by_handle(dev)), dev);
     };
     sem_context_bar_clear_hook = sem_bar::ClearContextBar;

@@ -5,7 +5,11 @@
 // Every text the user typed goes through the signal sender, which refuses
 // (with a message) one that could end the line or its quotes.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/sem_host.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 #include "ui/sembuilder/sem_context_bar.h"
 
@@ -13,10 +17,6 @@
 
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_host.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/interp/core/names.h"
 #include "ui/sembuilder/sem_frame.h"
 
 namespace sem_bar {
@@ -32,8 +32,8 @@ void send_setting(gr_device *dev, const char *verb, const char *word, const std:
 {
     if (text.size() > SETTING_TEXT_MAX) return;
     const std::string arg = std::string(word) + " \"" + text + "\"";
-    semgui_signal(dev->name, verb, arg.c_str(), label, true);
-    semgui_signal(dev->name, "Draw", "", "");
+    host_sem_signal(host_graph_name(dev), verb, arg.c_str(), label, true);
+    host_sem_signal(host_graph_name(dev), "Draw", "", "");
 }
 
 struct setting_row {
@@ -57,9 +57,9 @@ void colour_command(gr_device *dev, const std::string &typed)
     if (!ValueOfLabel(text, "__SEM_STYLES_LABEL.color", "__SEM_STYLES.color", 199, &colour)) colour = text;
     if (!dev) return;
     const std::string arg = "\"" + colour + "\"";
-    semgui_signal(dev->name, "SetStyleSelected", ("areastyle.fillcolor " + arg).c_str(), "", true);
-    semgui_signal(dev->name, "SetStyleSelected", ("areastyle.line.color " + arg).c_str(), "", true);
-    semgui_signal(dev->name, "Draw", "", "");
+    host_sem_signal(host_graph_name(dev), "SetStyleSelected", ("areastyle.fillcolor " + arg).c_str(), "", true);
+    host_sem_signal(host_graph_name(dev), "SetStyleSelected", ("areastyle.line.color " + arg).c_str(), "", true);
+    host_sem_signal(host_graph_name(dev), "Draw", "", "");
 }
 
 void level_command(QToolBar *bar, gr_device *dev, const std::string &typed)
@@ -71,7 +71,7 @@ void level_command(QToolBar *bar, gr_device *dev, const std::string &typed)
         prefix = text;
     if (!arrays || !dev) return;
     if (SemBarControl *var = Control(bar, SEM_BAR_RESPONSE))
-        semgui_signal_var(dev, var->text().toStdString().c_str(), prefix.c_str());
+        host_sem_variable_prefix_signal(dev, var->text().toStdString().c_str(), prefix.c_str());
 }
 
 }  // namespace
@@ -89,39 +89,39 @@ void Command(SemBuilderFrame *frame, int id)
     for (const setting_row &r : SETTINGS)
         if (r.id == id) return send_setting(dev, r.verb, r.word, text, r.label);
     switch (id) {
-    case SEM_BAR_VARIABLE: semgui_set_variable(dev, text.c_str()); break;
+    case SEM_BAR_VARIABLE: host_sem_variable_signal(dev, text.c_str()); break;
     case SEM_BAR_RESPONSE:
-        semgui_set_variable(dev, text.c_str());
+        host_sem_variable_signal(dev, text.c_str());
         // The level list follows the chosen variable.
         RefreshLevelList(bar, text);
         break;
-    case SEM_BAR_PROPERTIES: semgui_signal(dev->name, "SelectionsDlg", "", ""); break;
+    case SEM_BAR_PROPERTIES: host_sem_signal(host_graph_name(dev), "SelectionsDlg", "", ""); break;
     case SEM_BAR_NAME:
         // A name with a blank or one the language would refuse never
         // reaches the model; an empty one clears the name.
-        if (!text.empty() && (text.find(' ') != std::string::npos || name_check(text.c_str(), false) != 0)) {
-            sem_host_error_box(dev, l10n_ui_ex(0, "SEM_MSGBOX_INVALID_NAME"));
+        if (!text.empty() && (text.find(' ') != std::string::npos || host_lang_name_check(text.c_str(), false) != 0)) {
+            host_sem_error_box(dev, gui_text_ui_ex("SEM_MSGBOX_INVALID_NAME").toUtf8().constData());
             break;
         }
-        semgui_signal(dev->name, "SetName", text.c_str(), "set latent variable name", true);
+        host_sem_signal(host_graph_name(dev), "SetName", text.c_str(), "set latent variable name", true);
         break;
-    case SEM_BAR_ROTATE_LEFT: semgui_signal(dev->name, "RotateError", "left", "rotate error"); break;
-    case SEM_BAR_ROTATE_RIGHT: semgui_signal(dev->name, "RotateError", "right", "rotate error"); break;
-    case SEM_BAR_MIRROR: semgui_signal(dev->name, "MirrorCov", "", "mirror covariance"); break;
+    case SEM_BAR_ROTATE_LEFT: host_sem_signal(host_graph_name(dev), "RotateError", "left", "rotate error"); break;
+    case SEM_BAR_ROTATE_RIGHT: host_sem_signal(host_graph_name(dev), "RotateError", "right", "rotate error"); break;
+    case SEM_BAR_MIRROR: host_sem_signal(host_graph_name(dev), "MirrorCov", "", "mirror covariance"); break;
     case SEM_BAR_LEVEL_VARS:
-        semgui_signal(dev->name, "SetMultilevelLatent", text.c_str(), "set level variables", true);
+        host_sem_signal(host_graph_name(dev), "SetMultilevelLatent", text.c_str(), "set level variables", true);
         break;
     case SEM_BAR_LEVEL_VARS_DLG:
-        if (sem_host.open_dialog) sem_host.open_dialog(dev, "sg__mllatvars", dev->name);
+        if (host_sem_hooks().open_dialog) host_sem_hooks().open_dialog(dev, "sg__mllatvars", host_graph_name(dev));
         break;
     case SEM_BAR_MODIFY_TEXT:
-        if (sem_host.text_dialog) sem_host.text_dialog(dev, 1, 0, 0);
+        if (host_sem_hooks().text_dialog) host_sem_hooks().text_dialog(dev, 1, 0, 0);
         break;
     case SEM_BAR_FAMILYLINK:
         if (text.size() > SETTING_TEXT_MAX) break;
-        semgui_signal(dev->name, "SetSelected", ("familylink \"" + text + "\"").c_str(), "set family and link", true);
-        semgui_signal(dev->name, "Reselect", "", "");
-        semgui_signal(dev->name, "Draw", "", "");
+        host_sem_signal(host_graph_name(dev), "SetSelected", ("familylink \"" + text + "\"").c_str(), "set family and link", true);
+        host_sem_signal(host_graph_name(dev), "Reselect", "", "");
+        host_sem_signal(host_graph_name(dev), "Draw", "", "");
         break;
     case SEM_BAR_LEVEL: level_command(bar, dev, text); break;
     default: break;

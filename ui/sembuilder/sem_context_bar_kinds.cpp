@@ -11,10 +11,9 @@
 
 #include <vector>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/interp/flow/prefix_cmds.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/varlist_fill.h"
 #include "ui/sembuilder/sem_frame.h"
 
@@ -52,7 +51,7 @@ constexpr size_t LEVEL_NAME_MAX = 5399;
 void FillVariableList(QComboBox *box)
 {
     const QString kept = box->currentText();
-    std::vector<int32_t> numbers(dsa_sys.mirror.K);
+    std::vector<int32_t> numbers(host_data_var_count());
     const int32_t n = varlist_numbers(numbers.data(), static_cast<int32_t>(numbers.size()));
     for (int32_t i = 0; i < n; ++i) {
         const std::string_view name = varlist_name(numbers[i]);
@@ -76,7 +75,7 @@ void AddResponseVariableBox(QToolBar *bar)
     SemBarControl *c =
         AddCombo(bar, SEM_BAR_RESPONSE, "SEM_CST_LBL_VARIABLE", nullptr, 120, QStringLiteral("Observed variable"));
     FillVariableList(c->combo);
-    show_member(c, semgui_familylink() ? ".__SEMG.dbsettings.basename" : ".__SEMG.dbsettings.varname");
+    show_member(c, host_sem_familylink() ? ".__SEMG.dbsettings.basename" : ".__SEMG.dbsettings.varname");
 }
 
 void AddLevelBox(QToolBar *bar)
@@ -124,7 +123,7 @@ void RefreshLevelList(QToolBar *bar, const std::string &variable)
     if (fits) {
         const std::string cmd = "sg__variables_vlist getLevels \"" + variable +
                                 "\" .__SEM_STYLES_LABEL.cts__level .__SEM_STYLES.cts__level";
-        cmd_exec_builtin_string(cmd.c_str());
+        host_session_run_unexpanded(cmd.c_str());
     }
     c->combo->clear();
     c->combo->setEditText(kept);
@@ -139,7 +138,7 @@ void BuildLatentBar(SemBuilderFrame *frame, gr_device *)
     if (!bar) return;
     AddEdit(bar, SEM_BAR_NAME, "SEM_CST_LBL_NAME", "SEM_CST_ENTRY_LATENT_VARIABLE_TIP", 120, ".__SEMG.dbsettings.lname");
     AddConstraintsByExogeneity(bar);
-    if (!semgui_isexog()) AddErrorRotation(bar);
+    if (!host_sem_isexog()) AddErrorRotation(bar);
     AddPropertiesButton(bar);
 }
 
@@ -147,10 +146,10 @@ void BuildObservedBar(SemBuilderFrame *frame, gr_device *dev)
 {
     QToolBar *bar = fresh_bar(frame);
     if (!bar) return;
-    const bool exog = semgui_isexog(), linear = dev && dev->sem.estmode == 0;
+    const bool exog = host_sem_isexog(), linear = dev && host_sem_state(dev).estmode == 0;
     AddObservedVariableBox(bar);
     // An exogenous variable of a generalized model has no constraint box.
-    if (semgui_isexog_zero()) AddInterceptConstraint(bar);
+    if (host_sem_isexog_zero()) AddInterceptConstraint(bar);
     else if (exog && linear) AddMeanConstraint(bar);
     if (exog && linear) AddVarianceConstraint(bar);
     if (!exog) AddErrorRotation(bar);
@@ -161,9 +160,9 @@ void BuildResponseBar(SemBuilderFrame *frame, gr_device *)
 {
     QToolBar *bar = fresh_bar(frame);
     if (!bar) return;
-    const bool exog = semgui_isexog();
+    const bool exog = host_sem_isexog();
     AddResponseVariableBox(bar);
-    if (semgui_familylink()) AddLevelBox(bar);
+    if (host_sem_familylink()) AddLevelBox(bar);
     AddFamilyLinkBox(bar);
     if (!exog) AddInterceptConstraint(bar);
     if (!exog && rotates_error()) AddErrorRotation(bar);
@@ -178,7 +177,7 @@ void BuildMultilevelLatentBar(SemBuilderFrame *frame, gr_device *)
     AddButton(bar, SEM_BAR_LEVEL_VARS_DLG, nullptr, "SEM_CST_BTN_SET_NESTING_LEVEL_LATENT_TIP", "...");
     AddLatentLabelEdit(bar);
     AddConstraintsByExogeneity(bar);
-    if (!semgui_isexog()) AddErrorRotation(bar);
+    if (!host_sem_isexog()) AddErrorRotation(bar);
     AddPropertiesButton(bar);
 }
 

@@ -1,7 +1,11 @@
 // Builder documents, their child windows and the lookups of builder
 // windows.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/texts.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 #include "ui/sembuilder/sem_document.h"
 
@@ -13,9 +17,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/winhost/window/app_link.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_frame.h"
@@ -29,12 +30,12 @@ int new_counter = 0;
 int ask_with_box(QWidget *parent, const QString &name)
 {
     const std::string n = name.toStdString();
-    const std::string text = l10n_ui_ex_format(0, "SEM_MSGBOX_CHANGED_BUT_NOT_SAVED_FMT", "%s", n.c_str());
+    const std::string text = gui_format_ui_ex("SEM_MSGBOX_CHANGED_BUT_NOT_SAVED_FMT", "%s", n.c_str()).toStdString();
     char detail[1024], save[256], dont[256], cancel[256];
-    l10n_text("ui_ex", "MSGBOX_CONFIRM_SAVE_CHANGES", detail, sizeof detail);
-    l10n_text("ui_ex", "BTN_SAVE", save, sizeof save);
-    l10n_text("ui_ex", "BTN_DONT_SAVE", dont, sizeof dont);
-    l10n_text("ui_ex", "BTN_CANCEL", cancel, sizeof cancel);
+    host_text("ui_ex", "MSGBOX_CONFIRM_SAVE_CHANGES", detail, sizeof detail);
+    host_text("ui_ex", "BTN_SAVE", save, sizeof save);
+    host_text("ui_ex", "BTN_DONT_SAVE", dont, sizeof dont);
+    host_text("ui_ex", "BTN_CANCEL", cancel, sizeof cancel);
     const int a = gui_msgbox(GUI_MB_WARNING, parent, text.c_str(), detail, save, dont, cancel, nullptr);
     return a == 0 ? SEM_ANSWER_SAVE : a == 1 ? SEM_ANSWER_DONT_SAVE : SEM_ANSWER_CANCEL;
 }
@@ -48,7 +49,7 @@ SemBuilderDoc::SemBuilderDoc(SemBuilderFrame *frame, QMdiSubWindow *child, SemBu
 {
     docs.push_back(this);
     char untitled[256];
-    l10n_text("ui_core", "FN_UNTITLED", untitled, sizeof untitled);
+    host_text("ui_core", "FN_UNTITLED", untitled, sizeof untitled);
     new_title_ = QString::fromUtf8(untitled);
     if (new_counter != 0) new_title_ += QString::number(new_counter);
     ++new_counter;
@@ -81,9 +82,10 @@ QString SemBuilderDoc::Title() const
 {
     const gr_device *dev = device();
     if (!dev) return new_title_;
-    const QString mark = dev->sem.dirty ? QStringLiteral("*") : QString();
-    const QString name = QString::fromUtf8(dev->name);
-    if (dev->last_file[0]) return QString::fromUtf8(dev->last_file) + " (" + name + ")" + mark;
+    const QString mark = host_sem_state(dev).dirty ? QStringLiteral("*") : QString();
+    const QString name = QString::fromUtf8(host_graph_name(dev));
+    if (const std::string file = host_graph_last_file(dev); !file.empty())
+        return QString::fromUtf8(file.c_str()) + " (" + name + ")" + mark;
     return name + mark;
 }
 
@@ -96,10 +98,9 @@ bool SemBuilderDoc::Save(bool save_as)
 {
     gr_device *dev = device();
     if (!dev) return false;
-    char saved[sizeof dev->last_file];
-    std::memcpy(saved, dev->last_file, sizeof saved);
+    const std::string saved = host_graph_last_file(dev);
     const bool ok = win_export_dialog(dev, save_as);
-    if (!ok) std::memcpy(dev->last_file, saved, sizeof saved);
+    if (!ok) host_graph_set_last_file(dev, saved);
     UpdateTitle();
     return ok;
 }
@@ -108,11 +109,11 @@ bool SemBuilderDoc::ConfirmClose(QWidget *parent)
 {
     gr_device *dev = device();
     if (!dev) return false;
-    if (!dev->sem.dirty) return true;
-    const int a = ask_hook(parent ? parent : view_.data(), QString::fromUtf8(dev->name));
+    if (!host_sem_state(dev).dirty) return true;
+    const int a = ask_hook(parent ? parent : view_.data(), QString::fromUtf8(host_graph_name(dev)));
     if (a == SEM_ANSWER_CANCEL) return false;
     if (a == SEM_ANSWER_DONT_SAVE) {
-        dev->sem.dirty = 0;
+        host_sem_state(dev).dirty = 0;
         return true;
     }
     return Save(false);
@@ -131,7 +132,7 @@ void SemBuilderDoc::ClosePlain()
 void SemBuilderDoc::CloseDocument()
 {
     QPointer<SemBuilderFrame> frame = frame_;
-    if (gr_device *dev = device(); dev && !sedi_cert) semgui_signal(dev->name, "Exit", "", "");
+    if (gr_device *dev = device(); dev && !host_sem_certifying()) host_sem_signal(host_graph_name(dev), "Exit", "", "");
     ClosePlain();
     // The frame goes with its last diagram.
     if (frame && !frame->isClosing()) {
@@ -185,7 +186,7 @@ SemBuilderView *gui_sem_frame_next_view(SemBuilderFrame *frame, bool next)
 void gui_sem_close_all()
 {
     for (SemBuilderDoc *d : SemBuilderDoc::all())
-        if (gr_device *dev = d->device()) dev->sem.dirty = 0;
+        if (gr_device *dev = d->device()) host_sem_state(dev).dirty = 0;
     // Closing a frame changes the list: start over after each.
     for (;;) {
         const auto &f = SemBuilderFrame::frames();
@@ -199,7 +200,7 @@ void gui_sem_close_all()
 
 int sem_builder_query_close_all()
 {
-    QWidget *main = static_cast<QWidget *>(app_link.main_frame);
+    QWidget *main = static_cast<QWidget *>(host_app_link().main_frame);
     const std::vector<SemBuilderDoc *> now = SemBuilderDoc::all();
     for (SemBuilderDoc *d : now) {
         if (std::find(SemBuilderDoc::all().begin(), SemBuilderDoc::all().end(), d) == SemBuilderDoc::all().end())

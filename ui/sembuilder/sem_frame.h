@@ -6,6 +6,7 @@
 // property pane. Its commands act on the active canvas: the device of
 // the active child's view.
 #pragma once
+#include "ui/sembuilder/sem_command_ids.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -25,38 +26,6 @@ class QToolBar;
 class SemBuilderDoc;
 class SemBuilderView;
 
-// Command numbers of the builder frame.
-enum sem_cmd : int {
-    SEM_CMD_NEW = 57600,
-    SEM_CMD_OPEN = 57601,
-    SEM_CMD_SAVE = 57603,
-    SEM_CMD_SAVE_AS = 57604,
-    SEM_CMD_PRINT = 149,
-    SEM_CMD_RECENT = 8300,
-    SEM_CMD_EXIT = 32872,
-    SEM_CMD_UNDO = 57643,
-    SEM_CMD_REDO = 57644,
-    SEM_CMD_SELECT_ALL = 57642,
-    SEM_CMD_COPY = 33131,
-    SEM_CMD_RENAME = 33128,
-    SEM_CMD_CLONE = 33132,
-    SEM_CMD_PROPERTIES = 33250,
-    SEM_CMD_DESELECT = 33086,
-    SEM_CMD_DELETE = 33088,
-    SEM_CMD_ESTIMATE = 33268,
-    SEM_CMD_CLEAR_ESTIMATES = 33340,
-    SEM_CMD_ZOOM_IN = 33290,
-    SEM_CMD_ZOOM_OUT = 33291,
-    SEM_CMD_ZOOM_FIT = 33292,
-    SEM_CMD_ZOOM_BOX = 33129,
-    SEM_CMD_GROUP_BOX = 33256,
-    SEM_CMD_WORKSPACE = 33293,
-    SEM_CMD_SHOW_GRID = 33294,
-    SEM_CMD_PROPERTY_SHEET = 33295,
-    SEM_CMD_ESTMODE = 40123,
-    SEM_PANE_PROPERTIES = 60043,
-    SEM_PANE_ESTIMATES = 40121,
-};
 
 // True while the kernel runs a command (the busy verdict of the program's
 // timers); the builder's busy watchdog never fires then.

@@ -6,14 +6,12 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_gestures.h"
-#include "kernel/graphics/semcanvas/sem_host.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/ui_busy.h"
-#include "kernel/winhost/window/window_cmd.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/sem_host.h"
+#include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_context_bar.h"
 #include "ui/sembuilder/sem_document.h"
@@ -37,8 +35,8 @@ int open_builder(const char *path)
 {
     // The model objects start a new diagram or open the file; their
     // drawing then opens the diagram's window.
-    if (!path || !path[0]) return semgui_signal_new() == SEM_SENT ? 0 : 1;
-    return semgui_signal("", "Open", path, "") == SEM_SENT ? 0 : 1;
+    if (!path || !path[0]) return host_sem_signal_new() == SEM_SENT ? 0 : 1;
+    return host_sem_signal("", "Open", path, "") == SEM_SENT ? 0 : 1;
 }
 
 void close_hook(gr_device *dev)
@@ -109,7 +107,7 @@ void draw_background(gr_device *dev, unsigned char *pixels, int width, int heigh
 int sem_builder_open_view(gr_device *dev)
 {
     if (!dev) return 1;
-    if (dev->win_view) return 0;
+    if (host_graph_view(dev)) return 0;
     auto *frame = new SemBuilderFrame;
     CSEM_BuilderPrefManager::Instance().PlaceNewFrame(frame);
     frame->show();
@@ -119,44 +117,44 @@ int sem_builder_open_view(gr_device *dev)
 
 void sem_builder_install()
 {
-    sem_host.open_builder = open_builder;
-    sem_host.open_count = [] { return static_cast<int>(SemBuilderFrame::frames().size()); };
-    sem_host.has_frame = [](gr_device *dev) { return frame_of_dev(dev) ? 1 : 0; };
-    sem_host.open_view = sem_builder_open_view;
-    sem_host.draw_background = draw_background;
-    sem_host.open_dialog = [](gr_device *dev, const char *name, const char *args) {
+    host_sem_hooks().open_builder = open_builder;
+    host_sem_hooks().open_count = [] { return static_cast<int>(SemBuilderFrame::frames().size()); };
+    host_sem_hooks().has_frame = [](gr_device *dev) { return frame_of_dev(dev) ? 1 : 0; };
+    host_sem_hooks().open_view = sem_builder_open_view;
+    host_sem_hooks().draw_background = draw_background;
+    host_sem_hooks().open_dialog = [](gr_device *dev, const char *name, const char *args) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
-        return dlg_open_by_name(name, "", false, args, v ? static_cast<void *>(v) : nullptr, 0, nullptr);
+        return host_dialog_open(name, "", false, args, v ? static_cast<void *>(v) : nullptr, 0);
     };
-    sem_host.frame_enabled = [](gr_device *dev) {
+    host_sem_hooks().frame_enabled = [](gr_device *dev) {
         SemBuilderFrame *f = frame_of_dev(dev);
         return f && f->isEnabled() ? 1 : 0;
     };
-    sem_host.frame_enable = [](gr_device *dev, int on) {
+    host_sem_hooks().frame_enable = [](gr_device *dev, int on) {
         if (SemBuilderFrame *f = frame_of_dev(dev)) f->setEnabled(on != 0);
     };
-    sem_host.timer_start = [](gr_device *dev, int ms) -> int32_t {
+    host_sem_hooks().timer_start = [](gr_device *dev, int ms) -> int32_t {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
         return v ? v->StartTimer(ms) : 0;
     };
-    sem_host.timer_kill = [](gr_device *dev, int32_t id) {
+    host_sem_hooks().timer_kill = [](gr_device *dev, int32_t id) {
         if (SemBuilderView *v = gui_sem_view_by_handle(dev)) v->KillTimer(id);
     };
-    sem_host.zoom_label = [](gr_device *dev, const char *text) {
+    host_sem_hooks().zoom_label = [](gr_device *dev, const char *text) {
         if (SemBuilderFrame *f = frame_of_dev(dev)) f->setZoomText(QString::fromUtf8(text));
     };
-    sem_host.invalidate = [](gr_device *dev) {
+    host_sem_hooks().invalidate = [](gr_device *dev) {
         if (SemBuilderView *v = gui_sem_view_by_handle(dev)) v->update();
     };
-    sem_host.scroll_line = [](gr_device *dev, int horizontal, int forward) {
+    host_sem_hooks().scroll_line = [](gr_device *dev, int horizontal, int forward) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
         return v ? v->Scroll(horizontal != 0, forward ? 1 : 0) : 0;
     };
-    sem_host.error_box = [](gr_device *dev, const char *text) {
+    host_sem_hooks().error_box = [](gr_device *dev, const char *text) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
         gui_msgbox(GUI_MB_ERROR, v ? v->window() : nullptr, text, nullptr, nullptr);
     };
-    sem_host.client_size = [](gr_device *dev, int *w, int *h) {
+    host_sem_hooks().client_size = [](gr_device *dev, int *w, int *h) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
         if (!v) return 0;
         *w = v->width();
@@ -168,21 +166,21 @@ void sem_builder_install()
     sem_text_dialog_install();
     // The stop box reads the rest of the bridge's line, as window stopbox
     // does, and is owned by the builder's window.
-    sem_host.stopbox = [](gr_device *dev, const char *) {
+    host_sem_hooks().stopbox = [](gr_device *dev, const char *) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
-        return window_stopbox(v ? static_cast<void *>(v->window()) : nullptr, false);
+        return host_dialog_stopbox(v ? static_cast<void *>(v->window()) : nullptr, false);
     };
-    app_link.sem_query_close_all = sem_builder_query_close_all;
+    host_app_link().sem_query_close_all = sem_builder_query_close_all;
     gui_frame_ops.is_sem_builder = [](QWidget *w) { return qobject_cast<SemBuilderFrame *>(w) != nullptr; };
-    if (app_link.graph_close != close_hook) {
-        chained_close = app_link.graph_close;
-        app_link.graph_close = close_hook;
-        chained_repaint = app_link.graph_repaint;
-        app_link.graph_repaint = repaint_hook;
-        chained_title = app_link.graph_title;
-        app_link.graph_title = title_hook;
-        chained_activate = app_link.graph_activate;
-        app_link.graph_activate = activate_hook;
+    if (host_app_link().graph_close != close_hook) {
+        chained_close = host_app_link().graph_close;
+        host_app_link().graph_close = close_hook;
+        chained_repaint = host_app_link().graph_repaint;
+        host_app_link().graph_repaint = repaint_hook;
+        chained_title = host_app_link().graph_title;
+        host_app_link().graph_title = title_hook;
+        chained_activate = host_app_link().graph_activate;
+        host_app_link().graph_activate = activate_hook;
     }
-    ui_busy_subscribe(busy_hook);
+    host_session_busy_subscribe(busy_hook);
 }

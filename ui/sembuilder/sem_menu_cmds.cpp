@@ -1,7 +1,12 @@
 // The SEM Builder's File, Edit, Object, View and Help commands and their
 // update handlers.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/session.h"
 
 #include "ui/sembuilder/sem_menu_cmds.h"
 
@@ -17,18 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/screen/scr_print.h"
-#include "kernel/graphics/semcanvas/sem_canvas.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
-#include "kernel/interp/core/files/adopath.h"
-#include "kernel/interp/core/files/path_rules.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/win_curdir.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -45,9 +38,9 @@ namespace {
 // A dialog whose definition is not installed says which one it was.
 int default_open_dialog(const char *name, const char *instance, bool flag, const char *args, QWidget *owner)
 {
-    const int rc = dlg_open_by_name(name, instance, flag, args, owner, 0, nullptr);
+    const int rc = host_dialog_open(name, instance, flag, args, owner, 0);
     if (rc)
-        dlg_open_error_box(rc, name);
+        host_dialog_open_error_box(rc, name);
     return rc;
 }
 
@@ -55,14 +48,14 @@ bool default_open_url(const QUrl &url) { return QDesktopServices::openUrl(url); 
 
 // Command numbers of the menus handled here (beside those in sem_frame.h).
 enum : int {
-    CMD_ALIGN_FIRST = 33342,
-    CMD_ALIGN_LAST = 33347,
-    CMD_SHOW_ESTIMATES = 33341,
-    CMD_STANDARDIZED = 33297,
-    CMD_CONFIDENCE = 33354,
-    CMD_HELP_SEM = 33348,
-    CMD_HELP_PDF = 33352,
-    CMD_HELP_EXAMPLES = 33353,
+    CMD_ALIGN_FIRST = SEM_CMD_ALIGN_HORIZONTALTOP,
+    CMD_ALIGN_LAST = SEM_CMD_ALIGN_VERTICALRIGHT,
+    CMD_SHOW_ESTIMATES = SEM_CMD_VIEW_SHOWESTIMATES,
+    CMD_STANDARDIZED = SEM_CMD_VIEW_STANDARDIZED,
+    CMD_CONFIDENCE = SEM_CMD_VIEW_CONFIDENCELEVEL,
+    CMD_HELP_SEM = SEM_CMD_HELP_SEM,
+    CMD_HELP_PDF = SEM_CMD_HELP_SEM_PDF,
+    CMD_HELP_EXAMPLES = SEM_CMD_HELP_EXAMPLEDIAGRAMS,
 };
 
 // The Viewer's command numbers of the two help topics ("sem" and
@@ -76,8 +69,8 @@ struct align_row {
     const char *label;
 };
 const align_row ALIGN[] = {
-    {33342, "htop", "align top"},    {33343, "hcenter", "align center"}, {33344, "hbottom", "align bottom"},
-    {33345, "vleft", "align left"},  {33346, "vcenter", "align center"}, {33347, "vright", "align right"},
+    {SEM_CMD_ALIGN_HORIZONTALTOP, "htop", "align top"},    {SEM_CMD_ALIGN_HORIZONTALCENTER, "hcenter", "align center"}, {SEM_CMD_ALIGN_HORIZONTALBOTTOM, "hbottom", "align bottom"},
+    {SEM_CMD_ALIGN_VERTICALLEFT, "vleft", "align left"},  {SEM_CMD_ALIGN_VERTICALCENTER, "vcenter", "align center"}, {SEM_CMD_ALIGN_VERTICALRIGHT, "vright", "align right"},
 };
 
 // Commands whose update handler only sets the tooltip and description.
@@ -98,7 +91,7 @@ void set_tip(QAction *a, const QString &tip)
     a->setStatusTip(tip);
 }
 
-const char *name_of(const gr_device *dev) { return dev->name; }
+const char *name_of(const gr_device *dev) { return host_graph_name(dev); }
 
 void open_named_dialog(SemBuilderFrame *f, gr_device *dev, const char *name)
 {
@@ -118,7 +111,7 @@ void open_diagrams(SemBuilderFrame *f)
     r.multiple = true;
     r.filter_index = f->property("sem_open_filter").toInt();
     char cwd[5312];
-    if (!win_getcwd(cwd)) return;
+    if (!host_file_getcwd(cwd)) return;
     file_dialog_answer a;
     a.folder = dialog_folder;
     gui_modal_windows(f, 1, 1);
@@ -126,7 +119,7 @@ void open_diagrams(SemBuilderFrame *f)
     gui_modal_windows(f, 0, 1);
     if (!a.folder.empty()) dialog_folder = a.folder.substr(0, DIALOG_FOLDER_MAX - 1);
     // Back in the folder that was current before, whatever the dialog did.
-    win_chdir(cwd, 1);
+    host_file_chdir(cwd, 1);
     if (!a.accepted) return;
     std::vector<std::string> paths = a.paths;
     if (paths.empty() && !a.path.empty()) paths.push_back(a.path);
@@ -134,24 +127,24 @@ void open_diagrams(SemBuilderFrame *f)
         // The model reads the path again in commands of its own: a path
         // that no command can carry whole is refused here, as the other
         // file dialogs refuse it.
-        if (cmd_path_unquotable(p)) {
+        if (host_quote_path_unquotable(p)) {
             gui_unquotable_path_box(f, p);
             continue;
         }
-        semgui_signal("", "Open", p.c_str(), "", true);
+        host_sem_signal("", "Open", p.c_str(), "", true);
     }
     f->setProperty("sem_open_filter", a.filter_index);
 }
 
 void select_all(SemBuilderFrame *f, gr_device *dev)
 {
-    const int count = sem_object_count(dev);
-    if (dev->sem.tool != 100 || count < 1) return;
-    const int n = sem_select_all_count(count, sem_line_limit());
+    const int count = host_sem_object_count(dev);
+    if (host_sem_state(dev).tool != 100 || count < 1) return;
+    const int n = sem_select_all_count(count, host_sem_line_limit());
     std::vector<int32_t> numbers(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) numbers[static_cast<size_t>(i)] = i;
-    semgui_send_selection(dev, numbers.data(), n);
-    sem_set_selection(dev, numbers);
+    host_sem_selection_signal(dev, numbers.data(), n);
+    host_sem_set_selection(dev, numbers);
     if (SemBuilderView *v = f->ActiveView()) v->update();
 }
 
@@ -170,17 +163,17 @@ void show_property_sheet(SemBuilderFrame *f)
 // The PDF manual of the SEM Builder at its named destination.
 void open_sem_manual()
 {
-    char folder[PATH_BUF_SIZE];
-    char path[PATH_BUF_SIZE];
-    if (sysdirs.korva.empty()) std::snprintf(folder, sizeof folder, "docs");
-    else if (path_join(folder, sysdirs.korva.c_str(), "docs") != 0) folder[0] = 0;
-    if (!folder[0] || path_join(path, folder, "sem.pdf") != 0 || !QFileInfo(QString::fromUtf8(path)).isFile()) {
-        disp_error_kmcl((std::string("Manual not found: ") + (folder[0] ? path : "sem.pdf") + "\n").c_str());
+    char folder[HOST_PATH_BUF];
+    char path[HOST_PATH_BUF];
+    if (host_file_install_dir().empty()) std::snprintf(folder, sizeof folder, "docs");
+    else if (host_file_join(folder, host_file_install_dir().c_str(), "docs", sizeof folder) != 0) folder[0] = 0;
+    if (!folder[0] || host_file_join(path, folder, "sem.pdf", sizeof path) != 0 || !QFileInfo(QString::fromUtf8(path)).isFile()) {
+        host_session_print_error((std::string("Manual not found: ") + (folder[0] ? path : "sem.pdf") + "\n").c_str());
         return;
     }
     QUrl url = QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(path)).absoluteFilePath());
     url.setFragment(QStringLiteral("nameddest=semBuilder"));
-    if (!sem_menu_hooks.open_url(url)) disp_error_kmcl((std::string(l10n_ui_ex(0, "VIEWER_MSGBOX_PDF_READER_REQUIRED")) + "\n").c_str());
+    if (!sem_menu_hooks.open_url(url)) host_session_print_error((gui_text_ui_ex("VIEWER_MSGBOX_PDF_READER_REQUIRED") + "\n").toUtf8().constData());
 }
 
 // A recent diagram (8300 + its index): it leaves the list, and goes back
@@ -210,8 +203,8 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
         a->setEnabled(false);
         return;
     }
-    a->setEnabled((redo ? dev->sem.redo_ok : dev->sem.undo_ok) != 0);
-    const QString text = sem_undo_text(redo, redo ? dev->sem.redo_label : dev->sem.undo_label);
+    a->setEnabled((redo ? host_sem_state(dev).redo_ok : host_sem_state(dev).undo_ok) != 0);
+    const QString text = sem_undo_text(redo, redo ? host_sem_state(dev).redo_label : host_sem_state(dev).undo_label);
     a->setText(text + (redo ? QStringLiteral("\tCtrl-Y") : QStringLiteral("\tCtrl-Z")));
     const QString tip = gui_without_mnemonics(text);
     set_tip(a, tip);
@@ -221,8 +214,8 @@ void undo_update(SemBuilderFrame *f, bool redo, QAction *a)
 
 }  // namespace
 
-sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, default_open_url, graph_print,
-                                   graph_copy_clipboard};
+sem_menu_hooks_t sem_menu_hooks = {default_open_dialog, viewer_special_topic, default_open_url, host_graph_print,
+                                   host_graph_copy};
 
 bool sem_queue_sembuilder(const std::string &path)
 {
@@ -267,7 +260,7 @@ bool sem_menu_command(SemBuilderFrame *f, int id)
     // The help commands and New and Open need no canvas.
     switch (id) {
     case SEM_CMD_NEW:
-        semgui_signal_new();
+        host_sem_signal_new();
         return true;
     case SEM_CMD_OPEN:
         open_diagrams(f);
@@ -305,10 +298,10 @@ bool sem_menu_command(SemBuilderFrame *f, int id)
         sem_menu_hooks.print(dev);
         break;
     case SEM_CMD_UNDO:
-        semgui_signal(name, "Undo", "", "");
+        host_sem_signal(name, "Undo", "", "");
         break;
     case SEM_CMD_REDO:
-        semgui_signal(name, "Redo", "", "");
+        host_sem_signal(name, "Redo", "", "");
         break;
     case SEM_CMD_SELECT_ALL:
         select_all(f, dev);
@@ -320,39 +313,39 @@ bool sem_menu_command(SemBuilderFrame *f, int id)
         open_named_dialog(f, dev, "sg__rename");
         break;
     case SEM_CMD_CLONE:
-        semgui_signal(name, "Clone", "", "");
+        host_sem_signal(name, "Clone", "", "");
         break;
     case SEM_CMD_PROPERTIES:
-        semgui_signal(name, "SelectionsDlg", "", "");
+        host_sem_signal(name, "SelectionsDlg", "", "");
         break;
     case SEM_CMD_DESELECT:
-        gui_sem_clear_selection(dev, true);
+        host_sem_clear_selection(dev, true);
         break;
     case SEM_CMD_DELETE:
-        if (!dev->sem.selection.empty()) {
-            gui_sem_clear_selection(dev, false);
-            semgui_signal(name, "Delete", "", "");
+        if (!host_sem_state(dev).selection.empty()) {
+            host_sem_clear_selection(dev, false);
+            host_sem_signal(name, "Delete", "", "");
         }
         break;
     case SEM_CMD_WORKSPACE:
         open_named_dialog(f, dev, "sg__workspace");
         break;
     case SEM_CMD_SHOW_GRID:
-        f->setShowGrid(dev->sem.grid_hidden != 0);
+        f->setShowGrid(host_sem_state(dev).grid_hidden != 0);
         break;
     case CMD_SHOW_ESTIMATES:
-        if (dev->sem.estimates == 1) semgui_signal(name, "HideEst", "0", "");
-        else if (dev->sem.estimates == 2) semgui_signal(name, "HideEst", "1", "");
+        if (host_sem_state(dev).estimates == 1) host_sem_signal(name, "HideEst", "0", "");
+        else if (host_sem_state(dev).estimates == 2) host_sem_signal(name, "HideEst", "1", "");
         break;
     case CMD_STANDARDIZED:
-        if (dev->sem.estimates != 0) semgui_signal(name, "Stdized", dev->sem.stdized ? "0" : "1", "");
+        if (host_sem_state(dev).estimates != 0) host_sem_signal(name, "Stdized", host_sem_state(dev).stdized ? "0" : "1", "");
         break;
     case CMD_CONFIDENCE:
-        semgui_signal(name, "LaunchDlg", "level", "");
+        host_sem_signal(name, "LaunchDlg", "level", "");
         break;
     default:
         for (const align_row &r : ALIGN)
-            if (r.id == id) semgui_signal(name, "Align", r.arg, r.label);
+            if (r.id == id) host_sem_signal(name, "Align", r.arg, r.label);
         break;
     }
     return true;
@@ -368,14 +361,14 @@ bool sem_menu_update(SemBuilderFrame *f, int id, QAction *a)
             return true;
         }
     const gr_device *dev = f->ActiveCanvas();
-    const bool selected = dev && !dev->sem.selection.empty();
+    const bool selected = dev && !host_sem_state(dev).selection.empty();
     switch (id) {
     case SEM_CMD_UNDO:
     case SEM_CMD_REDO:
         undo_update(f, id == SEM_CMD_REDO, a);
         return true;
     case SEM_CMD_SELECT_ALL:
-        a->setEnabled(dev && dev->sem.tool == 100 && sem_object_count(const_cast<gr_device *>(dev)) > 0);
+        a->setEnabled(dev && host_sem_state(dev).tool == 100 && host_sem_object_count(const_cast<gr_device *>(dev)) > 0);
         return true;
     case SEM_CMD_PROPERTIES:
     case SEM_CMD_DELETE:
@@ -387,7 +380,7 @@ bool sem_menu_update(SemBuilderFrame *f, int id, QAction *a)
         return true;
     case SEM_CMD_SHOW_GRID:
         a->setCheckable(true);
-        if (dev) a->setChecked(!dev->sem.grid_hidden);
+        if (dev) a->setChecked(!host_sem_state(dev).grid_hidden);
         a->setEnabled(true);
         return true;
     case CMD_SHOW_ESTIMATES:
@@ -396,18 +389,18 @@ bool sem_menu_update(SemBuilderFrame *f, int id, QAction *a)
             a->setEnabled(true);
             return true;
         }
-        a->setEnabled(dev->sem.estimates != 0);
-        a->setChecked(dev->sem.estimates == 2);
+        a->setEnabled(host_sem_state(dev).estimates != 0);
+        a->setChecked(host_sem_state(dev).estimates == 2);
         return true;
     case CMD_STANDARDIZED:
         a->setCheckable(true);
-        if (!dev || dev->sem.estmode == 1) {
+        if (!dev || host_sem_state(dev).estmode == 1) {
             a->setEnabled(false);
             if (dev) a->setChecked(false);
             return true;
         }
         a->setEnabled(true);
-        a->setChecked(dev->sem.stdized != 0);
+        a->setChecked(host_sem_state(dev).stdized != 0);
         return true;
     case SEM_CMD_RENAME:
     case CMD_CONFIDENCE:
@@ -422,7 +415,7 @@ bool sem_menu_update(SemBuilderFrame *f, int id, QAction *a)
     }
     if (id >= CMD_ALIGN_FIRST && id <= CMD_ALIGN_LAST) {
         // Without a canvas the command stays as it is, doing nothing.
-        a->setEnabled(!dev || sem_multiple_nodes_selected(const_cast<gr_device *>(dev)));
+        a->setEnabled(!dev || host_sem_multiple_nodes_selected(const_cast<gr_device *>(dev)));
         return true;
     }
     return false;

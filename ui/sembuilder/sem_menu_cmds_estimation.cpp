@@ -3,15 +3,14 @@
 // mode, the model's settings dialogs, and the group whose estimates the
 // diagram shows.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
 
 #include <QAction>
 #include <QComboBox>
 
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_view.h"
@@ -32,34 +31,34 @@ struct estimation_row {
 };
 
 const estimation_row ESTIMATION[] = {
-    {33269, "sem_estat", "mindices", LINEAR},
-    {33316, "sem_estat", "scoretests", LINEAR},
-    {33317, "sem_estat", "eqtest", LINEAR},
-    {33318, "sem_estat", "teffects", LINEAR},
-    {33319, "sem_estat", "stdize", LINEAR},
-    {33320, "lrtest", nullptr, ALWAYS},
-    {33321, "test", nullptr, ALWAYS},
-    {33322, "lincom", nullptr, ALWAYS},
-    {33323, "testnl", nullptr, ALWAYS},
-    {33324, "nlcom", nullptr, ALWAYS},
-    {33326, "sem_estat", "gof", LINEAR},
-    {33327, "sem_estat", "eqgof", LINEAR},
-    {33328, "sem_estat", "residuals", LINEAR},
-    {33329, "sem_estat", "ic", LINEAR},
-    {33330, "sem_estat", "ggof", LINEAR},
-    {33331, "sem_estat", "ginvariant", LINEAR},
-    {33332, "sem_p", "xb", LINEAR},
-    {33333, "sem_p", "xblatent", LINEAR},
-    {33334, "sem_p", "latent", LINEAR},
-    {33335, "sem_p", "scores", LINEAR},
-    {33400, "gsem_p", "mu", GENERALIZED},
-    {33401, "gsem_p", "eta", GENERALIZED},
-    {33402, "gsem_p", "latent", ALWAYS},
-    {33336, "sem_estat", "framework", ALWAYS},
-    {33337, "sem_estat", "stable", ALWAYS},
-    {33338, "sem_estat", "summarize", ALWAYS},
-    {33339, "sem_estat", "vce", ALWAYS},
-    {33403, "gsem_estat", "eform", GENERALIZED},
+    {SEM_CMD_TESTCIS_MODIFICATION_INDICES, "sem_estat", "mindices", LINEAR},
+    {SEM_CMD_TESTCIS_SCORES_LINEAR_CONSTRAINTS, "sem_estat", "scoretests", LINEAR},
+    {SEM_CMD_TESTCIS_EQUATION, "sem_estat", "eqtest", LINEAR},
+    {SEM_CMD_TESTCIS_DIRECT_INDIRECT_EFFECTS, "sem_estat", "teffects", LINEAR},
+    {SEM_CMD_TESTCIS_STANDARDIZED_PARAMETERS, "sem_estat", "stdize", LINEAR},
+    {SEM_CMD_TESTCIS_LIKELIHOOD, "lrtest", nullptr, ALWAYS},
+    {SEM_CMD_TESTCIS_WALD_LINEAR_HYPOTHESES, "test", nullptr, ALWAYS},
+    {SEM_CMD_TESTCIS_LINEAR_COMBINATION_PARAMETERS, "lincom", nullptr, ALWAYS},
+    {SEM_CMD_TESTCIS_WALD_NONLINEAR_HYPOTHESES, "testnl", nullptr, ALWAYS},
+    {SEM_CMD_TESTCIS_NONLINEAR_COMBINATION_PARAMETERS, "nlcom", nullptr, ALWAYS},
+    {SEM_CMD_GOODNESSFIT_OVERALL_GOODNESS_FIT, "sem_estat", "gof", LINEAR},
+    {SEM_CMD_GOODNESSFIT_EQUATION, "sem_estat", "eqgof", LINEAR},
+    {SEM_CMD_GOODNESSFIT_MATRICES_RESIDUALS, "sem_estat", "residuals", LINEAR},
+    {SEM_CMD_GOODNESSFIT_INFORMATION_CRITERION, "sem_estat", "ic", LINEAR},
+    {SEM_CMD_GROUPSTATISTICS_GROUP, "sem_estat", "ggof", LINEAR},
+    {SEM_CMD_GROUPSTATISTICS_TEST_INVARIANCE_PARAMETERS, "sem_estat", "ginvariant", LINEAR},
+    {SEM_CMD_PREDICTIONS_OBSERVED_ENDOGENOUS, "sem_p", "xb", LINEAR},
+    {SEM_CMD_PREDICTIONS_LATENT_ENDOGENOUS, "sem_p", "xblatent", LINEAR},
+    {SEM_CMD_PREDICTIONS_FACTOR_SCORES, "sem_p", "latent", LINEAR},
+    {SEM_CMD_PREDICTIONS_EQUATION, "sem_p", "scores", LINEAR},
+    {SEM_CMD_PREDICTIONS_GENERALIZEDRESPONSE_MEAN, "gsem_p", "mu", GENERALIZED},
+    {SEM_CMD_PREDICTIONS_GENERALIZEDRESPONSE_LINEAR, "gsem_p", "eta", GENERALIZED},
+    {SEM_CMD_PREDICTIONS_EMPIRICALBAYES, "gsem_p", "latent", ALWAYS},
+    {SEM_CMD_OTHER_REPORT_MODEL_FRAMEWORK, "sem_estat", "framework", ALWAYS},
+    {SEM_CMD_OTHER_ASSESSSTABILITY_NONRECURSIVE_SYSTEMS, "sem_estat", "stable", ALWAYS},
+    {SEM_CMD_OTHER_ESTIMATION, "sem_estat", "summarize", ALWAYS},
+    {SEM_CMD_OTHER_VARIANCE, "sem_estat", "vce", ALWAYS},
+    {SEM_CMD_OTHER_REPORTEXPONENTIATEDCOEFFICIENTS, "gsem_estat", "eform", GENERALIZED},
 };
 
 // The Settings items: the argument of "LaunchDlg".
@@ -68,32 +67,32 @@ struct settings_row {
     const char *arg;
 };
 const settings_row SETTINGS[] = {
-    {33270, "automation"},
-    {33273, "variables_prop allnodes"},
-    {33280, "variables_prop latent"},
-    {33371, "variables_prop lstd"},
-    {33372, "variables_prop lml"},
-    {33375, "variables_prop lstdexog"},
-    {33376, "variables_prop lstdendog"},
-    {33377, "variables_prop lmlexog"},
-    {33378, "variables_prop lmlendog"},
-    {33281, "variables_prop observed"},
-    {33369, "variables_prop olin"},
-    {33370, "variables_prop oglm"},
-    {33373, "variables_prop olinexog"},
-    {33374, "variables_prop olinendog"},
-    {33287, "variables_prop error"},
-    {33288, "variables_prop lerror"},
-    {33289, "variables_prop oerror"},
-    {33298, "connections_prop alledges"},
-    {33300, "connections_prop path"},
-    {33301, "connections_prop cov"},
-    {33302, "connections_prop errpath"},
-    {33303, "text_prop text"},
-    {33388, "area_prop area"},
+    {SEM_CMD_SETTINGS_AUTOMATION, "automation"},
+    {SEM_CMD_SETTINGS_VARIABLES, "variables_prop allnodes"},
+    {SEM_CMD_SETTINGS_LATENT, "variables_prop latent"},
+    {SEM_CMD_SETTINGS_LATENTSTANDARD, "variables_prop lstd"},
+    {SEM_CMD_SETTINGS_LATENTMULTILEVEL, "variables_prop lml"},
+    {SEM_CMD_SETTINGS_LATENTSTANDARDEXOGENOUS, "variables_prop lstdexog"},
+    {SEM_CMD_SETTINGS_LATENTSTANDARDENDOGENOUS, "variables_prop lstdendog"},
+    {SEM_CMD_SETTINGS_LATENTMULTILEVELEXOGENOUS, "variables_prop lmlexog"},
+    {SEM_CMD_SETTINGS_LATENTMULTILEVELENDOGENOUS, "variables_prop lmlendog"},
+    {SEM_CMD_SETTINGS_OBSERVED, "variables_prop observed"},
+    {SEM_CMD_SETTINGS_OBSERVEDLINEAR, "variables_prop olin"},
+    {SEM_CMD_SETTINGS_OBSERVEDGENERALIZED, "variables_prop oglm"},
+    {SEM_CMD_SETTINGS_OBSERVEDLINEAREXOGENOUS, "variables_prop olinexog"},
+    {SEM_CMD_SETTINGS_OBSERVEDLINEARENDOGENOUS, "variables_prop olinendog"},
+    {SEM_CMD_SETTINGS_ERROR, "variables_prop error"},
+    {SEM_CMD_SETTINGS_LATENT_ERROR, "variables_prop lerror"},
+    {SEM_CMD_SETTINGS_OBSERVED_ERROR, "variables_prop oerror"},
+    {SEM_CMD_SETTINGS_CONNECTIONS, "connections_prop alledges"},
+    {SEM_CMD_SETTINGS_PATHS, "connections_prop path"},
+    {SEM_CMD_SETTINGS_COVARIANCES, "connections_prop cov"},
+    {SEM_CMD_SETTINGS_ERROR_PATHS, "connections_prop errpath"},
+    {SEM_CMD_SETTINGS_TEXT, "text_prop text"},
+    {SEM_CMD_SETTINGS_AREA, "area_prop area"},
 };
 
-constexpr int CMD_SETTINGS_DEFAULTS = 33351;
+constexpr int CMD_SETTINGS_DEFAULTS = SEM_CMD_SETTINGS_SETTINGSDEFAULTS;
 
 const estimation_row *estimation_of(int id)
 {
@@ -112,7 +111,7 @@ const settings_row *settings_of(int id)
 void open_estimation_dialog(SemBuilderFrame *f, const gr_device *dev, const estimation_row &r)
 {
     if (!r.word) {
-        sem_menu_hooks.open_dialog(r.dialog, "", false, dev->name, f->ActiveView());
+        sem_menu_hooks.open_dialog(r.dialog, "", false, host_graph_name(dev), f->ActiveView());
         return;
     }
     const std::string instance = std::string(r.dialog) + "_" + r.word;
@@ -135,11 +134,11 @@ bool sem_estimation_command(SemBuilderFrame *f, int id)
     gr_device *dev = f->ActiveCanvas();
     if (!dev) return true;
     if (est) open_estimation_dialog(f, dev, *est);
-    else if (set) semgui_signal(dev->name, "LaunchDlg", set->arg, "");
-    else if (id == SEM_CMD_ESTIMATE) semgui_signal(dev->name, "Estimate", "", "");
-    else if (id == SEM_CMD_CLEAR_ESTIMATES) semgui_signal(dev->name, "ClearEst", "", "");
-    else if (id == CMD_SETTINGS_DEFAULTS) semgui_signal(dev->name, "ClearPrefs", "", "");
-    else if (QComboBox *box = f->groupBox(); box && box->currentIndex() >= 0) semgui_group(dev, box->currentIndex());
+    else if (set) host_sem_signal(host_graph_name(dev), "LaunchDlg", set->arg, "");
+    else if (id == SEM_CMD_ESTIMATE) host_sem_signal(host_graph_name(dev), "Estimate", "", "");
+    else if (id == SEM_CMD_CLEAR_ESTIMATES) host_sem_signal(host_graph_name(dev), "ClearEst", "", "");
+    else if (id == CMD_SETTINGS_DEFAULTS) host_sem_signal(host_graph_name(dev), "ClearPrefs", "", "");
+    else if (QComboBox *box = f->groupBox(); box && box->currentIndex() >= 0) host_sem_group_signal(dev, box->currentIndex());
     return true;
 }
 
@@ -160,7 +159,7 @@ bool sem_estimation_update(SemBuilderFrame *f, int id, QAction *a)
     if (!r) return false;
     const gr_device *dev = f->ActiveCanvas();
     if (r->enabled == ALWAYS) a->setEnabled(true);
-    else a->setEnabled(dev && dev->sem.estmode == (r->enabled == GENERALIZED ? 1 : 0));
+    else a->setEnabled(dev && host_sem_state(dev).estmode == (r->enabled == GENERALIZED ? 1 : 0));
     return true;
 }
 
@@ -168,6 +167,6 @@ void sem_group_box_update(SemBuilderFrame *f)
 {
     if (QComboBox *box = f->groupBox()) {
         const gr_device *dev = f->ActiveCanvas();
-        box->setEnabled(dev && dev->sem.group >= 0);
+        box->setEnabled(dev && host_sem_state(dev).group >= 0);
     }
 }

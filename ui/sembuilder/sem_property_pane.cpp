@@ -7,7 +7,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "kernel/graphics/semcanvas/sem_host.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/sem_host.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
@@ -124,10 +125,10 @@ SemPropertyPane *sem_property_pane_of(const SemBuilderFrame *frame)
 
 void sem_property_pane_install()
 {
-    sem_host.property_grid_clear = [](gr_device *dev, int reset) {
+    host_sem_hooks().property_grid_clear = [](gr_device *dev, int reset) {
         if (SemPropertyPane *p = pane_of_device(dev)) p->Clear(reset != 0);
     };
-    sem_host.property_pane_update = [](gr_device *dev, const char *const words[4]) {
+    host_sem_hooks().property_pane_update = [](gr_device *dev, const char *const words[4]) {
         if (SemPropertyPane *p = pane_of_device(dev)) p->Add(words[0], words[1], words[2], words[3]);
     };
 }

@@ -1,6 +1,8 @@
 // The SEM Builder's text dialog and the bridge's hook that opens it.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/sem_host.h"
 
 #include "ui/sembuilder/sem_text_dialog.h"
 
@@ -11,9 +13,6 @@
 
 #include <cstring>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_host.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
@@ -46,7 +45,7 @@ SemTextDialog::SemTextDialog(gr_device *dev, bool modify, int x, int y, QWidget 
 {
     setObjectName(QStringLiteral("sem_text_dialog"));
     setModal(true);
-    if (dev) name_.assign(dev->name, strnlen(dev->name, 128));
+    if (dev) name_.assign(host_graph_name(dev), strnlen(host_graph_name(dev), 128));
     edit_ = new QPlainTextEdit(this);
     edit_->setObjectName(QStringLiteral("sem_text_edit"));
     // Lines scroll sideways rather than wrap.
@@ -71,7 +70,7 @@ SemTextDialog::SemTextDialog(gr_device *dev, bool modify, int x, int y, QWidget 
     resize(348 * logicalDpiX() / 96, 171 * logicalDpiX() / 96);
     if (modify_) {
         setWindowTitle(SemBuilderFrame::Text("ui_ex", "SEM_TITLE_MODIFY_TEXT"));
-        if (const char *t = semgui_setting_string(".__SEMG.dbsettings.text"))
+        if (const char *t = host_sem_setting(".__SEMG.dbsettings.text"))
             edit_->setPlainText(sem_text_from_model(t));
     } else {
         setWindowTitle(SemBuilderFrame::Text("ui_ex", "SEM_TITLE_ADD_TEXT"));
@@ -84,14 +83,14 @@ void SemTextDialog::accept()
     const std::string text = sem_text_to_model(edit_->toPlainText());
     int rc;
     if (modify_) {
-        rc = semgui_signal(name_.c_str(), "SetTextSelected", text.c_str(), "modify text", true);
+        rc = host_sem_signal(name_.c_str(), "SetTextSelected", text.c_str(), "modify text", true);
     } else {
         const std::string arg = std::to_string(x_) + " " + std::to_string(y_) + " \"" + text + "\"";
-        rc = semgui_signal(name_.c_str(), "AddText", arg.c_str(), "add text", true);
+        rc = host_sem_signal(name_.c_str(), "AddText", arg.c_str(), "add text", true);
     }
     // A refused text stays in the dialog for the user to mend.
     if (rc == SEM_REFUSED) return;
-    semgui_signal(name_.c_str(), "UpdateDlg", "text", "");
+    host_sem_signal(name_.c_str(), "UpdateDlg", "text", "");
     QDialog::accept();
 }
 
@@ -103,4 +102,4 @@ void semgui_text_dialog(gr_device *dev, int modify, int x, int y)
     dlg.exec();
 }
 
-void sem_text_dialog_install() { sem_host.text_dialog = semgui_text_dialog; }
+void sem_text_dialog_install() { host_sem_hooks().text_dialog = semgui_text_dialog; }

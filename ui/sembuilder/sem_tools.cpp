@@ -4,28 +4,27 @@
 #include <QAction>
 #include <QKeySequence>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/semcanvas/sem_canvas.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
 #include "ui/sembuilder/sem_frame.h"
 #include "ui/sembuilder/sem_view.h"
 
 const sem_tool_row SEM_TOOL_ROWS[15] = {
-    {40100, 100, "Pointer", "S", "SEM_SELECT", "pointer.svg"},
-    {40101, 103, "ObservedVariable", "O", "SEM_ADD_OBSERVED_VARIABLE", "observed.svg"},
-    {40112, 104, "GeneralizedResponseVariable", "G", "SEM_ADD_GENERALIZED_RESPONSE_VARIABLE", "generalized.svg"},
-    {40102, 105, "LatentVariable", "L", "SEM_ADD_LATENT_VARIABLE", "latent.svg"},
-    {40113, 106, "MultilevelLatentVariable", "U", "SEM_ADD_MULTILEVEL_LATENT_VARIABLE", "multilevel.svg"},
-    {40103, 107, "Path", "P", "SEM_ADD_PATH", "path.svg"},
-    {40104, 108, "Covariance", "C", "SEM_ADD_COVARIANCE", "covariance.svg"},
-    {40105, 109, "MeasurementModel", "M", "SEM_ADD_MEASUREMENT_MODEL", "measurement.svg"},
-    {40106, 110, "ObservedVariablesSet", "Shift+O", "SEM_ADD_OBSERVED_VARIABLES_SET", "observed_set.svg"},
-    {40107, 111, "LatentVariablesSet", "Shift+L", "SEM_ADD_LATENT_VARIABLES_SET", "latent_set.svg"},
-    {40108, 112, "RegressionModel", "R", "SEM_ADD_REGRESSION_MODEL", "regression.svg"},
-    {40109, 113, "MultivariateRegression", "", "", "multivariate.svg"},
-    {40110, 114, "SimultaneousSystem", "", "", "simultaneous.svg"},
-    {40111, 115, "mSemAddText", "T", "SEM_ADD_TEXT", "text.svg"},
-    {40114, 116, "Area", "A", "SEM_ADD_AREA", "area.svg"},
+    {SEM_CMD_TOOL_POINTER, 100, "Pointer", "S", "SEM_SELECT", "pointer.svg"},
+    {SEM_CMD_TOOL_OBSERVED_VARIABLE, 103, "ObservedVariable", "O", "SEM_ADD_OBSERVED_VARIABLE", "observed.svg"},
+    {SEM_CMD_TOOL_GENERALIZED_RESPONSE_VARIABLE, 104, "GeneralizedResponseVariable", "G", "SEM_ADD_GENERALIZED_RESPONSE_VARIABLE", "generalized.svg"},
+    {SEM_CMD_TOOL_LATENT_VARIABLE, 105, "LatentVariable", "L", "SEM_ADD_LATENT_VARIABLE", "latent.svg"},
+    {SEM_CMD_TOOL_MULTILEVEL_LATENT_VARIABLE, 106, "MultilevelLatentVariable", "U", "SEM_ADD_MULTILEVEL_LATENT_VARIABLE", "multilevel.svg"},
+    {SEM_CMD_TOOL_PATH, 107, "Path", "P", "SEM_ADD_PATH", "path.svg"},
+    {SEM_CMD_TOOL_COVARIANCE, 108, "Covariance", "C", "SEM_ADD_COVARIANCE", "covariance.svg"},
+    {SEM_CMD_TOOL_MEASUREMENT_MODEL, 109, "MeasurementModel", "M", "SEM_ADD_MEASUREMENT_MODEL", "measurement.svg"},
+    {SEM_CMD_TOOL_OBSERVED_VARIABLES_SET, 110, "ObservedVariablesSet", "Shift+O", "SEM_ADD_OBSERVED_VARIABLES_SET", "observed_set.svg"},
+    {SEM_CMD_TOOL_LATENT_VARIABLES_SET, 111, "LatentVariablesSet", "Shift+L", "SEM_ADD_LATENT_VARIABLES_SET", "latent_set.svg"},
+    {SEM_CMD_TOOL_REGRESSION_MODEL, 112, "RegressionModel", "R", "SEM_ADD_REGRESSION_MODEL", "regression.svg"},
+    {SEM_CMD_TOOL_MULTIVARIATE_REGRESSION, 113, "MultivariateRegression", "", "", "multivariate.svg"},
+    {SEM_CMD_TOOL_SIMULTANEOUS_SYSTEM, 114, "SimultaneousSystem", "", "", "simultaneous.svg"},
+    {SEM_CMD_TOOL_TEXT, 115, "mSemAddText", "T", "SEM_ADD_TEXT", "text.svg"},
+    {SEM_CMD_TOOL_AREA, 116, "Area", "A", "SEM_ADD_AREA", "area.svg"},
 };
 
 const sem_tool_row *sem_tool_row_of(int command)
@@ -52,19 +51,19 @@ void sem_tool_command(SemBuilderFrame *frame, int command)
     const sem_tool_row *row = sem_tool_row_of(command);
     gr_device *dev = frame ? frame->ActiveCanvas() : nullptr;
     if (!row || !dev) return;
-    dev->sem.tool = row->code;
-    sedi_tool_command(dev);
+    host_sem_state(dev).tool = row->code;
+    host_sem_tool_signal(dev);
     SemBuilderView *v = frame->ActiveView();
     if (row->code == 100) {
         // The pointer keeps the selection; the diagram is drawn afresh.
-        dev->must_rerender = 1;
+        host_graph_set_must_rerender(dev, 1);
         if (v) {
             v->SetRerender();
             v->update();
         }
         return;
     }
-    gui_sem_clear_selection(dev, true);
+    host_sem_clear_selection(dev, true);
     if (v) v->update();
 }
 
@@ -80,7 +79,7 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
         return;
     }
     action->setEnabled(true);
-    action->setChecked(dev->sem.tool == row->code);
+    action->setChecked(host_sem_state(dev).tool == row->code);
     if (row->tip_key[0]) {
         // The button shows the tool's picture; its text names the tool in
         // the tooltip and the status bar.
@@ -95,7 +94,7 @@ void sem_tool_update(SemBuilderFrame *frame, int command, QAction *action)
 void sem_estmode_command(SemBuilderFrame *frame)
 {
     // The mode changes when the model answers, not here.
-    if (gr_device *dev = frame ? frame->ActiveCanvas() : nullptr) sedi_estmode_signal(dev);
+    if (gr_device *dev = frame ? frame->ActiveCanvas() : nullptr) host_sem_estmode_signal(dev);
 }
 
 void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
@@ -108,7 +107,7 @@ void sem_estmode_update(SemBuilderFrame *frame, QAction *action)
         return;
     }
     action->setEnabled(true);
-    const bool generalized = dev->sem.estmode == 1;
+    const bool generalized = host_sem_state(dev).estmode == 1;
     action->setChecked(generalized);
     // The text names what a click does.
     const QString tip =

@@ -15,15 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_devlist.h"
-#include "kernel/graphics/dlist/dl_buffer.h"
-#include "kernel/graphics/screen/scr_device.h"
-#include "kernel/graphics/screen/scr_render.h"
-#include "kernel/graphics/semcanvas/sedi_cmd.h"
-#include "kernel/graphics/semcanvas/sem_canvas.h"
-#include "kernel/graphics/semcanvas/sem_gestures.h"
-#include "kernel/graphics/semcanvas/sem_signal.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/sem.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/sembuilder/sem_frame.h"
 
@@ -63,7 +56,7 @@ void draw_frame(QPainter &p, const QRect &r, bool handles)
     if (!handles) return;
     for (int h = 1; h <= 8; ++h) {
         int32_t hr[4];
-        gui_sem_handle_rect(hr, h, r.left(), r.top(), r.width() + 1, r.height() + 1);
+        host_sem_handle_rect(hr, h, r.left(), r.top(), r.width() + 1, r.height() + 1);
         const QRect q(hr[0], hr[1], 5, 5);
         p.fillRect(q, Qt::white);
         p.drawRect(q.adjusted(0, 0, -1, -1));
@@ -109,11 +102,11 @@ void sem_grid_lines(double s, int page_left, int page_top, const QRect &part, st
 void sem_paint_background(QPainter &p, gr_device *dev, const QRect &client, double dpi, bool grid)
 {
     p.fillRect(client, QColor(WORKSPACE_RGB));
-    const QRect page = rect_of(dev->scr_draw_rect);
+    const QRect page = rect_of(host_graph_draw_rect(dev));
     p.fillRect(page, Qt::white);
     const QRect part = page.intersected(client);
     if (grid && !part.isEmpty()) {
-        const int zoom = dev->sem.zoom > 0 ? dev->sem.zoom : 100;
+        const int zoom = host_sem_state(dev).zoom > 0 ? host_sem_state(dev).zoom : 100;
         const double s = sem_grid_spacing(zoom, dpi, SEM_GRID_DIVISIONS);
         std::vector<int> xs, ys;
         const QRgb colours[2] = {MINOR_RGB, MAJOR_RGB};
@@ -145,8 +138,8 @@ SemBuilderView::~SemBuilderView()
     if (busy_timer_) killTimer(busy_timer_);
     if (gr_device *d = dev_) {
         dev_ = nullptr;
-        d->win_view = nullptr;
-        gr_device_free(d);
+        host_graph_set_view(d, nullptr);
+        host_graph_free(d);
     }
 }
 
@@ -163,8 +156,8 @@ void SemBuilderView::AttachDevice(gr_device *dev)
 {
     dev_ = dev;
     if (dev) {
-        dev->win_view = this;
-        if (dev->sem.zoom <= 0) dev->sem.zoom = 100;
+        host_graph_set_view(dev, this);
+        if (host_sem_state(dev).zoom <= 0) host_sem_state(dev).zoom = 100;
     }
     rerender_ = true;
     update();
@@ -172,12 +165,12 @@ void SemBuilderView::AttachDevice(gr_device *dev)
 
 void SemBuilderView::DetachDevice()
 {
-    if (dev_) dev_->win_view = nullptr;
+    if (dev_) host_graph_set_view(dev_, nullptr);
     dev_ = nullptr;
     update();
 }
 
-bool SemBuilderView::showGrid() const { return dev_ && !dev_->sem.grid_hidden; }
+bool SemBuilderView::showGrid() const { return dev_ && !host_sem_state(dev_).grid_hidden; }
 
 double SemBuilderView::gridDpi() const
 {
@@ -190,12 +183,12 @@ void SemBuilderView::RenderNow()
 {
     if (!dev_) return;
     gr_device *dev = dev_;
-    if (!gr_backbuffer(dev, std::max(1, width()), std::max(1, height()))) return;
+    if (!host_graph_backbuffer(dev, std::max(1, width()), std::max(1, height()))) return;
     ++render_count_;
-    gr_render_pumped(dev, 0, 0);
+    host_graph_render(dev);
     rerender_ = false;
-    dev->must_rerender = 0;
-    gr_close_pending_run(dev);
+    host_graph_set_must_rerender(dev, 0);
+    host_graph_close_pending(dev);
     UpdateScrollBars();
 }
 
@@ -268,8 +261,8 @@ void SemBuilderView::scrollBarAction(bool horizontal, int action)
 
 void SemBuilderView::paintSelection(QImage &img)
 {
-    gr_sem_fields &sm = dev_->sem;
-    if (sem_object_count(dev_) == 0) {
+    gr_sem_fields &sm = host_sem_state(dev_);
+    if (host_sem_object_count(dev_) == 0) {
         sm.selection.clear();
         return;
     }
@@ -284,12 +277,14 @@ void SemBuilderView::paintSelection(QImage &img)
     int32_t u[4] = {1, 0, 0, 0};
     std::vector<int32_t> replay;
     for (int32_t n : sm.selection) {
-        const sem_draw_object *o = sem_object(dev_, n);
+        const sem_draw_object *o = host_sem_object(dev_, n);
         if (!o) continue;
-        const bool connector = sem_is_connector(sem_object_kind(o));
+        const bool connector = sem_is_connector(host_sem_object_kind(o));
         if (!connector) {
-            const int32_t b[4] = {static_cast<int32_t>(o->bounds[0]), static_cast<int32_t>(o->bounds[1]),
-                                  static_cast<int32_t>(o->bounds[2]), static_cast<int32_t>(o->bounds[3])};
+            float f[4];
+            host_sem_object_bounds(o, f);
+            const int32_t b[4] = {static_cast<int32_t>(f[0]), static_cast<int32_t>(f[1]), static_cast<int32_t>(f[2]),
+                                  static_cast<int32_t>(f[3])};
             if (u[0] > u[2]) std::copy(b, b + 4, u);
             else {
                 u[0] = std::min(u[0], b[0]);
@@ -302,7 +297,7 @@ void SemBuilderView::paintSelection(QImage &img)
         if (connector && sm.connector_handle >= 0) continue;
         replay.push_back(n);
     }
-    sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()), replay,
+    host_sem_paint_objects(dev_, img.bits(), img.width(), img.height(), static_cast<int>(img.bytesPerLine()), replay,
                       mode, dx, dy);
     if (tool != TOOL_ZOOM && tool != TOOL_MOVE && tool != TOOL_PATH && tool != TOOL_COV && tool != TOOL_TEXT)
         std::copy(u, u + 4, sm.selection_rect);
@@ -310,26 +305,26 @@ void SemBuilderView::paintSelection(QImage &img)
 
 void SemBuilderView::paintOverlays(QPainter &p)
 {
-    gr_sem_fields &sm = dev_->sem;
+    gr_sem_fields &sm = host_sem_state(dev_);
     const int tool = sm.tool;
     const QRect sel = sm.selection_rect[0] < sm.selection_rect[2] ? rect_of(sm.selection_rect) : QRect();
     const bool down = sm.button_down != 0;
     // The outline and handles of the one selected connector.
     int number = -1;
-    const sem_draw_object *one = sem_selected_object(dev_, &number);
-    if (one && sem_is_connector(sem_object_kind(one)) &&
+    const sem_draw_object *one = host_sem_selected_object(dev_, &number);
+    if (one && sem_is_connector(host_sem_object_kind(one)) &&
         (tool == TOOL_POINTER || tool == TOOL_PATH || tool == TOOL_COV)) {
         QPoint pt[4];
         for (int i = 0; i < 4; ++i) {
             int x = 0, y = 0;
-            sem_object_point(one, i, &x, &y);
+            host_sem_object_point(one, i, &x, &y);
             pt[i] = QPoint(x, y);
         }
         const int taken = sm.connector_handle;
         if (taken >= 0) pt[taken] = QPoint(sm.drag_cur[0], sm.drag_cur[1]);
         p.setPen(QPen(QColor(SEM_SELECT_RGB), 0));
         p.setBrush(Qt::NoBrush);
-        if (sem_object_kind(one) == SEM_KIND_CURVE) {
+        if (host_sem_object_kind(one) == SEM_KIND_CURVE) {
             QPainterPath path(pt[0]);
             path.cubicTo(pt[1], pt[2], pt[3]);
             p.drawPath(path);
@@ -346,7 +341,7 @@ void SemBuilderView::paintOverlays(QPainter &p)
         QRect frame;
         if (sm.sizing_handle >= 0 && !sel.isNull()) {
             int32_t out[4], ax = 0, ay = 0;
-            semgui_resize_box(out, sm.last_ctrl ? 0 : sm.sizing_handle, sm.selection_rect, sm.last_shift != 0,
+            host_sem_resize_box(out, sm.last_ctrl ? 0 : sm.sizing_handle, sm.selection_rect, sm.last_shift != 0,
                               sm.drag_cur[0] - sm.drag_start[0], sm.drag_cur[1] - sm.drag_start[1], &ax, &ay);
             frame = rect_of(out);
         } else if (sm.feedback[0] < sm.feedback[2] || sm.feedback[1] < sm.feedback[3]) {
@@ -381,8 +376,8 @@ void SemBuilderView::paintOverlays(QPainter &p)
                 // A default box centred where a click would place it.
                 const bool latent = tool == 105 || tool == 106;
                 const double w = latent ? sm.latent_w : sm.observed_w, h = latent ? sm.latent_h : sm.observed_h;
-                const int32_t *r = dev_->scr_draw_rect;
-                const double unit = (r[2] - r[0] - 1) / std::max(1.0, static_cast<double>(dev_->st.x_extent));
+                const int32_t *r = host_graph_draw_rect(dev_);
+                const double unit = (r[2] - r[0] - 1) / std::max(1.0, static_cast<double>(host_graph_x_extent(dev_)));
                 const int bw = std::max(4, static_cast<int>(w * unit)), bh = std::max(4, static_cast<int>(h * unit));
                 box = QRect(c.x() - bw / 2, c.y() - bh / 2, bw, bh);
             }
@@ -420,19 +415,19 @@ void SemBuilderView::paintEvent(QPaintEvent *e)
 {
     QPainter wp(this);
     const QRect r = e->rect().isEmpty() ? rect() : e->rect();
-    if (!dev_ || !sem_frame_of(this) || !dev_->page_done || dev_->replaying) {
+    if (!dev_ || !sem_frame_of(this) || !host_graph_page_done(dev_) || host_graph_replaying(dev_)) {
         wp.fillRect(r, QColor(WORKSPACE_RGB));
         return;
     }
     // An update this thin draws nothing.
     if (r.width() < 3 || r.height() < 3) return;
-    if (rerender_ || dev_->must_rerender) {
+    if (rerender_ || host_graph_must_rerender(dev_)) {
         RenderNow();
         if (!dev_) return;
     }
     unsigned char *data = nullptr;
     int w = 0, h = 0, stride = 0;
-    if (!gr_backbuffer_pixels(dev_, &data, &w, &h, &stride)) {
+    if (!host_graph_backbuffer_pixels(dev_, &data, &w, &h, &stride)) {
         wp.fillRect(r, QColor(WORKSPACE_RGB));
         return;
     }
@@ -449,11 +444,11 @@ void SemBuilderView::paintEvent(QPaintEvent *e)
 
 void SemBuilderView::mousePressEvent(QMouseEvent *e)
 {
-    if (e->button() != Qt::LeftButton || !dev_ || !dev_->page_done) return QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton || !dev_ || !host_graph_page_done(dev_)) return QWidget::mousePressEvent(e);
     setFocus(Qt::MouseFocusReason);
-    dev_->sem.button_down = 1;
+    host_sem_state(dev_).button_down = 1;
     const QPoint p = e->position().toPoint();
-    semgui_mouse_down(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0);
+    host_sem_mouse_down(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0);
     update();
 }
 
@@ -461,42 +456,42 @@ void SemBuilderView::mouseMoveEvent(QMouseEvent *e)
 {
     if (!dev_) return;
     const bool button = (e->buttons() & Qt::LeftButton) != 0;
-    if (button && !dev_->sem.button_down) return;
+    if (button && !host_sem_state(dev_).button_down) return;
     const QPoint p = e->position().toPoint();
-    semgui_mouse_move(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0,
+    host_sem_mouse_move(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0,
                       (e->modifiers() & Qt::ControlModifier) != 0, button);
     // The cursor the canvas asked for; the wait cursor while busy.
     static const Qt::CursorShape shapes[] = {Qt::ArrowCursor,   Qt::CrossCursor,   Qt::IBeamCursor,
                                              Qt::SizeAllCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor, Qt::PointingHandCursor};
-    const int c = dev_->sem.cursor;
-    setCursor(dev_->sem.busy ? Qt::WaitCursor : c >= 0 && c < 9 ? shapes[c] : Qt::ArrowCursor);
+    const int c = host_sem_state(dev_).cursor;
+    setCursor(host_sem_state(dev_).busy ? Qt::WaitCursor : c >= 0 && c < 9 ? shapes[c] : Qt::ArrowCursor);
     update();
 }
 
 void SemBuilderView::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() != Qt::LeftButton || !dev_ || !dev_->sem.button_down) return QWidget::mouseReleaseEvent(e);
-    dev_->sem.button_down = 0;
+    if (e->button() != Qt::LeftButton || !dev_ || !host_sem_state(dev_).button_down) return QWidget::mouseReleaseEvent(e);
+    host_sem_state(dev_).button_down = 0;
     const QPoint p = e->position().toPoint();
-    semgui_mouse_up(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0,
+    host_sem_mouse_up(dev_, p.x(), p.y(), (e->modifiers() & Qt::ShiftModifier) != 0,
                     (e->modifiers() & Qt::ControlModifier) != 0);
     update();
 }
 
 void SemBuilderView::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (!dev_ || e->button() != Qt::LeftButton || dev_->sem.tool != TOOL_POINTER) return;
+    if (!dev_ || e->button() != Qt::LeftButton || host_sem_state(dev_).tool != TOOL_POINTER) return;
     if (scroll_timer_) KillTimer(scroll_timer_);
-    dev_->sem.scroll_timer = 0;
-    semgui_signal(dev_->name, "SelectionsDlg", "", "");
+    host_sem_state(dev_).scroll_timer = 0;
+    host_sem_signal(host_graph_name(dev_), "SelectionsDlg", "", "");
 }
 
 void SemBuilderView::leaveEvent(QEvent *e)
 {
-    if (dev_ && !dev_->sem.button_down) {
+    if (dev_ && !host_sem_state(dev_).button_down) {
         const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
-        semgui_mouse_move(dev_, -1, -1, (m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, false);
+        host_sem_mouse_move(dev_, -1, -1, (m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, false);
         update();
     }
     QWidget::leaveEvent(e);
@@ -534,26 +529,26 @@ void SemBuilderView::keyPressEvent(QKeyEvent *e)
     default: break;
     }
     if (dir < 0 || !dev_) return QWidget::keyPressEvent(e);
-    semgui_keydown(dev_, dir, (e->modifiers() & Qt::ShiftModifier) != 0, (e->modifiers() & Qt::ControlModifier) != 0);
+    host_sem_keydown(dev_, dir, (e->modifiers() & Qt::ShiftModifier) != 0, (e->modifiers() & Qt::ControlModifier) != 0);
     update();
 }
 
 int SemBuilderView::lineStep() const
 {
     if (!dev_) return 1;
-    const int zoom = dev_->sem.zoom > 0 ? dev_->sem.zoom : 100;
+    const int zoom = host_sem_state(dev_).zoom > 0 ? host_sem_state(dev_).zoom : 100;
     return std::max(1, static_cast<int>(sem_grid_spacing(zoom, gridDpi(), SEM_GRID_DIVISIONS)));
 }
 
 int SemBuilderView::scrollPos(bool horizontal) const
 {
-    return dev_ ? -dev_->sem.page_origin[horizontal ? 0 : 1] : 0;
+    return dev_ ? -host_sem_state(dev_).page_origin[horizontal ? 0 : 1] : 0;
 }
 
 int SemBuilderView::scrollMax(bool horizontal) const
 {
     if (!dev_) return 0;
-    const int32_t *r = dev_->scr_draw_rect;
+    const int32_t *r = host_graph_draw_rect(dev_);
     const int page = horizontal ? r[2] - r[0] : r[3] - r[1];
     return std::max(0, page - (horizontal ? width() : height()));
 }
@@ -577,10 +572,10 @@ int SemBuilderView::Scroll(bool horizontal, int request, int pos)
     if (next == cur) return 0;
     // The page moves so that its edge lies at minus the position.
     const int i = horizontal ? 0 : 1;
-    const int shift = -next - dev_->sem.page_origin[i];
-    dev_->sem.page_origin[i] = -next;
-    dev_->scr_draw_rect[i] += shift;
-    dev_->scr_draw_rect[i + 2] += shift;
+    const int shift = -next - host_sem_state(dev_).page_origin[i];
+    host_sem_state(dev_).page_origin[i] = -next;
+    host_graph_draw_rect(dev_)[i] += shift;
+    host_graph_draw_rect(dev_)[i + 2] += shift;
     rerender_ = true;
     UpdateScrollBars();
     update();
@@ -614,7 +609,7 @@ void SemBuilderView::KillTimer(int id)
 void SemBuilderView::busyTick()
 {
     if (!dev_) return;
-    if (sem_kernel_running() || !dev_->sem.busy) {
+    if (sem_kernel_running() || !host_sem_state(dev_).busy) {
         busy_ticks_ = 0;
         return;
     }
@@ -622,7 +617,7 @@ void SemBuilderView::busyTick()
     // The builder stayed busy with nothing running: the model never said
     // it was done.
     busy_ticks_ = 0;
-    sedi_set_busy(dev_, 0);
+    host_sem_set_busy(dev_, 0);
     gui_msgbox(3, window(),
                "Internal error w1211 occurred: the SEM Builder stayed busy while nothing was running.",
                "Please report the code w1211 to technical support.", nullptr);
@@ -636,8 +631,8 @@ void SemBuilderView::timerEvent(QTimerEvent *e)
     }
     if (e->timerId() != scroll_timer_ || !dev_) return QWidget::timerEvent(e);
     const QPoint c = mapFromGlobal(QCursor::pos());
-    if (!rect().contains(c)) dev_->sem.pointer_left = 1;
+    if (!rect().contains(c)) host_sem_state(dev_).pointer_left = 1;
     const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
-    semgui_mouse_move(dev_, c.x(), c.y(), (m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, true);
+    host_sem_mouse_move(dev_, c.x(), c.y(), (m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, true);
     update();
 }

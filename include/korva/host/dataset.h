@@ -109,3 +109,5 @@ int host_data_name_check(const char *name);
 // Variables of the dataset as the windows were last told of it (the
 // mirror the refresh after each command reloads).
 int64_t host_data_shown_nvars();
+// The number of variables in the dataset.
+int32_t host_data_var_count();

@@ -20,6 +20,10 @@ enum exp_builder_id : int32_t {
     EXP_ID_CANCEL = 10020,
     EXP_ID_KEYPAD_FIRST = 10001,   // slot n: 10001 + 4 n
     EXP_ID_OPERATOR_FIRST = 10026, // operator i: 10026 + 4 i
+    // Enter and Escape typed in the builder reach it as these commands,
+    // which belong to no button.
+    EXP_ID_ENTER = 1,
+    EXP_ID_ESCAPE = 2,
 };
 
 // Kinds of the builder's child windows.
@@ -93,3 +97,27 @@ struct exp_host_hooks {
 };
 // The table the kernel calls, for the desktop to install its handlers in.
 exp_host_hooks &host_exp_hooks();
+
+// What the builder's windows tell the builder, and the builder's own
+// entry for a window that is not a dialog's control.
+// Opens the builder for the edit window target (the dialog code's id of
+// it) and runs it until it closes: true after it was shown and closed in
+// any way; false when another builder is open or the windows cannot be
+// made.
+bool host_exp_open(dlg_window target);
+// A builder runs its modal loop now.
+int host_exp_running();
+// The tree's selection moved to the item whose data is category.
+void host_exp_tree_selected(exp_builder *st, int64_t category);
+// The list's current item changed, and an item was double-clicked.
+void host_exp_item_selected(exp_builder *st);
+void host_exp_item_activated(exp_builder *st);
+// A button's click or another command (Enter and Escape are 1 and 2).
+void host_exp_command(exp_builder *st, int32_t id);
+// The close box (and the window's destruction): the loop ends.
+void host_exp_close(exp_builder *st);
+// The expression field took the focus: it becomes the main window's
+// variables-window target; text that target receives goes in at its
+// selection.
+void host_exp_register_target(dlg_window edit);
+void host_exp_target_insert(const char *text, dlg_window window);

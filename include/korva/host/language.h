@@ -29,3 +29,7 @@ int host_lang_integer_text(const char *text);
 int host_lang_number_text(const char *text, const char **exponent_letter);
 // The double that a text of the hexadecimal form stands for.
 double host_lang_hex_number(const char *text);
+// 0 when the name is a valid name (at most 32 characters, none of the
+// special characters, first byte "_" or a letter), else 198; its message
+// shown when noisy.
+int host_lang_name_check(const char *name, bool noisy);

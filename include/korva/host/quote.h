@@ -33,3 +33,6 @@ const char *host_quote_refusal();
 [[nodiscard]] int host_quote_pieces(std::string_view text, std::string &out);
 // The box's message for a path refused so.
 const char *host_quote_path_refused();
+// 1 when the path is one the quoting rule refuses to put in a command line
+// (a NUL byte, compound quotes that do not pair up), else 0.
+int host_quote_path_unquotable(std::string_view path);

@@ -124,3 +124,8 @@ int host_session_progress();
 // Shows the current folder in the status bar (the status-bar handler the
 // window layer installed; nothing without one).
 void host_session_show_cwd();
+// Runs a command text at once, without macro expansion (the parse context
+// is put back afterwards); its return code.
+int host_session_run_unexpanded(const char *text);
+// Writes an error text (KMCL) to the Results in the error style.
+void host_session_print_error(const char *kmcl);

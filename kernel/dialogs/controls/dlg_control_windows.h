@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
+#include "include/korva/host/dialog_windows.h"
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/programs/cls/dlg_member_table.h"
 
@@ -43,10 +44,7 @@ int rad_seton_msg(const ctrlinfo *ci);
 // The colours of a pane button (0xRRGGBB): its fill, frame and the top of
 // its gradient from the base colour and the state; the label drawn on it.
 // False when the control is no pane button.
-struct radio_pane_colours {
-    uint32_t fill = 0, pen = 0, top = 0;
-    std::string label;
-};
+// (radio_pane_colours: the desktop's door holds its shape.)
 bool radio_pane_look(cls_item *control, uint32_t base, bool pressed, bool disabled, radio_pane_colours *out);
 // A spinner's edit changed: the number it shows stored in value within
 // the range (a text of other characters is replaced by the value), then

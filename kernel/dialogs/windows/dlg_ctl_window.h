@@ -9,29 +9,10 @@
 
 #include "kernel/dialogs/actions/dlg_ctrlinfo.h"
 #include "kernel/dialogs/dlg_host.h"
+// The keys and modifiers, whose shape the desktop's door holds.
+#include "include/korva/host/dialog_windows.h"
 
 struct cls_item;
-
-// Keys the host hands on (virtual key codes) and the modifiers held.
-enum dlg_key : int {
-    DLG_KEY_BACK = 8,
-    DLG_KEY_TAB = 9,
-    DLG_KEY_RETURN = 13,
-    DLG_KEY_ESCAPE = 27,
-    DLG_KEY_SPACE = 32,
-    DLG_KEY_PRIOR = 33,
-    DLG_KEY_NEXT = 34,
-    DLG_KEY_LEFT = 37,
-    DLG_KEY_UP = 38,
-    DLG_KEY_RIGHT = 39,
-    DLG_KEY_DOWN = 40,
-    DLG_KEY_F4 = 115,
-};
-enum dlg_modifier : int {
-    DLG_MOD_SHIFT = 1,
-    DLG_MOD_CTRL = 2,
-    DLG_MOD_ALT = 4,
-};
 
 // Tab, Page Up and Page Down on a control window (or a bar button);
 // true when handled.

@@ -10,37 +10,11 @@
 #include <vector>
 
 #include "kernel/dialogs/dlg_host.h"
+// The identifiers, notifications and events the host tells the windows
+// with, whose shape the desktop's door holds.
+#include "include/korva/host/dialog_windows.h"
 
 struct cls_item;
-
-// Window identifiers.
-enum dlg_window_id : int32_t {
-    DLG_ID_TABS = 96,         // also Help, Reset and Copy: clicks are routed by object
-    DLG_ID_OK = 97,
-    DLG_ID_CANCEL = 98,
-    DLG_ID_SUBMIT = 99,
-    DLG_ID_FIRST_CONTROL = 100,
-    DLG_ID_GROUPBOX = 555,
-};
-
-// Notifications of control windows.
-enum dlg_notify : int {
-    DLG_NOTIFY_CLICKED = 0,
-    DLG_NOTIFY_SELCHANGE = 1,
-    DLG_NOTIFY_DBLCLK = 2,
-    DLG_NOTIFY_COMBO_EDIT = 5,
-    DLG_NOTIFY_CHANGE = 0x300,
-    DLG_NOTIFY_UPDATE = 0x400,
-};
-
-// Events of a control window that the host hands on.
-enum dlg_window_event : int {
-    DLG_EVENT_FOCUS_IN = 0,
-    DLG_EVENT_FOCUS_OUT = 1,
-    DLG_EVENT_MOUSE_DOWN = 2,
-    DLG_EVENT_KEY_DOWN = 3,   // key: a dlg_key
-    DLG_EVENT_CHAR = 4,       // key: the character (a code point)
-};
 
 // Builds the content of the dialog's top-level window (the host calls it
 // once the window exists, before showing it): 0, or -1 when a window or

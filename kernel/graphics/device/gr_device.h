@@ -9,6 +9,7 @@
 
 #include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_opcodes.h"
+#include "include/korva/host/sem.h"
 
 constexpr int GR_DASH_SLOTS = 20;
 constexpr int GR_CONTOUR_LEVELS = 500;
@@ -159,54 +160,8 @@ struct gr_ged_plot {
 constexpr uint8_t GR_KIND_WINDOW = 2;
 constexpr uint8_t GR_KIND_SEM = 3;
 
-constexpr int GR_SEM_WORD = 129;     // a tool or toolbar word, NUL included
-constexpr int GR_SEM_LABEL = 5292;   // an undo or redo label, NUL included
-
-// The path-diagram builder's state of a builder device (kind 3): what the
-// model pushes through _sedi, and the canvas's zoom and selection.
-struct gr_sem_fields {
-    int32_t estmode;           // 0 or 1
-    int32_t tool;              // 100..116, 0 none
-    char toolbar_word[GR_SEM_WORD];
-    int32_t toolbar_kind;
-    uint8_t busy;
-    int32_t cursor_timer;      // the running busy timer, 0 none
-    double latent_w, latent_h, observed_w, observed_h;
-    uint8_t undo_ok, redo_ok;
-    char undo_label[GR_SEM_LABEL];
-    char redo_label[GR_SEM_LABEL];
-    uint8_t dirty;
-    int32_t estimates;         // 0 none, 1 hide, 2 show
-    uint8_t estimates_stale;
-    int32_t group;             // -1 none
-    uint8_t stdized;
-    uint8_t resize;
-    int32_t zoom;              // percent, 0 before the first layout
-    double zoom_anchor_x, zoom_anchor_y;
-    // Selected object numbers, ascending, and the union of the bounds of
-    // the selected nodes (left, top, right, bottom; empty when left >= right).
-    std::vector<int32_t> selection;
-    int32_t selection_rect[4];
-    // A gesture of the canvas, from button down to button up: the objects
-    // a path drag began on and points at, the one highlighted, the sizing
-    // and connector handles taken (-1 none), the drag's start and current
-    // points (client pixels), the rubber band or creation rectangle (start
-    // and current point; empty when left >= right and top >= bottom), the
-    // modifiers of the last move, and the auto-scroll timer.
-    uint8_t moving, button_down, pointer_left, last_shift, last_ctrl;
-    int32_t path_start, path_target, hover, sizing_handle, connector_handle;
-    int32_t drag_start[2], drag_cur[2];
-    int32_t feedback[4];
-    int32_t scroll_timer;
-    int32_t cursor;            // sem_cursor of the canvas
-    // Client pixel of the page's top left: minus the scroll positions.
-    int32_t page_origin[2];
-    uint8_t grid_hidden;       // the canvas's grid is not shown
-    // An empty diagram opened while the model objects were missing; once
-    // an edit was refused, the refusal has been said.
-    uint8_t without_model = 0;
-    uint8_t without_model_told = 0;
-};
+// The path-diagram builder's state of a builder device (gr_sem_fields):
+// the desktop's door holds its shape.
 
 struct gr_device {
     dl_buffer dl;

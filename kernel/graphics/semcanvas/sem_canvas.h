@@ -7,24 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+// The object kinds and zoom steps, whose shape the desktop's door holds.
+#include "include/korva/host/sem.h"
+
 struct gr_device;
 struct parse_ctx;
 struct sem_draw_object;
-
-// Object kinds: connectors (1 straight, 2 curved), nodes (3 rectangle, 4
-// ellipse, 5 free-standing object, 6 free-standing rectangle).
-constexpr int SEM_KIND_LINE = 1;
-constexpr int SEM_KIND_CURVE = 2;
-constexpr int SEM_KIND_BOX = 3;
-constexpr int SEM_KIND_ELLIPSE = 4;
-constexpr int SEM_KIND_FREE = 5;
-constexpr int SEM_KIND_FREE_BOX = 6;
 
 // The diagram objects in drawing order (object n is entry n).
 int sem_object_count(gr_device *dev);
 // Object n, null when n is negative or not below the count.
 const sem_draw_object *sem_object(gr_device *dev, int n);
-inline bool sem_is_connector(int kind) { return kind == SEM_KIND_LINE || kind == SEM_KIND_CURVE; }
 // The object's kind (first operand of its begin marker).
 int sem_object_kind(const sem_draw_object *o);
 // The geometry point i (0..3) of the object in client pixels.
@@ -37,8 +30,6 @@ bool sem_to_model(const gr_device *dev, int x, int y, double *X, double *Y);
 // A point clamped into the page.
 void sem_clamp_to_page(const gr_device *dev, int *x, int *y);
 
-// Zoom steps in percent.
-constexpr int SEM_ZOOM_STEPS[] = {50, 75, 100, 125, 150, 200, 300, 400, 800};
 // Sets the zoom: code > 0 that percentage, -1 one step in, -2 one step
 // out, 0 fit the page into the client area of client_w by client_h
 // pixels, any other code keeps it; the result lies in 50..800. True when

@@ -26,6 +26,7 @@
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/matrix/stripe/ms_parse.h"
 #include "kernel/output/text/disp.h"
+#include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
 
@@ -347,6 +348,25 @@ const char *semgui_item_string(cls_item *it)
 const char *semgui_setting_string(const char *path)
 {
     return path ? semgui_item_string(cls_find_followed(path)) : nullptr;
+}
+
+int semgui_array_texts(const char *path, std::vector<std::string> *out, std::vector<bool> *is_string)
+{
+    cls_item *arr = path ? cls_find_followed(path) : nullptr;
+    if (!arr) return -1;
+    int kind = 0;
+    uint32_t length = 0;
+    const char *name = nullptr;
+    cls_item_info_raw(arr, &kind, &length, &name);
+    if (kind != CLS_ARRAY) return 0;
+    const int last = cls_array_count(arr);
+    for (int i = 0; i <= last; ++i) {
+        cls_item *e = cls_array_elem(arr, i);
+        const char *s = semgui_item_string(e ? cls_follow_quiet(e) : nullptr);
+        if (out) out->push_back(s ? s : "");
+        if (is_string) is_string->push_back(s != nullptr);
+    }
+    return 1;
 }
 
 bool semgui_isexog()

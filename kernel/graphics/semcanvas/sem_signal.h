@@ -6,6 +6,9 @@
 // buttons, and the bridge's debug and certification levels.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "include/korva/host/sem.h"
 
 struct cls_item;
 struct gr_device;
@@ -17,15 +20,7 @@ extern uint8_t sedi_cert;
 // Whether the builder frame was enabled before the busy cursor disabled it.
 extern uint8_t sedi_window_was_enabled;
 
-// What became of a signal.
-enum sem_send_result : int {
-    SEM_SENT = 0,
-    SEM_DROPPED = 1,   // "<multiple>", too long for a command line, no buffer
-    SEM_REFUSED = 2,   // a control byte, byte 0xFF or unbalanced compound quotes
-};
 
-// The byte that stands for a line break in the model's texts.
-constexpr unsigned char SEM_LINE_BREAK = 26;
 
 // The longest command line: 129 times maxvar plus 216 bytes.
 int64_t sem_line_limit();
@@ -95,5 +90,10 @@ bool semgui_isexog();
 // cls_find_followed).
 const char *semgui_item_string(cls_item *it);
 const char *semgui_setting_string(const char *path);
+// The elements of the array that a class-system path reaches, as texts (an
+// element that is no string gives "" and false in is_string; either may be
+// null): 1, 0 when the path reaches an item that is no array (nothing
+// added), -1 when it reaches nothing.
+int semgui_array_texts(const char *path, std::vector<std::string> *out, std::vector<bool> *is_string);
 bool semgui_isexog_zero();
 bool semgui_familylink();

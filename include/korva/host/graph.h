@@ -1,0 +1,41 @@
+// Graphics devices as the desktop's graph and builder windows see them:
+// the device's name and file, the window that shows it, its page, and the
+// drawing of its graph into the window's back buffer.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct gr_device;
+
+// The graph's name; the file its graph was last saved to or exported to
+// (UTF-8, empty before the first save), and replaced.
+const char *host_graph_name(const gr_device *dev);
+std::string host_graph_last_file(const gr_device *dev);
+void host_graph_set_last_file(gr_device *dev, const std::string &path);
+// The desktop view that shows the device (null: none), and set.
+void *host_graph_view(const gr_device *dev);
+void host_graph_set_view(gr_device *dev, void *view);
+// The view must render the graph again (the list or the window's size
+// changed), and that mark set or cleared.
+int host_graph_must_rerender(const gr_device *dev);
+void host_graph_set_must_rerender(gr_device *dev, int on);
+// The page's drawing rectangle in pixels (left, top, right, bottom), which
+// the window moves; the page's width in device units.
+int32_t *host_graph_draw_rect(gr_device *dev);
+int32_t host_graph_x_extent(const gr_device *dev);
+// A whole page has been drawn; a replay of the graph is under way.
+int host_graph_page_done(const gr_device *dev);
+int host_graph_replaying(const gr_device *dev);
+// The back buffer made (or kept) at width by height pixels; its pixels
+// (premultiplied 32-bit, native order); false when there is none.
+bool host_graph_backbuffer(gr_device *dev, int width, int height);
+bool host_graph_backbuffer_pixels(gr_device *dev, unsigned char **data, int *width, int *height, int *stride);
+// Renders the graph into the back buffer, the window events pumped
+// meanwhile; the replay's return code. Runs a close that came during it.
+int host_graph_render(gr_device *dev);
+void host_graph_close_pending(gr_device *dev);
+// Frees a device whose window has gone.
+void host_graph_free(gr_device *dev);
+// Prints the graph; copies it to the clipboard.
+void host_graph_print(gr_device *dev);
+void host_graph_copy(gr_device *dev);

@@ -1,0 +1,51 @@
+// The desktop's entries to the graphics devices its windows show.
+#include "include/korva/host/graph.h"
+
+#include <cstdio>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/screen/scr_print.h"
+#include "kernel/graphics/screen/scr_render.h"
+
+const char *host_graph_name(const gr_device *dev) { return dev->name; }
+
+std::string host_graph_last_file(const gr_device *dev) { return dev->last_file; }
+
+void host_graph_set_last_file(gr_device *dev, const std::string &path)
+{
+    std::snprintf(dev->last_file, sizeof dev->last_file, "%s", path.c_str());
+}
+
+void *host_graph_view(const gr_device *dev) { return dev->win_view; }
+
+void host_graph_set_view(gr_device *dev, void *view) { dev->win_view = view; }
+
+int host_graph_must_rerender(const gr_device *dev) { return dev->must_rerender ? 1 : 0; }
+
+void host_graph_set_must_rerender(gr_device *dev, int on) { dev->must_rerender = on ? 1 : 0; }
+
+int32_t *host_graph_draw_rect(gr_device *dev) { return dev->scr_draw_rect; }
+
+int32_t host_graph_x_extent(const gr_device *dev) { return dev->st.x_extent; }
+
+int host_graph_page_done(const gr_device *dev) { return dev->page_done ? 1 : 0; }
+
+int host_graph_replaying(const gr_device *dev) { return dev->replaying != 0; }
+
+bool host_graph_backbuffer(gr_device *dev, int width, int height) { return gr_backbuffer(dev, width, height); }
+
+bool host_graph_backbuffer_pixels(gr_device *dev, unsigned char **data, int *width, int *height, int *stride)
+{
+    return gr_backbuffer_pixels(dev, data, width, height, stride);
+}
+
+int host_graph_render(gr_device *dev) { return gr_render_pumped(dev, 0, 0); }
+
+void host_graph_close_pending(gr_device *dev) { gr_close_pending_run(dev); }
+
+void host_graph_free(gr_device *dev) { gr_device_free(dev); }
+
+void host_graph_print(gr_device *dev) { graph_print(dev); }
+
+void host_graph_copy(gr_device *dev) { graph_copy_clipboard(dev); }
