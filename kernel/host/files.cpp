@@ -24,9 +24,6 @@ int host_file_chdir(char *folder, int quiet) { return win_chdir(folder, quiet); 
 char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
 
 bool host_file_assoc_reset() { return file_assoc_reset(); }
-char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
-
-int host_file_chdir(char *path, int quiet) { return win_chdir(path, quiet); }
 
 static_assert(HOST_PATH_BUF == PATH_BUF_SIZE, "the door's path buffer is the kernel's");
 

@@ -12,10 +12,6 @@ const char *host_graph_name(const gr_device *dev) { return dev->name; }
 
 std::string host_graph_last_file(const gr_device *dev) { return dev->last_file; }
 
-void host_graph_set_last_file(gr_device *dev, const std::string &path)
-{
-    std::snprintf(dev->last_file, sizeof dev->last_file, "%s", path.c_str());
-}
 
 void *host_graph_view(const gr_device *dev) { return dev->win_view; }
 

@@ -100,7 +100,7 @@ bool SemBuilderDoc::Save(bool save_as)
     if (!dev) return false;
     const std::string saved = host_graph_last_file(dev);
     const bool ok = win_export_dialog(dev, save_as);
-    if (!ok) host_graph_set_last_file(dev, saved);
+    if (!ok) host_graph_set_last_file(dev, saved.c_str());
     UpdateTitle();
     return ok;
 }

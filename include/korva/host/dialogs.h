@@ -32,9 +32,6 @@ int host_dialog_loop_running();
 // dialog opener takes them): 0 or the opener's return code.
 int host_dialog_open(const char *defname, const char *dlgname, bool check_busy, const char *args, void *owner,
                      int flags);
-// Tells the user that opening the dialog name failed with rc (an error
-// box, except for 1000 and 301); rc.
-int host_dialog_open_error_box(int rc, const char *name);
 // window stopbox for the owner (null: the main window), its messages
 // printed when report is set; its return code.
 int host_dialog_stopbox(void *owner, bool report);

@@ -26,11 +26,6 @@ char *host_file_getcwd(char *buffer);
 // Installs the file associations of the program's file kinds again;
 // false when that failed.
 bool host_file_assoc_reset();
-// The current folder as UTF-8 into buffer (5,286 bytes), or null; the
-// current folder changed to path (at least 5,312 bytes: it receives the
-// folder the system reports): 0, or 170.
-char *host_file_getcwd(char *buffer);
-int host_file_chdir(char *path, int quiet);
 // The installation's folder ("" when unknown).
 std::string host_file_install_dir();
 // Bytes of a path buffer that host_file_join fills.

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "include/korva/host/graph_save.h"
+
 struct gr_device;
 
 // The graph's name; the file its graph was last saved to or exported to
-// (UTF-8, empty before the first save), and replaced.
+// (UTF-8, empty before the first save; graph_save.h replaces it).
 const char *host_graph_name(const gr_device *dev);
 std::string host_graph_last_file(const gr_device *dev);
-void host_graph_set_last_file(gr_device *dev, const std::string &path);
 // The desktop view that shows the device (null: none), and set.
 void *host_graph_view(const gr_device *dev);
 void host_graph_set_view(gr_device *dev, void *view);
