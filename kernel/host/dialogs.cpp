@@ -33,10 +33,6 @@ int host_dialog_open_by_name(const char *defname, const char *dlgname, bool chec
                              void *parent, int center, void **stored)
 {
     return dlg_open_by_name(defname, dlgname, check_busy, message, parent, center, stored);
-int host_dialog_open(const char *defname, const char *dlgname, bool check_busy, const char *args, void *owner,
-                     int flags)
-{
-    return dlg_open_by_name(defname, dlgname, check_busy, args, owner, flags, nullptr);
 }
 
 int host_dialog_open_error_box(int rc, const char *name) { return dlg_open_error_box(rc, name); }

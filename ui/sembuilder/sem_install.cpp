@@ -124,7 +124,7 @@ void sem_builder_install()
     host_sem_hooks().draw_background = draw_background;
     host_sem_hooks().open_dialog = [](gr_device *dev, const char *name, const char *args) {
         SemBuilderView *v = gui_sem_view_by_handle(dev);
-        return host_dialog_open(name, "", false, args, v ? static_cast<void *>(v) : nullptr, 0);
+        return host_dialog_open_by_name(name, "", false, args, v ? static_cast<void *>(v) : nullptr, 0, nullptr);
     };
     host_sem_hooks().frame_enabled = [](gr_device *dev) {
         SemBuilderFrame *f = frame_of_dev(dev);

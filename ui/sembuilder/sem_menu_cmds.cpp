@@ -38,7 +38,7 @@ namespace {
 // A dialog whose definition is not installed says which one it was.
 int default_open_dialog(const char *name, const char *instance, bool flag, const char *args, QWidget *owner)
 {
-    const int rc = host_dialog_open(name, instance, flag, args, owner, 0);
+    const int rc = host_dialog_open_by_name(name, instance, flag, args, owner, 0, nullptr);
     if (rc)
         host_dialog_open_error_box(rc, name);
     return rc;

@@ -27,11 +27,6 @@ int host_dialog_open_error_box(int rc, const char *name);
 // A programmed window dialog runs its own event loop, and the window
 // layer's polls are held meanwhile.
 int host_dialog_loop_running();
-// Opens a dialog by its definition name (the instance name, whether a busy
-// kernel refuses it, the argument text, the owner window, the flags as the
-// dialog opener takes them): 0 or the opener's return code.
-int host_dialog_open(const char *defname, const char *dlgname, bool check_busy, const char *args, void *owner,
-                     int flags);
 // window stopbox for the owner (null: the main window), its messages
 // printed when report is set; its return code.
 int host_dialog_stopbox(void *owner, bool report);
