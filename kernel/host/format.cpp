@@ -1,8 +1,14 @@
 // The desktop's entries to display formats, number texts and UTF-8 text.
 #include "include/korva/host/format.h"
 
+#include <unicode/locid.h>
+
 #include "kernel/expr/dates/bcal_names.h"
+#include "kernel/data/store/strval.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/expr/strings/strval_fit.h"
+#include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
@@ -31,3 +37,32 @@ char *host_utf8_fix_invalid(const char *s, int64_t len, const char *repl, int64_
 void host_utf8_free(void *p) { xfree(p); }
 
 void host_utf8_to_utf16(std::u16string *out, const char *text) { gui_cstring_from_utf8(out, text, 0); }
+
+static_assert(HOST_FMT_TEXT_BUF == DISPLAY_BUFFER_SIZE, "the door's text buffer is the display buffer");
+
+char *host_fmt_number(char *dest, const char *format, double x) { return dfmt_number_to(dest, format, x); }
+
+char *host_fmt_value_labeled(char *dest, const char *format, double x, const vlab_set *set)
+{
+    return dfmt_value_labeled_to(dest, format, x, set);
+}
+
+int host_fmt_fit_width(const char *text, int64_t n, int64_t width, std::string &out)
+{
+    out.clear();
+    strval value = strval_make(-1, STRVAL_BINARY, n, text);
+    if (!value) return 1;
+    strval shown = nullptr;
+    const int rc = strval_fit_width(&shown, value, width, 0);
+    if (rc == 0) out.assign(strval_data(shown), (size_t)strval_length(shown));
+    strval_free(-1, value);
+    strval_free(-1, shown);
+    return rc;
+}
+
+std::string host_fmt_locale()
+{
+    icu::Locale loc;
+    uni_locale(loc, nullptr);
+    return loc.isBogus() ? std::string() : std::string(loc.getName());
+}

@@ -5,6 +5,7 @@
 
 #include "kernel/expr/funcs/expr_functable.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/parse/syntax_ctx.h"
@@ -58,4 +59,29 @@ int host_lang_syntax_check(const char *line, int allow_if, int allow_in)
     interp.quiet_level = quiet;
     syntax_ctx_free(&ctx);
     return rc;
+}
+
+// ---- names ------------------------------------------------------------------
+
+bool host_lang_name_make(char *text, bool keep_case) { return name_check_strict(text, keep_case); }
+
+bool host_lang_reserved_word(const char *name) { return name_is_reserved_word(name) != 0; }
+
+int host_lang_number_check(const char *text, const char **exponent_letter)
+{
+    return num_text_check(text, exponent_letter);
+}
+
+double host_lang_number_hex(const char *text)
+{
+    double x = 0;
+    num_from_text(&x, text);
+    return x;
+}
+
+static_assert(HOST_NAME_MAX_CHARS == NAME_MAX_CHARS, "the door's name length is the kernel's");
+
+bool host_lang_number_read(const char *text, double *out, bool allow_missing)
+{
+    return !num_text_to_double_opt(text, out, allow_missing);
 }

@@ -5,6 +5,7 @@
 #include "kernel/interp/settings/creturn_settings.h"
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
+#include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/window/win_prefs_save.h"
 
@@ -44,3 +45,9 @@ void host_pref_set_update(const host_update_prefs &prefs)
 proxy_prefs_state host_pref_proxy() { return proxy_prefs; }
 
 void host_pref_set_proxy(const proxy_prefs_state &prefs) { proxy_prefs = prefs; }
+
+int host_pref_docking_guides() { return gui_prefs.dockingguides; }
+
+void host_pref_set_active_set(const std::string &name) { winpref.active_set = name; }
+
+int host_pref_compact_varlist() { return set_shared.compactvarlist != 0; }

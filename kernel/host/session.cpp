@@ -2,7 +2,9 @@
 // kernel's modes.
 #include "include/korva/host/session.h"
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/edition.h"
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/kavu/commands.h"
@@ -35,3 +37,18 @@ void host_session_flush_output() { disp_flush(); }
 int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
+
+int host_session_report(int rc) { return err_report(rc); }
+
+int64_t host_session_queue_room() { return kbd_ring_free(); }
+
+void host_session_beep() { kbd_simple_beep(); }
+
+void host_session_poll() { win_poll(winpoll.pollrate[0]); }
+
+int host_session_hold_busy(int busy)
+{
+    const int was = interp.busy;
+    interp.busy = (uint8_t)busy;
+    return was;
+}

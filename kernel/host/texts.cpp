@@ -10,3 +10,12 @@ char *host_text_format(char *out, size_t size, const char *kind, const char *key
 {
     return l10n_quote_format(out, size, kind, key, conversions, args);
 }
+
+char *host_text_printf(char *out, size_t size, const char *kind, const char *key, const char *conversions, ...)
+{
+    va_list args;
+    va_start(args, conversions);
+    char *done = l10n_quote_format(out, size, kind, key, conversions, args);
+    va_end(args);
+    return done;
+}

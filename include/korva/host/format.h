@@ -72,3 +72,19 @@ void host_utf8_free(void *p);
 // The UTF-16 form of a UTF-8 text; invalid bytes are replaced first when
 // the conversion yields nothing.
 void host_utf8_to_utf16(std::u16string *out, const char *text);
+
+// Bytes a number's text in a display format may take, with its NUL.
+constexpr int HOST_FMT_TEXT_BUF = 5300;
+// The number x in the display format into dest (HOST_FMT_TEXT_BUF bytes
+// unless the text is known to be shorter); dest.
+char *host_fmt_number(char *dest, const char *format, double x);
+// The number x in the display format, with its label from the set (may be
+// null) where it has one, into dest (HOST_FMT_TEXT_BUF bytes); dest.
+struct vlab_set;
+char *host_fmt_value_labeled(char *dest, const char *format, double x, const vlab_set *set);
+// The shown form of a text of n bytes (binary bytes written as escapes)
+// fitted to width columns, into out; 0, or 1 when memory ran short.
+int host_fmt_fit_width(const char *text, int64_t n, int64_t width, std::string &out);
+// The name of the locale the kernel's collation and case rules use ("" for
+// the root locale).
+std::string host_fmt_locale();

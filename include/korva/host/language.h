@@ -16,3 +16,20 @@ constexpr int HOST_SYNTAX_TEXT_MAX = 4136;
 // it parses, else the return code. The interpreter's parse context is put
 // back afterwards.
 int host_lang_syntax_check(const char *line, int allow_if, int allow_in);
+
+// ---- names ------------------------------------------------------------------
+// Turns the text in place into a candidate name (never longer than it was)
+// and returns true when the result is a valid name.
+bool host_lang_name_make(char *text, bool keep_case);
+// The name is a syntax word or a reserved name.
+bool host_lang_reserved_word(const char *name);
+// A number literal: 0 decimal (*exponent_letter, may be null, at a "d" or
+// "D" exponent letter, else null), 1 the hexadecimal form, 2 not a number.
+int host_lang_number_check(const char *text, const char **exponent_letter);
+// The number a text of the hexadecimal form stands for.
+double host_lang_number_hex(const char *text);
+// The most characters of a name.
+constexpr int HOST_NAME_MAX_CHARS = 32;
+// Reads a number (with its missing values . and .a to .z where
+// allow_missing) into *out: true when the text is one.
+bool host_lang_number_read(const char *text, double *out, bool allow_missing);

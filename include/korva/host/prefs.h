@@ -70,3 +70,12 @@ void host_pref_set_update(const host_update_prefs &prefs);
 // The proxy preferences in use, and replaced.
 proxy_prefs_state host_pref_proxy();
 void host_pref_set_proxy(const proxy_prefs_state &prefs);
+
+// Docked windows show guides while they are dragged (the general
+// preference).
+int host_pref_docking_guides();
+// Makes the named preference set the one in use ("" the default one).
+void host_pref_set_active_set(const std::string &name);
+// Variable lists the windows build are written shorter where they can be
+// (set compactvarlist).
+int host_pref_compact_varlist();

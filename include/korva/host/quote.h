@@ -12,3 +12,8 @@
 // compound quotes that do not pair up): out is then empty and nothing may
 // be submitted.
 [[nodiscard]] int host_quote_escape_text(std::string_view text, std::string &out);
+
+// The text as one string token (between plain double quotes, or compound
+// quotes when it holds a double quote): 0, or 198 when it cannot be carried
+// whole, out then empty and nothing to be submitted.
+[[nodiscard]] int host_quote_text(std::string_view text, std::string &out);

@@ -57,3 +57,21 @@ void host_session_flush_output();
 int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
+
+// Prints the message of a return code as the kernel prints it where a fault
+// is found; returns the code.
+int host_session_report(int rc);
+// Bytes the keyboard queue can still take, so that a line goes in whole or
+// not at all.
+int64_t host_session_queue_room();
+// The system's simple beep.
+void host_session_beep();
+// Polls as the kernel's own long loops do: takes a Break and runs the
+// host's pending events at the loops' rate. For a long loop of the desktop
+// that must stay answerable.
+void host_session_poll();
+// Marks the session busy (1) for a long loop of the desktop that runs the
+// host's events, so that the windows it lets run start nothing of their
+// own meanwhile, or back to what it was; the mark before, for the loop to
+// put back.
+int host_session_hold_busy(int busy);

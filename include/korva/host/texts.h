@@ -12,3 +12,6 @@ char *host_text(const char *kind, const char *key, char *out, size_t size);
 // fails or the key is null.
 char *host_text_format(char *out, size_t size, const char *kind, const char *key, const char *conversions,
                        va_list args);
+
+// host_text_format with the arguments given in the call.
+char *host_text_printf(char *out, size_t size, const char *kind, const char *key, const char *conversions, ...);

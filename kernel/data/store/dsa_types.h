@@ -11,32 +11,8 @@
 
 #include "kernel/interp/core/missing_values.h"
 
-using storage_type = uint16_t;
-
-enum : storage_type {
-    ST_STR_MAX = 2045,
-    ST_STRL = 0x7FFF,
-    ST_FILEPOS = 0x8000,
-    ST_DOUBLE = 0xFFF6,
-    ST_FLOAT = 0xFFF7,
-    ST_LONG = 0xFFF8,
-    ST_INT = 0xFFF9,
-    ST_BYTE = 0xFFFA,
-    ST_OLD_DOUBLE = 0xFFFB,
-    ST_OLD_FLOAT = 0xFFFC,
-    ST_OLD_LONG = 0xFFFD,
-    ST_OLD_INT = 0xFFFE,
-    ST_OLD_BYTE = 0xFFFF,
-};
-
-// strL and the file-position type both hold an 8-byte reference or key;
-// they are tested together as (type - 0x7FFF) below 2, unsigned 16-bit.
-inline bool storage_type_is_ref(storage_type t)
-{
-    return static_cast<uint16_t>(t - ST_STRL) < 2;
-}
-inline bool storage_type_is_str(storage_type t) { return t >= 1 && t <= ST_STR_MAX; }
-inline bool storage_type_is_numeric(storage_type t) { return t > ST_FILEPOS; }
+// The codes and their tests are the desktop's too: include/korva/host/storage.h.
+#include "include/korva/host/storage.h"
 
 // Width in the record of a variable of the given type (0 for code 0).
 int storage_type_width(storage_type t);
