@@ -155,3 +155,10 @@ int host_data_var_lookup(const char *name)
 }
 
 int host_data_var_name_free(const char *name, storage_type type) { return varname_check_new(name, type); }
+
+bool host_data_replaced_take()
+{
+    const bool replaced = dataset_replaced_flag != 0;
+    dataset_replaced_flag = 0;
+    return replaced;
+}

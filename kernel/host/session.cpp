@@ -7,6 +7,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/kbd_ring.h"
@@ -52,3 +53,11 @@ int host_session_hold_busy(int busy)
     interp.busy = (uint8_t)busy;
     return was;
 }
+
+int host_session_last_rc() { return interp.last_rc; }
+
+uint64_t host_session_line_capacity() { return mac_line_capacity(); }
+
+int host_session_debug() { return interp.debug != 0; }
+
+void host_session_print_error(const char *text) { err_print(text); }

@@ -87,3 +87,6 @@ int host_data_var_lookup(const char *name);
 // 0 when the name may be given to a new variable of that type, else the
 // return code.
 int host_data_var_name_free(const char *name, storage_type type);
+// The dataset was replaced as a whole (loaded, cleared, restored) since the
+// Data Editor last asked; asking clears the mark.
+bool host_data_replaced_take();

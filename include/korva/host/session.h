@@ -75,3 +75,12 @@ void host_session_poll();
 // own meanwhile, or back to what it was; the mark before, for the loop to
 // put back.
 int host_session_hold_busy(int busy);
+// The return code of the last line the kernel ran.
+int host_session_last_rc();
+// The most bytes a line the kernel reads (and a macro's line) holds.
+uint64_t host_session_line_capacity();
+// The session's debug setting is on (the kernel then notes what it had to
+// leave out).
+int host_session_debug();
+// Writes a text to the Results as an error note.
+void host_session_print_error(const char *text);
