@@ -117,8 +117,6 @@ int32_t host_data_counter_varnames() { return data_change_counters.counter[VARNA
 
 bool host_data_rebuild_pending() { return data_change_counters.rebuild != 0; }
 
-void host_data_mark_rebuild() { data_change_counters.rebuild = 1; }
-
 storage_type host_data_var_type(int32_t v)
 {
     const dsa_mirror &m = dsa_sys.mirror;

@@ -16,7 +16,6 @@
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -52,11 +52,10 @@ const char *host_data_file_name();
 // The change markers the refresh after a command compares: the contents of
 // a variable (or variables added or dropped), a variable's name; and the
 // flag that the set or order of the variables changed, which the refresh
-// clears. host_data_mark_rebuild sets it, for a change the desktop made.
+// clears.
 int32_t host_data_counter_vars();
 int32_t host_data_counter_varnames();
 bool host_data_rebuild_pending();
-void host_data_mark_rebuild();
 // The storage type of variable v, 0 out of range.
 storage_type host_data_var_type(int32_t v);
 // The number in cell (v, o) of a numeric variable, its missing values as
