@@ -16,6 +16,7 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/varlist_compact.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
@@ -23,6 +24,7 @@
 #include "kernel/interp/settings/memory_cmd.h"
 #include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/parse/varlist_parse.h"
 
 int host_data_changed() { return data_changed_count() != 0; }
 
@@ -122,7 +124,7 @@ uint16_t host_data_var_storage(int64_t v)
     return v < 1 || v > (int64_t)dsa_sys.mirror.K ? 0 : (uint16_t)dsa_sys.mirror.typ[v - 1];
 }
 
-const char *host_data_type_name(uint16_t type) { return storage_type_name((storage_type)type); }
+const char *host_data_type_name(uint16_t type) { return type ? storage_type_name((storage_type)type) : ""; }
 
 int64_t host_data_var_find(const char *name) { return varname_find_exact(name); }
 
@@ -229,3 +231,75 @@ int host_data_name_check(const char *name) { return name_check(name, false); }
 
 int64_t host_data_shown_nvars() { return dsa_sys.mirror.K; }
 int32_t host_data_var_count() { return (int32_t)dsa_sys.mirror.K; }
+// ---- the variables and observations, by number ----------------------------
+
+namespace {
+
+// Slot v of one of the mirror's tables of fixed-width slots, "" out of range.
+const char *slot(const char *table, size_t width, int32_t v)
+{
+    if (!table || v < 1 || (uint32_t)v > dsa_sys.mirror.K)
+        return "";
+    return table + (size_t)(v - 1) * width;
+}
+
+}  // namespace
+
+uint64_t host_data_shown_nobs() { return dsa_sys.mirror.N; }
+
+const char *host_data_var_name_ref(int32_t v) { return slot(dsa_sys.mirror.nam, DSA_NAME_SLOT, v); }
+
+const char *host_data_var_format_ref(int32_t v) { return slot(dsa_sys.mirror.fmt, DSA_FMT_SLOT, v); }
+
+const char *host_data_var_vallab_ref(int32_t v) { return slot(dsa_sys.mirror.lbl, DSA_LBL_SLOT, v); }
+
+std::string_view host_data_var_label_view(int32_t v) { return var_label_view(v); }
+
+bool host_data_any_var_label() { return var_label_any(); }
+
+bool host_data_var_is_numeric(int32_t v)
+{
+    const dsa_mirror &m = dsa_sys.mirror;
+    return m.typ && v >= 1 && (uint32_t)v <= m.K && storage_type_is_numeric(m.typ[v - 1]);
+}
+
+const char *host_data_name_abbrev(const char *name, int width) { return name_abbrev_display(name, width); }
+
+bool host_data_name_resolve(char *text) { return name_check_short(text); }
+
+int32_t host_data_counter_vars() { return data_change_counters.counter[VARS_CHANGE_COUNTER]; }
+
+int32_t host_data_counter_varnames() { return data_change_counters.counter[VARNAME_CHANGE_COUNTER]; }
+
+bool host_data_rebuild_pending() { return data_change_counters.rebuild != 0; }
+
+double host_data_num_cell(int32_t v, int64_t o)
+{
+    return dsa_cell_number(dsa_sys.mirror.typ[v - 1], dsa_cell(v, (uint64_t)o));
+}
+
+const vlab_set *host_data_vlab_find(const char *name) { return vlab_find(name); }
+
+bool host_data_vlab_text(const vlab_set *set, double x, char *buf, int max_bytes, int buf_size)
+{
+    return vlab_text_checked(set, x, buf, max_bytes, buf_size);
+}
+
+double host_data_missing_k(int k) { return dsa_missing_k((uint64_t)k); }
+
+bool host_data_is_missing(double x) { return double_is_missing(x); }
+
+int host_data_var_lookup(const char *name)
+{
+    const dsa_mirror &m = dsa_sys.mirror;
+    return varname_lookup(name, 11, interp.varabbrev == 0, m.nam, (int)m.K);
+}
+
+int host_data_var_name_free(const char *name, storage_type type) { return varname_check_new(name, type); }
+
+bool host_data_replaced_take()
+{
+    const bool replaced = dataset_replaced_flag != 0;
+    dataset_replaced_flag = 0;
+    return replaced;
+}

@@ -2,9 +2,14 @@
 #include "include/korva/host/format.h"
 
 #include <cstring>
+#include <unicode/locid.h>
 
 #include "kernel/expr/dates/bcal_names.h"
+#include "kernel/data/store/strval.h"
+#include "kernel/data/store/vlab_format.h"
 #include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/expr/strings/strval_fit.h"
+#include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
@@ -56,4 +61,33 @@ std::string host_fmt_number(double x, const char *format)
     dfmt_number_to(out.data(), format, x);
     out.resize(std::strlen(out.c_str()));
     return out;
+}
+
+static_assert(HOST_FMT_TEXT_BUF == DISPLAY_BUFFER_SIZE, "the door's text buffer is the display buffer");
+
+char *host_fmt_number_to(char *dest, const char *format, double x) { return dfmt_number_to(dest, format, x); }
+
+char *host_fmt_value_labeled(char *dest, const char *format, double x, const vlab_set *set)
+{
+    return dfmt_value_labeled_to(dest, format, x, set);
+}
+
+int host_fmt_fit_width(const char *text, int64_t n, int64_t width, std::string &out)
+{
+    out.clear();
+    strval value = strval_make(-1, STRVAL_BINARY, n, text);
+    if (!value) return 1;
+    strval shown = nullptr;
+    const int rc = strval_fit_width(&shown, value, width, 0);
+    if (rc == 0) out.assign(strval_data(shown), (size_t)strval_length(shown));
+    strval_free(-1, value);
+    strval_free(-1, shown);
+    return rc;
+}
+
+std::string host_fmt_locale()
+{
+    icu::Locale loc;
+    uni_locale(loc, nullptr);
+    return loc.isBogus() ? std::string() : std::string(loc.getName());
 }

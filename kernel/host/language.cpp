@@ -77,3 +77,13 @@ double host_lang_hex_number(const char *text)
     return x;
 }
 int host_lang_name_check(const char *name, bool noisy) { return name_check(name, noisy); }
+// ---- names ------------------------------------------------------------------
+
+bool host_lang_name_make(char *text, bool keep_case) { return name_check_strict(text, keep_case); }
+
+static_assert(HOST_NAME_MAX_CHARS == NAME_MAX_CHARS, "the door's name length is the kernel's");
+
+bool host_lang_number_read(const char *text, double *out, bool allow_missing)
+{
+    return !num_text_to_double_opt(text, out, allow_missing);
+}

@@ -74,3 +74,4 @@ void host_pref_batch_end() { winpref_batch_end(); }
 gui_prefs_state &host_pref_windows() { return gui_prefs; }
 
 void host_pref_set_active_set(const std::string &name) { winpref.active_set = name.substr(0, 128); }
+int host_pref_docking_guides() { return gui_prefs.dockingguides; }

@@ -2,12 +2,14 @@
 // kernel's modes.
 #include "include/korva/host/session.h"
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/interp/core/macro_store.h"
 #include "kernel/kavu/commands.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/console/cmdwin_keys.h"
@@ -95,3 +97,19 @@ void host_session_show_cwd()
 int host_session_run_unexpanded(const char *text) { return cmd_exec_builtin_string(text); }
 
 void host_session_print_error(const char *kmcl) { disp_error_kmcl(kmcl); }
+void host_session_poll() { win_poll(winpoll.pollrate[0]); }
+
+int host_session_hold_busy(int busy)
+{
+    const int was = interp.busy;
+    interp.busy = (uint8_t)busy;
+    return was;
+}
+
+int host_session_last_rc() { return interp.last_rc; }
+
+uint64_t host_session_line_capacity_ensured() { return mac_line_capacity(); }
+
+int host_session_debug() { return interp.debug != 0; }
+
+void host_session_print_error_text(const char *text) { err_print(text); }

@@ -15,3 +15,11 @@ char *host_text_format(char *out, size_t size, const char *kind, const char *key
 const char *host_text_error(int rc) { return err_plain_text(rc); }
 
 const std::string &host_text_locale() { return l10n.locale_id; }
+char *host_text_printf(char *out, size_t size, const char *kind, const char *key, const char *conversions, ...)
+{
+    va_list args;
+    va_start(args, conversions);
+    char *done = l10n_quote_format(out, size, kind, key, conversions, args);
+    va_end(args);
+    return done;
+}

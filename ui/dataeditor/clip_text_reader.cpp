@@ -6,10 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/interp/core/missing_values.h"
-#include "kernel/interp/core/names.h"
+#include "include/korva/host/language.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -96,7 +94,7 @@ bool all_digits(const std::string &s)
 bool literal_value(const std::string &s, double *x)
 {
     if (s.empty()) return false;
-    return !num_text_to_double_opt(s.c_str(), x, true);
+    return host_lang_number_read(s.c_str(), x, true);
 }
 
 // The text without its thousands separators when every comma stands in a
@@ -239,7 +237,7 @@ int ctr_detect(ClipTextReader *r)
             break;
         }
         std::string cand = c.substr(0, HEADER_SCAN);
-        name_check_strict(cand.data(), false);
+        host_lang_name_make(cand.data(), false);
         cand.resize(std::strlen(cand.c_str()));
         if (cand.empty() || !ctr_valid_name(cand.c_str())) {
             names = false;
@@ -405,11 +403,11 @@ bool ctr_valid_name(const char *text)
     if (n >= 129 || n == 0) return false;
     int chars = 0;
     for (size_t i = 0; i < n; ++i) chars += ((unsigned char)text[i] & 0xC0) != 0x80;
-    if (chars > NAME_MAX_CHARS) return false;
+    if (chars > HOST_NAME_MAX_CHARS) return false;
     static const char bad[] = "\\!#$%^&*()-+=[]{}:;,'\"~<>?/|@. ";
     if (std::strpbrk(text, bad)) return false;
     const unsigned char c = (unsigned char)text[0];
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
     if (c != '_' && !letter) return false;
-    return name_is_reserved_word(text) == 0;
+    return !host_lang_reserved_word(text);
 }

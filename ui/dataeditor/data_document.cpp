@@ -6,14 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/memory.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_nav.h"
@@ -21,6 +18,10 @@
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
+
+// A typed name: at most 128 bytes and the NUL, as host_data_name_resolve
+// needs.
+constexpr int DATAED_NAME_BUF = 129;
 
 bool is_url(const std::string &s)
 {
@@ -36,28 +37,28 @@ bool busy(const DataDocument *doc) { return !doc->grid || doc->grid->creating; }
 int dataed_doc_create_grid(DataDocument *doc, const dataed_frame_info *frame)
 {
     // 1.
-    auto *g = static_cast<DataGrid *>(mem_alloc(sizeof(DataGrid)));
-    if (!g) return err_report(909);
+    auto *g = static_cast<DataGrid *>(host_mem_alloc(sizeof(DataGrid)));
+    if (!g) return host_session_report(909);
     std::memset(static_cast<void *>(g), 0, sizeof *g);
     doc->grid = g;
     // 2.
     g->colmap = gcm_create();
     if (!g->colmap) {
-        mem_free(g);
+        host_mem_free(g);
         doc->grid = nullptr;
-        return err_report(909);
+        return host_session_report(909);
     }
     // 3.
-    doc->width_table = static_cast<int32_t *>(mem_alloc(sizeof(int32_t) * DATAED_WIDTH_ENTRIES));
+    doc->width_table = static_cast<int32_t *>(host_mem_alloc(sizeof(int32_t) * DATAED_WIDTH_ENTRIES));
     g->sel = gridsel_create();
     if (!doc->width_table || !g->sel) {
         gcm_destroy(&g->colmap);
-        mem_free(doc->width_table);
+        host_mem_free(doc->width_table);
         gsel_destroy(g->sel);
-        mem_free(g);
+        host_mem_free(g);
         doc->width_table = nullptr;
         doc->grid = nullptr;
-        return err_report(909);
+        return host_session_report(909);
     }
     // Every column starts at the default width, so that the first layout,
     // made before the widths are measured, reads no unset entry.
@@ -85,29 +86,28 @@ void dataed_doc_close(DataDocument *doc)
         CDePrefManager::Instance().SaveFont();
         gsel_destroy(g->sel);
         g->sel = nullptr;
-        mem_free(g->row_obs);
+        host_mem_free(g->row_obs);
         g->row_obs = nullptr;
         gcm_destroy(&g->colmap);
         dataed_destroy_window(g);
     }
-    mem_free(doc->width_table);
+    host_mem_free(doc->width_table);
     doc->width_table = nullptr;
-    mem_free(g);
+    host_mem_free(g);
     doc->grid = nullptr;
 }
 
 void dataed_doc_update_title(DataDocument *doc)
 {
-    const char *fn = mac_value("S_FN");
-    std::string name = fn ? fn : "";
+    std::string name = host_data_filename();
     if (name.empty() || name.size() > 5286) {
         char buf[256];
-        doc->title = l10n_text("ui_core", "FN_UNTITLED", buf, sizeof buf);
+        doc->title = host_text("ui_core", "FN_UNTITLED", buf, sizeof buf);
         return;
     }
     if (is_url(name)) {
         std::string file(name.size() + 1, '\0');
-        path_split(name.c_str(), nullptr, file.data());
+        host_file_split_path(name.c_str(), nullptr, file.data());
         file.resize(std::strlen(file.c_str()));
         if (!file.empty()) name = file;
     }
@@ -121,11 +121,10 @@ void dataed_doc_refresh_after_command(DataDocument *doc, int values_changed, int
     dataed_doc_update_title(doc);
     if (!values_changed && !structure_changed) return;
     if (structure_changed) gcm_refresh(g->colmap);
-    else if (data_change_counters.counter[VARS_CHANGE_COUNTER] != 0) gcm_prune_esample(g->colmap);
+    else if (host_data_counter_vars() != 0) gcm_prune_esample(g->colmap);
     if (structure_changed) {
         uint32_t all = 0;
-        for (uint32_t v = 1; v <= dsa_sys.mirror.K; ++v)
-            all += std::strcmp(dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT, "(e)") != 0;
+        for (uint32_t v = 1; v <= (uint32_t)host_data_var_count(); ++v) all += std::strcmp(host_data_var_name_ref((int32_t)v), "(e)") != 0;
         g->vars_filtered = (uint32_t)gcm_count(g->colmap) != all;
         g->ep.refresh(g, 15, nullptr, 1);
     } else {
@@ -180,17 +179,17 @@ void dataed_doc_location_jump(DataDocument *doc, const char *text)
         while (!name.empty() && ((unsigned char)name.back() & 0xC0) == 0x80) name.pop_back();
         if (!name.empty() && ((unsigned char)name.back() & 0xC0) == 0xC0) name.pop_back();
     }
-    char buf[VARNAME_SLOT];
+    char buf[DATAED_NAME_BUF];
     std::memset(buf, 0, sizeof buf);
     std::memcpy(buf, name.data(), name.size());
-    if (!name.empty() && name_check_short(buf)) g->ep.goto_var(g, buf);
+    if (!name.empty() && host_data_name_resolve(buf)) g->ep.goto_var(g, buf);
 }
 
 void dataed_doc_file_new(DataDocument *doc)
 {
     DataGrid *g = doc->grid;
     if (!g || !g->edit_mode) return;
-    if (data_changed_count() != 0 && !gui_confirm_lose_changed_data(nullptr)) return;
+    if (host_data_changed() && !gui_confirm_lose_changed_data(nullptr)) return;
     g->ep.submit(g, "clear");
 }
 

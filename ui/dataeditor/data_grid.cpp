@@ -12,12 +12,10 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/vars/varlist_compact.h"
-#include "kernel/interp/settings/set_cmd.h"
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/clip_paste.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
@@ -33,7 +31,7 @@ dataed_frame_hooks dataed_frame;
 
 namespace {
 
-const char *var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
+const char *var_name(int32_t v) { return host_data_var_name_ref(v); }
 
 void copy_out(char *buf, const char *text, size_t max_bytes)
 {
@@ -48,8 +46,8 @@ int32_t cur_var(const DataGrid *g) { return dataed_col_var(g, g->cur_col); }
 // A count as the status pane writes it: "%20.0gc" without its blanks.
 std::string count_text(int64_t n)
 {
-    char buf[DISPLAY_BUFFER_SIZE];
-    dfmt_number_to(buf, "%20.0gc", (double)n);
+    char buf[HOST_FMT_TEXT_BUF];
+    host_fmt_number_to(buf, "%20.0gc", (double)n);
     std::string s = buf;
     const size_t a = s.find_first_not_of(' ');
     const size_t b = s.find_last_not_of(' ');
@@ -183,7 +181,7 @@ int dataed_create_window(int mode, void *parent, DataGrid *g, int parse_args)
     // 2.
     g->hwnd_frame = nullptr;
     dataed_palette_setup(g);
-    g->n_rows = (int64_t)dsa_sys.mirror.N;
+    g->n_rows = (int64_t)host_data_shown_nobs();
     g->if_text[0] = g->in_text[0] = g->filter_text[0] = '\0';
     g->row_obs = nullptr;
     g->row_obs_cap = 0;
@@ -203,7 +201,7 @@ int dataed_create_window(int mode, void *parent, DataGrid *g, int parse_args)
     }
     // 4.
     uint32_t all = 0;
-    for (uint32_t v = 1; v <= dsa_sys.mirror.K; ++v) all += std::strcmp(var_name((int32_t)v), "(e)") != 0;
+    for (uint32_t v = 1; v <= (uint32_t)host_data_var_count(); ++v) all += std::strcmp(var_name((int32_t)v), "(e)") != 0;
     g->all_vars_shown = (uint32_t)dataed_col_count(g) == all;
     g->top_row = 1;
     g->left_col = 1;
@@ -261,25 +259,30 @@ void dataed_cur_var_label(DataGrid *g, char *buf)
 {
     buf[0] = '\0';
     const int32_t v = cur_var(g);
-    if (v > 0) var_label_get_n(v, buf, VARLAB_BUF_SIZE);
+    if (v <= 0) return;
+    // A variable label holds at most 320 bytes.
+    const std::string_view label = host_data_var_label_view(v);
+    const size_t n = std::min<size_t>(label.size(), 320);
+    std::memcpy(buf, label.data(), n);
+    buf[n] = '\0';
 }
 
 void dataed_cur_var_format(DataGrid *g, char *buf)
 {
     const int32_t v = cur_var(g);
-    copy_out(buf, v > 0 ? dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT : "", 56);
+    copy_out(buf, v > 0 ? host_data_var_format_ref(v) : "", 56);
 }
 
 void dataed_cur_var_type(DataGrid *g, char *buf)
 {
     const int32_t v = cur_var(g);
-    copy_out(buf, v > 0 ? storage_type_name(dsa_sys.mirror.typ[v - 1]) : "", 31);
+    copy_out(buf, v > 0 ? host_data_type_name(host_data_var_storage(v)) : "", 31);
 }
 
 void dataed_cur_var_vlabel(DataGrid *g, char *buf)
 {
     const int32_t v = cur_var(g);
-    copy_out(buf, v > 0 ? dsa_sys.mirror.lbl + (size_t)(v - 1) * DSA_LBL_SLOT : "", 128);
+    copy_out(buf, v > 0 ? host_data_var_vallab_ref(v) : "", 128);
 }
 
 bool dataed_sel_varlist(DataGrid *g, char *buf, int size, int *count, int any)
@@ -297,10 +300,7 @@ bool dataed_sel_varlist(DataGrid *g, char *buf, int size, int *count, int any)
         ++*count;
     }
     if (list.empty()) return false;
-    if (set_shared.compactvarlist) {
-        std::string work = list;
-        list = varlist_compact(work.data());
-    }
+    if (host_pref_compact_varlist()) host_data_varlist_compact(list);
     if (list.size() + 1 > (size_t)size * 129) return false;
     std::memcpy(buf, list.c_str(), list.size() + 1);
     return true;
@@ -323,7 +323,7 @@ int dataed_sel_var_kinds(DataGrid *g)
     while (cur) {
         const int32_t v = dataed_col_var(g, g->sel->cb.next_col(g->sel, &cur));
         if (v <= 0) continue;
-        if (storage_type_is_numeric(dsa_sys.mirror.typ[v - 1])) num = true;
+        if (host_data_var_is_numeric(v)) num = true;
         else str = true;
     }
     return str && num ? 2 : num ? 1 : 0;
@@ -476,7 +476,7 @@ int dataed_format_class_of(const char *format)
 int dataed_format_class(DataGrid *g)
 {
     const int32_t v = cur_var(g);
-    return v > 0 ? dataed_format_class_of(dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT) : DATAED_FMT_NONE;
+    return v > 0 ? dataed_format_class_of(host_data_var_format_ref(v)) : DATAED_FMT_NONE;
 }
 
 void dataed_show_value(DataGrid *g, const char *text, int focus)
@@ -515,7 +515,7 @@ void dataed_refresh(DataGrid *g, int flags, const int64_t *old_top_left, int foc
 void dataed_refresh_now(DataGrid *g, int flags, const int64_t *old_top_left, int focus)
 {
     if (g->creating || flags == 0) return;
-    if (!g->obs_filtered) g->n_rows = (int64_t)dsa_sys.mirror.N;
+    if (!g->obs_filtered) g->n_rows = (int64_t)host_data_shown_nobs();
     scroll_scale(g);
     const int32_t old_left = old_top_left ? (int32_t)old_top_left[0] : g->left_col;
     const int64_t old_top = old_top_left ? old_top_left[1] : g->top_row;

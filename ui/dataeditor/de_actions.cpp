@@ -11,11 +11,10 @@
 
 #include <QMainWindow>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/memory.h"
+#include "include/korva/host/quote.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_colmap.h"
@@ -32,7 +31,7 @@ namespace {
 
 int open_dialog_default(const char *defname, const char *instance, const char *args, QWidget *owner)
 {
-    return dlg_open_by_name(defname, instance, false, args, static_cast<dlg_window>(owner), 1, nullptr);
+    return host_dialog_open_by_name(defname, instance, false, args, owner, 1, nullptr);
 }
 
 // Room for every variable's name: 120,000 names of 129 bytes.
@@ -41,13 +40,13 @@ constexpr size_t VARLIST_BYTES = (size_t)VARLIST_NAMES * 129 + 8;
 
 // The work buffer for a selected variable list, freed when it goes.
 struct work_buffer {
-    char *p = static_cast<char *>(mem_alloc(VARLIST_BYTES));
-    ~work_buffer() { mem_free(p); }
+    char *p = static_cast<char *>(host_mem_alloc(VARLIST_BYTES));
+    ~work_buffer() { host_mem_free(p); }
 };
 
 int32_t kind(const DataGrid *g) { return g->sel->cb.kind(g->sel); }
 
-int32_t K() { return (int32_t)dsa_sys.mirror.K; }
+int32_t K() { return host_data_var_count(); }
 
 std::string quoted(const std::string &s) { return "\"" + s + "\""; }
 
@@ -74,7 +73,7 @@ int64_t sel_rows(DataGrid *g) { return dataed_sel_row_count(g, 0); }
 bool column_is_string(DataGrid *g, int64_t c)
 {
     const int32_t v = dataed_col_var(g, c);
-    return v > 0 && !storage_type_is_numeric(dsa_sys.mirror.typ[v - 1]);
+    return v > 0 && !host_data_var_is_numeric(v);
 }
 
 // The grid of the open Data Editor, ready, or null.
@@ -87,7 +86,7 @@ QWidget *owner() { return de_editor(); }
 void open(const char *defname, const char *instance, const std::string &args)
 {
     if (!de_actions_open_dialog) return;
-    if (const int rc = de_actions_open_dialog(defname, instance, args.c_str(), owner())) dlg_open_error_box(rc, defname);
+    if (const int rc = de_actions_open_dialog(defname, instance, args.c_str(), owner())) host_dialog_open_error_box(rc, defname);
 }
 
 bool ask(const QString &text, const QString &detail = QString())
@@ -126,7 +125,7 @@ bool de_action_whole_grid(DataGrid *g)
         return false;
     // Hidden observations or variables would go with "drop _all".
     if (g->obs_filtered || g->vars_filtered || g->filter_text[0] != '\0') return false;
-    return g->n_rows == (int64_t)dsa_sys.mirror.N && dataed_col_count(g) == dataed_var_total();
+    return g->n_rows == (int64_t)host_data_shown_nobs() && dataed_col_count(g) == dataed_var_total();
 }
 
 bool gui_data_editor_can_replace()
@@ -142,7 +141,7 @@ bool gui_data_editor_can_sort()
     DataGrid *g = grid();
     if (!g || K() <= 0 || g->n_rows < 1 || kind(g) == GSEL_ROWS) return false;
     if (kind(g) != GSEL_CELL && sel_columns(g) < 1) return false;
-    if (filter_if(g).size() && kind(g) != GSEL_COLUMNS && g->n_rows != (int64_t)dsa_sys.mirror.N) return false;
+    if (filter_if(g).size() && kind(g) != GSEL_COLUMNS && g->n_rows != (int64_t)host_data_shown_nobs()) return false;
     return true;
 }
 
@@ -262,7 +261,7 @@ bool de_action_replace_args(DataGrid *g, std::string *out)
     // The expression may hold quotes of its own (make=="VW") and macro
     // characters: quoted by the helper it reaches the dialog as one item.
     std::string expr;
-    if (cmd_quote_text(c, expr) != 0) {
+    if (host_quote_text(c, expr) != 0) {
         gui_unquotable_text_box(nullptr, c);
         return false;
     }

@@ -10,12 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/ui_busy.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dlg_host.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/de_frame.h"
@@ -64,7 +62,7 @@ DataGrid *gui_data_editor_grid(CDataEditor *frame)
 
 int cmd_browse_edit(int mode, int opened_by_command)
 {
-    dataset_replaced_flag = 0;
+    host_data_replaced_take();
     if (CDataEditor *f = frame_alive()) {
         f->ChangeMode(mode);
         int rc = 0;
@@ -152,7 +150,7 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
     QPointer<CDataEditor> self(this);
     DataDocument *doc = ActiveDocument();
     // 2. A failed command of this window's own is reported once.
-    if (interp.last_rc != 0 && doc && doc->grid && doc->grid->cmd_pending) {
+    if (host_session_last_rc() != 0 && doc && doc->grid && doc->grid->cmd_pending) {
         QWidget *main = gui_main_frame();
         if (main) main->raise();
         const QByteArray t1 = gui_text_ui_ex("DATA_EDITOR_MSGBOX_ERROR_PROCESS_COMMAND_1").toUtf8();
@@ -164,7 +162,7 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
         if (!self || !(doc = ActiveDocument())) return;
         if (DataGrid *g = doc->grid) {
             dataed_doc_update_title(doc);
-            if (data_change_counters.counter[VARNAME_CHANGE_COUNTER] != 0) gcm_refresh(g->colmap);
+            if (host_data_counter_varnames() != 0) gcm_refresh(g->colmap);
             g->ep.refresh(g, 5, nullptr, 0);
         }
     }
@@ -173,13 +171,12 @@ void CDataEditor::RefreshFromKernel(bool structure_changed, bool values_changed)
     DataGrid *g = doc->grid;
     // 4.
     g->cmd_pending = 0;
-    if (dataset_replaced_flag) {
+    if (host_data_replaced_take()) {
         // 5. A new dataset: every filter off, the cursor home.
-        dataset_replaced_flag = 0;
         g->vars_filtered = 0;
         g->obs_filtered = 0;
         g->filter_text[0] = g->if_text[0] = g->in_text[0] = '\0';
-        g->n_rows = (int64_t)dsa_sys.mirror.N;
+        g->n_rows = (int64_t)host_data_shown_nobs();
         g->cur_row = 1;
         g->cur_col = 1;
         g->top_row = 1;
@@ -376,12 +373,14 @@ void save_bars(CDePrefManager *pm)
 
 void data_editor_install()
 {
-    app_link.data_editor = data_editor_hook;
-    app_link.data_editor_menu = menu_hook;
-    ui_busy_subscribe(gui_data_editor_set_busy);
+    app_link_state &link = host_app_link();
+    link.data_editor = data_editor_hook;
+    link.data_editor_menu = menu_hook;
+    host_session_busy_subscribe(gui_data_editor_set_busy);
     gui_refresh_views.data_editor = gui_data_editor_refresh;
-    dlg_host.is_data_editor = [](dlg_window w) { return gui_is_data_editor(static_cast<QWidget *>(w)) != 0; };
-    dlg_host.data_editor_refresh = gui_data_editor_mark_pending;
+    dlg_host_hooks &dialogs = host_dlg_hooks();
+    dialogs.is_data_editor = [](dlg_window w) { return gui_is_data_editor(static_cast<QWidget *>(w)) != 0; };
+    dialogs.data_editor_refresh = gui_data_editor_mark_pending;
     de_frame_link.frame = link_frame;
     de_frame_link.grid = link_grid;
     de_frame_link.vars = link_vars;
@@ -427,9 +426,10 @@ void data_editor_install()
 
 void data_editor_remove()
 {
-    if (app_link.data_editor == data_editor_hook) app_link.data_editor = nullptr;
-    if (app_link.data_editor_menu == menu_hook) app_link.data_editor_menu = nullptr;
-    ui_busy_unsubscribe(gui_data_editor_set_busy);
+    app_link_state &link = host_app_link();
+    if (link.data_editor == data_editor_hook) link.data_editor = nullptr;
+    if (link.data_editor_menu == menu_hook) link.data_editor_menu = nullptr;
+    host_session_busy_unsubscribe(gui_data_editor_set_busy);
     gui_refresh_views.data_editor = nullptr;
     de_frame_link = de_frame_link_t{};
     dataed_frame = dataed_frame_hooks{};

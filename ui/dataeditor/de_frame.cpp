@@ -23,7 +23,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "kernel/interp/settings/gui_prefs.h"
+#include "include/korva/host/prefs.h"
 #include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
@@ -33,7 +33,7 @@
 #include "ui/dataeditor/filter_dialog.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/snapshot_pane.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_menus.h"
@@ -423,10 +423,10 @@ void CDataEditor::ApplyDockingSettings()
     // Guides and the animated preview follow "dockingguides"; with
     // "dockable" off a pane docks nowhere else, nor into another's tabs.
     DockOptions o = dockOptions();
-    o.setFlag(QMainWindow::AnimatedDocks, gui_prefs.dockingguides && gui_prefs.dockable);
+    o.setFlag(QMainWindow::AnimatedDocks, host_pref_docking_guides() && host_pref_dockable());
     setDockOptions(o);
     for (int id : {DE_PANE_SNAPSHOTS, DE_PANE_VARIABLES, DE_PANE_PROPERTIES})
-        if (QDockWidget *d = Dock(id)) d->setAllowedAreas(gui_prefs.dockable ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
+        if (QDockWidget *d = Dock(id)) d->setAllowedAreas(host_pref_dockable() ? Qt::AllDockWidgetAreas : Qt::NoDockWidgetArea);
 }
 
 void CDataEditor::SetPaneCaptions()
@@ -600,7 +600,7 @@ void CDataEditor::DropFiles(const QStringList &paths)
         // use reads its line once: any name a string token holds goes in,
         // one that none holds is refused with its box.
         std::string quoted;
-        if (cmd_quote_text(p.toUtf8().toStdString(), quoted) != 0) {
+        if (host_quote_text(p.toUtf8().toStdString(), quoted) != 0) {
             gui_unquotable_text_box(this, p.toUtf8().toStdString());
             continue;
         }

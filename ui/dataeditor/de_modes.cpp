@@ -5,8 +5,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/core/interp_state.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_frame.h"
 #include "ui/dataeditor/de_prefs.h"
@@ -140,7 +140,7 @@ void CDataEditor::UpdateObsPane()
 {
     DataGrid *g = gui_data_editor_grid(this);
     if (!g) return;
-    const unsigned long long n = dsa_sys.mirror.N;
+    const unsigned long long n = host_data_shown_nobs();
     obs_pane_->setText(g->obs_filtered
                            ? gui_format_ui_core("DATA_EDITOR_STATUS_FILTERED_OBS_FMT", "%llu %llu",
                                                 (unsigned long long)g->n_rows, n)
@@ -162,7 +162,7 @@ void CDataEditor::UpdateFilterPane()
         set_highlight(filter_pane_, 0);
         return;
     }
-    if (interp.busy) return;
+    if (host_session_busy()) return;
     if (gui_syntax_check(QString::fromUtf8(g->filter_text), true, true)) {
         QString t = gui_text_ui_core("DATA_EDITOR_STATUS_FILTER_ON");
         if (!g->live_filter && g->filter_stale) t += QLatin1Char('*');

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
 #include "platform/settings_store.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
@@ -162,8 +162,8 @@ void CDePrefManager::Save()
     // then copied into the named set in force: written straight into the
     // set's copy, they would be overwritten by the copy of the older
     // working values.
-    const std::string set = winpref.active_set;
-    winpref.active_set.clear();
+    const std::string set = host_pref_active_set();
+    host_pref_set_active_set("");
     QMainWindow *w = de_editor();
     if (w) placement = gui_placement_of(w);
     SavePlacement(PLACEMENT, placement);
@@ -187,7 +187,7 @@ void CDePrefManager::Save()
         if (de_frame_link.properties)
             if (CDePropertyPane *p = de_frame_link.properties()) p->SaveState(this);
     }
-    winpref.active_set = set;
+    host_pref_set_active_set(set);
     CopyLayoutsToSet();
     CopySectionToSet();
 }

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/parse/varlist_parse.h"
+#include "include/korva/host/dataset.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
@@ -17,7 +16,6 @@
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -189,8 +187,8 @@ void de_print_page(de_print_job *job, QPainter *painter, DataGrid *g, int p)
                 }
                 if (row == first) {
                     const int32_t v = dataed_col_var(g, col);
-                    const char *name = v > 0 ? dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT : "";
-                    const QString head = QString::fromUtf8(name_abbrev_display(name, std::max(R - 2, 5)));
+                    const char *name = host_data_var_name_ref(v);
+                    const QString head = QString::fromUtf8(host_data_name_abbrev(name, std::max(R - 2, 5)));
                     const double centre = x + e * s - R * 0.5 * cw * s;
                     painter->setPen(window_text);
                     painter->drawText((int)(centre - fm.horizontalAdvance(head) / 2.0), y + text_dy, head);

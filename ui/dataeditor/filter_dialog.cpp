@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/data/store/dsa_store.h"
+#include "include/korva/host/dataset.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_filter.h"
@@ -36,7 +36,7 @@ int spin_top() { return (int)std::max<int64_t>(1, de_filter_limit()); }
 
 }  // namespace
 
-int64_t de_filter_limit() { return std::min<int64_t>((int64_t)dsa_sys.mirror.N, LIMIT_CAP); }
+int64_t de_filter_limit() { return std::min<int64_t>((int64_t)host_data_shown_nobs(), LIMIT_CAP); }
 
 bool de_filter_has_keyword(const QString &text, const char *keyword)
 {
@@ -263,7 +263,7 @@ void CDataEditorFilterDlg::Apply()
         const int64_t limit = de_filter_limit();
         int64_t f = from->text().toLongLong(), t = to->text().toLongLong();
         to_spin->setRange(1, spin_top());
-        if (f > (int64_t)dsa_sys.mirror.N) f = limit;
+        if (f > (int64_t)host_data_shown_nobs()) f = limit;
         if (t > limit) t = limit;
         if (t < f) t = f;
         from->setText(QString::number(f));

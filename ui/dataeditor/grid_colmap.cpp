@@ -8,18 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/interp/core/mem_block.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/memory.h"
 #include "ui/dataeditor/var_pane_model.h"
 
 namespace {
 
 constexpr size_t NAMES_BYTES = (size_t)GCM_MAX_VARS * GCM_NAME_SLOT;
 
-const char *ds_name(uint32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
+const char *ds_name(uint32_t v) { return host_data_var_name_ref((int32_t)v); }
 bool is_esample(const char *name) { return std::strcmp(name, "(e)") == 0; }
 
 void copy_slot(char *slot, const char *text)
@@ -37,7 +34,7 @@ struct name_index {
 
     void build()
     {
-        const uint32_t k = dsa_sys.mirror.K;
+        const uint32_t k = (uint32_t)host_data_var_count();
         rows.reserve(k);
         for (uint32_t v = 1; v <= k; ++v) rows.emplace_back(ds_name(v), (int32_t)v);
         std::sort(rows.begin(), rows.end());
@@ -60,7 +57,7 @@ bool build_columns(GridColumnMap *m, const std::vector<std::string> &names)
         idx.build();
         std::vector<std::pair<std::string, int32_t>> cols;
         cols.reserve(names.size());
-        std::vector<uint8_t> used((size_t)dsa_sys.mirror.K + 1, 0);
+        std::vector<uint8_t> used((size_t)host_data_var_count() + 1, 0);
         for (const std::string &n : names) {
             const int32_t v = idx.find(n);
             if (v == 0 || used[(size_t)v]) continue;
@@ -93,15 +90,12 @@ bool build_columns(GridColumnMap *m, const std::vector<std::string> &names)
 
 void write_row(VarPaneModel *p, int row, uint32_t v, int tick)
 {
-    const dsa_mirror &mir = dsa_sys.mirror;
-    char label[VARLAB_BUF_SIZE];
-    label[0] = '\0';
-    var_label_get_n((int)v, label, (int)sizeof label);
+    const std::string label(host_data_var_label_view((int32_t)v));
     p->cb.set_name(p, ds_name(v), row);
-    p->cb.set_label(p, label, row);
-    p->cb.set_type(p, storage_type_name(mir.typ[v - 1]), row);
-    p->cb.set_format(p, mir.fmt + (size_t)(v - 1) * DSA_FMT_SLOT, row);
-    p->cb.set_vallab(p, mir.lbl + (size_t)(v - 1) * DSA_LBL_SLOT, row);
+    p->cb.set_label(p, label.c_str(), row);
+    p->cb.set_type(p, host_data_type_name(host_data_var_storage((int32_t)v)), row);
+    p->cb.set_format(p, host_data_var_format_ref((int32_t)v), row);
+    p->cb.set_vallab(p, host_data_var_vallab_ref((int32_t)v), row);
     p->cb.set_varnum(p, (int32_t)v, row);
     p->cb.set_tick(p, tick, row);
 }
@@ -112,7 +106,7 @@ void write_row(VarPaneModel *p, int row, uint32_t v, int tick)
 void write_pane(GridColumnMap *m, const std::vector<int32_t> &first, bool clear_keys)
 {
     VarPaneModel *p = m->pane;
-    const uint32_t k = dsa_sys.mirror.K;
+    const uint32_t k = (uint32_t)host_data_var_count();
     std::vector<uint8_t> done((size_t)k + 1, 0);
     int row = 0;
     auto put = [&](uint32_t v) {
@@ -133,9 +127,9 @@ bool pane_then_columns(GridColumnMap *m, const std::vector<int32_t> &provisional
     try {
         VarPaneModel *p = m->pane;
         std::vector<int32_t> first;
-        const bool vars_changed = data_change_counters.rebuild != 0;
+        const bool vars_changed = host_data_rebuild_pending();
         if (!vars_changed && !p->cb.in_dataset_order(p)) {
-            const uint32_t k = dsa_sys.mirror.K;
+            const uint32_t k = (uint32_t)host_data_var_count();
             name_index idx;
             idx.build();
             for (int32_t r = 0; r < p->cb.row_count(p); ++r) {
@@ -172,12 +166,12 @@ const gcm_callbacks gcm_table = {
 
 GridColumnMap *gcm_create()
 {
-    auto *m = static_cast<GridColumnMap *>(mem_alloc(sizeof(GridColumnMap)));
+    auto *m = static_cast<GridColumnMap *>(host_mem_alloc(sizeof(GridColumnMap)));
     if (!m) return nullptr;
     std::memset(static_cast<void *>(m), 0, sizeof *m);
-    m->names = static_cast<char *>(mem_alloc(NAMES_BYTES));
-    m->hidden = static_cast<char *>(mem_alloc(NAMES_BYTES));
-    m->varnums = static_cast<int32_t *>(mem_alloc(sizeof(int32_t) * GCM_MAX_VARS));
+    m->names = static_cast<char *>(host_mem_alloc(NAMES_BYTES));
+    m->hidden = static_cast<char *>(host_mem_alloc(NAMES_BYTES));
+    m->varnums = static_cast<int32_t *>(host_mem_alloc(sizeof(int32_t) * GCM_MAX_VARS));
     m->pane = varpane_model_create();
     m->cb = gcm_table;
     m->in_order = 1;
@@ -193,10 +187,10 @@ void gcm_destroy(GridColumnMap **map)
     if (!map || !*map) return;
     GridColumnMap *m = *map;
     if (m->pane) vpm_destroy(&m->pane);
-    mem_free(m->names);
-    mem_free(m->hidden);
-    mem_free(m->varnums);
-    mem_free(m);
+    host_mem_free(m->names);
+    host_mem_free(m->hidden);
+    host_mem_free(m->varnums);
+    host_mem_free(m);
     *map = nullptr;
 }
 
@@ -205,7 +199,7 @@ void gcm_from_command_varlist(GridColumnMap *m, const int32_t *varnums, int coun
     try {
         std::vector<std::string> names;
         std::vector<int32_t> order;
-        const uint32_t k = dsa_sys.mirror.K;
+        const uint32_t k = (uint32_t)host_data_var_count();
         for (int i = 0; i < count; ++i) {
             const int32_t v = varnums[i];
             if (v < 1 || (uint32_t)v > k) continue;
@@ -224,7 +218,7 @@ void gcm_show_all(GridColumnMap *m)
     m->hidden_count = 0;
     try {
         std::vector<std::string> names;
-        for (uint32_t v = 1; v <= dsa_sys.mirror.K; ++v)
+        for (uint32_t v = 1; v <= (uint32_t)host_data_var_count(); ++v)
             if (!is_esample(ds_name(v))) names.emplace_back(ds_name(v));
         if (!build_columns(m, names)) return;
     } catch (const std::bad_alloc &) {
@@ -239,7 +233,7 @@ void gcm_refresh(GridColumnMap *m)
         // 1. Every variable not hidden, except "(e)": new variables show.
         std::vector<std::string> names;
         std::vector<int32_t> provisional;
-        for (uint32_t v = 1; v <= dsa_sys.mirror.K; ++v) {
+        for (uint32_t v = 1; v <= (uint32_t)host_data_var_count(); ++v) {
             const char *n = ds_name(v);
             if (is_esample(n)) continue;
             bool hidden = false;
@@ -336,7 +330,7 @@ void list_clear(GridSelection *s)
     gsel_node *n = s->head;
     while (n) {
         gsel_node *next = n->next;
-        mem_free(n);
+        host_mem_free(n);
         n = next;
     }
     s->head = s->tail = nullptr;
@@ -344,7 +338,7 @@ void list_clear(GridSelection *s)
 
 bool list_append(GridSelection *s, int64_t value)
 {
-    auto *n = static_cast<gsel_node *>(mem_alloc(sizeof(gsel_node)));
+    auto *n = static_cast<gsel_node *>(host_mem_alloc(sizeof(gsel_node)));
     if (!n) return false;
     n->value = value;
     n->next = nullptr;
@@ -391,7 +385,7 @@ const gsel_callbacks gsel_table = {
 
 GridSelection *gridsel_create()
 {
-    auto *s = static_cast<GridSelection *>(mem_alloc(sizeof(GridSelection)));
+    auto *s = static_cast<GridSelection *>(host_mem_alloc(sizeof(GridSelection)));
     if (!s) return nullptr;
     std::memset(static_cast<void *>(s), 0, sizeof *s);
     s->cb = gsel_table;
@@ -402,7 +396,7 @@ void gsel_destroy(GridSelection *s)
 {
     if (!s) return;
     list_clear(s);
-    mem_free(s);
+    host_mem_free(s);
 }
 
 bool gsel_set(GridSelection *s, int32_t kind, int64_t first_col, int64_t first_row, int64_t last_col,
@@ -437,7 +431,7 @@ bool gsel_toggle_column(GridSelection *s, int64_t column)
         if (prev) prev->next = n->next;
         else s->head = n->next;
         if (s->tail == n) s->tail = prev;
-        mem_free(n);
+        host_mem_free(n);
         if (!s->head) {
             s->first_col = s->last_col = 0;
             return true;

@@ -7,16 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
@@ -30,25 +25,24 @@ namespace {
 
 constexpr size_t PARSE_MAX = 10000;
 
-const char *var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
+const char *var_name(int32_t v) { return host_data_var_name_ref(v); }
 
 std::string in_obs(int64_t o) { return " in " + std::to_string(o); }
 
 bool all_missing(int32_t v)
 {
-    const storage_type t = dsa_sys.mirror.typ[v - 1];
-    const uint64_t n = dsa_sys.mirror.N;
+    const uint64_t n = host_data_shown_nobs();
     for (uint64_t r = 1; r <= n; ++r)
-        if (!double_is_missing(dsa_cell_number(t, dsa_cell(v, r)))) return false;
+        if (!host_data_is_missing(host_data_num_cell(v, (int64_t)r))) return false;
     return true;
 }
 
-// A text as a string literal of the line (cmd_quote_text); empty, with
+// A text as a string literal of the line (host_quote_text); empty, with
 // *refused set, for one that no literal holds.
 std::string literal(const std::string &text, bool *refused)
 {
     std::string quoted;
-    if (cmd_quote_text(text, quoted) != 0)
+    if (host_quote_text(text, quoted) != 0)
         *refused = true;
     return quoted;
 }
@@ -76,19 +70,19 @@ bool dataed_parse_value(std::string *text, double *value)
     if (text->size() > PARSE_MAX) text->resize(PARSE_MAX);
     const std::string &s = *text;
     if (s.empty()) {
-        *value = dsa_missing_k(0);
+        *value = host_data_missing();
         return true;
     }
     if (s == ".") {
-        *value = dsa_missing_k(0);
+        *value = host_data_missing();
         return true;
     }
     if (s.size() == 2 && s[0] == '.' && s[1] >= 'a' && s[1] <= 'z') {
-        *value = dsa_missing_k((uint64_t)(s[1] - 'a' + 1));
+        *value = host_data_missing_k(s[1] - 'a' + 1);
         return true;
     }
     const char *expo = nullptr;
-    const int kind = num_text_check(s.c_str(), &expo);
+    const int kind = host_lang_number_text(s.c_str(), &expo);
     if (kind == 0) {
         std::string d = s;
         if (expo) d[(size_t)(expo - s.c_str())] = 'e';
@@ -96,7 +90,7 @@ bool dataed_parse_value(std::string *text, double *value)
         return true;
     }
     if (kind == 1) {
-        num_from_text(value, s.c_str());
+        *value = host_lang_hex_number(s.c_str());
         return true;
     }
     std::string out;
@@ -108,13 +102,13 @@ bool dataed_parse_value(std::string *text, double *value)
 
 std::string dataed_default_var_name(int k)
 {
-    const dsa_mirror &mir = dsa_sys.mirror;
     if (k < 1) return std::string();
+    const int count = host_data_var_count();
     int found = 0;
-    for (int64_t n = (int64_t)mir.K + 1;; ++n) {
+    for (int64_t n = (int64_t)count + 1;; ++n) {
         const std::string name = "var" + std::to_string(n);
-        const int r = varname_lookup(name.c_str(), 11, interp.varabbrev == 0, mir.nam, (int)mir.K);
-        const bool taken = r >= 1 && r <= (int)mir.K;
+        const int r = host_data_var_lookup(name.c_str());
+        const bool taken = r >= 1 && r <= count;
         if (!taken && ++found == k) return name;
     }
 }
@@ -141,12 +135,12 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
     if (!g->edit_mode) return cmds;
     if (std::strcmp(typed, dataed_edit_text(g, g->cur_col, g->cur_row)) == 0) return cmds;
     // 2. Quoting is done where a text becomes a string literal
-    // (cmd_quote_text through literal), so that no character of it acts in
+    // (host_quote_text through literal), so that no character of it acts in
     // the line.
     std::string text = typed;
     // 3.
     const int64_t o = dataed_row_obs(g, g->cur_row);
-    const int64_t n = (int64_t)dsa_sys.mirror.N;
+    const int64_t n = (int64_t)host_data_shown_nobs();
     const int32_t count = dataed_col_count(g);
     const std::string set_obs = "set obs " + std::to_string(o);
     if (g->cur_col > count) {
@@ -165,8 +159,8 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
     const int32_t v = dataed_col_var(g, g->cur_col);
     if (v <= 0) return cmds;
     const char *name = var_name(v);
-    const char *format = dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT;
-    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    const char *format = host_data_var_format_ref(v);
+    const storage_type t = host_data_var_storage(v);
     std::string mask = dataed_date_mask(g);
     if (mask.size() > 128) mask.resize(128);
     const int cls = dataed_format_class_of(format);
@@ -216,8 +210,8 @@ bool dataed_commit(DataGrid *g, const char *text)
     if (mismatch) {
         const int32_t v = dataed_col_var(g, g->cur_col);
         char main_text[1024], detail[1024];
-        l10n_text("ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC", main_text, sizeof main_text);
-        if (!l10n_format(detail, sizeof detail, "ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT", "%s",
+        host_text("ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC", main_text, sizeof main_text);
+        if (!host_text_printf(detail, sizeof detail, "ui_ex", "DATA_EDITOR_MSGBOX_TYPE_MISMATCH_NUMERIC_FMT", "%s",
                          v > 0 ? var_name(v) : ""))
             detail[0] = '\0';
         gui_msgbox(GUI_MB_ERROR, nullptr, main_text, detail, nullptr);
@@ -261,7 +255,7 @@ void dataed_set_editing(DataGrid *g, int on)
         dataed_show_editor(g, 0);
     } else if (g->edit_mode) {
         if (dataed_cur_locked(g)) {
-            kbd_simple_beep();
+            host_session_beep();
         } else {
             g->editing = 1;
             dataed_scroll_to_cursor(g);
@@ -275,13 +269,13 @@ bool dataed_cur_locked(DataGrid *g)
 {
     const int32_t v = dataed_col_var(g, g->cur_col);
     const int64_t o = dataed_row_obs(g, g->cur_row);
-    if (v <= 0 || o < 1 || (uint64_t)o > dsa_sys.mirror.N) return false;
-    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    if (v <= 0 || o < 1 || (uint64_t)o > host_data_shown_nobs()) return false;
+    const storage_type t = host_data_var_storage(v);
     bool locked = false;
     if (t == ST_STRL) {
         int64_t n = 0;
         bool bin = false;
-        const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
+        const char *p = host_data_str_cell(v, o, &n, &bin);
         g->cur_is_strl = 1;
         g->cur_binary = bin ? 1 : 0;
         g->cur_capacity = (int32_t)std::min<int64_t>(n, INT32_MAX);
@@ -318,5 +312,5 @@ bool dataed_new_missing_var(uint16_t type)
     // The store fills a new variable's cells with its type's missing value
     // (empty strings for str#), so nothing is written here.
     const std::string name = dataed_default_var_name(1);
-    return varname_check_new(name.c_str(), type) == 0;
+    return host_data_var_name_free(name.c_str(), type) == 0;
 }

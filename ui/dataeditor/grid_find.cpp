@@ -11,15 +11,9 @@
 #include <unicode/usearch.h>
 #include <unicode/ustring.h>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/store/vlab_format.h"
-#include "kernel/expr/unicode/uni_layer.h"
-#include "kernel/interp/core/break_poll.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
@@ -56,19 +50,18 @@ UCollationStrength wanted_strength(int match_case, int ignore_diacritics)
 // s->text or the store.
 const char *cell_text(DataGrid *g, dataed_search *s, int32_t v, int64_t o, int64_t *n, bool *is_string)
 {
-    const storage_type t = dsa_sys.mirror.typ[v - 1];
-    *is_string = !storage_type_is_numeric(t);
+    *is_string = !host_data_var_is_numeric(v);
     if (*is_string) {
         bool binary = false;
-        const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, n, &binary);
+        const char *p = host_data_str_cell(v, o, n, &binary);
         if (!p) *n = 0;
         return p ? p : "";
     }
-    const char *fmt = dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT;
-    const char *lname = dsa_sys.mirror.lbl + (size_t)(v - 1) * DSA_LBL_SLOT;
-    const vlab_set *set = g->show_labels && lname[0] ? vlab_find(lname) : nullptr;
-    static_assert(sizeof s->text >= (size_t)DISPLAY_BUFFER_SIZE);
-    const char *p = dfmt_value_labeled_to(s->text, fmt, dsa_cell_number(t, dsa_cell(v, (uint64_t)o)), set);
+    const char *fmt = host_data_var_format_ref(v);
+    const char *lname = host_data_var_vallab_ref(v);
+    const vlab_set *set = g->show_labels && lname[0] ? host_data_vlab_find(lname) : nullptr;
+    static_assert(sizeof s->text >= (size_t)HOST_FMT_TEXT_BUF);
+    const char *p = host_fmt_value_labeled(s->text, fmt, host_data_num_cell(v, o), set);
     const char *e = p + std::strlen(p);
     while (*p == ' ') ++p;
     while (e > p && e[-1] == ' ') --e;
@@ -106,9 +99,9 @@ int dataed_find_cell(DataGrid *g, dataed_search *s, int whole_cell, int32_t col,
     const int32_t v = dataed_col_var(g, col);
     if (v <= 0) return 2;
     const int64_t o = dataed_row_obs(g, row);
-    if (o < 1 || (uint64_t)o > dsa_sys.mirror.N) return 2;
+    if (o < 1 || (uint64_t)o > host_data_shown_nobs()) return 2;
     if (*stop) return 0;
-    win_poll(winpoll.pollrate[0]);
+    host_session_poll();
     int64_t n = 0;
     bool is_string = false;
     const char *text = cell_text(g, s, v, o, &n, &is_string);
@@ -144,7 +137,7 @@ bool dataed_find_loop(DataGrid *g, dataed_search *s, int forward, int whole_cell
     const int64_t step = forward ? 1 : -1;
     // 0 stop, 1 found, 2 go on.
     auto row_from = [&](int64_t row, bool after_start) {
-        win_poll(winpoll.pollrate[0]);
+        host_session_poll();
         if (*stop) return 0;
         for (int32_t c : cols) {
             if (after_start && (forward ? c <= start_col : c >= start_col)) continue;
@@ -194,12 +187,12 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     }
     const bool empty = c1 < 1 || c2 < c1 || r1 < 1 || r2 < r1;
     if (plen > 0) {
-        icu::Locale loc;
-        uni_locale(loc, nullptr);
+        const std::string locale = host_fmt_locale();
+        const icu::Locale loc(locale.c_str());
         UErrorCode err = U_ZERO_ERROR;
         static const UChar placeholder[] = {u' ', 0};
         s->search = usearch_open(reinterpret_cast<const UChar *>(pattern), plen, placeholder, 1,
-                                 loc.isBogus() ? "" : loc.getName(), nullptr, &err);
+                                 locale.empty() || loc.isBogus() ? "" : loc.getName(), nullptr, &err);
         if (U_FAILURE(err) || !s->search) {
             if (s->search) usearch_close(s->search);
             return false;
@@ -215,8 +208,7 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     int64_t start_row = g->cur_row;
     if (start_col < c1 || start_col > c2) start_col = c1;
     if (start_row < r1 || start_row > r2) start_row = r1;
-    const uint8_t busy = interp.busy;
-    interp.busy = 1;
+    const int busy = host_session_hold_busy(1);
     g->find_busy = 1;
     g->find_option = 0;
     int32_t var = 0;
@@ -224,7 +216,7 @@ bool dataed_find(DataGrid *g, const char *text, int forward, int whole_cell, int
     const bool found = !empty && dataed_find_loop(g, s.get(), forward, whole_cell, &var, &obs, start_col, start_row,
                                                   c1, c2, r1, r2, &g->find_stopped, &g->find_option);
     g->find_busy = 0;
-    interp.busy = busy;
+    host_session_hold_busy(busy);
     if (s->search) usearch_close(s->search);
     if (g->find_stopped) return false;
     g->find_result = found ? 1 : 0;

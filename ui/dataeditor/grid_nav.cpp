@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/data/store/dsa_store.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
@@ -106,8 +106,8 @@ void dataed_col_widths(DataGrid *g)
         int w = 0;
         if (v > 0) {
             fmt_spec f{};
-            if (!fmt_parse(dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT, 0, &f)) w = f.width;
-            w = std::max(w, dataed_name_width(dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT));
+            if (!host_fmt_parse(host_data_var_format_ref(v), 0, &f)) w = f.width;
+            w = std::max(w, dataed_name_width(host_data_var_name_ref(v)));
         }
         if (measured) w = a > 8 ? std::min(w, a) : std::min(w, 8);
         w = std::max(w, 8);

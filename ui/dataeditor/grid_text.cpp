@@ -6,21 +6,13 @@
 #include <cstring>
 
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/strval.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/store/vlab_format.h"
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/expr/strings/strval_fit.h"
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/windows/grid_paint.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -32,9 +24,12 @@ namespace {
 constexpr int EDIT_CHARS = 2500;
 constexpr int LONG_SCAN = 10001;
 
-const char *var_format(int32_t v) { return dsa_sys.mirror.fmt + (size_t)(v - 1) * DSA_FMT_SLOT; }
-const char *var_vlabel(int32_t v) { return dsa_sys.mirror.lbl + (size_t)(v - 1) * DSA_LBL_SLOT; }
-storage_type var_type(int32_t v) { return dsa_sys.mirror.typ[v - 1]; }
+// Bytes of a display format's slot with its NUL.
+constexpr int FMT_SLOT = FMT_TEXT_MAX + 1;
+
+const char *var_format(int32_t v) { return host_data_var_format_ref(v); }
+const char *var_vlabel(int32_t v) { return host_data_var_vallab_ref(v); }
+storage_type var_type(int32_t v) { return host_data_var_storage(v); }
 
 bool lead_byte(unsigned char c) { return (c & 0xC0) != 0x80; }
 
@@ -95,7 +90,7 @@ bool var_fmt(int32_t v, fmt_spec *out)
     struct entry {
         int32_t v;
         bool ok;
-        char text[DSA_FMT_SLOT];
+        char text[FMT_SLOT];
         fmt_spec parsed;
     };
     static entry cache[256];
@@ -103,10 +98,10 @@ bool var_fmt(int32_t v, fmt_spec *out)
     entry &e = cache[(uint32_t)v & 255u];
     if (e.v != v || std::strcmp(e.text, format) != 0) {
         e.v = v;
-        std::memcpy(e.text, format, DSA_FMT_SLOT);
-        e.text[DSA_FMT_SLOT - 1] = '\0';
+        std::strncpy(e.text, format, FMT_SLOT - 1);
+        e.text[FMT_SLOT - 1] = '\0';
         e.parsed = fmt_spec{};
-        e.ok = !fmt_parse(format, 0, &e.parsed);
+        e.ok = !host_fmt_parse(format, 0, &e.parsed);
     }
     *out = e.parsed;
     return e.ok;
@@ -114,14 +109,14 @@ bool var_fmt(int32_t v, fmt_spec *out)
 
 double cell_number(int32_t v, int64_t o)
 {
-    return dsa_cell_number(var_type(v), dsa_cell(v, (uint64_t)o));
+    return host_data_num_cell(v, o);
 }
 
 const vlab_set *shown_set(const DataGrid *g, int32_t v)
 {
     if (!g->show_labels) return nullptr;
     const char *name = var_vlabel(v);
-    return name[0] ? vlab_find(name) : nullptr;
+    return name[0] ? host_data_vlab_find(name) : nullptr;
 }
 
 // A numeric cell's text with a value-label set: the label (or the number)
@@ -129,10 +124,10 @@ const vlab_set *shown_set(const DataGrid *g, int32_t v)
 std::string labelled_text(const DataGrid *g, int64_t c, const fmt_spec &f, double x, const vlab_set *set,
                           const char *format)
 {
-    static char buf[DISPLAY_BUFFER_SIZE];
+    static char buf[HOST_FMT_TEXT_BUF];
     std::string t;
-    if (vlab_text_checked(set, x, buf, 2048, (int)sizeof buf)) t = buf;
-    else t = dfmt_value_labeled_to(buf, format, x, set);
+    if (host_data_vlab_text(set, x, buf, 2048, (int)sizeof buf)) t = buf;
+    else t = host_fmt_value_labeled(buf, format, x, set);
     const int w = field_width(g, c, f.width);
     return grid_fit(pad_to(trim_blanks(t), w, f.justification < 0), w);
 }
@@ -142,7 +137,7 @@ std::string string_value(int32_t v, int64_t o, bool editor, bool *binary, bool *
 {
     int64_t n = 0;
     bool bin = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
+    const char *p = host_data_str_cell(v, o, &n, &bin);
     *binary = bin;
     *long_text = false;
     if (bin) return dataed_binary_text(v, o);
@@ -242,19 +237,10 @@ std::string dataed_binary_text(int32_t v, int64_t o)
 {
     int64_t n = 0;
     bool bin = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)o, &n, &bin);
+    const char *p = host_data_str_cell(v, o, &n, &bin);
     if (!p) return std::string();
-    strval value = strval_make(-1, STRVAL_BINARY, std::min<int64_t>(n, EDIT_CHARS), p);
-    if (!value) return std::string();
-    strval shown = nullptr;
-    if (strval_fit_width(&shown, value, EDIT_CHARS, 0) != 0) {
-        strval_free(-1, value);
-        strval_free(-1, shown);
-        return std::string();
-    }
-    std::string out(strval_data(shown), (size_t)strval_length(shown));
-    strval_free(-1, value);
-    strval_free(-1, shown);
+    std::string out;
+    if (host_fmt_fit_width(p, std::min<int64_t>(n, EDIT_CHARS), EDIT_CHARS, out) != 0) return std::string();
     for (char &ch : out)
         if (ch == '\n' || ch == '\v' || ch == '\r') ch = ' ';
     if (out.size() > 2499) out.resize(2499);
@@ -265,7 +251,7 @@ bool dataed_screen_text(DataGrid *g, int64_t c, int64_t r, grid_cell_look *out)
 {
     const int32_t v = dataed_col_var(g, c);
     const int64_t o = dataed_row_obs(g, r);
-    if (v <= 0 || o < 1 || (uint64_t)o > dsa_sys.mirror.N) return false;
+    if (v <= 0 || o < 1 || (uint64_t)o > host_data_shown_nobs()) return false;
     const storage_type t = var_type(v);
     const char *format = var_format(v);
     fmt_spec f{};
@@ -275,12 +261,12 @@ bool dataed_screen_text(DataGrid *g, int64_t c, int64_t r, grid_cell_look *out)
         if (!fmt_ok) return false;
         const double x = cell_number(v, o);
         const vlab_set *set = shown_set(g, v);
-        char buf[DISPLAY_BUFFER_SIZE];
+        char buf[HOST_FMT_TEXT_BUF];
         if (set) {
             out->text = labelled_text(g, c, f, x, set, format);
             out->role = GRID_TEXT_VLABEL;
         } else {
-            out->text = dfmt_value_labeled_to(buf, format, x, nullptr);
+            out->text = host_fmt_value_labeled(buf, format, x, nullptr);
             out->role = GRID_TEXT_NUMERIC;
         }
         return true;
@@ -299,20 +285,20 @@ bool dataed_print_cell_text(DataGrid *g, int64_t r, int64_t c, std::string *text
 {
     const int32_t v = dataed_col_var(g, c);
     const int64_t o = dataed_row_obs(g, r);
-    if (v <= 0 || o < 1 || (uint64_t)o > dsa_sys.mirror.N) return false;
+    if (v <= 0 || o < 1 || (uint64_t)o > host_data_shown_nobs()) return false;
     *obs = o;
     *var = v;
     const storage_type t = var_type(v);
     const char *format = var_format(v);
     fmt_spec f{};
-    const bool fmt_ok = !fmt_parse(format, 0, &f);
+    const bool fmt_ok = !host_fmt_parse(format, 0, &f);
     *left = fmt_ok && f.justification < 0;
-    char buf[DISPLAY_BUFFER_SIZE];
+    char buf[HOST_FMT_TEXT_BUF];
     if (storage_type_is_numeric(t)) {
         if (!fmt_ok) return false;
         const double x = cell_number(v, o);
         const vlab_set *set = shown_set(g, v);
-        *text = set ? labelled_text(g, c, f, x, set, format) : std::string(dfmt_value_labeled_to(buf, format, x, nullptr));
+        *text = set ? labelled_text(g, c, f, x, set, format) : std::string(host_fmt_value_labeled(buf, format, x, nullptr));
         return true;
     }
     bool binary = false, long_text = false;
@@ -325,13 +311,13 @@ bool dataed_print_cell_text(DataGrid *g, int64_t r, int64_t c, std::string *text
 const char *dataed_cell_edit_text(DataGrid *g, int32_t v, int64_t o)
 {
     g->cell_text[0] = '\0';
-    if (v <= 0 || (uint32_t)v > dsa_sys.mirror.K || o < 1 || (uint64_t)o > dsa_sys.mirror.N) return g->cell_text;
+    if (v <= 0 || (uint32_t)v > (uint32_t)host_data_var_count() || o < 1 || (uint64_t)o > host_data_shown_nobs()) return g->cell_text;
     const storage_type t = var_type(v);
     std::string s;
     if (storage_type_is_numeric(t)) {
         const char *format = var_format(v);
         const int cls = dataed_format_class_of(format);
-        char base[DSA_FMT_SLOT + 8];
+        char base[FMT_SLOT + 8];
         if (cls >= DATAED_FMT_TC_LEAP && cls <= DATAED_FMT_TB) {
             static const char *const bases[] = {"%tC", "%tc", "%td", "%tw", "%tm", "%tq", "%th", "%ty", "%tb"};
             std::strcpy(base, bases[cls - DATAED_FMT_TC_LEAP]);
@@ -345,8 +331,8 @@ const char *dataed_cell_edit_text(DataGrid *g, int32_t v, int64_t o)
         } else {
             std::strcpy(base, t == ST_DOUBLE || t == ST_LONG || t == ST_OLD_DOUBLE || t == ST_OLD_LONG ? "%15.0g" : "%10.0g");
         }
-        char buf[DISPLAY_BUFFER_SIZE];
-        dfmt_number_to(buf, base, cell_number(v, o));
+        char buf[HOST_FMT_TEXT_BUF];
+        host_fmt_number_to(buf, base, cell_number(v, o));
         const char *p = buf;
         while (*p == ' ') ++p;
         s = p;

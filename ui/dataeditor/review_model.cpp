@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/interp/core/err_msg.h"
-#include "kernel/interp/core/host_services.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/macro_store.h"
-#include "kernel/interp/core/mem_block.h"
-#include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/host_services.h"
+#include "include/korva/host/memory.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/list_match.h"
 #include "ui/dataeditor/list_sort.h"
 
@@ -20,7 +18,7 @@ namespace {
 void release_text(rvm_entry &e)
 {
     if (e.text)
-        mem_free(e.text);
+        host_mem_free(e.text);
     e.text = nullptr;
     e.length = 0;
 }
@@ -32,7 +30,7 @@ void refilter(ReviewModel *m)
     const list_match_kind kind = mode == 1 ? LM_BEGINS : mode == 2 ? LM_ENDS : mode == 3 ? LM_WORD : LM_CONTAINS;
     list_filter_prepare(f, m->filter_text, kind, m->match_case, m->match_all);
     const bool no_text = list_filter_empty(f);
-    const size_t cut = (size_t)mac_line_capacity();
+    const size_t cut = (size_t)host_session_line_capacity_ensured();
     std::string search, scratch[1];
     int32_t count = 0;
     for (int32_t i = 0; i < m->entry_count; ++i) {
@@ -110,7 +108,7 @@ constexpr rvm_callbacks rvm_table = {
 
 ReviewModel *review_model_create()
 {
-    void *p = mem_alloc(sizeof(ReviewModel));
+    void *p = host_mem_alloc(sizeof(ReviewModel));
     if (!p)
         return nullptr;
     std::memset(p, 0, sizeof(ReviewModel));
@@ -127,7 +125,7 @@ void rvm_destroy(ReviewModel **model)
     ReviewModel *m = *model;
     for (int32_t i = 0; i < m->entry_count; ++i)
         release_text(m->entries[i]);
-    mem_free(m);
+    host_mem_free(m);
     *model = nullptr;
 }
 
@@ -144,12 +142,12 @@ void rvm_add(ReviewModel *m, const char *text)
     e.seq = m->last_seq;
     const size_t n = text ? std::strlen(text) : 0;
     if (n) {
-        e.text = static_cast<char *>(mem_alloc(n + 1));
+        e.text = static_cast<char *>(host_mem_alloc(n + 1));
         if (e.text) {
             std::memcpy(e.text, text, n + 1);
             e.length = (int64_t)n;
-        } else if (interp.debug) {
-            err_print("Review Window: Failed to allocate memory for command\n");
+        } else if (host_session_debug()) {
+            host_session_print_error_text("Review Window: Failed to allocate memory for command\n");
         }
     }
     m->entry_count += 1;
@@ -328,9 +326,10 @@ void review_model_attach(ReviewModel *m, void (*refresh)())
 {
     review_feed.model = m;
     review_feed.refresh = m ? refresh : nullptr;
+    host_services &host = host_service_hooks();
     host.review_push = m ? feed_push : nullptr;
     host.review_command_done = m ? feed_done : nullptr;
     host.review_set_capacity = m ? feed_capacity : nullptr;
-    if (m && perm_settings.reventries >= 5)
-        rvm_set_capacity(m, (int32_t)perm_settings.reventries);
+    if (m && host_pref_review_entries() >= 5)
+        rvm_set_capacity(m, (int32_t)host_pref_review_entries());
 }

@@ -6,10 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/interp/core/mem_block.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/memory.h"
 #include "ui/dataeditor/list_match.h"
 #include "ui/dataeditor/list_sort.h"
 #include "ui/dataeditor/varlist_fill.h"
@@ -84,10 +82,9 @@ bool type_passes(int32_t bits, int32_t varnum)
 {
     if (!bits)
         return true;
-    const dsa_mirror &mir = dsa_sys.mirror;
-    if (varnum < 1 || (uint32_t)varnum > mir.K || !mir.typ)
+    const storage_type t = host_data_var_storage(varnum);
+    if (t == 0)
         return false;
-    const storage_type t = mir.typ[varnum - 1];
     const bool fixed = t >= 1 && t <= ST_STR_MAX;
     const bool strl = t == ST_STRL;
     return ((bits & VPM_TYPE_STR) && fixed) || ((bits & VPM_TYPE_STRL) && strl) ||
@@ -228,10 +225,10 @@ VarPaneModel *varpane_model_create()
 {
     // A block this size comes from fresh pages, zero-filled and taken up
     // only as rows are written.
-    void *p = mem_alloc(sizeof(VarPaneModel));
+    void *p = host_mem_alloc(sizeof(VarPaneModel));
     if (!p)
         return nullptr;
-    if (mem_block_kind(p) == 1)
+    if (host_mem_from_heap(p) == 1)
         std::memset(p, 0, sizeof(VarPaneModel));
     VarPaneModel *m = static_cast<VarPaneModel *>(p);
     reset_entries(m, VPM_MAX_ROWS);
@@ -243,7 +240,7 @@ void vpm_destroy(VarPaneModel **model)
 {
     if (!model || !*model)
         return;
-    mem_free(*model);
+    host_mem_free(*model);
     *model = nullptr;
 }
 
@@ -259,7 +256,7 @@ void vpm_fill_from_dataset(VarPaneModel *m)
         m->rows[r].text = r;
     if (n > m->rows_used)
         m->rows_used = n;
-    if (data_change_counters.rebuild)   // the variables or their order changed
+    if (host_data_rebuild_pending())   // the variables or their order changed
         vpm_clear_sort_keys(m);
     vpm_set_row_count(m, n);
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "include/korva/host/storage_types.h"
+
 // The data changed since they were last saved or used.
 int host_data_changed();
 // The names of the sort variables in order, each followed by a blank; ""
@@ -41,7 +43,7 @@ std::string host_data_var_vallab(int64_t v);
 bool host_data_var_is_string(int64_t v);
 // The code of variable v's storage type (0 for a number out of range), and
 // the name of a code: the numeric types' names are fixed, a str# name is
-// overwritten by the next call.
+// overwritten by the next call, and code 0 (no variable) has the name "".
 uint16_t host_data_var_storage(int64_t v);
 const char *host_data_type_name(uint16_t type);
 // The number of the variable named exactly name, or 0.
@@ -111,3 +113,59 @@ int host_data_name_check(const char *name);
 int64_t host_data_shown_nvars();
 // The number of variables in the dataset.
 int32_t host_data_var_count();
+// ---- the variables and observations, by number ----------------------------
+// Variables count from 1 to host_data_var_count(), observations from 1 to
+// host_data_shown_nobs(), both as the windows were last told of them. The
+// _ref and _view texts are the store's own, read in place without a copy
+// and valid until the next command changes the dataset; a number out of
+// range gives "".
+
+uint64_t host_data_shown_nobs();
+// The name, display format and value-label name of variable v.
+const char *host_data_var_name_ref(int32_t v);
+const char *host_data_var_format_ref(int32_t v);
+const char *host_data_var_vallab_ref(int32_t v);
+// The variable label of variable v, "" without one.
+std::string_view host_data_var_label_view(int32_t v);
+// Some variable of the dataset has a variable label.
+bool host_data_any_var_label();
+// Variable v holds numbers (not strings); false out of range.
+bool host_data_var_is_numeric(int32_t v);
+// A variable's name shortened to width display columns (5 to 32) with "~"
+// so that it still names one variable; the text lives in a static buffer.
+const char *host_data_name_abbrev(const char *name, int width);
+// Resolves a typed name (text holds at least 129 bytes): true when it names
+// a variable; an abbreviation is replaced by its variable's full name.
+bool host_data_name_resolve(char *text);
+// The change markers the refresh after a command compares: the contents of
+// a variable (or variables added or dropped), a variable's name; and the
+// flag that the set or order of the variables changed, which the refresh
+// clears.
+int32_t host_data_counter_vars();
+int32_t host_data_counter_varnames();
+bool host_data_rebuild_pending();
+// The number in cell (v, o) of a numeric variable, its missing values as
+// the store keeps them; v and o in range.
+double host_data_num_cell(int32_t v, int64_t o);
+
+// A value-label set, read through the entries below; valid until the next
+// command changes the labels.
+struct vlab_set;
+// The set of that name, or null.
+const vlab_set *host_data_vlab_find(const char *name);
+// The label of x in the set into buf (buf_size bytes, at most max_bytes of
+// text); false when x has none.
+bool host_data_vlab_text(const vlab_set *set, double x, char *buf, int max_bytes, int buf_size);
+// The missing value . (k 0) or .a to .z (k 1 to 26) as a number; whether a
+// number is missing.
+double host_data_missing_k(int k);
+bool host_data_is_missing(double x);
+// The variable a typed name means (quietly; an abbreviation where set
+// varabbrev allows it): its number, or host_data_var_count() + 1 when none.
+int host_data_var_lookup(const char *name);
+// 0 when the name may be given to a new variable of that type, else the
+// return code.
+int host_data_var_name_free(const char *name, storage_type type);
+// The dataset was replaced as a whole (loaded, cleared, restored) since the
+// Data Editor last asked; asking clears the mark.
+bool host_data_replaced_take();

@@ -89,3 +89,18 @@ int64_t host_utf8_bytes_for_columns(const char *s, int64_t len, int64_t n);
 
 // A number in a display format (such as "%10.0g"), as the kernel shows it.
 std::string host_fmt_number(double x, const char *format);
+// Bytes a number's text in a display format may take, with its NUL.
+constexpr int HOST_FMT_TEXT_BUF = 5300;
+// host_fmt_number written into dest (HOST_FMT_TEXT_BUF bytes unless the
+// text is known to be shorter), for callers that must not allocate; dest.
+char *host_fmt_number_to(char *dest, const char *format, double x);
+// The number x in the display format, with its label from the set (may be
+// null) where it has one, into dest (HOST_FMT_TEXT_BUF bytes); dest.
+struct vlab_set;
+char *host_fmt_value_labeled(char *dest, const char *format, double x, const vlab_set *set);
+// The shown form of a text of n bytes (binary bytes written as escapes)
+// fitted to width columns, into out; 0, or 1 when memory ran short.
+int host_fmt_fit_width(const char *text, int64_t n, int64_t width, std::string &out);
+// The name of the locale the kernel's collation and case rules use ("" for
+// the root locale).
+std::string host_fmt_locale();

@@ -33,3 +33,12 @@ double host_lang_hex_number(const char *text);
 // special characters, first byte "_" or a letter), else 198; its message
 // shown when noisy.
 int host_lang_name_check(const char *name, bool noisy);
+// ---- names ------------------------------------------------------------------
+// Turns the text in place into a candidate name (never longer than it was)
+// and returns true when the result is a valid name.
+bool host_lang_name_make(char *text, bool keep_case);
+// The most characters of a name.
+constexpr int HOST_NAME_MAX_CHARS = 32;
+// Reads a number (with its missing values . and .a to .z where
+// allow_missing) into *out: true when the text is one.
+bool host_lang_number_read(const char *text, double *out, bool allow_missing);

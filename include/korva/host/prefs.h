@@ -120,3 +120,6 @@ gui_prefs_state &host_pref_windows();
 // Makes name the preference set in use ("" the default one; at most 128
 // bytes are kept).
 void host_pref_set_active_set(const std::string &name);
+// Docked windows show guides while they are dragged (the general
+// preference).
+int host_pref_docking_guides();

@@ -129,3 +129,22 @@ void host_session_show_cwd();
 int host_session_run_unexpanded(const char *text);
 // Writes an error text (KMCL) to the Results in the error style.
 void host_session_print_error(const char *kmcl);
+// Polls as the kernel's own long loops do: takes a Break and runs the
+// host's pending events at the loops' rate. For a long loop of the desktop
+// that must stay answerable.
+void host_session_poll();
+// Marks the session busy (1) for a long loop of the desktop that runs the
+// host's events, so that the windows it lets run start nothing of their
+// own meanwhile, or back to what it was; the mark before, for the loop to
+// put back.
+int host_session_hold_busy(int busy);
+// The return code of the last line the kernel ran.
+int host_session_last_rc();
+// host_session_line_capacity, the session's buffers set up first where
+// they are not yet, so never 0.
+uint64_t host_session_line_capacity_ensured();
+// The session's debug setting is on (the kernel then notes what it had to
+// leave out).
+int host_session_debug();
+// Writes a plain text (no KMCL) to the Results in the error style.
+void host_session_print_error_text(const char *text);

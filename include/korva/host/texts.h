@@ -22,3 +22,5 @@ const char *host_text_error(int rc);
 // The locale the interface texts are in ("de_DE", ...; "" for the
 // default).
 const std::string &host_text_locale();
+// host_text_format with the arguments given in the call.
+char *host_text_printf(char *out, size_t size, const char *kind, const char *key, const char *conversions, ...);

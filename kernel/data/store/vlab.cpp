@@ -493,6 +493,23 @@ char *var_label_get(int variable, char out[])
     return out;
 }
 
+std::string_view var_label_view(int variable)
+{
+    const char *name = var_name(variable);
+    if (name == nullptr) return {};
+    const char *p = static_cast<const char *>(nobj_find_payload(name, VARLAB_KIND));
+    if (p == nullptr) return {};
+    // The stored length counts the terminating NUL.
+    const uint64_t len = nobj_record(const_cast<char *>(p))->length;
+    return std::string_view(p, strnlen(p, len ? static_cast<size_t>(len - 1) : 0));
+}
+
+bool var_label_any()
+{
+    char name[NOBJ_NAME_MAX + 1];
+    return nobj_iterate(nullptr, name, VARLAB_KIND, nullptr) != nullptr;
+}
+
 char *var_label_get_n(int variable, char buf[], int size)
 {
     if (size < 1) return buf;

@@ -16,6 +16,7 @@
 // holding a NUL-terminated text of at most 80 characters.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 struct vlab_set {
     int32_t n;
@@ -106,3 +107,8 @@ int vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offs
 char *var_label_get(int variable, char out[]);
 char *var_label_get_n(int variable, char buf[], int size);
 void var_label_set(int variable, const char *text, bool *truncated);
+// The label of the variable where it is stored (valid until the labels
+// change); empty without one.
+std::string_view var_label_view(int variable);
+// Some variable has a label.
+bool var_label_any();

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
@@ -31,7 +31,7 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[1024];
-    return QString::fromUtf8(l10n_text(kind, key, buf, sizeof buf));
+    return QString::fromUtf8(host_text(kind, key, buf, sizeof buf));
 }
 
 QToolButton *button(QToolBar *bar, int id, QStyle::StandardPixmap icon, const QString &tip)

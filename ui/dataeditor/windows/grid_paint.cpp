@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/interp/parse/varlist_parse.h"
+#include "include/korva/host/dataset.h"
 #include "ui/dataeditor/windows/grid_paint.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
@@ -196,7 +195,7 @@ void dataed_paint_row_header(DataGrid *g, int n)
     }
     const int top = row_top(g, n);
     rectangle(p, 0, top - 1, g->rowhead_width + 1, top + g->row_pitch, pen, fillc);
-    if (obs < 1 || (uint64_t)obs > dsa_sys.mirror.N) return;
+    if (obs < 1 || (uint64_t)obs > host_data_shown_nobs()) return;
     const std::string text = " " + std::to_string(obs);
     const int w = g->n_rows > 0 ? 3 + dataed_digits(g, dataed_row_obs(g, g->n_rows)) : 4;
     const int x = (w - (int)text.size() - 1) * g->char_width;
@@ -229,8 +228,8 @@ void dataed_paint_col_header(DataGrid *g, int n)
     gradient(p, left + 1, top + 1, right, bottom, half_white(fillc), fillc);
     if (!lit) rectangle(p, 0, top, g->rowhead_width + 1, bottom, c.header_bg, c.header_bg);
     const int chars = std::clamp((right - left - 1) / std::max(g->char_width, 1) - 2, 5, 32);
-    const char *name = dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT;
-    const QString shown = QString::fromUtf8(name_abbrev_display(name, chars));
+    const char *name = host_data_var_name_ref(v);
+    const QString shown = QString::fromUtf8(host_data_name_abbrev(name, chars));
     if (g->font) p->setFont(*g->font);
     p->setPen(QColor(lit ? c.sel_text : c.text));
     p->setBackgroundMode(Qt::TransparentMode);
