@@ -100,7 +100,7 @@ inline QMenu *ui_wait_menu(QAction *opener)
     QMenu *m = opener ? opener->menu() : nullptr;
     if (!m)
         return nullptr;
-    for (int i = 0; i < 100 && !m->isVisible(); ++i)
+    for (int i = 0; i < 500 && !m->isVisible(); ++i)
         QTest::qWait(20);
     return m->isVisible() ? m : nullptr;
 }

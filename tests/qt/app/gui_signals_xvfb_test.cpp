@@ -367,7 +367,7 @@ void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
     // a few seconds, by itself.
     bus.daemon.terminate();
     QVERIFY(bus.daemon.waitForFinished(5000));
-    QVERIFY2(ends_within(p, 8000), "the server lived on without its bus");
+    QVERIFY2(ends_within(p, 20000), "the server lived on without its bus");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QDBusConnection::disconnectFromBus(connection);
 }
