@@ -97,9 +97,9 @@ const char *date_prefix(int row)
 }
 
 // True when the format parses in the mode.
-bool parses(const std::string &format, int mode, fmt_spec *spec = nullptr)
+bool parses(const std::string &format, int mode, fmt_spec *parsed = nullptr)
 {
-    return host_fmt_parse(format.c_str(), mode, spec) == 0;
+    return host_fmt_parse(format.c_str(), mode, parsed) == 0;
 }
 
 // The text after "%", the sign of a left-justified format, and the letters

@@ -49,7 +49,7 @@ int fake_paste(DataGrid *, const void *options)
 
 }  // namespace
 
-class PasteSpecialXvfbTest : public QObject {
+class PasteOptionsXvfbTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -65,7 +65,7 @@ private slots:
     void dialogOnScreen();
 };
 
-void PasteSpecialXvfbTest::dialogOnScreen()
+void PasteOptionsXvfbTest::dialogOnScreen()
 {
     grid_fixture::editor e;
     QVERIFY(e.open(1));
@@ -137,5 +137,5 @@ void PasteSpecialXvfbTest::dialogOnScreen()
     QCOMPARE(record, want);
 }
 
-QTEST_MAIN(PasteSpecialXvfbTest)
-#include "paste_special_xvfb_test.moc"
+QTEST_MAIN(PasteOptionsXvfbTest)
+#include "paste_options_xvfb_test.moc"

@@ -87,7 +87,7 @@ int shown_cols(CPasteSpecialDlg &d) { return d.preview->model()->columnCount(); 
 
 }  // namespace
 
-class PasteSpecialTest : public QObject {
+class PasteOptionsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -119,7 +119,7 @@ private slots:
     void pasteIntoDataset();
 };
 
-void PasteSpecialTest::radioAtOpening()
+void PasteOptionsTest::radioAtOpening()
 {
     const struct {
         const char *text;
@@ -150,7 +150,7 @@ void PasteSpecialTest::radioAtOpening()
     QVERIFY(!d.chk_seq->isChecked());
 }
 
-void PasteSpecialTest::delimiterCode()
+void PasteOptionsTest::delimiterCode()
 {
     set_clip("a\tb\n");
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -180,7 +180,7 @@ void PasteSpecialTest::delimiterCode()
     QCOMPARE(d.user_char->text(), QString("x"));
 }
 
-void PasteSpecialTest::emptyUserDelimiter()
+void PasteOptionsTest::emptyUserDelimiter()
 {
     set_clip("a;b\n1;2\n");
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -200,7 +200,7 @@ void PasteSpecialTest::emptyUserDelimiter()
     QCOMPARE(d.preview_label->text(), QString("Preview: showing rows 1 to 2 of 2"));
 }
 
-void PasteSpecialTest::namesGreyed()
+void PasteOptionsTest::namesGreyed()
 {
     set_clip("2019\tregion\n5\teast\n");
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -219,7 +219,7 @@ void PasteSpecialTest::namesGreyed()
     QCOMPARE((int)n.Options().first_row_names, 1);
 }
 
-void PasteSpecialTest::namesFromFirstRow()
+void PasteOptionsTest::namesFromFirstRow()
 {
     set_clip("Total Sales\tRegion\tif\n10\teast\t1\n20\twest\t2\n");
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -243,7 +243,7 @@ void PasteSpecialTest::namesFromFirstRow()
     QCOMPARE(n.PreviewCell(0, 0), QString("Total Sales"));
 }
 
-void PasteSpecialTest::rowCounts()
+void PasteOptionsTest::rowCounts()
 {
     const struct {
         int rows;
@@ -268,7 +268,7 @@ void PasteSpecialTest::rowCounts()
     }
 }
 
-void PasteSpecialTest::columnPager()
+void PasteOptionsTest::columnPager()
 {
     set_clip(lines(3, 300));
     CPasteSpecialDlg d(nullptr, nullptr);
@@ -309,7 +309,7 @@ void PasteSpecialTest::columnPager()
     QCOMPARE(shown_cols(one), 250);
 }
 
-void PasteSpecialTest::cellTexts()
+void PasteOptionsTest::cellTexts()
 {
     const std::string long_text(150, 'x');
     set_clip(QString::fromUtf8("\"a\tb\"\t1234567\t1,234\t" + long_text + "\tq\n" + "x\t.\t5\tshort\t\"r\"\n"));
@@ -343,7 +343,7 @@ void PasteSpecialTest::cellTexts()
     QCOMPARE(s.PreviewCell(0, 1), QString("2"));
 }
 
-void PasteSpecialTest::okHandsHeldText()
+void PasteOptionsTest::okHandsHeldText()
 {
     grid_fixture::editor e;
     QVERIFY(e.open(1));
@@ -380,7 +380,7 @@ void PasteSpecialTest::okHandsHeldText()
     QCOMPARE(pasted.calls, 1);
 }
 
-void PasteSpecialTest::noText()
+void PasteOptionsTest::noText()
 {
     grid_fixture::editor e;
     QVERIFY(e.open(1));
@@ -402,7 +402,7 @@ void PasteSpecialTest::noText()
     QCOMPARE(d.result(), (int)QDialog::Rejected);
 }
 
-void PasteSpecialTest::pasteIntoDataset()
+void PasteOptionsTest::pasteIntoDataset()
 {
     QVERIFY(make_dataset({{"x", ST_BYTE, "%8.0g"}}, 2));
     QVERIFY(kbd_ring_setup(1 << 16) == 0);
@@ -439,5 +439,5 @@ void PasteSpecialTest::pasteIntoDataset()
     QCOMPARE(std::string(dsa_get_str(dsa_sys.cur, 3, 2, buf)), std::string("west"));
 }
 
-QTEST_MAIN(PasteSpecialTest)
-#include "paste_special_test.moc"
+QTEST_MAIN(PasteOptionsTest)
+#include "paste_options_test.moc"
