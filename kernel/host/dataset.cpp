@@ -13,8 +13,6 @@
 #include "kernel/data/store/varname.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/label_cmds.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/data/store/vlab.h"
 #include "kernel/data/vars/varlist_compact.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"

@@ -6,7 +6,6 @@
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/interp/core/files/path_rules.h"
 #include "kernel/winhost/window/file_assoc.h"
 #include "kernel/winhost/window/gui_status.h"
 #include "kernel/winhost/window/win_curdir.h"

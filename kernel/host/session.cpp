@@ -52,8 +52,6 @@ uint64_t host_session_line_max() { return interp.line_cap > 1 ? interp.line_cap 
 
 void host_session_beep() { kbd_simple_beep(); }
 
-void host_session_error(int rc) { err_report(rc); }
-
 void host_session_break_key() { cmdwin_keydown(CMDWIN_VK_CANCEL); }
 
 int host_session_starting_up() { return ksettings.starting_up != 0; }
@@ -79,13 +77,11 @@ bool host_session_queue_ready() { return kbd_ring.storage != nullptr; }
 
 int64_t host_session_queue_capacity() { return (int64_t)kbd_ring.capacity; }
 
-
 int host_session_end_unfreed() { return kernel_shutdown_unfreed(); }
 
 int host_session_report(int rc) { return err_report(rc); }
 
 bool host_session_key_wait() { return kbd_ring.waiting && (kbd_ring.single_key_wait || !kbd_ring.title.empty()); }
-
 
 int host_session_progress() { return ksettings.kernel_progress; }
 

@@ -98,7 +98,7 @@ void gui_line_refused(gui_line_fit why)
         return;
     host_session_beep();
     if (why == GUI_LINE_TOO_LONG)
-        host_session_error(1004);
+        host_session_report(1004);
 }
 
 bool gui_submit_command(const std::string &command, bool to_review)

@@ -72,9 +72,6 @@ int64_t host_session_queue_room();
 uint64_t host_session_line_max();
 // The simple beep of a full keyboard queue.
 void host_session_beep();
-// Prints the message of return code rc in the Results, as the kernel does
-// where it finds a fault ("command too long" for 1004).
-void host_session_error(int rc);
 // The Break key pressed in a window that takes it, as the Command window
 // takes it: the running command stops, or the break waits while breaks
 // are held off.

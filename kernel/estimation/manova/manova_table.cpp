@@ -9,7 +9,6 @@
 #include <string>
 
 #include "kernel/estimation/anova/anova10_model.h"
-#include "kernel/estimation/anova/anova_hyp.h"
 #include "kernel/estimation/anova/anova_labels.h"
 #include "kernel/estimation/anova/anova_model.h"
 #include "kernel/estimation/manova/manova10_model.h"

@@ -183,7 +183,7 @@ int asis_write_list(gr_device *dev, const char *file, int *err)
     int n = 0;
     bool short_write = false;
     auto flush = [&](int count) {
-        if (count > 0 && ::write(out.fd, buf, (size_t)count) != count)
+        if (count > 0 && fd_write_all64(out.fd, buf, count) != count)
             short_write = true;
     };
     for (int c; !short_write && (c = dl_read_u8(&dev->dl)) >= 0;) {

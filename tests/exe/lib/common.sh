@@ -1,7 +1,7 @@
 # Shared set-up of the executable tests, sourced with the korva path as $1:
 # a fresh working folder (removed at exit) that is also HOME, the settings
 # file and the temporary folder, and `check DESCRIPTION COMMAND...`, which
-# records a failure in $fail without stopping the script; below it, pieces
+# records a failure in $fail without stopping the script; below it, helpers
 # that several scripts share.
 set -u
 korva=$1
