@@ -1,7 +1,7 @@
 // The graph editor's Object, Graph, Edit (Rename, Apply Scheme) and Help
 // menu commands.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 
 #include "ui/graph/gedit_menus.h"
 
@@ -10,13 +10,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -29,7 +25,7 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -86,16 +82,9 @@ std::string object_of(const char *graph, const graph_entry &e)
     return obj;
 }
 
-cls_item *find_item(const std::string &ref)
-{
-    return cls_find_followed(ref.c_str());
-}
+bool exists(const std::string &ref) { return host_graph_editor_object_exists(ref.c_str()); }
 
-bool is_of_class(const std::string &ref, const char *cls)
-{
-    cls_item *it = find_item(ref);
-    return it && cls_isofclass(it, cls);
-}
+bool is_of_class(const std::string &ref, const char *cls) { return host_graph_editor_object_of_class(ref.c_str(), cls); }
 
 // The Graph menu command's condition beside editing.
 bool graph_entry_enabled(const char *graph, int id)
@@ -118,9 +107,9 @@ bool graph_entry_enabled(const char *graph, int id)
         return graph_member_double(graph, "legend.draw_view.istrue", &v) && v == 1;
     }
     case 33119:
-        return find_item("." + g + ".xaxis1") != nullptr;
+        return exists("." + g + ".xaxis1");
     case 33120:
-        return find_item("." + g + ".yaxis1") != nullptr;
+        return exists("." + g + ".yaxis1");
     default:
         return true;
     }
@@ -129,8 +118,8 @@ bool graph_entry_enabled(const char *graph, int id)
 // A dialog whose definition is not installed says which one it was.
 void default_open_dialog(const std::string &name, const std::string &arg, QWidget *owner)
 {
-    if (const int rc = dlg_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr))
-        dlg_open_error_box(rc, name.c_str());
+    if (const int rc = host_dialog_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr))
+        host_dialog_open_error_box(rc, name.c_str());
 }
 
 // The help topics are the main window's commands, not all of them on its
@@ -182,27 +171,27 @@ bool graph_editor_menu_command(GraphFrame *frame, int id)
     }
     gr_device *dev = frame->activeDevice();
     if (id == CMD_UNLOCK_ALL || id == CMD_DESELECT) {
-        if (dev && (id == CMD_UNLOCK_ALL || dev->name[0]))
-            queue_line(graph_member_line(dev->name, id == CMD_UNLOCK_ALL ? "UnlockAll" : "ClearSelection"));
+        if (dev && (id == CMD_UNLOCK_ALL || host_graph_name(dev)[0]))
+            queue_line(graph_member_line(host_graph_name(dev), id == CMD_UNLOCK_ALL ? "UnlockAll" : "ClearSelection"));
         return true;
     }
     if (const graph_entry *e = graph_entry_of(id)) {
         if (!dev)
             return true;
-        const std::string obj = object_of(dev->name, *e);
+        const std::string obj = object_of(host_graph_name(dev), *e);
         if (e->activate) {
-            dev->ged_browser_object = obj;
+            host_graph_editor_set_browser_object(dev, obj);
             gui_graph_activate(dev);
         }
-        gedi_browser_select(dev, obj.c_str(), gedi_debug_level >= 3);
+        host_graph_editor_browser_select(dev, obj.c_str(), host_graph_editor_debug_level() >= 3);
         std::string name, arg;
-        if (graph_menu_dialog(dev->name, id, &name, &arg))
+        if (graph_menu_dialog(host_graph_name(dev), id, &name, &arg))
             graph_editor_open_dialog_fn(name, arg, frame);
         return true;
     }
     if (id == CMD_RENAME || id == CMD_SCHEME) {
         if (dev)
-            graph_editor_open_dialog_fn(id == CMD_RENAME ? "gr_ed_rename" : "gr_ed_scheme", dev->name, frame);
+            graph_editor_open_dialog_fn(id == CMD_RENAME ? "gr_ed_rename" : "gr_ed_scheme", host_graph_name(dev), frame);
         return true;
     }
     switch (id) {
@@ -238,12 +227,12 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
     if (id == CMD_DESELECT) {
         ui->has_text = bar_control;
         ui->text = ui->tooltip = text_of("menu", "OBJECT_DESELECTOBJECT");
-        const int code = dev ? dev->ged_toolbar_kind : 0;
+        const int code = dev ? host_graph_editor_toolbar_kind(dev) : 0;
         ui->enabled = editing && dev && code != 0 && code != -1;
         return true;
     }
     if (graph_entry_of(id)) {
-        ui->enabled = editing && dev && graph_entry_enabled(dev->name, id);
+        ui->enabled = editing && dev && graph_entry_enabled(host_graph_name(dev), id);
         return true;
     }
     if (id == CMD_RENAME) {
@@ -254,7 +243,7 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
         if (!v)
             ui->enabled = false;
         else if (dev)
-            ui->enabled = frame->graphChildren() > 0 && dev->name[0];
+            ui->enabled = frame->graphChildren() > 0 && host_graph_name(dev)[0];
         else
             ui->keep_state = true;
         return true;
@@ -263,7 +252,7 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
         if (!v)
             ui->enabled = false;
         else if (dev)
-            ui->enabled = !editing && frame->graphChildren() > 0 && dev->name[0];
+            ui->enabled = !editing && frame->graphChildren() > 0 && host_graph_name(dev)[0];
         else
             ui->keep_state = true;
         return true;
