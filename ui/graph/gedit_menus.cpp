@@ -14,6 +14,7 @@
 #include "include/korva/host/graph.h"
 #include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_browser.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -30,11 +31,15 @@ QString text_of(const char *kind, const char *key)
 }
 
 // The Object menu's commands that run an extra context-menu item.
-constexpr int OBJECT_ENTRY_COMMANDS[] = {33087, 33088, 33124, 33125, 33092, 33127, 33130, 33126, 33095};
-constexpr int CMD_UNLOCK_ALL = 33123;
-constexpr int CMD_DESELECT = 33086;
-constexpr int CMD_RENAME = 33083;
-constexpr int CMD_SCHEME = 33121;
+constexpr int OBJECT_ENTRY_COMMANDS[] = {GEDIT_CMD_HIDE_SHOW,           GEDIT_CMD_DELETE,
+                                         GEDIT_CMD_LOCK_OBJECT,         GEDIT_CMD_LOCK_POSITION,
+                                         GEDIT_CMD_OBJECT_PROPERTIES,   GEDIT_CMD_OBS_PROPERTIES,
+                                         GEDIT_CMD_SPECIFIC_PROPERTIES, GEDIT_CMD_TICK_PROPERTIES,
+                                         GEDIT_CMD_ADD_TICK};
+constexpr int CMD_UNLOCK_ALL = GEDIT_CMD_UNLOCK_ALL;
+constexpr int CMD_DESELECT = GEDIT_CMD_DESELECT;
+constexpr int CMD_RENAME = GEDIT_CMD_RENAME;
+constexpr int CMD_SCHEME = GEDIT_CMD_SCHEME;
 
 // The Graph menu: the object (a member of the graph, empty for the graph
 // itself), whether the browser and focus go to it, the MODE() word of the
@@ -48,16 +53,16 @@ struct graph_entry {
     const char *dialog;
 };
 constexpr graph_entry GRAPH_ENTRIES[] = {
-    {33096, "", true, "title", nullptr},
-    {33097, "", true, "size", nullptr},
-    {33098, "", true, "aspect", nullptr},
-    {33099, "", true, "region", nullptr},
-    {33100, "", true, "organization", nullptr},
-    {33101, "plotregion1", false, nullptr, nullptr},
-    {33102, "plotregion1", true, "refline", nullptr},
-    {33103, "legend", true, nullptr, "gr_ed_legend"},
-    {33119, "xaxis1", true, nullptr, "gr_ed_axis"},
-    {33120, "yaxis1", true, nullptr, "gr_ed_axis"},
+    {GEDIT_CMD_TITLES, "", true, "title", nullptr},
+    {GEDIT_CMD_GRAPH_SIZE, "", true, "size", nullptr},
+    {GEDIT_CMD_ASPECT_RATIO, "", true, "aspect", nullptr},
+    {GEDIT_CMD_GRAPH_REGION, "", true, "region", nullptr},
+    {GEDIT_CMD_BY, "", true, "organization", nullptr},
+    {GEDIT_CMD_PLOT_REGION, "plotregion1", false, nullptr, nullptr},
+    {GEDIT_CMD_REFERENCE_LINES, "plotregion1", true, "refline", nullptr},
+    {GEDIT_CMD_LEGEND, "legend", true, nullptr, "gr_ed_legend"},
+    {GEDIT_CMD_XAXIS, "xaxis1", true, nullptr, "gr_ed_axis"},
+    {GEDIT_CMD_YAXIS, "yaxis1", true, nullptr, "gr_ed_axis"},
 };
 
 const graph_entry *graph_entry_of(int id)
@@ -91,24 +96,24 @@ bool graph_entry_enabled(const char *graph, int id)
 {
     const std::string g = graph;
     switch (id) {
-    case 33098: {
+    case GEDIT_CMD_ASPECT_RATIO: {
         std::string ref = "." + g;
         if (is_of_class(ref, "bygraph_g"))
             ref += ".graphs[1]";
         return !is_of_class(ref, "piegraph_g");
     }
-    case 33100:
+    case GEDIT_CMD_BY:
         return graph_member_string(graph, "_dialog") == "bygraph";
-    case 33101:
-    case 33102:
+    case GEDIT_CMD_PLOT_REGION:
+    case GEDIT_CMD_REFERENCE_LINES:
         return is_of_class("." + g + ".plotregion1", "plotregion");
-    case 33103: {
+    case GEDIT_CMD_LEGEND: {
         double v = 0;
         return graph_member_double(graph, "legend.draw_view.istrue", &v) && v == 1;
     }
-    case 33119:
+    case GEDIT_CMD_XAXIS:
         return exists("." + g + ".xaxis1");
-    case 33120:
+    case GEDIT_CMD_YAXIS:
         return exists("." + g + ".yaxis1");
     default:
         return true;
@@ -195,11 +200,11 @@ bool graph_editor_menu_command(GraphFrame *frame, int id)
         return true;
     }
     switch (id) {
-    case 33111: graph_editor_help_fn(33111); return true;
-    case 33135: graph_editor_help_fn(119); return true;
-    case 33112: graph_editor_help_fn(120); return true;
-    case 33113: graph_editor_help_fn(121); return true;
-    case 33114: graph_editor_help_fn(122); return true;
+    case GEDIT_CMD_HELP_EDITOR: graph_editor_help_fn(GEDIT_CMD_HELP_EDITOR); return true;
+    case GEDIT_CMD_HELP_ADVICE: graph_editor_help_fn(GEDIT_MAIN_HELP_ADVICE); return true;
+    case GEDIT_CMD_HELP_CONTENTS: graph_editor_help_fn(GEDIT_MAIN_HELP_CONTENTS); return true;
+    case GEDIT_CMD_HELP_SEARCH: graph_editor_help_fn(GEDIT_MAIN_HELP_SEARCH); return true;
+    case GEDIT_CMD_HELP_SEARCH_COMMAND: graph_editor_help_fn(GEDIT_MAIN_HELP_SEARCH_COMMAND); return true;
     default: return false;
     }
 }
@@ -257,7 +262,8 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
             ui->keep_state = true;
         return true;
     }
-    if (id == 33111 || id == 33135 || (id >= 33112 && id <= 33114)) {
+    if (id == GEDIT_CMD_HELP_EDITOR || id == GEDIT_CMD_HELP_ADVICE ||
+        (id >= GEDIT_CMD_HELP_CONTENTS && id <= GEDIT_CMD_HELP_SEARCH_COMMAND)) {
         ui->enabled = true;
         return true;
     }

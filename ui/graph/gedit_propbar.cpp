@@ -16,6 +16,7 @@
 #include "include/korva/host/graph_editor.h"
 #include "include/korva/host/quote.h"
 #include "include/korva/host/sem.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
@@ -53,7 +54,7 @@ const std::map<int, std::vector<int>> &resources()
         {244, {33043, 33044, 33046, 33047, 33122, 33045}},
         {248, {33043, 33044, 33046, 33047, 33045}},
         {245, {33049, 33050, 33051, 33048, 33052}},
-        {247, {33060, 33070}},
+        {247, {GEDIT_CMD_EXPAND_CELL, GEDIT_CMD_CONTRACT_CELL}},
         {225, {32956, 32983, 32984, 32985, 32986}},
         {213, {33057, 33058, 33059}},
         {214, {61900, 33057, 33058, 33059}},
@@ -536,15 +537,19 @@ bool bar_builder::create(int id)
         bar_->addWidget(l);
         return true;
     }
-    case 33060:
+    case GEDIT_CMD_EXPAND_CELL: {
+        const int e = GEDIT_CMD_EXPAND_FIRST;
         popup("GRAPH_CST_BTN_EXPAND_CELL", id,
-              {{33061, "Left 1 cell"}, {33062, "Right 1 cell"}, {33063, "Above 1 cell"}, {33064, "Below 1 cell"},
-               {33065, "Span full horizontal"}, {33066, "Span full vertical"}});
+              {{e, "Left 1 cell"}, {e + 1, "Right 1 cell"}, {e + 2, "Above 1 cell"}, {e + 3, "Below 1 cell"},
+               {e + 4, "Span full horizontal"}, {e + 5, "Span full vertical"}});
         return true;
-    case 33070:
+    }
+    case GEDIT_CMD_CONTRACT_CELL: {
+        const int c = GEDIT_CMD_CONTRACT_FIRST;
         popup("GRAPH_CST_BTN_CONTRACT_CELL", id,
-              {{33071, "Left 1 cell"}, {33072, "Right 1 cell"}, {33073, "Above 1 cell"}, {33074, "Below 1 cell"}});
+              {{c, "Left 1 cell"}, {c + 1, "Right 1 cell"}, {c + 2, "Above 1 cell"}, {c + 3, "Below 1 cell"}});
         return true;
+    }
     default: return false;
     }
 }

@@ -13,6 +13,7 @@
 #include "include/korva/host/language.h"
 #include "include/korva/host/sem.h"
 #include "include/korva/host/session.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_frame.h"
@@ -150,10 +151,10 @@ std::string graph_grid_entry(int id)
                                          "Expand below 1", "Expand horizontal", "Expand vertical"};
     static const char *const contract[] = {"Contract left 1", "Contract right 1", "Contract above 1",
                                            "Contract below 1"};
-    if (id >= 33061 && id <= 33066)
-        return expand[id - 33061];
-    if (id >= 33071 && id <= 33074)
-        return contract[id - 33071];
+    if (id >= GEDIT_CMD_EXPAND_FIRST && id <= GEDIT_CMD_EXPAND_LAST)
+        return expand[id - GEDIT_CMD_EXPAND_FIRST];
+    if (id >= GEDIT_CMD_CONTRACT_FIRST && id <= GEDIT_CMD_CONTRACT_LAST)
+        return contract[id - GEDIT_CMD_CONTRACT_FIRST];
     return std::string();
 }
 
@@ -210,7 +211,8 @@ bool graph_bar_command(GraphFrame *frame, int id)
     // out): the bar's commands do nothing.
     if (dev && gedit_selected_object(dev).empty() && !host_graph_editor_toolbar_object(dev).empty())
         dev = nullptr;
-    if ((id >= 33060 && id <= 33069) || (id >= 33070 && id <= 33079)) {
+    if ((id >= GEDIT_CMD_EXPAND_CELL && id <= GEDIT_CMD_EXPAND_RANGE_LAST) ||
+        (id >= GEDIT_CMD_CONTRACT_CELL && id <= GEDIT_CMD_CONTRACT_RANGE_LAST)) {
         if (dev)
             gedit_queue_line("_gm_dlg_edits , gridedit(" + graph_grid_entry(id) + ")");
         return true;

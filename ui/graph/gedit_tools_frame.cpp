@@ -12,6 +12,9 @@
 
 #include "include/korva/host/graph.h"
 #include "include/korva/host/graph_editor.h"
+#include "ui/graph/gedit_command_ids.h"
+#include "ui/graph/gedit_recorder.h"
+#include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -26,8 +29,9 @@ struct tool_button {
     int tool;
 };
 constexpr tool_button TOOL_BUTTONS[] = {
-    {32914, "TB_GRAPH_SELECT", 1},     {32910, "TB_GRAPH_ADD_TEXT", 4}, {32909, "TB_GRAPH_ADD_LINE", 3},
-    {33028, "TB_GRAPH_ADD_MARKER", 6}, {32913, "TB_GRAPH_GRID_EDIT", 2},
+    {GTOOL_CMD_POINTER, "TB_GRAPH_SELECT", 1},       {GTOOL_CMD_ADDTEXT, "TB_GRAPH_ADD_TEXT", 4},
+    {GTOOL_CMD_ADDLINE, "TB_GRAPH_ADD_LINE", 3},     {GTOOL_CMD_ADDMARKER, "TB_GRAPH_ADD_MARKER", 6},
+    {GTOOL_CMD_GRIDMODE, "TB_GRAPH_GRID_EDIT", 2},
 };
 
 // The string table's texts of the frame's commands that carry a caption
@@ -37,10 +41,10 @@ struct command_string {
     const char *text;
 };
 constexpr command_string COMMAND_STRINGS[] = {
-    {32942, "Start/Stop Graph Editor\nStart/Stop Graph Editor"},
-    {32958, "Tail barbs\nArrow barbs at the tail"},
-    {32959, "Head barbs\nArrow barbs at the head"},
-    {33151, "Start/End Recording\nStart or end recording edits"},
+    {GRAPH_CMD_START_EDITOR, "Start/Stop Graph Editor\nStart/Stop Graph Editor"},
+    {GEDIT_CMD_TAIL_BARBS, "Tail barbs\nArrow barbs at the tail"},
+    {GEDIT_CMD_HEAD_BARBS, "Head barbs\nArrow barbs at the head"},
+    {GREC_CMD_START_END, "Start/End Recording\nStart or end recording edits"},
 };
 
 QString text_of(const char *kind, const char *key)
