@@ -818,12 +818,14 @@ bool DoEditView::IsCommandEnabled(int id) const
     case DOEDIT_CMD_SHOW_IN_VIEWER:
     case DOEDIT_CMD_SELECT_ALL:
     case DOEDIT_CMD_REPLACE:
-    case 32769: case 32770: case 32836: case 32837: case 32838: case 32850: case 32851: case 32854:
+    case DOEDIT_CMD_MATCH_BRACE: case DOEDIT_CMD_BALANCE_BRACES: case DOEDIT_CMD_SHIFT_LEFT:
+    case DOEDIT_CMD_SHIFT_RIGHT: case DOEDIT_CMD_REINDENT: case DOEDIT_CMD_SELECT_LINE:
+    case DOEDIT_CMD_DELETE_LINE: case DOEDIT_CMD_REMOVE_BLOCK_COMMENT:
     case DOEDIT_CMD_GOTO_LINE: case DOEDIT_CMD_ZOOM_IN: case DOEDIT_CMD_ZOOM_OUT: case DOEDIT_CMD_ZOOM_RESET:
         return has_text;
     case DOEDIT_CMD_CUT:
     case DOEDIT_CMD_COPY:
-    case 32853: case 38796: case 38798:
+    case DOEDIT_CMD_ADD_BLOCK_COMMENT: case DOEDIT_CMD_UPPERCASE: case DOEDIT_CMD_LOWERCASE:
         return sel;
     case DOEDIT_CMD_PASTE:
         return Send(SB::SCI_CANPASTE) != 0;
@@ -838,7 +840,7 @@ bool DoEditView::IsCommandEnabled(int id) const
         return has_text && !(doedit_view_hooks.kernel_dialog_busy && doedit_view_hooks.kernel_dialog_busy());
     case DOEDIT_CMD_CLEAR:
         return has_text && Send(SB::SCI_GETSELECTIONSTART) < Send(SB::SCI_GETLENGTH);
-    case 32852:
+    case DOEDIT_CMD_TOGGLE_COMMENT:
     case DOEDIT_CMD_PRINT:
         return true;
     default:
