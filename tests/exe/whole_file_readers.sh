@@ -97,15 +97,8 @@ truncate -s 1T adodir/zendless.krhlp adodir/zendless.krbcal
 while IFS='|' read -r label cmd want; do
   printf 'global S_ADO "BASE;%s/adodir"\nset loghelp on\nset obs 1\ngenerate x = 1\ndisplay "started"\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' \
     "$work" "$cmd" > job.do
-  "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-  pid=$!
-  for _ in $(seq 100); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
-  sleep 1
-  kill -INT "$pid"
-  timeout -s KILL 20 tail --pid="$pid" -f /dev/null
-  check "Break, $label: the run ends" bash -c "! kill -0 $pid 2> /dev/null"
-  kill -KILL "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
+  break_batch_job
+  check "Break, $label: the run ends" test "$break_ended" = 1
   check "Break, $label: $want" grep -qx "$want" job.log
   check "Break, $label: session goes on" grep -qx "still here" job.log
 done <<'CASES'

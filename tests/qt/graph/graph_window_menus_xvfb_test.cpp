@@ -11,11 +11,24 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
+#include <cstdlib>
+
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/graph_frame.h"
 
 namespace {
+
+// No print server on any machine: CUPS asks for its server at a socket
+// that does not exist, and no destination is named by the environment, so
+// the print finds no printer wherever the test runs. Set before the
+// program's first use of CUPS, which keeps the server it found.
+const bool no_print_server = [] {
+    setenv("CUPS_SERVER", "/nonexistent/korva-test-cups.sock", 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+    return true;
+}();
 
 QMainWindow *graph_window() { return desktop_shown<GraphFrame>(); }
 
@@ -61,7 +74,8 @@ void GraphWindowMenusXvfbTest::items_data()
     QTest::newRow("File/Save") << "File/Save" << "modal QFileDialog: Save As";
     QTest::newRow("File/Save As...") << "File/Save As..." << "modal QFileDialog: Save As";
     QTest::newRow("File/Start Graph Editor") << "File/Start Graph Editor" << "modal QMessageBox";
-    // This machine has no printer: the item says so in the Results.
+    // No printer is found (no print server, above): the item says so in the
+    // Results.
     QTest::newRow("File/Print...") << "File/Print..." << "results could not initialize printer";
     QTest::newRow("Edit/Copy") << "Edit/Copy" << "image/png";
     QTest::newRow("Edit/Preferences...") << "Edit/Preferences..." << "modal QDialog: Graph Preferences";
@@ -81,14 +95,17 @@ void GraphWindowMenusXvfbTest::items()
     g->activateWindow();
     QTRY_VERIFY(g->isActiveWindow());
     QString box_text;
-    const std::optional<QString> got = desktop_choose_item(g->menuBar(), path, [&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            box_text = box->text();
-        if (auto *d = qobject_cast<QDialog *>(w))
-            d->reject();
-        else
-            w->close();
-    });
+    const std::optional<QString> got = desktop_choose_item(
+        g->menuBar(), path,
+        [&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                box_text = box->text();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+        },
+        false, desktop_until_holds(expected));
     QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
     QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
     if (!box_text.isEmpty())
