@@ -10,7 +10,8 @@
 # look for a file quietly (the Kavu function, class and calendar loaders,
 # a help page's INCLUDE, the style catalogues) pass it over as one they
 # could not use, and end as quickly. A regular do-file without end (a sparse file of zero bytes)
-# gives way to Break (r(1)) and to SIGTERM.
+# gives way to Break (r(1)) and to SIGTERM. A graph file whose read fails
+# says so (r(692)).
 source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -aqF -- "$1" "$2"; }
 mkdir adodir
@@ -79,6 +80,17 @@ for k in fifo zero folder; do
   reader_case $k "graph7 file" "graph7 using gu_$k" "file gu_$k.gph is not a regular file"
   reader_case $k "as-is graph file" "_asis use au_$k.gph" "file au_$k.gph is not a regular file"
   reader_case $k "which" "which zw$k" "adodir/zw$k.ado is not a regular file"
+done
+
+# A graph file whose reading fails (the process's own memory, a regular
+# file whose first page is mapped by no one): graph7 and the as-is reader
+# say so with r(692) rather than take the failure for the file's end.
+ln -s /proc/self/mem mem.gph
+for cmd in "graph7 using mem" "_asis use mem"; do
+  printf 'capture noisily %s\ndisplay "rc=" _rc\n' "$cmd" > job.do
+  "$korva" -q < job.do > out.txt 2>&1
+  check "$cmd, failed read: says so" has "file mem.gph I/O error on read" out.txt
+  check "$cmd, failed read: r(692)" has "rc=692" out.txt
 done
 
 # A regular do-file of zero bytes without end: the reader drops them, so
