@@ -179,7 +179,9 @@ int asis_write_list(gr_device *dev, const char *file, int *err)
         buf[n++] = 15;   // the end command
         flush(n);
     }
-    const int done = short_write ? 693 : file_out_commit(&out);
+    // A write or a close that fails is the full disk of asis_save.
+    int done = short_write ? 699 : file_out_commit(&out);
+    if (done == 693) done = 699;
     if (done != 0)
         file_out_abandon(&out);
     return done;
