@@ -11,24 +11,14 @@
 #include <QRegularExpression>
 #include <QToolBar>
 
-#include <cstdlib>
-
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/graph_frame.h"
 
 namespace {
 
-// No print server on any machine: CUPS asks for its server at a socket
-// that does not exist, and no destination is named by the environment, so
-// the print finds no printer wherever the test runs. Set before the
-// program's first use of CUPS, which keeps the server it found.
-const bool no_print_server = [] {
-    setenv("CUPS_SERVER", "/nonexistent/korva-test-cups.sock", 1);
-    unsetenv("LPDEST");
-    unsetenv("PRINTER");
-    return true;
-}();
+// No printer is found on any machine, set before the program starts.
+const bool no_printer = qt_no_print_server();
 
 QMainWindow *graph_window() { return desktop_shown<GraphFrame>(); }
 
