@@ -32,3 +32,5 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 {
     return path_join(out, folder, relative, size);
 }
+
+bool host_file_path_absolute(const char *path) { return path_is_absolute(path); }

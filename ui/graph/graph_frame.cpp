@@ -1,8 +1,5 @@
 // The graph frame: the tabbed window of the graph children, its menus,
 // bars and keys, its close and the opener of the kernel's graph windows.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/graph/graph_frame.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -34,10 +31,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/gui_prefs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "platform/settings_store.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
@@ -78,7 +74,7 @@ void to_front(GraphFrame *f)
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -189,7 +185,7 @@ bool is_ctrl_tab(const QKeyEvent *k)
     return (k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab);
 }
 
-bool device_drawing(const gr_device *dev) { return dev && !dev->page_done; }
+bool device_drawing(const gr_device *dev) { return dev && !host_graph_page_done(dev); }
 
 }  // namespace
 
@@ -206,7 +202,7 @@ GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
 
     statusBar();
     buildBars();
-    m_dockable = gui_prefs.dockable ? 1 : 0;
+    m_dockable = host_pref_dockable() ? 1 : 0;
 
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("graphTabs"));
@@ -712,8 +708,8 @@ void gui_graph_save_placement(GraphFrame *frame)
         const std::string cut = last.substr(0, 5286);
         char index[32];
         std::snprintf(index, sizeof index, "%d", graph_last_recording_index());
-        winpref_set("set_w", "last_recording", cut.c_str());
-        winpref_set("set_w", "last_recording_index", index);
+        host_pref_set("set_w", "last_recording", cut.c_str());
+        host_pref_set("set_w", "last_recording_index", index);
     }
 }
 

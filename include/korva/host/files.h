@@ -33,3 +33,6 @@ constexpr size_t HOST_PATH_BUF = 5312;
 // folder and relative joined into out (size bytes): 0, or 2 when the result
 // would not fit.
 int host_file_join(char *out, const char *folder, const char *relative, size_t size);
+
+// The path is a URL or begins with "/" or "~" (not relative to a folder).
+bool host_file_path_absolute(const char *path);

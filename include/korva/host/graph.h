@@ -2,6 +2,7 @@
 // the device's name and file, the window that shows it, its page, and the
 // drawing of its graph into the window's back buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,3 +41,50 @@ void host_graph_free(gr_device *dev);
 // Prints the graph; copies it to the clipboard.
 void host_graph_print(gr_device *dev);
 void host_graph_copy(gr_device *dev);
+
+// The graph's size in inches (its width and height as drawn).
+void host_graph_size(const gr_device *dev, double *xsize, double *ysize);
+// The folder of the file the graph was read from ("" for a drawn graph).
+const char *host_graph_file_dir(const gr_device *dev);
+// The graph has changes not yet saved.
+bool host_graph_dirty(const gr_device *dev);
+// A close asked during a replay: the replay stops at its next pump.
+void host_graph_cancel_replay(gr_device *dev);
+// The view has rendered the graph at least once.
+void host_graph_set_rendered(gr_device *dev);
+// Painting the view is held off while the kernel changes the display list.
+bool host_graph_paint_suspended(const gr_device *dev);
+// The order the windows were last shown in (higher: shown later).
+uint64_t host_graph_shown_seq(const gr_device *dev);
+// The top-most listed window of kind (1 any, 2 graph, 3 SEM builder), or
+// null.
+gr_device *host_graph_active(int kind);
+// The desktop's clipboard for a copied graph: takes the PNG bytes and the
+// SVG text together. Installed once by the desktop.
+using host_graph_clipboard_fn = void (*)(gr_device *dev, const uint8_t *png, size_t png_size, const char *svg,
+                                         size_t svg_size);
+void host_graph_set_clipboard(host_graph_clipboard_fn put);
+
+// ---- entries of the graph editor's door (graph_editor.h) that the graph
+// window uses too; the same declarations, defined once (kernel/host/graph.cpp
+// until graph_editor.h's file defines them) --------------------------------
+// The tool (1..6), and set by the window.
+int host_graph_editor_mode(const gr_device *dev);
+void host_graph_editor_set_mode(gr_device *dev, int mode);
+// The contextual toolbar's kind code.
+int host_graph_editor_toolbar_kind(const gr_device *dev);
+// The object reference of the last browser operation.
+const std::string &host_graph_editor_browser_object(const gr_device *dev);
+// The recording is on; set (1) or cleared (0).
+bool host_graph_editor_recording(const gr_device *dev);
+void host_graph_editor_set_recording(gr_device *dev, int on);
+// The graph's changes have been saved: the graph is no longer dirty.
+void host_graph_editor_clear_dirty(const gr_device *dev);
+// The editor's debug level (3 and above show the hidden lines).
+int host_graph_editor_debug_level();
+// The text is an object reference that may go bare into a line.
+bool host_graph_editor_object_ref_ok(const std::string &text);
+// The double a reference reaches (false, out untouched, when it reaches
+// none). The string it reaches is sem.h's host_sem_setting, the texts of
+// an array host_sem_setting_texts.
+bool host_graph_editor_object_double(const char *ref, double *out);
