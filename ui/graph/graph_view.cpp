@@ -39,7 +39,16 @@ std::vector<GraphView *> live_views;
 bool prefs_open = false;
 
 // The Object menu commands the first ten extra items stand for.
-const int object_menu_commands[10] = {33087, 33088, 33124, 33123, 33125, 33092, 33127, 33130, 33126, 33095};
+const int object_menu_commands[10] = {GRAPH_CMD_OBJECT_HIDE_SHOW,
+                                      GRAPH_CMD_OBJECT_DELETE,
+                                      GRAPH_CMD_OBJECT_LOCK,
+                                      GRAPH_CMD_OBJECT_UNLOCK_ALL,
+                                      GRAPH_CMD_OBJECT_LOCK_POSITION,
+                                      GRAPH_CMD_OBJECT_PROPERTIES,
+                                      GRAPH_CMD_OBS_PROPERTIES,
+                                      GRAPH_CMD_OBJECT_SPECIFIC_PROPERTIES,
+                                      GRAPH_CMD_TICK_PROPERTIES,
+                                      GRAPH_CMD_ADD_TICK};
 
 // Selection kind code to the toolbar resource of its properties.
 const int toolbar_of_kind[31] = {212, 208, 216, 209, 223, 222, 232, 210, 204, 211, 217, 246, 228, 233, 227, 229,
