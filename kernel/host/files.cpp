@@ -34,3 +34,9 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 }
 
 bool host_file_path_absolute(const char *path) { return path_is_absolute(path); }
+// ---- the graph editor's recordings ---------------------------------------
+std::string host_file_system_dir(const char *word)
+{
+    const std::string *dir = sysdir_of_word(word);
+    return dir ? *dir : std::string();
+}

@@ -7,10 +7,8 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
 #include "kernel/graphics/gdi/gdi_query.h"
-#include "kernel/graphics/gedi/gedi.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
-#include "kernel/programs/cls/cls_ref.h"
 
 const char *host_graph_name(const gr_device *dev) { return dev->name; }
 
@@ -71,25 +69,3 @@ uint64_t host_graph_shown_seq(const gr_device *dev) { return dev->scr_shown_seq;
 gr_device *host_graph_active(int kind) { return gr_active_device(kind); }
 
 void host_graph_set_clipboard(host_graph_clipboard_fn put) { gr_clipboard_put = put; }
-
-// ---- the graph editor's entries the graph window uses too ------------------
-
-int host_graph_editor_mode(const gr_device *dev) { return dev->ged_mode; }
-
-void host_graph_editor_set_mode(gr_device *dev, int mode) { dev->ged_mode = mode; }
-
-int host_graph_editor_toolbar_kind(const gr_device *dev) { return dev->ged_toolbar_kind; }
-
-const std::string &host_graph_editor_browser_object(const gr_device *dev) { return dev->ged_browser_object; }
-
-bool host_graph_editor_recording(const gr_device *dev) { return dev->ged_recording != 0; }
-
-void host_graph_editor_set_recording(gr_device *dev, int on) { dev->ged_recording = on ? 1 : 0; }
-
-void host_graph_editor_clear_dirty(const gr_device *dev) { graph_clear_dirty(dev); }
-
-int host_graph_editor_debug_level() { return gedi_debug_level; }
-
-bool host_graph_editor_object_ref_ok(const std::string &text) { return gedi_object_ref_ok(text); }
-
-bool host_graph_editor_object_double(const char *ref, double *out) { return cls_find_double(ref, out); }

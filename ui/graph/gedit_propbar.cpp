@@ -11,13 +11,12 @@
 #include <cstdio>
 #include <map>
 
-#include "kernel/expr/funcs/math_elem.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/style/style_catalogue.h"
-#include "kernel/programs/cls/cls_array.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/graphics/gedi/gedi.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/sem.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
@@ -55,7 +54,7 @@ const std::map<int, std::vector<int>> &resources()
         {244, {33043, 33044, 33046, 33047, 33122, 33045}},
         {248, {33043, 33044, 33046, 33047, 33045}},
         {245, {33049, 33050, 33051, 33048, 33052}},
-        {247, {33060, 33070}},
+        {247, {GEDIT_CMD_EXPAND_CELL, GEDIT_CMD_CONTRACT_CELL}},
         {225, {32956, 32983, 32984, 32985, 32986}},
         {213, {33057, 33058, 33059}},
         {214, {61900, 33057, 33058, 33059}},
@@ -160,11 +159,6 @@ bool is_more_button(int id)
     return false;
 }
 
-cls_item *item_of(const std::string &path)
-{
-    return cls_find_followed(path.c_str());
-}
-
 // The object's number and text members (0 and "" when absent).
 bool number_of(const std::string &object, const std::string &member, double *out)
 {
@@ -179,22 +173,12 @@ std::string text_of(const std::string &object, const std::string &member)
 // A member's number as an edit box shows it ("%g"; missing when absent).
 QString number_text(const std::string &object, const std::string &member)
 {
-    double v = MATH_MISSING;
+    double v = host_data_missing();
     if (!number_of(object, member, &v))
-        v = MATH_MISSING;
+        v = host_data_missing();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
     return QString::fromLatin1(buf);
-}
-
-// A text in double quotes, or in compound quotes when it holds a double
-// quote (so that the objects read it back as one string).
-QString quoted(const std::string &s)
-{
-    const QString t = QString::fromStdString(s);
-    if (s.find('"') != std::string::npos)
-        return "`\"" + t + "\"'";
-    return "\"" + t + "\"";
 }
 
 // The style index (1-based) of an object's path, false without one.
@@ -362,8 +346,7 @@ private:
 
     bool is_pie(const std::string &object)
     {
-        cls_item *it = item_of(object);
-        return it && std::string(cls_class_name_of(it)) == "piegraph_g";
+        return host_graph_editor_object_class(object.c_str()) == "piegraph_g";
     }
 
     GraphFrame *frame_;
@@ -462,7 +445,7 @@ bool bar_builder::create(int id)
     case 33046: {
         // The region's bar graph, named by its member.
         const std::string graph = text_of(o, "bargraph.bargraph");
-        if (graph.empty() || !item_of(graph))
+        if (graph.empty() || !host_graph_editor_object_exists(graph.c_str()))
             return false;
         GEControlCombo *c = labeled_combo("GRAPH_CST_LBL_ORIENTATION", id);
         yes_no(c, "GRAPH_CST_VERTICAL", "GRAPH_CST_HORIZONTAL");
@@ -480,11 +463,11 @@ bool bar_builder::create(int id)
         return true;
     }
     case 33007:
-        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(quoted(text_of(o, "title.text")));
+        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(gedit_bar_text_box(text_of(o, "title.text")));
         return true;
     case 32915: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_TEXT", id, 120);
-        e->setText(quoted(text_of(o, "text")));
+        e->setText(gedit_bar_text_box(text_of(o, "text")));
         if (o.rfind("_Gr_Global", 0) == 0) {
             // The global text objects are edited elsewhere: no box.
             e->setEnabled(false);
@@ -503,7 +486,7 @@ bool bar_builder::create(int id)
     case 33010: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_ASPECT_RATIO", id, 40);
         e->setText(number_text(o, "style.aspect_ratio.val"));
-        e->setEnabled(!is_pie(frame_->activeDevice() ? frame_->activeDevice()->name : ""));
+        e->setEnabled(!is_pie(frame_->activeDevice() ? host_graph_name(frame_->activeDevice()) : ""));
         return true;
     }
     case 33027: {
@@ -554,15 +537,19 @@ bool bar_builder::create(int id)
         bar_->addWidget(l);
         return true;
     }
-    case 33060:
+    case GEDIT_CMD_EXPAND_CELL: {
+        const int e = GEDIT_CMD_EXPAND_FIRST;
         popup("GRAPH_CST_BTN_EXPAND_CELL", id,
-              {{33061, "Left 1 cell"}, {33062, "Right 1 cell"}, {33063, "Above 1 cell"}, {33064, "Below 1 cell"},
-               {33065, "Span full horizontal"}, {33066, "Span full vertical"}});
+              {{e, "Left 1 cell"}, {e + 1, "Right 1 cell"}, {e + 2, "Above 1 cell"}, {e + 3, "Below 1 cell"},
+               {e + 4, "Span full horizontal"}, {e + 5, "Span full vertical"}});
         return true;
-    case 33070:
+    }
+    case GEDIT_CMD_CONTRACT_CELL: {
+        const int c = GEDIT_CMD_CONTRACT_FIRST;
         popup("GRAPH_CST_BTN_CONTRACT_CELL", id,
-              {{33071, "Left 1 cell"}, {33072, "Right 1 cell"}, {33073, "Above 1 cell"}, {33074, "Below 1 cell"}});
+              {{c, "Left 1 cell"}, {c + 1, "Right 1 cell"}, {c + 2, "Above 1 cell"}, {c + 3, "Below 1 cell"}});
         return true;
+    }
     default: return false;
     }
 }
@@ -587,12 +574,14 @@ gedit_bar_selection gedit_bar_selection_of(const gr_device *dev)
     if (!dev)
         return s;
     // The objects go bare into the lines that edit them: only references.
-    s.object = gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
-    s.kind = dev->ged_toolbar_word;
-    s.index = dev->ged_toolbar_index;
-    s.key = dev->ged_key != 0;
-    s.key2 = dev->ged_key2 != 0;
-    s.key_object = gedi_object_ref_ok(dev->ged_key_object) ? dev->ged_key_object : std::string();
+    const std::string &object = host_graph_editor_toolbar_object(dev);
+    const std::string &key_object = host_graph_editor_key_object(dev);
+    s.object = host_graph_editor_object_ref_ok(object) ? object : std::string();
+    s.kind = host_graph_editor_toolbar_word(dev);
+    s.index = host_graph_editor_toolbar_index(dev);
+    s.key = host_graph_editor_key(dev);
+    s.key2 = host_graph_editor_key2(dev);
+    s.key_object = host_graph_editor_object_ref_ok(key_object) ? key_object : std::string();
     return s;
 }
 
@@ -635,39 +624,36 @@ GEControlButton *graph_propbar_button(GraphFrame *frame, int id)
     return visible_control<GEControlButton>(frame, id);
 }
 
+QString gedit_bar_text_box(const std::string &text)
+{
+    std::string token;
+    if (host_quote_text(text, token) != 0)
+        return QString();
+    return QString::fromStdString(token);
+}
+
 bool graph_style_labels(const std::string &cls, std::vector<QString> *lines)
 {
-    const std::string saved = style_ext;
-    style_ext = ".style";
-    style_files_load("__STYLES", cls.c_str());
-    style_ext = saved;
-    cls_item *arr = item_of("__STYLES_LABEL." + cls);
-    if (!arr || cls_kind_of(arr) != CLS_ARRAY)
+    host_graph_editor_load_styles(cls.c_str());
+    std::vector<std::string> texts;
+    if (host_sem_setting_texts(("__STYLES_LABEL." + cls).c_str(), &texts, nullptr) != 1)
         return false;
-    // The count is the highest slot in use (0-based): n elements give the
-    // lines 0 to n, the last of them empty.
-    const int n = cls_array_count(arr) + 1;
-    for (int k = 0; k <= n; ++k) {
-        cls_item *e = cls_array_elem(arr, k);
-        e = e ? cls_follow_quiet(e) : nullptr;
-        const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
-        lines->push_back(QString::fromUtf8(s ? s : ""));
-    }
+    // Lines 0 to n of n elements: the last of them empty.
+    for (const std::string &t : texts)
+        lines->push_back(QString::fromStdString(t));
+    lines->push_back(QString());
     return true;
 }
 
 bool graph_style_value(const std::string &kind, int i, std::string *value)
 {
-    cls_item *arr = item_of("__STYLES." + kind);
-    if (!arr)
+    std::vector<std::string> texts;
+    if (host_sem_setting_texts(("__STYLES." + kind).c_str(), &texts, nullptr) < 0)
         return false;
-    cls_item *e = cls_array_elem(arr, i);
-    e = e ? cls_follow_quiet(e) : nullptr;
-    const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
-    *value = s ? s : "";
+    *value = i >= 0 && i < (int)texts.size() ? texts[(size_t)i] : std::string();
     // A style's name comes from a file's name along the ado-path and goes
     // bare into the line that sets it: only a name.
-    return value->empty() || gedi_object_ref_ok(*value);
+    return value->empty() || host_graph_editor_object_ref_ok(*value);
 }
 
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths)

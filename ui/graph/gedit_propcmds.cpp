@@ -6,11 +6,8 @@
 #include <cstdio>
 #include <map>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_tools.h"
@@ -207,11 +204,11 @@ void region_command(GraphFrame *frame, int id, const std::string &o)
     int i = 0;
     if (id == 33046 && (i = new_list_entry(frame, id)) < 0)
         return;
-    if (!cls_find_followed((o + ".bargraph.bargraph").c_str()))
+    if (!host_graph_editor_object_exists((o + ".bargraph.bargraph").c_str()))
         return;
     // The class object's text goes bare into the line: only a reference.
     const std::string bars = graph_member_string(o.c_str(), "bargraph.bargraph");
-    if (!gedi_object_ref_ok(bars))
+    if (!host_graph_editor_object_ref_ok(bars))
         return;
     const std::string head = "_gm_dlg_edits, object(" + bars + ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";
     if (id == 33046)
@@ -336,7 +333,7 @@ void graph_open_object_dialog(GraphFrame *frame)
     const std::string line = "gr_ed_db " + name;
     // Hidden whatever the debug level: the dialog's own lines show.
     if (line.size() <= GEDIT_LINE_MAX)
-        kbd_push_text(("\xFF" + line + "\r").c_str());
+        host_session_push_text(("\xFF" + line + "\r").c_str());
 }
 
 bool graph_propbar_command(GraphFrame *frame, int id)
@@ -345,7 +342,7 @@ bool graph_propbar_command(GraphFrame *frame, int id)
     const gedit_bar_selection s = gedit_bar_selection_of(dev);
     // An object that no line may carry (gedit_bar_selection_of left it
     // out): the bar's commands do nothing.
-    if (dev && s.object.empty() && !dev->ged_toolbar_object.empty())
+    if (dev && s.object.empty() && !host_graph_editor_toolbar_object(dev).empty())
         return true;
     if (auto it = list_styles().find(id); it != list_styles().end()) {
         graph_apply_list_style(frame, id, it->second.style, it->second.kind);

@@ -1,6 +1,6 @@
-// Command numbers of the graph window: its frame's menus, bars and keys,
-// the view's window commands and the items of its Object menu. The graph
-// editor's tools, recorder and browser keep theirs beside their code
+// Command numbers of the graph window: its frame's file commands and the
+// view's window commands. The graph editor's menus and bars are named in
+// gedit_command_ids.h, its tools, recorder and browser beside their code
 // (gedit_tools.h, gedit_recorder.h, gedit_mode.h).
 #pragma once
 
@@ -36,39 +36,4 @@ enum graph_frame_cmd_id {
     GRAPH_CMD_FILE_CLOSE = 57602,
     GRAPH_CMD_SYS_PREFS = 63744,
     GRAPH_RESOURCE_FRAME = 198,
-    // The Edit menu's other items.
-    GRAPH_CMD_RENAME_GRAPH = 33083,
-    GRAPH_CMD_APPLY_SCHEME = 33121,
-    // The Object menu, in its order (the view's context menu offers the
-    // same items).
-    GRAPH_CMD_OBJECT_HIDE_SHOW = 33087,
-    GRAPH_CMD_OBJECT_DELETE = 33088,
-    GRAPH_CMD_OBJECT_LOCK = 33124,
-    GRAPH_CMD_OBJECT_UNLOCK_ALL = 33123,
-    GRAPH_CMD_OBJECT_LOCK_POSITION = 33125,
-    GRAPH_CMD_OBJECT_PROPERTIES = 33092,
-    GRAPH_CMD_OBS_PROPERTIES = 33127,
-    GRAPH_CMD_OBJECT_SPECIFIC_PROPERTIES = 33130,
-    GRAPH_CMD_TICK_PROPERTIES = 33126,
-    GRAPH_CMD_ADD_TICK = 33095,
-    GRAPH_CMD_DESELECT = 33086,
-    // The Graph menu.
-    GRAPH_CMD_GRAPH_TITLES = 33096,
-    GRAPH_CMD_GRAPH_SIZE = 33097,
-    GRAPH_CMD_ASPECT_RATIO = 33098,
-    GRAPH_CMD_GRAPH_REGION = 33099,
-    GRAPH_CMD_GRAPH_BY = 33100,
-    GRAPH_CMD_PLOT_REGION = 33101,
-    GRAPH_CMD_ADD_REFERENCE_LINES = 33102,
-    GRAPH_CMD_LEGEND = 33103,
-    GRAPH_CMD_X_AXIS = 33119,
-    GRAPH_CMD_Y_AXIS = 33120,
-    // The Help menu.
-    GRAPH_CMD_HELP_EDITOR = 33111,
-    GRAPH_CMD_HELP_ADVICE = 33135,
-    GRAPH_CMD_HELP_CONTENTS = 33112,
-    GRAPH_CMD_HELP_SEARCH = 33113,
-    GRAPH_CMD_HELP_SEARCH_COMMAND = 33114,
-    // The nothing-selected label of the Object properties bar.
-    GRAPH_CMD_OBJECT_BAR_LABEL = 32918,
 };

@@ -8,6 +8,7 @@
 
 #include "include/korva/host/files.h"
 #include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "include/korva/host/session.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/graph_child.h"

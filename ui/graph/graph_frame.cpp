@@ -35,6 +35,7 @@
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/texts.h"
 #include "platform/settings_store.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_mouse.h"
@@ -82,7 +83,7 @@ QString text_of(const char *kind, const char *key)
 constexpr const char *EDIT_LAYOUT_SECTION = "_GraphEditorLayouts";
 constexpr const char *EDIT_LAYOUT_NAME = "NormalLayoutEdit";
 // The nothing-selected label of the Object properties bar.
-constexpr int OBJECT_BAR_LABEL = GRAPH_CMD_OBJECT_BAR_LABEL;
+constexpr int OBJECT_BAR_LABEL = 32918;
 
 // A separator in the bars' and menus' tables.
 constexpr int SEP = 0;
@@ -92,11 +93,11 @@ constexpr int STANDARD_BAR[] = {GRAPH_CMD_FILE_OPEN,
                                 GRAPH_CMD_FILE_PRINT,
                                 SEP,
                                 GRAPH_CMD_EDIT_COPY,
-                                GRAPH_CMD_RENAME_GRAPH,
+                                GEDIT_CMD_RENAME,
                                 SEP,
                                 GRAPH_CMD_START_EDITOR,
                                 GEDIT_CMD_BROWSER,
-                                GRAPH_CMD_DESELECT,
+                                GEDIT_CMD_DESELECT,
                                 GRAPH_CMD_UNDO,
                                 GRAPH_CMD_REDO,
                                 SEP,
@@ -121,10 +122,10 @@ constexpr icon_entry ICONS[] = {
     {GRAPH_CMD_FILE_SAVE, 349, QStyle::SP_DialogSaveButton},
     {GRAPH_CMD_FILE_PRINT, 353, QStyle::SP_FileDialogDetailedView},
     {GRAPH_CMD_EDIT_COPY, 351, QStyle::SP_FileDialogContentsView},
-    {GRAPH_CMD_RENAME_GRAPH, 354, QStyle::SP_FileDialogInfoView},
+    {GEDIT_CMD_RENAME, 354, QStyle::SP_FileDialogInfoView},
     {GRAPH_CMD_START_EDITOR, 355, QStyle::SP_DesktopIcon},
     {GEDIT_CMD_BROWSER, 356, QStyle::SP_FileDialogListView},
-    {GRAPH_CMD_DESELECT, 318, QStyle::SP_DialogResetButton},
+    {GEDIT_CMD_DESELECT, 318, QStyle::SP_DialogResetButton},
     {GRAPH_CMD_UNDO, 316, QStyle::SP_ArrowBack},
     {GRAPH_CMD_REDO, 317, QStyle::SP_ArrowForward},
     {GREC_CMD_START_END, 357, QStyle::SP_MediaPlay},
@@ -155,8 +156,8 @@ const key_entry KEYS[] = {
     {GTOOL_CMD_ADDTEXT, QKeySequence(Qt::CTRL | Qt::Key_T)},
     {GTOOL_CMD_GRIDMODE, QKeySequence(Qt::CTRL | Qt::Key_G)},
     {GTOOL_CMD_POINTER, QKeySequence(Qt::CTRL | Qt::Key_K)},
-    {GRAPH_CMD_OBJECT_DELETE, QKeySequence(Qt::Key_Delete)},
-    {GRAPH_CMD_DESELECT, QKeySequence(Qt::CTRL | Qt::Key_D)},
+    {GEDIT_CMD_DELETE, QKeySequence(Qt::Key_Delete)},
+    {GEDIT_CMD_DESELECT, QKeySequence(Qt::CTRL | Qt::Key_D)},
     {GRAPH_CMD_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},
 };
 
@@ -184,39 +185,39 @@ const menu_entry EDIT_MENU[] = {
     {SEP, nullptr, nullptr},
     {GRAPH_CMD_EDIT_COPY, "EDIT_COPY", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_RENAME_GRAPH, "EDIT_RENAME_GRAPH", nullptr},
-    {GRAPH_CMD_APPLY_SCHEME, "EDIT_APPLY_SCHEME", nullptr},
+    {GEDIT_CMD_RENAME, "EDIT_RENAME_GRAPH", nullptr},
+    {GEDIT_CMD_SCHEME, "EDIT_APPLY_SCHEME", nullptr},
     {GRAPH_CMD_PREFERENCES, "EDIT_PREFERENCES", nullptr},
 };
 const menu_entry OBJECT_MENU[] = {
-    {GRAPH_CMD_OBJECT_HIDE_SHOW, "OBJECT_HIDE_SHOW", nullptr},
-    {GRAPH_CMD_OBJECT_DELETE, "OBJECT_DELETE", "Del"},
-    {GRAPH_CMD_OBJECT_LOCK, "OBJECT_LOCK_UNLOCK_OBJECT", nullptr},
-    {GRAPH_CMD_OBJECT_UNLOCK_ALL, "OBJECT_UNLOCKALL", nullptr},
-    {GRAPH_CMD_OBJECT_LOCK_POSITION, "OBJECT_LOCK_UNLOCK_POSITION", nullptr},
+    {GEDIT_CMD_HIDE_SHOW, "OBJECT_HIDE_SHOW", nullptr},
+    {GEDIT_CMD_DELETE, "OBJECT_DELETE", "Del"},
+    {GEDIT_CMD_LOCK_OBJECT, "OBJECT_LOCK_UNLOCK_OBJECT", nullptr},
+    {GEDIT_CMD_UNLOCK_ALL, "OBJECT_UNLOCKALL", nullptr},
+    {GEDIT_CMD_LOCK_POSITION, "OBJECT_LOCK_UNLOCK_POSITION", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_OBJECT_PROPERTIES, "OBJECT_OBJECTPROPERTIES", nullptr},
-    {GRAPH_CMD_OBS_PROPERTIES, "OBJECT_OBSPROPERTIES", nullptr},
-    {GRAPH_CMD_OBJECT_SPECIFIC_PROPERTIES, "OBJECT_OBJECT_SPECIFIC_PROPERTIES", nullptr},
-    {GRAPH_CMD_TICK_PROPERTIES, "OBJECT_TICKPROPERTIES", nullptr},
-    {GRAPH_CMD_ADD_TICK, "OBJECT_ADDTICK", nullptr},
+    {GEDIT_CMD_OBJECT_PROPERTIES, "OBJECT_OBJECTPROPERTIES", nullptr},
+    {GEDIT_CMD_OBS_PROPERTIES, "OBJECT_OBSPROPERTIES", nullptr},
+    {GEDIT_CMD_SPECIFIC_PROPERTIES, "OBJECT_OBJECT_SPECIFIC_PROPERTIES", nullptr},
+    {GEDIT_CMD_TICK_PROPERTIES, "OBJECT_TICKPROPERTIES", nullptr},
+    {GEDIT_CMD_ADD_TICK, "OBJECT_ADDTICK", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_DESELECT, "OBJECT_DESELECTOBJECT", "Ctrl-D"},
+    {GEDIT_CMD_DESELECT, "OBJECT_DESELECTOBJECT", "Ctrl-D"},
 };
 const menu_entry GRAPH_MENU[] = {
-    {GRAPH_CMD_GRAPH_TITLES, "GRAPHEDITOR_GRAPH_TITLES", nullptr},
-    {GRAPH_CMD_GRAPH_SIZE, "GRAPHEDITOR_GRAPH_GRAPHSIZE", nullptr},
-    {GRAPH_CMD_ASPECT_RATIO, "GRAPHEDITOR_GRAPH_ASPECTRATIO", nullptr},
-    {GRAPH_CMD_GRAPH_REGION, "GRAPHEDITOR_GRAPH_GRAPHREGIONPROPERTIES", nullptr},
+    {GEDIT_CMD_TITLES, "GRAPHEDITOR_GRAPH_TITLES", nullptr},
+    {GEDIT_CMD_GRAPH_SIZE, "GRAPHEDITOR_GRAPH_GRAPHSIZE", nullptr},
+    {GEDIT_CMD_ASPECT_RATIO, "GRAPHEDITOR_GRAPH_ASPECTRATIO", nullptr},
+    {GEDIT_CMD_GRAPH_REGION, "GRAPHEDITOR_GRAPH_GRAPHREGIONPROPERTIES", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_GRAPH_BY, "GRAPHEDITOR_GRAPH_BY", nullptr},
-    {GRAPH_CMD_PLOT_REGION, "GRAPHEDITOR_GRAPH_PLOTREGIONPROPERTIES", nullptr},
-    {GRAPH_CMD_ADD_REFERENCE_LINES, "GRAPHEDITOR_GRAPH_ADDREFERENCELINES", nullptr},
+    {GEDIT_CMD_BY, "GRAPHEDITOR_GRAPH_BY", nullptr},
+    {GEDIT_CMD_PLOT_REGION, "GRAPHEDITOR_GRAPH_PLOTREGIONPROPERTIES", nullptr},
+    {GEDIT_CMD_REFERENCE_LINES, "GRAPHEDITOR_GRAPH_ADDREFERENCELINES", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_LEGEND, "GRAPHEDITOR_GRAPH_LEGENDPROPERTIES", nullptr},
+    {GEDIT_CMD_LEGEND, "GRAPHEDITOR_GRAPH_LEGENDPROPERTIES", nullptr},
     {SEP, nullptr, nullptr},
-    {GRAPH_CMD_X_AXIS, "GRAPHEDITOR_GRAPH_XAXIS", nullptr},
-    {GRAPH_CMD_Y_AXIS, "GRAPHEDITOR_GRAPH_YAXIS", nullptr},
+    {GEDIT_CMD_XAXIS, "GRAPHEDITOR_GRAPH_XAXIS", nullptr},
+    {GEDIT_CMD_YAXIS, "GRAPHEDITOR_GRAPH_YAXIS", nullptr},
 };
 const menu_entry TOOLS_MENU[] = {
     {GTOOL_CMD_POINTER, "GRAPHEDITOR_GRAPH_POINTER", "Ctrl-K"},
@@ -239,11 +240,11 @@ const menu_entry RECORDER_MENU[] = {
     {GREC_CMD_PLAY, "GRAPHEDITOR_GRAPH_RECORDER_PLAY", nullptr},
 };
 const menu_entry HELP_MENU[] = {
-    {GRAPH_CMD_HELP_EDITOR, "HELP_GRAPH_EDITOR", nullptr},
-    {GRAPH_CMD_HELP_ADVICE, "HELP_ADVICE", nullptr},
-    {GRAPH_CMD_HELP_CONTENTS, "HELP_CONTENTS", nullptr},
-    {GRAPH_CMD_HELP_SEARCH, "HELP_SEARCH", nullptr},
-    {GRAPH_CMD_HELP_SEARCH_COMMAND, "HELP_SEARCH_COMMAND", nullptr},
+    {GEDIT_CMD_HELP_EDITOR, "HELP_GRAPH_EDITOR", nullptr},
+    {GEDIT_CMD_HELP_ADVICE, "HELP_ADVICE", nullptr},
+    {GEDIT_CMD_HELP_CONTENTS, "HELP_CONTENTS", nullptr},
+    {GEDIT_CMD_HELP_SEARCH, "HELP_SEARCH", nullptr},
+    {GEDIT_CMD_HELP_SEARCH_COMMAND, "HELP_SEARCH_COMMAND", nullptr},
 };
 
 // The frame's own keys beside the menus': Ctrl+Tab and Ctrl+Shift+Tab.

@@ -10,6 +10,7 @@
 
 #include "include/korva/host/files.h"
 #include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/texts.h"
 #include "ui/graph/gedit_mode.h"

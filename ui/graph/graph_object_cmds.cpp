@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "include/korva/host/quote.h"
 #include "include/korva/host/sem.h"
 #include "include/korva/host/session.h"

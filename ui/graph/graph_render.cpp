@@ -11,6 +11,7 @@
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"

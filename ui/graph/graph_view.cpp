@@ -21,9 +21,11 @@
 #include <cmath>
 
 #include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/wdlg.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
@@ -39,16 +41,11 @@ std::vector<GraphView *> live_views;
 bool prefs_open = false;
 
 // The Object menu commands the first ten extra items stand for.
-const int object_menu_commands[10] = {GRAPH_CMD_OBJECT_HIDE_SHOW,
-                                      GRAPH_CMD_OBJECT_DELETE,
-                                      GRAPH_CMD_OBJECT_LOCK,
-                                      GRAPH_CMD_OBJECT_UNLOCK_ALL,
-                                      GRAPH_CMD_OBJECT_LOCK_POSITION,
-                                      GRAPH_CMD_OBJECT_PROPERTIES,
-                                      GRAPH_CMD_OBS_PROPERTIES,
-                                      GRAPH_CMD_OBJECT_SPECIFIC_PROPERTIES,
-                                      GRAPH_CMD_TICK_PROPERTIES,
-                                      GRAPH_CMD_ADD_TICK};
+const int object_menu_commands[10] = {GEDIT_CMD_HIDE_SHOW,       GEDIT_CMD_DELETE,
+                                      GEDIT_CMD_LOCK_OBJECT,     GEDIT_CMD_UNLOCK_ALL,
+                                      GEDIT_CMD_LOCK_POSITION,   GEDIT_CMD_OBJECT_PROPERTIES,
+                                      GEDIT_CMD_OBS_PROPERTIES,  GEDIT_CMD_SPECIFIC_PROPERTIES,
+                                      GEDIT_CMD_TICK_PROPERTIES, GEDIT_CMD_ADD_TICK};
 
 // Selection kind code to the toolbar resource of its properties.
 const int toolbar_of_kind[31] = {212, 208, 216, 209, 223, 222, 232, 210, 204, 211, 217, 246, 228, 233, 227, 229,

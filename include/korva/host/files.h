@@ -36,3 +36,7 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 
 // The path is a URL or begins with "/" or "~" (not relative to a folder).
 bool host_file_path_absolute(const char *path);
+// ---- the graph editor's recordings ---------------------------------------
+// The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
+// PERSONAL, OLDPLACE) stands for; "" when the text is no folder word.
+std::string host_file_system_dir(const char *word);

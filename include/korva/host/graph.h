@@ -64,27 +64,3 @@ gr_device *host_graph_active(int kind);
 using host_graph_clipboard_fn = void (*)(gr_device *dev, const uint8_t *png, size_t png_size, const char *svg,
                                          size_t svg_size);
 void host_graph_set_clipboard(host_graph_clipboard_fn put);
-
-// ---- entries of the graph editor's door (graph_editor.h) that the graph
-// window uses too; the same declarations, defined once (kernel/host/graph.cpp
-// until graph_editor.h's file defines them) --------------------------------
-// The tool (1..6), and set by the window.
-int host_graph_editor_mode(const gr_device *dev);
-void host_graph_editor_set_mode(gr_device *dev, int mode);
-// The contextual toolbar's kind code.
-int host_graph_editor_toolbar_kind(const gr_device *dev);
-// The object reference of the last browser operation.
-const std::string &host_graph_editor_browser_object(const gr_device *dev);
-// The recording is on; set (1) or cleared (0).
-bool host_graph_editor_recording(const gr_device *dev);
-void host_graph_editor_set_recording(gr_device *dev, int on);
-// The graph's changes have been saved: the graph is no longer dirty.
-void host_graph_editor_clear_dirty(const gr_device *dev);
-// The editor's debug level (3 and above show the hidden lines).
-int host_graph_editor_debug_level();
-// The text is an object reference that may go bare into a line.
-bool host_graph_editor_object_ref_ok(const std::string &text);
-// The double a reference reaches (false, out untouched, when it reaches
-// none). The string it reaches is sem.h's host_sem_setting, the texts of
-// an array host_sem_setting_texts.
-bool host_graph_editor_object_double(const char *ref, double *out);

@@ -287,6 +287,15 @@ int style_ext_scheme()
     return style_files_load("__STYLES", "scheme");
 }
 
+int style_files_load_styles(const char *kind)
+{
+    const std::string saved = style_ext;
+    style_ext = ".style";
+    const int rc = style_files_load("__STYLES", kind);
+    style_ext = saved;
+    return rc;
+}
+
 void style_object_drop(const char *object)
 {
     cls_item *item = cls_find_simple(object);
