@@ -83,7 +83,7 @@ QString text_of(const char *kind, const char *key)
 constexpr const char *EDIT_LAYOUT_SECTION = "_GraphEditorLayouts";
 constexpr const char *EDIT_LAYOUT_NAME = "NormalLayoutEdit";
 // The nothing-selected label of the Object properties bar.
-constexpr int OBJECT_BAR_LABEL = 32918;
+constexpr int OBJECT_BAR_LABEL = GBAR_NONE_NOTHING_SELECTED;
 
 // A separator in the bars' and menus' tables.
 constexpr int SEP = 0;
