@@ -163,7 +163,7 @@ const key_entry KEYS[] = {
 
 // A menu item: its command, its "menu" key and the accelerator suffix.
 struct menu_entry {
-    int id; // SEP for a separator, -1 for the recorder submenu
+    int id;   // SEP for a separator, -1 for the recorder submenu
     const char *key;
     const char *suffix;
 };

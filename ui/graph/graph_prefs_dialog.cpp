@@ -117,7 +117,8 @@ QWidget *GraphPrefsDialog::general_page()
     std::vector<std::string> labels;
     if (host_graph_prefs_scheme_files(&scheme_files_, &labels)) {
         for (const std::string &l : labels) schemes->addItem(QString::fromUtf8(l.c_str()));
-        if (!labels.empty()) schemes->setCurrentIndex(host_graph_prefs_scheme_row(scheme_files_, host_graph_prefs_new_scheme()));
+        if (!labels.empty())
+            schemes->setCurrentIndex(host_graph_prefs_scheme_row(scheme_files_, host_graph_prefs_new_scheme()));
     }
     connect(schemes, &QComboBox::activated, this, [this](int row) {
         if (row < 0 || static_cast<size_t>(row) >= scheme_files_.size()) return;
@@ -135,7 +136,8 @@ QWidget *GraphPrefsDialog::general_page()
     families.sort(Qt::CaseInsensitive);
     fonts->addItems(families);
     if (!families.isEmpty()) fonts->setCurrentIndex(0);
-    const int at = fonts->findText(QString::fromUtf8(host_graph_prefs_screen().faces.fontface.c_str()), Qt::MatchExactly);
+    const int at =
+        fonts->findText(QString::fromUtf8(host_graph_prefs_screen().faces.fontface.c_str()), Qt::MatchExactly);
     if (at >= 0) fonts->setCurrentIndex(at);
     connect(fonts, &QComboBox::activated, this, [this, fonts](int row) {
         std::string face = fonts->itemText(row).toUtf8().toStdString();
@@ -154,7 +156,8 @@ QWidget *GraphPrefsDialog::general_page()
     char note[2048];
     const std::string a = graph_prefs_text("menu", "GRAPHICS_GRAPH_DISPLAY_SCHEME_DB").remove(QLatin1Char('&')).toStdString();
     const std::string b = graph_prefs_text("menu", "GRAPHICS").remove(QLatin1Char('&')).toStdString();
-    if (!host_text_printf(note, sizeof note, "ui_ex", "PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT", "%s %s", a.c_str(), b.c_str()))
+    if (!host_text_printf(note, sizeof note, "ui_ex", "PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT", "%s %s", a.c_str(),
+                          b.c_str()))
         note[0] = '\0';
     auto *text = named(new QLabel(QString::fromUtf8(note)), 1159);
     text->setWordWrap(true);

@@ -55,7 +55,8 @@ void hook_activate(gr_device *dev)
     if (QMdiArea *a = c->mdiArea()) a->setActiveSubWindow(c);
     // The browser points at the device's current object without telling
     // the graph.
-    if (GraphBrowser *b = graph_browser_of_device(dev)) b->SelectObject(QString::fromStdString(host_graph_editor_browser_object(dev)));
+    if (GraphBrowser *b = graph_browser_of_device(dev))
+        b->SelectObject(QString::fromStdString(host_graph_editor_browser_object(dev)));
     c->window()->raise();
     v->setFocus(Qt::OtherFocusReason);
 }

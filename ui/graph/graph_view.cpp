@@ -147,7 +147,8 @@ std::vector<GraphView *> GraphView::liveViews()
 {
     std::vector<GraphView *> v = live_views;
     std::stable_sort(v.begin(), v.end(), [](GraphView *a, GraphView *b) {
-        const uint64_t sa = a->dev_ ? host_graph_shown_seq(a->dev_) : 0, sb = b->dev_ ? host_graph_shown_seq(b->dev_) : 0;
+        const uint64_t sa = a->dev_ ? host_graph_shown_seq(a->dev_) : 0;
+        const uint64_t sb = b->dev_ ? host_graph_shown_seq(b->dev_) : 0;
         return sa > sb;
     });
     return v;

@@ -319,7 +319,9 @@ QWidget *OldGraphPrefsSheet::schemes_page()
         const int index = mag_field_index[f];
         connect(mags_[f], &QLineEdit::editingFinished, this, [this, index, edit = mags_[f]] {
             const QString t = edit->text();
-            if (host_graph_prefs_magnification(t.toUtf8().constData(), &host_graph_prefs_scheme(schemes_current).symmag[index])) changed();
+            if (host_graph_prefs_magnification(t.toUtf8().constData(),
+                                               &host_graph_prefs_scheme(schemes_current).symmag[index]))
+                changed();
         });
         g->addWidget(new QLabel(QString::fromLatin1(mag_field_label[f])), 1 + f, 3);
         g->addWidget(mags_[f], 1 + f, 4);
