@@ -41,6 +41,7 @@
 #include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
+#include "ui/viewer/viewer_topic_ids.h"
 
 namespace {
 
@@ -652,7 +653,7 @@ void ViewerFrame::build_menus()
             else open(nullptr, t, 12);
         };
     };
-    help->addAction(menu_text("HELP_PDF_DOC"), this, [] { viewer_special_topic(117); });
+    help->addAction(menu_text("HELP_PDF_DOC"), this, [] { viewer_special_topic(VIEWER_TOPIC_PDF_DOC); });
     help->addSeparator();
     help->addAction(menu_text("HELP_ADVICE"), this, topic("advice"));
     help->addAction(menu_text("HELP_CONTENTS"), this, topic("contents"));

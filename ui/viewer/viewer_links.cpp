@@ -20,6 +20,7 @@
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_lookup.h"
+#include "ui/viewer/viewer_topic_ids.h"
 
 namespace {
 
@@ -296,19 +297,31 @@ bool viewer_special_topic(int id)
     // Kind 12 is a help page; 7, 5 and 2 the view, search and command
     // lookup dialogs; 17 the update page; 20 the news.
     static const topic topics[] = {
-        {96, "", 7},          {118, "", 7},           {119, "advice", 12},         {120, "contents", 12},
-        {121, "", 5},         {122, "", 2},           {123, "whatsnew", 12},       {124, "", 17},
-        {125, "net_mnu", 12}, {126, "news", 20},      {177, "sem", 12},            {184, "dta_contents", 12},
-        {188, "sempath_examples", 12}, {345, "resources", 12}, {33111, "graph_editor", 12}, {35599, "advice", 12},
+        {VIEWER_TOPIC_LOG_VIEW, "", 7},
+        {VIEWER_TOPIC_FILE_VIEW, "", 7},
+        {VIEWER_TOPIC_ADVICE, "advice", 12},
+        {VIEWER_TOPIC_CONTENTS, "contents", 12},
+        {VIEWER_TOPIC_SEARCH, "", 5},
+        {VIEWER_TOPIC_COMMAND, "", 2},
+        {VIEWER_TOPIC_WHATSNEW, "whatsnew", 12},
+        {VIEWER_TOPIC_UPDATE, "", 17},
+        {VIEWER_TOPIC_NET, "net_mnu", 12},
+        {VIEWER_TOPIC_NEWS, "news", 20},
+        {VIEWER_TOPIC_SEM, "sem", 12},
+        {VIEWER_TOPIC_DTA_CONTENTS, "dta_contents", 12},
+        {VIEWER_TOPIC_SEM_EXAMPLES, "sempath_examples", 12},
+        {VIEWER_TOPIC_RESOURCES, "resources", 12},
+        {VIEWER_TOPIC_GRAPH_EDITOR, "graph_editor", 12},
+        {VIEWER_TOPIC_VIEWER_ADVICE, "advice", 12},
     };
     const topic *t = nullptr;
     for (const topic &c : topics)
         if (c.id == id) t = &c;
-    if (!t && id != 117 && id != 174) return false;
+    if (!t && id != VIEWER_TOPIC_PDF_DOC && id != VIEWER_TOPIC_SEM_MANUAL) return false;
     if (host_viewer_link_running()) return true;
-    if (id == 117 || id == 174) {
+    if (id == VIEWER_TOPIC_PDF_DOC || id == VIEWER_TOPIC_SEM_MANUAL) {
         // The manuals open in the PDF reader, not in a Viewer.
-        if (id == 117) host_viewer_open_manual("i.pdf", "iCONTENTS", 2);
+        if (id == VIEWER_TOPIC_PDF_DOC) host_viewer_open_manual("i.pdf", "iCONTENTS", 2);
         else host_viewer_open_manual("sem.pdf", "semBuilder", 2);
         return true;
     }
