@@ -60,17 +60,6 @@ void data_changed_advance()
     c = (c >= 32766) ? 1 : c + 1;
 }
 
-void data_changed_advance_by(int64_t n)
-{
-    if (n <= 0)
-        return;
-    // The first advance goes from 0 (or 32,766) to 1; the other n - 1 then
-    // run round 1..32,766.
-    int32_t &c = data_changed_count();
-    const int64_t first = c >= 32766 ? 1 : c + 1;
-    c = (int32_t)((first - 1 + (n - 1)) % 32766 + 1);
-}
-
 void data_changed_vars_from(int32_t n)
 {
     if (data_changed_count() == 0 && changed_vars_mark <= n) {
