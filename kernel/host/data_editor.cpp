@@ -35,6 +35,11 @@ dataclip_strl host_de_clip_strl_of(const char *cell) { return dataclip_strl_of(c
 
 double host_de_clip_cell_double(uint16_t type, const char *cell) { return dataed_cell_double(type, cell); }
 
+void host_de_clip_column_doubles(const dataclip_plan &plan, const char *block, size_t i, int64_t rows, double *out)
+{
+    dataclip_column_doubles(plan, block, i, rows, out);
+}
+
 void host_de_clip_raw_cells(int32_t v, int64_t first, int64_t last, char *out)
 {
     const int w = storage_type_width(dsa_sys.mirror.typ[v - 1]);

@@ -448,8 +448,7 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
             // Numbers into a numeric variable, observations in a row: the
             // column at once.
             std::vector<double> x((size_t)rows);
-            for (int64_t j = 0; j < rows; ++j)
-                x[(size_t)j] = host_de_clip_cell_double(c.type, dataclip_cell(plan, block, (size_t)i, j));
+            host_de_clip_column_doubles(plan, block, (size_t)i, rows, x.data());
             if (int src = store_number_run(v, g->cur_row, x)) {
                 host_de_strl_memory_error(src);
                 return DATAED_PASTE_STOPPED;
@@ -534,6 +533,10 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
         host_de_strl_memory_error(rc);
         return DATAED_PASTE_STOPPED;
     };
+    // Whether each target holds strings, asked once: the paste promotes a
+    // numeric variable and widens a string one, never changes its kind.
+    std::vector<char> text_target((size_t)columns);
+    for (int64_t i = 0; i < columns; ++i) text_target[(size_t)i] = is_string(var_type(p.target[(size_t)i]));
     constexpr size_t RUN = 4096;
     for (int64_t j = 0; j < rows; ++j) {
         const int64_t obs = row_obs(p, g->cur_row + j);
@@ -550,7 +553,7 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
             }
             const int32_t v = p.target[(size_t)i];
             int rc = 0;
-            if (is_string(var_type(v))) {
+            if (text_target[(size_t)i]) {
                 double x;
                 int64_t len = 0;
                 ctr_parse_value(r, &cell, &x, &len);   // strips quotes from a string cell when asked

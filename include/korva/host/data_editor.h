@@ -21,6 +21,9 @@ int host_de_clip_plan_read(const char *block, int64_t size, int32_t own_pid, dat
 dataclip_strl host_de_clip_strl_of(const char *cell);
 // A private numeric cell of a source type as a double (missing codes kept).
 double host_de_clip_cell_double(uint16_t type, const char *cell);
+// The first rows cells of numeric column i of a plan, decoded as
+// host_de_clip_cell_double does, into out: a column at once.
+void host_de_clip_column_doubles(const dataclip_plan &plan, const char *block, size_t i, int64_t rows, double *out);
 // The stored bytes of the cells of numeric or str# variable v (as the
 // windows were last told of it), observations first to last, back to back
 // into out; and of the cell at observation obs.

@@ -34,3 +34,6 @@ bool dataclip_strl_inside(int64_t offset, int64_t length, int64_t size);
 // codes of each type become the matching missing value, an older type's
 // single missing value becomes ".", and any other code gives ".".
 double dataed_cell_double(uint16_t type, const char *cell);
+// The first rows cells of numeric column i of a plan read from block,
+// decoded as dataed_cell_double does, into out.
+void dataclip_column_doubles(const dataclip_plan &plan, const char *block, size_t i, int64_t rows, double *out);

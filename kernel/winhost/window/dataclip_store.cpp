@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/dsa_changes_run.h"
 #include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
@@ -67,7 +68,7 @@ int dataclip_put_numbers(int32_t v, int64_t first, const double *x, int64_t n)
     for (int64_t k = 0; k < n && nt != ST_DOUBLE; ++k) nt = promoted(nt, x[k]);
     if (int rc = dataclip_recast(v, nt)) return rc;
     dsa_put_number_run(dsa_sys.cur, v, first, nt, x, n);
-    for (int64_t k = 0; k < n; ++k) data_changed_advance();
+    data_changed_advance_times(n);
     return 0;
 }
 
