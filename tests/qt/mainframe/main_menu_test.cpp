@@ -24,6 +24,7 @@
 #include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
@@ -362,10 +363,17 @@ void MainMenuTest::chosenItemsAreRouted()
     QMenuBar *bar = g.f->menuBar();
     // Chosen as a user chooses them: clicked on the bar and in the menus.
     QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_FILE_OPEN)));
-    // Greyed until a log is open; with one opened by a log command, the
-    // click goes two levels down.
+    // Greyed until a log is open: the program's update at the prompt
+    // greys it, and a click on it does nothing. With a log opened by a
+    // log command, the next prompt enables it and the click goes two
+    // levels down.
+    gui_app_on_idle(0);
+    QVERIFY(!main_menu_find(CMD_LOG_SUSPEND)->isEnabled());
+    QVERIFY(!ui_click_menu_item(bar, main_menu_find(CMD_LOG_SUSPEND)));
+    ui_close_menus();
     const QString log = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + "/menu_suspend.log";
     QCOMPARE(qt_run(("log using \"" + log.toStdString() + "\", replace text").c_str()), 0);
+    gui_app_on_idle(0);
     QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_LOG_SUSPEND)));
     QCOMPARE(qt_run("log close"), 0);
     QFile::remove(log);

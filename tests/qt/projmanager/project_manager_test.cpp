@@ -396,6 +396,9 @@ private slots:
         proj_frame_hooks.open_or_activate = [](QWidget *, const QString &) { ++opened_pipe; };
         DoubleClickRow(RowOf("pipe.do"));
         QCOMPARE(opened_pipe, 0);
+        // The same double click on a readable file opens it.
+        DoubleClickRow(RowOf("analysis.do"));
+        QCOMPARE(opened_pipe, 1);
         proj_frame_hooks.open_or_activate = nullptr;
         ClickSelect({RowOf("pipe.do")});
         presses = {"Yes"};
