@@ -156,6 +156,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
         for (const auto &[name, value] : margins)
             if (QDoubleSpinBox *b = margin_box(dlg, name))
                 QVERIFY(type_number(b, QString::fromLatin1(value)));
+        qt_keep_picture(dlg, QStringLiteral("varmanage_page_setup_typed.png"));
         unit = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")) ? QStringLiteral("mm") : QString();
         QTest::keyClick(dlg, Qt::Key_Return);
     }));
