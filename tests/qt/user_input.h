@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -384,7 +386,15 @@ inline bool ui_choose_in_combo(QComboBox *box, int i)
 {
     if (!box || !box->isVisible() || !box->isEnabled() || i < 0 || i >= box->count())
         return false;
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+    // An editable box opens its list from the arrow beside its field.
+    QPoint at = box->rect().center();
+    if (box->isEditable()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = true;
+        at = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center();
+    }
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView *list = box->view();
     for (int n = 0; n < 100 && !list->isVisible(); ++n)
         QTest::qWait(20);
