@@ -221,6 +221,18 @@ class ProjectManagerTest : public QObject {
         poll.stop();
         return clicked;
     }
+    // A click on the group row's expand button, as a user opens or
+    // closes a group.
+    void ClickExpand(int row)
+    {
+        Shown();
+        QVERIFY(row >= 0);
+        const proj_row_metrics m = pane->record()->Metrics(row, 0);
+        QVERIFY(m.flags & 1);
+        const QRect cell = pane->tree()->visualRect(pane->record()->index(row, 0));
+        QTest::mouseClick(pane->tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          CKrProjectDelegate::ButtonRect(cell, m.level).center());
+    }
     // Removes the selected rows through the context menu's Remove.
     void RemoveByMenu() { QVERIFY(ChooseFromContextMenu(PROJ_CMD_REMOVE)); }
     int RowOf(const QString &name)
@@ -337,7 +349,7 @@ private slots:
         QCOMPARE(java_projects_isDirty(id), 0);
         QCOMPARE(pane->CanSaveProject(), 0);
         // Expanding the collapsed group shows its file.
-        pane->OnExpandToggle(4);
+        ClickExpand(4);
         QCOMPARE(Rows().last(), QString("    auto"));
         pane->SaveProjectCommand();
         const QString saved = read_all(file);
@@ -409,11 +421,11 @@ private slots:
         QCOMPARE(empty.Metrics(1, 0).text, QString(" - Row 2"));
         QCOMPARE(empty.rowCount(), 2);
         // Collapsing code hides its three files.
-        pane->OnExpandToggle(1);
+        ClickExpand(1);
         QCOMPARE(Rows(), QStringList({"study", "  code", "  data", "    auto.dta"}));
         QCOMPARE(rec == pane->record(), false);
         QCOMPARE(pane->record()->Metrics(1, 0).icon, 1);
-        pane->OnExpandToggle(1);
+        ClickExpand(1);
         pane->show();
         QVERIFY(QTest::qWaitForWindowExposed(pane));
         qt_keep_picture(pane, "projmanager_tree.png");
@@ -773,7 +785,7 @@ private slots:
         pane->searchEdit()->clear();
         pane->RunCommand(PROJ_CMD_FILTER);
         pane->RunCommand(PROJ_CMD_SEARCH);
-        pane->OnExpandToggle(RowOf("data"));   // auto.dta hidden in a collapsed group
+        ClickExpand(RowOf("data"));   // auto.dta hidden in a collapsed group
         pane->searchEdit()->setText("a");
         QCOMPARE(Rows().size(), 6);
         Select({RowOf("readme")});
@@ -1021,7 +1033,7 @@ private slots:
         QCOMPARE(SortNode(&model, RowOf("auto.dta")), -1);
         QCOMPARE(SortNode(&model, RowOf("data")), 0);
         QCOMPARE(QString::fromStdString(pane->project->GetNodeParentPath(RowOf("src"))), dir + "/src");
-        pane->OnExpandToggle(RowOf("sub"));
+        ClickExpand(RowOf("sub"));
         QVERIFY(RowOf("two.do") > 0);
         QCOMPARE(RowOf(".hidden"), -1);
         proj_open_hooks.exclude_dot = nullptr;
