@@ -137,15 +137,6 @@ std::vector<std::string> host_data_vallab_sets()
 
 std::string host_data_label() { return text_or_empty(data_label_text()); }
 
-bool host_data_filename(std::string *path)
-{
-    const char *name = mac_value("S_FN");
-    if (!name)
-        return false;
-    *path = name;
-    return true;
-}
-
 void host_data_memory(double *used, double *allocated)
 {
     memory_report_rec r{};
@@ -157,7 +148,6 @@ void host_data_memory(double *used, double *allocated)
 
 int host_data_varlist_kind(std::string_view list, bool *strings) { return varname_list_kind(list, strings); }
 
-static_assert(HOST_STR_MAX == ST_STR_MAX);
 static_assert(HOST_VALLAB_CODE_DOT == VLAB_CODE_DOT);
 
 bool host_data_vallab(const char *name, std::vector<host_vallab_entry> *entries)
@@ -225,7 +215,6 @@ int host_vlab_text(const char *name, double x, char *buf, int max_bytes, int siz
     return set ? vlab_text(set, x, buf, max_bytes, size) : -1;
 }
 
-int host_data_name_check(const char *name) { return name_check(name, false); }
 
 int64_t host_data_shown_nvars() { return dsa_sys.mirror.K; }
 int32_t host_data_var_count() { return (int32_t)dsa_sys.mirror.K; }

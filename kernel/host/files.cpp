@@ -24,8 +24,6 @@ char *host_file_getcwd(char *buffer) { return win_getcwd(buffer); }
 
 bool host_file_assoc_reset() { return file_assoc_reset(); }
 
-static_assert(HOST_PATH_BUF == PATH_BUF_SIZE, "the door's path buffer is the kernel's");
-
 std::string host_file_install_dir() { return sysdirs.korva; }
 
 int host_file_join(char *out, const char *folder, const char *relative, size_t size)

@@ -39,7 +39,6 @@ int host_session_batch() { return ksettings.batch_mode != 0; }
 
 void host_session_flush_output() { disp_flush(); }
 
-int host_session_version() { return interp.version; }
 
 const char *host_session_edition() { return edition::name; }
 

@@ -13,7 +13,6 @@
 #include "kernel/output/kmcl/kmcl_stream.h"
 #include "kernel/output/output_state.h"
 #include "kernel/output/results_window.h"
-#include "kernel/output/text/disp.h"
 #include "kernel/output/text/linelist.h"
 #include "kernel/output/text/textidx.h"
 #include "kernel/programs/log/translate_feed.h"
@@ -133,7 +132,6 @@ int host_textwin_read_key() { return kbd_read_char(); }
 
 void host_textwin_title_update(int force) { window_title_update(force); }
 
-void host_textwin_print_error(const char *text) { disp_text_at(3, text); }
 
 pager *host_textwin_pager_new() { return new (std::nothrow) pager; }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "include/korva/host/dataset.h"
+#include "include/korva/host/language.h"
 #include "include/korva/host/results.h"
 #include "include/korva/host/storage_types.h"
 #include "ui/automation/automation_methods.h"
@@ -214,7 +215,7 @@ auto_var_map auto_var_map_now()
 int auto_variable_lookup(const QString &text)
 {
     const std::string name = auto_name_utf8(text);
-    if (int rc = host_data_name_check(name.c_str()))
+    if (int rc = host_lang_name_check(name.c_str(), false))
         return -rc;
     // Byte for byte, no abbreviation.
     const auto_var_map map = auto_var_map_now();

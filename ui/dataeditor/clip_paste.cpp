@@ -54,7 +54,7 @@ bool dataed_next_name(std::string *name)
     }
     if (n > 126) s.resize(n - 3);
     s += "_01";
-    return host_data_name_check(s.c_str()) != 0 || !taken(s);
+    return host_lang_name_check(s.c_str(), false) != 0 || !taken(s);
 }
 
 std::string dataed_paste_log_text(int64_t rows, int64_t columns)
@@ -296,7 +296,7 @@ void binary_name(paste_run &p, int32_t v, const std::string &source)
     std::string name = source;
     while (!dataed_next_name(&name)) {
     }
-    if (host_data_name_check(name.c_str()) != 0) {
+    if (host_lang_name_check(name.c_str(), false) != 0) {
         host_de_var_rename(v, name.c_str());
         return;
     }
@@ -330,7 +330,7 @@ void first_row_name(paste_run &p, int32_t v, const std::string &cell)
     host_lang_name_make(buf.data(), false);
     const std::string cand = buf.data();
     if (!cand.empty() &&
-        (cand.find(' ') != std::string::npos || host_data_name_check(cand.c_str()) != 0 || refused_word(cand))) {
+        (cand.find(' ') != std::string::npos || host_lang_name_check(cand.c_str(), false) != 0 || refused_word(cand))) {
         text_line("(invalid name \"" + header + "\"; naming new variable \"" + var_name(v) + "\")\n");
         p.naming = true;
         return;

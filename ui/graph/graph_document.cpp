@@ -81,7 +81,7 @@ void graph_resolve_default_file(gr_device *dev)
     if (!graph_name_has_extension(name)) name += ".gph";
     std::string full = name;
     if (!host_file_path_absolute(name.c_str())) {
-        char out[HOST_PATH_BUF];
+        char out[HOST_PATH_MAX];
         if (host_file_join(out, host_graph_file_dir(dev), name.c_str(), sizeof out) != 0) return;
         full = out;
     }

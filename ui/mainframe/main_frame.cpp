@@ -121,17 +121,6 @@ const pane_info *info_of(int id)
     return nullptr;
 }
 
-// A window setting of section "set_w" as an integer over the current value.
-int set_w_int(const char *name, int current)
-{
-    char value[64];
-    if (!host_pref_get("set_w", name, nullptr, value, sizeof value))
-        return current;
-    if (host_lang_integer_text(value) != 0)
-        return current;
-    return std::atoi(value);
-}
-
 // The frame's start-up hooks of the kernel.
 void frame_allow_restore(void *) {}
 // Before the profile runs: the docking switches, then the frame is shown
@@ -551,7 +540,7 @@ void CMainFrame::SetPaneTitles()
 void CMainFrame::ApplyLayout(const std::string &name)
 {
     compute_large_screen();
-    host_pref_windows().floatwindows = (uint8_t)(set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
+    host_pref_windows().floatwindows = (uint8_t)(prefs_set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
     SetDockingGuides(host_pref_windows().dockingguides && host_pref_windows().dockable);
     SetPinnable(host_pref_windows().pinnable != 0);
 

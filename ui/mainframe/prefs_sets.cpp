@@ -33,6 +33,15 @@
 #include "ui/services/window_layouts.h"
 #include "ui/viewer/viewer_frame.h"
 
+// A window setting of section "set_w" as an integer over the current value.
+int prefs_set_w_int(const char *name, int current)
+{
+    char value[64];
+    if (!host_pref_get("set_w", name, nullptr, value, sizeof value) || host_lang_integer_text(value) != 0)
+        return current;
+    return std::atoi(value);
+}
+
 namespace {
 
 const char *const RESERVED[] = {"DefaultLayout", "NormalLayout", "CompactLayout", "_GraphEditorLayout",
@@ -73,14 +82,6 @@ template <typename F> void with_active_set(const std::string &name, F step)
     host_pref_set_active_set(std::string());
 }
 
-int set_w_int(const char *name, int current)
-{
-    char value[64];
-    if (!host_pref_get("set_w", name, nullptr, value, sizeof value) || host_lang_integer_text(value) != 0)
-        return current;
-    return std::atoi(value);
-}
-
 // The window-preference flags of section "set_w" (the set's copy while a
 // set is active).
 void write_window_flags()
@@ -98,13 +99,13 @@ void write_window_flags()
 
 void read_window_flags()
 {
-    host_pref_windows().locksplitters = (uint8_t)(set_w_int("locksplitters", host_pref_windows().locksplitters) != 0);
-    host_pref_windows().dockingguides = (uint8_t)(set_w_int("dockingguides", host_pref_windows().dockingguides) != 0);
-    host_pref_windows().dockable = (uint8_t)(set_w_int("dockable", host_pref_windows().dockable) != 0);
-    host_pref_windows().pinnable = (uint8_t)(set_w_int("pinnable", host_pref_windows().pinnable) != 0);
-    host_pref_windows().floatwindows = (uint8_t)(set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
-    host_pref_windows().dock_undockable = set_w_int("dock_undockable", host_pref_windows().dock_undockable);
-    host_pref_windows().floatresults = (uint8_t)(set_w_int("floatresults", host_pref_windows().floatresults) != 0);
+    host_pref_windows().locksplitters = (uint8_t)(prefs_set_w_int("locksplitters", host_pref_windows().locksplitters) != 0);
+    host_pref_windows().dockingguides = (uint8_t)(prefs_set_w_int("dockingguides", host_pref_windows().dockingguides) != 0);
+    host_pref_windows().dockable = (uint8_t)(prefs_set_w_int("dockable", host_pref_windows().dockable) != 0);
+    host_pref_windows().pinnable = (uint8_t)(prefs_set_w_int("pinnable", host_pref_windows().pinnable) != 0);
+    host_pref_windows().floatwindows = (uint8_t)(prefs_set_w_int("floatwindows", host_pref_windows().floatwindows) != 0);
+    host_pref_windows().dock_undockable = prefs_set_w_int("dock_undockable", host_pref_windows().dock_undockable);
+    host_pref_windows().floatresults = (uint8_t)(prefs_set_w_int("floatresults", host_pref_windows().floatresults) != 0);
 }
 
 // The main placement in section "Korva" ("KorvaWin": x, y, width, height,

@@ -54,6 +54,9 @@ int prefs_set_on_delete(const std::string &name);
 // the frame's window records and the window-preference flags: the window
 // layer's part of the preferences saved at exit.
 void win_save_prefs();
+// A window setting of section "set_w" as an integer; current when it is
+// not recorded or not an integer.
+int prefs_set_w_int(const char *name, int current);
 // The window-preference commands over every preference manager.
 void save_window_prefs();
 void load_window_prefs();

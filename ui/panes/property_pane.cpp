@@ -506,8 +506,8 @@ void CDataPropertyPane::Refresh()
     const int64_t nvars = host_data_nvars();
     if (nvars == 0)
         SetReadOnly(PROP_DATA_SORTEDBY, true);
-    std::string fn;
-    if (!host_data_filename(&fn)) {
+    const std::string fn = host_data_filename();
+    if (fn.empty()) {
         SetValue(PROP_DATA_FILENAME, QString());
         SetValue(PROP_DATA_FULLPATH, QString());
     } else if (fn.size() >= 1 && fn.size() <= 5286) {

@@ -163,8 +163,8 @@ void show_property_sheet(SemBuilderFrame *f)
 // The PDF manual of the SEM Builder at its named destination.
 void open_sem_manual()
 {
-    char folder[HOST_PATH_BUF];
-    char path[HOST_PATH_BUF];
+    char folder[HOST_PATH_MAX];
+    char path[HOST_PATH_MAX];
     if (host_file_install_dir().empty()) std::snprintf(folder, sizeof folder, "docs");
     else if (host_file_join(folder, host_file_install_dir().c_str(), "docs", sizeof folder) != 0) folder[0] = 0;
     if (!folder[0] || host_file_join(path, folder, "sem.pdf", sizeof path) != 0 || !QFileInfo(QString::fromUtf8(path)).isFile()) {

@@ -23,6 +23,7 @@
 #include "include/korva/host/format.h"
 #include "include/korva/host/language.h"
 #include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "include/korva/host/textwin.h"
 #include "ui/textwin/print_dialogs.h"
 #include "ui/textwin/text_window.h"
@@ -195,7 +196,7 @@ host_pager_layout pager_layout(print_job *job)
 
 int no_printer()
 {
-    host_textwin_print_error("could not initialize printer\n");
+    host_session_print_at(3, "could not initialize printer\n");
     return 693;
 }
 

@@ -118,7 +118,7 @@ int CVarPropDlg::ApplyType(QWidget *w, const std::string &list, const std::strin
             long n = -1;
             if (!rest.empty() && host_lang_integer_text(rest.c_str()) == 0)
                 n = std::strtol(rest.c_str(), nullptr, 10);
-            ok = rest.empty() || (n >= 1 && n <= HOST_STR_MAX);
+            ok = rest.empty() || (n >= 1 && n <= HOST_SHORT_TEXT_MAX);
         }
         if (!ok)
             return refuse(w, "VARIABLES_MSGBOX_INVALID_STRING_TYPE", QString(), 1);

@@ -153,8 +153,8 @@ QString gui_print_fit_text(const QString &text, int column_width, int average_ch
 
 QString gui_dataset_file_name()
 {
-    std::string fn;
-    const size_t n = host_data_filename(&fn) ? fn.size() : 0;
+    const std::string fn = host_data_filename();
+    const size_t n = fn.size();
     if (n >= 1 && n <= 5286) {
         std::string file(n + 1, '\0');
         host_file_split_path(fn.c_str(), nullptr, file.data());

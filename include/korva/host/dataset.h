@@ -22,9 +22,6 @@ int host_data_varlist_compact(std::string &list);
 // characteristic hold; "" when there is none.
 std::string host_data_char(const char *owner, const char *name);
 
-// The widest str# type.
-constexpr int HOST_STR_MAX = 2045;
-
 // The dataset's size: its observations and variables, and the most
 // variables it may hold (set maxvar).
 uint64_t host_data_nobs();
@@ -52,9 +49,6 @@ int64_t host_data_var_find(const char *name);
 std::vector<std::string> host_data_vallab_sets();
 // The dataset's label; "" when it has none.
 std::string host_data_label();
-// The file the dataset was last used from or saved to; false when the
-// dataset has none.
-bool host_data_filename(std::string *path);
 // The bytes the data (strLs included) take, and the bytes set aside for
 // them; 0 and 0 when no dataset is in memory.
 void host_data_memory(double *used, double *allocated);
@@ -106,8 +100,6 @@ constexpr int32_t HOST_VLAB_MAX_ENTRIES = 65536;
 int32_t host_vlab_count(const char *name);
 int host_vlab_arrays(const char *name, int32_t **values, char **texts, int32_t **offsets, int min_count);
 int host_vlab_text(const char *name, double x, char *buf, int max_bytes, int size);
-// The name obeys the naming rules: 0, else the code (nothing printed).
-int host_data_name_check(const char *name);
 // Variables of the dataset as the windows were last told of it (the
 // mirror the refresh after each command reloads).
 int64_t host_data_shown_nvars();

@@ -28,8 +28,6 @@ char *host_file_getcwd(char *buffer);
 bool host_file_assoc_reset();
 // The installation's folder ("" when unknown).
 std::string host_file_install_dir();
-// Bytes of a path buffer that host_file_join fills.
-constexpr size_t HOST_PATH_BUF = 5312;
 // folder and relative joined into out (size bytes): 0, or 2 when the result
 // would not fit.
 int host_file_join(char *out, const char *folder, const char *relative, size_t size);

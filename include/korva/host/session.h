@@ -54,8 +54,6 @@ int host_session_kavu_mode();
 int host_session_batch();
 // Writes out the output the Results hold back.
 void host_session_flush_output();
-// The version in force, times 100.
-int host_session_version();
 // The edition the program was built as: "VX", "VY" or "VZ".
 const char *host_session_edition();
 

@@ -117,8 +117,6 @@ void host_textwin_flush_current();
 int host_textwin_read_key();
 // The main window's title brought up to date (force: at once).
 void host_textwin_title_update(int force);
-// Plain text written at the error level, the level put back.
-void host_textwin_print_error(const char *text);
 
 // ---- printing ---------------------------------------------------------
 // The printed-output pager (opaque): it cuts lines into pages with their
