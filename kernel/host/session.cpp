@@ -74,7 +74,6 @@ bool host_session_idle_seen() { return ui_kernel_idle_seen(); }
 
 bool host_session_queue_ready() { return kbd_ring.storage != nullptr; }
 
-int64_t host_session_queue_capacity() { return (int64_t)kbd_ring.capacity; }
 
 int host_session_end_unfreed() { return kernel_shutdown_unfreed(); }
 

@@ -125,7 +125,7 @@ int am_do_command_async(const QVariantList &args, QVariant *out)
     // The line goes in whole with its carriage return or not at all: a
     // line cut short, or left without its end, would be run later with
     // whatever the user types next.
-    const int64_t room = host_session_queue_capacity() - 1 - host_session_keys_queued();
+    const int64_t room = host_session_queue_room();
     if ((int64_t)line.size() + 1 > room) {
         host_session_beep();
         return AUTO_BUSY;

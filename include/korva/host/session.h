@@ -102,9 +102,8 @@ int host_session_pump_terminal(int timeout_ms);
 // same read whole from another thread than the kernel's.
 bool host_session_idle();
 bool host_session_idle_seen();
-// The keyboard queue exists, and the bytes it holds at most.
+// The keyboard queue exists.
 bool host_session_queue_ready();
-int64_t host_session_queue_capacity();
 // Ends a session whose process is about to end, as the exit command ends
 // it, without freeing the datasets and the string pools: 1 when the
 // kernel's own shutdown had begun already (it ends the process itself),
