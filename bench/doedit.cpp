@@ -13,7 +13,7 @@
 
 #include "bench/bench_util.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "kernel/winhost/doedit/doedit_words.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_view.h"

@@ -65,13 +65,13 @@ int plat_file_opens(const char *path)
     return 1;
 }
 
-int plat_open_regular(const char *path)
+int plat_open_regular(const char *path, bool update)
 {
     if (!path) {
         errno = ENOENT;
         return -1;
     }
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path, (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -18,8 +18,9 @@ int plat_file_opens(const char *path);
 // waiting (a FIFO without a writer does not hold the caller), then made
 // blocking again. The descriptor of a regular file; -1 when the open fails
 // (errno set); -2 when path is no regular file (a FIFO, a device, a socket
-// or a folder, symbolic links followed), nothing left open.
-int plat_open_regular(const char *path);
+// or a folder, symbolic links followed), nothing left open. With update
+// the file is opened for reading and writing.
+int plat_open_regular(const char *path, bool update = false);
 
 // Reading that a stop request can end: the descriptor is waited for in
 // steps of 100 ms, and stop (may be null) is asked before every read and

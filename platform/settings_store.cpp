@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,29 +26,23 @@ struct entry {
     std::string key, name, value;
 };
 
-// A key path or a name folded to lower case (ASCII letters), the form in
-// which the store compares them.
+// The store compares key paths and names with ASCII letters folded to
+// lower case; other bytes stand for themselves.
+char fold(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
+
+// A key path or a name in its folded form.
 std::string folded(const std::string &s)
 {
     std::string out = s;
     for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c + 32);
+        c = fold(c);
     return out;
 }
 
 bool same_nocase(const std::string &a, const std::string &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + 32);
-        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
 // True when key is path itself or lies below it.

@@ -32,3 +32,10 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
 {
     return path_join(out, folder, relative, size);
 }
+
+// ---- the graph editor's recordings ---------------------------------------
+std::string host_file_system_dir(const char *word)
+{
+    const std::string *dir = sysdir_of_word(word);
+    return dir ? *dir : std::string();
+}

@@ -114,3 +114,9 @@ bool host_sem_keydown(gr_device *dev, int direction, bool shift, bool ctrl)
 {
     return semgui_keydown(dev, direction, shift, ctrl);
 }
+
+bool host_sem_signal_statement(const char *name, const char *verb, const char *arg, const char *desc,
+                               std::string *out)
+{
+    return sem_signal_compose(name, verb, arg, desc, out);
+}

@@ -2,9 +2,17 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct java_state {
     uint8_t update_in_progress = 0;  // while set the JVM may not start
+    // The answer of the last trial start (the launcher run with -version),
+    // kept for the session: the launcher with its options, its exit status
+    // and its lines. Another library or other options (JAVA_HOME, the
+    // java settings) are tried again.
+    std::string trial_key;
+    int trial_status = 0;
+    std::string trial_said;
 };
 
 extern java_state java;

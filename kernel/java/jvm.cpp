@@ -211,7 +211,8 @@ std::string launcher_of_lib(const std::string &lib)
 // beside the library runs with the same options and -version. 0 when that
 // started, and when there is no launcher (the start is then made here
 // alone); else the launcher's lines are printed in the error style and
-// 5003 returned.
+// 5003 returned. The launcher runs once for a launcher and its options:
+// a start tried again with them gives the same answer without it.
 int jvm_start_trial(const std::string &lib, const std::vector<std::string> &options)
 {
     const std::string exe = launcher_of_lib(lib);
@@ -224,23 +225,21 @@ int jvm_start_trial(const std::string &lib, const std::vector<std::string> &opti
         if (o.compare(0, 18, "-Djava.class.path=") != 0)
             argv.push_back(o);
     argv.push_back("-version");
-    std::string said;
-    // JDK_JAVA_OPTIONS is read by the launcher alone.
-    const int status = plat_run_output(argv, {"JDK_JAVA_OPTIONS"}, &said, 4096);
-    if (status == 0)
-        return 0;
-    size_t from = 0;
-    while (from < said.size()) {
-        size_t end = said.find('\n', from);
-        if (end == std::string::npos)
-            end = said.size();
-        std::string line = said.substr(from, end - from);
-        from = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        if (!line.empty())
-            err_line(line.c_str());
+    std::string key;
+    for (const std::string &a : argv)
+        key += a + '\0';
+    if (key != java.trial_key) {
+        java.trial_said.clear();
+        // JDK_JAVA_OPTIONS is read by the launcher alone.
+        java.trial_status = plat_run_output(argv, {"JDK_JAVA_OPTIONS"}, &java.trial_said, 4096);
+        java.trial_key = key;
     }
+    if (java.trial_status == 0)
+        return 0;
+    std::string said = java.trial_said;
+    if (!said.empty() && said.back() != '\n')
+        said += '\n';
+    print_lines_at_level(3, said.data(), disp_text);
     return err_report(5003);
 }
 

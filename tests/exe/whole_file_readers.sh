@@ -10,7 +10,8 @@
 # look for a file quietly (the Kavu function, class and calendar loaders,
 # a help page's INCLUDE, the style catalogues) pass it over as one they
 # could not use, and end as quickly. A regular do-file without end (a sparse file of zero bytes)
-# gives way to Break (r(1)) and to SIGTERM.
+# gives way to Break (r(1)) and to SIGTERM. A graph file whose read fails
+# says so (r(692)).
 source "$(dirname "$0")/lib/common.sh" "$1"
 has() { grep -aqF -- "$1" "$2"; }
 mkdir adodir
@@ -81,6 +82,17 @@ for k in fifo zero folder; do
   reader_case $k "which" "which zw$k" "adodir/zw$k.ado is not a regular file"
 done
 
+# A graph file whose reading fails (the process's own memory, a regular
+# file whose first page is mapped by no one): graph7 and the as-is reader
+# say so with r(692) rather than take the failure for the file's end.
+ln -s /proc/self/mem mem.gph
+for cmd in "graph7 using mem" "_asis use mem"; do
+  printf 'capture noisily %s\ndisplay "rc=" _rc\n' "$cmd" > job.do
+  "$korva" -q < job.do > out.txt 2>&1
+  check "$cmd, failed read: says so" has "file mem.gph I/O error on read" out.txt
+  check "$cmd, failed read: r(692)" has "rc=692" out.txt
+done
+
 # A regular do-file of zero bytes without end: the reader drops them, so
 # no line ever ends; Break ends the do-file, SIGTERM the session.
 truncate -s 1T endless.do
@@ -97,15 +109,8 @@ truncate -s 1T adodir/zendless.krhlp adodir/zendless.krbcal
 while IFS='|' read -r label cmd want; do
   printf 'global S_ADO "BASE;%s/adodir"\nset loghelp on\nset obs 1\ngenerate x = 1\ndisplay "started"\ncapture noisily %s\ndisplay "rc=" _rc\ndisplay "still here"\n' \
     "$work" "$cmd" > job.do
-  "$korva" -q -b do job.do < /dev/null > batch.out 2>&1 &
-  pid=$!
-  for _ in $(seq 100); do grep -q '^started' job.log 2> /dev/null && break; sleep 0.1; done
-  sleep 1
-  kill -INT "$pid"
-  timeout -s KILL 20 tail --pid="$pid" -f /dev/null
-  check "Break, $label: the run ends" bash -c "! kill -0 $pid 2> /dev/null"
-  kill -KILL "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
+  break_batch_job
+  check "Break, $label: the run ends" test "$break_ended" = 1
   check "Break, $label: $want" grep -qx "$want" job.log
   check "Break, $label: session goes on" grep -qx "still here" job.log
 done <<'CASES'

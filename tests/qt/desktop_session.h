@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QMainWindow>
@@ -247,9 +248,12 @@ inline std::set<QWidget *> desktop_windows()
 // Runs act and reports what it did. A modal window that comes up meanwhile
 // is noted and handed to answer (by default closed as its close box would);
 // the keyboard ring is read after the act, and the windows that opened
-// stay open (closed by close_opened).
+// stay open (closed by close_opened). With until, what the act did is
+// looked at every 30 ms until until holds of it (at most 20 seconds, for a
+// loaded machine); without, it is taken 300 ms after the act.
 inline desktop_effect desktop_observe(const std::function<void()> &act,
-                                      const std::function<void(QWidget *)> &answer = {})
+                                      const std::function<void(QWidget *)> &answer = {},
+                                      const std::function<bool(const desktop_effect &)> &until = {})
 {
     desktop_effect e;
     qt_keys_drained();
@@ -274,6 +278,7 @@ inline desktop_effect desktop_observe(const std::function<void()> &act,
     CCmdEdit *cmd = gui_command_window();
     const QString command_before = cmd ? cmd->text() : QString();
     std::set<QWidget *> seen_modal;
+    QStringList modals;
     QTimer watch;
     watch.setInterval(40);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -281,7 +286,7 @@ inline desktop_effect desktop_observe(const std::function<void()> &act,
         if (!m || !m->isVisible() || seen_modal.count(m))
             return;
         seen_modal.insert(m);
-        e.modals << desktop_window_name(m);
+        modals << desktop_window_name(m);
         QPointer<QWidget> guard(m);
         QTimer::singleShot(60, m, [guard, answer] {
             if (!guard)
@@ -297,41 +302,60 @@ inline desktop_effect desktop_observe(const std::function<void()> &act,
     });
     watch.start();
     act();
-    for (int i = 0; i < 10; ++i)
-        QTest::qWait(30);
-    watch.stop();
-    e.keys = qt_keys_drained();
-    e.results = desktop_results_after(results_before);
-    std::set<QWidget *> still;
-    for (QWidget *w : desktop_windows())
-        if (before.count(w))
-            still.insert(w);
-    for (QWidget *w : still) {
-        if (w->windowTitle() != titles_before[w])
-            e.retitled << w->windowTitle();
-        for (const auto &[l, t] : desktop_status_texts(w))
-            if (status_before.count(l) && status_before[l] != t && !t.isEmpty())
-                e.status << t;
-    }
-    for (QWidget *w : desktop_named_in_view(still))
-        if (!named_before.count(w))
-            e.shown << w->objectName();
-    e.shown.sort();
-    QObject::disconnect(clip);
-    if (const QMimeData *md = QApplication::clipboard()->mimeData(); md && clipboard_changed)
-        e.clipboard = md->formats().join(QLatin1Char(' '));
-    e.layout_changed = main && main->saveState() != layout_before;
-    e.results_selection = !selection_before && results_window == results_text_window() && results_window &&
-                          results_window->hasSelection();
-    if (cmd && cmd->text() != command_before)
-        e.command = QStringLiteral("\"%1\"").arg(cmd->text());
-    if (QWidget *fw = QApplication::focusWidget(); fw && fw != focus_before)
-        e.focus = desktop_widget_name(fw);
-    for (QWidget *w : desktop_windows())
-        if (!before.count(w) && !seen_modal.count(w)) {
-            e.windows << desktop_window_name(w);
-            e.opened << w;
+    // What the act has done so far; the keys are read from the ring as
+    // they come.
+    std::string keys;
+    const auto effect_now = [&] {
+        desktop_effect now;
+        now.modals = modals;
+        keys += qt_keys_drained();
+        now.keys = keys;
+        now.results = desktop_results_after(results_before);
+        std::set<QWidget *> still;
+        for (QWidget *w : desktop_windows())
+            if (before.count(w))
+                still.insert(w);
+        for (QWidget *w : still) {
+            if (w->windowTitle() != titles_before[w])
+                now.retitled << w->windowTitle();
+            for (const auto &[l, t] : desktop_status_texts(w))
+                if (status_before.count(l) && status_before[l] != t && !t.isEmpty())
+                    now.status << t;
         }
+        for (QWidget *w : desktop_named_in_view(still))
+            if (!named_before.count(w))
+                now.shown << w->objectName();
+        now.shown.sort();
+        if (const QMimeData *md = QApplication::clipboard()->mimeData(); md && clipboard_changed)
+            now.clipboard = md->formats().join(QLatin1Char(' '));
+        now.layout_changed = main && main->saveState() != layout_before;
+        now.results_selection = !selection_before && results_window == results_text_window() && results_window &&
+                              results_window->hasSelection();
+        if (cmd && cmd->text() != command_before)
+            now.command = QStringLiteral("\"%1\"").arg(cmd->text());
+        if (QWidget *fw = QApplication::focusWidget(); fw && fw != focus_before)
+            now.focus = desktop_widget_name(fw);
+        for (QWidget *w : desktop_windows())
+            if (!before.count(w) && !seen_modal.count(w)) {
+                now.windows << desktop_window_name(w);
+                now.opened << w;
+            }
+        return now;
+    };
+    if (until) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QTest::qWait(30);
+            e = effect_now();
+        } while (!until(e) && clock.elapsed() < 20000);
+    } else {
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(30);
+        e = effect_now();
+    }
+    watch.stop();
+    QObject::disconnect(clip);
     return e;
 }
 
@@ -346,23 +370,38 @@ inline void desktop_close_opened(desktop_effect &e)
 
 // Chooses the bar's item by its captions ("Edit/Find/Find...") as a user
 // does, with the mouse or, with keyboard, by Alt and the menu's letter,
-// the arrow keys and Return, under desktop_observe (answer as there); then
-// closes the menus left open and the windows it opened. What it did
+// the arrow keys and Return, under desktop_observe (answer as there, and
+// until until holds of the effect's text, when given); then closes the
+// menus left open and the windows it opened. What it did
 // (desktop_effect::text()), or nothing when the item could not be chosen.
 inline std::optional<QString> desktop_choose_item(QMenuBar *bar, const QString &path,
                                                   const std::function<void(QWidget *)> &answer = {},
-                                                  bool keyboard = false)
+                                                  bool keyboard = false,
+                                                  const std::function<bool(const QString &)> &until_text = {})
 {
     const QStringList captions = path.split(QLatin1Char('/'));
     bool chosen = false;
+    std::function<bool(const desktop_effect &)> until;
+    if (until_text)
+        until = [&](const desktop_effect &e) { return !chosen || until_text(e.text()); };
     desktop_effect e = desktop_observe(
-        [&] { chosen = keyboard ? ui_key_menu_path(bar, captions) : ui_click_menu_path(bar, captions); }, answer);
+        [&] { chosen = keyboard ? ui_key_menu_path(bar, captions) : ui_click_menu_path(bar, captions); }, answer,
+        until);
     ui_close_menus();
     const QString got = e.text();
     desktop_close_opened(e);
     if (!chosen)
         return std::nullopt;
     return got;
+}
+
+// desktop_choose_item's until for a table's expected text: until the text
+// holds it (nothing to wait for when it is empty).
+inline std::function<bool(const QString &)> desktop_until_holds(const QString &expected)
+{
+    if (expected.isEmpty())
+        return {};
+    return [expected](const QString &t) { return t.contains(expected); };
 }
 
 // A row of a table of menu items: the item's captions as

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +111,19 @@ inline void qt_run_queued_lines(const std::function<void()> &after_each = {})
         if (after_each)
             after_each();
     }
+}
+
+// No print server on any machine: CUPS asks for its server at a socket
+// that does not exist and no destination is named by the environment, so a
+// print finds no printer wherever the test runs. Called before the
+// program's first use of CUPS (a static initializer), which keeps the
+// server it found; true.
+inline bool qt_no_print_server()
+{
+    setenv("CUPS_SERVER", "/nonexistent/korva-test-cups.sock", 1);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
+    return true;
 }
 
 // Types the line into the keyboard ring, with its Return, and runs it as

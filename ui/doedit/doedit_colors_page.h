@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_options.h"
 
 class QCheckBox;

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"

@@ -25,9 +25,9 @@
 // Qt's "slots" keyword would rename a field of the text tables.
 #pragma push_macro("slots")
 #undef slots
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 #pragma pop_macro("slots")
-#include "kernel/winhost/doedit/doedit_encoding.h"
+#include "include/korva/host/doedit.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
@@ -39,7 +39,7 @@ QString ui_ex(const char *key) { return QString::fromStdString(gui_msgbox_text(k
 QString ui_core(const char *key)
 {
     char buf[1024];
-    return QString::fromUtf8(l10n_text("ui_core", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("ui_core", key, buf, sizeof buf));
 }
 
 // The editor's whole text, every byte of it, into s; false when there is
@@ -104,12 +104,13 @@ CDoEditOpenEncodingDlg::CDoEditOpenEncodingDlg(QWidget *parent) : QDialog(parent
     list_ = new QComboBox(this);
     list_->setObjectName(QStringLiteral("encodingList"));
     label->setBuddy(list_);
-    for (int i = 0; i < doedit_open_encoding_count; ++i)
-        list_->addItem(ui_ex(doedit_open_encodings[i].label_key),
-                       QString::fromLatin1(doedit_open_encodings[i].encoding));
+    int open_count = 0;
+    const doedit_open_encoding *open_rows = host_doedit_open_encodings(&open_count);
+    for (int i = 0; i < open_count; ++i)
+        list_->addItem(ui_ex(open_rows[i].label_key), QString::fromLatin1(open_rows[i].encoding));
     list_->model()->sort(0);
     list_->setCurrentIndex(-1);
-    const QString last = QString::fromStdString(doedit_last_open_encoding);
+    const QString last = QString::fromStdString(host_doedit_last_open_encoding());
     for (int i = 0; i < list_->count(); ++i)
         if (list_->itemData(i).toString() == last) {
             list_->setCurrentIndex(i);
@@ -141,10 +142,10 @@ void CDoEditOpenEncodingDlg::accept()
 {
     if (list_->currentIndex() >= 0) {
         chosen_ = list_->currentData().toString();
-        doedit_last_open_encoding = chosen_.toStdString();
+        host_doedit_last_open_encoding() = chosen_.toStdString();
     }
     if (silence_->isChecked())
-        doedit_open_check_silence(1);
+        host_doedit_open_check_silence(1);
     QDialog::accept();
 }
 
@@ -174,8 +175,10 @@ CEncodingsDlg::CEncodingsDlg(QWidget *parent) : QDialog(parent)
     report_->setColumnWidth(0, 200);
     report_->setColumnWidth(1, 170);
     report_->setColumnWidth(2, 200);
-    for (int i = 0; i < doedit_encoding_row_count; ++i) {
-        const doedit_encoding_row &r = doedit_encoding_rows[i];
+    int row_count = 0;
+    const doedit_encoding_row *rows = host_doedit_encoding_rows(&row_count);
+    for (int i = 0; i < row_count; ++i) {
+        const doedit_encoding_row &r = rows[i];
         auto *item = new QTreeWidgetItem(report_);
         item->setText(0, QString::fromUtf8(r.name));
         item->setText(1, QString::fromUtf8(r.encoding));
@@ -263,7 +266,7 @@ void CEncodingsDlg::updateMessage()
     if (item && !item->isHidden()) {
         char buf[1024];
         const std::string enc = item->text(1).toStdString();
-        const char *t = l10n_format(buf, sizeof buf, "ui_ex", "ENCODINGS_DLG_MSG_FMT", "%s", enc.c_str());
+        const char *t = host_text_printf(buf, sizeof buf, "ui_ex", "ENCODINGS_DLG_MSG_FMT", "%s", enc.c_str());
         message_->setText(QString::fromUtf8(t ? t : ""));
         ok_->setEnabled(true);
     } else {
@@ -316,17 +319,17 @@ bool doedit_ask_encoding(QsciScintilla *view, const std::string &preselect, std:
 
 bool doedit_check_utf8_after_open(QsciScintilla *view)
 {
-    if (!view || doedit_open_check_silenced())
+    if (!view || host_doedit_open_check_silenced())
         return false;
     std::string text;
     if (!whole_text(view, text))
         return false;
-    if (doedit_utf8_invalid_at(text.data(), text.size()) < 0)
+    if (host_doedit_utf8_invalid_at(text.data(), text.size()) < 0)
         return false;
     std::string enc, utf8;
     if (!doedit_ask_open_encoding(view, std::string(), false, &enc))
         return false;
-    if (!enc.empty() && doedit_convert_to_utf8(text.data(), (int64_t)text.size(), enc.c_str(), utf8))
+    if (!enc.empty() && host_doedit_convert_to_utf8(text.data(), (int64_t)text.size(), enc.c_str(), utf8))
         doedit_replace_text(view, utf8);
     return true;
 }
@@ -338,20 +341,21 @@ void doedit_convert_view_to_utf8(QsciScintilla *view)
     std::string text;
     if (!whole_text(view, text))
         return;
-    if (doedit_utf8_invalid_at(text.data(), text.size()) < 0) {
+    if (host_doedit_utf8_invalid_at(text.data(), text.size()) < 0) {
         const std::string main = gui_msgbox_text("ENCODINGS_MSGBOX_ALREADY_UTF8_1");
         const std::string detail = gui_msgbox_text("ENCODINGS_MSGBOX_ALREADY_UTF8_2");
         gui_msgbox(GUI_MB_WARNING, view->window(), main.c_str(), detail.c_str(), (const char *)nullptr);
         return;
     }
-    if (doedit_last_convert_encoding.empty())
-        doedit_last_convert_encoding = "windows-1252";
+    std::string &last = host_doedit_last_convert_encoding();
+    if (last.empty())
+        last = "windows-1252";
     std::string choice;
-    if (!doedit_ask_encoding(view, doedit_last_convert_encoding, &choice))
+    if (!doedit_ask_encoding(view, last, &choice))
         return;
     if (!choice.empty())
-        doedit_last_convert_encoding = choice;
+        last = choice;
     std::string utf8;
-    if (doedit_convert_to_utf8(text.data(), (int64_t)text.size(), doedit_last_convert_encoding.c_str(), utf8))
+    if (host_doedit_convert_to_utf8(text.data(), (int64_t)text.size(), last.c_str(), utf8))
         doedit_replace_text(view, utf8);
 }

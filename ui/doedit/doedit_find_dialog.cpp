@@ -21,7 +21,7 @@
 
 #pragma push_macro("slots")
 #undef slots
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 #pragma pop_macro("slots")
 #include "ui/msgbox/gui_msgbox.h"
 
@@ -335,7 +335,7 @@ void CScintillaFindReplaceDlg::notFound(const QString &text)
 {
     char buf[2048];
     const std::string t = text.toStdString();
-    const char *msg = l10n_format(buf, sizeof buf, "ui_ex", "DOEDIT_FIND_MSG_NOT_FOUND_FMT", "%s", t.c_str());
+    const char *msg = host_text_printf(buf, sizeof buf, "ui_ex", "DOEDIT_FIND_MSG_NOT_FOUND_FMT", "%s", t.c_str());
     gui_msgbox_plain(GUI_MB_INFO, this, msg ? msg : t.c_str(), nullptr, (const char *)nullptr);
 }
 

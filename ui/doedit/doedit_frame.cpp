@@ -26,8 +26,8 @@
 
 #include <algorithm>
 
-#include "kernel/winhost/doedit/doedit_settings.h"
-#include "kernel/winhost/window/doedit_windows.h"
+#include "ui/doedit/doedit_settings.h"
+#include "include/korva/host/doedit_windows.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_find_dialog.h"
@@ -788,7 +788,7 @@ void show_goto_line(DoEditView *view)
 void doedit_frame_install()
 {
     doedit_view_hooks.goto_line = show_goto_line;
-    doedit_windows.open = open_hook;
+    host_doedit_windows().open = open_hook;
     gui_frame_ops.doedit_open_file = open_file_hook;
     gui_frame_ops.doedit_query_close_all = query_close_all;
     proj_frame_hooks.open_or_activate = frame_open_or_activate;
@@ -802,7 +802,7 @@ void doedit_frame_install()
 void doedit_frame_remove()
 {
     doedit_view_hooks.goto_line = nullptr;
-    doedit_windows.open = nullptr;
+    host_doedit_windows().open = nullptr;
     gui_frame_ops.doedit_open_file = nullptr;
     gui_frame_ops.doedit_query_close_all = nullptr;
     proj_frame_hooks = proj_frame_hooks_t{};

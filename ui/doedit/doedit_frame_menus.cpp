@@ -17,7 +17,7 @@
 #include <QTreeView>
 
 #include "ui/projmanager/project_handle.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_find_dialog.h"

@@ -13,8 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/win_curdir.h"
+#include "include/korva/host/files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
@@ -38,7 +37,7 @@ constexpr const char *PROJECT_FILTER = "%s (*.krpr)|*.krpr|%s (*.*)|*.*||";
 bool current_folder(std::string *out)
 {
     char buf[5286];
-    if (!win_getcwd(buf))
+    if (!host_file_getcwd(buf))
         return false;
     *out = buf;
     return true;
@@ -49,7 +48,7 @@ void restore_folder(const std::string &folder)
 {
     std::vector<char> path(folder.size() + 5312, '\0');
     std::memcpy(path.data(), folder.data(), folder.size());
-    win_chdir(path.data(), 1);
+    host_file_chdir(path.data(), 1);
 }
 
 QString folder_of(const QString &path)

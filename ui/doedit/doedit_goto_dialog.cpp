@@ -17,7 +17,7 @@
 
 #pragma push_macro("slots")
 #undef slots
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 #pragma pop_macro("slots")
 #include "ui/msgbox/gui_msgbox.h"
 
@@ -67,7 +67,8 @@ void CDoEditorGoToLineDlg::initialise()
     lineCount_ = (int)view_->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     const long caret = view_->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     line_ = (int)view_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)caret) + 1;
-    const char *t = l10n_ui_ex_format(0, "DOEDIT_LBL_LINE_NUMBER_FMT", "%d", lineCount_);
+    char buf[1024];
+    const char *t = host_text_printf(buf, sizeof buf, "ui_ex", "DOEDIT_LBL_LINE_NUMBER_FMT", "%d", lineCount_);
     label_->setText(QString::fromUtf8(t ? t : ""));
     field_->setText(QString::number(line_));
 }

@@ -33,9 +33,9 @@ int property_int(QsciScintilla *ed, const char *name, int dflt)
 
 DoEditLexer::DoEditLexer(QObject *parent, const char *module) : QsciLexerCustom(parent)
 {
-    module_ = doedit_lexer_module(module);
+    module_ = host_doedit_lexer_module(module);
     if (!module_)
-        module_ = doedit_lexer_module("do");
+        module_ = host_doedit_lexer_module("do");
 }
 
 const char *DoEditLexer::language() const { return module_->name; }
@@ -73,10 +73,10 @@ void DoEditLexer::setWordList(int set, const char *words)
     if (set < 0 || set > 1)
         return;
     words_[set] = words;
-    lists_[set].Set(words);
+    host_doedit_word_list_set(lists_[set], words);
 }
 
-int DoEditLexer::setClassifier(int slot, doedit_word_test fn) { return doedit_lex_set_classifier(slot, fn); }
+int DoEditLexer::setClassifier(int slot, doedit_word_test fn) { return host_doedit_lexer_set_classifier(slot, fn); }
 
 void DoEditLexer::styleText(int start, int end)
 {

@@ -1,5 +1,5 @@
 // The command-language lexer as the editing component's lexer: the lexer
-// modules "do" and "donocase" (kernel/winhost/doedit/doedit_lexer.h) behind
+// modules "do" and "donocase" (include/korva/host/doedit.h) behind
 // QsciLexerCustom. Styling hands the whole range's styles to the component
 // at once; while the property "fold" is 1 the folder runs over the same
 // range.
@@ -9,8 +9,7 @@
 
 #include <Qsci/qscilexercustom.h>
 
-#include "kernel/winhost/doedit/doedit_lexer.h"
-#include "kernel/winhost/doedit/doedit_words.h"
+#include "include/korva/host/doedit.h"
 
 class DoEditLexer : public QsciLexerCustom {
     Q_OBJECT

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/interp/core/win_prefs.h"
+#include "include/korva/host/prefs.h"
 #include "ui/doedit/doedit_colors_page.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
@@ -48,7 +48,7 @@ QCheckBox *check(QWidget *parent, const char *name, const char *key)
 int winpref_int(const char *section, const char *name, int dflt)
 {
     char buf[64];
-    const char *t = winpref_get(section, name, nullptr, buf, sizeof buf);
+    const char *t = host_pref_get(section, name, nullptr, buf, sizeof buf);
     if (!t || !doedit_options_int_literal(t))
         return dflt;
     return std::atoi(t);
@@ -58,7 +58,7 @@ void winpref_put(const char *section, const char *name, int value)
 {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", value);
-    winpref_set(section, name, buf);
+    host_pref_set(section, name, buf);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,8 +7,9 @@
 
 #include <cmath>
 
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "include/korva/host/doedit_windows.h"
+#include "include/korva/host/prefs.h"
+#include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
@@ -25,7 +26,13 @@ int scaled(int v, bool horizontal)
 
 }  // namespace
 
-CDoEditPrefManager::CDoEditPrefManager() : CPrefManager("DoFilePrefManager") {}
+CDoEditPrefManager::CDoEditPrefManager() : CPrefManager("DoFilePrefManager")
+{
+    // The preference sets save and remove the editor's settings record
+    // through the kernel's hooks.
+    host_doedit_windows().settings_save = [](const char *set) { doedit_settings_save_current(set); };
+    host_doedit_windows().settings_delete = DoEditorSettings::DeleteKey;
+}
 
 CDoEditPrefManager &CDoEditPrefManager::Instance()
 {
@@ -48,7 +55,7 @@ void CDoEditPrefManager::SetDefaults(gui_placement *p)
 void CDoEditPrefManager::Load()
 {
     // A named set brings its own editor settings; the open views take them.
-    if (doedit_settings_load_current(winpref.active_set)) {
+    if (doedit_settings_load_current(host_pref_active_set())) {
         gui_doedit_apply_settings();
         for (DoEditView *v : DoEditView::OpenViews()) {
             v->ApplyFont();

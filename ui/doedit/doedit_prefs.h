@@ -1,7 +1,7 @@
 // The do-file editor frames' preference manager (section
 // "DoFilePrefManager"): the placement of the frames, "WinPlacement", and
 // their docking layouts. The editor's own settings are the settings record
-// (kernel/winhost/doedit/doedit_settings.h).
+// (ui/doedit/doedit_settings.h).
 #pragma once
 #include "ui/prefs/pref_manager.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/winhost/doedit/doedit_run.h"
+#include "include/korva/host/doedit.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -25,7 +25,7 @@ void run_file_failed(QsciScintilla *view, const std::string &path)
 
 void submit(QsciScintilla *view, int mode, const std::string &path)
 {
-    if (doedit_submit_run(mode, path.c_str()) != 0)
+    if (host_doedit_run_submit(mode, path.c_str()) != 0)
         run_file_failed(view, path);
 }
 
@@ -46,7 +46,7 @@ std::string line_bytes(QsciScintilla *view, int line)
 std::string save_copy(QsciScintilla *view, DoEditRunDocument *doc)
 {
     std::string tmp;
-    if (doedit_run_file_name(tmp) != 0) {
+    if (host_doedit_run_file_name(tmp) != 0) {
         run_file_failed(view, tmp);
         return std::string();
     }
@@ -72,7 +72,7 @@ void doedit_run_lines(QsciScintilla *view, int mode, bool to_end)
     sel.end_line_start = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)sel.end_line);
     sel.line_count = (int)view->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
     int first = 0, last = 0;
-    if (!doedit_run_line_range(sel, to_end, &first, &last))
+    if (!host_doedit_run_line_range(sel, to_end, &first, &last))
         return;
 
     std::vector<std::string> lines;
@@ -80,7 +80,7 @@ void doedit_run_lines(QsciScintilla *view, int mode, bool to_end)
     for (int l = first; l <= last; ++l)
         lines.push_back(line_bytes(view, l));
     std::string tmp;
-    if (doedit_run_file_name(tmp) != 0 || doedit_write_run_file(tmp, lines) != 0) {
+    if (host_doedit_run_file_name(tmp) != 0 || host_doedit_run_write_file(tmp, lines) != 0) {
         run_file_failed(view, tmp);
         return;
     }
@@ -107,12 +107,12 @@ void doedit_run_document(QsciScintilla *view, DoEditRunDocument *doc, int mode, 
     const std::string path = doc->runPath();
     const std::string title = doc->runTitle();
     const bool modified = doc->runModified();
-    const bool read_only = path.empty() || doedit_path_read_only(path);
+    const bool read_only = path.empty() || host_doedit_run_read_only(path);
     std::string dummy;
     // A path no command line can carry (a line end) runs from a copy.
-    const bool unrunnable = !path.empty() && doedit_run_command(mode, path, dummy) != 0;
+    const bool unrunnable = !path.empty() && host_doedit_run_command(mode, path, dummy) != 0;
 
-    switch (doedit_plan_run(path.empty(), modified, read_only, autosave)) {
+    switch (host_doedit_run_plan(path.empty(), modified, read_only, autosave)) {
     case DOEDIT_PLAN_COPY_FORGET_PATH: {
         const std::string tmp = save_copy(view, doc);
         if (tmp.empty())

@@ -19,11 +19,9 @@
 #include <QPrintDialog>
 #include <Qsci/qsciprinter.h>
 
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/doedit/doedit_encoding.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/winhost/doedit/doedit_words.h"
+#include "include/korva/host/doedit.h"
+#include "include/korva/host/quote.h"
+#include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_lexer_qsci.h"
@@ -134,12 +132,12 @@ void DoEditView::OnInitialUpdate()
         lexer_ = new DoEditLexer(this, "do");
         setLexer(lexer_);
     }
-    lexer_->setWordList(0, doedit_command_words);
-    lexer_->setWordList(1, doedit_function_words);
-    DoEditLexer::setClassifier(0, lexclass_kavu_builtin);
-    DoEditLexer::setClassifier(1, lexclass_expr_function);
-    DoEditLexer::setClassifier(2, lexclass_expr_varargs);
-    DoEditLexer::setClassifier(3, lexclass_matrix_function);
+    lexer_->setWordList(0, host_doedit_command_words());
+    lexer_->setWordList(1, host_doedit_function_words());
+    DoEditLexer::setClassifier(0, host_doedit_is_kavu_builtin);
+    DoEditLexer::setClassifier(1, host_doedit_is_expr_function);
+    DoEditLexer::setClassifier(2, host_doedit_is_expr_varargs);
+    DoEditLexer::setClassifier(3, host_doedit_is_matrix_function);
     SetupEditor();
     const DoEditorSettings &s = DoEditorSettings::Instance();
     Send(SB::SCI_SETCARETSTYLE, s.CaretStyle == 1 ? 2 : 1);
@@ -157,12 +155,12 @@ void DoEditView::OnInitialUpdate()
 
 bool DoEditView::SetLexerByName(const char *name)
 {
-    if (!doedit_lexer_module(name))
+    if (!host_doedit_lexer_module(name))
         return false;
     DoEditLexer *old = lexer_;
     lexer_ = new DoEditLexer(this, name);
-    lexer_->setWordList(0, doedit_command_words);
-    lexer_->setWordList(1, doedit_function_words);
+    lexer_->setWordList(0, host_doedit_command_words());
+    lexer_->setWordList(1, host_doedit_function_words());
     setLexer(lexer_);
     delete old;
     // The component's lexer set-up replaced the styles: the settings' again.
@@ -373,7 +371,7 @@ void DoEditView::InsertFile()
 {
     {
         const std::string text = AllText();
-        if (!doedit_is_valid_utf8(text.data(), (int64_t)text.size())) {
+        if (!host_doedit_is_valid_utf8(text.data(), (int64_t)text.size())) {
             gui_msgbox(GUI_MB_ERROR, this, gui_text_ui_ex("DOEDIT_MSGBOX_NOT_UTF8_ENCODING_1").toUtf8().constData(),
                        gui_text_ui_ex("DOEDIT_MSGBOX_INSERT_NOT_UTF8_ENCODING").toUtf8().constData(), nullptr);
             return;
@@ -404,7 +402,7 @@ void DoEditView::InsertFile()
             const std::string bytes = readFile(path, &ok);
             if (!ok || bytes.empty())
                 continue;
-            if (doedit_is_valid_utf8(bytes.data(), (int64_t)bytes.size())) {
+            if (host_doedit_is_valid_utf8(bytes.data(), (int64_t)bytes.size())) {
                 SendText(SB::SCI_INSERTTEXT, (unsigned long)at, bytes.c_str());
                 at += (long)bytes.size();
                 continue;
@@ -415,7 +413,7 @@ void DoEditView::InsertFile()
             std::string enc, out;
             if (!doedit_ask_open_encoding(this, message, true, &enc))
                 break;
-            if (doedit_convert_to_utf8(bytes.data(), (int64_t)bytes.size(), enc.c_str(), out)) {
+            if (host_doedit_convert_to_utf8(bytes.data(), (int64_t)bytes.size(), enc.c_str(), out)) {
                 SendText(SB::SCI_INSERTTEXT, (unsigned long)at, out.c_str());
                 at += (long)out.size();
             }
@@ -789,7 +787,7 @@ bool DoEditView::OnCommand(int id)
         std::string topic;
         if (file.find_first_of("\"$`\r\n") == std::string::npos)
             topic = "\"" + file + "\"";
-        else if (cmd_quote_path(file, topic) != 0) {
+        else if (host_quote_path(file, topic) != 0) {
             gui_msgbox(GUI_MB_ERROR, this,
                        gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1").toUtf8().constData(), nullptr,
                        nullptr);
@@ -820,12 +818,14 @@ bool DoEditView::IsCommandEnabled(int id) const
     case DOEDIT_CMD_SHOW_IN_VIEWER:
     case DOEDIT_CMD_SELECT_ALL:
     case DOEDIT_CMD_REPLACE:
-    case 32769: case 32770: case 32836: case 32837: case 32838: case 32850: case 32851: case 32854:
+    case DOEDIT_CMD_MATCH_BRACE: case DOEDIT_CMD_BALANCE_BRACES: case DOEDIT_CMD_SHIFT_LEFT:
+    case DOEDIT_CMD_SHIFT_RIGHT: case DOEDIT_CMD_REINDENT: case DOEDIT_CMD_SELECT_LINE:
+    case DOEDIT_CMD_DELETE_LINE: case DOEDIT_CMD_REMOVE_BLOCK_COMMENT:
     case DOEDIT_CMD_GOTO_LINE: case DOEDIT_CMD_ZOOM_IN: case DOEDIT_CMD_ZOOM_OUT: case DOEDIT_CMD_ZOOM_RESET:
         return has_text;
     case DOEDIT_CMD_CUT:
     case DOEDIT_CMD_COPY:
-    case 32853: case 38796: case 38798:
+    case DOEDIT_CMD_ADD_BLOCK_COMMENT: case DOEDIT_CMD_UPPERCASE: case DOEDIT_CMD_LOWERCASE:
         return sel;
     case DOEDIT_CMD_PASTE:
         return Send(SB::SCI_CANPASTE) != 0;
@@ -840,7 +840,7 @@ bool DoEditView::IsCommandEnabled(int id) const
         return has_text && !(doedit_view_hooks.kernel_dialog_busy && doedit_view_hooks.kernel_dialog_busy());
     case DOEDIT_CMD_CLEAR:
         return has_text && Send(SB::SCI_GETSELECTIONSTART) < Send(SB::SCI_GETLENGTH);
-    case 32852:
+    case DOEDIT_CMD_TOGGLE_COMMENT:
     case DOEDIT_CMD_PRINT:
         return true;
     default:

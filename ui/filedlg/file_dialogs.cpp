@@ -14,6 +14,7 @@
 #include "include/korva/host/graph_save.h"
 #include "include/korva/host/quote.h"
 #include "include/korva/host/recent_files.h"
+#include "include/korva/host/sem.h"
 #include "include/korva/host/session.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
@@ -401,8 +402,13 @@ bool win_export_dialog(gr_device *dev, bool save_as)
         return true;
     }
     case SEM: {
-        const std::string statement = "kavu: sg__global.signal(\"" + info.name + "\", \"Save\", " + q +
-                                      ", \"\")";
+        // The model's Save runs at once, its parts quoted by the signal's
+        // rule; a diagram's name that the rule cannot carry saves nothing.
+        std::string statement;
+        if (!host_sem_signal_statement(info.name.c_str(), "Save", file.c_str(), "", &statement)) {
+            gui_unquotable_text_box(nullptr, info.name);
+            return false;
+        }
         if (statement.size() + 100 <= host_session_line_capacity() || host_session_line_capacity() == 0) {
             int rc = 0;
             if (host_session_run_now(statement.c_str(), &rc, 0) && rc == 0)

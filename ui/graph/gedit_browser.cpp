@@ -12,9 +12,9 @@
 
 #include <functional>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gedi/gedi.h"
+#include "include/korva/host/gedi_host.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 
@@ -321,8 +321,9 @@ void GraphBrowser::selectionNotice()
     gr_device *dev = activeDevice();
     if (!dev)
         return;
-    dev->ged_browser_object = r.object.toStdString();
-    gedi_browser_select(dev, dev->ged_browser_object.c_str(), gedi_debug_level >= 3);
+    host_graph_editor_set_browser_object(dev, r.object.toStdString());
+    host_graph_editor_browser_select(dev, host_graph_editor_browser_object(dev).c_str(),
+                                     host_graph_editor_debug_level() >= 3);
 }
 
 void GraphBrowser::mousePressEvent(QMouseEvent *e)
@@ -342,7 +343,7 @@ void GraphBrowser::mousePressEvent(QMouseEvent *e)
     if (!item || !recordOf(item, &r) || !visualItemRect(item).contains(pos))
         return;
     menu_at_ = viewport()->mapToGlobal(pos);
-    const char *graph = dev->name;
+    const char *graph = host_graph_name(dev);
     if (!r.object.isEmpty() && graph[0])
         graph_run_now(graph_object_line(graph, "RightClick", r.object.toStdString()));
 }
@@ -360,9 +361,9 @@ void GraphBrowser::mouseDoubleClickEvent(QMouseEvent *e)
     gr_device *dev = activeDevice();
     // The object goes bare into both lines: only an object reference.
     if (!rect.contains(e->position().toPoint()) || r.object.isEmpty() || !dev ||
-        !gedi_object_ref_ok(r.object.toStdString()))
+        !host_graph_editor_object_ref_ok(r.object.toStdString()))
         return;
-    gedi_browser_select(dev, r.object.toUtf8().constData(), gedi_debug_level >= 3);
+    host_graph_editor_browser_select(dev, r.object.toUtf8().constData(), host_graph_editor_debug_level() >= 3);
     graph_send_hidden("gr_ed_db " + r.object.toStdString());
 }
 
@@ -408,34 +409,37 @@ void graph_editor_rightmenu(const gr_device *dev)
 
 void graph_browser_install()
 {
-    gedi_host.browser_append = [](gr_device *dev, const char *path, int hidden, int locked) {
+    gedi_window_host &hooks = host_gedi_hooks();
+    hooks.browser_append = [](gr_device *dev, const char *path, int hidden, int locked) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
-            b->AppendObject(QString::fromStdString(dev->ged_browser_object), QString::fromUtf8(path), hidden, locked);
+            b->AppendObject(QString::fromStdString(host_graph_editor_browser_object(dev)), QString::fromUtf8(path), hidden,
+                            locked);
     };
-    gedi_host.browser_modify = [](gr_device *dev, const char *flag, int value) {
+    hooks.browser_modify = [](gr_device *dev, const char *flag, int value) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
-            b->SetObjectFlag(QString::fromStdString(dev->ged_browser_object), QString::fromUtf8(flag), value);
+            b->SetObjectFlag(QString::fromStdString(host_graph_editor_browser_object(dev)), QString::fromUtf8(flag),
+                             value);
     };
-    gedi_host.browser_remove = [](gr_device *dev) {
+    hooks.browser_remove = [](gr_device *dev) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
-            b->RemoveObject(QString::fromStdString(dev->ged_browser_object));
+            b->RemoveObject(QString::fromStdString(host_graph_editor_browser_object(dev)));
     };
-    gedi_host.browser_reinit = [](gr_device *dev) {
+    hooks.browser_reinit = [](gr_device *dev) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
             b->Rebuild();
     };
-    gedi_host.browser_refresh = [](gr_device *dev) {
+    hooks.browser_refresh = [](gr_device *dev) {
         if (GraphBrowser *b = graph_browser_of_device(dev))
             b->Refresh();
     };
-    gedi_host.right_menu_clear = [](gr_device *dev) {
+    hooks.right_menu_clear = [](gr_device *dev) {
         if (GraphView *v = GraphView::ofDevice(dev))
             v->ClearMenuItems();
     };
-    gedi_host.right_menu_add = [](gr_device *dev, int position, const char *key, const char *kind,
-                                  const char *command) {
+    hooks.right_menu_add = [](gr_device *dev, int position, const char *key, const char *kind,
+                              const char *command) {
         if (GraphView *v = GraphView::ofDevice(dev))
             v->AddMenuItem(position + 1, key, kind, command);
     };
-    gedi_host.right_menu_show = [](gr_device *dev) { graph_editor_rightmenu(dev); };
+    hooks.right_menu_show = [](gr_device *dev) { graph_editor_rightmenu(dev); };
 }

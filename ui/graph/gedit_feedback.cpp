@@ -8,11 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "kernel/expr/funcs/math_elem.h"
-#include "kernel/graphics/serset/serset_store.h"
-#include "kernel/programs/cls/cls_array.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/graph_editor.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ const QColor RED(255, 0, 0);
 
 QPen red_pen(int width = 1) { return QPen(RED, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
 
-bool missing(double v) { return !(v < MATH_MISSING); }
+bool missing(double v) { return host_data_is_missing(v); }
 
 void hollow_rect(QPainter &p, int l, int t, int r, int b)
 {
@@ -53,9 +50,9 @@ void cross(QPainter &p, QPoint c, int L)
 void data_crosses(QPainter &p, const gedit_space &s, const gedit_plot &plot, bool want_box, bool labels,
                   gedit_feedback_stats &st)
 {
-    if (plot.serset < 0 || serset_use(plot.serset) != 0 || serset_sys.current < 0)
+    if (plot.serset < 0)
         return;
-    const long long n = serset_sys.hdr.N;
+    const long long n = host_graph_editor_serset_rows(plot.serset);
     if (n <= 0)
         return;
     const long long m = (n + 299) / 300;
@@ -75,7 +72,7 @@ void data_crosses(QPainter &p, const gedit_space &s, const gedit_plot &plot, boo
                          labels ? plot.position_var : -1};
     auto mark = [&](long long i) {
         double v[5];
-        if (!serset_values_at(i, vars, 5, v))
+        if (!host_graph_editor_serset_values(i, vars, 5, v))
             return;
         ++st.observations;
         for (int k = 0; k < 2; ++k) {
@@ -162,19 +159,12 @@ void gedit_clock_shift(double c, double g, double *dx, double *dy)
 void gedit_load_grid(const gedit_space &s, gedit_grid &grid)
 {
     auto load = [&s](const char *ref, std::vector<int> &out, bool rows) {
-        cls_item *it = cls_find_followed(ref);
-        const int count = it ? cls_array_count(it) : -1;
-        if (count < 0)
+        std::vector<double> values;
+        if (!host_graph_editor_object_doubles(ref, &values))
             return false;
         out.clear();
-        for (int i = 0; i <= count; ++i) {
-            cls_item *e = cls_array_elem(it, i);
-            e = e ? cls_follow_quiet(e) : nullptr;
-            if (cls_kind_of(e) != CLS_DOUBLE)
-                continue;
-            const double v = cls_get_double(e);
+        for (double v : values)
             out.push_back(rows ? gedit_py(s, v) : gedit_px(s, v));
-        }
         return true;
     };
     if (!load("._Gr_Global.grid_rowpos", grid.rows, true))

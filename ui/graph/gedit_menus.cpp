@@ -1,7 +1,7 @@
 // The graph editor's Object, Graph, Edit (Rename, Apply Scheme) and Help
 // menu commands.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 
 #include "ui/graph/gedit_menus.h"
 
@@ -10,14 +10,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_browser.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -28,16 +25,20 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
 // The Object menu's commands that run an extra context-menu item.
-constexpr int OBJECT_ENTRY_COMMANDS[] = {33087, 33088, 33124, 33125, 33092, 33127, 33130, 33126, 33095};
-constexpr int CMD_UNLOCK_ALL = 33123;
-constexpr int CMD_DESELECT = 33086;
-constexpr int CMD_RENAME = 33083;
-constexpr int CMD_SCHEME = 33121;
+constexpr int OBJECT_ENTRY_COMMANDS[] = {GEDIT_CMD_HIDE_SHOW,           GEDIT_CMD_DELETE,
+                                         GEDIT_CMD_LOCK_OBJECT,         GEDIT_CMD_LOCK_POSITION,
+                                         GEDIT_CMD_OBJECT_PROPERTIES,   GEDIT_CMD_OBS_PROPERTIES,
+                                         GEDIT_CMD_SPECIFIC_PROPERTIES, GEDIT_CMD_TICK_PROPERTIES,
+                                         GEDIT_CMD_ADD_TICK};
+constexpr int CMD_UNLOCK_ALL = GEDIT_CMD_UNLOCK_ALL;
+constexpr int CMD_DESELECT = GEDIT_CMD_DESELECT;
+constexpr int CMD_RENAME = GEDIT_CMD_RENAME;
+constexpr int CMD_SCHEME = GEDIT_CMD_SCHEME;
 
 // The Graph menu: the object (a member of the graph, empty for the graph
 // itself), whether the browser and focus go to it, the MODE() word of the
@@ -51,16 +52,16 @@ struct graph_entry {
     const char *dialog;
 };
 constexpr graph_entry GRAPH_ENTRIES[] = {
-    {33096, "", true, "title", nullptr},
-    {33097, "", true, "size", nullptr},
-    {33098, "", true, "aspect", nullptr},
-    {33099, "", true, "region", nullptr},
-    {33100, "", true, "organization", nullptr},
-    {33101, "plotregion1", false, nullptr, nullptr},
-    {33102, "plotregion1", true, "refline", nullptr},
-    {33103, "legend", true, nullptr, "gr_ed_legend"},
-    {33119, "xaxis1", true, nullptr, "gr_ed_axis"},
-    {33120, "yaxis1", true, nullptr, "gr_ed_axis"},
+    {GEDIT_CMD_TITLES, "", true, "title", nullptr},
+    {GEDIT_CMD_GRAPH_SIZE, "", true, "size", nullptr},
+    {GEDIT_CMD_ASPECT_RATIO, "", true, "aspect", nullptr},
+    {GEDIT_CMD_GRAPH_REGION, "", true, "region", nullptr},
+    {GEDIT_CMD_BY, "", true, "organization", nullptr},
+    {GEDIT_CMD_PLOT_REGION, "plotregion1", false, nullptr, nullptr},
+    {GEDIT_CMD_REFERENCE_LINES, "plotregion1", true, "refline", nullptr},
+    {GEDIT_CMD_LEGEND, "legend", true, nullptr, "gr_ed_legend"},
+    {GEDIT_CMD_XAXIS, "xaxis1", true, nullptr, "gr_ed_axis"},
+    {GEDIT_CMD_YAXIS, "yaxis1", true, nullptr, "gr_ed_axis"},
 };
 
 const graph_entry *graph_entry_of(int id)
@@ -85,41 +86,34 @@ std::string object_of(const char *graph, const graph_entry &e)
     return obj;
 }
 
-cls_item *find_item(const std::string &ref)
-{
-    return cls_find_followed(ref.c_str());
-}
+bool exists(const std::string &ref) { return host_graph_editor_object_exists(ref.c_str()); }
 
-bool is_of_class(const std::string &ref, const char *cls)
-{
-    cls_item *it = find_item(ref);
-    return it && cls_isofclass(it, cls);
-}
+bool is_of_class(const std::string &ref, const char *cls) { return host_graph_editor_object_of_class(ref.c_str(), cls); }
 
 // The Graph menu command's condition beside editing.
 bool graph_entry_enabled(const char *graph, int id)
 {
     const std::string g = graph;
     switch (id) {
-    case 33098: {
+    case GEDIT_CMD_ASPECT_RATIO: {
         std::string ref = "." + g;
         if (is_of_class(ref, "bygraph_g"))
             ref += ".graphs[1]";
         return !is_of_class(ref, "piegraph_g");
     }
-    case 33100:
+    case GEDIT_CMD_BY:
         return graph_member_string(graph, "_dialog") == "bygraph";
-    case 33101:
-    case 33102:
+    case GEDIT_CMD_PLOT_REGION:
+    case GEDIT_CMD_REFERENCE_LINES:
         return is_of_class("." + g + ".plotregion1", "plotregion");
-    case 33103: {
+    case GEDIT_CMD_LEGEND: {
         double v = 0;
         return graph_member_double(graph, "legend.draw_view.istrue", &v) && v == 1;
     }
-    case 33119:
-        return find_item("." + g + ".xaxis1") != nullptr;
-    case 33120:
-        return find_item("." + g + ".yaxis1") != nullptr;
+    case GEDIT_CMD_XAXIS:
+        return exists("." + g + ".xaxis1");
+    case GEDIT_CMD_YAXIS:
+        return exists("." + g + ".yaxis1");
     default:
         return true;
     }
@@ -128,8 +122,8 @@ bool graph_entry_enabled(const char *graph, int id)
 // A dialog whose definition is not installed says which one it was.
 void default_open_dialog(const std::string &name, const std::string &arg, QWidget *owner)
 {
-    if (const int rc = dlg_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr))
-        dlg_open_error_box(rc, name.c_str());
+    if (const int rc = host_dialog_open_by_name(name.c_str(), "", false, arg.c_str(), owner, 0, nullptr))
+        host_dialog_open_error_box(rc, name.c_str());
 }
 
 // The help topics are the main window's commands, not all of them on its
@@ -181,35 +175,35 @@ bool graph_editor_menu_command(GraphFrame *frame, int id)
     }
     gr_device *dev = frame->activeDevice();
     if (id == CMD_UNLOCK_ALL || id == CMD_DESELECT) {
-        if (dev && (id == CMD_UNLOCK_ALL || dev->name[0]))
-            queue_line(graph_member_line(dev->name, id == CMD_UNLOCK_ALL ? "UnlockAll" : "ClearSelection"));
+        if (dev && (id == CMD_UNLOCK_ALL || host_graph_name(dev)[0]))
+            queue_line(graph_member_line(host_graph_name(dev), id == CMD_UNLOCK_ALL ? "UnlockAll" : "ClearSelection"));
         return true;
     }
     if (const graph_entry *e = graph_entry_of(id)) {
         if (!dev)
             return true;
-        const std::string obj = object_of(dev->name, *e);
+        const std::string obj = object_of(host_graph_name(dev), *e);
         if (e->activate) {
-            dev->ged_browser_object = obj;
+            host_graph_editor_set_browser_object(dev, obj);
             gui_graph_activate(dev);
         }
-        gedi_browser_select(dev, obj.c_str(), gedi_debug_level >= 3);
+        host_graph_editor_browser_select(dev, obj.c_str(), host_graph_editor_debug_level() >= 3);
         std::string name, arg;
-        if (graph_menu_dialog(dev->name, id, &name, &arg))
+        if (graph_menu_dialog(host_graph_name(dev), id, &name, &arg))
             graph_editor_open_dialog_fn(name, arg, frame);
         return true;
     }
     if (id == CMD_RENAME || id == CMD_SCHEME) {
         if (dev)
-            graph_editor_open_dialog_fn(id == CMD_RENAME ? "gr_ed_rename" : "gr_ed_scheme", dev->name, frame);
+            graph_editor_open_dialog_fn(id == CMD_RENAME ? "gr_ed_rename" : "gr_ed_scheme", host_graph_name(dev), frame);
         return true;
     }
     switch (id) {
-    case 33111: graph_editor_help_fn(33111); return true;
-    case 33135: graph_editor_help_fn(119); return true;
-    case 33112: graph_editor_help_fn(120); return true;
-    case 33113: graph_editor_help_fn(121); return true;
-    case 33114: graph_editor_help_fn(122); return true;
+    case GEDIT_CMD_HELP_EDITOR: graph_editor_help_fn(GEDIT_CMD_HELP_EDITOR); return true;
+    case GEDIT_CMD_HELP_ADVICE: graph_editor_help_fn(GEDIT_MAIN_HELP_ADVICE); return true;
+    case GEDIT_CMD_HELP_CONTENTS: graph_editor_help_fn(GEDIT_MAIN_HELP_CONTENTS); return true;
+    case GEDIT_CMD_HELP_SEARCH: graph_editor_help_fn(GEDIT_MAIN_HELP_SEARCH); return true;
+    case GEDIT_CMD_HELP_SEARCH_COMMAND: graph_editor_help_fn(GEDIT_MAIN_HELP_SEARCH_COMMAND); return true;
     default: return false;
     }
 }
@@ -237,12 +231,12 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
     if (id == CMD_DESELECT) {
         ui->has_text = bar_control;
         ui->text = ui->tooltip = text_of("menu", "OBJECT_DESELECTOBJECT");
-        const int code = dev ? dev->ged_toolbar_kind : 0;
+        const int code = dev ? host_graph_editor_toolbar_kind(dev) : 0;
         ui->enabled = editing && dev && code != 0 && code != -1;
         return true;
     }
     if (graph_entry_of(id)) {
-        ui->enabled = editing && dev && graph_entry_enabled(dev->name, id);
+        ui->enabled = editing && dev && graph_entry_enabled(host_graph_name(dev), id);
         return true;
     }
     if (id == CMD_RENAME) {
@@ -253,7 +247,7 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
         if (!v)
             ui->enabled = false;
         else if (dev)
-            ui->enabled = frame->graphChildren() > 0 && dev->name[0];
+            ui->enabled = frame->graphChildren() > 0 && host_graph_name(dev)[0];
         else
             ui->keep_state = true;
         return true;
@@ -262,12 +256,13 @@ bool graph_editor_menu_update(GraphFrame *frame, int id, bool bar_control, graph
         if (!v)
             ui->enabled = false;
         else if (dev)
-            ui->enabled = !editing && frame->graphChildren() > 0 && dev->name[0];
+            ui->enabled = !editing && frame->graphChildren() > 0 && host_graph_name(dev)[0];
         else
             ui->keep_state = true;
         return true;
     }
-    if (id == 33111 || id == 33135 || (id >= 33112 && id <= 33114)) {
+    if (id == GEDIT_CMD_HELP_EDITOR || id == GEDIT_CMD_HELP_ADVICE ||
+        (id >= GEDIT_CMD_HELP_CONTENTS && id <= GEDIT_CMD_HELP_SEARCH_COMMAND)) {
         ui->enabled = true;
         return true;
     }

@@ -1,6 +1,6 @@
 // The graph editor's edit mode and the frame's handlers around it.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 
 #include "ui/graph/gedit_mode.h"
 
@@ -16,13 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gdi/gdi_query.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/interp/settings/gui_prefs.h"
+#include "include/korva/host/gedi_host.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/prefs.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_child.h"
@@ -43,7 +40,7 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -65,20 +62,18 @@ bool ask_before_leaving(GraphFrame *frame, GraphChild *child)
     gr_device *dev = view ? view->GetDevice() : nullptr;
     if (!doc || !dev)
         return true;
-    if (dev->ged_cursor_timer != 0 && gedi_host.kill_timer)
-        gedi_host.kill_timer(dev, dev->ged_cursor_timer);
-    dev->ged_cursor_timer = 0;
+    host_graph_editor_stop_busy_timer(dev);
     if (doc->IsRecordingUnsaved()) {
         const int a = graph_editor_question_fn(frame, gui_msgbox_text("GRAPH_MSGBOX_RECORDING_HAS_NOT_BEEN_SAVED"),
                                                gui_msgbox_text("GRAPH_MSGBOX_CONFIRM_DISCARD_RECORDING"),
                                                {gui_msgbox_text("BTN_DISCARD"), gui_msgbox_text("BTN_CANCEL")});
         if (a != 0)
             return false;
-        dev->ged_recording = 0;
+        host_graph_editor_set_recording(dev, 0);
     }
     if (doc->IsModified()) {
         const QString detail = QString::fromUtf8(gui_msgbox_text("MSGBOX_CONFIRM_SAVE_CHANGES_FMT").c_str())
-                                   .replace(QLatin1String("%s"), QString::fromUtf8(dev->name));
+                                   .replace(QLatin1String("%s"), QString::fromUtf8(host_graph_name(dev)));
         const int a = graph_editor_question_fn(frame, gui_msgbox_text("GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED"),
                                                detail.toStdString(),
                                                {gui_msgbox_text("BTN_SAVE"), gui_msgbox_text("BTN_DONT_SAVE"),
@@ -89,8 +84,8 @@ bool ask_before_leaving(GraphFrame *frame, GraphChild *child)
         } else if (a != 1) {
             return false;
         }
-        graph_clear_dirty(dev);
-        gui_graph_window_title(dev, dev->name);
+        host_graph_editor_clear_dirty(dev);
+        gui_graph_window_title(dev, host_graph_name(dev));
         doc->SetModifiedFlag(false);
     }
     return true;
@@ -143,10 +138,10 @@ void apply_edit_placement(GraphFrame *frame)
     gui_placement_apply(frame, p);
 
     char buf[5300];
-    winpref_get("set_w", "last_recording", "", buf, sizeof buf);
+    host_pref_get("set_w", "last_recording", "", buf, sizeof buf);
     const std::string name = buf;
     char index[64];
-    winpref_get("set_w", "last_recording_index", "", index, sizeof index);
+    host_pref_get("set_w", "last_recording_index", "", index, sizeof index);
     char *end = nullptr;
     const long n = std::strtol(index, &end, 10);
     graph_last_recording_t &last = graph_recorder_last();
@@ -179,7 +174,7 @@ void graph_editor_start_stop(GraphFrame *frame)
     gr_device *dev = frame->activeDevice();
     // A graph still being drawn ignores the command; so does an empty frame
     // that is not editing (its last graph closed while editing it leaves).
-    if (dev && !dev->page_done)
+    if (dev && !host_graph_page_done(dev))
         return;
     if (!dev && !frame->m_bEditing)
         return;
@@ -188,18 +183,18 @@ void graph_editor_start_stop(GraphFrame *frame)
         if (!ask_every_graph(frame, &last))
             return;
         if (last)
-            last->ged_recording = 0;
+            host_graph_editor_set_recording(last, 0);
     }
     dev = frame->activeDevice();
     if (!frame->m_bEditing) {
-        if (!dev->name[0]) {
+        if (!host_graph_name(dev)[0]) {
             gui_msgbox(GUI_MB_INFO, GraphView::ofDevice(dev), gui_msgbox_text("GRAPH_MSGBOX_NOT_LIVE_GRAPH_CANNOT_EDIT").c_str(),
                        nullptr, (const char *)nullptr);
             return;
         }
-        if (!gedi_open_editor(dev, gedi_debug_level >= 3))
+        if (!host_graph_editor_open(dev, host_graph_editor_debug_level() >= 3))
             return;
-    } else if (dev && !gedi_open_editor(dev, gedi_debug_level >= 3)) {
+    } else if (dev && !host_graph_editor_open(dev, host_graph_editor_debug_level() >= 3)) {
         return;
     }
     gui_graph_save_placement(frame);
@@ -208,7 +203,7 @@ void graph_editor_start_stop(GraphFrame *frame)
         apply_edit_placement(frame);
     else
         apply_view_placement(frame);
-    if (gedi_debug_level == 0)
+    if (host_graph_editor_debug_level() == 0)
         gui_modal_windows(frame, frame->m_bEditing, 0);
     frame->SetEditMode(frame->m_bEditing, 1);
 }
@@ -225,30 +220,31 @@ GraphFrame *frame_of_device(const gr_device *dev)
 
 void graph_editor_install()
 {
+    gedi_window_host &hooks = host_gedi_hooks();
     // The frame of a device's window: its commands (Start/Stop Graph
     // Editor among them, as the graph's starteditor and stopeditor send
     // it), its enabled state (which the busy cursor changes) and edit mode.
-    gedi_host.frame_command = [](gr_device *dev, int id) {
+    hooks.frame_command = [](gr_device *dev, int id) {
         if (GraphFrame *f = frame_of_device(dev))
             f->onCommand(id);
     };
-    gedi_host.editor_frame = [](gr_device *dev) -> void * { return frame_of_device(dev); };
-    gedi_host.frame_enabled = [](gr_device *dev) {
+    hooks.editor_frame = [](gr_device *dev) -> void * { return frame_of_device(dev); };
+    hooks.frame_enabled = [](gr_device *dev) {
         GraphFrame *f = frame_of_device(dev);
         return f ? (f->isEnabled() ? 1 : 0) : -1;
     };
-    gedi_host.frame_enable = [](gr_device *dev, int enable) {
+    hooks.frame_enable = [](gr_device *dev, int enable) {
         if (GraphFrame *f = frame_of_device(dev)) {
             f->setEnabled(enable != 0);
             graph_frame_apply_cursors(f);
         }
     };
-    gedi_host.frame_editing = [](gr_device *dev) {
+    hooks.frame_editing = [](gr_device *dev) {
         GraphFrame *f = frame_of_device(dev);
         return f ? (f->m_bEditing ? 1 : 0) : -1;
     };
-    gedi_host.editing = [] { return graph_frames_editing() ? 1 : 0; };
-    gedi_host.set_cursor = [](int wait) {
+    hooks.editing = [] { return graph_frames_editing() ? 1 : 0; };
+    hooks.set_cursor = [](int wait) {
         static bool waiting = false;
         if (wait && !waiting)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -299,7 +295,7 @@ void GraphFrame::SetEditMode(int editing, int saveLayout)
         // The guides: a pane dragged over the frame shows where it would
         // dock, as the main window's panes do, while "dockingguides" is on.
         QMainWindow::DockOptions o = dockOptions();
-        o.setFlag(QMainWindow::AnimatedDocks, gui_prefs.dockingguides && m_dockable);
+        o.setFlag(QMainWindow::AnimatedDocks, host_pref_windows().dockingguides && m_dockable);
         setDockOptions(o);
         if (browser_pane_->isHidden() && fresh)
             browser_pane_->show();
@@ -378,11 +374,11 @@ graph_editor_state graph_editor_state_of(const gr_device *dev)
     graph_editor_state st;
     if (!dev)
         return st;
-    st.recording = dev->ged_recording != 0;
-    st.undo = dev->ged_undo_ok != 0;
-    st.redo = dev->ged_redo_ok != 0;
-    st.undo_text = dev->ged_undo_label;
-    st.redo_text = dev->ged_redo_label;
+    st.recording = host_graph_editor_recording(dev);
+    st.undo = host_graph_editor_undo_ok(dev);
+    st.redo = host_graph_editor_redo_ok(dev);
+    st.undo_text = host_graph_editor_undo_label(dev);
+    st.redo_text = host_graph_editor_redo_label(dev);
     return st;
 }
 

@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/winhost/window/ui_busy.h"
+#include "include/korva/host/gedi_host.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/gedit_tools_frame.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -245,7 +245,7 @@ void gedit_double_click(GraphView *v)
         return;
     kill_drag_timer(v);
     if (gedit_selection_of(dev).tool == 1)
-        graph_send_hidden(gedit_line_double_click(dev->name));
+        graph_send_hidden(gedit_line_double_click(host_graph_name(dev)));
 }
 
 void gedit_right_down(GraphView *v, QPoint p)
@@ -254,7 +254,7 @@ void gedit_right_down(GraphView *v, QPoint p)
     if (!editing(v) || v->HasContextPoint())
         return;
     v->SetContextPoint(p);
-    graph_send_hidden(graph_line_right_click(dev->name, p.x(), p.y(), view_w(v), view_h(v)));
+    graph_send_hidden(graph_line_right_click(host_graph_name(dev), p.x(), p.y(), view_w(v), view_h(v)));
 }
 
 void gedit_drag_tick(GraphView *v, QPoint cursor, bool shift)
@@ -362,9 +362,10 @@ void gedit_pick_drag_corner(GraphView *v)
 
 void gedit_install_hooks()
 {
-    gedi_host.start_timer = [](gr_device *dev, int id, int ms) -> int32_t {
-        auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr;
-        if (!v || id != GEDI_BUSY_TIMER_ID)
+    gedi_window_host &hooks = host_gedi_hooks();
+    hooks.start_timer = [](gr_device *dev, int id, int ms) -> int32_t {
+        auto *v = dev ? static_cast<GraphView *>(host_graph_view(dev)) : nullptr;
+        if (!v || id != HOST_GRAPH_EDITOR_BUSY_TIMER)
             return 0;
         gedit_gesture &g = v->gesture();
         if (g.busy_timer)
@@ -373,21 +374,21 @@ void gedit_install_hooks()
         g.busy_ticks = 0;
         return g.busy_timer;
     };
-    gedi_host.kill_timer = [](gr_device *dev, int32_t timer) {
-        auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr;
+    hooks.kill_timer = [](gr_device *dev, int32_t timer) {
+        auto *v = dev ? static_cast<GraphView *>(host_graph_view(dev)) : nullptr;
         if (!v || !timer)
             return;
         v->killTimer(timer);
         if (v->gesture().busy_timer == timer)
             v->gesture().busy_timer = 0;
     };
-    gedi_host.timer_tick = [](gr_device *dev) {
-        if (auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr)
-            gedit_busy_tick(v, ui_kernel_busy());
+    hooks.timer_tick = [](gr_device *dev) {
+        if (auto *v = dev ? static_cast<GraphView *>(host_graph_view(dev)) : nullptr)
+            gedit_busy_tick(v, host_session_busy());
     };
     // A new selection box is drawn at the next paint of the whole view.
-    gedi_host.invalidate = [](gr_device *dev) {
-        if (auto *v = dev ? static_cast<GraphView *>(dev->win_view) : nullptr)
+    hooks.invalidate = [](gr_device *dev) {
+        if (auto *v = dev ? static_cast<GraphView *>(host_graph_view(dev)) : nullptr)
             v->update();
     };
 }

@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <map>
 
-#include "kernel/expr/funcs/math_elem.h"
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/style/style_catalogue.h"
-#include "kernel/programs/cls/cls_array.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/graphics/gedi/gedi.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/sem.h"
+#include "ui/graph/gedit_command_ids.h"
+#include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_prefs.h"
@@ -29,37 +29,51 @@ namespace {
 const std::map<int, std::vector<int>> &resources()
 {
     static const std::map<int, std::vector<int>> r = {
-        {208, {32956, 32921, 32961, 32962, 32976}},
-        {216, {32956, 32940, 32938, 32939, 32941}},
-        {209, {32956, 32968, 32969, 32970, 32971}},
-        {223, {32956, 32965, 32966, 32967, 33026}},
-        {222, {32956, 32972, 32974, 32973, 32975}},
-        {232, {32956, 32972, 32974, 32989, 32975}},
-        {210, {32931, 32922, 32930, 32932}},
-        {204, {32926, 32925, 32927, 32915, 32929}},
-        {211, {32920, 32991, 32992, 32993, 33000}},
-        {217, {32950, 32951, 32952, 32953, 32954}},
-        {246, {33053, 33054, 33055, 33056}},
-        {228, {33008, 33009, 33010, 33007, 33011}},
-        {233, {33008, 33009, 33027, 33025, 33007, 33011}},
-        {227, {33001, 33002, 33004, 33005, 33006}},
-        {229, {33013, 33014, 33012}},
-        {224, {32956, 32977, 32980, 32978, 32981, 32979}},
-        {226, {32994, 32995, 32996, 32999, 32998}},
-        {231, {32956, 33020, 33021, 33022, 33023, 33019}},
-        {230, {32956, 33015, 33016, 33017, 33018, 33019}},
-        {240, {33029, 33030, 33031}},
-        {241, {33034, 33032, 33033, 33035}},
-        {242, {33038, 33037, 33036}},
-        {243, {33039, 33040, 33041, 33042}},
-        {244, {33043, 33044, 33046, 33047, 33122, 33045}},
-        {248, {33043, 33044, 33046, 33047, 33045}},
-        {245, {33049, 33050, 33051, 33048, 33052}},
-        {247, {33060, 33070}},
-        {225, {32956, 32983, 32984, 32985, 32986}},
-        {213, {33057, 33058, 33059}},
-        {214, {61900, 33057, 33058, 33059}},
-        {212, {32918}},
+        {GBAR_RES_LINE, {GBAR_CMD_TYPE_LIST, GBAR_LINE_COLOR, GBAR_LINE_WIDTH, GBAR_LINE_PATTERN, GBAR_LINE_MORE}},
+        {GBAR_RES_SCATTER, {GBAR_CMD_TYPE_LIST, GBAR_SCATTER_COLOR, GBAR_SCATTER_SIZE, GBAR_SCATTER_SYMBOL,
+                            GBAR_SCATTER_MORE}},
+        {GBAR_RES_AREA, {GBAR_CMD_TYPE_LIST, GBAR_AREA_COLOR, GBAR_AREA_INTENSITY, GBAR_AREA_OUTLINE_WIDTH,
+                         GBAR_AREA_MORE}},
+        {GBAR_RES_SPIKE, {GBAR_CMD_TYPE_LIST, GBAR_SPIKE_COLOR, GBAR_SPIKE_WIDTH, GBAR_SPIKE_PATTERN, GBAR_SPIKE_MORE}},
+        {GBAR_RES_BAR, {GBAR_CMD_TYPE_LIST, GBAR_BAR_COLOR, GBAR_BAR_OUTLINE_WIDTH, GBAR_BAR_WIDTH, GBAR_BAR_MORE}},
+        {GBAR_RES_BARM, {GBAR_CMD_TYPE_LIST, GBAR_BAR_COLOR, GBAR_BAR_OUTLINE_WIDTH, GBAR_BARM_WIDTH, GBAR_BAR_MORE}},
+        {GBAR_RES_MLABEL, {GBAR_MLABEL_COLOR, GBAR_MLABEL_SIZE, GBAR_MLABEL_POSITION, GBAR_MLABEL_MORE}},
+        {GBAR_RES_TEXTBOX, {GBAR_TEXTBOX_COLOR, GBAR_TEXTBOX_SIZE, GBAR_TEXTBOX_MARGIN, GBAR_TEXTBOX_TEXT,
+                            GBAR_TEXTBOX_MORE}},
+        {GBAR_RES_AXIS, {GBAR_AXIS_RULE, GBAR_AXIS_LABEL_SIZE, GBAR_AXIS_LABEL_ANGLE, GBAR_AXIS_SHOW_GRID,
+                         GBAR_AXIS_MORE}},
+        {GBAR_RES_ARROW, {GBAR_ARROW_COLOR, GBAR_ARROW_WIDTH, GBAR_ARROW_HEAD, GBAR_ARROW_SIZE, GBAR_ARROW_MORE}},
+        {GBAR_RES_PIESLICE, {GBAR_PIESLICE_COLOR, GBAR_PIESLICE_INTENSITY, GBAR_PIESLICE_EXPLODE, GBAR_PIESLICE_MORE}},
+        {GBAR_RES_GRAPH, {GBAR_CMD_SHADE_COLOR, GBAR_CMD_SCALE, GBAR_CMD_ASPECT, GBAR_CMD_TITLE, GBAR_CMD_PROPERTIES}},
+        {GBAR_RES_BYGRAPH, {GBAR_CMD_SHADE_COLOR, GBAR_CMD_SCALE, GBAR_BYGRAPH_ASPECT, GBAR_BYGRAPH_COLUMNS,
+                            GBAR_CMD_TITLE, GBAR_CMD_PROPERTIES}},
+        {GBAR_RES_LEGEND, {GBAR_LEGEND_COLUMNS, GBAR_LEGEND_LABEL_SIZE, GBAR_LEGEND_COLOR, GBAR_LEGEND_OUTLINE_COLOR,
+                           GBAR_LEGEND_MORE}},
+        {GBAR_RES_PLOTREGION, {GBAR_PLOTREGION_COLOR, GBAR_PLOTREGION_MARGIN, GBAR_PLOTREGION_MORE}},
+        {GBAR_RES_PCARROW, {GBAR_CMD_TYPE_LIST, GBAR_PCARROW_COLOR, GBAR_PCARROW_SIZE, GBAR_PCARROW_WIDTH,
+                            GBAR_PCARROW_PATTERN, GBAR_PCARROW_MORE}},
+        {GBAR_RES_REFLINE, {GBAR_REFLINE_COLOR, GBAR_REFLINE_WIDTH, GBAR_REFLINE_PATTERN, GBAR_REFLINE_VALUE,
+                            GBAR_REFLINE_MORE}},
+        {GBAR_RES_DROPLINE, {GBAR_CMD_TYPE_LIST, GBAR_DROPLINE_COLOR, GBAR_DROPLINE_SIZE, GBAR_DROPLINE_SYMBOL,
+                             GBAR_DROPLINE_WIDTH, GBAR_CONNECTED_MORE}},
+        {GBAR_RES_CONNECTED, {GBAR_CMD_TYPE_LIST, GBAR_CONNECTED_COLOR, GBAR_CONNECTED_SIZE, GBAR_CONNECTED_SYMBOL,
+                              GBAR_CONNECTED_WIDTH, GBAR_CONNECTED_MORE}},
+        {GBAR_RES_RECTANGLE, {GBAR_RECTANGLE_COLOR, GBAR_RECTANGLE_INTENSITY, GBAR_RECTANGLE_MORE}},
+        {GBAR_RES_MARKER, {GBAR_MARKER_COLOR, GBAR_MARKER_SIZE, GBAR_MARKER_SYMBOL, GBAR_MARKER_MORE}},
+        {GBAR_RES_DOTLINE, {GBAR_DOTLINE_TYPE, GBAR_DOTLINE_COLOR, GBAR_DOTLINE_MORE}},
+        {GBAR_RES_BOXPLOT, {GBAR_BOXPLOT_COLOR, GBAR_BOXPLOT_INTENSITY, GBAR_BOXPLOT_WIDTH, GBAR_BOXPLOT_MORE}},
+        {GBAR_RES_BARREGION, {GBAR_REGION_COLOR, GBAR_REGION_MARGIN, GBAR_REGION_ORIENTATION, GBAR_REGION_ROTATE,
+                              GBAR_BARREGION_SORT, GBAR_REGION_MORE}},
+        {GBAR_RES_BOXREGION, {GBAR_REGION_COLOR, GBAR_REGION_MARGIN, GBAR_REGION_ORIENTATION, GBAR_REGION_ROTATE,
+                              GBAR_REGION_MORE}},
+        {GBAR_RES_DOTREGION, {GBAR_DOTREGION_COLOR, GBAR_DOTREGION_MARGIN, GBAR_DOTREGION_ROTATE, GBAR_DOTREGION_SORT,
+                              GBAR_DOTREGION_MORE}},
+        {GBAR_RES_GRIDEDIT, {GEDIT_CMD_EXPAND_CELL, GEDIT_CMD_CONTRACT_CELL}},
+        {GBAR_RES_DOT, {GBAR_CMD_TYPE_LIST, GBAR_DOT_COLOR, GBAR_DOT_SIZE, GBAR_DOT_SYMBOL, GBAR_DOT_MORE}},
+        {GBAR_RES_CONTOUR, {GBAR_CONTOUR_RULE, GBAR_CONTOUR_START_COLOR, GBAR_CONTOUR_END_COLOR}},
+        {GBAR_RES_CONTOURLINE, {GBAR_CONTOURLINE_COLOR_LINES, GBAR_CONTOUR_RULE, GBAR_CONTOUR_START_COLOR,
+                                GBAR_CONTOUR_END_COLOR}},
+        {GBAR_RES_NONE, {GBAR_NONE_NOTHING_SELECTED}},
     };
     return r;
 }
@@ -77,92 +91,92 @@ const std::map<int, style_row> &style_rows()
     static const std::vector<std::string> area2 = {"style.area.shadestyle.color", "style.area.linestyle.color"};
     static const std::vector<std::string> box2 = {"style.boxstyle.shadestyle.color", "style.boxstyle.linestyle.color"};
     static const std::map<int, style_row> r = {
-        {32921, {"GRAPH_CST_LBL_COLOR", "line.color", "color", {}}},
-        {32961, {"GRAPH_CST_LBL_WIDTH", "line.width", "linewidth", {}}},
-        {32962, {"GRAPH_CST_LBL_PATTERN", "line.pattern", "linepattern", {}}},
-        {32940, {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color", marker2}},
-        {32938, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {32939, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
-        {32968, {"GRAPH_CST_LBL_COLOR", "area.shadestyle.color", "color", area2}},
-        {32969, {"GRAPH_CST_LBL_INTENSITY", "area.shadestyle.intensity", "intensity", {}}},
-        {32970, {"GRAPH_CST_LBL_OUTLINE_WIDTH", "area.linestyle.width", "linewidth", {}}},
-        {32965, {"GRAPH_CST_LBL_COLOR", "area.linestyle.color", "color", {}}},
-        {32966, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
-        {32967, {"GRAPH_CST_LBL_PATTERN", "area.linestyle.pattern", "linepattern", {}}},
-        {32972, {"GRAPH_CST_LBL_COLOR", "area.shadestyle.color", "color", area2}},
-        {32974, {"GRAPH_CST_LBL_OUTLINE_WIDTH", "area.linestyle.width", "linewidth", {}}},
-        {32989, {"GRAPH_CST_LBL_WIDTH", "marker.size", "symbolsize", {}}},
-        {32931, {"GRAPH_CST_LBL_COLOR", "label.textstyle.color", "color", {}}},
-        {32922, {"GRAPH_CST_LBL_SIZE", "label.textstyle.size", "gsize", {}}},
-        {32930, {"GRAPH_CST_LBL_POSITION", "label.position", "clockdir", {}}},
-        {32926, {"GRAPH_CST_LBL_COLOR", "color", "color", {}}},
-        {32925, {"GRAPH_CST_LBL_SIZE", "size", "gsize", {}}},
-        {32927, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
-        {32950,
+        {GBAR_LINE_COLOR, {"GRAPH_CST_LBL_COLOR", "line.color", "color", {}}},
+        {GBAR_LINE_WIDTH, {"GRAPH_CST_LBL_WIDTH", "line.width", "linewidth", {}}},
+        {GBAR_LINE_PATTERN, {"GRAPH_CST_LBL_PATTERN", "line.pattern", "linepattern", {}}},
+        {GBAR_SCATTER_COLOR, {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color", marker2}},
+        {GBAR_SCATTER_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_SCATTER_SYMBOL, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
+        {GBAR_AREA_COLOR, {"GRAPH_CST_LBL_COLOR", "area.shadestyle.color", "color", area2}},
+        {GBAR_AREA_INTENSITY, {"GRAPH_CST_LBL_INTENSITY", "area.shadestyle.intensity", "intensity", {}}},
+        {GBAR_AREA_OUTLINE_WIDTH, {"GRAPH_CST_LBL_OUTLINE_WIDTH", "area.linestyle.width", "linewidth", {}}},
+        {GBAR_SPIKE_COLOR, {"GRAPH_CST_LBL_COLOR", "area.linestyle.color", "color", {}}},
+        {GBAR_SPIKE_WIDTH, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
+        {GBAR_SPIKE_PATTERN, {"GRAPH_CST_LBL_PATTERN", "area.linestyle.pattern", "linepattern", {}}},
+        {GBAR_BAR_COLOR, {"GRAPH_CST_LBL_COLOR", "area.shadestyle.color", "color", area2}},
+        {GBAR_BAR_OUTLINE_WIDTH, {"GRAPH_CST_LBL_OUTLINE_WIDTH", "area.linestyle.width", "linewidth", {}}},
+        {GBAR_BARM_WIDTH, {"GRAPH_CST_LBL_WIDTH", "marker.size", "symbolsize", {}}},
+        {GBAR_MLABEL_COLOR, {"GRAPH_CST_LBL_COLOR", "label.textstyle.color", "color", {}}},
+        {GBAR_MLABEL_SIZE, {"GRAPH_CST_LBL_SIZE", "label.textstyle.size", "gsize", {}}},
+        {GBAR_MLABEL_POSITION, {"GRAPH_CST_LBL_POSITION", "label.position", "clockdir", {}}},
+        {GBAR_TEXTBOX_COLOR, {"GRAPH_CST_LBL_COLOR", "color", "color", {}}},
+        {GBAR_TEXTBOX_SIZE, {"GRAPH_CST_LBL_SIZE", "size", "gsize", {}}},
+        {GBAR_TEXTBOX_MARGIN, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
+        {GBAR_ARROW_COLOR,
          {"GRAPH_CST_LBL_COLOR", "linestyle.color", "color",
           {"style.linestyle.color", "style.headstyle.fillcolor", "style.headstyle.linestyle.color"}}},
-        {32951, {"GRAPH_CST_LBL_WIDTH", "linestyle.width", "linewidth", {}}},
-        {32952, {"GRAPH_CST_LBL_ARROWHEAD", "headpos", "arrowdir", {}}},
-        {32953, {"GRAPH_CST_LBL_ARROW_SIZE", "headstyle.size", "symbolsize", {}}},
-        {33053,
+        {GBAR_ARROW_WIDTH, {"GRAPH_CST_LBL_WIDTH", "linestyle.width", "linewidth", {}}},
+        {GBAR_ARROW_HEAD, {"GRAPH_CST_LBL_ARROWHEAD", "headpos", "arrowdir", {}}},
+        {GBAR_ARROW_SIZE, {"GRAPH_CST_LBL_ARROW_SIZE", "headstyle.size", "symbolsize", {}}},
+        {GBAR_PIESLICE_COLOR,
          {"GRAPH_CST_LBL_COLOR", "shadestyle.color", "color", {"style.shadestyle.color", "style.linestyle.color"}}},
-        {33054, {"GRAPH_CST_LBL_INTENSITY", "shadestyle.intensity", "intensity", {}}},
-        {33008, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", {}}},
-        {33002, {"GRAPH_CST_LBL_LABEL_SIZE", "labelstyle.size", "gsize", {}}},
-        {33004, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", {}}},
-        {33005, {"GRAPH_CST_LBL_OUTLINE_COLOR", "boxstyle.linestyle.color", "color", {}}},
-        {33013, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
-        {33043, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
-        {33049, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
-        {33014, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
-        {33044, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
-        {33050, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
-        {32977,
+        {GBAR_PIESLICE_INTENSITY, {"GRAPH_CST_LBL_INTENSITY", "shadestyle.intensity", "intensity", {}}},
+        {GBAR_CMD_SHADE_COLOR, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", {}}},
+        {GBAR_LEGEND_LABEL_SIZE, {"GRAPH_CST_LBL_LABEL_SIZE", "labelstyle.size", "gsize", {}}},
+        {GBAR_LEGEND_COLOR, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", {}}},
+        {GBAR_LEGEND_OUTLINE_COLOR, {"GRAPH_CST_LBL_OUTLINE_COLOR", "boxstyle.linestyle.color", "color", {}}},
+        {GBAR_PLOTREGION_COLOR, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
+        {GBAR_REGION_COLOR, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
+        {GBAR_DOTREGION_COLOR, {"GRAPH_CST_LBL_COLOR", "boxstyle.shadestyle.color", "color", box2}},
+        {GBAR_PLOTREGION_MARGIN, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
+        {GBAR_REGION_MARGIN, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
+        {GBAR_DOTREGION_MARGIN, {"GRAPH_CST_LBL_MARGIN", "margin", "margin", {}}},
+        {GBAR_PCARROW_COLOR,
          {"GRAPH_CST_LBL_COLOR", "area.linestyle.color", "color",
           {"style.area.linestyle.color", "style.marker.fillcolor", "style.marker.linestyle.color"}}},
-        {32978, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
-        {32981, {"GRAPH_CST_LBL_PATTERN", "area.linestyle.pattern", "linepattern", {}}},
-        {32980, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {32984, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {33016, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {33021, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {33032, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
-        {32985, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
-        {33017, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
-        {33022, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
-        {33033, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
-        {32983, {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color", marker2}},
-        {33015,
+        {GBAR_PCARROW_WIDTH, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
+        {GBAR_PCARROW_PATTERN, {"GRAPH_CST_LBL_PATTERN", "area.linestyle.pattern", "linepattern", {}}},
+        {GBAR_PCARROW_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_DOT_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_CONNECTED_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_DROPLINE_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_MARKER_SIZE, {"GRAPH_CST_LBL_SIZE", "marker.size", "symbolsize", {}}},
+        {GBAR_DOT_SYMBOL, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
+        {GBAR_CONNECTED_SYMBOL, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
+        {GBAR_DROPLINE_SYMBOL, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
+        {GBAR_MARKER_SYMBOL, {"GRAPH_CST_LBL_SYMBOL", "marker.symbol", "symbol", {}}},
+        {GBAR_DOT_COLOR, {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color", marker2}},
+        {GBAR_CONNECTED_COLOR,
          {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color",
           {"style.marker.fillcolor", "style.marker.linestyle.color", "style.line.color"}}},
-        {33020,
+        {GBAR_DROPLINE_COLOR,
          {"GRAPH_CST_LBL_COLOR", "marker.fillcolor", "color",
           {"style.marker.fillcolor", "style.marker.linestyle.color", "style.area.linestyle.color"}}},
-        {33023, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
-        {33034,
+        {GBAR_DROPLINE_WIDTH, {"GRAPH_CST_LBL_WIDTH", "area.linestyle.width", "linewidth", {}}},
+        {GBAR_MARKER_COLOR,
          {"GRAPH_CST_LBL_COLOR", "marker.linestyle.color", "color",
           {"style.marker.linestyle.color", "style.marker.fillcolor"}}},
-        {32994, {"GRAPH_CST_LBL_COLOR", "linestyle.color", "color", {}}},
-        {32995, {"GRAPH_CST_LBL_WIDTH", "linestyle.width", "linewidth", {}}},
-        {32996, {"GRAPH_CST_LBL_PATTERN", "linestyle.pattern", "linepattern", {}}},
-        {33057, {"GRAPH_CST_LBL_COLOR_RULE", "rule", "zyx2rule", {}}},
+        {GBAR_REFLINE_COLOR, {"GRAPH_CST_LBL_COLOR", "linestyle.color", "color", {}}},
+        {GBAR_REFLINE_WIDTH, {"GRAPH_CST_LBL_WIDTH", "linestyle.width", "linewidth", {}}},
+        {GBAR_REFLINE_PATTERN, {"GRAPH_CST_LBL_PATTERN", "linestyle.pattern", "linepattern", {}}},
+        {GBAR_CONTOUR_RULE, {"GRAPH_CST_LBL_COLOR_RULE", "rule", "zyx2rule", {}}},
     };
     return r;
 }
 
 bool is_more_button(int id)
 {
-    static const int more[] = {32929, 32932, 32941, 32954, 32971, 32975, 32976, 32979, 32986, 32998, 33000, 33006,
-                               33011, 33012, 33019, 33024, 33026, 33031, 33035, 33036, 33042, 33045, 33052, 33056};
+    static const int more[] = {
+        GBAR_TEXTBOX_MORE, GBAR_MLABEL_MORE, GBAR_SCATTER_MORE, GBAR_ARROW_MORE, GBAR_AREA_MORE, GBAR_BAR_MORE,
+        GBAR_LINE_MORE, GBAR_PCARROW_MORE, GBAR_DOT_MORE, GBAR_REFLINE_MORE, GBAR_AXIS_MORE, GBAR_LEGEND_MORE,
+        GBAR_CMD_PROPERTIES, GBAR_PLOTREGION_MORE, GBAR_CONNECTED_MORE, GBAR_OTHER_MORE, GBAR_SPIKE_MORE,
+        GBAR_RECTANGLE_MORE, GBAR_MARKER_MORE, GBAR_DOTLINE_MORE, GBAR_BOXPLOT_MORE, GBAR_REGION_MORE,
+        GBAR_DOTREGION_MORE, GBAR_PIESLICE_MORE
+    };
     for (int m : more)
         if (m == id)
             return true;
     return false;
-}
-
-cls_item *item_of(const std::string &path)
-{
-    return cls_find_followed(path.c_str());
 }
 
 // The object's number and text members (0 and "" when absent).
@@ -179,22 +193,12 @@ std::string text_of(const std::string &object, const std::string &member)
 // A member's number as an edit box shows it ("%g"; missing when absent).
 QString number_text(const std::string &object, const std::string &member)
 {
-    double v = MATH_MISSING;
+    double v = host_data_missing();
     if (!number_of(object, member, &v))
-        v = MATH_MISSING;
+        v = host_data_missing();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
     return QString::fromLatin1(buf);
-}
-
-// A text in double quotes, or in compound quotes when it holds a double
-// quote (so that the objects read it back as one string).
-QString quoted(const std::string &s)
-{
-    const QString t = QString::fromStdString(s);
-    if (s.find('"') != std::string::npos)
-        return "`\"" + t + "\"'";
-    return "\"" + t + "\"";
 }
 
 // The style index (1-based) of an object's path, false without one.
@@ -362,8 +366,7 @@ private:
 
     bool is_pie(const std::string &object)
     {
-        cls_item *it = item_of(object);
-        return it && std::string(cls_class_name_of(it)) == "piegraph_g";
+        return host_graph_editor_object_class(object.c_str()) == "piegraph_g";
     }
 
     GraphFrame *frame_;
@@ -385,12 +388,12 @@ bool bar_builder::create(int id)
     }
     static const std::vector<std::string> area_paths = {"style.area.shadestyle.color", "style.area.linestyle.color"};
     switch (id) {
-    case 33018: {
+    case GBAR_CONNECTED_WIDTH: {
         const char *m = sel_.kind == "rconnected" ? "area.linestyle.width" : "line.width";
         fill_style(labeled_combo("GRAPH_CST_LBL_WIDTH", id), id, "linewidth", m, {}, "", false);
         return true;
     }
-    case 33039:
+    case GBAR_BOXPLOT_COLOR:
         if (sel_.key2)
             fill_style(labeled_combo("GRAPH_CST_LBL_COLOR", id), id, "color", "area.shadestyle.color", area_paths, "",
                        false);
@@ -398,15 +401,15 @@ bool bar_builder::create(int id)
             fill_style(labeled_combo("GRAPH_CST_LBL_COLOR", id), id, "color", "pstyle.area.shadestyle.color",
                        {"style.pstyle.area.shadestyle.color", "style.pstyle.area.linestyle.color"}, "", false);
         return true;
-    case 33040:
+    case GBAR_BOXPLOT_INTENSITY:
         fill_style(labeled_combo("GRAPH_CST_LBL_INTENSITY", id), id, "intensity",
                    sel_.key2 ? "area.shadestyle.intensity" : "pstyle.area.shadestyle.intensity", {}, "", false);
         return true;
-    case 33041:
+    case GBAR_BOXPLOT_WIDTH:
         fill_style(labeled_combo("GRAPH_CST_LBL_WIDTH", id), id, "linewidth",
                    sel_.key2 ? "area.linestyle.width" : "pstyle.area.linestyle.width", {}, "", false);
         return true;
-    case 33029:
+    case GBAR_RECTANGLE_COLOR:
         if (sel_.key2)
             fill_style(labeled_combo("GRAPH_CST_LBL_COLOR", id), id, "color", "area.shadestyle.color", area_paths, "",
                        false);
@@ -414,19 +417,19 @@ bool bar_builder::create(int id)
             fill_style(labeled_combo("GRAPH_CST_LBL_COLOR", id), id, "color", "shadestyle.color",
                        {"style.shadestyle.color", "style.linestyle.color"}, "", false);
         return true;
-    case 33030:
+    case GBAR_RECTANGLE_INTENSITY:
         fill_style(labeled_combo("GRAPH_CST_LBL_INTENSITY", id), id, "intensity",
                    sel_.key2 ? "area.shadestyle.intensity" : "shadestyle.intensity", {}, "", false);
         return true;
-    case 33058:
+    case GBAR_CONTOUR_START_COLOR:
         fill_style(labeled_combo("GRAPH_CST_LBL_COLOR_START", id), id, "color",
                    text_of(o, "style.userbcolor").empty() ? "bshade.color" : "bcolor", {}, "", false);
         return true;
-    case 33059:
+    case GBAR_CONTOUR_END_COLOR:
         fill_style(labeled_combo("GRAPH_CST_LBL_COLOR_END", id), id, "color",
                    text_of(o, "style.userecolor").empty() ? "eshade.color" : "ecolor", {}, "", false);
         return true;
-    case 33055:
+    case GBAR_PIESLICE_EXPLODE:
         if (sel_.key2) {
             // A slice picked through its legend key has no explode list.
             QToolButton *b = button(QString(), id);
@@ -436,19 +439,19 @@ bool bar_builder::create(int id)
         }
         fill_style(labeled_combo("GRAPH_CST_LBL_EXPLODE", id), id, "gsize", "explode", {}, "", true);
         return true;
-    case 32991:
+    case GBAR_AXIS_LABEL_SIZE:
         fill_style(labeled_combo("GRAPH_CST_LBL_LABEL_SIZE", id), id, "gsize", "tickstyle.textstyle.size", {},
                    "dlg_major", false);
         return true;
-    case 32992:
+    case GBAR_AXIS_LABEL_ANGLE:
         fill_style(labeled_combo("GRAPH_CST_LBL_LABEL_ANGLE", id), id, "anglestyle", "tickangle", {}, "dlg_major",
                    false);
         return true;
-    case 32956: fill_plot_type(labeled_combo("GRAPH_CST_LBL_PLOTTYPE", id), id); return true;
-    case 33038:
+    case GBAR_CMD_TYPE_LIST: fill_plot_type(labeled_combo("GRAPH_CST_LBL_PLOTTYPE", id), id); return true;
+    case GBAR_DOTLINE_TYPE:
         fill_style(labeled_combo("GRAPH_CST_LBL_TYPE", id), id, "dottypestyle", "grstyle.dottype", {}, "", true);
         return true;
-    case 33037: {
+    case GBAR_DOTLINE_COLOR: {
         const int before = bar_->actions().size();
         if (fill_dot_colour(labeled_combo("GRAPH_CST_LBL_COLOR", id), id))
             return true;
@@ -459,10 +462,10 @@ bool bar_builder::create(int id)
         }
         return false;
     }
-    case 33046: {
+    case GBAR_REGION_ORIENTATION: {
         // The region's bar graph, named by its member.
         const std::string graph = text_of(o, "bargraph.bargraph");
-        if (graph.empty() || !item_of(graph))
+        if (graph.empty() || !host_graph_editor_object_exists(graph.c_str()))
             return false;
         GEControlCombo *c = labeled_combo("GRAPH_CST_LBL_ORIENTATION", id);
         yes_no(c, "GRAPH_CST_VERTICAL", "GRAPH_CST_HORIZONTAL");
@@ -472,19 +475,19 @@ bool bar_builder::create(int id)
         record(id, c->currentIndex());
         return true;
     }
-    case 61900: {
+    case GBAR_CONTOURLINE_COLOR_LINES: {
         GEControlCombo *c = labeled_combo("GRAPH_CST_LBL_COLOR_LINES", id);
         yes_no(c, "GRAPH_CST_YES", "GRAPH_CST_NO");
         c->setCurrentIndex(number_text(o, "style.colorlines.istrue") == "1" ? 0 : 1);
         record(id, c->currentIndex());
         return true;
     }
-    case 33007:
-        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(quoted(text_of(o, "title.text")));
+    case GBAR_CMD_TITLE:
+        labeled_edit("GRAPH_CST_LBL_TITLE", id, 120)->setText(gedit_bar_text_box(text_of(o, "title.text")));
         return true;
-    case 32915: {
+    case GBAR_TEXTBOX_TEXT: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_TEXT", id, 120);
-        e->setText(quoted(text_of(o, "text")));
+        e->setText(gedit_bar_text_box(text_of(o, "text")));
         if (o.rfind("_Gr_Global", 0) == 0) {
             // The global text objects are edited elsewhere: no box.
             e->setEnabled(false);
@@ -494,38 +497,38 @@ bool bar_builder::create(int id)
         }
         return true;
     }
-    case 33009: {
+    case GBAR_CMD_SCALE: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_SCALE", id, 60);
         e->setFixedWidth(e->width() - graph_dpi_x(20));
         e->setText(number_text(o, "gmetric_mult"));
         return true;
     }
-    case 33010: {
+    case GBAR_CMD_ASPECT: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_ASPECT_RATIO", id, 40);
         e->setText(number_text(o, "style.aspect_ratio.val"));
-        e->setEnabled(!is_pie(frame_->activeDevice() ? frame_->activeDevice()->name : ""));
+        e->setEnabled(!is_pie(frame_->activeDevice() ? host_graph_name(frame_->activeDevice()) : ""));
         return true;
     }
-    case 33027: {
+    case GBAR_BYGRAPH_ASPECT: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_ASPECT_RATIO", id, 40);
         e->setText(number_text(o, "graphs[1].style.aspect_ratio.val"));
         e->setEnabled(!is_pie(o + ".graphs[1]"));
         return true;
     }
-    case 33025: {
+    case GBAR_BYGRAPH_COLUMNS: {
         QLineEdit *e = labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40);
         e->setFixedWidth(e->width() - graph_dpi_x(20));
         e->setText(number_text(o, "cols"));
         return true;
     }
-    case 33001: labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40)->setText(number_text(o, "style.cols.val")); return true;
-    case 32999: labeled_edit("GRAPH_CST_LBL_VALUE", id, 80)->setText(number_text(o, "z")); return true;
-    case 32973: labeled_edit("GRAPH_CST_LBL_WIDTH", id, 40)->setText(number_text(o, "bar_size")); return true;
-    case 33047:
-    case 33051: button(spaced("GRAPH_CST_BTN_ROTATE"), id)->setToolTip(gui_text_ui_core("GRAPH_CST_BTN_ROTATE_TIP")); return true;
-    case 33122:
-    case 33048: button(spaced("GRAPH_CST_BTN_SORT"), id)->setToolTip(gui_text_ui_core("GRAPH_CST_BTN_SORT_TIP")); return true;
-    case 32920: {
+    case GBAR_LEGEND_COLUMNS: labeled_edit("GRAPH_CST_LBL_COLUMNS", id, 40)->setText(number_text(o, "style.cols.val")); return true;
+    case GBAR_REFLINE_VALUE: labeled_edit("GRAPH_CST_LBL_VALUE", id, 80)->setText(number_text(o, "z")); return true;
+    case GBAR_BAR_WIDTH: labeled_edit("GRAPH_CST_LBL_WIDTH", id, 40)->setText(number_text(o, "bar_size")); return true;
+    case GBAR_REGION_ROTATE:
+    case GBAR_DOTREGION_ROTATE: button(spaced("GRAPH_CST_BTN_ROTATE"), id)->setToolTip(gui_text_ui_core("GRAPH_CST_BTN_ROTATE_TIP")); return true;
+    case GBAR_BARREGION_SORT:
+    case GBAR_DOTREGION_SORT: button(spaced("GRAPH_CST_BTN_SORT"), id)->setToolTip(gui_text_ui_core("GRAPH_CST_BTN_SORT_TIP")); return true;
+    case GBAR_AXIS_RULE: {
         QToolButton *b = button(spaced("GRAPH_CST_BTN_AXIS_RULE"), id);
         const QString tip = gui_text_ui_core("GRAPH_CST_BTN_AXIS_RULE_TIP");
         const int nl = tip.indexOf('\n');
@@ -533,7 +536,7 @@ bool bar_builder::create(int id)
         b->setStatusTip(nl < 0 ? QString() : tip.mid(nl + 1));
         return true;
     }
-    case 32993: {
+    case GBAR_AXIS_SHOW_GRID: {
         auto *b = new GEControlButton(bar_);
         b->setText(spaced("GRAPH_CST_CHK_SHOW_GRID"));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -547,22 +550,26 @@ bool bar_builder::create(int id)
         bar_->addWidget(b);
         return true;
     }
-    case 32918:
-    case 32924: {
+    case GBAR_NONE_NOTHING_SELECTED:
+    case GBAR_NOTHING_SELECTED: {
         auto *l = new QLabel(spaced("GRAPH_CST_LBL_NOTHING_SELECTED"), bar_);
         l->setProperty("commandId", id);
         bar_->addWidget(l);
         return true;
     }
-    case 33060:
+    case GEDIT_CMD_EXPAND_CELL: {
+        const int e = GEDIT_CMD_EXPAND_FIRST;
         popup("GRAPH_CST_BTN_EXPAND_CELL", id,
-              {{33061, "Left 1 cell"}, {33062, "Right 1 cell"}, {33063, "Above 1 cell"}, {33064, "Below 1 cell"},
-               {33065, "Span full horizontal"}, {33066, "Span full vertical"}});
+              {{e, "Left 1 cell"}, {e + 1, "Right 1 cell"}, {e + 2, "Above 1 cell"}, {e + 3, "Below 1 cell"},
+               {e + 4, "Span full horizontal"}, {e + 5, "Span full vertical"}});
         return true;
-    case 33070:
+    }
+    case GEDIT_CMD_CONTRACT_CELL: {
+        const int c = GEDIT_CMD_CONTRACT_FIRST;
         popup("GRAPH_CST_BTN_CONTRACT_CELL", id,
-              {{33071, "Left 1 cell"}, {33072, "Right 1 cell"}, {33073, "Above 1 cell"}, {33074, "Below 1 cell"}});
+              {{c, "Left 1 cell"}, {c + 1, "Right 1 cell"}, {c + 2, "Above 1 cell"}, {c + 3, "Below 1 cell"}});
         return true;
+    }
     default: return false;
     }
 }
@@ -587,19 +594,21 @@ gedit_bar_selection gedit_bar_selection_of(const gr_device *dev)
     if (!dev)
         return s;
     // The objects go bare into the lines that edit them: only references.
-    s.object = gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
-    s.kind = dev->ged_toolbar_word;
-    s.index = dev->ged_toolbar_index;
-    s.key = dev->ged_key != 0;
-    s.key2 = dev->ged_key2 != 0;
-    s.key_object = gedi_object_ref_ok(dev->ged_key_object) ? dev->ged_key_object : std::string();
+    const std::string &object = host_graph_editor_toolbar_object(dev);
+    const std::string &key_object = host_graph_editor_key_object(dev);
+    s.object = host_graph_editor_object_ref_ok(object) ? object : std::string();
+    s.kind = host_graph_editor_toolbar_word(dev);
+    s.index = host_graph_editor_toolbar_index(dev);
+    s.key = host_graph_editor_key(dev);
+    s.key2 = host_graph_editor_key2(dev);
+    s.key_object = host_graph_editor_object_ref_ok(key_object) ? key_object : std::string();
     return s;
 }
 
 std::vector<int> graph_propbar_ids(int resource)
 {
     const auto it = resources().find(resource);
-    return it == resources().end() ? resources().at(212) : it->second;
+    return it == resources().end() ? resources().at(GBAR_RES_NONE) : it->second;
 }
 
 void graph_propbar_load(GraphFrame *frame, int resource)
@@ -635,39 +644,36 @@ GEControlButton *graph_propbar_button(GraphFrame *frame, int id)
     return visible_control<GEControlButton>(frame, id);
 }
 
+QString gedit_bar_text_box(const std::string &text)
+{
+    std::string token;
+    if (host_quote_text(text, token) != 0)
+        return QString();
+    return QString::fromStdString(token);
+}
+
 bool graph_style_labels(const std::string &cls, std::vector<QString> *lines)
 {
-    const std::string saved = style_ext;
-    style_ext = ".style";
-    style_files_load("__STYLES", cls.c_str());
-    style_ext = saved;
-    cls_item *arr = item_of("__STYLES_LABEL." + cls);
-    if (!arr || cls_kind_of(arr) != CLS_ARRAY)
+    host_graph_editor_load_styles(cls.c_str());
+    std::vector<std::string> texts;
+    if (host_sem_setting_texts(("__STYLES_LABEL." + cls).c_str(), &texts, nullptr) != 1)
         return false;
-    // The count is the highest slot in use (0-based): n elements give the
-    // lines 0 to n, the last of them empty.
-    const int n = cls_array_count(arr) + 1;
-    for (int k = 0; k <= n; ++k) {
-        cls_item *e = cls_array_elem(arr, k);
-        e = e ? cls_follow_quiet(e) : nullptr;
-        const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
-        lines->push_back(QString::fromUtf8(s ? s : ""));
-    }
+    // Lines 0 to n of n elements: the last of them empty.
+    for (const std::string &t : texts)
+        lines->push_back(QString::fromStdString(t));
+    lines->push_back(QString());
     return true;
 }
 
 bool graph_style_value(const std::string &kind, int i, std::string *value)
 {
-    cls_item *arr = item_of("__STYLES." + kind);
-    if (!arr)
+    std::vector<std::string> texts;
+    if (host_sem_setting_texts(("__STYLES." + kind).c_str(), &texts, nullptr) < 0)
         return false;
-    cls_item *e = cls_array_elem(arr, i);
-    e = e ? cls_follow_quiet(e) : nullptr;
-    const char *s = e && cls_kind_of(e) == CLS_STRING ? cls_get_string(e) : nullptr;
-    *value = s ? s : "";
+    *value = i >= 0 && i < (int)texts.size() ? texts[(size_t)i] : std::string();
     // A style's name comes from a file's name along the ado-path and goes
     // bare into the line that sets it: only a name.
-    return value->empty() || gedi_object_ref_ok(*value);
+    return value->empty() || host_graph_editor_object_ref_ok(*value);
 }
 
 bool graph_style_paths_agree(const std::string &object, const std::vector<std::string> &paths)

@@ -58,6 +58,10 @@ void graph_propbar_load(GraphFrame *frame, int resource);
 GEControlCombo *graph_propbar_combo(GraphFrame *frame, int id);
 GEControlButton *graph_propbar_button(GraphFrame *frame, int id);
 
+// A graph's text as a bar's edit box shows it for editing: one string token
+// by the quoting rule (host_quote_text), so that the line the box's text
+// goes into gets it as itself; empty when the rule cannot carry it whole.
+QString gedit_bar_text_box(const std::string &text);
 // The style labels of a class (its styles loaded first): lines 0 to n of
 // "__STYLES_LABEL.<class>", n its element count; false when it does not
 // exist.

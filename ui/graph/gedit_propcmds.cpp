@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <map>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/gedi/gedi.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_tools.h"
@@ -27,75 +25,80 @@ struct list_style {
 const std::map<int, list_style> &list_styles()
 {
     static const std::map<int, list_style> m = {
-        {32925, {"style(size(%s))", "gsize"}},
-        {32926, {"style(color(%s))", "color"}},
-        {32927, {"style(margin(%s))", "margin"}},
-        {32921, {"style(line(color(%s)))", "color"}},
-        {32961, {"style(line(width(%s)))", "linewidth"}},
-        {32962, {"style(line(pattern(%s)))", "linepattern"}},
-        {32968, {"style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))", "color"}},
-        {32969, {"style(area(shadestyle(intensity(%s))))", "intensity"}},
-        {32970, {"style(area(linestyle(width(%s))))", "linewidth"}},
-        {32931, {"style(label(textstyle(color(%s))))", "color"}},
-        {32922, {"style(label(textstyle(size(%s))))", "gsize"}},
-        {32930, {"style(label(position(%s)))", "clockdir"}},
-        {32940, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
-        {32938, {"style(marker(size(%s)))", "symbolsize"}},
-        {32939, {"style(marker(symbol(%s)))", "symbol"}},
-        {32950,
+        {GBAR_TEXTBOX_SIZE, {"style(size(%s))", "gsize"}},
+        {GBAR_TEXTBOX_COLOR, {"style(color(%s))", "color"}},
+        {GBAR_TEXTBOX_MARGIN, {"style(margin(%s))", "margin"}},
+        {GBAR_LINE_COLOR, {"style(line(color(%s)))", "color"}},
+        {GBAR_LINE_WIDTH, {"style(line(width(%s)))", "linewidth"}},
+        {GBAR_LINE_PATTERN, {"style(line(pattern(%s)))", "linepattern"}},
+        {GBAR_AREA_COLOR, {"style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))", "color"}},
+        {GBAR_AREA_INTENSITY, {"style(area(shadestyle(intensity(%s))))", "intensity"}},
+        {GBAR_AREA_OUTLINE_WIDTH, {"style(area(linestyle(width(%s))))", "linewidth"}},
+        {GBAR_MLABEL_COLOR, {"style(label(textstyle(color(%s))))", "color"}},
+        {GBAR_MLABEL_SIZE, {"style(label(textstyle(size(%s))))", "gsize"}},
+        {GBAR_MLABEL_POSITION, {"style(label(position(%s)))", "clockdir"}},
+        {GBAR_SCATTER_COLOR, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
+        {GBAR_SCATTER_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_SCATTER_SYMBOL, {"style(marker(symbol(%s)))", "symbol"}},
+        {GBAR_ARROW_COLOR,
          {"style(linestyle(color(%s))) style(headstyle(fillcolor(%s))) style(headstyle(linestyle(color(%s))))",
           "color"}},
-        {32951, {"style(linestyle(width(%s)))", "linewidth"}},
-        {32952, {"style(headpos(%s))", "arrowdir"}},
-        {32953, {"style(headstyle(size(%s)))", "symbolsize"}},
-        {32972, {"style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))", "color"}},
-        {32974, {"style(area(linestyle(width(%s))))", "linewidth"}},
-        {32989, {"style(marker(size(%s)))", "symbolsize"}},
-        {32965, {"style(area(linestyle(color(%s))))", "color"}},
-        {32966, {"style(area(linestyle(width(%s))))", "linewidth"}},
-        {32967, {"style(area(linestyle(pattern(%s))))", "linepattern"}},
-        {32977,
+        {GBAR_ARROW_WIDTH, {"style(linestyle(width(%s)))", "linewidth"}},
+        {GBAR_ARROW_HEAD, {"style(headpos(%s))", "arrowdir"}},
+        {GBAR_ARROW_SIZE, {"style(headstyle(size(%s)))", "symbolsize"}},
+        {GBAR_BAR_COLOR, {"style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))", "color"}},
+        {GBAR_BAR_OUTLINE_WIDTH, {"style(area(linestyle(width(%s))))", "linewidth"}},
+        {GBAR_BARM_WIDTH, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_SPIKE_COLOR, {"style(area(linestyle(color(%s))))", "color"}},
+        {GBAR_SPIKE_WIDTH, {"style(area(linestyle(width(%s))))", "linewidth"}},
+        {GBAR_SPIKE_PATTERN, {"style(area(linestyle(pattern(%s))))", "linepattern"}},
+        {GBAR_PCARROW_COLOR,
          {"style(area(linestyle(color(%s)))) style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))",
           "color"}},
-        {32980, {"style(marker(size(%s)))", "symbolsize"}},
-        {32978, {"style(area(linestyle(width(%s))))", "linewidth"}},
-        {32981, {"style(area(linestyle(pattern(%s))))", "linepattern"}},
-        {32983, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
-        {32984, {"style(marker(size(%s)))", "symbolsize"}},
-        {32985, {"style(marker(symbol(%s)))", "symbol"}},
-        {32994, {"style(linestyle(color(%s)))", "color"}},
-        {32995, {"style(linestyle(width(%s)))", "linewidth"}},
-        {32996, {"style(linestyle(pattern(%s)))", "linepattern"}},
-        {33013, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
-        {33014, {"style(margin(%s))", "margin"}},
-        {33015,
+        {GBAR_PCARROW_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_PCARROW_WIDTH, {"style(area(linestyle(width(%s))))", "linewidth"}},
+        {GBAR_PCARROW_PATTERN, {"style(area(linestyle(pattern(%s))))", "linepattern"}},
+        {GBAR_DOT_COLOR, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
+        {GBAR_DOT_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_DOT_SYMBOL, {"style(marker(symbol(%s)))", "symbol"}},
+        {GBAR_REFLINE_COLOR, {"style(linestyle(color(%s)))", "color"}},
+        {GBAR_REFLINE_WIDTH, {"style(linestyle(width(%s)))", "linewidth"}},
+        {GBAR_REFLINE_PATTERN, {"style(linestyle(pattern(%s)))", "linepattern"}},
+        {GBAR_PLOTREGION_COLOR, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
+        {GBAR_PLOTREGION_MARGIN, {"style(margin(%s))", "margin"}},
+        {GBAR_CONNECTED_COLOR,
          {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s)))) style(line(color(%s)))", "color"}},
-        {33016, {"style(marker(size(%s)))", "symbolsize"}},
-        {33017, {"style(marker(symbol(%s)))", "symbol"}},
-        {33020,
+        {GBAR_CONNECTED_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_CONNECTED_SYMBOL, {"style(marker(symbol(%s)))", "symbol"}},
+        {GBAR_DROPLINE_COLOR,
          {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s)))) style(area(linestyle(color(%s))))",
           "color"}},
-        {33021, {"style(marker(size(%s)))", "symbolsize"}},
-        {33022, {"style(marker(symbol(%s)))", "symbol"}},
-        {33023, {"style(area(linestyle(width(%s))))", "linewidth"}},
-        {33034, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
-        {33032, {"style(marker(size(%s)))", "symbolsize"}},
-        {33033, {"style(marker(symbol(%s)))", "symbol"}},
-        {33043, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
-        {33044, {"style(margin(%s))", "margin"}},
-        {33049, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
-        {33050, {"style(margin(%s))", "margin"}},
-        {33053, {"style(shadestyle(color(%s))) style(linestyle(color(%s)))", "color"}},
-        {33054, {"style(shadestyle(intensity(%s)))", "intensity"}},
-        {33055, {"set(explode %s)", "gsize"}},
+        {GBAR_DROPLINE_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_DROPLINE_SYMBOL, {"style(marker(symbol(%s)))", "symbol"}},
+        {GBAR_DROPLINE_WIDTH, {"style(area(linestyle(width(%s))))", "linewidth"}},
+        {GBAR_MARKER_COLOR, {"style(marker(fillcolor(%s))) style(marker(linestyle(color(%s))))", "color"}},
+        {GBAR_MARKER_SIZE, {"style(marker(size(%s)))", "symbolsize"}},
+        {GBAR_MARKER_SYMBOL, {"style(marker(symbol(%s)))", "symbol"}},
+        {GBAR_REGION_COLOR, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
+        {GBAR_REGION_MARGIN, {"style(margin(%s))", "margin"}},
+        {GBAR_DOTREGION_COLOR, {"style(boxstyle(shadestyle(color(%s)))) style(boxstyle(linestyle(color(%s))))", "color"}},
+        {GBAR_DOTREGION_MARGIN, {"style(margin(%s))", "margin"}},
+        {GBAR_PIESLICE_COLOR, {"style(shadestyle(color(%s))) style(linestyle(color(%s)))", "color"}},
+        {GBAR_PIESLICE_INTENSITY, {"style(shadestyle(intensity(%s)))", "intensity"}},
+        {GBAR_PIESLICE_EXPLODE, {"set(explode %s)", "gsize"}},
     };
     return m;
 }
 
 bool is_more(int id)
 {
-    static const int more[] = {32929, 32976, 32971, 32932, 33000, 32941, 32954, 32975, 33026, 32979, 32986, 32998,
-                               33006, 33012, 33019, 33031, 33035, 33036, 33042, 33045, 33052, 33056, 33024};
+    static const int more[] = {
+        GBAR_TEXTBOX_MORE, GBAR_LINE_MORE, GBAR_AREA_MORE, GBAR_MLABEL_MORE, GBAR_AXIS_MORE, GBAR_SCATTER_MORE,
+        GBAR_ARROW_MORE, GBAR_BAR_MORE, GBAR_SPIKE_MORE, GBAR_PCARROW_MORE, GBAR_DOT_MORE, GBAR_REFLINE_MORE,
+        GBAR_LEGEND_MORE, GBAR_PLOTREGION_MORE, GBAR_CONNECTED_MORE, GBAR_RECTANGLE_MORE, GBAR_MARKER_MORE,
+        GBAR_DOTLINE_MORE, GBAR_BOXPLOT_MORE, GBAR_REGION_MORE, GBAR_DOTREGION_MORE, GBAR_PIESLICE_MORE,
+        GBAR_OTHER_MORE
+    };
     for (int m : more)
         if (m == id)
             return true;
@@ -138,17 +141,17 @@ void edit_box(GraphFrame *frame, int id, const std::string &o, int j)
         return;
     const std::string head = "_gm_dlg_edits, object(" + o + ") ";
     switch (id) {
-    case 32915: gedit_queue_line(head + "setstrarray(text " + t + ")"); break;
-    case 32973: gedit_queue_line(with_jindex(head + "set(bar_size " + t + ")", j)); break;
-    case 32999: gedit_queue_line(head + "set(z " + t + ")"); break;
-    case 33001:
+    case GBAR_TEXTBOX_TEXT: gedit_queue_line(head + "setstrarray(text " + t + ")"); break;
+    case GBAR_BAR_WIDTH: gedit_queue_line(with_jindex(head + "set(bar_size " + t + ")", j)); break;
+    case GBAR_REFLINE_VALUE: gedit_queue_line(head + "set(z " + t + ")"); break;
+    case GBAR_LEGEND_COLUMNS:
         gedit_queue_line(head + "cmd(_gm_edit ." + o + ".Edit, style(cols(" + t + ")) style(rows(0)) keepstyles)");
         break;
-    case 33025:
+    case GBAR_BYGRAPH_COLUMNS:
         gedit_queue_line(head + "style(aspect_pos(north)) cmd(_gm_edit ." + o + ".Edit , cmd(.set_cols = " + t +
                          ") cmd(.set_rows = 0))");
         break;
-    case 33027:
+    case GBAR_BYGRAPH_ASPECT:
         if (!t.empty())
             gedit_queue_line(head + "cmd(_gm_edit ." + o + ".SetAspectRatio " + t + ")");
         break;
@@ -164,11 +167,11 @@ void tick_list(GraphFrame *frame, int id, const std::string &o)
     if (i < 0)
         return;
     std::string v;
-    if (!graph_style_value(id == 32991 ? "gsize" : "anglestyle", i, &v))
+    if (!graph_style_value(id == GBAR_AXIS_LABEL_SIZE ? "gsize" : "anglestyle", i, &v))
         return;
     GEControlCombo *c = graph_propbar_combo(frame, id);
     const std::string p = c ? u8(c->word) : std::string();
-    if (id == 32991)
+    if (id == GBAR_AXIS_LABEL_SIZE)
         gedit_queue_line("_gm_dlg_edits, object(" + o + ") style(" + p + "style(tickstyle(textstyle(size(" + v +
                          ")))))");
     else
@@ -177,7 +180,7 @@ void tick_list(GraphFrame *frame, int id, const std::string &o)
 
 void grid_button(GraphFrame *frame, const std::string &o)
 {
-    GEControlButton *b = graph_propbar_button(frame, 32993);
+    GEControlButton *b = graph_propbar_button(frame, GBAR_AXIS_SHOW_GRID);
     if (!b)
         return;
     b->setChecked(!b->isChecked());
@@ -191,32 +194,32 @@ void legend_list(GraphFrame *frame, int id, const std::string &o, int j)
     if (i < 0)
         return;
     std::string v;
-    if (!graph_style_value(id == 33002 ? "gsize" : "color", i, &v))
+    if (!graph_style_value(id == GBAR_LEGEND_LABEL_SIZE ? "gsize" : "color", i, &v))
         return;
     const std::string head = "_gm_dlg_edits, object(" + o + ") ";
-    if (id == 33002)
+    if (id == GBAR_LEGEND_LABEL_SIZE)
         gedit_queue_line(with_jindex(head + "cmd(_gm_edit ." + o + ".Edit, style(labelstyle(size(" + v + "))))", j));
     else
         gedit_queue_line(head + "cmd(_gm_edit ." + o + ".Edit, keepstyles) style(boxstyle(" +
-                         (id == 33004 ? "shadestyle" : "linestyle") + "(color(" + v + "))))");
+                         (id == GBAR_LEGEND_COLOR ? "shadestyle" : "linestyle") + "(color(" + v + "))))");
 }
 
 // The bar graph behind a bar, box or dot region.
 void region_command(GraphFrame *frame, int id, const std::string &o)
 {
     int i = 0;
-    if (id == 33046 && (i = new_list_entry(frame, id)) < 0)
+    if (id == GBAR_REGION_ORIENTATION && (i = new_list_entry(frame, id)) < 0)
         return;
-    if (!cls_find_followed((o + ".bargraph.bargraph").c_str()))
+    if (!host_graph_editor_object_exists((o + ".bargraph.bargraph").c_str()))
         return;
     // The class object's text goes bare into the line: only a reference.
     const std::string bars = graph_member_string(o.c_str(), "bargraph.bargraph");
-    if (!gedi_object_ref_ok(bars))
+    if (!host_graph_editor_object_ref_ok(bars))
         return;
     const std::string head = "_gm_dlg_edits, object(" + bars + ") cmd(_gm_edit ." + o + ".GraphEdit, cmd(";
-    if (id == 33046)
+    if (id == GBAR_REGION_ORIENTATION)
         gedit_queue_line(head + "_set_horizontal " + (i != 0 ? "yes" : "no") + "))");
-    else if (id == 33047 || id == 33051)
+    else if (id == GBAR_REGION_ROTATE || id == GBAR_DOTREGION_ROTATE)
         gedit_queue_line(head + "_set_rotate))");
     else
         gedit_queue_line(head + "_set_sort_height 0))");
@@ -240,7 +243,7 @@ void dot_colour(GraphFrame *frame, const std::string &o)
     std::string style = "cmd(_gm_edit ." + o + ".grstyle.editstyle " + first + " editcopy)";
     if (!second.empty())
         style += " cmd(_gm_edit ." + o + ".grstyle.editstyle " + second + " editcopy)";
-    graph_apply_list_style(frame, 33037, style.c_str(), "color");
+    graph_apply_list_style(frame, GBAR_DOTLINE_COLOR, style.c_str(), "color");
 }
 
 void contour_list(GraphFrame *frame, int id, const std::string &o)
@@ -253,9 +256,9 @@ void contour_list(GraphFrame *frame, int id, const std::string &o)
     const std::string t = u8(c->currentText().toLower());
     const std::string head = "_gm_dlg_edits, object(" + o + ".style) ";
     switch (id) {
-    case 33057: gedit_queue_line(head + "set(rule " + t + ")"); break;
-    case 33058: gedit_queue_line(head + "set(bcolor " + t + ") set(userbcolor \"yes\")"); break;
-    case 33059: gedit_queue_line(head + "set(ecolor " + t + ") set(userecolor \"yes\")"); break;
+    case GBAR_CONTOUR_RULE: gedit_queue_line(head + "set(rule " + t + ")"); break;
+    case GBAR_CONTOUR_START_COLOR: gedit_queue_line(head + "set(bcolor " + t + ") set(userbcolor \"yes\")"); break;
+    case GBAR_CONTOUR_END_COLOR: gedit_queue_line(head + "set(ecolor " + t + ") set(userecolor \"yes\")"); break;
     default: gedit_queue_line(head + "set(colorlines " + t + ")"); break;
     }
 }
@@ -264,18 +267,18 @@ void contour_list(GraphFrame *frame, int id, const std::string &o)
 const char *selection_style(int id, const gedit_bar_selection &s)
 {
     switch (id) {
-    case 33018:
+    case GBAR_CONNECTED_WIDTH:
         return s.kind == "rconnected" ? "style(area(linestyle(width(%s))))" : "style(line(width(%s)))";
-    case 33029:
+    case GBAR_RECTANGLE_COLOR:
         return s.key2 ? "style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))"
                       : "style(shadestyle(color(%s))) style(linestyle(color(%s)))";
-    case 33030: return s.key2 ? "style(area(shadestyle(intensity(%s))))" : "style(shadestyle(intensity(%s)))";
-    case 33039:
+    case GBAR_RECTANGLE_INTENSITY: return s.key2 ? "style(area(shadestyle(intensity(%s))))" : "style(shadestyle(intensity(%s)))";
+    case GBAR_BOXPLOT_COLOR:
         return s.key2 ? "style(area(shadestyle(color(%s)))) style(area(linestyle(color(%s))))"
                       : "style(pstyle(area(shadestyle(color(%s))))) style(pstyle(area(linestyle(color(%s)))))";
-    case 33040:
+    case GBAR_BOXPLOT_INTENSITY:
         return s.key2 ? "style(area(shadestyle(intensity(%s))))" : "style(pstyle(area(shadestyle(intensity(%s)))))";
-    case 33041:
+    case GBAR_BOXPLOT_WIDTH:
         return s.key2 ? "style(area(linestyle(width(%s))))" : "style(pstyle(area(linestyle(width(%s)))))";
     default: return nullptr;
     }
@@ -284,10 +287,10 @@ const char *selection_style(int id, const gedit_bar_selection &s)
 const char *selection_kind(int id)
 {
     switch (id) {
-    case 33018:
-    case 33041: return "linewidth";
-    case 33030:
-    case 33040: return "intensity";
+    case GBAR_CONNECTED_WIDTH:
+    case GBAR_BOXPLOT_WIDTH: return "linewidth";
+    case GBAR_RECTANGLE_INTENSITY:
+    case GBAR_BOXPLOT_INTENSITY: return "intensity";
     default: return "color";
     }
 }
@@ -336,7 +339,7 @@ void graph_open_object_dialog(GraphFrame *frame)
     const std::string line = "gr_ed_db " + name;
     // Hidden whatever the debug level: the dialog's own lines show.
     if (line.size() <= GEDIT_LINE_MAX)
-        kbd_push_text(("\xFF" + line + "\r").c_str());
+        host_session_push_text(("\xFF" + line + "\r").c_str());
 }
 
 bool graph_propbar_command(GraphFrame *frame, int id)
@@ -345,7 +348,7 @@ bool graph_propbar_command(GraphFrame *frame, int id)
     const gedit_bar_selection s = gedit_bar_selection_of(dev);
     // An object that no line may carry (gedit_bar_selection_of left it
     // out): the bar's commands do nothing.
-    if (dev && s.object.empty() && !dev->ged_toolbar_object.empty())
+    if (dev && s.object.empty() && !host_graph_editor_toolbar_object(dev).empty())
         return true;
     if (auto it = list_styles().find(id); it != list_styles().end()) {
         graph_apply_list_style(frame, id, it->second.style, it->second.kind);
@@ -361,43 +364,43 @@ bool graph_propbar_command(GraphFrame *frame, int id)
         return true;
     }
     switch (id) {
-    case 32915:
-    case 32973:
-    case 32999:
-    case 33001:
-    case 33025:
-    case 33027:
+    case GBAR_TEXTBOX_TEXT:
+    case GBAR_BAR_WIDTH:
+    case GBAR_REFLINE_VALUE:
+    case GBAR_LEGEND_COLUMNS:
+    case GBAR_BYGRAPH_COLUMNS:
+    case GBAR_BYGRAPH_ASPECT:
         if (dev)
             edit_box(frame, id, s.object, s.index);
         return true;
-    case 32920:
+    case GBAR_AXIS_RULE:
         if (dev)
             graph_editor_open_dialog_fn("gr_ed_axis_rule", s.object, frame);
         return true;
-    case 32991:
-    case 32992:
+    case GBAR_AXIS_LABEL_SIZE:
+    case GBAR_AXIS_LABEL_ANGLE:
         if (dev)
             tick_list(frame, id, s.object);
         return true;
-    case 32993:
+    case GBAR_AXIS_SHOW_GRID:
         if (dev)
             grid_button(frame, s.object);
         return true;
-    case 33002:
-    case 33004:
-    case 33005:
+    case GBAR_LEGEND_LABEL_SIZE:
+    case GBAR_LEGEND_COLOR:
+    case GBAR_LEGEND_OUTLINE_COLOR:
         if (dev)
             legend_list(frame, id, s.object, s.index);
         return true;
-    case 33046:
-    case 33047:
-    case 33051:
-    case 33122:
-    case 33048:
+    case GBAR_REGION_ORIENTATION:
+    case GBAR_REGION_ROTATE:
+    case GBAR_DOTREGION_ROTATE:
+    case GBAR_BARREGION_SORT:
+    case GBAR_DOTREGION_SORT:
         if (dev)
             region_command(frame, id, s.object);
         return true;
-    case 33038:
+    case GBAR_DOTLINE_TYPE:
         if (dev) {
             char buf[GEDIT_LINE_MAX + 1];
             const int n = std::snprintf(buf, sizeof buf,
@@ -408,14 +411,14 @@ bool graph_propbar_command(GraphFrame *frame, int id)
                 graph_apply_list_style(frame, id, buf, "dottypestyle");
         }
         return true;
-    case 33037:
+    case GBAR_DOTLINE_COLOR:
         if (dev)
             dot_colour(frame, s.object);
         return true;
-    case 33057:
-    case 33058:
-    case 33059:
-    case 61900:
+    case GBAR_CONTOUR_RULE:
+    case GBAR_CONTOUR_START_COLOR:
+    case GBAR_CONTOUR_END_COLOR:
+    case GBAR_CONTOURLINE_COLOR_LINES:
         if (dev)
             contour_list(frame, id, s.object);
         return true;

@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <dirent.h>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/interp/core/files/adopath.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/quote.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -159,9 +159,7 @@ graph_recordings_list &graph_recordings()
 
 std::string graph_recordings_folder()
 {
-    std::string base;
-    if (std::string *p = sysdir_of_word("PERSONAL"))
-        base = *p;
+    std::string base = host_file_system_dir("PERSONAL");
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     return base + "/grec";
@@ -242,7 +240,7 @@ std::string graph_recording_arg(const std::string &path)
     // The path rule refuses control bytes and the byte that hides a queued
     // line too.
     std::string quoted;
-    if (path.empty() || cmd_quote_path(path, quoted) != 0)
+    if (path.empty() || host_quote_path(path, quoted) != 0)
         return std::string();
     return quoted;
 }
@@ -252,9 +250,9 @@ bool graph_end_recording(GraphFrame *frame, gr_device *dev)
     if (!dev)
         return false;
     QWidget *owner = frame;
-    if (graph_recorder_steps(dev->name) == 0) {
+    if (graph_recorder_steps(host_graph_name(dev)) == 0) {
         // Nothing was recorded: the recording ends unasked.
-        graph_send_hidden(graph_member_line(dev->name, "RecorderEnd"));
+        graph_send_hidden(graph_member_line(host_graph_name(dev), "RecorderEnd"));
         graph_set_recording(dev, 0);
         return true;
     }
@@ -264,7 +262,7 @@ bool graph_end_recording(GraphFrame *frame, gr_device *dev)
     if (!graph_recording_name_fn(owner, &typed)) {
         if (!graph_recording_discard_fn(owner))
             return false;
-        graph_send_hidden(graph_member_line(dev->name, "RecorderEnd"));
+        graph_send_hidden(graph_member_line(host_graph_name(dev), "RecorderEnd"));
         graph_set_recording(dev, 0);
         return true;
     }
@@ -280,7 +278,7 @@ bool graph_end_recording(GraphFrame *frame, gr_device *dev)
     const std::string dir = path.substr(0, slash);
     QDir().mkpath(QString::fromStdString(dir));
     int rc = 0;
-    graph_run_now(graph_member_line(dev->name, "RecorderEnd", arg), &rc);
+    graph_run_now(graph_member_line(host_graph_name(dev), "RecorderEnd", arg), &rc);
     if (rc != 0) {
         const std::string text = u8(gui_format_ui_ex("GRAPH_MSGBOX_ERROR_SAVING_RECORDING_FMT", "%s", path.c_str()));
         const std::string detail = u8(gui_format_ui_ex("MSGBOX_ERROR_FMT", "%d", rc));
@@ -310,7 +308,7 @@ bool graph_play_recording(QWidget *owner, gr_device *dev, const std::string &pat
         refuse_path(owner, path);
         return false;
     }
-    gui_submit_command(graph_member_line(dev->name, "RecorderPlay", arg), gedi_debug_level >= 3);
+    gui_submit_command(graph_member_line(host_graph_name(dev), "RecorderPlay", arg), host_graph_editor_debug_level() >= 3);
     return true;
 }
 
@@ -435,15 +433,15 @@ bool graph_recorder_update(GraphFrame *frame, int id, bool bar_control, graph_cm
     }
 }
 
-bool graph_recording(const gr_device *dev) { return dev && dev->ged_recording; }
-bool graph_recording_paused(const gr_device *dev) { return dev && dev->ged_recording_paused; }
+bool graph_recording(const gr_device *dev) { return dev && host_graph_editor_recording(dev); }
+bool graph_recording_paused(const gr_device *dev) { return dev && host_graph_editor_recording_paused(dev); }
 void graph_set_recording(gr_device *dev, int on)
 {
     if (dev)
-        dev->ged_recording = on ? 1 : 0;
+        host_graph_editor_set_recording(dev, on);
 }
 void graph_set_recording_paused(gr_device *dev, int on)
 {
     if (dev)
-        dev->ged_recording_paused = on ? 1 : 0;
+        host_graph_editor_set_recording_paused(dev, on);
 }

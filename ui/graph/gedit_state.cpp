@@ -1,14 +1,14 @@
 // The editor state the view reads from the device, as the bridge stores it.
 #include "ui/graph/gedit_state.h"
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/gedi/gedi.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_mouse.h"
 #include "ui/graph/graph_view.h"
 
 namespace {
 
-GraphView *view(const gr_device *dev) { return dev ? static_cast<GraphView *>(dev->win_view) : nullptr; }
+GraphView *view(const gr_device *dev) { return dev ? static_cast<GraphView *>(host_graph_view(dev)) : nullptr; }
 
 }  // namespace
 
@@ -18,8 +18,8 @@ gedit_space gedit_space_of(const gr_device *dev, int w, int h)
     s.right = w;
     s.bottom = h;
     if (dev) {
-        s.xmax = dev->st.x_extent;
-        s.ymax = dev->st.y_extent;
+        s.xmax = host_graph_x_extent(dev);
+        s.ymax = host_graph_editor_y_extent(dev);
     }
     return s;
 }
@@ -29,16 +29,17 @@ gedit_selection gedit_selection_of(const gr_device *dev)
     gedit_selection s;
     if (!dev)
         return s;
-    s.tool = dev->ged_mode;
-    s.constraint = dev->ged_dragable;
-    s.valid = dev->ged_extent_valid != 0;
-    s.type = dev->ged_extent_kind;
+    s.tool = host_graph_editor_mode(dev);
+    s.constraint = host_graph_editor_dragable(dev);
+    s.valid = host_graph_editor_extent_valid(dev);
+    s.type = host_graph_editor_extent_kind(dev);
     // The box is left, top, right, bottom in graph units: the corners are
     // its first and its second point.
-    s.x1 = dev->ged_extent[0];
-    s.y1 = dev->ged_extent[1];
-    s.x2 = dev->ged_extent[2];
-    s.y2 = dev->ged_extent[3];
+    const int32_t *box = host_graph_editor_extent(dev);
+    s.x1 = box[0];
+    s.y1 = box[1];
+    s.x2 = box[2];
+    s.y2 = box[3];
     return s;
 }
 
@@ -47,7 +48,7 @@ gedit_plot gedit_plot_of(const gr_device *dev)
     gedit_plot p;
     if (!dev)
         return p;
-    const gr_ged_plot &g = dev->ged_plot;
+    const host_graph_editor_plot g = host_graph_editor_plot_of(dev);
     p.serset = g.serset;
     p.obs = g.obs;
     p.xvar[0] = g.xvar, p.yvar[0] = g.yvar;
@@ -61,11 +62,11 @@ gedit_plot gedit_plot_of(const gr_device *dev)
     return p;
 }
 
-bool gedit_dragging(const gr_device *dev) { return dev && dev->ged_dragging; }
+bool gedit_dragging(const gr_device *dev) { return dev && host_graph_editor_dragging(dev); }
 void gedit_set_dragging(gr_device *dev, int on)
 {
     if (dev)
-        dev->ged_dragging = on ? 1 : 0;
+        host_graph_editor_set_dragging(dev, on);
 }
 
 // The button is the view's: the bridge never sets it.
@@ -82,10 +83,10 @@ void gedit_set_button_down(gr_device *dev, int on)
 void gedit_set_pending(gr_device *dev, int on)
 {
     if (dev)
-        dev->ged_pending = on ? 1 : 0;
+        host_graph_editor_set_pending(dev, on);
 }
 
-bool gedit_busy(const gr_device *dev) { return dev && dev->ged_busy; }
+bool gedit_busy(const gr_device *dev) { return dev && host_graph_editor_busy(dev); }
 int gedit_busy_ticks(const gr_device *dev)
 {
     GraphView *v = view(dev);
@@ -96,11 +97,14 @@ void gedit_set_busy_ticks(gr_device *dev, int n)
     if (GraphView *v = view(dev))
         v->gesture().busy_ticks = n;
 }
-void gedit_clear_busy(gr_device *dev) { gedi_set_busy(dev, 0); }
+void gedit_clear_busy(gr_device *dev) { host_graph_editor_set_busy(dev, 0); }
 
 std::string gedit_selected_object(const gr_device *dev)
 {
     // The object goes bare into the lines that edit it: only a reference.
-    return dev && gedi_object_ref_ok(dev->ged_toolbar_object) ? dev->ged_toolbar_object : std::string();
+    if (!dev)
+        return std::string();
+    const std::string &object = host_graph_editor_toolbar_object(dev);
+    return host_graph_editor_object_ref_ok(object) ? object : std::string();
 }
 

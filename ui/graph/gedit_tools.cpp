@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/style/style_catalogue.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/session.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_propbar.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_frame.h"
@@ -43,7 +42,7 @@ std::string u8(const QString &s) { return s.toUtf8().toStdString(); }
 void queue_mode_change(GraphView *v)
 {
     if (gr_device *dev = v->GetDevice())
-        gedit_queue_line(graph_member_line(dev->name, "ModeChange"));
+        gedit_queue_line(graph_member_line(host_graph_name(dev), "ModeChange"));
 }
 
 void type_list(GraphFrame *frame, gr_device *dev)
@@ -57,17 +56,13 @@ void type_list(GraphFrame *frame, gr_device *dev)
     if (index < 0 || (it != sel.end() && it->second == index))
         return;
     sel[GBAR_CMD_TYPE_LIST] = index;
-    cls_item *t = cls_find_followed((obj + ".type").c_str());
-    const char *type = t ? cls_get_string(t) : nullptr;
-    std::string saved_ext = style_ext;
-    style_ext = ".style";
-    style_files_load("__STYLES", "color");
-    style_ext = saved_ext;
+    const char *type = host_sem_setting((obj + ".type").c_str());
+    host_graph_editor_load_styles("color");
     std::string entry;
     if (!graph_style_value(type ? type : "", index, &entry))
         entry.clear();
     gedit_queue_line("_gm_dlg_edits, object(" + obj + ") set(type " + entry + ")");
-    gedit_queue_line(graph_object_line(dev->name, "BrowserSelect", obj));
+    gedit_queue_line(graph_object_line(host_graph_name(dev), "BrowserSelect", obj));
 }
 
 void scale_box(GraphFrame *frame, gr_device *dev)
@@ -82,9 +77,7 @@ void scale_box(GraphFrame *frame, gr_device *dev)
         if (dev) {
             double now = 0;
             const std::string obj = gedit_selected_object(dev);
-            cls_item *m = cls_find_followed((obj + ".gmetric_mult").c_str());
-            if (cls_kind_of(m) == CLS_DOUBLE)
-                now = cls_get_double(m);
+            host_graph_editor_object_double((obj + ".gmetric_mult").c_str(), &now);
             char buf[64];
             std::snprintf(buf, sizeof buf, "%g", now);
             graph_bar_set_edit_text(frame, GBAR_CMD_SCALE, QString::fromUtf8(buf));
@@ -158,17 +151,17 @@ std::string graph_grid_entry(int id)
                                          "Expand below 1", "Expand horizontal", "Expand vertical"};
     static const char *const contract[] = {"Contract left 1", "Contract right 1", "Contract above 1",
                                            "Contract below 1"};
-    if (id >= 33061 && id <= 33066)
-        return expand[id - 33061];
-    if (id >= 33071 && id <= 33074)
-        return contract[id - 33071];
+    if (id >= GEDIT_CMD_EXPAND_FIRST && id <= GEDIT_CMD_EXPAND_LAST)
+        return expand[id - GEDIT_CMD_EXPAND_FIRST];
+    if (id >= GEDIT_CMD_CONTRACT_FIRST && id <= GEDIT_CMD_CONTRACT_LAST)
+        return contract[id - GEDIT_CMD_CONTRACT_FIRST];
     return std::string();
 }
 
 bool graph_scale_valid(const std::string &text, double *value)
 {
     const char *exp = nullptr;
-    const int kind = num_text_check(text.c_str(), &exp);
+    const int kind = host_lang_number_text(text.c_str(), &exp);
     double v = 0;
     if (kind == 0) {
         std::string t = text;
@@ -176,7 +169,7 @@ bool graph_scale_valid(const std::string &text, double *value)
             t[static_cast<size_t>(exp - text.c_str())] = 'e';
         v = std::strtod(t.c_str(), nullptr);
     } else if (kind == 1) {
-        num_from_text(&v, text.c_str());
+        v = host_lang_hex_number(text.c_str());
     } else {
         return false;
     }
@@ -216,9 +209,10 @@ bool graph_bar_command(GraphFrame *frame, int id)
     gr_device *dev = frame ? frame->activeDevice() : nullptr;
     // An object that no line may carry (gedit_selected_object left it
     // out): the bar's commands do nothing.
-    if (dev && gedit_selected_object(dev).empty() && !dev->ged_toolbar_object.empty())
+    if (dev && gedit_selected_object(dev).empty() && !host_graph_editor_toolbar_object(dev).empty())
         dev = nullptr;
-    if ((id >= 33060 && id <= 33069) || (id >= 33070 && id <= 33079)) {
+    if ((id >= GEDIT_CMD_EXPAND_CELL && id <= GEDIT_CMD_EXPAND_RANGE_LAST) ||
+        (id >= GEDIT_CMD_CONTRACT_CELL && id <= GEDIT_CMD_CONTRACT_RANGE_LAST)) {
         if (dev)
             gedit_queue_line("_gm_dlg_edits , gridedit(" + graph_grid_entry(id) + ")");
         return true;

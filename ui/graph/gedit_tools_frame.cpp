@@ -1,7 +1,7 @@
 // The graph editor frame's tool buttons, cursor, dropped files, clicks,
 // control commands and the scaling of graph units to the window.
 // The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/texts.h"
 
 #include "ui/graph/gedit_tools_frame.h"
 
@@ -10,8 +10,11 @@
 
 #include <cmath>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "ui/graph/gedit_command_ids.h"
+#include "ui/graph/gedit_recorder.h"
+#include "ui/graph/gedit_tools.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
@@ -26,8 +29,9 @@ struct tool_button {
     int tool;
 };
 constexpr tool_button TOOL_BUTTONS[] = {
-    {32914, "TB_GRAPH_SELECT", 1},     {32910, "TB_GRAPH_ADD_TEXT", 4}, {32909, "TB_GRAPH_ADD_LINE", 3},
-    {33028, "TB_GRAPH_ADD_MARKER", 6}, {32913, "TB_GRAPH_GRID_EDIT", 2},
+    {GTOOL_CMD_POINTER, "TB_GRAPH_SELECT", 1},       {GTOOL_CMD_ADDTEXT, "TB_GRAPH_ADD_TEXT", 4},
+    {GTOOL_CMD_ADDLINE, "TB_GRAPH_ADD_LINE", 3},     {GTOOL_CMD_ADDMARKER, "TB_GRAPH_ADD_MARKER", 6},
+    {GTOOL_CMD_GRIDMODE, "TB_GRAPH_GRID_EDIT", 2},
 };
 
 // The string table's texts of the frame's commands that carry a caption
@@ -37,16 +41,16 @@ struct command_string {
     const char *text;
 };
 constexpr command_string COMMAND_STRINGS[] = {
-    {32942, "Start/Stop Graph Editor\nStart/Stop Graph Editor"},
-    {32958, "Tail barbs\nArrow barbs at the tail"},
-    {32959, "Head barbs\nArrow barbs at the head"},
-    {33151, "Start/End Recording\nStart or end recording edits"},
+    {GRAPH_CMD_START_EDITOR, "Start/Stop Graph Editor\nStart/Stop Graph Editor"},
+    {GEDIT_CMD_TAIL_BARBS, "Tail barbs\nArrow barbs at the tail"},
+    {GEDIT_CMD_HEAD_BARBS, "Head barbs\nArrow barbs at the head"},
+    {GREC_CMD_START_END, "Start/End Recording\nStart or end recording edits"},
 };
 
 QString text_of(const char *kind, const char *key)
 {
     char buf[256];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -81,7 +85,7 @@ bool graph_tool_button_update(GraphFrame *frame, int id, bool bar_control, graph
     if (frame->m_bEditing) {
         ui->enabled = true;
         ui->checkable = true;
-        ui->checked = dev->ged_mode == b->tool;
+        ui->checked = host_graph_editor_mode(dev) == b->tool;
     } else {
         // While viewing the check is left as it is.
         ui->enabled = false;
@@ -93,7 +97,7 @@ bool graph_tool_button_update(GraphFrame *frame, int id, bool bar_control, graph
 bool graph_frame_cursor(GraphFrame *frame, const QWidget *w, Qt::CursorShape *shape)
 {
     gr_device *dev = frame->activeDevice();
-    if (dev && dev->ged_busy) {
+    if (dev && host_graph_editor_busy(dev)) {
         *shape = Qt::WaitCursor;
         return true;
     }
@@ -103,9 +107,9 @@ bool graph_frame_cursor(GraphFrame *frame, const QWidget *w, Qt::CursorShape *sh
     const gr_device *vd = view->GetDevice();
     *shape = Qt::ArrowCursor;
     if (frame->m_bEditing && vd) {
-        if (vd->ged_mode == 3 || vd->ged_mode == 6)
+        if (host_graph_editor_mode(vd) == 3 || host_graph_editor_mode(vd) == 6)
             *shape = Qt::CrossCursor;
-        else if (vd->ged_mode == 4)
+        else if (host_graph_editor_mode(vd) == 4)
             *shape = Qt::IBeamCursor;
     }
     return true;
@@ -144,10 +148,10 @@ int graph_frame_drop_files(GraphFrame *frame, const QStringList &paths)
 
 void gui_graph_button_up(gr_device *dev, int x, int y, int run_now)
 {
-    if (!dev || !dev->name[0])
+    if (!dev || !host_graph_name(dev)[0])
         return;
-    const int32_t *r = dev->scr_draw_rect;
-    const std::string line = graph_line_button_up(dev->name, x, y, r[2] - r[0], r[3] - r[1]);
+    const int32_t *r = host_graph_draw_rect(dev);
+    const std::string line = graph_line_button_up(host_graph_name(dev), x, y, r[2] - r[0], r[3] - r[1]);
     if (run_now)
         graph_run_now(line);
     else
@@ -158,11 +162,11 @@ void gui_graph_left_click(gr_device *dev, int x, int y)
 {
     if (!dev)
         return;
-    dev->ged_pending = 1;
-    if (!dev->name[0])
+    host_graph_editor_set_pending(dev, 1);
+    if (!host_graph_name(dev)[0])
         return;
-    const int32_t *r = dev->scr_draw_rect;
-    graph_run_now(graph_line_left_click(dev->name, x, y, r[2] - r[0], r[3] - r[1]));
+    const int32_t *r = host_graph_draw_rect(dev);
+    graph_run_now(graph_line_left_click(host_graph_name(dev), x, y, r[2] - r[0], r[3] - r[1]));
 }
 
 QString graph_command_string(int id)
@@ -189,8 +193,10 @@ void graph_to_window(const gr_device *dev, QPoint *p)
 {
     if (!dev || !p)
         return;
-    const int w = dev->scr_draw_rect[2] - dev->scr_draw_rect[0];
-    const int h = dev->scr_draw_rect[3] - dev->scr_draw_rect[1];
+    // The rectangle is only read.
+    const int32_t *r = host_graph_draw_rect(const_cast<gr_device *>(dev));
+    const int w = r[2] - r[0];
+    const int h = r[3] - r[1];
     // A minimised window's rectangle has no area: nothing to scale to.
     if (w <= 0 || h <= 0)
         return;

@@ -1,8 +1,9 @@
 // The do-file editor's windows as the kernel opens them, and the editor's
 // kept settings that the preference sets save and remove
-// (kernel/winhost/window/doedit_windows.h, kernel/winhost/doedit/
-// doedit_settings.h). The do-file editor fills the hooks; until it does
-// nothing opens and the answer is the null frame.
+// (kernel/winhost/window/doedit_windows.h; the settings record is the
+// editor's own, ui/doedit/doedit_settings.h). The do-file editor fills the
+// hooks; until it does nothing opens, the answer is the null frame and the
+// settings are neither saved nor removed.
 #pragma once
 #include <string>
 
@@ -13,6 +14,11 @@ struct doedit_windows_hooks {
     // frame with the project manager showing it; folder is the current
     // directory with its trailing "/".
     void *(*open_file)(const char *project, const char *folder) = nullptr;
+    // Saves the editor's kept settings into the set's copy (set empty: the
+    // editor's own section); nothing when they were never made.
+    void (*settings_save)(const char *set) = nullptr;
+    // Removes the editor's section with every key below it.
+    void (*settings_delete)() = nullptr;
 };
 // The table the kernel calls, for the desktop to install its handlers in.
 doedit_windows_hooks &host_doedit_windows();

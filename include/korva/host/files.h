@@ -33,3 +33,8 @@ constexpr size_t HOST_PATH_BUF = 5312;
 // folder and relative joined into out (size bytes): 0, or 2 when the result
 // would not fit.
 int host_file_join(char *out, const char *folder, const char *relative, size_t size);
+
+// ---- the graph editor's recordings ---------------------------------------
+// The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
+// PERSONAL, OLDPLACE) stands for; "" when the text is no folder word.
+std::string host_file_system_dir(const char *word);

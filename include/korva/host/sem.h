@@ -166,3 +166,10 @@ void host_sem_mouse_down(gr_device *dev, int x, int y, bool shift);
 void host_sem_mouse_move(gr_device *dev, int x, int y, bool shift, bool ctrl, bool button);
 void host_sem_mouse_up(gr_device *dev, int x, int y, bool shift, bool ctrl);
 bool host_sem_keydown(gr_device *dev, int direction, bool shift, bool ctrl);
+
+// The statement a signal becomes, every part escaped by the quoting rule,
+// for a signal that runs at once rather than through the keyboard ring
+// (the file dialog's Save); false (out untouched) when a part cannot be
+// carried whole.
+bool host_sem_signal_statement(const char *name, const char *verb, const char *arg, const char *desc,
+                               std::string *out);

@@ -14,6 +14,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
 
 namespace {
@@ -70,11 +71,12 @@ int varname_find_in_list(varname_list_finder &f, std::string_view name)
 
 int varname_list_kind(std::string_view list, bool *strings)
 {
+    // The names are split where the command-word tokenizer splits them.
     static const struct separators {
         bool on[256] = {};
         separators()
         {
-            for (const char *p = " \\\"'`~:;,<>/?!@|#$%^&*()-+=[]{}"; *p; ++p)
+            for (const char *p = TOK_SEP_COMMAND; *p; ++p)
                 on[(unsigned char)*p] = true;
         }
     } sep;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "kernel/interp/core/files/adopath.h"
-#include "platform/fs.h"
+#include "kernel/interp/core/files/file_open.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string read_table_file(const char *file)
     char path[PATH_BUF_SIZE];
     if (!file || !adopath_find_resource(file, path)) return text;
     // A table is read whole: a FIFO or a device is passed over.
-    const int fd = plat_open_regular(path);
+    const int fd = file_open_whole(path, nullptr, true);
     FILE *f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         if (fd >= 0) ::close(fd);

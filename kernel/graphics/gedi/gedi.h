@@ -52,6 +52,8 @@ int cmd_gedi(int);
 // timer, 0 enables the frame again when it was enabled before. The graph
 // window calls it too.
 void gedi_set_busy(gr_device *dev, int busy);
+// Stops the busy cursor's watchdog timer of the device, if one runs.
+void gedi_stop_busy_timer(gr_device *dev);
 
 // Queue routines of the graph window. Each queues a line to the graph
 // object named by the device (hidden unless show is set); nothing when the

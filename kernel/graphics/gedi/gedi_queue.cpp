@@ -105,15 +105,19 @@ void gedi_browser_select(gr_device *dev, const char *object, int show)
     gedi_queue(line.c_str(), !show);
 }
 
+void gedi_stop_busy_timer(gr_device *dev)
+{
+    if (!dev) return;
+    if (dev->ged_cursor_timer != 0 && gedi_host.kill_timer) gedi_host.kill_timer(dev, dev->ged_cursor_timer);
+    dev->ged_cursor_timer = 0;
+}
+
 void gedi_set_busy(gr_device *dev, int busy)
 {
     if (!dev) return;
     const bool was_busy = dev->ged_busy != 0;
     dev->ged_busy = busy ? 1 : 0;
-    if (dev->ged_cursor_timer != 0) {
-        if (gedi_host.kill_timer) gedi_host.kill_timer(dev, dev->ged_cursor_timer);
-        dev->ged_cursor_timer = 0;
-    }
+    gedi_stop_busy_timer(dev);
     if (busy) {
         // A second busy finds the frame disabled by the first: the state
         // before the first is the one to restore.

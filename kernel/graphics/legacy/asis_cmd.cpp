@@ -27,8 +27,6 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
-#include "kernel/interp/core/break_poll.h"
-#include "platform/fs.h"
 
 namespace {
 
@@ -101,24 +99,8 @@ int asis_not_format(const std::string &shown)
 
 int asis_use(const std::string &shown)
 {
-    // Opened by the name as typed, which its messages show.
-    std::vector<char> name(shown.begin(), shown.end());
-    name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
-    // The file is read whole: a FIFO or a device is refused.
-    const int fd = file_open(name.data(), FOPEN_REGULAR);
-    if (fd < 0) return -fd;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const long r = plat_read_stoppable(fd, chunk, sizeof chunk, win_break_now);
-        if (r == -2) {
-            file_close(fd);
-            return 1;
-        }
-        if (r <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + r);
-    }
-    file_close(fd);
+    if (const int rc = gph_read_file(shown, &bytes)) return rc;
     if (bytes.size() < 4 || bytes[0] != 129 || bytes[1] != 132) return asis_not_format(shown);
     const int version = bytes[2];
     const std::string who = kmcl_escape(shown);
@@ -197,7 +179,9 @@ int asis_write_list(gr_device *dev, const char *file, int *err)
         buf[n++] = 15;   // the end command
         flush(n);
     }
-    const int done = short_write ? 693 : file_out_commit(&out);
+    // A write or a close that fails is the full disk of asis_save.
+    int done = short_write ? 699 : file_out_commit(&out);
+    if (done == 693) done = 699;
     if (done != 0)
         file_out_abandon(&out);
     return done;

@@ -15,8 +15,9 @@ bool asis_list_bytes(gr_device *dev, std::vector<uint8_t> *out);
 // end command as an as-is graph file, quietly (the window layer's Save
 // shows its own boxes): 0; ASIS_WRITE_NO_LIST when the list cannot be read;
 // file_out_open's code, with the errno it left in *err, when the file
-// cannot be made; 693 when the disk is full; another code when the file
-// could not replace the target. A failed write leaves an old file of the
+// cannot be made; 699 when the disk is full (a write or the close fails),
+// as for asis_save; another code when the file could not replace the
+// target. A failed write leaves an old file of the
 // name as it was.
 constexpr int ASIS_WRITE_NO_LIST = -1;
 int asis_write_list(gr_device *dev, const char *file, int *err);

@@ -18,6 +18,7 @@
 #include "kernel/graphics/legacy/gr7_opts.h"
 #include "kernel/graphics/legacy/gr7_page.h"
 #include "kernel/graphics/serset/serset_store.h"
+#include "kernel/data/textin/textin_common.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -26,7 +27,6 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/break_poll.h"
-#include "platform/fs.h"
 
 namespace {
 
@@ -523,6 +523,21 @@ int gph_replay_dl(gph_replay_ctx *c)
 
 }  // namespace
 
+int gph_read_file(const std::string &shown, std::vector<uint8_t> *bytes)
+{
+    std::vector<char> name(shown.begin(), shown.end());
+    name.resize(std::max<size_t>(name.size() + 1, PATH_BUF_SIZE), '\0');
+    const int fd = file_open(name.data(), FOPEN_REGULAR);
+    if (fd < 0) return -fd;
+    textin_bytes in;
+    int rc = textin_bytes_load(fd, &in);
+    if (rc == 0) bytes->assign(in.data, in.data + in.size);
+    textin_bytes_release(&in);
+    file_close(fd);
+    if (rc == 691) rc = file_error_rc(692, shown.c_str());
+    return rc;
+}
+
 int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
 {
     parse_ctx *tok = &interp.parse;
@@ -535,23 +550,8 @@ int gph_open_check(gph_replay_ctx *ctx, std::string *shown)
     const size_t slash = path.find_last_of('/');
     if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += ".gph";
     *shown = path;
-    std::vector<char> buf(path.begin(), path.end());
-    buf.resize(std::max<size_t>(buf.size() + 1, PATH_BUF_SIZE), '\0');
-    // The file is read whole: a FIFO or a device is refused.
-    const int fd = file_open(buf.data(), FOPEN_REGULAR);
-    if (fd < 0) return -fd;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const long r = plat_read_stoppable(fd, chunk, sizeof chunk, win_break_now);
-        if (r == -2) {
-            file_close(fd);
-            return 1;
-        }
-        if (r <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + r);
-    }
-    file_close(fd);
+    if (const int rc = gph_read_file(path, &bytes)) return rc;
     const int version = bytes.size() >= 4 ? bytes[2] : 0;
     const std::string who = kmcl_escape(path);
     if (bytes.size() < 4 || bytes[0] != GR_OP_HEADER || bytes[1] != GR_STREAM_MAGIC || version == 0 || (version >= 5 && version <= 7)) {

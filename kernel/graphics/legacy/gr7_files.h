@@ -22,6 +22,11 @@ struct gph_replay_ctx {
     int32_t file_attr32 = 0, file_attr33 = 0;   // the file's own settings, seen before its header
 };
 
+// A graph file read whole, opened by its name as typed (which its
+// messages show): what is no regular file (a FIFO, a device, a folder) is
+// refused with 601. 0 with the bytes; 1 after Break, else the code after
+// its message (692 when a read fails).
+int gph_read_file(const std::string &shown, std::vector<uint8_t> *bytes);
 // Reads the file name; 0 with the file's commands in ctx, -1 when no name
 // is left, or the code after its message (610 for a file that is not a
 // version-7 graph file).

@@ -265,6 +265,12 @@ int serset_use(int n)
     return 0;
 }
 
+int64_t serset_use_rows(int n)
+{
+    if (serset_use(n) != 0 || serset_sys.current < 0) return -1;
+    return serset_sys.hdr.N;
+}
+
 void serset_select(int n)
 {
     serset_store &s = serset_sys;

@@ -67,6 +67,9 @@ extern serset_store serset_sys;
 // Make serset n current: 0, or 1 when n is outside 0-1999, free, or its
 // file cannot be opened and its header read (the serset is then dropped).
 int serset_use(int n);
+// Makes serset n current (serset_use): its observation count, or -1 when
+// it cannot be made current.
+int64_t serset_use_rows(int n);
 // -1 releases; another index releases and uses it; the current one: nothing.
 void serset_select(int n);
 // Writes back and closes the current serset; none is current afterwards.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -23,7 +22,7 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/settings/l10n_texts.h"
-#include "platform/fs.h"
+#include "kernel/interp/core/files/file_open.h"
 
 std::string style_ext = ".style";
 
@@ -173,12 +172,15 @@ bool style_file_header(const char *folder, const char *file, int *sequence, char
     *sequence = INT_MAX;
     char path[PATH_BUF_SIZE];
     path_join(path, folder, file);
-    // Only a regular file is a style: a FIFO would hold the stream's open.
-    const int fd = plat_open_regular(path);
-    if (fd < 0) return true;
-    ::close(fd);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
+    // Only a regular file is a style: a FIFO would hold the read. The file
+    // is opened once, so what is checked is what is read.
+    const int fd = file_open_whole(path, nullptr, true);
+    std::FILE *f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return true;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(f, std::fclose);
     bool had_seq = false, had_label = false;
     std::string line;
     int ch;
@@ -186,11 +188,12 @@ bool style_file_header(const char *folder, const char *file, int *sequence, char
     while (more && !(had_seq && had_label)) {
         line.clear();
         more = false;
-        while ((ch = in.get()) != EOF) {
+        while ((ch = std::getc(f)) != EOF) {
             more = true;
             if (ch == '\r' || ch == '\n') {
                 const int other = ch == '\r' ? '\n' : '\r';
-                if (in.peek() == other) in.get();
+                const int next = std::getc(f);
+                if (next != other && next != EOF) std::ungetc(next, f);
                 break;
             }
             if (line.size() < 79) line += static_cast<char>(ch);
@@ -285,6 +288,15 @@ int style_ext_scheme()
 {
     style_ext = ".scheme";
     return style_files_load("__STYLES", "scheme");
+}
+
+int style_files_load_styles(const char *kind)
+{
+    const std::string saved = style_ext;
+    style_ext = ".style";
+    const int rc = style_files_load("__STYLES", kind);
+    style_ext = saved;
+    return rc;
 }
 
 void style_object_drop(const char *object)

@@ -12,6 +12,9 @@ extern std::string style_ext;
 int style_files_load(const char *object, const char *kind);
 // style_ext ".scheme", then the catalogue of kind "scheme" in __STYLES.
 int style_ext_scheme();
+// The catalogue of the ".style" files of kind in __STYLES, the extension
+// set before left as it was (the graph editor's style lists).
+int style_files_load_styles(const char *kind);
 // Drops a global class object when it names an instance.
 void style_object_drop(const char *object);
 // The label object's name: the object name cut to 122 bytes + "_LABEL".

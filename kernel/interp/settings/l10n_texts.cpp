@@ -27,7 +27,7 @@
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/paths.h"
-#include "platform/fs.h"
+#include "kernel/interp/core/files/file_open.h"
 
 l10n_state l10n;
 
@@ -169,7 +169,7 @@ bool to_unicode(const char *text, icu::UnicodeString &out)
 int l10n_parse_file(const char *path, l10n_map &map, int first_only)
 {
     // A text file is read whole: a FIFO or a device is passed over.
-    const int fd = path ? plat_open_regular(path) : -1;
+    const int fd = path ? file_open_whole(path, nullptr, true) : -1;
     std::FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (!f) {
         if (fd >= 0)

@@ -690,13 +690,9 @@ int klib_open(klib_dir *d, const std::string &name, int flags, bool search)
     d->path = path;
     d->write_error = false;
     // A library is read whole: a FIFO or a device, which could hold the
-    // reader without end, is refused (601), for an update too.
-    int fd = file_open_whole(path.c_str(), path.c_str(), quiet);
-    if (fd == -601) return fd;
-    if (fd >= 0 && (flags & KLIB_READWRITE)) {
-        ::close(fd);
-        fd = file_open_rw(path.c_str(), FOPEN_WRITE);
-    }
+    // reader without end, is refused (601), for an update too. It is opened
+    // once, so the file checked is the file read and written.
+    const int fd = file_open_whole(path.c_str(), path.c_str(), quiet, (flags & KLIB_READWRITE) != 0);
     if (fd < 0) return fd;
     std::string msg;
     const int rc = klib_read_header(d, fd, &msg);

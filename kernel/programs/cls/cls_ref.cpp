@@ -364,6 +364,29 @@ cls_item *cls_find_followed(const char *text)
     return it ? cls_follow_quiet(it) : nullptr;
 }
 
+bool cls_find_double(const char *text, double *out)
+{
+    cls_item *it = cls_find_followed(text);
+    if (cls_kind_of(it) != CLS_DOUBLE) return false;
+    *out = cls_get_double(it);
+    return true;
+}
+
+bool cls_find_doubles(const char *text, std::vector<double> *out)
+{
+    cls_item *it = cls_find_followed(text);
+    // The count is -1 when the item is no array.
+    const int count = it ? cls_array_count(it) : -1;
+    if (count < 0) return false;
+    out->clear();
+    for (int i = 0; i <= count; ++i) {
+        cls_item *e = cls_array_elem(it, i);
+        e = e ? cls_follow_quiet(e) : nullptr;
+        if (cls_kind_of(e) == CLS_DOUBLE) out->push_back(cls_get_double(e));
+    }
+    return true;
+}
+
 cls_item *cls_find_in_context(const char *text, int *kind)
 {
     if (kind)

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/programs/cls/cls_item.h"
 
@@ -26,6 +27,12 @@ cls_item *cls_find_simple(const char *text);
 // cls_find_simple with the key chain of the item reached followed: the
 // item itself, or nothing when the text does not resolve whole.
 cls_item *cls_find_followed(const char *text);
+// The double that the text reaches (cls_find_followed) into out: false,
+// out untouched, when it reaches no double.
+bool cls_find_double(const char *text, double *out);
+// The doubles of the array that the text reaches, in order, its other
+// elements skipped: false, out untouched, when it reaches no array.
+bool cls_find_doubles(const char *text, std::vector<double> *out);
 // The current context first, then globally; nothing unless resolved fully.
 cls_item *cls_find_in_context(const char *text, int *kind = nullptr);
 // One member of an instance or classtype (after the item's key chain): the

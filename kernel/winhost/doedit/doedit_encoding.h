@@ -5,24 +5,15 @@
 #include <cstdint>
 #include <string>
 
-// One row of the list offered right after a file is opened: the "ui_ex"
-// key of its label and the converter name.
-struct doedit_open_encoding {
-    const char *label_key;
-    const char *encoding;
-};
-// The twelve rows, in the order offered.
+// The row types of the two tables.
+#include "include/korva/host/doedit.h"
+
+// The twelve rows of the list offered right after a file is opened, in
+// the order offered.
 extern const doedit_open_encoding doedit_open_encodings[];
 extern const int doedit_open_encoding_count;
 
-// One row of the table of Convert to UTF-8: display name (shown as it
-// stands), converter name and the encoding's registered aliases, lower
-// case, separated by blanks.
-struct doedit_encoding_row {
-    const char *name;
-    const char *encoding;
-    const char *aliases;
-};
+// The rows of the table of Convert to UTF-8.
 extern const doedit_encoding_row doedit_encoding_rows[];
 extern const int doedit_encoding_row_count;
 

@@ -10,22 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// The run modes and the commands they type.
-enum : int {
-    DOEDIT_RUN_DO = 0,        // do "path"
-    DOEDIT_RUN_QUIETLY = 1,   // run "path"
-    DOEDIT_RUN_INCLUDE = 2,   // include "path"
-};
-
-// What the editing component says about the selection, in its own terms
-// (0-based lines, byte positions).
-struct doedit_sel_facts {
-    int start_line = 0;          // line of the selection start
-    int end_line = 0;            // line of the selection end
-    long end_pos = 0;            // the selection end
-    long end_line_start = 0;     // the position where end_line starts
-    int line_count = 1;          // lines of the text (at least 1)
-};
+// The run modes, the selection facts and the run plans.
+#include "include/korva/host/doedit.h"
 
 // The lines a run takes: from the selection's first line to its last (a
 // selection that ends exactly at the start of a line below its first does
@@ -59,13 +45,6 @@ int doedit_write_run_file(const std::string &path, const std::vector<std::string
 // (nothing pushed).
 int doedit_submit_run(int mode, const char *path);
 
-// How the whole document runs, from its state.
-enum doedit_run_plan : int {
-    DOEDIT_PLAN_OWN_PATH = 0,          // run the document's own file
-    DOEDIT_PLAN_SAVE_THEN_OWN = 1,     // save it to its own file, then run that
-    DOEDIT_PLAN_COPY_FORGET_PATH = 2,  // run a copy; the document keeps no path
-    DOEDIT_PLAN_COPY_KEEP_PATH = 3,    // run a copy; the document keeps its path
-};
 // path_empty: never saved; read_only: its file cannot be written or is
 // missing. A never-saved document, or a modified one whose file is
 // read-only, runs a copy and keeps no path; with autosave a modified

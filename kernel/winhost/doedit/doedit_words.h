@@ -4,9 +4,9 @@
 // byte, and asks up to four classifier functions about a word followed by
 // "(".
 #pragma once
-#include <cstdint>
-#include <string_view>
-#include <unordered_set>
+
+// The word list type.
+#include "include/korva/host/doedit.h"
 
 // Command names, every accepted abbreviation a word of its own (list 0).
 extern const char doedit_command_words[];
@@ -15,32 +15,6 @@ extern const char doedit_function_words[];
 // The expression evaluator's built-in function names, in table order (the
 // slot-1 classifier's names).
 extern const char doedit_expr_function_words[];
-
-// A word list: the words of a text separated by blanks. The text must
-// outlive the list (the words point into it).
-class DoWordList {
-public:
-    DoWordList() = default;
-    explicit DoWordList(const char *text) { Set(text); }
-    // Replaces the words by those of text (null or empty: no words).
-    void Set(const char *text);
-    bool Contains(std::string_view word) const { return words_.count(word) != 0; }
-    size_t Size() const { return words_.size(); }
-
-private:
-    // FNV-1a: the words are short, and this is cheaper than the library's
-    // hash for them.
-    struct Hash {
-        size_t operator()(std::string_view w) const noexcept
-        {
-            uint64_t h = 1469598103934665603ull;
-            for (unsigned char c : w)
-                h = (h ^ c) * 1099511628211ull;
-            return (size_t)h;
-        }
-    };
-    std::unordered_set<std::string_view, Hash> words_;
-};
 
 // The classifiers the view puts into the lexer's slots 0 to 3; each takes a
 // NUL-terminated word.

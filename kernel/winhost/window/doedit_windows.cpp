@@ -13,3 +13,15 @@ void *doedit_open_project(const char *project, const char *folder)
 {
     return doedit_windows.open_file && project ? doedit_windows.open_file(project, folder ? folder : "") : nullptr;
 }
+
+void gui_doedit_settings_save(const char *set)
+{
+    if (doedit_windows.settings_save)
+        doedit_windows.settings_save(set ? set : "");
+}
+
+void gui_doedit_settings_delete()
+{
+    if (doedit_windows.settings_delete)
+        doedit_windows.settings_delete();
+}

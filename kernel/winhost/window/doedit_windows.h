@@ -14,3 +14,8 @@ void *gui_doedit_open(void *unused, const char *path);
 // Opens the project in a do-file editor's project manager; the frame, or
 // null.
 void *doedit_open_project(const char *project, const char *folder);
+// The editor's kept settings saved into the set's copy (set empty: its own
+// section), and its section removed, through the hooks; nothing while they
+// are unset.
+void gui_doedit_settings_save(const char *set);
+void gui_doedit_settings_delete();

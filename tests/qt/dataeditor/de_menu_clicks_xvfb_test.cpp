@@ -144,16 +144,22 @@ void DeMenuClicksXvfbTest::items()
     CDataEditor *d = editor();
     QVERIFY(d);
     QStringList boxes;
-    const std::optional<QString> effect = desktop_choose_item(d->MenuBar(), path, [&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            boxes << box->text() + QLatin1Char(' ') + box->informativeText();
-        if (auto *dlg = qobject_cast<QDialog *>(w))
-            dlg->reject();
-        else
-            w->close();
-    });
+    const auto with_boxes = [&](const QString &effect) {
+        return effect + QStringLiteral(" | boxes ") + boxes.join(QLatin1String(" / "));
+    };
+    const std::optional<QString> effect = desktop_choose_item(
+        d->MenuBar(), path,
+        [&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                boxes << box->text() + QLatin1Char(' ') + box->informativeText();
+            if (auto *dlg = qobject_cast<QDialog *>(w))
+                dlg->reject();
+            else
+                w->close();
+        },
+        false, [&](const QString &t) { return with_boxes(t).contains(expected); });
     QVERIFY2(effect, qPrintable(path + QStringLiteral(" could not be chosen")));
-    const QString got = *effect + QStringLiteral(" | boxes ") + boxes.join(QLatin1String(" / "));
+    const QString got = with_boxes(*effect);
     QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
     // A box about a dialog that is not there names it.
     if (expected == QLatin1String("modal QMessageBox") && path.endsWith(QLatin1String("...")) &&

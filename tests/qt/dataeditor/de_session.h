@@ -63,6 +63,10 @@ struct step {
 
 // The longest a step waits for its moment (a command that runs, the prompt).
 constexpr int MOMENT_LIMIT_MS = 30000;
+// The longest the windows may take to show by themselves what a command
+// left, nothing more typed: generous, for a loaded machine; the step ends
+// as soon as its condition holds.
+constexpr int SETTLE_LIMIT_MS = 20000;
 
 // The kernel waits for a line at the prompt, with nothing queued and no
 // menu or modal window up.

@@ -100,7 +100,7 @@ void DeSessionDbusTest::gridFollowsDoCommand()
                             cell_shows(g, col_b, 0, name_b, pic, centre) && cell_shows(g, col_b, 1, cell_b, pic);
                  },
                  "the grid shows the columns and cells the command left",
-                 1500});
+                 SETTLE_LIMIT_MS});
     s.push_back({at_prompt,
                  [&] {
                      qt_keep_picture(editor(), QStringLiteral("de_session_docommand_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));

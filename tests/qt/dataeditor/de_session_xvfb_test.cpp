@@ -137,7 +137,7 @@ void DeSessionXvfbTest::editedCellShowsAtOnce()
                             (frame_row == row || !frame_on(g, col, row, pic)) && cell_shows(g, col, row + 1, below, pic);
                  },
                  "the grid shows the new value and the frame where the cursor went",
-                 1500});
+                 SETTLE_LIMIT_MS});
     s.push_back({at_prompt,
                  [=] {
                      qt_keep_picture(editor(), QStringLiteral("de_session_edit_%1_%2.png").arg(col).arg(row));
@@ -190,7 +190,7 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
                             !gui_main_busy_shown();
                  },
                  "every window ready again at the prompt",
-                 1000});
+                 SETTLE_LIMIT_MS});
     s.push_back({at_prompt,
                  [question] {
                      qt_keep_picture(editor(), question ? QStringLiteral("de_session_ready_after_question.png")

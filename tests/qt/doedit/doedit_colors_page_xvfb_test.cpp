@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/doedit/doedit_colors_page.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_view.h"
 #include "tests/qt/qt_test_util.h"

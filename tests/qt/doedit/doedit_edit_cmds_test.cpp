@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/interp/core/files/adopath.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_find_dialog.h"

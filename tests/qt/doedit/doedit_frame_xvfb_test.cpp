@@ -20,7 +20,7 @@
 #include "kernel/output/kmcl/kmcl_terminal.h"
 #include "kernel/output/output_state.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "tests/qt/qt_test_util.h"
 #include "tests/qt/textwin/textwin_helpers.h"
 #include "ui/doedit/doedit_document.h"

@@ -203,13 +203,21 @@ void DoeditMenuClicksXvfbTest::items()
     QAction *item = ui_menu_item(d->menuBar(), path.split(QLatin1Char('/')));
     QVERIFY2(item, qPrintable(path));
     const bool checked = item->isChecked();
-    const std::optional<QString> effect = desktop_choose_item(d->menuBar(), path);
+    // The effect, with the view's changes and a toggle.
+    const auto in_full = [&](const QString &effect) {
+        QString got = effect;
+        if (d->ActiveView() == v)
+            got += QStringLiteral(" | ") + before.changes(view_state::of(v));
+        if (item->isCheckable() && item->isChecked() != checked)
+            got += QStringLiteral(" | toggled");
+        return got;
+    };
+    std::function<bool(const QString &)> until;
+    if (!expected.isEmpty())
+        until = [&](const QString &t) { return in_full(t).contains(expected); };
+    const std::optional<QString> effect = desktop_choose_item(d->menuBar(), path, {}, false, until);
     QVERIFY2(effect, qPrintable(path + QStringLiteral(" could not be chosen")));
-    QString got = *effect;
-    if (d->ActiveView() == v)
-        got += QStringLiteral(" | ") + before.changes(view_state::of(v));
-    if (item->isCheckable() && item->isChecked() != checked)
-        got += QStringLiteral(" | toggled");
+    const QString got = in_full(*effect);
     // A toggle goes back, by the same item.
     if (item->isCheckable())
         desktop_observe([&] { ui_click_menu_path(d->menuBar(), path.split(QLatin1Char('/'))); });

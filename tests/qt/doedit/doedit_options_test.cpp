@@ -18,7 +18,7 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/win_prefs.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "tests/qt/qt_test_util.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_view.h"

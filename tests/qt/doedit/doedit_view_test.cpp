@@ -19,7 +19,7 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_lexer_qsci.h"
 #include "ui/doedit/doedit_prefs.h"

@@ -314,6 +314,26 @@ private slots:
         gr_device_free(dev);
     }
 
+    void semSaveRefusesANameItsQuotesCannotHold()
+    {
+        // The SEM Builder's Save is the model's signal, its parts quoted by
+        // the signal's rule: a diagram's name with a double quote would end
+        // its quotes early and send the model another verb ("Exit"), so it
+        // is refused whole, with the box, and nothing runs.
+        QTemporaryDir dir;
+        gr_device *dev = gr_device_new(GR_KIND_SEM);
+        QVERIFY(dev);
+        QCOMPARE(dl_begin_record(&dev->dl, 77), 0);
+        dev->scr_window = 1;
+        std::snprintf(dev->name, sizeof dev->name, "%s", "m\", \"Exit");
+        answer(dir.path().toStdString() + "/m.krsem", 1);
+        boxes_shown = 0;
+        QVERIFY(!win_export_dialog(dev, true));
+        QCOMPARE(boxes_shown, 1);
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
+        gr_device_free(dev);
+    }
+
     void asIsSaveOnAFullDiskKeepsTheOldFile()
     {
         // A drawing of 12,000 bytes written under a file-size limit of 4 KiB

@@ -39,6 +39,7 @@
 #include "kernel/interp/core/files/sys_dirs.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/flow/prefix_cmds.h"
+#include "kernel/programs/cls/cls_ref.h"
 #include "ui/graph/gedit_feedback.h"
 #include "ui/graph/gedit_geom.h"
 #include "ui/graph/gedit_mouse.h"
@@ -657,6 +658,28 @@ private slots:
         GraphRecorderSaveDlg::browse_fn = [](QWidget *) { return QString(); };
         dlg.browseButton()->click();
         QCOMPARE(dlg.recordingName(), QString("/data/chosen.grec"));
+    }
+
+    void gridPositionsOfTheGlobalObject()
+    {
+        // The grid tool's lines come from the graph's global object: the
+        // doubles of its row and column arrays in pixels, other elements
+        // skipped. (Last of the tests: the arrays stay.)
+        if (!cls_find_followed("._Gr_Global"))
+            QCOMPARE(qt_run("._Gr_Global = .null.new"), 0);
+        QCOMPARE(qt_run("._Gr_Global.Declare array grid_rowpos = {}"), 0);
+        QCOMPARE(qt_run("._Gr_Global.Declare array grid_colpos = {}"), 0);
+        QCOMPARE(qt_run("._Gr_Global.grid_rowpos[1] = 6000"), 0);
+        QCOMPARE(qt_run("._Gr_Global.grid_rowpos[2] = \"x\""), 0);
+        QCOMPARE(qt_run("._Gr_Global.grid_rowpos[3] = 18000"), 0);
+        QCOMPARE(qt_run("._Gr_Global.grid_colpos[1] = 8000"), 0);
+        gedit_space s;
+        s.right = 400, s.bottom = 300, s.xmax = 32000, s.ymax = 24000;
+        gedit_grid grid;
+        grid.rows = {-1};
+        gedit_load_grid(s, grid);
+        QCOMPARE(grid.rows, (std::vector<int>{gedit_py(s, 6000), gedit_py(s, 18000)}));
+        QCOMPARE(grid.cols, (std::vector<int>{gedit_px(s, 8000)}));
     }
 };
 

@@ -17,6 +17,9 @@
 
 namespace {
 
+// No printer is found on any machine, set before the program starts.
+const bool no_printer = qt_no_print_server();
+
 QMainWindow *graph_window() { return desktop_shown<GraphFrame>(); }
 
 // A text a user could read: not a key, no "&" left.
@@ -61,7 +64,8 @@ void GraphWindowMenusXvfbTest::items_data()
     QTest::newRow("File/Save") << "File/Save" << "modal QFileDialog: Save As";
     QTest::newRow("File/Save As...") << "File/Save As..." << "modal QFileDialog: Save As";
     QTest::newRow("File/Start Graph Editor") << "File/Start Graph Editor" << "modal QMessageBox";
-    // This machine has no printer: the item says so in the Results.
+    // No printer is found (no print server, above): the item says so in the
+    // Results.
     QTest::newRow("File/Print...") << "File/Print..." << "results could not initialize printer";
     QTest::newRow("Edit/Copy") << "Edit/Copy" << "image/png";
     QTest::newRow("Edit/Preferences...") << "Edit/Preferences..." << "modal QDialog: Graph Preferences";
@@ -81,14 +85,17 @@ void GraphWindowMenusXvfbTest::items()
     g->activateWindow();
     QTRY_VERIFY(g->isActiveWindow());
     QString box_text;
-    const std::optional<QString> got = desktop_choose_item(g->menuBar(), path, [&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            box_text = box->text();
-        if (auto *d = qobject_cast<QDialog *>(w))
-            d->reject();
-        else
-            w->close();
-    });
+    const std::optional<QString> got = desktop_choose_item(
+        g->menuBar(), path,
+        [&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                box_text = box->text();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            else
+                w->close();
+        },
+        false, desktop_until_holds(expected));
     QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
     QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
     if (!box_text.isEmpty())

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
@@ -101,17 +102,30 @@ void BreakKeyXwmTest::breaksARunningCommand()
     QTest::qWait(100);
     QTRY_VERIFY(w->isActiveWindow());
 
-    // The keys go out a moment after the command has started; the command
-    // itself keeps this thread until it ends.
+    // The keys go out as soon as the command runs. The command keeps this
+    // thread until it ends, but its waits serve the timers: one looks every
+    // 20 ms whether it has started.
     QProcess later;
-    later.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 1; xdotool ") + keys});
-    QVERIFY(later.waitForStarted(5000));
+    bool sent = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
+        if (!interp.main_busy)
+            return;
+        poll.stop();
+        sent = true;
+        later.start(QStringLiteral("xdotool"), keys.split(QLatin1Char(' ')));
+    });
+    poll.start();
     const int32_t before = desktop_results_total();
     QElapsedTimer clock;
     clock.start();
     qt_run_typed("sleep 9000");
     const qint64 took = clock.elapsed();
-    later.waitForFinished(5000);
+    poll.stop();
+    QVERIFY2(sent, "the keys were not sent while the command ran");
+    QVERIFY(later.waitForFinished(5000) || later.state() == QProcess::NotRunning);
+    QCOMPARE(later.exitCode(), 0);
     const QStringList out = desktop_results_after(before);
     QVERIFY2(took < 6000, qPrintable(QStringLiteral("sleep ran %1 ms: %2").arg(took).arg(out.join(" / "))));
     QVERIFY2(out.join(QLatin1Char(' ')).contains(QLatin1String("Break")), qPrintable(out.join(" / ")));

@@ -174,7 +174,8 @@ void MainMenuClicksXvfbTest::items()
     prepare(state);
     frame->activateWindow();
     QTRY_VERIFY(frame->isActiveWindow());
-    const std::optional<QString> got = desktop_choose_item(frame->menuBar(), path, {}, keyboard);
+    const std::optional<QString> got =
+        desktop_choose_item(frame->menuBar(), path, {}, keyboard, desktop_until_holds(expected));
     QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
     if (expected.isEmpty())
         return;

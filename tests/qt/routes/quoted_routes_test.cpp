@@ -524,6 +524,18 @@ std::vector<route> routes()
                  },
                  nullptr, nullptr});
 
+    // The bar's text boxes show a graph's title or text as one string token
+    // that the line the box's text goes into reads back as the text.
+    r.push_back({"Graph editor: a text box of the bar", "AARRAARAAAA", nullptr,
+                 [](const string &p) {
+                     const QString token = gedit_bar_text_box(p);
+                     if (token.isEmpty())
+                         return false;
+                     gui_submit_command_text("global kq_got = " + token.toStdString());
+                     return true;
+                 },
+                 [](const string &) { return global_value("kq_got"); }, nullptr});
+
     // The SEM Builder's lines to its model, which records what it gets;
     // control bytes are the builder's own refusals.
     r.push_back({"SEM Builder: a text to the model", "AARRRRNRAAA",

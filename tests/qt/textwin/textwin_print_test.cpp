@@ -43,6 +43,9 @@
 
 namespace {
 
+// No printer is found on any machine, set before the program starts.
+const bool no_printer = qt_no_print_server();
+
 std::string work_file(const std::string &name)
 {
     const std::string path = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()).toStdString() + "/" + name;
@@ -557,7 +560,8 @@ private slots:
 
     void printingToThePrinterNeedsOne()
     {
-        // No printer is set up here: the print says so, as on the terminal.
+        // No printer is found (no print server, above): the print says so,
+        // as on the terminal.
         int rc = 0;
         QVERIFY(cmd_exec_for_gui("translate @Results __PRINT", &rc, 0));
         QCOMPARE(rc, 693);

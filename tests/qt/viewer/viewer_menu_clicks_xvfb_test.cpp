@@ -86,7 +86,7 @@ void ViewerMenuClicksXvfbTest::items()
         });
     if (select_all)
         QVERIFY(ui_click_menu_path(v->menuBar(), {"Edit", "Select All"}));
-    const std::optional<QString> got = desktop_choose_item(v->menuBar(), path);
+    const std::optional<QString> got = desktop_choose_item(v->menuBar(), path, {}, false, desktop_until_holds(expected));
     QVERIFY2(got, qPrintable(path + QStringLiteral(" could not be chosen")));
     QVERIFY2(got->contains(expected), qPrintable(QStringLiteral("got: ") + *got));
 }

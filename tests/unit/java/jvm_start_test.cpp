@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "kernel/java/javacall.h"
 #include "kernel/java/jvm.h"
 #include "kernel/interp/core/files/adopath.h"
+#include "kernel/interp/core/win_prefs.h"
 #include "tests/unit/interp/err_capture.h"
 
 namespace {
@@ -184,6 +186,54 @@ TEST(JvmStart, WithoutTheGuardTheExitIsAnnounced)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("ends the program with status 3"), std::string::npos) << text.str();
     (void)std::system(("rm -rf '" + out.substr(0, out.rfind('/')) + "'").c_str());
+}
+
+// The trial start runs the launcher once for a launcher and its options: a
+// start tried again with them says the launcher's words again without
+// running it, and another heap setting runs it anew. The launcher here is
+// a script beside a link to the runtime's library that counts its runs and
+// refuses to start.
+TEST(JvmStart, TrialStartRunsTheLauncherOncePerSetting)
+{
+    if (!have_jvm())
+        GTEST_SKIP() << "no Java runtime";
+    char real[5286];
+    setenv("KORVA_PREFS", "/nonexistent-korva-test/settings", 1);
+    const std::string lib = jvm_dll_path(real, sizeof real);
+    char tmpl[] = "/tmp/korva-jvm-trial-XXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    setenv("KORVA_PREFS", (home + "/settings").c_str(), 1);
+    ASSERT_EQ(std::system(("mkdir -p '" + home + "/lib/server' '" + home + "/bin'").c_str()), 0);
+    ASSERT_EQ(symlink(lib.c_str(), (home + "/lib/server/libjvm.so").c_str()), 0);
+    const std::string runs = home + "/runs";
+    {
+        std::ofstream java(home + "/bin/java");
+        java << "#!/bin/sh\necho run >> '" << runs << "'\necho 'No {start} here' >&2\nexit 1\n";
+    }
+    ASSERT_EQ(chmod((home + "/bin/java").c_str(), 0755), 0);
+    winpref_set("java", "java_vmpath_64", (home + "/lib/server/libjvm.so").c_str());
+    install_folder dir(home);
+    const auto run_count = [&] {
+        std::ifstream in(runs);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) ++n;
+        return n;
+    };
+    JNIEnv *env = nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        err_capture cap;
+        EXPECT_EQ(jvm_attach(&env), 5003);
+        EXPECT_EQ(cap.text(), "No {start} here\nunable to create Java virtual machine\n") << attempt;
+    }
+    EXPECT_EQ(run_count(), 1);
+    winpref_set("java", "java_heapmax_64", "512");
+    {
+        err_capture cap;
+        EXPECT_EQ(jvm_attach(&env), 5003);
+    }
+    EXPECT_EQ(run_count(), 2);
+    EXPECT_EQ(jvm_handle, nullptr);
+    (void)std::system(("rm -rf '" + home + "'").c_str());
 }
 
 }  // namespace

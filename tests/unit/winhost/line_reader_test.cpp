@@ -389,15 +389,22 @@ TEST_F(LineTest, BusyAndReadyTimers)
 }
 
 // The host's pump while the prompt waits: each wait's timeout kept, the
-// wait itself slept; a line arrives once the ready notice came, or after
-// two seconds without it.
+// wait itself slept; a line arrives once the ready notice came (the time
+// the waits before it asked for kept), or after twenty seconds without it.
 std::vector<int> pump_timeouts;
 uint32_t pump_started = 0;
+bool pump_gave_up = false;
+int asked_before_ready = -1;
 int idle_pump(int timeout_ms)
 {
-    pump_timeouts.push_back(timeout_ms);
     const bool ready = std::find(notices.begin(), notices.end(), 0) != notices.end();
-    if (ready || plat_clock_ms() - pump_started > 2000) {
+    if (ready && asked_before_ready < 0) {
+        asked_before_ready = 0;
+        for (int t : pump_timeouts) asked_before_ready += std::max(t, 0);
+    }
+    pump_timeouts.push_back(timeout_ms);
+    if (ready || plat_clock_ms() - pump_started > 20000) {
+        pump_gave_up = !ready;
         kbd_push_text("display 2\r");
         return 1;
     }
@@ -421,16 +428,21 @@ TEST_F(LineTest, ReadyNoticeWhileThePromptWaits)
     int (*saved_pump)(int) = app_link.pump;
     app_link.pump = idle_pump;
     pump_started = plat_clock_ms();
+    pump_gave_up = false;
+    asked_before_ready = -1;
     EXPECT_EQ(console_read_line((int64_t)interp.line_cap, 1, 0, 0), 9);
-    const uint32_t took = plat_clock_ms() - pump_started;
     app_link.pump = saved_pump;
     ui_busy_unsubscribe(record_notice);
     EXPECT_STREQ(interp.cmdline, "display 2");
     EXPECT_EQ(notices, (std::vector<int>{1, 0}));
-    EXPECT_LT(took, 1000u);
-    // The first wait lasted no longer than the ready timer had to run.
-    ASSERT_FALSE(pump_timeouts.empty());
+    EXPECT_FALSE(pump_gave_up);
+    // The waits before the notice, each slept whole, asked for no more than
+    // the ready timer's 100 ms (however late a loaded machine woke them),
+    // the first of them no longer than the timer had to run.
+    ASSERT_GE(pump_timeouts.size(), 2u);
     EXPECT_LE(pump_timeouts.front(), 100);
+    EXPECT_GE(asked_before_ready, 0);
+    EXPECT_LE(asked_before_ready, 100) << ::testing::PrintToString(pump_timeouts);
     ui_busy.shown = 0;
 }
 

@@ -211,9 +211,9 @@ int file_open_local(const char *name, int flags)
     return fd;
 }
 
-int file_open_whole(const char *path, const char *name, bool quiet)
+int file_open_whole(const char *path, const char *name, bool quiet, bool update)
 {
-    const int fd = plat_open_regular(path);
+    const int fd = plat_open_regular(path, update);
     if (fd != -2)
         return fd;
     if (!quiet) {

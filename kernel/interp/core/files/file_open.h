@@ -73,8 +73,9 @@ int file_open_append(const char *name, int flags);
 // reports its own way: the descriptor; -601 when the path is no regular
 // file (a FIFO, a device, a socket, a folder), after "file NAME is not a
 // regular file" unless quiet; -1 when it cannot be opened (errno set,
-// nothing printed). The open never waits.
-int file_open_whole(const char *path, const char *name, bool quiet = false);
+// nothing printed). The open never waits. With update the file is opened
+// for reading and writing.
+int file_open_whole(const char *path, const char *name, bool quiet = false, bool update = false);
 // No messages: the descriptor or -1.
 int file_open_rw(const char *name, int flags);
 int file_open_flags(const char *name, int oflags);

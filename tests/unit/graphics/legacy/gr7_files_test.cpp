@@ -2,13 +2,21 @@
 // onto a device whose entry makes its serset current leaves no serset
 // current afterwards when none was before, and leaves the one that was.
 // An as-is file replayed records the same list as the graph it was saved
-// from.
+// from, and one written on a full disk fails as a save does.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/dlist/dl_buffer.h"
 #include "kernel/graphics/dlist/dl_record.h"
 #include "kernel/graphics/gdi/gdi_cmd.h"
 #include "kernel/graphics/legacy/asis_cmd.h"
@@ -130,6 +138,44 @@ TEST(AsisReplay, RecordsTheListItReplays)
     gr_current = nullptr;
     gr_device_free(gr_static_device());
     set_shared.graphics = was;
+}
+
+// The display list written as an as-is file under a file-size limit (the
+// writes past it fail, as on a full disk): the code is asis_save's for a
+// full disk, 699, and the file it was to replace keeps its bytes.
+TEST(AsisWrite, AFullDiskIsInsufficientSpaceAsForSave)
+{
+    gr_device *dev = gr_device_new(GR_KIND_WINDOW);
+    ASSERT_NE(dev, nullptr);
+    ASSERT_EQ(dl_begin_record(&dev->dl, 77), 0);
+    const std::vector<uint8_t> bytes(12000, 1);
+    dl_append(&dev->dl, bytes.data(), (int)bytes.size());
+    char dir[] = "/tmp/korva-asis-full-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/old.gph";
+    std::FILE *old = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs("old graph", old);
+    std::fclose(old);
+    struct rlimit was {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*const xfsz)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int err = 0;
+    const int rc = asis_write_list(dev, file.c_str(), &err);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, xfsz);
+    EXPECT_EQ(rc, 699);
+    char kept[32] = {};
+    old = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(std::fread(kept, 1, sizeof kept - 1, old), 9u);
+    std::fclose(old);
+    EXPECT_STREQ(kept, "old graph");
+    gr_device_free(dev);
+    (void)std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 
 namespace {

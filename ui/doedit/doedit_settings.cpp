@@ -1,5 +1,5 @@
 // The do-file editor's settings record and its storage in the settings file.
-#include "kernel/winhost/doedit/doedit_settings.h"
+#include "ui/doedit/doedit_settings.h"
 
 #include <cstdio>
 #include <cstdlib>
