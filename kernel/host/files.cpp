@@ -33,6 +33,7 @@ int host_file_join(char *out, const char *folder, const char *relative, size_t s
     return path_join(out, folder, relative, size);
 }
 
+bool host_file_path_absolute(const char *path) { return path_is_absolute(path); }
 // ---- the graph editor's recordings ---------------------------------------
 std::string host_file_system_dir(const char *word)
 {

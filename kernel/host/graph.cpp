@@ -5,6 +5,8 @@
 
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/graphics/device/gr_window.h"
+#include "kernel/graphics/gdi/gdi_query.h"
 #include "kernel/graphics/screen/scr_print.h"
 #include "kernel/graphics/screen/scr_render.h"
 
@@ -45,3 +47,25 @@ void host_graph_free(gr_device *dev) { gr_device_free(dev); }
 void host_graph_print(gr_device *dev) { graph_print(dev); }
 
 void host_graph_copy(gr_device *dev) { graph_copy_clipboard(dev); }
+
+void host_graph_size(const gr_device *dev, double *xsize, double *ysize)
+{
+    *xsize = dev->st.xsize;
+    *ysize = dev->st.ysize;
+}
+
+const char *host_graph_file_dir(const gr_device *dev) { return dev->file_dir; }
+
+bool host_graph_dirty(const gr_device *dev) { return graph_is_dirty(dev); }
+
+void host_graph_cancel_replay(gr_device *dev) { dev->print_cancel = 1; }
+
+void host_graph_set_rendered(gr_device *dev) { dev->rendered = 1; }
+
+bool host_graph_paint_suspended(const gr_device *dev) { return dev->paint_suspended != 0; }
+
+uint64_t host_graph_shown_seq(const gr_device *dev) { return dev->scr_shown_seq; }
+
+gr_device *host_graph_active(int kind) { return gr_active_device(kind); }
+
+void host_graph_set_clipboard(host_graph_clipboard_fn put) { gr_clipboard_put = put; }

@@ -29,7 +29,5 @@ void host_graph_set_last_file(gr_device *dev, const char *file)
 
 int host_graph_write_asis(gr_device *dev, const char *file, int *err)
 {
-    // The door answers a full disk with 693, the code its callers know.
-    const int rc = asis_write_list(dev, file, err);
-    return rc == 699 ? 693 : rc;
+    return asis_write_list(dev, file, err);
 }

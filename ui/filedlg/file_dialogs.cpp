@@ -322,7 +322,7 @@ int graph_write_asis(gr_device *dev, const std::string &file)
                                                                               : "File error, could not save graph:",
                   file);
     } else {
-        error_box(rc == 693 ? "Insufficient disk space:" : "File error, could not save graph:", file);
+        error_box(rc == 699 ? "Insufficient disk space:" : "File error, could not save graph:", file);
     }
     return 1;
 }

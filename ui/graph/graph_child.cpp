@@ -13,9 +13,7 @@
 #include <cmath>
 #include <deque>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/gdi/gdi_query.h"
-#include "kernel/graphics/screen/scr_render.h"
+#include "include/korva/host/graph.h"
 #include "ui/graph/graph_document.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_view.h"
@@ -87,10 +85,12 @@ void GraphChild::layoutView(int cx, int cy)
     gr_device *dev = view_->GetDevice();
     if (!dev) return;
     GraphFrameLink *frame = graph_frame_of(this);
-    if (size_notify_ && frame && frame->graphEditing() && dev->name[0])
-        graph_send_hidden(graph_line_dimensions(dev->name, cx, cy));
+    if (size_notify_ && frame && frame->graphEditing() && host_graph_name(dev)[0])
+        graph_send_hidden(graph_line_dimensions(host_graph_name(dev), cx, cy));
     view_->SetRenderPending(size_notify_);
-    const QRect r = graph_letterbox(cx, cy, dev->st.xsize, dev->st.ysize);
+    double xsize = 0, ysize = 0;
+    host_graph_size(dev, &xsize, &ysize);
+    const QRect r = graph_letterbox(cx, cy, xsize, ysize);
     view_->setGeometry(r);
     view_->update();
 }
@@ -112,8 +112,8 @@ void GraphChild::closeEvent(QCloseEvent *e)
     // A replay of the graph is dispatching events: the close cancels it and
     // is asked again once the replay has returned, questions and all (the
     // events posted now wait for the next pass of the event loop).
-    if (dev && dev->replaying > 0) {
-        dev->print_cancel = 1;
+    if (dev && host_graph_replaying(dev)) {
+        host_graph_cancel_replay(dev);
         e->ignore();
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
         return;
@@ -132,9 +132,11 @@ void graph_window_retitle(gr_device *dev)
     GraphChild *child = nullptr;
     for (QWidget *p = v->parentWidget(); p && !child; p = p->parentWidget()) child = qobject_cast<GraphChild *>(p);
     if (!child) return;
-    const bool dirty = graph_is_dirty(dev);
-    const std::string t = dev->last_file[0] ? graph_doc_title(dev->last_file, dev->name, dirty)
-                                            : std::string(dev->name[0] ? dev->name : "Graph") + (dirty ? "*" : "");
+    const bool dirty = host_graph_dirty(dev);
+    const std::string file = host_graph_last_file(dev);
+    const char *name = host_graph_name(dev);
+    const std::string t = !file.empty() ? graph_doc_title(file.c_str(), name, dirty)
+                                        : std::string(name[0] ? name : "Graph") + (dirty ? "*" : "");
     child->document()->SetTitle(QString::fromStdString(t));
 }
 
@@ -154,16 +156,16 @@ GraphChild *gui_graph_child_new(QMdiArea *area, const char *name)
 int graph_window_attach(QMdiArea *area, gr_device *dev)
 {
     if (!area || !dev) return 1;
-    GraphChild *child = gui_graph_child_new(area, dev->name[0] ? dev->name : "Graph");
+    GraphChild *child = gui_graph_child_new(area, host_graph_name(dev)[0] ? host_graph_name(dev) : "Graph");
     if (!child) return 1;
     child->view()->SetDevice(dev);
-    if (!dev->last_file[0] && !child->document()->pathName().isEmpty())
-        std::snprintf(dev->last_file, sizeof dev->last_file, "%s", child->document()->pathName().toUtf8().constData());
+    if (host_graph_last_file(dev).empty() && !child->document()->pathName().isEmpty())
+        host_graph_set_last_file(dev, child->document()->pathName().toUtf8().constData());
     const QSize s = child->widget()->size();
     child->layoutView(s.width(), s.height());
     // The drawing that follows goes straight into a buffer of the view's size.
     const QSize v = child->view()->size();
-    if (v.width() > 2 && v.height() > 2) gr_backbuffer(dev, v.width(), v.height());
+    if (v.width() > 2 && v.height() > 2) host_graph_backbuffer(dev, v.width(), v.height());
     graph_window_retitle(dev);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "kernel/graphics/screen/scr_print.h"
+#include "include/korva/host/graph.h"
 
 void graph_clipboard_put(gr_device *, const uint8_t *png, size_t png_size, const char *svg, size_t svg_size)
 {
@@ -26,4 +26,4 @@ void graph_clipboard_put(gr_device *, const uint8_t *png, size_t png_size, const
     clip->setMimeData(data);
 }
 
-void graph_clipboard_install() { gr_clipboard_put = graph_clipboard_put; }
+void graph_clipboard_install() { host_graph_set_clipboard(graph_clipboard_put); }

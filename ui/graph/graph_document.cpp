@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/gdi/gdi_query.h"
-#include "kernel/graphics/screen/scr_print.h"
-#include "kernel/interp/core/files/path_rules.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_object_cmds.h"
@@ -58,8 +56,9 @@ std::string graph_use_line(const std::string &path)
 {
     // The path rule refuses control bytes and the byte 0xFF that hides a
     // queued line too.
-    std::string quoted;
-    if (path.empty() || cmd_quote_path(path, quoted) != 0) return std::string();
+    if (path.empty()) return std::string();
+    const std::string quoted = graph_wrap_file(path);
+    if (quoted.empty()) return std::string();
     return "graph use " + quoted + ", replace";
 }
 
@@ -74,21 +73,21 @@ bool graph_name_has_extension(const std::string &name)
 
 void graph_resolve_default_file(gr_device *dev)
 {
-    if (!dev || dev->last_file[0] || !dev->file_dir[0]) return;
-    std::string name = trim(graph_member_string(dev->name, "filename"));
+    if (!dev || !host_graph_last_file(dev).empty() || !host_graph_file_dir(dev)[0]) return;
+    std::string name = trim(graph_member_string(host_graph_name(dev), "filename"));
     if (name.empty()) return;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     if (name.empty()) return;
     if (!graph_name_has_extension(name)) name += ".gph";
     std::string full = name;
-    if (!path_is_absolute(name.c_str())) {
-        char out[PATH_BUF_SIZE];
-        if (path_join(out, dev->file_dir, name.c_str(), sizeof out) != 0) return;
+    if (!host_file_path_absolute(name.c_str())) {
+        char out[HOST_PATH_BUF];
+        if (host_file_join(out, host_graph_file_dir(dev), name.c_str(), sizeof out) != 0) return;
         full = out;
     }
     if (FILE *f = std::fopen(full.c_str(), "rb")) {
         std::fclose(f);
-        std::snprintf(dev->last_file, sizeof dev->last_file, "%s", full.c_str());
+        host_graph_set_last_file(dev, full.c_str());
     }
 }
 
@@ -153,29 +152,30 @@ bool GraphDoc::save(bool ask)
 {
     gr_device *dev = device();
     if (!dev) return false;
-    const std::string kept = dev->last_file;
+    const std::string kept = host_graph_last_file(dev);
     if (ask) {
         if (!graph_export_dialog_fn(dev, true)) return false;
     } else {
         graph_resolve_default_file(dev);
         if (!graph_export_dialog_fn(dev, false)) {
-            std::snprintf(dev->last_file, sizeof dev->last_file, "%s", kept.c_str());
+            host_graph_set_last_file(dev, kept.c_str());
             return false;
         }
     }
-    SetPathName(QString::fromUtf8(dev->last_file));
-    SetTitle(QString::fromStdString(graph_doc_title(dev->last_file, dev->name, graph_is_dirty(dev))));
+    const std::string file = host_graph_last_file(dev);
+    SetPathName(QString::fromStdString(file));
+    SetTitle(QString::fromStdString(graph_doc_title(file.c_str(), host_graph_name(dev), host_graph_dirty(dev))));
     return true;
 }
 
 void GraphDoc::PrintGraph()
 {
-    if (gr_device *dev = device()) graph_print(dev);
+    if (gr_device *dev = device()) host_graph_print(dev);
 }
 
 void GraphDoc::CopyGraph()
 {
-    if (gr_device *dev = device()) graph_copy_clipboard(dev);
+    if (gr_device *dev = device()) host_graph_copy(dev);
 }
 
 void GraphDoc::ShowPreferences()
@@ -186,14 +186,14 @@ void GraphDoc::ShowPreferences()
 bool GraphDoc::IsRecordingUnsaved() const
 {
     gr_device *dev = device();
-    if (!dev || graph_recorder_steps(dev->name) < 1) return false;
-    return dev->ged_recording != 0;
+    if (!dev || graph_recorder_steps(host_graph_name(dev)) < 1) return false;
+    return host_graph_editor_recording(dev);
 }
 
 bool GraphDoc::IsModified() const
 {
     gr_device *dev = device();
-    return dev && graph_is_dirty(dev);
+    return dev && host_graph_dirty(dev);
 }
 
 bool GraphDoc::OnNewDocument()
@@ -212,7 +212,7 @@ bool GraphDoc::OnOpenDocument(const QString &path)
         refuse_path(p);
         return false;
     }
-    kbd_push_text((line + "\r").c_str());
+    host_session_push_text((line + "\r").c_str());
     return false;
 }
 
@@ -227,20 +227,20 @@ bool GraphDoc::SaveModified()
             GraphFrameLink *frame = view_ ? view_->GetGraphEditor() : nullptr;
             if (!frame || !frame->saveRecording(dev)) return false;
         } else if (a == ANSWER_DONT_SAVE) {
-            dev->ged_recording = 0;
+            host_graph_editor_set_recording(dev, 0);
         } else {
             return false;
         }
     }
     if (IsModified()) {
         const std::string detail =
-            gui_format_ui_ex("MSGBOX_CONFIRM_SAVE_CHANGES_FMT", "%s", dev->name).toStdString();
+            gui_format_ui_ex("MSGBOX_CONFIRM_SAVE_CHANGES_FMT", "%s", host_graph_name(dev)).toStdString();
         const int a = graph_save_question_fn(owner, gui_msgbox_text("GRAPH_MSGBOX_CHANGED_BUT_NOT_SAVED"), detail);
         if (a == ANSWER_SAVE) {
             if (!SaveGraph()) return false;
             SetModifiedFlag(false);
         } else if (a == ANSWER_DONT_SAVE) {
-            graph_clear_dirty(dev);
+            host_graph_editor_clear_dirty(dev);
             graph_window_retitle(dev);
         } else {
             return false;
@@ -253,7 +253,7 @@ bool GraphDoc::OnCloseDocument()
 {
     gr_device *dev = device();
     // A graph still being drawn cannot be closed.
-    if (dev && !dev->page_done) return false;
+    if (dev && !host_graph_page_done(dev)) return false;
     if (GraphFrameLink *frame = view_ ? view_->GetGraphEditor() : nullptr) {
         if (frame->graphEditing() && frame->graphChildren() == 1) frame->frameCommand(GRAPH_CMD_START_EDITOR);
         if (frame->graphChildren() > 0) frame->setGraphChildren(frame->graphChildren() - 1);

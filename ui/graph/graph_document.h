@@ -24,7 +24,8 @@ public:
     GraphView *GetGraphView() const;
     gr_device *device() const;
 
-    // The commands (ids 57603, 57604, 57607, 57634, 32839); true when the
+    // The commands (GRAPH_CMD_FILE_SAVE, GRAPH_CMD_FILE_SAVE_AS, GRAPH_CMD_FILE_PRINT,
+    // GRAPH_CMD_EDIT_COPY, GRAPH_CMD_PREFERENCES); true when the
     // command ran and succeeded.
     bool onCommand(int id);
     bool SaveGraph() { return save(false); }

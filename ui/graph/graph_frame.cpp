@@ -1,8 +1,5 @@
 // The graph frame: the tabbed window of the graph children, its menus,
 // bars and keys, its close and the opener of the kernel's graph windows.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/graph/graph_frame.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -34,11 +31,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/interp/core/win_prefs.h"
-#include "kernel/interp/settings/gui_prefs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/texts.h"
 #include "platform/settings_store.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_menus.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_mouse.h"
@@ -78,7 +75,7 @@ void to_front(GraphFrame *f)
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -86,16 +83,32 @@ QString text_of(const char *kind, const char *key)
 constexpr const char *EDIT_LAYOUT_SECTION = "_GraphEditorLayouts";
 constexpr const char *EDIT_LAYOUT_NAME = "NormalLayoutEdit";
 // The nothing-selected label of the Object properties bar.
-constexpr int OBJECT_BAR_LABEL = 32918;
+constexpr int OBJECT_BAR_LABEL = GBAR_NONE_NOTHING_SELECTED;
 
 // A separator in the bars' and menus' tables.
 constexpr int SEP = 0;
 
-constexpr int STANDARD_BAR[] = {57601, 57603, 57607, SEP, 57634, 33083, SEP, 32942, 33108,
-                                33086, 33081, 33082, SEP, 33151, 33152, 33153};
-constexpr int TOOL_MODES_BAR[] = {32914, 32910, 32909, 33028, 32913};
+constexpr int STANDARD_BAR[] = {GRAPH_CMD_FILE_OPEN,
+                                GRAPH_CMD_FILE_SAVE,
+                                GRAPH_CMD_FILE_PRINT,
+                                SEP,
+                                GRAPH_CMD_EDIT_COPY,
+                                GEDIT_CMD_RENAME,
+                                SEP,
+                                GRAPH_CMD_START_EDITOR,
+                                GEDIT_CMD_BROWSER,
+                                GEDIT_CMD_DESELECT,
+                                GRAPH_CMD_UNDO,
+                                GRAPH_CMD_REDO,
+                                SEP,
+                                GREC_CMD_START_END,
+                                GREC_CMD_PAUSE_TOGGLE,
+                                GREC_CMD_PLAY_LAST};
+constexpr int TOOL_MODES_BAR[] = {GTOOL_CMD_POINTER, GTOOL_CMD_ADDTEXT, GTOOL_CMD_ADDLINE, GTOOL_CMD_ADDMARKER,
+                                  GTOOL_CMD_GRIDMODE};
 constexpr int OBJECT_BAR[] = {OBJECT_BAR_LABEL};
-constexpr int TOOL_COMMANDS[] = {32914, 32910, 32909, 33028, 32913};
+constexpr int TOOL_COMMANDS[] = {GTOOL_CMD_POINTER, GTOOL_CMD_ADDTEXT, GTOOL_CMD_ADDLINE, GTOOL_CMD_ADDMARKER,
+                                 GTOOL_CMD_GRIDMODE};
 
 // The icon of each command (the icon resources of the bars), drawn from
 // the style's standard set.
@@ -105,15 +118,24 @@ struct icon_entry {
     QStyle::StandardPixmap pixmap;
 };
 constexpr icon_entry ICONS[] = {
-    {57601, 348, QStyle::SP_DialogOpenButton},     {57603, 349, QStyle::SP_DialogSaveButton},
-    {57607, 353, QStyle::SP_FileDialogDetailedView}, {57634, 351, QStyle::SP_FileDialogContentsView},
-    {33083, 354, QStyle::SP_FileDialogInfoView},   {32942, 355, QStyle::SP_DesktopIcon},
-    {33108, 356, QStyle::SP_FileDialogListView},   {33086, 318, QStyle::SP_DialogResetButton},
-    {33081, 316, QStyle::SP_ArrowBack},            {33082, 317, QStyle::SP_ArrowForward},
-    {33151, 357, QStyle::SP_MediaPlay},            {33152, 358, QStyle::SP_MediaPause},
-    {33153, 359, QStyle::SP_MediaSeekForward},     {32914, 40100, QStyle::SP_ArrowUp},
-    {32910, 40111, QStyle::SP_FileIcon},           {32909, 32909, QStyle::SP_ToolBarHorizontalExtensionButton},
-    {33028, 33028, QStyle::SP_DialogApplyButton},  {32913, 32913, QStyle::SP_FileDialogDetailedView},
+    {GRAPH_CMD_FILE_OPEN, 348, QStyle::SP_DialogOpenButton},
+    {GRAPH_CMD_FILE_SAVE, 349, QStyle::SP_DialogSaveButton},
+    {GRAPH_CMD_FILE_PRINT, 353, QStyle::SP_FileDialogDetailedView},
+    {GRAPH_CMD_EDIT_COPY, 351, QStyle::SP_FileDialogContentsView},
+    {GEDIT_CMD_RENAME, 354, QStyle::SP_FileDialogInfoView},
+    {GRAPH_CMD_START_EDITOR, 355, QStyle::SP_DesktopIcon},
+    {GEDIT_CMD_BROWSER, 356, QStyle::SP_FileDialogListView},
+    {GEDIT_CMD_DESELECT, 318, QStyle::SP_DialogResetButton},
+    {GRAPH_CMD_UNDO, 316, QStyle::SP_ArrowBack},
+    {GRAPH_CMD_REDO, 317, QStyle::SP_ArrowForward},
+    {GREC_CMD_START_END, 357, QStyle::SP_MediaPlay},
+    {GREC_CMD_PAUSE_TOGGLE, 358, QStyle::SP_MediaPause},
+    {GREC_CMD_PLAY_LAST, 359, QStyle::SP_MediaSeekForward},
+    {GTOOL_CMD_POINTER, 40100, QStyle::SP_ArrowUp},
+    {GTOOL_CMD_ADDTEXT, 40111, QStyle::SP_FileIcon},
+    {GTOOL_CMD_ADDLINE, 32909, QStyle::SP_ToolBarHorizontalExtensionButton},
+    {GTOOL_CMD_ADDMARKER, 33028, QStyle::SP_DialogApplyButton},
+    {GTOOL_CMD_GRIDMODE, 32913, QStyle::SP_FileDialogDetailedView},
 };
 
 // The keys of the frame (its accelerator table).
@@ -122,14 +144,21 @@ struct key_entry {
     QKeySequence key;
 };
 const key_entry KEYS[] = {
-    {33082, QKeySequence(Qt::CTRL | Qt::Key_Y)},  {33081, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-    {57602, QKeySequence(Qt::CTRL | Qt::Key_W)},  {57601, QKeySequence(Qt::CTRL | Qt::Key_O)},
-    {57607, QKeySequence(Qt::CTRL | Qt::Key_P)},  {57603, QKeySequence(Qt::CTRL | Qt::Key_S)},
-    {57604, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-    {32909, QKeySequence(Qt::CTRL | Qt::Key_L)},  {33028, QKeySequence(Qt::CTRL | Qt::Key_M)},
-    {32910, QKeySequence(Qt::CTRL | Qt::Key_T)},  {32913, QKeySequence(Qt::CTRL | Qt::Key_G)},
-    {32914, QKeySequence(Qt::CTRL | Qt::Key_K)},  {33088, QKeySequence(Qt::Key_Delete)},
-    {33086, QKeySequence(Qt::CTRL | Qt::Key_D)},  {57634, QKeySequence(Qt::CTRL | Qt::Key_C)},
+    {GRAPH_CMD_REDO, QKeySequence(Qt::CTRL | Qt::Key_Y)},
+    {GRAPH_CMD_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    {GRAPH_CMD_FILE_CLOSE, QKeySequence(Qt::CTRL | Qt::Key_W)},
+    {GRAPH_CMD_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+    {GRAPH_CMD_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    {GRAPH_CMD_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {GRAPH_CMD_FILE_SAVE_AS, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+    {GTOOL_CMD_ADDLINE, QKeySequence(Qt::CTRL | Qt::Key_L)},
+    {GTOOL_CMD_ADDMARKER, QKeySequence(Qt::CTRL | Qt::Key_M)},
+    {GTOOL_CMD_ADDTEXT, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    {GTOOL_CMD_GRIDMODE, QKeySequence(Qt::CTRL | Qt::Key_G)},
+    {GTOOL_CMD_POINTER, QKeySequence(Qt::CTRL | Qt::Key_K)},
+    {GEDIT_CMD_DELETE, QKeySequence(Qt::Key_Delete)},
+    {GEDIT_CMD_DESELECT, QKeySequence(Qt::CTRL | Qt::Key_D)},
+    {GRAPH_CMD_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},
 };
 
 // A menu item: its command, its "menu" key and the accelerator suffix.
@@ -139,48 +168,83 @@ struct menu_entry {
     const char *suffix;
 };
 const menu_entry FILE_MENU[] = {
-    {57601, "FILE_OPEN", nullptr}, {57602, "FILE_CLOSE", nullptr}, {57603, "FILE_SAVE", nullptr},
-    {57604, "FILE_SAVEAS", nullptr}, {SEP, nullptr, nullptr}, {32942, "FILE_START_GRAPH_EDITOR", nullptr},
-    {SEP, nullptr, nullptr}, {57607, "FILE_PRINT", nullptr}, {SEP, nullptr, nullptr},
-    {32872, "FILE_EXIT", nullptr},
+    {GRAPH_CMD_FILE_OPEN, "FILE_OPEN", nullptr},
+    {GRAPH_CMD_FILE_CLOSE, "FILE_CLOSE", nullptr},
+    {GRAPH_CMD_FILE_SAVE, "FILE_SAVE", nullptr},
+    {GRAPH_CMD_FILE_SAVE_AS, "FILE_SAVEAS", nullptr},
+    {SEP, nullptr, nullptr},
+    {GRAPH_CMD_START_EDITOR, "FILE_START_GRAPH_EDITOR", nullptr},
+    {SEP, nullptr, nullptr},
+    {GRAPH_CMD_FILE_PRINT, "FILE_PRINT", nullptr},
+    {SEP, nullptr, nullptr},
+    {GRAPH_CMD_EXIT, "FILE_EXIT", nullptr},
 };
 const menu_entry EDIT_MENU[] = {
-    {33081, "EDIT_UNDO", "Ctrl-Z"}, {33082, "EDIT_REDO", "Ctrl-Y"}, {SEP, nullptr, nullptr},
-    {57634, "EDIT_COPY", nullptr}, {SEP, nullptr, nullptr}, {33083, "EDIT_RENAME_GRAPH", nullptr},
-    {33121, "EDIT_APPLY_SCHEME", nullptr}, {32839, "EDIT_PREFERENCES", nullptr},
+    {GRAPH_CMD_UNDO, "EDIT_UNDO", "Ctrl-Z"},
+    {GRAPH_CMD_REDO, "EDIT_REDO", "Ctrl-Y"},
+    {SEP, nullptr, nullptr},
+    {GRAPH_CMD_EDIT_COPY, "EDIT_COPY", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_RENAME, "EDIT_RENAME_GRAPH", nullptr},
+    {GEDIT_CMD_SCHEME, "EDIT_APPLY_SCHEME", nullptr},
+    {GRAPH_CMD_PREFERENCES, "EDIT_PREFERENCES", nullptr},
 };
 const menu_entry OBJECT_MENU[] = {
-    {33087, "OBJECT_HIDE_SHOW", nullptr}, {33088, "OBJECT_DELETE", "Del"},
-    {33124, "OBJECT_LOCK_UNLOCK_OBJECT", nullptr}, {33123, "OBJECT_UNLOCKALL", nullptr},
-    {33125, "OBJECT_LOCK_UNLOCK_POSITION", nullptr}, {SEP, nullptr, nullptr},
-    {33092, "OBJECT_OBJECTPROPERTIES", nullptr}, {33127, "OBJECT_OBSPROPERTIES", nullptr},
-    {33130, "OBJECT_OBJECT_SPECIFIC_PROPERTIES", nullptr}, {33126, "OBJECT_TICKPROPERTIES", nullptr},
-    {33095, "OBJECT_ADDTICK", nullptr}, {SEP, nullptr, nullptr}, {33086, "OBJECT_DESELECTOBJECT", "Ctrl-D"},
+    {GEDIT_CMD_HIDE_SHOW, "OBJECT_HIDE_SHOW", nullptr},
+    {GEDIT_CMD_DELETE, "OBJECT_DELETE", "Del"},
+    {GEDIT_CMD_LOCK_OBJECT, "OBJECT_LOCK_UNLOCK_OBJECT", nullptr},
+    {GEDIT_CMD_UNLOCK_ALL, "OBJECT_UNLOCKALL", nullptr},
+    {GEDIT_CMD_LOCK_POSITION, "OBJECT_LOCK_UNLOCK_POSITION", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_OBJECT_PROPERTIES, "OBJECT_OBJECTPROPERTIES", nullptr},
+    {GEDIT_CMD_OBS_PROPERTIES, "OBJECT_OBSPROPERTIES", nullptr},
+    {GEDIT_CMD_SPECIFIC_PROPERTIES, "OBJECT_OBJECT_SPECIFIC_PROPERTIES", nullptr},
+    {GEDIT_CMD_TICK_PROPERTIES, "OBJECT_TICKPROPERTIES", nullptr},
+    {GEDIT_CMD_ADD_TICK, "OBJECT_ADDTICK", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_DESELECT, "OBJECT_DESELECTOBJECT", "Ctrl-D"},
 };
 const menu_entry GRAPH_MENU[] = {
-    {33096, "GRAPHEDITOR_GRAPH_TITLES", nullptr}, {33097, "GRAPHEDITOR_GRAPH_GRAPHSIZE", nullptr},
-    {33098, "GRAPHEDITOR_GRAPH_ASPECTRATIO", nullptr}, {33099, "GRAPHEDITOR_GRAPH_GRAPHREGIONPROPERTIES", nullptr},
-    {SEP, nullptr, nullptr}, {33100, "GRAPHEDITOR_GRAPH_BY", nullptr},
-    {33101, "GRAPHEDITOR_GRAPH_PLOTREGIONPROPERTIES", nullptr}, {33102, "GRAPHEDITOR_GRAPH_ADDREFERENCELINES", nullptr},
-    {SEP, nullptr, nullptr}, {33103, "GRAPHEDITOR_GRAPH_LEGENDPROPERTIES", nullptr}, {SEP, nullptr, nullptr},
-    {33119, "GRAPHEDITOR_GRAPH_XAXIS", nullptr}, {33120, "GRAPHEDITOR_GRAPH_YAXIS", nullptr},
+    {GEDIT_CMD_TITLES, "GRAPHEDITOR_GRAPH_TITLES", nullptr},
+    {GEDIT_CMD_GRAPH_SIZE, "GRAPHEDITOR_GRAPH_GRAPHSIZE", nullptr},
+    {GEDIT_CMD_ASPECT_RATIO, "GRAPHEDITOR_GRAPH_ASPECTRATIO", nullptr},
+    {GEDIT_CMD_GRAPH_REGION, "GRAPHEDITOR_GRAPH_GRAPHREGIONPROPERTIES", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_BY, "GRAPHEDITOR_GRAPH_BY", nullptr},
+    {GEDIT_CMD_PLOT_REGION, "GRAPHEDITOR_GRAPH_PLOTREGIONPROPERTIES", nullptr},
+    {GEDIT_CMD_REFERENCE_LINES, "GRAPHEDITOR_GRAPH_ADDREFERENCELINES", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_LEGEND, "GRAPHEDITOR_GRAPH_LEGENDPROPERTIES", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_XAXIS, "GRAPHEDITOR_GRAPH_XAXIS", nullptr},
+    {GEDIT_CMD_YAXIS, "GRAPHEDITOR_GRAPH_YAXIS", nullptr},
 };
 const menu_entry TOOLS_MENU[] = {
-    {32914, "GRAPHEDITOR_GRAPH_POINTER", "Ctrl-K"}, {32910, "GRAPHEDITOR_GRAPH_ADDTEXT", "Ctrl-T"},
-    {32909, "GRAPHEDITOR_GRAPH_ADDLINE", "Ctrl-L"}, {33028, "GRAPHEDITOR_GRAPH_ADDMARKER", "Ctrl-M"},
-    {32913, "GRAPHEDITOR_GRAPH_GRIDMODE", "Ctrl-G"}, {SEP, nullptr, nullptr},
-    {-1, "GRAPHEDITOR_GRAPH_RECORDER_M", nullptr}, {SEP, nullptr, nullptr},
-    {33108, "GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER", nullptr},
+    {GTOOL_CMD_POINTER, "GRAPHEDITOR_GRAPH_POINTER", "Ctrl-K"},
+    {GTOOL_CMD_ADDTEXT, "GRAPHEDITOR_GRAPH_ADDTEXT", "Ctrl-T"},
+    {GTOOL_CMD_ADDLINE, "GRAPHEDITOR_GRAPH_ADDLINE", "Ctrl-L"},
+    {GTOOL_CMD_ADDMARKER, "GRAPHEDITOR_GRAPH_ADDMARKER", "Ctrl-M"},
+    {GTOOL_CMD_GRIDMODE, "GRAPHEDITOR_GRAPH_GRIDMODE", "Ctrl-G"},
+    {SEP, nullptr, nullptr},
+    {-1, "GRAPHEDITOR_GRAPH_RECORDER_M", nullptr},
+    {SEP, nullptr, nullptr},
+    {GEDIT_CMD_BROWSER, "GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER", nullptr},
 };
 const menu_entry RECORDER_MENU[] = {
-    {33157, "GRAPHEDITOR_GRAPH_RECORDER_BEGIN", nullptr}, {33162, "GRAPHEDITOR_GRAPH_RECORDER_END", nullptr},
-    {SEP, nullptr, nullptr}, {33159, "GRAPHEDITOR_GRAPH_RECORDER_PAUSE", nullptr},
-    {33160, "GRAPHEDITOR_GRAPH_RECORDER_UNPAUSE", nullptr}, {SEP, nullptr, nullptr},
-    {33161, "GRAPHEDITOR_GRAPH_RECORDER_PLAY", nullptr},
+    {GREC_CMD_BEGIN, "GRAPHEDITOR_GRAPH_RECORDER_BEGIN", nullptr},
+    {GREC_CMD_END, "GRAPHEDITOR_GRAPH_RECORDER_END", nullptr},
+    {SEP, nullptr, nullptr},
+    {GREC_CMD_PAUSE, "GRAPHEDITOR_GRAPH_RECORDER_PAUSE", nullptr},
+    {GREC_CMD_UNPAUSE, "GRAPHEDITOR_GRAPH_RECORDER_UNPAUSE", nullptr},
+    {SEP, nullptr, nullptr},
+    {GREC_CMD_PLAY, "GRAPHEDITOR_GRAPH_RECORDER_PLAY", nullptr},
 };
 const menu_entry HELP_MENU[] = {
-    {33111, "HELP_GRAPH_EDITOR", nullptr}, {33135, "HELP_ADVICE", nullptr}, {33112, "HELP_CONTENTS", nullptr},
-    {33113, "HELP_SEARCH", nullptr}, {33114, "HELP_SEARCH_COMMAND", nullptr},
+    {GEDIT_CMD_HELP_EDITOR, "HELP_GRAPH_EDITOR", nullptr},
+    {GEDIT_CMD_HELP_ADVICE, "HELP_ADVICE", nullptr},
+    {GEDIT_CMD_HELP_CONTENTS, "HELP_CONTENTS", nullptr},
+    {GEDIT_CMD_HELP_SEARCH, "HELP_SEARCH", nullptr},
+    {GEDIT_CMD_HELP_SEARCH_COMMAND, "HELP_SEARCH_COMMAND", nullptr},
 };
 
 // The frame's own keys beside the menus': Ctrl+Tab and Ctrl+Shift+Tab.
@@ -189,7 +253,7 @@ bool is_ctrl_tab(const QKeyEvent *k)
     return (k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab);
 }
 
-bool device_drawing(const gr_device *dev) { return dev && !dev->page_done; }
+bool device_drawing(const gr_device *dev) { return dev && !host_graph_page_done(dev); }
 
 }  // namespace
 
@@ -207,7 +271,7 @@ GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
 
     statusBar();
     buildBars();
-    m_dockable = gui_prefs.dockable ? 1 : 0;
+    m_dockable = host_pref_dockable() ? 1 : 0;
 
     area_ = new QMdiArea(this);
     area_->setObjectName(QStringLiteral("graphTabs"));
@@ -713,8 +777,8 @@ void gui_graph_save_placement(GraphFrame *frame)
         const std::string cut = last.substr(0, 5286);
         char index[32];
         std::snprintf(index, sizeof index, "%d", graph_last_recording_index());
-        winpref_set("set_w", "last_recording", cut.c_str());
-        winpref_set("set_w", "last_recording_index", index);
+        host_pref_set("set_w", "last_recording", cut.c_str());
+        host_pref_set("set_w", "last_recording_index", index);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "ui/graph/graph_command_ids.h"
 #include "ui/graph/graph_view.h"
 
 class GraphBrowser;
@@ -23,20 +24,6 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-
-// Command ids of the frame's menus and bars beside those of graph_view.h.
-enum graph_frame_cmd_id {
-    GRAPH_CMD_SAVE_AS_DOC = 47,
-    GRAPH_CMD_NOTHING = 49,
-    GRAPH_CMD_EXIT = 32872,
-    GRAPH_CMD_UNDO = 33081,
-    GRAPH_CMD_REDO = 33082,
-    GRAPH_CMD_FILE_NEW = 57600,
-    GRAPH_CMD_FILE_OPEN = 57601,
-    GRAPH_CMD_FILE_CLOSE = 57602,
-    GRAPH_CMD_SYS_PREFS = 63744,
-    GRAPH_RESOURCE_FRAME = 198,
-};
 
 class GraphFrame : public QMainWindow, public GraphFrameLink {
     Q_OBJECT

@@ -1,7 +1,4 @@
 // The graph frame's file and edit commands and their update handlers.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/graph/graph_frame_cmds.h"
 
 #include <QDir>
@@ -11,10 +8,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/win_curdir.h"
-#include "kernel/graphics/device/gr_window.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "ui/graph/gedit_mode.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
@@ -29,7 +27,7 @@ namespace {
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -115,9 +113,9 @@ int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::stri
 {
     // The dialog's own changes of folder are undone.
     if (!cwd.empty() && cwd != "." && cwd != "..") {
-        char buf[5312];
+        char buf[HOST_PATH_MAX];
         std::snprintf(buf, sizeof buf, "%s", cwd.c_str());
-        win_chdir(buf, 1);
+        host_file_chdir(buf, 1);
     }
     // Inner NULs separate the pieces.
     std::string text = dialog_text;
@@ -144,11 +142,11 @@ int graph_open_chosen(GraphFrame *frame, const std::string &cwd, const std::stri
 void graph_push_undo_redo(bool redo)
 {
     std::string line;
-    if (gedi_debug_level < 3)
+    if (host_graph_editor_debug_level() < 3)
         line.push_back(HIDDEN_MARKER);
     line += redo ? "gr_redo" : "gr_undo";
     line.push_back('\r');
-    kbd_push_text(line.c_str());
+    host_session_push_text(line.c_str());
 }
 
 QString graph_undo_text(bool redo, const std::string &description)
@@ -252,7 +250,7 @@ bool graph_frame_file_update(GraphFrame *frame, int id, bool bar_control, graph_
         } else {
             // The window's title follows the graph's state.
             if (view && view->GetDevice())
-                gui_graph_window_title(view->GetDevice(), view->GetDevice()->name);
+                gui_graph_window_title(view->GetDevice(), host_graph_name(view->GetDevice()));
             const graph_editor_state st = graph_editor_state_of(view ? view->GetDevice() : nullptr);
             ui->enabled = !st.recording && (redo ? st.redo : st.undo);
             if (bar_control) {

@@ -3,14 +3,13 @@
 #include "ui/graph/graph_object_cmds.h"
 
 #include <cstdio>
+#include <vector>
 
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/interp/flow/prefix_cmds.h"
-#include "kernel/programs/cls/cls_array.h"
-#include "kernel/programs/cls/cls_item.h"
-#include "kernel/programs/cls/cls_ref.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/graphics/gedi/gedi.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/quote.h"
+#include "include/korva/host/sem.h"
+#include "include/korva/host/session.h"
 
 namespace {
 
@@ -24,18 +23,11 @@ std::string with_numbers(const char *graph, const char *member, int a, int b, in
     return graph_member_line(graph, member, buf);
 }
 
-// The item a reference reaches, following keys; null when it does not
-// resolve whole.
-cls_item *resolve(const std::string &ref)
-{
-    return cls_find_followed(ref.c_str());
-}
-
 }  // namespace
 
 std::string graph_member_line(const char *graph, const char *member, const std::string &args)
 {
-    if (!gedi_object_ref_ok(graph))
+    if (!graph || !host_graph_editor_object_ref_ok(graph))
         return std::string();
     std::string line = ".";
     line += graph ? graph : "";
@@ -50,10 +42,14 @@ std::string graph_member_line(const char *graph, const char *member, const std::
 
 std::string graph_object_line(const char *graph, const char *member, const std::string &object)
 {
-    return gedi_object_ref_ok(object) ? graph_member_line(graph, member, object) : std::string();
+    return host_graph_editor_object_ref_ok(object) ? graph_member_line(graph, member, object) : std::string();
 }
 
-std::string graph_wrap_file(const std::string &path) { return "`\"" + path + "\"'"; }
+std::string graph_wrap_file(const std::string &path)
+{
+    std::string quoted;
+    return host_quote_path(path, quoted) == 0 ? quoted : std::string();
+}
 
 std::string graph_line_left_click(const char *graph, int x, int y, int w, int h)
 {
@@ -88,43 +84,36 @@ std::string graph_hidden_bytes(const std::string &line, int debug_level)
 void graph_send_hidden(const std::string &line)
 {
     if (!line.empty())
-        kbd_push_text(graph_hidden_bytes(line, gedi_debug_level).c_str());
+        host_session_push_text(graph_hidden_bytes(line, host_graph_editor_debug_level()).c_str());
 }
 
 bool graph_run_now(const std::string &line, int *rc)
 {
-    return !line.empty() && cmd_exec_for_gui(line.c_str(), rc, gedi_debug_level > 2 ? 1 : 0);
+    return !line.empty() && host_session_run_now(line.c_str(), rc, host_graph_editor_debug_level() > 2 ? 1 : 0);
 }
 
 bool graph_member_double(const char *graph, const char *member, double *out)
 {
-    cls_item *it = resolve(graph_member_line(graph, member));
-    if (!it || cls_kind_of(it) != CLS_DOUBLE) return false;
-    *out = cls_get_double(it);
-    return true;
+    return host_graph_editor_object_double(graph_member_line(graph, member).c_str(), out);
 }
 
 std::string graph_member_string(const char *graph, const char *member)
 {
-    cls_item *it = resolve(graph_member_line(graph, member));
-    if (!it || cls_kind_of(it) != CLS_STRING) return std::string();
-    const char *s = cls_get_string(it);
+    const char *s = host_sem_setting(graph_member_line(graph, member).c_str());
     return s ? s : "";
 }
 
 int graph_recorder_steps(const char *graph)
 {
-    cls_item *it = resolve(std::string(graph ? graph : "") + ".recorder");
-    if (!it || cls_kind_of(it) != CLS_ARRAY) return 0;
-    // The count is the highest 0-based slot in use, -1 when empty.
-    const int n = cls_array_count(it) + 1;
-    return n > 0 ? n : 0;
+    // The recorder's steps are the elements of its array.
+    std::vector<std::string> steps;
+    if (host_sem_setting_texts((std::string(graph ? graph : "") + ".recorder").c_str(), &steps, nullptr) != 1)
+        return 0;
+    return static_cast<int>(steps.size());
 }
 
 std::string graph_edit_graph()
 {
-    cls_item *it = resolve("._Gr_Global.edit_graph");
-    if (!it || cls_kind_of(it) != CLS_STRING) return std::string();
-    const char *s = cls_get_string(it);
+    const char *s = host_sem_setting("._Gr_Global.edit_graph");
     return s ? s : "";
 }

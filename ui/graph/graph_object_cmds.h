@@ -15,8 +15,9 @@ std::string graph_member_line(const char *graph, const char *member, const std::
 // that the line may carry bare (a name from a graph file or a class object
 // may hold anything), or GRAPH no name.
 std::string graph_object_line(const char *graph, const char *member, const std::string &object);
-// A file as the objects take it: a backquote and a double quote before it,
-// a double quote and an apostrophe after it.
+// A file as the objects take it: one string token between compound quotes,
+// by the one quoting rule for paths; "" when the rule refuses the path
+// (nothing may then be sent).
 std::string graph_wrap_file(const std::string &path);
 // The lines of the member calls the windows send.
 std::string graph_line_left_click(const char *graph, int x, int y, int w, int h);

@@ -1,6 +1,4 @@
 // The Graph Preferences dialog.
-// The localisation header first: its members are named as a Qt keyword.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/graph/graph_prefs_dialog.h"
 
 #include <QCheckBox>
@@ -18,9 +16,8 @@
 
 #include <algorithm>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/texts.h"
 #include "ui/graph/graph_view.h"
 
 namespace {
@@ -51,7 +48,7 @@ QString num(int v) { return QString::number(v); }
 QString graph_prefs_text(const char *kind, const char *key)
 {
     char buf[2048];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -60,7 +57,7 @@ GraphPrefsDialog::GraphPrefsDialog(QWidget *parent, bool with_apply) : QDialog(p
     setObjectName(QStringLiteral("GraphPrefsDialog"));
     setWindowTitle(graph_prefs_text("ui_ex", "PREFS_GRAPHPREFS_TITLE.WIN"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    gr_prefs_copy_take(&copy_);
+    host_graph_prefs_take(&copy_);
     auto *lay = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     pages_->addTab(general_page(), graph_prefs_text("ui_ex", "PREFS_GRAPH_TAB_WINDOW"));
@@ -92,19 +89,19 @@ void GraphPrefsDialog::changed()
 
 void GraphPrefsDialog::apply()
 {
-    gr_prefs_redraw_windows();
+    host_graph_prefs_redraw();
     if (QPushButton *a = buttons_->button(QDialogButtonBox::Apply)) a->setEnabled(false);
 }
 
 void GraphPrefsDialog::done(int r)
 {
     if (r == QDialog::Accepted) {
-        gr_prefs_write_set_w();
+        host_graph_prefs_write();
     } else {
         cancelled_ = true;
-        gr_prefs_copy_restore(copy_);
+        host_graph_prefs_restore(copy_);
     }
-    gr_prefs_redraw_windows();
+    host_graph_prefs_redraw();
     QDialog::done(r);
 }
 
@@ -118,13 +115,14 @@ QWidget *GraphPrefsDialog::general_page()
     // The scheme files' labels; the current scheme's row is selected, the
     // first when it is not listed (the scheme stays until one is chosen).
     std::vector<std::string> labels;
-    if (gr_scheme_files(&scheme_files_, &labels)) {
+    if (host_graph_prefs_scheme_files(&scheme_files_, &labels)) {
         for (const std::string &l : labels) schemes->addItem(QString::fromUtf8(l.c_str()));
-        if (!labels.empty()) schemes->setCurrentIndex(gr_scheme_row(scheme_files_, gr_new_graph_scheme()));
+        if (!labels.empty())
+            schemes->setCurrentIndex(host_graph_prefs_scheme_row(scheme_files_, host_graph_prefs_new_scheme()));
     }
     connect(schemes, &QComboBox::activated, this, [this](int row) {
         if (row < 0 || static_cast<size_t>(row) >= scheme_files_.size()) return;
-        gr_new_graph_scheme_set(scheme_files_[static_cast<size_t>(row)]);
+        host_graph_prefs_set_new_scheme(scheme_files_[static_cast<size_t>(row)]);
         changed();
     });
     g->addWidget(schemes, 0, 1);
@@ -138,26 +136,28 @@ QWidget *GraphPrefsDialog::general_page()
     families.sort(Qt::CaseInsensitive);
     fonts->addItems(families);
     if (!families.isEmpty()) fonts->setCurrentIndex(0);
-    const int at = fonts->findText(QString::fromUtf8(gr_screen_prefs.faces.fontface.c_str()), Qt::MatchExactly);
+    const int at =
+        fonts->findText(QString::fromUtf8(host_graph_prefs_screen().faces.fontface.c_str()), Qt::MatchExactly);
     if (at >= 0) fonts->setCurrentIndex(at);
     connect(fonts, &QComboBox::activated, this, [this, fonts](int row) {
         std::string face = fonts->itemText(row).toUtf8().toStdString();
         if (face.size() > FACE_BYTES) face.resize(FACE_BYTES);
-        gr_screen_prefs.faces.fontface = face;
+        host_graph_prefs_screen().faces.fontface = face;
         changed();
     });
     g->addWidget(fonts, 1, 1);
     auto *tabs = named(new QCheckBox(graph_prefs_text("ui_ex", "PREFS_CHK_OPEN_IN_TABS")), 1015);
-    tabs->setChecked(perm_settings.autotabgraphs != 0);
+    tabs->setChecked(host_graph_prefs_autotab() != 0);
     connect(tabs, &QCheckBox::toggled, this, [this](bool on) {
-        perm_settings.autotabgraphs = on ? 1 : 0;
+        host_graph_prefs_autotab() = on ? 1 : 0;
         changed();
     });
     g->addWidget(tabs, 2, 0, 1, 2);
     char note[2048];
     const std::string a = graph_prefs_text("menu", "GRAPHICS_GRAPH_DISPLAY_SCHEME_DB").remove(QLatin1Char('&')).toStdString();
     const std::string b = graph_prefs_text("menu", "GRAPHICS").remove(QLatin1Char('&')).toStdString();
-    if (!l10n_format(note, sizeof note, "ui_ex", "PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT", "%s %s", a.c_str(), b.c_str()))
+    if (!host_text_printf(note, sizeof note, "ui_ex", "PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT", "%s %s", a.c_str(),
+                          b.c_str()))
         note[0] = '\0';
     auto *text = named(new QLabel(QString::fromUtf8(note)), 1159);
     text->setWordWrap(true);
@@ -172,7 +172,7 @@ namespace {
 QComboBox *mapping_list(int32_t *mapping)
 {
     auto *c = named(new QComboBox, 1041);
-    for (const char *m : gr_color_mapping_names) c->addItem(QString::fromLatin1(m));
+    for (int k = 0; k < GR_COLOR_MAPPINGS; ++k) c->addItem(QString::fromLatin1(host_graph_prefs_color_mapping(k)));
     c->setCurrentIndex(*mapping >= 0 && *mapping < GR_COLOR_MAPPINGS ? *mapping : 0);
     return c;
 }
@@ -214,7 +214,7 @@ QGroupBox *GraphPrefsDialog::number_box(const char *title_key, int box_id, int c
 
 namespace {
 
-QString inches(double v) { return QString::fromStdString(gr_prefs_inches_text(v)); }
+QString inches(double v) { return QString::fromStdString(host_graph_prefs_inches_text(v)); }
 
 }  // namespace
 
@@ -223,22 +223,22 @@ QWidget *GraphPrefsDialog::printer_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Gprnpref"));
     auto *g = new QGridLayout(page);
-    add_output_colour(g, &perm_settings.printcolor);
+    add_output_colour(g, &host_graph_prefs_print_color());
     g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_MAGNIFICATIONS", 1158, 3,
-                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_print_prefs.mag},
-                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_print_prefs.xmag},
-                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_print_prefs.ymag}},
-                                     num, gr_prefs_magnification),
+                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &host_graph_prefs_printer().mag},
+                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &host_graph_prefs_printer().xmag},
+                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &host_graph_prefs_printer().ymag}},
+                                     num, host_graph_prefs_magnification),
                  1, 0, 1, 2);
     g->addWidget(number_box<double>("PREFS_LBL_MARGINS", 1162, 7,
-                                    {{1006, 1163, "PREFS_LBL_MARGINS_LEFT", &gr_print_prefs.lmargin},
-                                     {1007, 1164, "PREFS_LBL_MARGINS_TOP", &gr_print_prefs.tmargin}},
-                                    inches, gr_prefs_inches),
+                                    {{1006, 1163, "PREFS_LBL_MARGINS_LEFT", &host_graph_prefs_printer().lmargin},
+                                     {1007, 1164, "PREFS_LBL_MARGINS_TOP", &host_graph_prefs_printer().tmargin}},
+                                    inches, host_graph_prefs_inches),
                  2, 0, 1, 2);
     auto *logo = named(new QCheckBox(graph_prefs_text("ui_ex", "PREFS_GPH_CHK_PRINT_LOGO")), 1102);
-    logo->setChecked(gr_print_prefs.prlogo != 0);
+    logo->setChecked(host_graph_prefs_printer().prlogo != 0);
     connect(logo, &QCheckBox::toggled, this, [this](bool on) {
-        gr_print_prefs.prlogo = on ? 1 : 0;
+        host_graph_prefs_printer().prlogo = on ? 1 : 0;
         changed();
     });
     g->addWidget(logo, 3, 0, 1, 2);
@@ -251,26 +251,26 @@ QWidget *GraphPrefsDialog::clipboard_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Gwmfpref"));
     auto *g = new QGridLayout(page);
-    add_output_colour(g, &perm_settings.copycolor);
+    add_output_colour(g, &host_graph_prefs_copy_color());
     g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_MAGNIFICATIONS", 1158, 3,
-                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &gr_wmf_prefs.mag},
-                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &gr_wmf_prefs.xmag},
-                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &gr_wmf_prefs.ymag}},
-                                     num, gr_prefs_magnification),
+                                     {{1003, 1159, "PREFS_GPH_LBL_MAG_OVERALL", &host_graph_prefs_clipboard().mag},
+                                      {1004, 1160, "PREFS_GPH_LBL_MAG_HORIZONTAL", &host_graph_prefs_clipboard().xmag},
+                                      {1005, 1161, "PREFS_GPH_LBL_MAG_VERTICAL", &host_graph_prefs_clipboard().ymag}},
+                                     num, host_graph_prefs_magnification),
                  1, 0, 1, 2);
     g->addWidget(number_box<int32_t>("PREFS_GPH_LBL_RESOLUTION", 1162, 4,
-                                     {{1006, 1163, "PREFS_GPH_LBL_XDIM", &gr_wmf_prefs.resx},
-                                      {1007, 1164, "PREFS_GPH_LBL_YDIM", &gr_wmf_prefs.resy}},
-                                     num, gr_prefs_resolution),
+                                     {{1006, 1163, "PREFS_GPH_LBL_XDIM", &host_graph_prefs_clipboard().resx},
+                                      {1007, 1164, "PREFS_GPH_LBL_YDIM", &host_graph_prefs_clipboard().resy}},
+                                     num, host_graph_prefs_resolution),
                  2, 0, 1, 2);
     auto *fmt = named(new QGroupBox(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_CLIP_FORMAT.WIN")), 1165);
     auto *fl = new QVBoxLayout(fmt);
     auto *emfplus = named(new QRadioButton(QStringLiteral("EMF+")), 1101);
     auto *emf = named(new QRadioButton(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_CLIP_EMF.WIN")), 1102);
     auto *wmf = named(new QRadioButton(graph_prefs_text("ui_ex", "PREFS_GPH_LBL_CLIP_WMF.WIN")), 1103);
-    if (!gr_wmf_prefs.copyasemf)
+    if (!host_graph_prefs_clipboard().copyasemf)
         wmf->setChecked(true);
-    else if (perm_settings.emftype == 0)
+    else if (host_graph_prefs_emf_type() == 0)
         emf->setChecked(true);
     else
         emfplus->setChecked(true);
@@ -278,14 +278,14 @@ QWidget *GraphPrefsDialog::clipboard_page()
     // puts it back and OK writes it with the "set_w" values. These clicks
     // do not enable Apply.
     connect(emfplus, &QRadioButton::clicked, this, [] {
-        gr_wmf_prefs.copyasemf = 1;
-        perm_settings.emftype = 2;
+        host_graph_prefs_clipboard().copyasemf = 1;
+        host_graph_prefs_emf_type() = 2;
     });
     connect(emf, &QRadioButton::clicked, this, [] {
-        gr_wmf_prefs.copyasemf = 1;
-        perm_settings.emftype = 0;
+        host_graph_prefs_clipboard().copyasemf = 1;
+        host_graph_prefs_emf_type() = 0;
     });
-    connect(wmf, &QRadioButton::clicked, this, [] { gr_wmf_prefs.copyasemf = 0; });
+    connect(wmf, &QRadioButton::clicked, this, [] { host_graph_prefs_clipboard().copyasemf = 0; });
     fl->addWidget(emfplus);
     fl->addWidget(emf);
     fl->addWidget(wmf);
@@ -296,9 +296,9 @@ QWidget *GraphPrefsDialog::clipboard_page()
 
 void win_graph_prefs_dialog(QWidget *parent)
 {
-    gr_device *active = gr_active_device(2);
+    gr_device *active = host_graph_active(2);
     QWidget *owner = parent;
-    if (active && active->win_view) owner = static_cast<GraphView *>(active->win_view);
+    if (active && host_graph_view(active)) owner = static_cast<GraphView *>(host_graph_view(active));
     GraphPrefsDialog d(owner, active != nullptr);
     d.exec();
 }

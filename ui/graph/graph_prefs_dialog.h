@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/graphics/translators/gr_prefs_edit.h"
+#include "include/korva/host/graph_prefs.h"
 
 class QCheckBox;
 class QComboBox;

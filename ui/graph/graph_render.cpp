@@ -9,8 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
 #include "ui/graph/gedit_browser.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"
@@ -39,7 +40,7 @@ QMdiArea *area_for(gr_device *dev, int new_frame)
 
 int hook_open(gr_device *dev)
 {
-    if (!dev || dev->win_view) return dev ? 0 : 1;
+    if (!dev || host_graph_view(dev)) return dev ? 0 : 1;
     QMdiArea *area = area_for(dev, 0);
     if (!area) return 1;
     area->window()->show();
@@ -54,7 +55,8 @@ void hook_activate(gr_device *dev)
     if (QMdiArea *a = c->mdiArea()) a->setActiveSubWindow(c);
     // The browser points at the device's current object without telling
     // the graph.
-    if (GraphBrowser *b = graph_browser_of_device(dev)) b->SelectObject(QString::fromStdString(dev->ged_browser_object));
+    if (GraphBrowser *b = graph_browser_of_device(dev))
+        b->SelectObject(QString::fromStdString(host_graph_editor_browser_object(dev)));
     c->window()->raise();
     v->setFocus(Qt::OtherFocusReason);
 }
@@ -137,7 +139,7 @@ QWidget *frame_open(int new_frame, gr_device *dev, const char *name, char *title
     QMdiArea *area = area_for(dev, new_frame);
     if (!area) return nullptr;
     if (!dev) return area->window();
-    if (!dev->win_view && graph_window_attach(area, dev) != 0) return nullptr;
+    if (!host_graph_view(dev) && graph_window_attach(area, dev) != 0) return nullptr;
     return child_of(GraphView::ofDevice(dev));
 }
 
@@ -158,6 +160,7 @@ QMdiArea *graph_fallback_area()
 
 void graph_render_install()
 {
+    app_link_state &app_link = host_app_link();
     app_link.graph_open = hook_open;
     app_link.graph_title = graph_window_retitle;
     app_link.graph_activate = hook_activate;

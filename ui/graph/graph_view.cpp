@@ -20,14 +20,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_devlist.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/graphics/screen/scr_print.h"
-#include "kernel/graphics/screen/scr_render.h"
-#include "kernel/winhost/window/wdlg_dialog.h"
-#include "kernel/winhost/window/ui_busy.h"
+#include "include/korva/host/graph.h"
+#include "include/korva/host/graph_editor.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/wdlg.h"
 #include "ui/filedlg/file_dialogs.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_state.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
@@ -43,7 +41,11 @@ std::vector<GraphView *> live_views;
 bool prefs_open = false;
 
 // The Object menu commands the first ten extra items stand for.
-const int object_menu_commands[10] = {33087, 33088, 33124, 33123, 33125, 33092, 33127, 33130, 33126, 33095};
+const int object_menu_commands[10] = {GEDIT_CMD_HIDE_SHOW,       GEDIT_CMD_DELETE,
+                                      GEDIT_CMD_LOCK_OBJECT,     GEDIT_CMD_UNLOCK_ALL,
+                                      GEDIT_CMD_LOCK_POSITION,   GEDIT_CMD_OBJECT_PROPERTIES,
+                                      GEDIT_CMD_OBS_PROPERTIES,  GEDIT_CMD_SPECIFIC_PROPERTIES,
+                                      GEDIT_CMD_TICK_PROPERTIES, GEDIT_CMD_ADD_TICK};
 
 // Selection kind code to the toolbar resource of its properties.
 const int toolbar_of_kind[31] = {212, 208, 216, 209, 223, 222, 232, 210, 204, 211, 217, 246, 228, 233, 227, 229,
@@ -99,8 +101,8 @@ GraphView::~GraphView()
     // The view owns its device: it goes with the window.
     if (gr_device *d = dev_) {
         dev_ = nullptr;
-        d->win_view = nullptr;
-        gr_device_free(d);
+        host_graph_set_view(d, nullptr);
+        host_graph_free(d);
     }
     // The last graph has gone: the frame leaves edit mode.
     if (frame && frame->graphChildren() == 0 && frame->graphEditing())
@@ -111,16 +113,16 @@ GraphView::~GraphView()
 void GraphView::SetDevice(gr_device *dev)
 {
     if (dev_ && dev_ != dev)
-        dev_->win_view = nullptr;
+        host_graph_set_view(dev_, nullptr);
     dev_ = dev;
     if (dev)
-        dev->win_view = this;
+        host_graph_set_view(dev, this);
 }
 
 void GraphView::DetachDevice()
 {
     if (dev_)
-        dev_->win_view = nullptr;
+        host_graph_set_view(dev_, nullptr);
     dev_ = nullptr;
     update();
 }
@@ -131,21 +133,22 @@ GraphFrameLink *GraphView::GetGraphEditor()
     return frame_;
 }
 
-int GraphView::GetDeviceToolMode() const { return dev_ ? dev_->ged_mode : 0; }
+int GraphView::GetDeviceToolMode() const { return dev_ ? host_graph_editor_mode(dev_) : 0; }
 
 void GraphView::SetDeviceToolMode(int mode)
 {
     if (dev_)
-        dev_->ged_mode = mode;
+        host_graph_editor_set_mode(dev_, mode);
 }
 
-QString GraphView::GetGraphName() const { return dev_ ? QString::fromUtf8(dev_->name) : QString(); }
+QString GraphView::GetGraphName() const { return dev_ ? QString::fromUtf8(host_graph_name(dev_)) : QString(); }
 
 std::vector<GraphView *> GraphView::liveViews()
 {
     std::vector<GraphView *> v = live_views;
     std::stable_sort(v.begin(), v.end(), [](GraphView *a, GraphView *b) {
-        const uint64_t sa = a->dev_ ? a->dev_->scr_shown_seq : 0, sb = b->dev_ ? b->dev_->scr_shown_seq : 0;
+        const uint64_t sa = a->dev_ ? host_graph_shown_seq(a->dev_) : 0;
+        const uint64_t sb = b->dev_ ? host_graph_shown_seq(b->dev_) : 0;
         return sa > sb;
     });
     return v;
@@ -163,7 +166,7 @@ QImage GraphView::backBufferImage() const
 {
     unsigned char *data = nullptr;
     int w = 0, h = 0, stride = 0;
-    if (!dev_ || !gr_backbuffer_pixels(dev_, &data, &w, &h, &stride))
+    if (!dev_ || !host_graph_backbuffer_pixels(dev_, &data, &w, &h, &stride))
         return QImage();
     // Cairo's ARGB32 is premultiplied in native order, as Qt's is.
     return QImage(data, w, h, stride, QImage::Format_ARGB32_Premultiplied);
@@ -171,7 +174,7 @@ QImage GraphView::backBufferImage() const
 
 bool GraphView::activeOrSelected() const
 {
-    if (dev_ && gr_active_device(1) == dev_)
+    if (dev_ && host_graph_active(1) == dev_)
         return true;
     for (QWidget *p = parentWidget(); p; p = p->parentWidget())
         if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
@@ -187,21 +190,21 @@ void GraphView::RenderNow()
         return;
     const int w = std::max(1, width()), h = std::max(1, height());
     gr_device *dev = dev_;
-    if (!gr_backbuffer(dev, w, h))
+    if (!host_graph_backbuffer(dev, w, h))
         return;
-    dev->rendered = 1;
+    host_graph_set_rendered(dev);
     ++render_count_;
-    gr_render_pumped(dev, 0, 0);
+    host_graph_render(dev);
     render_pending_ = 0;
-    dev->must_rerender = 0;
+    host_graph_set_must_rerender(dev, 0);
     // A close asked while the graph was drawn runs now (the device may be
     // freed, and the view detached from it).
-    gr_close_pending_run(dev);
+    host_graph_close_pending(dev);
 }
 
 void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
 {
-    if (!dev_ || dev_->paint_suspended)
+    if (!dev_ || host_graph_paint_suspended(dev_))
         return;
     const QRect r = update_rect.isEmpty() ? rect() : update_rect;
     // An update this thin draws nothing.
@@ -215,7 +218,7 @@ void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
         if (!now.isNull()) p.drawImage(r.topLeft(), now, r);
         return;
     }
-    if (!dev_->page_done && !dev_->replaying) {
+    if (!host_graph_page_done(dev_) && !host_graph_replaying(dev_)) {
         p.fillRect(r, brush);
         return;
     }
@@ -227,8 +230,8 @@ void GraphView::paintGraph(QPainter &p, const QRect &update_rect, int overlay)
         return;
     }
     const bool wrong_size = img.isNull() || img.width() != width() || img.height() != height();
-    if (img.isNull() || dev_->must_rerender || (render_pending_ && activeOrSelected()) ||
-        (wrong_size && activeOrSelected() && !dev_->replaying)) {
+    if (img.isNull() || host_graph_must_rerender(dev_) || (render_pending_ && activeOrSelected()) ||
+        (wrong_size && activeOrSelected() && !host_graph_replaying(dev_))) {
         RenderNow();
         if (!dev_)
             return;
@@ -273,7 +276,7 @@ void GraphView::blitNow()
         return;
     // A finished drawing made at the view's size needs no render of its own.
     const QImage img = backBufferImage();
-    if (dev_->page_done && !dev_->replaying && !img.isNull() && img.size() == size())
+    if (host_graph_page_done(dev_) && !host_graph_replaying(dev_) && !img.isNull() && img.size() == size())
         render_pending_ = 0;
     blitting_ = true;
     repaint();
@@ -309,10 +312,10 @@ bool GraphView::OnCommand(int id)
         win_export_dialog(dev, true);
         return true;
     case GRAPH_CMD_COPY:
-        graph_copy_clipboard(dev);
+        host_graph_copy(dev);
         return true;
     case GRAPH_CMD_PRINT:
-        graph_print(dev);
+        host_graph_print(dev);
         return true;
     case GRAPH_CMD_SYS_PREFERENCES:
         graph_show_preferences(dev, this);
@@ -338,7 +341,7 @@ bool GraphView::OnCommand(int id)
 void GraphView::RedrawAndSyncBrowser()
 {
     if (dev_)
-        dev_->must_rerender = 1;
+        host_graph_set_must_rerender(dev_, 1);
     repaint();
     SyncBrowser(0, 0);
 }
@@ -349,7 +352,7 @@ void GraphView::LoadObjectToolbar()
     if (!dev_ || !frame)
         return;
     // The selection's kind, as the editor bridge stored it.
-    const int kind = dev_->ged_toolbar_kind;
+    const int kind = host_graph_editor_toolbar_kind(dev_);
     frame->loadObjectToolbar(graph_object_toolbar_resource(kind), kind);
 }
 
@@ -478,7 +481,7 @@ void GraphView::SyncBrowser(int force_rebuild, int force)
     if (!force_rebuild && name == frame->browserGraph())
         return;
     frame->browserReset(name);
-    graph_send_hidden(graph_member_line(dev_->name, "BrowserOpen"));
+    graph_send_hidden(graph_member_line(host_graph_name(dev_), "BrowserOpen"));
     frame->setBrowserGraph(name);
     browser_refresh_pending_ = 0;
 }
@@ -495,9 +498,9 @@ void GraphView::focusInEvent(QFocusEvent *e)
     GraphView *v = child ? child->view() : nullptr;
     if (!v || !v->dev_)
         return;
-    if (graph_edit_graph() == v->dev_->name)
+    if (graph_edit_graph() == host_graph_name(v->dev_))
         return;
-    graph_send_hidden(graph_member_line(v->dev_->name, "OpenEditor"));
+    graph_send_hidden(graph_member_line(host_graph_name(v->dev_), "OpenEditor"));
 }
 
 void GraphView::mousePressEvent(QMouseEvent *e)
@@ -556,7 +559,7 @@ void GraphView::timerEvent(QTimerEvent *e)
         return;
     }
     if (e->timerId() == gesture_.busy_timer && gesture_.busy_timer) {
-        gedit_busy_tick(this, ui_kernel_busy());
+        gedit_busy_tick(this, host_session_busy());
         return;
     }
     QWidget::timerEvent(e);
@@ -604,7 +607,7 @@ void GraphView::keyPressEvent(QKeyEvent *e)
         return;
     // Typed characters go to the Command window, with their repeat count,
     // unless a programmed dialog is on the screen.
-    if (e->text().isEmpty() || wdlg_st.on_screen)
+    if (e->text().isEmpty() || host_wdlg_state().on_screen)
         return;
     // The edit control itself: the focus moves to it only once its window
     // has been activated, which the window system does later.

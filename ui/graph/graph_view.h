@@ -18,31 +18,12 @@
 
 #include "ui/graph/gedit_feedback.h"
 #include "ui/graph/gedit_mouse.h"
+#include "ui/graph/graph_command_ids.h"
 
 struct gr_device;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-
-// Command ids of the graph windows.
-enum graph_cmd_id {
-    GRAPH_CMD_SAVE = 47,
-    GRAPH_CMD_SAVE_AS = 48,
-    GRAPH_CMD_COPY = 147,
-    GRAPH_CMD_PRINT = 149,
-    GRAPH_CMD_REDRAW_BROWSER = 32916,
-    GRAPH_CMD_OBJECT_TOOLBAR = 32917,
-    GRAPH_CMD_START_EDITOR = 32942,
-    GRAPH_CMD_PICK_CORNER = 32960,
-    GRAPH_CMD_FILE_SAVE = 57603,
-    GRAPH_CMD_FILE_SAVE_AS = 57604,
-    GRAPH_CMD_FILE_PRINT = 57607,
-    GRAPH_CMD_EDIT_COPY = 57634,
-    GRAPH_CMD_PREFERENCES = 32839,
-    GRAPH_CMD_SYS_PREFERENCES = 0xF900,
-    GRAPH_CMD_MENU_FIRST = 10000,
-    GRAPH_CMD_MENU_LAST = 10100,
-};
 
 // What the view and the document need of the graph frame that holds them
 // (the top-level window over the tabbed area). The frame derives from it;

@@ -17,10 +17,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/graphics/device/gr_device.h"
-#include "kernel/graphics/device/gr_window.h"
-#include "kernel/winhost/window/app_link.h"
-#include "kernel/winhost/window/oldgprefs_cmd.h"
+#include "include/korva/host/graph.h"
 #include "ui/services/gui_services.h"
 
 namespace {
@@ -42,7 +39,7 @@ template <class W> W *named(W *w, int id)
 QComboBox *scheme_names_list(int id, int current)
 {
     auto *c = named(new QComboBox, id);
-    for (int k = 0; k < GR_SCHEMES; ++k) c->addItem(QString::fromStdString(gr_schemes[k].name));
+    for (int k = 0; k < GR_SCHEMES; ++k) c->addItem(QString::fromStdString(host_graph_prefs_scheme(k).name));
     c->setCurrentIndex(current >= 0 && current < GR_SCHEMES ? current : 0);
     return c;
 }
@@ -61,7 +58,7 @@ OldGraphPrefsSheet::OldGraphPrefsSheet(QWidget *parent, bool with_apply) : QDial
 {
     setObjectName(QStringLiteral("OldGraphPrefsSheet"));
     setWindowTitle(QStringLiteral("Graph Preferences"));
-    gr_prefs_copy_take(&copy_);
+    host_graph_prefs_take(&copy_);
     auto *lay = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     pages_->addTab(screen_page(), QStringLiteral("Graph Window"));
@@ -78,7 +75,7 @@ OldGraphPrefsSheet::OldGraphPrefsSheet(QWidget *parent, bool with_apply) : QDial
         a->setObjectName(QStringLiteral("apply"));
         a->setEnabled(false);
         connect(a, &QPushButton::clicked, this, [this, a] {
-            gr_prefs_redraw_windows();
+            host_graph_prefs_redraw();
             a->setEnabled(false);
         });
     }
@@ -94,8 +91,8 @@ void OldGraphPrefsSheet::changed()
 
 void OldGraphPrefsSheet::done(int r)
 {
-    if (r != QDialog::Accepted) gr_prefs_copy_restore(copy_);
-    gr_prefs_redraw_windows();
+    if (r != QDialog::Accepted) host_graph_prefs_restore(copy_);
+    host_graph_prefs_redraw();
     QDialog::done(r);
 }
 
@@ -119,11 +116,11 @@ QWidget *OldGraphPrefsSheet::screen_page()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Ogscrnpref"));
     auto *g = new QGridLayout(page);
-    gr_screen_settings &s = gr_screen_prefs;
+    gr_screen_settings &s = host_graph_prefs_screen();
     g->addWidget(new QLabel(QStringLiteral("Scheme:")), 0, 0);
     QComboBox *schemes = scheme_names_list(1040, s.scheme);
     connect(schemes, &QComboBox::activated, this, [this](int k) {
-        gr_screen_prefs.scheme = k;
+        host_graph_prefs_screen().scheme = k;
         changed();
     });
     g->addWidget(schemes, 0, 1);
@@ -138,31 +135,31 @@ QWidget *OldGraphPrefsSheet::screen_page()
     const int at = fonts->findText(QString::fromUtf8(s.faces.fontface.c_str()), Qt::MatchExactly);
     if (at >= 0) fonts->setCurrentIndex(at);
     connect(fonts, &QComboBox::activated, this, [this, fonts](int row) {
-        gr_screen_prefs.faces.fontface = fonts->itemText(row).toUtf8().toStdString();
+        host_graph_prefs_screen().faces.fontface = fonts->itemText(row).toUtf8().toStdString();
         changed();
     });
     g->addWidget(fonts, 1, 1);
     auto *usegph = named(new QCheckBox(QStringLiteral("Use size from graph file")), 1101);
     usegph->setChecked(s.usegphsize != 0);
     g->addWidget(usegph, 2, 0, 1, 2);
-    auto *x = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(s.xsize))), 1001);
-    auto *y = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(s.ysize))), 1002);
+    auto *x = named(new QLineEdit(QString::fromStdString(host_graph_prefs_inches_text(s.xsize))), 1001);
+    auto *y = named(new QLineEdit(QString::fromStdString(host_graph_prefs_inches_text(s.ysize))), 1002);
     x->setMaxLength(7);
     y->setMaxLength(7);
     const size_fields sizes{x, y};
     sizes.enable(s.usegphsize != 0);
     connect(usegph, &QCheckBox::toggled, this, [this, sizes](bool on) {
-        gr_screen_prefs.usegphsize = on ? 1 : 0;
+        host_graph_prefs_screen().usegphsize = on ? 1 : 0;
         sizes.enable(on);
         changed();
     });
     connect(x, &QLineEdit::editingFinished, this, [this, edit = x] {
         const QString t = edit->text();
-        if (gr_prefs_inches(t.toUtf8().constData(), &gr_screen_prefs.xsize)) changed();
+        if (host_graph_prefs_inches(t.toUtf8().constData(), &host_graph_prefs_screen().xsize)) changed();
     });
     connect(y, &QLineEdit::editingFinished, this, [this, edit = y] {
         const QString t = edit->text();
-        if (gr_prefs_inches(t.toUtf8().constData(), &gr_screen_prefs.ysize)) changed();
+        if (host_graph_prefs_inches(t.toUtf8().constData(), &host_graph_prefs_screen().ysize)) changed();
     });
     g->addWidget(new QLabel(QStringLiteral("X size:")), 3, 0);
     g->addWidget(x, 3, 1);
@@ -171,7 +168,7 @@ QWidget *OldGraphPrefsSheet::screen_page()
     auto *thick = named(new QCheckBox(QStringLiteral("Display line thicknesses on screen")), 1102);
     thick->setChecked(s.dithick != 0);
     connect(thick, &QCheckBox::toggled, this, [this](bool on) {
-        gr_screen_prefs.dithick = on ? 1 : 0;
+        host_graph_prefs_screen().dithick = on ? 1 : 0;
         changed();
     });
     g->addWidget(thick, 5, 0, 1, 2);
@@ -186,13 +183,13 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
     auto *g = new QGridLayout(page);
     // The printer record or the clipboard record: the same fields apart
     // from margins and logo (printer) or resolution (clipboard).
-    int32_t *scheme = printer ? &gr_print_prefs.scheme : &gr_wmf_prefs.scheme;
-    uint8_t *usegphsize = printer ? &gr_print_prefs.usegphsize : &gr_wmf_prefs.usegphsize;
-    double *xsize = printer ? &gr_print_prefs.xsize : &gr_wmf_prefs.xsize;
-    double *ysize = printer ? &gr_print_prefs.ysize : &gr_wmf_prefs.ysize;
-    int32_t *mags[3] = {printer ? &gr_print_prefs.mag : &gr_wmf_prefs.mag,
-                        printer ? &gr_print_prefs.xmag : &gr_wmf_prefs.xmag,
-                        printer ? &gr_print_prefs.ymag : &gr_wmf_prefs.ymag};
+    int32_t *scheme = printer ? &host_graph_prefs_printer().scheme : &host_graph_prefs_clipboard().scheme;
+    uint8_t *usegphsize = printer ? &host_graph_prefs_printer().usegphsize : &host_graph_prefs_clipboard().usegphsize;
+    double *xsize = printer ? &host_graph_prefs_printer().xsize : &host_graph_prefs_clipboard().xsize;
+    double *ysize = printer ? &host_graph_prefs_printer().ysize : &host_graph_prefs_clipboard().ysize;
+    int32_t *mags[3] = {printer ? &host_graph_prefs_printer().mag : &host_graph_prefs_clipboard().mag,
+                        printer ? &host_graph_prefs_printer().xmag : &host_graph_prefs_clipboard().xmag,
+                        printer ? &host_graph_prefs_printer().ymag : &host_graph_prefs_clipboard().ymag};
     g->addWidget(new QLabel(QStringLiteral("Scheme:")), 0, 0);
     QComboBox *schemes = scheme_names_list(1040, *scheme);
     connect(schemes, &QComboBox::activated, this, [this, scheme](int k) {
@@ -205,8 +202,8 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
     auto *usegph = named(new QCheckBox(QStringLiteral("Use size from graph file")), 1101);
     usegph->setChecked(*usegphsize != 0);
     g->addWidget(usegph, 2, 0, 1, 2);
-    auto *x = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(*xsize))), 1001);
-    auto *y = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(*ysize))), 1002);
+    auto *x = named(new QLineEdit(QString::fromStdString(host_graph_prefs_inches_text(*xsize))), 1001);
+    auto *y = named(new QLineEdit(QString::fromStdString(host_graph_prefs_inches_text(*ysize))), 1002);
     x->setMaxLength(7);
     y->setMaxLength(7);
     const size_fields sizes{x, y};
@@ -218,11 +215,11 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
     });
     connect(x, &QLineEdit::editingFinished, this, [this, xsize, edit = x] {
         const QString t = edit->text();
-        if (gr_prefs_inches(t.toUtf8().constData(), xsize)) changed();
+        if (host_graph_prefs_inches(t.toUtf8().constData(), xsize)) changed();
     });
     connect(y, &QLineEdit::editingFinished, this, [this, ysize, edit = y] {
         const QString t = edit->text();
-        if (gr_prefs_inches(t.toUtf8().constData(), ysize)) changed();
+        if (host_graph_prefs_inches(t.toUtf8().constData(), ysize)) changed();
     });
     g->addWidget(new QLabel(QStringLiteral("X size:")), 3, 0);
     g->addWidget(x, 3, 1);
@@ -235,34 +232,34 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
         int32_t *value = mags[k];
         connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
             const QString t = edit->text();
-            if (gr_prefs_magnification(t.toUtf8().constData(), value)) changed();
+            if (host_graph_prefs_magnification(t.toUtf8().constData(), value)) changed();
         });
         g->addWidget(new QLabel(QString::fromLatin1(mag_labels[k])), 5 + k, 0);
         g->addWidget(e, 5 + k, 1);
     }
     if (printer) {
-        double *margins[2] = {&gr_print_prefs.lmargin, &gr_print_prefs.tmargin};
+        double *margins[2] = {&host_graph_prefs_printer().lmargin, &host_graph_prefs_printer().tmargin};
         const char *labels[2] = {"Left margin:", "Top margin:"};
         for (int k = 0; k < 2; ++k) {
-            auto *e = named(new QLineEdit(QString::fromStdString(gr_prefs_inches_text(*margins[k]))), 1006 + k);
+            auto *e = named(new QLineEdit(QString::fromStdString(host_graph_prefs_inches_text(*margins[k]))), 1006 + k);
             e->setMaxLength(7);
             double *value = margins[k];
             connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
                 const QString t = edit->text();
-                if (gr_prefs_inches(t.toUtf8().constData(), value)) changed();
+                if (host_graph_prefs_inches(t.toUtf8().constData(), value)) changed();
             });
             g->addWidget(new QLabel(QString::fromLatin1(labels[k])), 8 + k, 0);
             g->addWidget(e, 8 + k, 1);
         }
         auto *logo = named(new QCheckBox(QStringLiteral("Print Logo")), 1102);
-        logo->setChecked(gr_print_prefs.prlogo != 0);
+        logo->setChecked(host_graph_prefs_printer().prlogo != 0);
         connect(logo, &QCheckBox::toggled, this, [this](bool on) {
-            gr_print_prefs.prlogo = on ? 1 : 0;
+            host_graph_prefs_printer().prlogo = on ? 1 : 0;
             changed();
         });
         g->addWidget(logo, 10, 0, 1, 2);
     } else {
-        int32_t *res[2] = {&gr_wmf_prefs.resx, &gr_wmf_prefs.resy};
+        int32_t *res[2] = {&host_graph_prefs_clipboard().resx, &host_graph_prefs_clipboard().resy};
         const char *labels[2] = {"Resolution x:", "Resolution y:"};
         for (int k = 0; k < 2; ++k) {
             auto *e = named(new QLineEdit(QString::number(*res[k])), 1006 + k);
@@ -270,7 +267,7 @@ QWidget *OldGraphPrefsSheet::output_page(bool printer)
             int32_t *value = res[k];
             connect(e, &QLineEdit::editingFinished, this, [this, value, edit = e] {
                 const QString t = edit->text();
-                if (gr_prefs_resolution(t.toUtf8().constData(), value)) changed();
+                if (host_graph_prefs_resolution(t.toUtf8().constData(), value)) changed();
             });
             g->addWidget(new QLabel(QString::fromLatin1(labels[k])), 8 + k, 0);
             g->addWidget(e, 8 + k, 1);
@@ -296,7 +293,7 @@ QWidget *OldGraphPrefsSheet::schemes_page()
         swatches_[e]->setFrameShape(QFrame::Box);
         swatches_[e]->setAutoFillBackground(true);
         connect(colour_buttons_[e], &QPushButton::clicked, this, [this, e] {
-            const gr_pen &p = gr_schemes[schemes_current].pens[e];
+            const gr_pen &p = host_graph_prefs_scheme(schemes_current).pens[e];
             for (int k = 0; k < 16; ++k)
                 if (custom_colours[k].isValid()) QColorDialog::setCustomColor(k, custom_colours[k]);
             const QColor c = QColorDialog::getColor(QColor(p.red, p.green, p.blue), this);
@@ -310,7 +307,7 @@ QWidget *OldGraphPrefsSheet::schemes_page()
             for (int k = 1; k <= 9; ++k) t->addItem(QString::number(k));
             thick_[e - 1] = t;
             connect(t, &QComboBox::activated, this, [this, e](int row) {
-                gr_schemes[schemes_current].pens[e].thick = row + 1;
+                host_graph_prefs_scheme(schemes_current).pens[e].thick = row + 1;
                 changed();
             });
             g->addWidget(t, 1 + e, 2);
@@ -322,7 +319,9 @@ QWidget *OldGraphPrefsSheet::schemes_page()
         const int index = mag_field_index[f];
         connect(mags_[f], &QLineEdit::editingFinished, this, [this, index, edit = mags_[f]] {
             const QString t = edit->text();
-            if (gr_prefs_magnification(t.toUtf8().constData(), &gr_schemes[schemes_current].symmag[index])) changed();
+            if (host_graph_prefs_magnification(t.toUtf8().constData(),
+                                               &host_graph_prefs_scheme(schemes_current).symmag[index]))
+                changed();
         });
         g->addWidget(new QLabel(QString::fromLatin1(mag_field_label[f])), 1 + f, 3);
         g->addWidget(mags_[f], 1 + f, 4);
@@ -336,7 +335,7 @@ void OldGraphPrefsSheet::show_scheme(int k)
     if (k < 0 || k >= GR_SCHEMES) return;
     schemes_current = k;
     if (scheme_list_ && scheme_list_->currentIndex() != k) scheme_list_->setCurrentIndex(k);
-    const gr_scheme &s = gr_schemes[k];
+    const gr_scheme &s = host_graph_prefs_scheme(k);
     // Only the custom schemes can be edited.
     const bool editable = k >= 3;
     for (int f = 0; f < GR_SYMMAGS; ++f) {
@@ -355,7 +354,7 @@ void OldGraphPrefsSheet::show_scheme(int k)
 
 void OldGraphPrefsSheet::paint_swatch(int e)
 {
-    const gr_pen &p = gr_schemes[schemes_current].pens[e];
+    const gr_pen &p = host_graph_prefs_scheme(schemes_current).pens[e];
     QPalette pal = swatches_[e]->palette();
     pal.setColor(QPalette::Window, QColor(p.red, p.green, p.blue));
     swatches_[e]->setPalette(pal);
@@ -365,7 +364,7 @@ void OldGraphPrefsSheet::paint_swatch(int e)
 void OldGraphPrefsSheet::set_entry_colour(int e, const QColor &c)
 {
     if (e < 0 || e >= GR_PENS || !c.isValid()) return;
-    gr_pen &p = gr_schemes[schemes_current].pens[e];
+    gr_pen &p = host_graph_prefs_scheme(schemes_current).pens[e];
     p.red = c.red();
     p.green = c.green();
     p.blue = c.blue();
@@ -376,8 +375,8 @@ void OldGraphPrefsSheet::set_entry_colour(int e, const QColor &c)
 void oldgprefs_sheet_show()
 {
     QWidget *main = gui_main_frame();
-    OldGraphPrefsSheet sheet(main, gr_active_device(2) != nullptr);
+    OldGraphPrefsSheet sheet(main, host_graph_active(2) != nullptr);
     sheet.exec();
 }
 
-void oldgprefs_install() { gui_oldgprefs_sheet = oldgprefs_sheet_show; }
+void oldgprefs_install() { host_graph_prefs_set_old_sheet(oldgprefs_sheet_show); }

@@ -9,7 +9,7 @@
 #pragma once
 #include <QDialog>
 
-#include "kernel/graphics/translators/gr_prefs_edit.h"
+#include "include/korva/host/graph_prefs.h"
 
 class QComboBox;
 class QDialogButtonBox;
@@ -50,5 +50,5 @@ private:
 
 // Shows the sheet modally over the main window.
 void oldgprefs_sheet_show();
-// Makes the oldgprefs command show it (gui_oldgprefs_sheet).
+// Makes the oldgprefs command show it.
 void oldgprefs_install();

@@ -26,6 +26,7 @@
 
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/texts.h"
+#include "include/korva/host/win_settings.h"
 #include "ui/textwin/textwin_font.h"
 #include "ui/textwin/textwin_print.h"
 #include "ui/textwin/textwin_schemes.h"
@@ -273,7 +274,7 @@ void PrinterPrefsDialog::choose_color(int slot)
 
 void PrinterPrefsDialog::accept()
 {
-    win_save_logfont(job_->section, &job_->logfont);
+    host_win_save_font(job_->section, &job_->logfont);
     textwin_scheme_apply(&job_->scheme);
     double *fields[4] = {&job_->dleft, &job_->dright, &job_->dtop, &job_->dbottom};
     const double before[4] = {job_->dleft, job_->dright, job_->dtop, job_->dbottom};

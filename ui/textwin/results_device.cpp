@@ -1,10 +1,7 @@
 // The Results device.
 #include "ui/textwin/results_device.h"
 
-#include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/kmcl/kmcl_terminal.h"
-#include "kernel/output/output_state.h"
-#include "kernel/output/results_window.h"
+#include "include/korva/host/textwin.h"
 #include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -20,21 +17,17 @@ results_device_state results_dev;
 
 bool results_device_attach(TextWindow *w)
 {
-    kmcl_stream *s = out_state.results_stream;
-    if (!s || !w) return false;
-    kmcl_flush(s);
-    s->line_callback = TextWindow::device;
-    s->event_callback = TextWindow::device;
-    s->device_data = w;
+    if (!w || !host_textwin_results_attach(TextWindow::device, w)) return false;
     results_dev.window = w;
     // The table copy's bar handling as last saved.
     textwin_copying.bar_mode = textwin_read_bar_mode();
-    results_window.clear = [] {
-        if (results_dev.window) results_dev.window->clearResults();
-    };
-    results_window.line_gap = [](int32_t gap) {
-        if (results_dev.window) results_dev.window->setLineGap(gap);
-    };
+    host_textwin_results_hooks(
+        [] {
+            if (results_dev.window) results_dev.window->clearResults();
+        },
+        [](int32_t gap) {
+            if (results_dev.window) results_dev.window->setLineGap(gap);
+        });
     // The stream's width and page length follow the window's size.
     w->setLineGap(w->record()->line_gap);
     return true;
@@ -42,15 +35,9 @@ bool results_device_attach(TextWindow *w)
 
 void results_device_detach()
 {
-    kmcl_stream *s = out_state.results_stream;
-    if (s && s->device_data == results_dev.window) {
-        s->line_callback = kmcl_terminal_device;
-        s->event_callback = kmcl_terminal_device;
-        s->device_data = nullptr;
-    }
+    host_textwin_results_detach(results_dev.window);
     results_dev.window = nullptr;
-    results_window.clear = nullptr;
-    results_window.line_gap = nullptr;
+    host_textwin_results_hooks(nullptr, nullptr);
 }
 
 TextWindow *results_text_window() { return results_dev.window; }

@@ -23,8 +23,7 @@
 #include "include/korva/host/format.h"
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/texts.h"
-#include "kernel/output/kmcl/kmcl_chars.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
+#include "include/korva/host/textwin.h"
 #include "ui/textwin/text_findbar.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -45,7 +44,7 @@ int char_len(const char *p, int left)
 
 int pen_of(uint16_t style)
 {
-    const int k = style & KMCL_ST_CLASS;
+    const int k = style & HOST_KMCL_ST_CLASS;
     return (k == 0 || k == 3) ? 3 : k;
 }
 
@@ -384,13 +383,14 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
     const bool marking = findbar_->isVisible() && rec_.highlight && rec_.find_text[0];
     if (!selection) {
         if (marking) {
-            const char *text = kmcl_line_text(rec);
-            const int len = kmcl_line_text_length(rec);
-            const uint8_t *runs = kmcl_line_runs(rec);
+            const host_kmcl_line parts = host_textwin_line_parts(rec);
+            const char *text = parts.text;
+            const int len = parts.text_length;
+            const uint8_t *runs = parts.runs;
             if (uni_search_set_options(rec_.find_text, host_text_locale().c_str(), rec_.match_case) == 0) {
                 for (int pos = 0; pos < len;) {
                     uint16_t style = 0;
-                    int end = xlit_lookup(runs, pos, &style);
+                    int end = host_textwin_run_end(runs, pos, &style);
                     if (end <= pos) end = len;
                     int start = pos;
                     int32_t mpos = 0, mlen = 0;
@@ -410,20 +410,21 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
         return;
     }
     // A line within the selection: every character on its own.
-    const char *text = kmcl_line_text(rec);
-    const int len = kmcl_line_text_length(rec);
-    const uint8_t *runs = kmcl_line_runs(rec);
+    const host_kmcl_line parts = host_textwin_line_parts(rec);
+    const char *text = parts.text;
+    const int len = parts.text_length;
+    const uint8_t *runs = parts.runs;
     const QColor sel_color = bg_black ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Highlight);
     int col = 0;
     for (int pos = 0; pos < len;) {
         uint16_t style = 0;
-        int end = xlit_lookup(runs, pos, &style);
+        int end = host_textwin_run_end(runs, pos, &style);
         if (end <= pos) end = len;
         const textwin_work_pen &pen = rec_.pens[pen_of(style)];
-        const bool bold = pen.bold || (style & KMCL_ST_BOLD);
-        const bool italic = style & KMCL_ST_ITALIC;
-        const bool ul = pen.underline || (style & KMCL_ST_UL);
-        const bool drawing = style & KMCL_ST_LINE;
+        const bool bold = pen.bold || (style & HOST_KMCL_ST_BOLD);
+        const bool italic = style & HOST_KMCL_ST_ITALIC;
+        const bool ul = pen.underline || (style & HOST_KMCL_ST_UL);
+        const bool drawing = style & HOST_KMCL_ST_LINE;
         const int face = variantIndex(bold, italic, ul);
         const int glyphs = glyphFaceFor(p, face);
         p.setFont(fonts_[face]);
@@ -450,21 +451,22 @@ void TextWindow::drawLine(QPainter &p, const uint8_t *rec, int32_t index)
 
 void TextWindow::drawRuns(QPainter &p, const uint8_t *rec, int y, const textwin_work_pen *pens, bool picture)
 {
-    const char *text = kmcl_line_text(rec);
-    const int len = kmcl_line_text_length(rec);
-    const uint8_t *runs = kmcl_line_runs(rec);
+    const host_kmcl_line parts = host_textwin_line_parts(rec);
+    const char *text = parts.text;
+    const int len = parts.text_length;
+    const uint8_t *runs = parts.runs;
     const int left = picture ? 0 : rec_.left_margin;
     // Each run starts in the column where the one before it ended.
     int col0 = 0;
     for (int pos = 0; pos < len;) {
         uint16_t style = 0;
-        int end = xlit_lookup(runs, pos, &style);
+        int end = host_textwin_run_end(runs, pos, &style);
         if (end <= pos) end = len;
         const textwin_work_pen &pen = pens[pen_of(style)];
-        const bool bold = (picture ? false : pen.bold) || (style & KMCL_ST_BOLD);
-        const bool italic = style & KMCL_ST_ITALIC;
-        const bool ul = pen.underline || (style & KMCL_ST_UL);
-        const bool drawing = style & KMCL_ST_LINE;
+        const bool bold = (picture ? false : pen.bold) || (style & HOST_KMCL_ST_BOLD);
+        const bool italic = style & HOST_KMCL_ST_ITALIC;
+        const bool ul = pen.underline || (style & HOST_KMCL_ST_UL);
+        const bool drawing = style & HOST_KMCL_ST_LINE;
         const int wdt = textwin_text_width(text + pos, end - pos);
         const int face = variantIndex(bold, italic, ul);
         const int glyphs = picture ? -1 : glyphFaceFor(p, face);
@@ -507,7 +509,7 @@ QImage TextWindow::picture(int32_t first, int32_t last)
 {
     int longest = 0;
     for (int32_t n = first; n <= last; ++n)
-        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, kmcl_line_text_length(r) + 1);
+        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, host_textwin_line_parts(r).text_length + 1);
     const int lines = qMax(0, last - first + 1);
     const int w = qMax(rec_.columns, longest) * rec_.cell_width;
     const int h = lines * rec_.cell_height;
@@ -525,7 +527,7 @@ QByteArray TextWindow::pictureSvg(int32_t first, int32_t last)
 {
     int longest = 0;
     for (int32_t n = first; n <= last; ++n)
-        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, kmcl_line_text_length(r) + 1);
+        if (const uint8_t *r = textwin_line(&rec_, n)) longest = qMax(longest, host_textwin_line_parts(r).text_length + 1);
     const int lines = qMax(0, last - first + 1);
     const int w = qMax(rec_.columns, longest) * rec_.cell_width;
     const int h = lines * rec_.cell_height;

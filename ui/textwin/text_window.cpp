@@ -24,16 +24,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "include/korva/host/cmdwin.h"
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/texts.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/output_state.h"
-#include "kernel/output/text/linelist.h"
-#include "kernel/output/text/textidx.h"
-#include "kernel/programs/store/program_lookup.h"
-#include "kernel/winhost/console/cmdwin_keys.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/textwin.h"
 #include "ui/services/gui_windows.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
@@ -84,7 +79,7 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
     if (kind == TEXTWIN_RESULTS)
         textwin_new_ring(&rec_);
     else
-        rec_.file = textidx_new();
+        rec_.file = host_textwin_file_new();
     textwin_read_scheme(&rec_);
     textwin_make_brushes(&rec_);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -116,12 +111,7 @@ TextWindow::TextWindow(int32_t kind, QWidget *parent) : QWidget(parent)
 TextWindow::~TextWindow()
 {
     if (results_text_window() == this) results_device_detach();
-    for (kmcl_stream *s : {out_state.results_stream, out_state.current_stream})
-        if (s && s->device_data == this) {
-            s->line_callback = nullptr;
-            s->event_callback = nullptr;
-            s->device_data = nullptr;
-        }
+    host_textwin_device_release(this);
     textwin_free_store(&rec_);
 }
 
@@ -206,13 +196,7 @@ void TextWindow::place()
     // the output is laid out as on the terminal, not at a guessed width.
     if (rec_.kind == TEXTWIN_RESULTS && isVisible()) {
         const int linesize = qMin(rec_.columns, 252);
-        out_state.linesize = qMax(40, linesize);
-        out_state.pagesize = qMax(1, rec_.rows - 2);
-        kmcl_stream *s = out_state.results_stream;
-        if (s && s->device_data == this) {
-            s->line_width = qMax(40, linesize);
-            s->page_length = qMax(1, rec_.rows - 2);
-        }
+        host_textwin_results_size(this, qMax(40, linesize), qMax(1, rec_.rows - 2));
     }
     if (buffer_.size() != area.size() && !area.isEmpty()) makeBuffer(area.size(), true);
 }
@@ -256,18 +240,19 @@ inline bool TextWindow::coalescing() const
            rec_.total >= rec_.rows && rec_.top == rec_.total - rec_.rows;
 }
 
-inline __attribute__((always_inline)) void TextWindow::countCoalesced(int32_t n)
+inline __attribute__((always_inline)) void TextWindow::countCoalesced(int32_t n, int32_t first)
 {
     ++rec_.pending_scroll;
     // The number of the new line is the new count; a record the ring
     // cannot take (0) leaves the count as it was.
-    rec_.total = n > 0 ? n : rec_.ring->next_line - 1;
-    rec_.top = qMax(rec_.total - rec_.rows, rec_.ring->first_line - 1);
+    rec_.total = n > 0 ? n : host_textwin_ring_next(rec_.ring) - 1;
+    rec_.top = qMax(rec_.total - rec_.rows, first - 1);
 }
 
 inline __attribute__((always_inline)) void TextWindow::appendCoalesced(const uint8_t *line)
 {
-    countCoalesced(linelist_append(rec_.ring, line, kmcl_line_size(line)));
+    const int32_t n = host_textwin_ring_append(rec_.ring, line, host_textwin_line_size(line));
+    countCoalesced(n, host_textwin_ring_first(rec_.ring));
     if ((++lines_fed_ & 63) == 0) pumpEvents();
 }
 
@@ -304,12 +289,11 @@ int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
     // without a call (the pump's, once in 64 lines, aside); a long line, or
     // one that sends the ring back to its start, takes the same coalesced
     // path in feed.
-    if (event == KMCL_EV_LINE && bytes && w->coalescing()) {
-        const auto *line = static_cast<const uint8_t *>(bytes);
-        const int32_t size = kmcl_line_size(line);
-        linelist *ring = w->rec_.ring;
-        if (linelist_short_record(static_cast<uint32_t>(size)) && linelist_fits_ahead(ring, size)) {
-            w->countCoalesced(linelist_append_ahead(ring, line, size));
+    if (event == HOST_KMCL_EV_LINE && bytes && w->coalescing()) {
+        int32_t first = 0;
+        const int32_t n = host_textwin_ring_append_short(w->rec_.ring, static_cast<const uint8_t *>(bytes), &first);
+        if (n > 0) {
+            w->countCoalesced(n, first);
             if ((++w->lines_fed_ & 63) == 0) w->pumpEvents();
             return 0;
         }
@@ -319,7 +303,7 @@ int32_t TextWindow::device(void *data, const void *bytes, int32_t event)
 
 int32_t TextWindow::feed(const void *bytes, int32_t event)
 {
-    if (event == 11) {
+    if (event == HOST_KMCL_EV_FOLLOW) {
         rec_.follow_end = 1;
         return 0;
     }
@@ -378,11 +362,10 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     } else {
         textwin_store_remove_last(&rec_);
     }
-    textwin_store_append(&rec_, line, kmcl_line_size(line));
+    textwin_store_append(&rec_, line, host_textwin_line_size(line));
     // The count is the store's own: a record that the ring cannot take
     // leaves the lines shown as they were.
-    rec_.total = rec_.store_kind == TEXTWIN_STORE_RING ? (rec_.ring ? rec_.ring->next_line - 1 : 0)
-                                                       : textidx_count(rec_.file);
+    rec_.total = textwin_store_total(&rec_);
     rec_.last_whole = event == 1;
     const int32_t f2 = textwin_first_index(&rec_);
     if (rec_.follow_end) rec_.top = rec_.total - rec_.rows;
@@ -404,9 +387,9 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
     if ((++lines_fed_ & 63) == 0 || event != 1) pumpEvents();
     if (event != 5) return 0;
     if (moreAnswersAtOnce()) return ' ';
-    window_title_update(1);
+    host_textwin_title_update(1);
     pausing_ = true;
-    const int key = kbd_read_char();
+    const int key = host_textwin_read_key();
     pausing_ = false;
     return key == 0 ? ' ' : key;
 }
@@ -417,9 +400,10 @@ bool TextWindow::moreAnswersAtOnce() const
         return true;
     QWidget *main = gui_main_frame();
     if (window()->isMinimized() || (main && main->isMinimized())) return true;
-    if (kbd_ring_count() > 0) return true;
+    if (host_session_keys_queued() > 0) return true;
     // Something typed in the Command window's first line is to run next.
-    if (command_window_editor.first_line_length && command_window_editor.first_line_length() > 0) return true;
+    const command_window_editor_t &editor = host_cmdwin_editor();
+    if (editor.first_line_length && editor.first_line_length() > 0) return true;
     // The user works in the Data Editor, or edits a graph.
     if (gui_find_data_editor() && QApplication::activeWindow() != main) return true;
     return gui_graph_editor_editing();
@@ -467,13 +451,13 @@ void TextWindow::clearResults()
     if (textwin_new_ring(&rec_)) return;
     rec_.sel_shown = 0;
     rec_.anchor_line = -1;
-    if (out_state.current_stream) kmcl_flush(out_state.current_stream);
+    host_textwin_flush_current();
     update();
 }
 
 void TextWindow::clearPage()
 {
-    if (rec_.file) textidx_reset(rec_.file);
+    if (rec_.file) host_textwin_file_reset(rec_.file);
     rec_.total = 0;
     rec_.top = 0;
     rec_.sel_shown = 0;
@@ -493,9 +477,10 @@ void TextWindow::clearPage()
 int TextWindow::linkAt(const uint8_t *rec, int col, int *kind, QByteArray *target) const
 {
     if (!rec) return -1;
-    const uint8_t *links = kmcl_line_links(rec);
-    const char *text = kmcl_line_text(rec);
-    const int len = kmcl_line_text_length(rec);
+    const host_kmcl_line parts = host_textwin_line_parts(rec);
+    const uint8_t *links = parts.links;
+    const char *text = parts.text;
+    const int len = parts.text_length;
     const uint8_t *p = links + 1;
     for (int k = 0; k < links[0]; ++k) {
         const int start = textwin_byte_to_col(text, len, p[0]);

@@ -172,8 +172,9 @@ private:
     // whole line is only stored and counted into the pending scroll.
     bool coalescing() const;
     void appendCoalesced(const uint8_t *line);
-    // Counts line n (0: one the ring could not take) into the pending scroll.
-    void countCoalesced(int32_t n);
+    // Counts line n (0: one the ring could not take) into the pending scroll,
+    // first the oldest line the ring holds.
+    void countCoalesced(int32_t n, int32_t first);
     // Lets the window repaint during long output, at most once a frame.
     void pumpEvents();
     void autoScrollTick();

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "include/korva/host/format.h"
-#include "kernel/output/kmcl/kmcl_chars.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
+#include "include/korva/host/textwin.h"
 
 textwin_copy_state textwin_copying;
 
@@ -91,15 +90,16 @@ void textwin_invalidate(textwin *w)
 
 std::string textwin_line_copy_text(const uint8_t *rec)
 {
-    const int len = kmcl_line_text_length(rec);
+    const host_kmcl_line parts = host_textwin_line_parts(rec);
+    const int len = parts.text_length;
     if (len <= 0) return std::string();
-    std::string text(kmcl_line_text(rec), (size_t)len);
-    const uint8_t *runs = kmcl_line_runs(rec);
+    std::string text(parts.text, (size_t)len);
+    const uint8_t *runs = parts.runs;
     bool drawing = false;
     for (int pos = 0; pos < len;) {
         uint16_t style = 0;
-        int end = xlit_lookup(runs, pos, &style);
-        if (style & KMCL_ST_LINE) drawing = true;
+        int end = host_textwin_run_end(runs, pos, &style);
+        if (style & HOST_KMCL_ST_LINE) drawing = true;
         if (end <= pos) break;
         pos = end;
     }

@@ -13,7 +13,6 @@
 
 #include "include/korva/host/format.h"
 #include "include/korva/host/texts.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
 #include "ui/textwin/textwin_copy.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // pixels (negative) or the cell height (positive), the weight and the
 // italic, underline and strikeout flags; the pitch says fixed when its
 // lowest bit is set.
-#include "kernel/interp/settings/l10n_texts.h"
 #include "ui/textwin/textwin_font.h"
 
 #include <QApplication>
@@ -49,7 +48,7 @@ win_logfont textwin_logfont(const QFont &font)
 bool textwin_read_font(TextWindow *w)
 {
     win_logfont f;
-    if (win_read_logfont(w->record()->section, &f)) return true;
+    if (host_win_read_font(w->record()->section, &f)) return true;
     w->setTextFont(textwin_qfont(f));
     return false;
 }
@@ -57,7 +56,7 @@ bool textwin_read_font(TextWindow *w)
 void textwin_save_font(const TextWindow *w)
 {
     const win_logfont f = textwin_logfont(w->textFont());
-    win_save_logfont(w->record()->section, &f);
+    host_win_save_font(w->record()->section, &f);
 }
 
 QFont textwin_default_font(int size_choice)

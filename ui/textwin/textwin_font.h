@@ -1,9 +1,9 @@
 // The text windows' fonts between QFont and the saved font record of the
-// settings (kernel/winhost/window/win_fonts.h).
+// settings (include/korva/host/win_settings.h).
 #pragma once
 #include <QFont>
 
-#include "kernel/winhost/window/win_fonts.h"
+#include "include/korva/host/win_settings.h"
 
 QFont textwin_qfont(const win_logfont &f);
 win_logfont textwin_logfont(const QFont &font);

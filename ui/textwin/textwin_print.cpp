@@ -19,16 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "include/korva/host/files.h"
 #include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
 #include "include/korva/host/prefs.h"
-#include "kernel/graphics/translators/tr_pager.h"
-#include "kernel/graphics/translators/tr_settings.h"
-#include "kernel/interp/core/files/file_open.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/output/kmcl/kmcl_chars.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/programs/log/translate_feed.h"
+#include "include/korva/host/textwin.h"
 #include "ui/textwin/print_dialogs.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_copy.h"
@@ -93,7 +88,8 @@ void finish_run(print_job *job)
         delete job->painter;
         job->painter = nullptr;
     }
-    pager_free(&job->pg);
+    host_textwin_pager_free(job->pg);
+    job->pg = nullptr;
     print_progress_close(job);
     if (job->owner) job->owner->setEnabled(true);
     if (textwin_printing.current == job) textwin_printing.current = nullptr;
@@ -125,10 +121,9 @@ bool prepare_run(print_job *job, bool from_command, int sx, int sy)
         job->cells.lines = std::max(1, job->cells.lines);
         job->cells.columns = std::max(1, job->cells.columns);
     }
-    std::snprintf(job->pg.header_text, sizeof job->pg.header_text, "%s", job->header);
-    std::snprintf(job->pg.user_text, sizeof job->pg.user_text, "%s", job->name);
-    std::snprintf(job->pg.project_text, sizeof job->pg.project_text, "%s", job->project);
-    return true;
+    host_textwin_pager_free(job->pg);
+    job->pg = host_textwin_pager_new();
+    return job->pg != nullptr;
 }
 
 void remember_run(const print_job *job)
@@ -155,7 +150,7 @@ void fresh_job(print_job *job, TextWindow *w)
 void pick_font(print_job *job, int sx)
 {
     win_logfont f;
-    if (!win_read_logfont(job->section, &f)) {
+    if (!host_win_read_font(job->section, &f)) {
         job->logfont = f;
         return;
     }
@@ -180,9 +175,27 @@ QPrinter *command_printer(print_job *job)
     return p;
 }
 
+// The pager's layout for the job: its page in cells, its logo flag and
+// its texts, the job's own device.
+host_pager_layout pager_layout(print_job *job)
+{
+    host_pager_layout lay;
+    lay.device = print_pager_callback;
+    lay.user = job;
+    lay.width = job->cells.columns;
+    lay.page_length = job->cells.lines;
+    lay.left_margin = job->cells.left_cols;
+    lay.top_margin = job->cells.top_lines;
+    lay.logo = job->print_logo;
+    lay.header = job->header;
+    lay.user_text = job->name;
+    lay.project = job->project;
+    return lay;
+}
+
 int no_printer()
 {
-    disp_text_at(3, "could not initialize printer\n");
+    host_textwin_print_error("could not initialize printer\n");
     return 693;
 }
 
@@ -233,7 +246,7 @@ void print_margin_text(const char *text, double *value)
     while (!t.empty() && t.back() == ' ') t.pop_back();
     if (t.empty()) return;
     double v = 0;
-    if (num_text_to_double_opt(t.c_str(), &v, false) || !std::isfinite(v)) {
+    if (!host_lang_number_read(t.c_str(), &v, false) || !std::isfinite(v)) {
         *value = 1.0;
         return;
     }
@@ -326,24 +339,25 @@ void print_draw_line(print_job *job, int left, int row, const uint8_t *line, boo
 {
     if (!job->painter || !line) return;
     QPainter &p = *job->painter;
-    const char *text = kmcl_line_text(line);
-    const int len = std::max(0, kmcl_line_text_length(line));
-    const uint8_t *runs = kmcl_line_runs(line);
+    const host_kmcl_line parts = host_textwin_line_parts(line);
+    const char *text = parts.text;
+    const int len = std::max(0, parts.text_length);
+    const uint8_t *runs = parts.runs;
     const int y = (row + job->cells.top_lines) * job->line_height;
     // A number stands right-aligned with one blank before the text area.
     if (number_mode) left -= textwin_text_width(text, len) + 1;
     for (int pos = 0; pos < len;) {
         uint16_t style = 0;
-        int end = xlit_lookup(runs, pos, &style);
+        int end = host_textwin_run_end(runs, pos, &style);
         if (end <= pos || end > len) end = len;
-        const int slot = style & KMCL_ST_CLASS;
+        const int slot = style & HOST_KMCL_ST_CLASS;
         const textwin_work_pen &pen = job->scheme.pens[slot == 0 ? 3 : slot];
         const QColor color = color_of(pen.color);
         p.setPen(QPen(color, 1));
-        const bool italic = (style & KMCL_ST_FONT) == KMCL_ST_ITALIC;
-        const bool bold = (style & KMCL_ST_FONT) == KMCL_ST_BOLD || pen.bold;
-        const bool ul = (style & KMCL_ST_UL) || pen.underline;
-        const bool drawing = style & KMCL_ST_LINE;
+        const bool italic = (style & HOST_KMCL_ST_FONT) == HOST_KMCL_ST_ITALIC;
+        const bool bold = (style & HOST_KMCL_ST_FONT) == HOST_KMCL_ST_BOLD || pen.bold;
+        const bool ul = (style & HOST_KMCL_ST_UL) || pen.underline;
+        const bool drawing = style & HOST_KMCL_ST_LINE;
         p.setFont(italic || bold || ul ? textwin_font_variant(job->font, italic, bold, ul) : job->font);
         const int width = textwin_text_width(text + pos, end - pos);
         if (host_pref_char_alignment() && (bold || drawing || width != end - pos)) {
@@ -362,17 +376,17 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
     auto *job = static_cast<print_job *>(user);
     if (!job) return 0;
     switch (code) {
-    case PAGER_LINE:
-        if (!job->document_open || job->cancelled) return job->cancelled ? PAGER_STOP : 0;
+    case HOST_PAGER_LINE:
+        if (!job->document_open || job->cancelled) return job->cancelled ? HOST_PAGER_STOP : 0;
         print_draw_line(job, job->cells.left_cols, job->row, data, false);
         ++job->row;
         return 0;
-    case PAGER_FIRST_PAGE: {
+    case HOST_PAGER_FIRST_PAGE: {
         job->printer->setDocName(job->doc_name);
         job->painter = new QPainter;
         if (!job->painter->begin(job->printer)) {
             job->failed = true;
-            return PAGER_STOP;
+            return HOST_PAGER_STOP;
         }
         job->document_open = true;
         job->pages = 1;
@@ -382,14 +396,14 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
         print_progress_status(job, true);
         return 0;
     }
-    case PAGER_HEADER:
+    case HOST_PAGER_HEADER:
         if (!job->document_open) return 0;
-        if (job->cancelled) return PAGER_STOP;
+        if (job->cancelled) return HOST_PAGER_STOP;
         // The first page was begun with the document.
-        if (job->pg.page_count > 0) {
+        if (host_textwin_pager_pages(job->pg) > 0) {
             if (!job->printer->newPage()) {
                 job->cancelled = 1;
-                return PAGER_STOP;
+                return HOST_PAGER_STOP;
             }
             ++job->pages;
         }
@@ -398,15 +412,15 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
             print_draw_line(job, job->cells.left_cols, -2, data, false);
         job->row = 0;
         return 0;
-    case PAGER_NUMBER:
+    case HOST_PAGER_NUMBER:
         if (job->document_open && job->print_line_numbers && data)
             print_draw_line(job, job->cells.left_cols, job->row, data, true);
         return 0;
-    case PAGER_END_PAGE:
-        if (job->cancelled) return PAGER_STOP;
+    case HOST_PAGER_END_PAGE:
+        if (job->cancelled) return HOST_PAGER_STOP;
         QApplication::processEvents();
-        return job->cancelled ? PAGER_STOP : 0;
-    case PAGER_END_DOC:
+        return job->cancelled ? HOST_PAGER_STOP : 0;
+    case HOST_PAGER_END_DOC:
         if (!job->document_open) return 0;
         if (job->cancelled) {
             job->printer->abort();
@@ -470,8 +484,6 @@ int textwin_print_setup(print_job *job, TextWindow *w, bool from_command)
         delete own;
         return 0;
     }
-    pager_start(nullptr, &job->pg, print_pager_callback, job, job->cells.columns, job->cells.lines,
-                job->cells.left_cols, job->cells.top_lines, job->print_logo);
     textwin *rec = w->record();
     int32_t first = textwin_first_index(rec) + 1, last = rec->total;
     textwin_sel sel;
@@ -479,25 +491,16 @@ int textwin_print_setup(print_job *job, TextWindow *w, bool from_command)
         first = std::max(first, std::min(sel.first_line, sel.last_line) + 1);
         last = std::min(last, std::max(sel.first_line, sel.last_line) + 1);
     }
-    int32_t sent = 0;
-    for (int32_t n = first; n <= last && job->pg.state < 4; ++n)
-        if (const uint8_t *line = textwin_line(rec, n)) {
-            pager_put_line(&job->pg, line, PAGER_LINE);
-            ++sent;
-        }
-    if (job->pg.state > 0 && job->pg.state < 4) {
-        for (int i = 0; i < job->pg.held; ++i) pager_number_command(&job->pg, pager_hold.slot[i]);
-        job->pg.held = 0;
-        pager_flush(&job->pg);
-    }
-    pager_flush(&job->pg);
+    const int32_t sent = host_textwin_pager_print(
+        job->pg, pager_layout(job), [](void *r, int32_t n) { return textwin_line(static_cast<textwin *>(r), n); },
+        rec, first, last);
     textwin_printing.last_lines_sent = sent;
     remember_run(job);
     finish_run(job);
     delete own;
     job->printer = nullptr;
     // A cancelled print to a file leaves no partial file behind.
-    if (job->cancelled && job->to_file) file_unlink(job->output_file.c_str());
+    if (job->cancelled && job->to_file) host_file_unlink(job->output_file.c_str());
     // A print from a command tells when the printer took nothing.
     return from_command && job->failed ? no_printer() : 0;
 }
@@ -526,18 +529,7 @@ int textwin_print(int fd, print_job *job, bool plain)
         delete own;
         return 0;
     }
-    tr_pager_layout lay;
-    lay.device = print_pager_callback;
-    lay.user = job;
-    lay.width = job->cells.columns;
-    lay.page_length = job->cells.lines;
-    lay.left_margin = job->cells.left_cols;
-    lay.top_margin = job->cells.top_lines;
-    lay.logo = job->print_logo;
-    lay.headertext = job->header;
-    lay.user_text = job->name;
-    lay.projecttext = job->project;
-    const int rc = tr_pager_run(fd, lay, plain ? translate_feed_plain : translate_feed_kmcl, 0);
+    const int rc = host_textwin_pager_print_file(fd, pager_layout(job), plain ? 1 : 0);
     if (rc && job->document_open) {
         job->printer->abort();
         job->painter->end();
@@ -548,33 +540,34 @@ int textwin_print(int fd, print_job *job, bool plain)
     delete own;
     job->printer = nullptr;
     // Break or Cancel: the partial output file goes.
-    if ((rc || job->cancelled) && job->to_file) file_unlink(job->output_file.c_str());
+    if ((rc || job->cancelled) && job->to_file) host_file_unlink(job->output_file.c_str());
     return rc ? rc : job->failed ? no_printer() : 0;
 }
 
-void print_job_from_settings(print_job *job, const prn_settings *c)
+void print_job_from_settings(print_job *job, const prn_settings *copy)
 {
-    std::snprintf(job->section, sizeof job->section, "%s", c->section.c_str());
+    const host_print_settings c = host_textwin_print_settings(copy);
+    std::snprintf(job->section, sizeof job->section, "%s", c.section);
     std::snprintf(job->scheme.section, sizeof job->scheme.section, "%s", job->section);
     for (int s = 0; s < 4; ++s)
         for (int k = 0; k < 8; ++k) {
-            const tr_pen &t = c->schemes.pens[s][k];
+            const host_print_pen &t = c.pens[s][k];
             textwin_pen &p = job->scheme.schemes[s].pen[k];
             p.red = t.red, p.green = t.green, p.blue = t.blue, p.bold = t.bold, p.underline = t.underline;
         }
-    job->scheme.scheme = (c->schemes.scheme >= 0 && c->schemes.scheme <= 3) ? c->schemes.scheme : 0;
+    job->scheme.scheme = (c.scheme >= 0 && c.scheme <= 3) ? c.scheme : 0;
     textwin_scheme_apply(&job->scheme);
-    std::snprintf(job->header, sizeof job->header, "%s", c->headertext);
-    std::snprintf(job->name, sizeof job->name, "%s", c->user);
-    std::snprintf(job->project, sizeof job->project, "%s", c->projecttext);
-    job->print_logo = c->logo;
-    job->print_header = c->header;
-    job->print_line_numbers = c->cmdnumber;
-    job->dleft = c->lmargin, job->dtop = c->tmargin, job->dright = c->rmargin, job->dbottom = c->bmargin;
+    std::snprintf(job->header, sizeof job->header, "%s", c.header);
+    std::snprintf(job->name, sizeof job->name, "%s", c.user);
+    std::snprintf(job->project, sizeof job->project, "%s", c.project);
+    job->print_logo = c.logo;
+    job->print_header = c.print_header;
+    job->print_line_numbers = c.line_numbers;
+    job->dleft = c.left, job->dtop = c.top, job->dright = c.right, job->dbottom = c.bottom;
     int sx = 96, sy = 96;
     screen_dpi(&sx, &sy);
     // The size in points as a height in screen pixels.
-    job->font_height = -std::max(1, (int)std::lround(c->fontsize * (double)sy / 72.0));
-    job->to_file = c->to_file;
-    job->output_file = c->print_path;
+    job->font_height = -std::max(1, (int)std::lround(c.font_size * (double)sy / 72.0));
+    job->to_file = c.to_file;
+    job->output_file = c.print_path;
 }

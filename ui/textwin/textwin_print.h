@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/interp/help/print_pager.h"
-#include "kernel/winhost/window/win_fonts.h"
+#include "include/korva/host/textwin.h"
+#include "include/korva/host/win_settings.h"
 #include "ui/textwin/textwin_record.h"
 
 class QPainter;
@@ -22,7 +22,6 @@ class QPrinter;
 class QWidget;
 class TextWindow;
 class PrintProgressBox;
-struct prn_settings;
 
 constexpr int PRINT_TEXT_MAX = 80;   // bytes of the header, name and project texts
 
@@ -44,7 +43,7 @@ struct print_job {
     QFont font;                     // the print font in printer pixels
     textwin_prn_scheme scheme;
     int32_t line_height = 0, char_width = 0, ascent = 0;
-    pager pg;
+    pager *pg = nullptr;            // made for the run, freed at its end (copies of a job share it)
     uint8_t cancelled = 0, print_logo = 1, print_header = 1, print_line_numbers = 1, selection_exists = 0;
     uint8_t use_selection = 0;      // Selection was chosen in the print dialog
     double dleft = 1.0, dtop = 1.0, dright = 1.0, dbottom = 1.0;   // inches

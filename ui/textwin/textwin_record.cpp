@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "include/korva/host/prefs.h"
-#include "kernel/output/text/linelist.h"
-#include "kernel/output/text/textidx.h"
 #include "ui/textwin/textwin_schemes.h"
 
 void textwin_defaults(textwin *w)
@@ -39,40 +37,51 @@ void textwin_setup_kind(textwin *w, int32_t kind)
     for (int n = 0; n < 10; ++n) textwin_init_schemes(w, n);
 }
 
+int32_t textwin_first_index(const textwin *w)
+{
+    return w->store_kind == TEXTWIN_STORE_RING && w->ring ? host_textwin_ring_first(w->ring) - 1 : 0;
+}
+
 const uint8_t *textwin_line(textwin *w, int32_t n)
 {
-    if (w->store_kind == TEXTWIN_STORE_RING) return linelist_nth(w->ring, n);
-    return textidx_line(w->file, n);
+    if (w->store_kind == TEXTWIN_STORE_RING) return w->ring ? host_textwin_ring_line(w->ring, n) : nullptr;
+    return host_textwin_file_line(w->file, n, nullptr);
 }
 
 int32_t textwin_store_append(textwin *w, const uint8_t *rec, int32_t length)
 {
-    if (w->store_kind == TEXTWIN_STORE_RING) return linelist_append(w->ring, rec, length);
-    return textidx_append(w->file, rec, length);
+    if (w->store_kind == TEXTWIN_STORE_RING) return w->ring ? host_textwin_ring_append(w->ring, rec, length) : 0;
+    return host_textwin_file_append(w->file, rec, length);
 }
 
 void textwin_store_remove_last(textwin *w)
 {
-    if (w->store_kind == TEXTWIN_STORE_RING)
-        linelist_remove_last(w->ring);
-    else if (w->file)
-        textidx_remove_last(w->file);
+    if (w->store_kind == TEXTWIN_STORE_RING) {
+        if (w->ring) host_textwin_ring_remove_last(w->ring);
+    } else if (w->file) {
+        host_textwin_file_remove_last(w->file);
+    }
+}
+
+int32_t textwin_store_total(const textwin *w)
+{
+    if (w->store_kind == TEXTWIN_STORE_RING) return w->ring ? host_textwin_ring_next(w->ring) - 1 : 0;
+    return host_textwin_file_count(w->file);
 }
 
 bool textwin_new_ring(textwin *w)
 {
-    linelist *fresh = scrollback_new(host_pref_scrollback());
-    if (!fresh) fresh = scrollback_new(LINELIST_FALLBACK_SIZE);
+    linelist *fresh = host_textwin_ring_new(host_pref_scrollback());
     if (!fresh) return true;
-    linelist_free(w->ring);
+    host_textwin_ring_free(w->ring);
     w->ring = fresh;
     return false;
 }
 
 void textwin_free_store(textwin *w)
 {
-    linelist_free(w->ring);
+    host_textwin_ring_free(w->ring);
     w->ring = nullptr;
-    textidx_free(w->file);
+    host_textwin_file_free(w->file);
     w->file = nullptr;
 }

@@ -8,9 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/output/text/linelist.h"
-
-struct textidx;
+#include "include/korva/host/textwin.h"
 
 enum : int32_t { TEXTWIN_RESULTS = 0, TEXTWIN_VIEWER = 1 };
 enum : uint8_t { TEXTWIN_STORE_RING = 0, TEXTWIN_STORE_FILE = 1 };
@@ -103,15 +101,14 @@ void textwin_setup_kind(textwin *w, int32_t kind);
 
 // The line store: the number of the first kept line index (0-based) and
 // line n (1-based) as a kmcl_line record, null when it is not held.
-inline int32_t textwin_first_index(const textwin *w)
-{
-    return w->store_kind == TEXTWIN_STORE_RING && w->ring ? w->ring->first_line - 1 : 0;
-}
+int32_t textwin_first_index(const textwin *w);
 const uint8_t *textwin_line(textwin *w, int32_t n);
 // Appends a record (returns the new total, 0 when not taken) and removes
 // the last line.
 int32_t textwin_store_append(textwin *w, const uint8_t *rec, int32_t length);
 void textwin_store_remove_last(textwin *w);
+// The number of the last line the store holds (0 without one).
+int32_t textwin_store_total(const textwin *w);
 // Replaces a Results ring by a new empty one of the scrollbufsize setting
 // (10,240 bytes when that cannot be had); false on success.
 bool textwin_new_ring(textwin *w);

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/graphics/translators/tr_settings.h"
-#include "kernel/graphics/translators/tr_windows.h"
+#include "include/korva/host/textwin.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_print.h"
@@ -80,7 +79,8 @@ int print_file(int fd, const prn_settings *copy, int plain)
 
 void textwin_translate_install()
 {
-    tr_windows.find = find_window;
-    tr_windows.print_window = print_window;
-    tr_windows.print_file = print_file;
+    tr_windows_hooks &hooks = host_textwin_translators();
+    hooks.find = find_window;
+    hooks.print_window = print_window;
+    hooks.print_file = print_file;
 }

@@ -1,7 +1,4 @@
 // The Viewer frame, its tabs and views, and the Viewer's preferences.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/viewer/viewer_frame.h"
 
 #include <QAction>
@@ -32,13 +29,10 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/java/jni_register.h"
-#include "kernel/output/kmcl/kmcl_chars.h"
-#include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/textidx.h"
-#include "kernel/winhost/viewer/view_cmd.h"
-#include "kernel/winhost/viewer/viewer_windows.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/textwin.h"
+#include "include/korva/host/viewer.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/textwin/text_window.h"
@@ -47,6 +41,7 @@
 #include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
+#include "ui/viewer/viewer_topic_ids.h"
 
 namespace {
 
@@ -80,7 +75,7 @@ viewer_tw template_record;
 QString text_of(const char *kind, const char *key)
 {
     char buf[512];
-    l10n_text(kind, key, buf, sizeof buf);
+    host_text(kind, key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 QString menu_text(const char *key) { return text_of("menu", key); }
@@ -167,7 +162,7 @@ ViewerView::ViewerView(ViewerFrame *frame) : QWidget(frame)
     // Preferences last set them.
     textwin_template_apply(text);
     // The pages' stores belong to the record's history.
-    textidx_free(text->record()->file);
+    host_textwin_file_free(text->record()->file);
     text->record()->file = nullptr;
     // The newest Viewer's settings are the template for the next.
     copy_text_settings(viewer_template_text(), text->record());
@@ -204,7 +199,7 @@ ViewerView::~ViewerView()
     record->view = nullptr;
     record->frame = nullptr;
     // While a link runs the page generator may still write into the record.
-    if (!viewer_links.link_running) viewer_tw_free(record);
+    if (!host_viewer_link_running()) viewer_tw_free(record);
 }
 
 ViewerFrame *ViewerView::frame() const
@@ -261,7 +256,7 @@ void ViewerView::check_width()
 {
     ViewerFrame *f = frame();
     if (!record || !f || f->active_view() != this) return;
-    if (interp.busy || viewer_links.link_running || record->reload) {
+    if (host_session_busy() || host_viewer_link_running() || record->reload) {
         QTimer::singleShot(10, this, &ViewerView::check_width);
         return;
     }
@@ -270,7 +265,8 @@ void ViewerView::check_width()
     laid_out_width = width;
     layout_page();
     // The page on screen was made for the width its generation was given.
-    if (record->page.columns > 0 && record->page.columns - 1 != width) textwin_rewrap_page(record);
+    const int made_for = host_viewer_page_columns(record->page);
+    if (made_for > 0 && made_for - 1 != width) textwin_rewrap_page(record);
 }
 
 void ViewerView::update_lists()
@@ -293,9 +289,10 @@ void ViewerView::context_menu(const QPoint &global)
         const int col = (pos.x() - t->left_margin) / std::max(1, t->cell_width);
         const uint8_t *rec = pos.y() >= t->top_margin && col >= 0 ? textwin_line(t, t->top + row + 1) : nullptr;
         if (rec) {
-            const int len = std::max(0, kmcl_line_text_length(rec));
-            const int byte = kmcl_bytes_for_columns(kmcl_line_text(rec), len, col);
-            const uint8_t *links = kmcl_line_links(rec);
+            const host_kmcl_line parts = host_textwin_line_parts(rec);
+            const int len = std::max(0, parts.text_length);
+            const int byte = host_textwin_bytes_for_columns(parts.text, len, col);
+            const uint8_t *links = parts.links;
             const uint8_t *l = links + 1;
             for (int k = 0; k < links[0]; ++k, l += 4 + l[3]) {
                 const int end = l[1] ? l[1] : len;
@@ -363,7 +360,7 @@ bool ViewerView::eventFilter(QObject *o, QEvent *e)
 {
     if (o != text || e->type() != QEvent::KeyPress || !record) return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
-    if (viewer_links.link_running) return true;
+    if (host_viewer_link_running()) return true;
     const textwin *t = text->record();
     viewer_view_sync(record);
     switch (k->key()) {
@@ -466,16 +463,16 @@ void ViewerFrame::build_toolbar()
         if (ViewerView *v = active_view()) v->text->showFind(true);
     });
     connect(back, &QAction::triggered, this, [this] {
-        if (viewer_tw *w = active_record(); w && w->back_enabled && !viewer_links.link_running) viewer_history_back(w);
+        if (viewer_tw *w = active_record(); w && w->back_enabled && !host_viewer_link_running()) viewer_history_back(w);
         update_controls();
     });
     connect(forward, &QAction::triggered, this, [this] {
-        if (viewer_tw *w = active_record(); w && w->forward_enabled && !viewer_links.link_running)
+        if (viewer_tw *w = active_record(); w && w->forward_enabled && !host_viewer_link_running())
             viewer_history_forward(w);
         update_controls();
     });
     connect(refresh, &QAction::triggered, this, [this] {
-        if (viewer_tw *w = active_record(); w && w->refresh_enabled && !viewer_links.link_running) viewer_refresh(w);
+        if (viewer_tw *w = active_record(); w && w->refresh_enabled && !host_viewer_link_running()) viewer_refresh(w);
         update_controls();
     });
     command_field = new QLineEdit(tb);
@@ -525,7 +522,7 @@ void ViewerFrame::build_toolbar()
         {QKeySequence(Qt::CTRL | Qt::Key_W),
          [this] {
              ViewerView *v = active_view();
-             if (!v || viewer_links.link_running || (v->record && v->record->reload)) return;
+             if (!v || host_viewer_link_running() || (v->record && v->record->reload)) return;
              tabs->removeTab(tabs->indexOf(v));
              delete v;
              if (tabs->count() == 0) try_close();
@@ -632,13 +629,13 @@ void ViewerFrame::build_menus()
     file->addAction(menu_text("FILE_OPEN"), this, [this] { open(active_record(), "", 7); });
     file->addSeparator();
     file->addAction(menu_text("FILE_CLOSE"), this, [this] {
-        if (ViewerView *v = active_view(); v && !viewer_links.link_running && !(v->record && v->record->reload)) {
+        if (ViewerView *v = active_view(); v && !host_viewer_link_running() && !(v->record && v->record->reload)) {
             tabs->removeTab(tabs->indexOf(v));
             delete v;
             if (tabs->count() == 0) try_close();
         }
     });
-    file->addAction(menu_text("WINDOW_VIEWER_CLOSE_ALL"), [] { viewer_close_all(); });
+    file->addAction(menu_text("WINDOW_VIEWER_CLOSE_ALL"), [] { host_viewer_close_all(); });
     file->addSeparator();
     file->addAction(menu_text("FILE_PRINT") + "\tCtrl+P", this, [this] {
         if (ViewerView *v = active_view()) textwin_print_contents(v->text);
@@ -679,7 +676,7 @@ void ViewerFrame::build_menus()
             else open(nullptr, t, 12);
         };
     };
-    help->addAction(menu_text("HELP_PDF_DOC"), this, [] { viewer_special_topic(117); });
+    help->addAction(menu_text("HELP_PDF_DOC"), this, [] { viewer_special_topic(VIEWER_TOPIC_PDF_DOC); });
     help->addSeparator();
     help->addAction(menu_text("HELP_ADVICE"), this, topic("advice"));
     help->addAction(menu_text("HELP_CONTENTS"), this, topic("contents"));
@@ -746,7 +743,7 @@ bool ViewerFrame::open(viewer_tw *w, const char *text, int kind)
 
 void ViewerFrame::submit_command()
 {
-    if (viewer_links.link_running) return;
+    if (host_viewer_link_running()) return;
     std::string text = command_field->text().toStdString();
     viewer_cut_utf8(&text, VIEWER_COMMAND_MAX);
     open(active_record(), text.c_str(), -1);
@@ -754,7 +751,7 @@ void ViewerFrame::submit_command()
 
 void ViewerFrame::submit_search()
 {
-    if (viewer_links.link_running) return;
+    if (host_viewer_link_running()) return;
     std::string text = search_field->text().toStdString();
     viewer_cut_utf8(&text, VIEWER_COMMAND_MAX);
     viewer_tw *w = active_record();
@@ -812,7 +809,7 @@ void ViewerFrame::open_entry(const std::string &command, Qt::KeyboardModifiers m
 bool ViewerFrame::try_close()
 {
     viewer_tw *w = active_record();
-    if (viewer_links.link_running || (w && w->reload)) return false;
+    if (host_viewer_link_running() || (w && w->reload)) return false;
     ViewerPrefManager::Instance().Save();
     hide();
     // The views free their records; the frame leaves the list at once so
@@ -1106,10 +1103,9 @@ bool viewer_results_link(int kind, const char *target, int open)
 
 void viewer_install()
 {
-    viewer_gen.page_open = viewer_page_open;
-    viewer_gen.page_close = viewer_page_close;
-    viewer_links.open_topic = open_in_active;
-    viewer_windows.close_all = viewer_close_all_frames;
-    jni_hook.view = [](const char *text) { open_in_active(text, -2); };
+    host_viewer_page_hooks(viewer_page_open, viewer_page_close);
+    host_viewer_open_topic_hook(open_in_active);
+    host_viewer_close_all_hook(viewer_close_all_frames);
+    host_viewer_java_view_hook([](const char *text) { open_in_active(text, -2); });
     textwin_translate_install();
 }

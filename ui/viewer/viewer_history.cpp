@@ -1,7 +1,4 @@
 // The Viewer history and the page step.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/viewer/viewer_history.h"
 
 #include <QApplication>
@@ -9,9 +6,10 @@
 
 #include <cstdio>
 
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/output/text/textidx.h"
-#include "kernel/winhost/viewer/view_cmd.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/textwin.h"
+#include "include/korva/host/viewer.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_links.h"
@@ -58,7 +56,7 @@ void error_box(viewer_tw *w, const std::string &text)
 
 void drop_second_entry(viewer_history *h)
 {
-    textidx_free(h->entries[1].store);
+    host_textwin_file_free(h->entries[1].store);
     h->entries[1].store = nullptr;
     for (int i = 1; i + 1 < VIEWER_HISTORY_SIZE; ++i) h->entries[i] = std::move(h->entries[i + 1]);
     h->entries[VIEWER_HISTORY_SIZE - 1] = viewer_history_entry();
@@ -121,7 +119,7 @@ void viewer_history_restore(viewer_tw *w, int32_t n)
 {
     if (n < 0 || !w->history) return;
     take_entry(w, w->history->entries[n]);
-    textidx_open(w->store);
+    host_textwin_file_open(w->store);
     viewer_page_shown(w);
 }
 
@@ -153,7 +151,7 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
     // its own, which becomes the entry's only when a page was made.
     textidx *old_store = w->store;
     const int32_t old_top = w->top_line, old_count = w->line_count;
-    w->store = textidx_new();
+    w->store = host_textwin_file_new();
     w->top_line = 0;
     w->line_count = 0;
     w->menus.clear();
@@ -163,9 +161,8 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
     const int flag = prev && ((kind == 15 && prev->kind == 15) || (kind == 10 && prev->kind == 16)) ? 1 : 0;
     int result = 0;
     if (w->store) {
-        w->page.columns = w->line_width + 1;
         // A help topic that no file holds gets a page that says so.
-        result = viewer_generate_page(&w->page, kind, text.c_str(), flag);
+        result = host_viewer_generate_page(w->page, w->line_width + 1, kind, text.c_str(), flag);
     }
     if (result == 0 || result == -601) {
         cursor.off();
@@ -173,10 +170,10 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
             error_box(w, "Could not find korva.key file.");
         } else {
             char msg[1024];
-            l10n_format(msg, sizeof msg, "ui_ex", "VIEWER_MSGBOX_NO_ENTRIES_FOUND_FMT", "%s", text.c_str());
+            host_text_printf(msg, sizeof msg, "ui_ex", "VIEWER_MSGBOX_NO_ENTRIES_FOUND_FMT", "%s", text.c_str());
             error_box(w, msg);
         }
-        textidx_free(w->store);
+        host_textwin_file_free(w->store);
         w->store = old_store;
         w->top_line = old_top;
         w->line_count = old_count;
@@ -187,7 +184,7 @@ bool viewer_show_page(viewer_tw *w, int kind, const std::string &text_in, const 
     viewer_history_entry &e = h->entries[h->current];
     if ((reloading || (h->current >= 1 && h->current <= h->last)) && e.store && e.store != w->store) {
         if (e.store == old_store) old_store = nullptr;
-        textidx_free(e.store);
+        host_textwin_file_free(e.store);
     }
     e.store = w->store;
     e.kind = static_cast<uint8_t>(kind);
@@ -224,7 +221,7 @@ void viewer_history_truncate(viewer_tw *w)
     if (!h) return;
     for (int i = h->current + 1; i <= h->last && i < VIEWER_HISTORY_SIZE; ++i) {
         if (i < 0) continue;
-        if (h->entries[i].store != w->store) textidx_free(h->entries[i].store);
+        if (h->entries[i].store != w->store) host_textwin_file_free(h->entries[i].store);
         h->entries[i] = viewer_history_entry();
     }
     h->last = h->current;
@@ -239,7 +236,7 @@ int step(viewer_tw *w, int by)
     viewer_view_sync(w);
     const int32_t to = h->current + by;
     if (to < 0 || to > h->last) return 0;
-    if (interp.busy && h->entries[to].kind == 16) {
+    if (host_session_busy() && h->entries[to].kind == 16) {
         viewer_busy_box(w);
         return 0;
     }
@@ -259,14 +256,13 @@ int step(viewer_tw *w, int by)
     wait_cursor cursor;
     viewer_history_entry &e = h->entries[to];
     take_entry(w, e);
-    textidx_open(w->store);
+    host_textwin_file_open(w->store);
     if (e.kind == 16) {
         // The installed packages are listed again: they may have changed.
-        textidx_reset(w->store);
+        host_textwin_file_reset(w->store);
         w->line_count = 0;
         w->menus.clear();
-        w->page.columns = w->line_width + 1;
-        viewer_generate_page(&w->page, 16, e.text.c_str(), 0);
+        host_viewer_generate_page(w->page, w->line_width + 1, 16, e.text.c_str(), 0);
         e.line_count = w->line_count;
         e.menus = w->menus;
         w->top_line = e.top_line < w->line_count ? e.top_line : 0;
@@ -286,7 +282,7 @@ bool viewer_rewrapping = false;
 bool textwin_rewrap_page(viewer_tw *w)
 {
     viewer_history *h = w->history;
-    if (!h || h->current < 0 || interp.busy || viewer_links.link_running || viewer_rewrapping ||
+    if (!h || h->current < 0 || host_session_busy() || host_viewer_link_running() || viewer_rewrapping ||
         w->reload || h->entries[h->current].kind != 12)
         return true;
     viewer_rewrapping = true;

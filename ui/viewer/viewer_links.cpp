@@ -1,7 +1,4 @@
 // The link executor.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/viewer/viewer_links.h"
 
 #include <QMainWindow>
@@ -10,20 +7,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/kavu/compiler/kavu_cmd.h"
-#include "kernel/output/log/log_records.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/viewer/view_cmd.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/logs.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/viewer.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_lookup.h"
+#include "ui/viewer/viewer_topic_ids.h"
 
 namespace {
 
@@ -36,14 +32,14 @@ void error_box(viewer_tw *w, const char *text)
 void begin_on(viewer_tw *w)
 {
     w->previous_was_line = 1;
-    viewer_links.link_running = true;
+    host_viewer_set_link_running(true);
     w->refresh_enabled = false;
     viewer_view_clear_selection(w);
 }
 
 void end_on(viewer_tw *w)
 {
-    viewer_links.link_running = false;
+    host_viewer_set_link_running(false);
     if (w) {
         w->refresh_enabled = true;
         viewer_view_state_changed(w);
@@ -71,25 +67,25 @@ bool run_command(viewer_tw *w, int kind, const std::string &command)
     }
     if (kind == 22 || kind == 24) {
         char text[1024], detail[512], ok[64], cancel[64];
-        l10n_text("ui_ex", "BTN_OK", ok, sizeof ok);
-        l10n_text("ui_ex", "BTN_CANCEL", cancel, sizeof cancel);
-        l10n_format(text, sizeof text, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1", "%s", command.c_str());
-        l10n_format(detail, sizeof detail, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2", "%s %s", ok, cancel);
+        host_text("ui_ex", "BTN_OK", ok, sizeof ok);
+        host_text("ui_ex", "BTN_CANCEL", cancel, sizeof cancel);
+        host_text_printf(text, sizeof text, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_1", "%s", command.c_str());
+        host_text_printf(detail, sizeof detail, "ui_ex", "VIEWER_MSGBOX_CONFIRM_EXECUTE_COMMAND_FMT_2", "%s %s", ok, cancel);
         if (gui_msgbox(GUI_MB_QUESTION, w->frame, text, detail, ok, cancel, static_cast<const char *>(nullptr)) != 0)
             return false;
     }
     const bool kavu_prompt = viewer_at_kavu_prompt();
-    if (kavu_prompt && (kind == 21 || kind == 22)) kbd_push_text("kavu korva ");
-    if (!kavu_prompt && (kind == 23 || kind == 24)) kbd_push_text("kavu ");
-    kbd_push_text(command.c_str());
-    kbd_push_char(13);
+    if (kavu_prompt && (kind == 21 || kind == 22)) host_session_push_text("kavu korva ");
+    if (!kavu_prompt && (kind == 23 || kind == 24)) host_session_push_text("kavu ");
+    host_session_push_text(command.c_str());
+    host_session_push_key(13);
     return false;
 }
 
 // Kind 25: a dialog by name, with its message() and name() options.
 void open_dialog(const std::string &text)
 {
-    if (dlg_special_dialog(text.c_str()) == 0) return;
+    if (host_viewer_special_dialog(text.c_str()) == 0) return;
     const size_t comma = text.find(',');
     std::string name = text.substr(0, comma);
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -117,32 +113,32 @@ void open_dialog(const std::string &text)
             at = close + 1;
         }
     }
-    const int rc = dlg_open_by_name(name.c_str(), dlgname.empty() ? nullptr : dlgname.c_str(), false,
+    const int rc = host_dialog_open_by_name(name.c_str(), dlgname.empty() ? nullptr : dlgname.c_str(), false,
                                     message.empty() ? nullptr : message.c_str(), nullptr, 0, nullptr);
-    if (rc) dlg_open_error_box(rc, text.c_str());
+    if (rc) host_dialog_open_error_box(rc, text.c_str());
 }
 
 void open_manual(viewer_tw *w, int kind, const std::string &text)
 {
     std::string file, destination;
-    if (!viewer_manual_target(kind, text, &file, &destination)) {
+    if (!host_viewer_manual_target(kind, text, &file, &destination)) {
         error_box(w, "Invalid manual name.");
         return;
     }
-    viewer_open_manual(file.c_str(), destination.empty() ? nullptr : destination.c_str(), kind == 28 ? 1 : 2);
+    host_viewer_open_manual(file.c_str(), destination.empty() ? nullptr : destination.c_str(), kind == 28 ? 1 : 2);
 }
 
 bool is_page_kind(int kind) { return kind == 10 || kind == 12 || (kind >= 14 && kind <= 20); }
 
 }  // namespace
 
-bool viewer_at_kavu_prompt() { return kavu_drv.mode >= 2 && kavu_drv.mode <= 4; }
+bool viewer_at_kavu_prompt() { return host_viewer_kavu_prompt(); }
 
 void viewer_busy_box(viewer_tw *w)
 {
     char text[512], detail[512];
-    l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_1", text, sizeof text);
-    l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_2", detail, sizeof detail);
+    host_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_1", text, sizeof text);
+    host_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_2", detail, sizeof detail);
     gui_msgbox(GUI_MB_ERROR, w ? w->frame : nullptr, text, detail, static_cast<const char *>(nullptr));
 }
 
@@ -172,7 +168,7 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
 {
     viewer_tw *w = *ref;
     w->previous_was_line = 1;
-    if (viewer_links.link_running) return false;
+    if (host_viewer_link_running()) return false;
     begin_on(w);
     viewer_link_parts parts = viewer_link_split(text_in ? text_in : "");
     if (!parts.name.empty() && parts.name != w->name) {
@@ -208,11 +204,11 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
             end_on(w);
             return false;
         }
-        kind = viewer_link_dispatch(&text, kind == -2, true);
+        kind = host_viewer_link_dispatch(&text, kind == -2, true);
     }
     if (gui_graph_editor_editing() && (kind == 10 || (kind >= 15 && kind <= 25))) {
         char msg[512];
-        l10n_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_EDITING_GRAPH", msg, sizeof msg);
+        host_text("ui_ex", "VIEWER_MSGBOX_KORVA_BUSY_EDITING_GRAPH", msg, sizeof msg);
         error_box(w, msg);
         end_on(w);
         return false;
@@ -248,10 +244,10 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
     switch (kind) {
     case 8:
         // A space ends the "more" pause that waits for a key.
-        kbd_push_char(' ');
+        host_session_push_key(' ');
         break;
     case 9:
-        viewer_launch_browser(text.c_str());
+        host_viewer_open_browser(text.c_str());
         break;
     case 11:
         end_on(w);
@@ -267,7 +263,7 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
     default: {
         if (kind == 10) {
             char msg[512];
-            l10n_text("ui_ex", "VIEWER_MSGBOX_CONFIRM_UNINSTALL_PACKAGE", msg, sizeof msg);
+            host_text("ui_ex", "VIEWER_MSGBOX_CONFIRM_UNINSTALL_PACKAGE", msg, sizeof msg);
             if (gui_msgbox(GUI_MB_QUESTION, w->frame, msg, nullptr, static_cast<const char *>(nullptr)) != 0) break;
         }
         if (kind != 10 && kind != 12 && (kind < 14 || kind > 24)) {
@@ -276,7 +272,7 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
             error_box(w, msg);
             break;
         }
-        const bool busy = interp.busy != 0;
+        const bool busy = host_session_busy();
         if (busy && !viewer_at_kavu_prompt() && kind != 12 && kind != 14) {
             viewer_busy_box(w);
             break;
@@ -300,28 +296,41 @@ bool viewer_special_topic(int id)
     // Kind 12 is a help page; 7, 5 and 2 the view, search and command
     // lookup dialogs; 17 the update page; 20 the news.
     static const topic topics[] = {
-        {96, "", 7},          {118, "", 7},           {119, "advice", 12},         {120, "contents", 12},
-        {121, "", 5},         {122, "", 2},           {123, "whatsnew", 12},       {124, "", 17},
-        {125, "net_mnu", 12}, {126, "news", 20},      {177, "sem", 12},            {184, "dta_contents", 12},
-        {188, "sempath_examples", 12}, {345, "resources", 12}, {33111, "graph_editor", 12}, {35599, "advice", 12},
+        {VIEWER_TOPIC_LOG_VIEW, "", 7},
+        {VIEWER_TOPIC_FILE_VIEW, "", 7},
+        {VIEWER_TOPIC_ADVICE, "advice", 12},
+        {VIEWER_TOPIC_CONTENTS, "contents", 12},
+        {VIEWER_TOPIC_SEARCH, "", 5},
+        {VIEWER_TOPIC_COMMAND, "", 2},
+        {VIEWER_TOPIC_WHATSNEW, "whatsnew", 12},
+        {VIEWER_TOPIC_UPDATE, "", 17},
+        {VIEWER_TOPIC_NET, "net_mnu", 12},
+        {VIEWER_TOPIC_NEWS, "news", 20},
+        {VIEWER_TOPIC_SEM, "sem", 12},
+        {VIEWER_TOPIC_DTA_CONTENTS, "dta_contents", 12},
+        {VIEWER_TOPIC_SEM_EXAMPLES, "sempath_examples", 12},
+        {VIEWER_TOPIC_RESOURCES, "resources", 12},
+        {VIEWER_TOPIC_GRAPH_EDITOR, "graph_editor", 12},
+        {VIEWER_TOPIC_VIEWER_ADVICE, "advice", 12},
     };
     const topic *t = nullptr;
     for (const topic &c : topics)
         if (c.id == id) t = &c;
-    if (!t && id != 117 && id != 174) return false;
-    if (viewer_links.link_running) return true;
-    if (id == 117 || id == 174) {
+    if (!t && id != VIEWER_TOPIC_PDF_DOC && id != VIEWER_TOPIC_SEM_MANUAL) return false;
+    if (host_viewer_link_running()) return true;
+    if (id == VIEWER_TOPIC_PDF_DOC || id == VIEWER_TOPIC_SEM_MANUAL) {
         // The manuals open in the PDF reader, not in a Viewer.
-        if (id == 117) viewer_open_manual("i.pdf", "iCONTENTS", 2);
-        else viewer_open_manual("sem.pdf", "semBuilder", 2);
+        if (id == VIEWER_TOPIC_PDF_DOC) host_viewer_open_manual("i.pdf", "iCONTENTS", 2);
+        else host_viewer_open_manual("sem.pdf", "semBuilder", 2);
         return true;
     }
     viewer_tw *w = textwin_new_viewer();
     if (!w) return true;
     // Viewing a file offers the open log's name this once.
-    const bool offer_log = t->kind == 7 && logs.unnamed.fd != 0;
+    const host_log_state log = host_log_unnamed();
+    const bool offer_log = t->kind == 7 && log.open;
     const std::string remembered = viewer_lookup.file;
-    if (offer_log) viewer_lookup.file = logs.unnamed.filename;
+    if (offer_log) viewer_lookup.file = log.filename;
     viewer_open_topic(w, t->text, t->kind);
     if (offer_log) viewer_lookup.file = remembered;
     return true;
@@ -382,7 +391,7 @@ void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane)
     const std::string shown = pane == 0 ? viewer_link_description(text, kind) : std::string(text ? text : "");
     if (!w) {
         if (pane == 0) {
-            if (app_link.status_text) app_link.status_text(shown.c_str());
+            if (host_app_link().status_text) host_app_link().status_text(shown.c_str());
         } else {
             gui_results_status_text(QString::fromStdString(shown), pane);
         }

@@ -1,7 +1,4 @@
 // The lookup dialogs.
-// The localised texts first: Qt defines "slots" as a word of its own.
-#include "kernel/interp/settings/l10n_texts.h"
-
 #include "ui/viewer/viewer_lookup.h"
 
 #include <QDialog>
@@ -15,7 +12,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "kernel/interp/core/files/maker_sites.h"
+#include "include/korva/host/texts.h"
+#include "include/korva/host/viewer.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_record.h"
 
@@ -28,7 +26,7 @@ constexpr int TEXT_MAX = 255;
 QString ui_ex(const char *key)
 {
     char buf[512];
-    l10n_text("ui_ex", key, buf, sizeof buf);
+    host_text("ui_ex", key, buf, sizeof buf);
     return QString::fromUtf8(buf);
 }
 
@@ -89,7 +87,7 @@ bool generic(viewer_tw *w, const char *title, const char *label, std::string *re
 std::string &site()
 {
     if (!viewer_lookup.site_set) {
-        viewer_lookup.site = KORVA_SITE_URL;
+        viewer_lookup.site = host_viewer_site_url();
         viewer_lookup.site_set = true;
     }
     return viewer_lookup.site;

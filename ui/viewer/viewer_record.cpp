@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/output/kmcl/kmcl_stream.h"
-#include "kernel/output/text/textidx.h"
+#include "include/korva/host/textwin.h"
+#include "include/korva/host/viewer.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_history.h"
 
@@ -22,7 +22,11 @@ viewer_tw *textwin_new_viewer()
 {
     viewer_tw *w = new (std::nothrow) viewer_tw;
     if (!w) return nullptr;
-    w->page.host = w;
+    w->page = host_viewer_page_new(w);
+    if (!w->page) {
+        delete w;
+        return nullptr;
+    }
     int32_t top = 0;
     viewer_for_each([&top](viewer_tw *o) {
         if (o->number > top) top = o->number;
@@ -41,12 +45,13 @@ void viewer_tw_free(viewer_tw *w)
     if (w->history) {
         for (viewer_history_entry &e : w->history->entries) {
             if (e.store == w->store) store_in_history = true;
-            textidx_free(e.store);
+            host_textwin_file_free(e.store);
             e.store = nullptr;
         }
         delete w->history;
     }
-    if (!store_in_history) textidx_free(w->store);
+    if (!store_in_history) host_textwin_file_free(w->store);
+    host_viewer_page_free(w->page);
     delete w;
 }
 
@@ -55,23 +60,23 @@ int32_t viewer_page_device(void *data, const void *line, int32_t event)
     viewer_tw *w = static_cast<viewer_tw *>(data);
     if (!w) return 0;
     switch (event) {
-    case KMCL_EV_LINE: {
+    case HOST_KMCL_EV_LINE: {
         const uint8_t *rec = static_cast<const uint8_t *>(line);
         w->previous_was_line = 1;
-        if (rec && textidx_append(w->store, rec, kmcl_line_size(rec)) > 0) ++w->line_count;
+        if (rec && host_textwin_file_append(w->store, rec, host_textwin_line_size(rec)) > 0) ++w->line_count;
         return 0;
     }
-    case KMCL_EV_MORE:
+    case HOST_KMCL_EV_MORE:
         // A page in a Viewer is scrolled, never paused.
         return ' ';
-    case KMCL_EV_VIEWER_DIALOG:
-    case KMCL_EV_VIEWER_JUMPTO:
-    case KMCL_EV_VIEWER_ALSOSEE: {
+    case HOST_KMCL_EV_VIEWER_DIALOG:
+    case HOST_KMCL_EV_VIEWER_JUMPTO:
+    case HOST_KMCL_EV_VIEWER_ALSOSEE: {
         const char *p = static_cast<const char *>(line);
         if (!p) return 0;
-        std::vector<viewer_list_entry> &list = event == KMCL_EV_VIEWER_DIALOG  ? w->menus.dialog
-                                               : event == KMCL_EV_VIEWER_JUMPTO ? w->menus.jumpto
-                                                                                : w->menus.alsosee;
+        std::vector<viewer_list_entry> &list = event == HOST_KMCL_EV_VIEWER_DIALOG  ? w->menus.dialog
+                                               : event == HOST_KMCL_EV_VIEWER_JUMPTO ? w->menus.jumpto
+                                                                                     : w->menus.alsosee;
         if (list.size() >= VIEWER_LIST_MAX) return 0;
         viewer_list_entry e;
         e.label = p;
@@ -88,29 +93,22 @@ int32_t viewer_page_device(void *data, const void *line, int32_t event)
 
 kmcl_stream *viewer_page_open(term_viewer *t, int width)
 {
-    viewer_tw *w = t ? static_cast<viewer_tw *>(t->host) : nullptr;
+    viewer_tw *w = static_cast<viewer_tw *>(host_viewer_page_host(t));
     if (!w || !w->store) return nullptr;
-    kmcl_stream *s = kmcl_stream_new(0);
-    if (!s) return nullptr;
-    s->line_width = width;
-    s->underline_capable = 1;
-    s->line_callback = viewer_page_device;
-    s->event_callback = viewer_page_device;
-    s->device_data = w;
-    s->more_enabled = 0;
-    return s;
+    return host_viewer_page_stream(width, viewer_page_device, w);
 }
 
-void viewer_page_close(term_viewer *, kmcl_stream *s) { kmcl_stream_free(s); }
+void viewer_page_close(term_viewer *, kmcl_stream *s) { host_viewer_page_stream_free(s); }
 
 int32_t viewer_find_marker(viewer_tw *w, const std::string &marker)
 {
     if (marker.empty() || !w->store) return -1;
-    const int32_t n = textidx_count(w->store);
+    const int32_t n = host_textwin_file_count(w->store);
     for (int32_t i = 1; i <= n; ++i) {
-        const uint8_t *rec = textidx_line(w->store, i);
-        if (!rec || w->store->line_length < 12) continue;
-        for (const char *m = kmcl_line_markers(rec); *m; m += std::strlen(m) + 1)
+        int32_t length = 0;
+        const uint8_t *rec = host_textwin_file_line(w->store, i, &length);
+        if (!rec || length < 12) continue;
+        for (const char *m = host_textwin_line_parts(rec).markers; *m; m += std::strlen(m) + 1)
             if (marker == m) return i - 1;
     }
     return -1;

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/winhost/viewer/viewer_pages.h"
+#include "include/korva/host/textwin.h"
+#include "include/korva/host/viewer.h"
 
 class QWidget;
-struct textidx;
-struct kmcl_stream;
 struct viewer_history;
 
 constexpr int VIEWER_LIST_MAX = 30;          // entries of one list menu
@@ -31,7 +30,7 @@ struct viewer_menu_block {
 };
 
 struct viewer_tw {
-    term_viewer page;              // what the page generator writes through (page.host: this record)
+    term_viewer *page = nullptr;   // what the page generator writes through (its host: this record)
     QWidget *frame = nullptr;      // the Viewer frame holding the window
     QWidget *view = nullptr;       // the tab's view; null while the record has no window
     std::string name;              // empty: an unnamed Viewer

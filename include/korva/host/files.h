@@ -34,6 +34,8 @@ constexpr size_t HOST_PATH_BUF = 5312;
 // would not fit.
 int host_file_join(char *out, const char *folder, const char *relative, size_t size);
 
+// The path is a URL or begins with "/" or "~" (not relative to a folder).
+bool host_file_path_absolute(const char *path);
 // ---- the graph editor's recordings ---------------------------------------
 // The folder that a folder word (KORVA, UPDATES, BASE, SITE, PLUS,
 // PERSONAL, OLDPLACE) stands for; "" when the text is no folder word.

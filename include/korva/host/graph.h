@@ -2,6 +2,7 @@
 // the device's name and file, the window that shows it, its page, and the
 // drawing of its graph into the window's back buffer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,3 +41,26 @@ void host_graph_free(gr_device *dev);
 // Prints the graph; copies it to the clipboard.
 void host_graph_print(gr_device *dev);
 void host_graph_copy(gr_device *dev);
+
+// The graph's size in inches (its width and height as drawn).
+void host_graph_size(const gr_device *dev, double *xsize, double *ysize);
+// The folder of the file the graph was read from ("" for a drawn graph).
+const char *host_graph_file_dir(const gr_device *dev);
+// The graph has changes not yet saved.
+bool host_graph_dirty(const gr_device *dev);
+// A close asked during a replay: the replay stops at its next pump.
+void host_graph_cancel_replay(gr_device *dev);
+// The view has rendered the graph at least once.
+void host_graph_set_rendered(gr_device *dev);
+// Painting the view is held off while the kernel changes the display list.
+bool host_graph_paint_suspended(const gr_device *dev);
+// The order the windows were last shown in (higher: shown later).
+uint64_t host_graph_shown_seq(const gr_device *dev);
+// The top-most listed window of kind (1 any, 2 graph, 3 SEM builder), or
+// null.
+gr_device *host_graph_active(int kind);
+// The desktop's clipboard for a copied graph: takes the PNG bytes and the
+// SVG text together. Installed once by the desktop.
+using host_graph_clipboard_fn = void (*)(gr_device *dev, const uint8_t *png, size_t png_size, const char *svg,
+                                         size_t svg_size);
+void host_graph_set_clipboard(host_graph_clipboard_fn put);

@@ -22,6 +22,6 @@ void host_graph_set_last_file(gr_device *dev, const char *file);
 constexpr int HOST_ASIS_NO_LIST = -1;
 // Writes the device's display list as an as-is graph file, quietly: 0;
 // HOST_ASIS_NO_LIST; the code of a file that cannot be made, with its errno
-// in *err; 693 when the disk is full; another code when the file could not
+// in *err; 699 when the disk is full; another code when the file could not
 // replace the target (an old file of the name stays as it was).
 int host_graph_write_asis(gr_device *dev, const char *file, int *err);

@@ -6,21 +6,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr int GR_SCHEMES = 6;   // blackbg, whitebg, monochrome, custom1, custom2, custom3
-constexpr int GR_PENS = 10;
-constexpr int GR_SYMMAGS = 8;
+// The schemes and the records of the graph window, the printer and the
+// clipboard are the door's types: the desktop's sheets edit them.
+#include "include/korva/host/graph_prefs.h"
 
-struct gr_pen {
-    int32_t red = 0, green = 0, blue = 0, thick = 0;
-};
-
-struct gr_scheme {
-    int32_t kind = 0;
-    gr_pen pens[GR_PENS];
-    int32_t symmag[GR_SYMMAGS] = {100, 100, 100, 100, 100, 100, 100, 100};   // all, O, o, S, T, d, p, x
-    uint8_t usepens = 1;
-    std::string name;
-};
 extern gr_scheme gr_schemes[GR_SCHEMES];
 
 // A device's pens and marker magnifications from scheme sc: the ten pens
@@ -32,23 +21,6 @@ void gr_scheme_pens(const gr_scheme &sc, int32_t pens[GR_PENS][4], int32_t *symm
 // The gprefs word of a scheme code ("blackbg" ... "custom3"), null outside
 // 0-5.
 const char *gr_scheme_word(int32_t code);
-
-struct gr_font_faces {
-    std::string fontface, fontfacemono, fontfacesans, fontfaceserif, fontfacesymbol;
-};
-
-// The head of every print and export record; the printer record is the
-// head alone.
-struct gr_page_settings {
-    int32_t scheme = 2;
-    double xsize = 6.0, ysize = 4.0;
-    uint8_t usegphsize = 1;
-    double tmargin = 1.0, lmargin = 1.0;
-    int32_t mag = 100, xmag = 100, ymag = 100;
-    uint8_t prlogo = 1;
-    uint8_t preview = 0;
-    uint8_t korvafonts = 0;
-};
 
 struct gr_ps_settings {
     gr_page_settings head;
@@ -68,25 +40,6 @@ struct gr_svg_settings {
     uint8_t usegphsize = 1;
     uint8_t ignorefont = 0, bgfill = 1, scalestrokewidth = 0, baselineshift = 0, nbsp = 1, clipstroke = 1;
     gr_font_faces faces;
-};
-
-struct gr_screen_settings {
-    int32_t scheme = 0;
-    double xsize = 6.0, ysize = 4.0;
-    uint8_t usegphsize = 1;
-    uint8_t dithick = 0;
-    uint8_t korvafonts = 0;
-    gr_font_faces faces;
-};
-
-struct gr_wmf_settings {
-    int32_t scheme = 2;
-    double xsize = 6.0, ysize = 4.0;
-    int32_t resx = 300, resy = 300;
-    uint8_t copyasemf = 1;
-    uint8_t usegphsize = 1;
-    int32_t mag = 100, xmag = 100, ymag = 100;
-    uint8_t korvafonts = 0;
 };
 
 extern gr_screen_settings gr_screen_prefs;

@@ -10,22 +10,8 @@
 
 #include "kernel/graphics/translators/gr_prefs.h"
 
-// The colour mappings of printing and copying, shown as they stand.
-constexpr int GR_COLOR_MAPPINGS = 5;
+// The names of the colour mappings (GR_COLOR_MAPPINGS of them).
 extern const char *const gr_color_mapping_names[GR_COLOR_MAPPINGS];
-
-// Everything a sheet can change, as it was when the sheet opened.
-struct gr_prefs_copy {
-    std::string scheme;   // scheme of new graphs
-    int32_t printcolor = 0, copycolor = 0;
-    int32_t emftype = 2;   // the metafile kind, written with the rest on OK
-    uint8_t autotabgraphs = 0;
-    uint8_t copyasemf = 1;
-    gr_screen_settings screen;
-    gr_page_settings printer;
-    gr_wmf_settings clipboard;
-    gr_scheme schemes[GR_SCHEMES];
-};
 
 // Takes the copy from the settings in memory.
 void gr_prefs_copy_take(gr_prefs_copy *c);

@@ -6,30 +6,9 @@
 #pragma once
 #include <cstdint>
 
-struct prn_settings;
+// The shape of the hooks is in the desktop's door.
+#include "include/korva/host/textwin.h"
 
-// One text window's lines: numbers first up to, not including, end.
-struct tr_window {
-    void *window = nullptr;    // the host's window
-    uint8_t viewer = 0;        // 1 a Viewer window, 0 the Results window
-    int32_t first = 1, end = 1;
-    // Line n (first <= n < end) as a kmcl_line record; null when not held.
-    const uint8_t *(*line)(void *window, int32_t n) = nullptr;
-};
-
-struct tr_windows_hooks {
-    // The window of a window source: the Results window (viewer 0) or a
-    // Viewer (viewer 1) by its name, "#n" for unnamed Viewer n, or the
-    // active Viewer for an empty name. False when there is none.
-    bool (*find)(int viewer, const char *name, tr_window *out) = nullptr;
-    // Prints a window's lines (the settings copy's font size, margins,
-    // texts and flags; its print-to-file path when to_file is set) on the
-    // default printer. 0, or the return code after the message.
-    int (*print_window)(const tr_window *w, const prn_settings *copy) = nullptr;
-    // Prints a source file (KMCL, or plain text with plain set) the same
-    // way.
-    int (*print_file)(int fd, const prn_settings *copy, int plain) = nullptr;
-};
 extern tr_windows_hooks tr_windows;
 
 // The window of a window source through the hook; false without one.

@@ -299,3 +299,23 @@ void pager_free(pager *p)
     if (p->own_stream) kmcl_stream_free(p->own_stream);
     p->own_stream = nullptr;
 }
+
+int32_t pager_print_lines(pager *p, pager_device device, void *user, int width, int page_length, int left_margin,
+                          int top_margin, int logo, const uint8_t *(*line)(void *window, int32_t n), void *window,
+                          int32_t first, int32_t last)
+{
+    pager_start(nullptr, p, device, user, width, page_length, left_margin, top_margin, logo);
+    int32_t sent = 0;
+    for (int32_t n = first; n <= last && p->state < 4; ++n)
+        if (const uint8_t *rec = line(window, n)) {
+            pager_put_line(p, rec, PAGER_LINE);
+            ++sent;
+        }
+    if (p->state > 0 && p->state < 4) {
+        for (int i = 0; i < p->held; ++i) pager_number_command(p, pager_hold.slot[i]);
+        p->held = 0;
+        pager_flush(p);
+    }
+    pager_flush(p);
+    return sent;
+}

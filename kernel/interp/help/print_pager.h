@@ -88,3 +88,10 @@ void pager_break_held(pager *p);
 int pager_call(pager *p, const uint8_t *line, int code);
 // Frees the pager's own stream (and disconnects nothing else).
 void pager_free(pager *p);
+// Starts the pager (as pager_start without a caller stream) and prints the
+// lines first .. last of a window (line: line n of window, null when it is
+// not held) while the run lasts, then the lines it holds back and the end
+// of the document; the lines handed to it.
+int32_t pager_print_lines(pager *p, pager_device device, void *user, int width, int page_length, int left_margin,
+                          int top_margin, int logo, const uint8_t *(*line)(void *window, int32_t n), void *window,
+                          int32_t first, int32_t last);

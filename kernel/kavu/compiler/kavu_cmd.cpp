@@ -27,6 +27,8 @@
 
 kavu_driver_state kavu_drv;
 
+bool kavu_at_prompt() { return kavu_drv.mode >= 2 && kavu_drv.mode <= 4; }
+
 namespace {
 
 constexpr uint8_t LEVEL_TEXT = 1, LEVEL_ERROR = 3;

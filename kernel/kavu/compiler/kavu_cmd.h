@@ -19,6 +19,10 @@ struct kavu_driver_state {
 };
 extern kavu_driver_state kavu_drv;
 
+// The session reads Kavu statements at its prompt (Kavu mode, or the lines
+// after a colon).
+bool kavu_at_prompt();
+
 // Compiles and runs the statements of one input line.
 int kavu_statement(const std::string &text, bool skip_on_error, bool rule_on_error);
 // Runs one preprocessor command.

@@ -78,6 +78,12 @@ linelist *scrollback_new(int32_t size)
     return s;
 }
 
+linelist *scrollback_new_or_fallback(int32_t size)
+{
+    linelist *s = scrollback_new(size);
+    return s ? s : scrollback_new(LINELIST_FALLBACK_SIZE);
+}
+
 void linelist_free(linelist *s)
 {
     if (!s) return;

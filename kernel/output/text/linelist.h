@@ -39,6 +39,9 @@ struct linelist {
 // memory cannot be had.
 linelist *scrollback_new(int32_t size);
 void linelist_free(linelist *s);
+// A new store of size bytes, else of LINELIST_FALLBACK_SIZE; null when
+// neither can be had.
+linelist *scrollback_new_or_fallback(int32_t size);
 // Appends a record: its line number, or 0 when it cannot fit even at the
 // beginning of the area (the store is then unchanged). Defined below, inline,
 // with linelist_append_ahead, which the Results device calls for most lines

@@ -176,7 +176,20 @@ int viewer_link_dispatch(std::string *text, bool view_default, bool all_verbs)
 
 bool viewer_open_topic(const char *text_in, int kind)
 {
-    if (viewer_links.open_topic) return viewer_links.open_topic(text_in, kind);
+    if (viewer_links.open_topic) {
+        // The link is the running command's own (view, help, typed or run
+        // at once for the interface): the host's Viewer follows it as if
+        // the session waited, the busy bytes lowered for the duration, so
+        // that its busy rule refuses only what another command would
+        // interrupt.
+        const uint8_t busy = interp.busy, main_busy = interp.main_busy, gui_command = interp.gui_command;
+        interp.busy = interp.main_busy = interp.gui_command = 0;
+        const bool shown = viewer_links.open_topic(text_in, kind);
+        interp.busy = busy;
+        interp.main_busy = main_busy;
+        interp.gui_command = gui_command;
+        return shown;
+    }
     if (viewer_links.link_running) return false;
     viewer_links.link_running = true;
     std::string text = text_in ? text_in : "";

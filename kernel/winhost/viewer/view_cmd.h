@@ -32,7 +32,8 @@ extern viewer_link_state viewer_links;
 // Viewer (commands, dialogs, the uninstall page, back, ...).
 int viewer_link_dispatch(std::string *text, bool view_default, bool all_verbs = false);
 // Follows a link (a negative kind: the verb decides, -2 meaning view for
-// an unknown verb); true when a page was shown.
+// an unknown verb); true when a page was shown. A host's Viewer follows
+// it with the busy bytes lowered: the link is the running command's own.
 bool viewer_open_topic(const char *text, int kind);
 
 // The file and destination of a manual link (kind 28 "name page", 29

@@ -101,6 +101,20 @@ bool is_page_kind(int kind)
 
 }  // namespace
 
+kmcl_stream *viewer_page_stream_new(int width, int32_t (*device)(void *data, const void *line, int32_t event),
+                                    void *data)
+{
+    kmcl_stream *s = kmcl_stream_new(0);
+    if (!s) return nullptr;
+    s->line_width = width;
+    s->underline_capable = 1;
+    s->line_callback = device;
+    s->event_callback = device;
+    s->device_data = data;
+    s->more_enabled = 0;
+    return s;
+}
+
 int viewer_page_width(int columns)
 {
     const int w = columns - 1;

@@ -46,6 +46,12 @@ struct viewer_gen_state {
 };
 extern viewer_gen_state viewer_gen;
 
+// A page stream of a host's Viewer window: the lines at that width go to
+// the device (device data: data), with underlining and no "more" pause;
+// null without memory.
+kmcl_stream *viewer_page_stream_new(int width, int32_t (*device)(void *data, const void *line, int32_t event),
+                                    void *data);
+
 // The width of the pages of a window of that many columns: one less,
 // kept within 40 and 255.
 int viewer_page_width(int columns);

@@ -230,6 +230,17 @@ std::vector<route> routes()
                      return true;
                  },
                  [](const string &p) { return ran_when(last_rc == 0, p); }, nullptr});
+    // A file as the graph objects take it: the path rule's compound quotes.
+    r.push_back({"Graph window: a file for the graph objects", "RRRRRRRRARA",
+                 [](const string &p) { copy_file("fig.gph", p, ".gph"); },
+                 [](const string &p) {
+                     const string file = graph_wrap_file(path_of(p, ".gph"));
+                     if (file.empty())
+                         return false;
+                     gui_submit_command_text("graph use " + file);
+                     return true;
+                 },
+                 [](const string &p) { return ran_when(last_rc == 0, p); }, nullptr});
     r.push_back({"Project manager: a dataset", "RRRRRRRRARA", dataset,
                  [](const string &p) {
                      const string line = proj_command_for_path(QString::fromUtf8(path_of(p, ".dta").data(),

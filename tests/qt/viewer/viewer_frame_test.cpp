@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "tests/qt/viewer/viewer_fixture.h"
+#include "kernel/winhost/viewer/viewer_pages.h"
 #include "kernel/winhost/viewer/viewer_windows.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/textwin/text_window.h"
@@ -265,11 +266,11 @@ private slots:
         f->resize(700, 400);
         f->show();
         viewer_tw *w = f->active_record();
-        QTRY_COMPARE(w->page.columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
-        const int before = w->page.columns;
+        QTRY_COMPARE(w->page->columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        const int before = w->page->columns;
         f->resize(1100, 400);
-        QTRY_VERIFY(w->page.columns > before);
-        QCOMPARE(w->page.columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
+        QTRY_VERIFY(w->page->columns > before);
+        QCOMPARE(w->page->columns - 1, static_cast<ViewerView *>(w->view)->text->record()->columns);
         // The history stays where it was.
         QCOMPARE(w->history->current, 0);
         QCOMPARE(w->history->last, 0);
