@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_util.h"
 #include "kernel/data/store/dsa_cell.h"
@@ -124,13 +126,16 @@ int main(int argc, char **argv)
         for (int k = 0; k < REPEAT; ++k) sink += hand_page(first, rows);
     });
     // The grid's own making of the same cells' texts, as the painter asks
-    // for them.
+    // for them: a column at a time.
+    std::vector<grid_cell_look> looks((size_t)rows);
+    std::unique_ptr<bool[]> shown(new bool[(size_t)rows]);
     const double texts = best_time(9, [&] {
-        grid_cell_look look;
         for (int k = 0; k < REPEAT; ++k)
-            for (int j = 1; j <= rows; ++j)
-                for (int64_t c = 1; c <= 20; ++c)
-                    if (dataed_screen_text(g, c, first + j - 1, &look)) sink += look.text.size();
+            for (int64_t c = 1; c <= 20; ++c) {
+                dataed_column_texts(g, c, first, rows, looks.data(), shown.get());
+                for (int j = 0; j < rows; ++j)
+                    if (shown[j]) sink += looks[(size_t)j].text.size();
+            }
     });
     print_ratio("cell texts of a page, 200 times", texts, base, "hand formatting loop");
     std::printf("end, Page Down and a page painted: %.3f ms, under 16 ms: %s\n", ours * 1e3,

@@ -301,3 +301,15 @@ bool host_data_replaced_take()
     dataset_replaced_flag = 0;
     return replaced;
 }
+
+// ---- the Data Editor's clipboard and menus --------------------------------
+
+int host_data_type_width(uint16_t type) { return storage_type_width((storage_type)type); }
+
+int32_t host_data_vallab_code(double x) { return vlab_code(x); }
+
+void host_data_num_cells(int32_t v, const int64_t *obs, int n, double *out)
+{
+    const storage_type t = dsa_sys.mirror.typ[v - 1];
+    for (int k = 0; k < n; ++k) out[k] = dsa_cell_number(t, dsa_cell(v, (uint64_t)obs[k]));
+}

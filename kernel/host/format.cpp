@@ -91,3 +91,7 @@ std::string host_fmt_locale()
     uni_locale(loc, nullptr);
     return loc.isBogus() ? std::string() : std::string(loc.getName());
 }
+
+// ---- the Data Editor's clipboard --------------------------------------------
+
+void host_fmt_widen(char *out, const char *format) { fmt_widen(out, format); }

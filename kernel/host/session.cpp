@@ -109,3 +109,9 @@ uint64_t host_session_line_capacity_ensured() { return mac_line_capacity(); }
 int host_session_debug() { return interp.debug != 0; }
 
 void host_session_print_error_text(const char *text) { err_print(text); }
+
+// ---- the Data Editor's paste and filters ----------------------------------
+
+void host_session_print_at(int level, const std::string &text) { disp_text_at((uint8_t)level, text); }
+
+void host_session_idle_work() { poll_idle_processing(); }

@@ -7,24 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/gen_promote.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/store/vlab_format.h"
-#include "kernel/expr/dates/fmt_parse.h"
-#include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/data_editor.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_prefs.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/msgbox/gui_msgbox.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -36,21 +28,12 @@ namespace {
 
 constexpr int64_t LIMIT = 2147483647;
 
-const char *slot_text(const char *base, size_t slot, int32_t v) { return base + (size_t)(v - 1) * slot; }
-storage_type var_type(int32_t v) { return dsa_sys.mirror.typ[v - 1]; }
-const char *var_name(int32_t v) { return slot_text(dsa_sys.mirror.nam, DSA_NAME_SLOT, v); }
-const char *var_format(int32_t v) { return slot_text(dsa_sys.mirror.fmt, DSA_FMT_SLOT, v); }
-const char *var_vlabel(int32_t v) { return slot_text(dsa_sys.mirror.lbl, DSA_LBL_SLOT, v); }
-
-// The variable label of v from the named-object store ("" without one);
-// the stored length counts the terminating NUL.
-std::string var_label(int32_t v)
-{
-    const char *p = static_cast<const char *>(nobj_find_payload(var_name(v), VARLAB_KIND));
-    if (!p) return {};
-    const uint64_t len = nobj_record(const_cast<char *>(p))->length;
-    return std::string(p, strnlen(p, len ? (size_t)(len - 1) : 0));
-}
+storage_type var_type(int32_t v) { return host_data_var_storage(v); }
+const char *var_name(int32_t v) { return host_data_var_name_ref(v); }
+const char *var_format(int32_t v) { return host_data_var_format_ref(v); }
+const char *var_vlabel(int32_t v) { return host_data_var_vallab_ref(v); }
+// The variable label of v ("" without one).
+std::string var_label(int32_t v) { return std::string(host_data_var_label_view(v)); }
 
 // The selected columns in selection order.
 std::vector<int64_t> selected_columns(const GridSelection *s)
@@ -86,8 +69,8 @@ text_column text_column_of(int32_t v, const dataclip_options &opt)
     if (v <= 0) return c;
     c.t = var_type(v);
     if (storage_type_is_numeric(c.t)) {
-        fmt_widen(c.fmt, var_format(v));
-        if (opt.vlabels && var_vlabel(v)[0]) c.set = vlab_find(var_vlabel(v));
+        host_fmt_widen(c.fmt, var_format(v));
+        if (opt.vlabels && var_vlabel(v)[0]) c.set = host_data_vlab_find(var_vlabel(v));
     }
     return c;
 }
@@ -109,10 +92,10 @@ void append_utf8(std::u16string *out, const char *p, size_t n)
 void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
 {
     if (storage_type_is_numeric(c.t)) {
-        const double x = dsa_cell_number(c.t, dsa_cell(c.v, (uint64_t)o));
+        const double x = host_data_num_cell(c.v, o);
         // The _to form keeps the kernel's pending display text.
-        char buf[DISPLAY_BUFFER_SIZE];
-        dfmt_value_labeled_to(buf, c.fmt, x, c.set);
+        char buf[HOST_FMT_TEXT_BUF];
+        host_fmt_value_labeled(buf, c.fmt, x, c.set);
         const char *a = buf;
         while (*a == ' ') ++a;
         const char *b = a + std::strlen(a);
@@ -123,7 +106,7 @@ void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
     }
     int64_t n = 0;
     bool binary = false;
-    const char *p = dsa_str_cell_bytes(dsa_sys.cur, c.v, (uint64_t)o, &n, &binary);
+    const char *p = host_data_str_cell(c.v, (uint64_t)o, &n, &binary);
     if (!p || n <= 0) return;
     if (c.t == ST_STRL) {
         if (binary && std::memchr(p, 0, (size_t)n)) return;
@@ -136,8 +119,6 @@ void append_cell_text(std::u16string *out, const text_column &c, int64_t o)
 
 void put_i32(char *p, int32_t x) { std::memcpy(p, &x, 4); }
 
-// A NUL-padded field's text, read within its width.
-std::string field(const char *p, size_t width) { return std::string(p, strnlen(p, width)); }
 void put_field(char *dst, size_t width, const std::string &text)
 {
     std::memset(dst, 0, width);
@@ -168,13 +149,13 @@ bool dataed_clip_text(DataGrid *g, const dataclip_options &opt, std::u16string *
     std::vector<text_column> vars;
     vars.reserve(cols.size());
     for (int64_t c : cols) vars.push_back(text_column_of(c <= dataed_col_count(g) ? dataed_col_var(g, c) : 0, opt));
-    const int64_t N = (int64_t)dsa_sys.mirror.N;
+    const int64_t N = (int64_t)host_data_shown_nobs();
     if (opt.names && !single) {
         for (size_t i = 0; i < vars.size(); ++i) {
             if (i) out->push_back(u'\t');
             if (vars[i].v > 0) {
                 const char *nm = var_name(vars[i].v);
-                append_utf8(out, nm, strnlen(nm, DSA_NAME_SLOT));
+                append_utf8(out, nm, std::strlen(nm));
             }
         }
         out->append(u"\r\n");
@@ -213,11 +194,11 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
             for (int64_t k = 0; k < rows; ++k) {
                 int64_t n = 0;
                 bool bin = false;
-                dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
+                host_data_str_cell(v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
                 size += std::max<int64_t>(n, 0);
             }
         } else {
-            size += rows * storage_type_width(t);
+            size += rows * host_data_type_width(t);
         }
         if (size > LIMIT) return false;
     }
@@ -234,10 +215,10 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
         if (v > 0) {
             const uint16_t t = var_type(v);
             std::memcpy(d, &t, 2);
-            put_field(d + 2, DATACLIP_NAME_W, field(var_name(v), DSA_NAME_SLOT));
+            put_field(d + 2, DATACLIP_NAME_W, var_name(v));
             put_field(d + 131, DATACLIP_LABEL_W, var_label(v));
-            put_field(d + 452, DATACLIP_FORMAT_W, field(var_format(v), DSA_FMT_SLOT));
-            put_field(d + 509, DATACLIP_VLAB_W, field(var_vlabel(v), DSA_LBL_SLOT));
+            put_field(d + 452, DATACLIP_FORMAT_W, var_format(v));
+            put_field(d + 509, DATACLIP_VLAB_W, var_vlabel(v));
         }
         d += DATACLIP_DESC;
     }
@@ -247,7 +228,7 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
     // The tail starts after every cell.
     tail = cell - b;
     for (int32_t v : vars)
-        if (v > 0) tail += rows * (var_type(v) == ST_STRL ? DATACLIP_STRL_REF : storage_type_width(var_type(v)));
+        if (v > 0) tail += rows * (var_type(v) == ST_STRL ? DATACLIP_STRL_REF : host_data_type_width(var_type(v)));
     for (int32_t v : vars) {
         if (v <= 0) continue;
         const storage_type t = var_type(v);
@@ -255,7 +236,7 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
             for (int64_t k = 0; k < rows; ++k) {
                 int64_t n = 0;
                 bool bin = false;
-                const char *p = dsa_str_cell_bytes(dsa_sys.cur, v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
+                const char *p = host_data_str_cell(v, (uint64_t)dataed_row_obs(g, first + k), &n, &bin);
                 if (!p || n < 0) n = 0;
                 cell[0] = (char)(bin && n > 0 ? DATACLIP_STRL_BINARY : DATACLIP_STRL_TEXT);
                 put_i32(cell + 1, (int32_t)n);
@@ -265,17 +246,15 @@ bool dataed_clip_binary(DataGrid *g, int32_t pid, std::vector<char> *out)
                 cell += DATACLIP_STRL_REF;
             }
         } else {
-            const int w = storage_type_width(t);
+            const int w = host_data_type_width(t);
             if (!g->obs_filtered && rows > 0) {
                 // Observations in a row: the store's records walked in order.
-                char *out = cell;
-                dsa_for_cells(dsa_sys.cur, v, first, first + rows - 1,
-                              [out, w](const char *p, int64_t k) { std::memcpy(out + k * w, p, (size_t)w); });
+                host_de_clip_raw_cells(v, first, first + rows - 1, cell);
                 cell += rows * w;
                 continue;
             }
             for (int64_t k = 0; k < rows; ++k) {
-                std::memcpy(cell, dsa_cell(v, (uint64_t)dataed_row_obs(g, first + k)), (size_t)w);
+                std::memcpy(cell, host_de_clip_raw_cell(v, dataed_row_obs(g, first + k)), (size_t)w);
                 cell += w;
             }
         }
@@ -291,7 +270,7 @@ void dataed_copy(DataGrid *g)
     if (!dataed_clip_binary(g, (int32_t)getpid(), &block)) {
         QGuiApplication::restoreOverrideCursor();
         char buf[1024];
-        gui_msgbox(GUI_MB_ERROR, owner, l10n_text("ui_ex", "ALERT_CLIPBOARD_WONT_ACCEPT_DATA", buf, sizeof buf),
+        gui_msgbox(GUI_MB_ERROR, owner, host_text("ui_ex", "ALERT_CLIPBOARD_WONT_ACCEPT_DATA", buf, sizeof buf),
                    nullptr, nullptr);
         return;
     }

@@ -1,15 +1,15 @@
 // The two forms the grid's Copy puts on the clipboard.
 //
 // The text form is UTF-16 text, TAB between cells and CR LF after each row
-// (a single cell bare). The private form's layout, and its reading into a
-// checked plan, are kernel/winhost/window/dataclip_block.h. Main thread
-// only.
+// (a single cell bare). The private form's layout is
+// include/korva/host/dataclip_types.h; the kernel reads it into a checked
+// plan. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kernel/winhost/window/dataclip_block.h"
+#include "include/korva/host/dataclip_types.h"
 
 struct DataGrid;
 

@@ -10,26 +10,13 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_number_put.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/dsa_vars.h"
-#include "kernel/data/store/gen_promote.h"
-#include "kernel/data/store/strl_cell.h"
-#include "kernel/data/store/strval.h"
-#include "kernel/data/store/varname.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/data/vars/rename_cmd.h"
-#include "kernel/data/vars/var_recast.h"
-#include "kernel/interp/core/kernel_settings.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/interp/settings/l10n_texts.h"
-#include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/text/disp.h"
-#include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/console/kbd_ring.h"
-#include "kernel/winhost/window/app_link.h"
+#include "include/korva/host/app_link.h"
+#include "include/korva/host/data_editor.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
+#include "include/korva/host/session.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/data_grid.h"
@@ -39,7 +26,6 @@
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -49,7 +35,7 @@
 
 namespace {
 
-bool taken(const std::string &name) { return varname_find_checked(name.c_str(), false) > 0; }
+bool taken(const std::string &name) { return host_data_var_find(name.c_str()) > 0; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -68,7 +54,7 @@ bool dataed_next_name(std::string *name)
     }
     if (n > 126) s.resize(n - 3);
     s += "_01";
-    return name_check(s.c_str(), false) != 0 || !taken(s);
+    return host_data_name_check(s.c_str()) != 0 || !taken(s);
 }
 
 std::string dataed_paste_log_text(int64_t rows, int64_t columns)
@@ -107,7 +93,7 @@ struct paste_run {
 std::string ui_text(const char *key)
 {
     char buf[2048];
-    return l10n_text("ui_ex", key, buf, sizeof buf);
+    return host_text("ui_ex", key, buf, sizeof buf);
 }
 
 int box(int kind, QWidget *owner, const char *key, const char *detail_key)
@@ -133,8 +119,8 @@ void refresh_editor(DataGrid *g)
     if (g->ep.refresh) g->ep.refresh(g, 15, nullptr, 1);
 }
 
-storage_type var_type(int32_t v) { return dsa_sys.mirror.typ[v - 1]; }
-std::string var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
+storage_type var_type(int32_t v) { return host_data_var_storage(v); }
+std::string var_name(int32_t v) { return host_data_var_name_ref(v); }
 bool is_string(storage_type t) { return storage_type_is_str(t) || t == ST_STRL; }
 bool is_string_code(uint16_t t) { return (t >= 1 && t <= ST_STR_MAX) || t == ST_STRL; }
 
@@ -148,7 +134,7 @@ int64_t row_obs(const paste_run &p, int64_t row)
     return row + p.n0 - g->n_rows;
 }
 
-void text_line(const std::string &line) { disp_text_at(1, line); }
+void text_line(const std::string &line) { host_session_print_at(1, line); }
 
 // Text of a number as a Results line quotes it.
 std::string obs_text(int64_t o) { return std::to_string((long long)o); }
@@ -159,77 +145,16 @@ void mismatch_line(paste_run &p, int32_t v, int64_t obs)
     text_line("(data not changed due to type mismatch; variable: " + var_name(v) + ", obs: " + obs_text(obs) + ")\n");
 }
 
-// The storage type for a string of n bytes.
-storage_type string_type_for(int64_t n)
-{
-    if (n > ST_STR_MAX) return ST_STRL;
-    return (storage_type)std::max<int64_t>(n, 1);
-}
-
-// Changes v's type; the storage-type change is counted.
-int recast(int32_t v, storage_type t)
-{
-    if (var_type(v) == t) return 0;
-    const int rc = var_recast(v, t, (int64_t)dsa_sys.mirror.N);
-    if (rc == 0) data_change_count(FORMAT_CHANGE_COUNTER);
-    return rc;
-}
-
-// A number into numeric variable v, promoting the variable first.
-int store_number(int32_t v, int64_t obs, double x)
-{
-    const storage_type t = var_type(v);
-    storage_type nt = type_promote_for_value(t, x);
-    if (nt != t && nt == ST_FLOAT && (storage_type)perm_settings.type == ST_DOUBLE) nt = ST_DOUBLE;
-    if (nt != t) {
-        if (int rc = recast(v, nt)) return rc;
-    }
-    dsa_put_number(dsa_sys.cur, v, (uint64_t)obs, var_type(v), x);
-    data_changed_advance();
-    return 0;
-}
-
-// Numbers into numeric variable v from observation first on: the type the
-// values need is found first, so that the variable is recast once.
+// The paste's writes: the store's own, which promote or widen the
+// variable and count each cell.
+int store_number(int32_t v, int64_t obs, double x) { return host_de_paste_number(v, obs, x); }
 int store_number_run(int32_t v, int64_t first, const std::vector<double> &x)
 {
-    const storage_type t = var_type(v);
-    storage_type nt = t;
-    if (nt != ST_DOUBLE) {
-        const bool to_double = (storage_type)perm_settings.type == ST_DOUBLE;
-        for (double d : x) {
-            storage_type k = type_promote_for_value(nt, d);
-            if (k != nt && k == ST_FLOAT && to_double) k = ST_DOUBLE;
-            nt = k;
-            if (nt == ST_DOUBLE) break;
-        }
-    }
-    if (nt != t) {
-        if (int rc = recast(v, nt)) return rc;
-    }
-    dsa_put_number_run(dsa_sys.cur, v, first, nt, x.data(), (int64_t)x.size());
-    data_changed_advance_by((int64_t)x.size());
-    return 0;
+    return host_de_paste_numbers(v, first, x.data(), (int64_t)x.size());
 }
-
-// Text bytes into string variable v (a strL receives a text value); a str#
-// too narrow is widened first.
 int store_text(int32_t v, int64_t obs, const std::string &text, int64_t widen_to)
 {
-    const storage_type t = var_type(v);
-    if (t != ST_STRL && widen_to > (int64_t)t) {
-        if (int rc = recast(v, string_type_for(widen_to))) return rc;
-    }
-    int rc = 0;
-    if (var_type(v) == ST_STRL) {
-        std::string z = text;
-        z.push_back('\0');
-        rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_TEXT, (int64_t)z.size(), z.data());
-    } else {
-        dsa_put_str(dsa_sys.cur, v, (uint64_t)obs, text.c_str());
-    }
-    if (rc == 0) data_changed_advance();
-    return rc;
+    return host_de_paste_text(v, obs, text, widen_to);
 }
 
 // A text that the reader's number rule takes as a number, into *x.
@@ -253,8 +178,8 @@ bool first_target(paste_run &p, int64_t columns)
 {
     DataGrid *g = p.g;
     const int32_t cv = g->cur_col <= p.count ? dataed_col_var(g, g->cur_col) : 0;
-    const int64_t f = cv > 0 ? cv : (int64_t)dsa_sys.mirror.K + g->cur_col - p.count;
-    if (f + columns > (int64_t)setting_maxvar()) {
+    const int64_t f = cv > 0 ? cv : (int64_t)host_data_var_count() + g->cur_col - p.count;
+    if (f + columns > host_data_maxvar()) {
         box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_1", "DATA_EDITOR_MSGBOX_PASTE_TOO_MANY_VARS_2");
         refresh_editor(g);
         return false;
@@ -300,7 +225,7 @@ static bool dataed_paste_fill_vars(paste_run &p)
                 "DATA_EDITOR_MSGBOX_PASTE_OPERATION_ABORTED");
             return false;
         }
-        data_changed_advance();
+        host_de_paste_var_added();
     }
     return true;
 }
@@ -326,8 +251,8 @@ bool make_targets(paste_run &p, int64_t columns, const std::function<uint16_t(in
                 refresh_editor(p.g);
                 return false;
             }
-            data_changed_advance();
-            v = (int32_t)dsa_sys.mirror.K;
+            host_de_paste_var_added();
+            v = host_data_var_count();
             p.created[(size_t)i] = 1;
         }
         p.target[(size_t)i] = v;
@@ -335,27 +260,22 @@ bool make_targets(paste_run &p, int64_t columns, const std::function<uint16_t(in
     return true;
 }
 
-void cut_sort_list(const paste_run &p) { sortlist_cut_vars(p.target.data(), (int)p.target.size()); }
+void cut_sort_list(const paste_run &p) { host_de_sort_cut_vars(p.target.data(), (int)p.target.size()); }
 
 void paste_log(int64_t rows, int64_t columns)
 {
-    disp_text_at(1, dataed_paste_log_text(rows, columns));
-    disp_flush();
+    host_session_print_at(1, dataed_paste_log_text(rows, columns));
+    host_session_flush_output();
 }
 
 // Observations up to obs; false after the message.
 bool add_obs(paste_run &p, int64_t obs)
 {
-    const int64_t n = (int64_t)dsa_sys.mirror.N;
-    if (obs <= n) return true;
-    if (dsa_add_obs(dsa_sys.cur, obs - n, 1) == 0) {
-        data_changed_advance();
-        return true;
-    }
+    if (host_de_paste_add_obs(obs) == 0) return true;
     box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_NO_MEMORY_TO_ADD_OBS", "DATA_EDITOR_MSGBOX_PASTE_OPERATION_ABORTED");
-    disp_text_at(3, "Clipboard paste aborted due to insufficient memory\n");
-    if (kbd_ring_free() > 0) kbd_push_char('\r');
-    else kbd_simple_beep();
+    host_session_print_at(3, "Clipboard paste aborted due to insufficient memory\n");
+    if (host_session_queue_room() > 0) host_session_push_key('\r');
+    else host_session_beep();
     refresh_editor(p.g);
     return false;
 }
@@ -367,22 +287,22 @@ void binary_name(paste_run &p, int32_t v, const std::string &source)
         p.naming = true;
         return;
     }
-    const int other = varname_find_checked(source.c_str(), false);
+    const int other = (int)host_data_var_find(source.c_str());
     if (other <= 0) {
-        var_rename(v, source.c_str());   // a refusal prints its own message
+        host_de_var_rename(v, source.c_str());   // a refusal prints its own message
         return;
     }
     if (other == v) return;
     std::string name = source;
     while (!dataed_next_name(&name)) {
     }
-    if (name_check(name.c_str(), false) != 0) {
-        var_rename(v, name.c_str());
+    if (host_data_name_check(name.c_str()) != 0) {
+        host_de_var_rename(v, name.c_str());
         return;
     }
-    const int holder = varname_find_checked(name.c_str(), false);
+    const int holder = (int)host_data_var_find(name.c_str());
     if (holder <= 0) {
-        var_rename(v, name.c_str());
+        host_de_var_rename(v, name.c_str());
         return;
     }
     if (holder == v) return;
@@ -407,31 +327,28 @@ void first_row_name(paste_run &p, int32_t v, const std::string &cell)
     const std::string header = cell.substr(0, std::min<size_t>(cell.size(), HEADER_MAX));
     std::vector<char> buf(header.begin(), header.end());
     buf.push_back('\0');
-    name_check_strict(buf.data(), false);
+    host_lang_name_make(buf.data(), false);
     const std::string cand = buf.data();
     if (!cand.empty() &&
-        (cand.find(' ') != std::string::npos || name_check(cand.c_str(), false) != 0 || refused_word(cand))) {
+        (cand.find(' ') != std::string::npos || host_data_name_check(cand.c_str()) != 0 || refused_word(cand))) {
         text_line("(invalid name \"" + header + "\"; naming new variable \"" + var_name(v) + "\")\n");
         p.naming = true;
         return;
     }
-    const int holder = cand.empty() ? 0 : varname_find_checked(cand.c_str(), false);
+    const int holder = cand.empty() ? 0 : (int)host_data_var_find(cand.c_str());
     if (holder > 0 && holder != v) {
         text_line("(variable named \"" + cand + "\" already exists; using name \"" + var_name(v) + "\")\n");
         p.naming = true;
     } else if (holder == v) {
         return;
     } else if (!cand.empty()) {
-        var_rename(v, cand.c_str());
+        host_de_var_rename(v, cand.c_str());
     }
     size_t a = 0, b = header.size();
     while (b > 0 && header[b - 1] == '"') --b;
     while (a < b && header[a] == '"') ++a;
     const std::string label = header.substr(a, b - a);
-    if (label != cand) {
-        bool cut = false;
-        var_label_set(v, label.c_str(), &cut);
-    }
+    if (label != cand) host_de_var_label_set(v, label.c_str());
 }
 
 // The end of a paste that ran through: warnings, counters, the interface's
@@ -445,14 +362,10 @@ void finish(paste_run &p)
         box(GUI_MB_WARNING, p.owner, "DATA_EDITOR_MSGBOX_PASTE_PROBLEM_RENAMING_VARS",
             "DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS");
     if ((p.into_numeric || p.naming) && QApplication::activeWindow()) QApplication::activeWindow()->activateWindow();
-    for (int slot : {VARS_CHANGE_COUNTER, OBS_CHANGE_COUNTER, FORMAT_CHANGE_COUNTER, VARNAME_CHANGE_COUNTER,
-                     LABEL_COUNTER})
-        data_change_count(slot);
-    data_change_counters.rebuild = 1;
-    data_changed_advance();
-    gui_refresh_after_command();
-    if (kbd_ring_free() > 0) kbd_push_char('\r');
-    else kbd_simple_beep();
+    host_de_paste_end();
+    host_app_refresh_after_command();
+    if (host_session_queue_room() > 0) host_session_push_key('\r');
+    else host_session_beep();
 }
 
 void corrupt(QWidget *owner)
@@ -467,7 +380,7 @@ int store_private(paste_run &p, const dataclip_column &c, const char *block, con
 {
     const bool target_string = is_string(var_type(v));
     if (c.type == ST_STRL) {
-        const dataclip_strl ref = dataclip_strl_of(cell);
+        const dataclip_strl ref = host_de_clip_strl_of(cell);
         const char *bytes = block + ref.offset;
         if (!target_string) {
             std::string t(bytes, strnlen(bytes, (size_t)std::min<int64_t>(ref.length, STRL_AS_NUMBER)));
@@ -476,17 +389,7 @@ int store_private(paste_run &p, const dataclip_column &c, const char *block, con
             mismatch_line(p, v, obs);
             return 0;
         }
-        if (int rc = recast(v, ST_STRL)) return rc;
-        int rc;
-        if (ref.kind == DATACLIP_STRL_TEXT) {
-            std::string z(bytes, (size_t)ref.length);
-            z.push_back('\0');
-            rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_TEXT, (int64_t)z.size(), z.data());
-        } else {
-            rc = dsa_put_strl_bytes(dsa_sys.cur, v, (uint64_t)obs, STRVAL_BINARY, ref.length, bytes);
-        }
-        if (rc == 0) data_changed_advance();
-        return rc;
+        return host_de_paste_strl(v, obs, bytes, ref.length, ref.kind != DATACLIP_STRL_TEXT);
     }
     if (storage_type_is_str(c.type)) {
         const std::string t(cell, strnlen(cell, (size_t)c.width));
@@ -498,10 +401,10 @@ int store_private(paste_run &p, const dataclip_column &c, const char *block, con
         }
         return store_text(v, obs, t, c.width);
     }
-    const double x = dataed_cell_double(c.type, cell);
+    const double x = host_de_clip_cell_double(c.type, cell);
     if (!target_string) return store_number(v, obs, x);
-    char buf[DISPLAY_BUFFER_SIZE];
-    dfmt_number_to(buf, c.format.empty() ? "%9.0g" : c.format.c_str(), x);
+    char buf[HOST_FMT_TEXT_BUF];
+    host_fmt_number_to(buf, c.format.empty() ? "%9.0g" : c.format.c_str(), x);
     const std::string raw = buf;
     return store_text(v, obs, trim_blanks(raw), (int64_t)raw.size());
 }
@@ -513,13 +416,13 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
     paste_run p;
     p.g = g;
     p.owner = cell_window(g);
-    p.n0 = (int64_t)dsa_sys.mirror.N;
+    p.n0 = (int64_t)host_data_shown_nobs();
     p.count = dataed_col_count(g);
     // The whole block is read and checked before anything changes: a block
     // that claims more cells or strL bytes than it holds is refused here,
     // with the dataset as it was.
     dataclip_plan plan;
-    const int rc = dataclip_plan_read(block, size, (int32_t)getpid(), &plan);
+    const int rc = host_de_clip_plan_read(block, size, (int32_t)getpid(), &plan);
     if (rc == DATACLIP_CORRUPT) {
         corrupt(p.owner);
         return DATAED_PASTE_REFUSED;
@@ -540,33 +443,27 @@ int dataed_paste_private_block(DataGrid *g, const char *block, int64_t size)
     for (int64_t i = 0; i < columns; ++i) {
         const dataclip_column &c = cols[(size_t)i];
         const int32_t v = p.target[(size_t)i];
-        sortlist_cut_vars(&v, 1);
+        host_de_sort_cut_vars(&v, 1);
         if (!g->obs_filtered && !is_string_code(c.type) && !is_string(var_type(v))) {
             // Numbers into a numeric variable, observations in a row: the
             // column at once.
             std::vector<double> x((size_t)rows);
-            for (int64_t j = 0; j < rows; ++j)
-                x[(size_t)j] = dataed_cell_double(c.type, dataclip_cell(plan, block, (size_t)i, j));
+            host_de_clip_column_doubles(plan, block, (size_t)i, rows, x.data());
             if (int src = store_number_run(v, g->cur_row, x)) {
-                strl_memory_error(src);
+                host_de_strl_memory_error(src);
                 return DATAED_PASTE_STOPPED;
             }
         } else {
             for (int64_t j = 0; j < rows; ++j) {
                 const char *cell = dataclip_cell(plan, block, (size_t)i, j);
                 if (int src = store_private(p, c, block, cell, v, row_obs(p, g->cur_row + j))) {
-                    strl_memory_error(src);
+                    host_de_strl_memory_error(src);
                     return DATAED_PASTE_STOPPED;
                 }
             }
         }
         if (!p.created[(size_t)i]) continue;
-        bool cut = false;
-        if (!c.label.empty()) var_label_set(v, c.label.c_str(), &cut);
-        if (!c.format.empty())
-            std::strncpy(dsa_slot(dsa_sys.cur->fmt, (uint32_t)(v - 1)), c.format.c_str(), DSA_FMT_SLOT - 1);
-        if (!c.vlabel.empty())
-            std::strncpy(dsa_slot(dsa_sys.cur->lbl, (uint32_t)(v - 1)), c.vlabel.c_str(), DSA_LBL_SLOT - 1);
+        host_de_paste_describe_var(v, c.label, c.format, c.vlabel);
         binary_name(p, v, c.name);
     }
     finish(p);
@@ -578,7 +475,7 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
     paste_run p;
     p.g = g;
     p.owner = cell_window(g);
-    p.n0 = (int64_t)dsa_sys.mirror.N;
+    p.n0 = (int64_t)host_data_shown_nobs();
     p.count = dataed_col_count(g);
     if (ctr_set_use_names(r, first_row_names) != CTR_OK) {
         box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_CLIPBOARD_DATA_NOT_VALID",
@@ -633,9 +530,13 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
     };
     auto stop_on = [&](int rc) {
         box(GUI_MB_ERROR, p.owner, "DATA_EDITOR_MSGBOX_ERROR_PASTING_DATA", "DATA_EDITOR_MSGBOX_SEE_RESULTS_WINDOW_FOR_DETAILS");
-        strl_memory_error(rc);
+        host_de_strl_memory_error(rc);
         return DATAED_PASTE_STOPPED;
     };
+    // Whether each target holds strings, asked once: the paste promotes a
+    // numeric variable and widens a string one, never changes its kind.
+    std::vector<char> text_target((size_t)columns);
+    for (int64_t i = 0; i < columns; ++i) text_target[(size_t)i] = is_string(var_type(p.target[(size_t)i]));
     constexpr size_t RUN = 4096;
     for (int64_t j = 0; j < rows; ++j) {
         const int64_t obs = row_obs(p, g->cur_row + j);
@@ -652,7 +553,7 @@ int dataed_paste_text_block(DataGrid *g, ClipTextReader *r, bool first_row_names
             }
             const int32_t v = p.target[(size_t)i];
             int rc = 0;
-            if (is_string(var_type(v))) {
+            if (text_target[(size_t)i]) {
                 double x;
                 int64_t len = 0;
                 ctr_parse_value(r, &cell, &x, &len);   // strips quotes from a string cell when asked

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
+#include <memory>
+#include <vector>
 
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/format.h"
@@ -280,6 +281,62 @@ bool dataed_screen_text(DataGrid *g, int64_t c, int64_t r, grid_cell_look *out)
     return true;
 }
 
+void dataed_column_texts(DataGrid *g, int64_t c, int64_t first_row, int rows, grid_cell_look *out, bool *shown)
+{
+    std::fill(shown, shown + std::max(rows, 0), false);
+    const int32_t v = dataed_col_var(g, c);
+    if (v <= 0 || rows <= 0) return;
+    const uint64_t nobs = host_data_shown_nobs();
+    // The rows that show an observation of the data, and their observations.
+    std::vector<int> at;
+    std::vector<int64_t> obs;
+    at.reserve((size_t)rows);
+    obs.reserve((size_t)rows);
+    for (int k = 0; k < rows; ++k) {
+        const int64_t o = dataed_row_obs(g, first_row + k);
+        if (o < 1 || (uint64_t)o > nobs) continue;
+        at.push_back(k);
+        obs.push_back(o);
+    }
+    if (at.empty()) return;
+    const storage_type t = var_type(v);
+    const char *format = var_format(v);
+    fmt_spec f{};
+    const bool fmt_ok = var_fmt(v, &f);
+    const bool left = fmt_ok && f.justification < 0;
+    if (storage_type_is_numeric(t)) {
+        if (!fmt_ok) return;
+        std::vector<double> x(obs.size());
+        host_data_num_cells(v, obs.data(), (int)obs.size(), x.data());
+        const vlab_set *set = shown_set(g, v);
+        char buf[HOST_FMT_TEXT_BUF];
+        for (size_t i = 0; i < at.size(); ++i) {
+            grid_cell_look &look = out[at[i]];
+            look.left = left;
+            if (set) {
+                look.text = labelled_text(g, c, f, x[i], set, format);
+                look.role = GRID_TEXT_VLABEL;
+            } else {
+                look.text = host_fmt_value_labeled(buf, format, x[i], nullptr);
+                look.role = GRID_TEXT_NUMERIC;
+            }
+            shown[at[i]] = true;
+        }
+        return;
+    }
+    if (!storage_type_is_str(t) && t != ST_STRL) return;
+    const int w = field_width(g, c, std::min(fmt_ok ? f.width : 9, (int)ST_STR_MAX));
+    for (size_t i = 0; i < at.size(); ++i) {
+        grid_cell_look &look = out[at[i]];
+        bool binary = false, long_text = false;
+        const std::string s = string_value(v, obs[i], false, &binary, &long_text);
+        look.left = left;
+        look.text = grid_fit(grid_repair_utf8(s), w);
+        look.role = long_text ? GRID_TEXT_LONG : GRID_TEXT_STRING;
+        shown[at[i]] = true;
+    }
+}
+
 bool dataed_print_cell_text(DataGrid *g, int64_t r, int64_t c, std::string *text, int64_t *obs, int32_t *var,
                             bool *left)
 {
@@ -370,10 +427,12 @@ QRgb dataed_col_text_colour(DataGrid *g, int screen_col)
 
 QRgb dataed_header_colour(DataGrid *g) { return g->palette.header_shade; }
 
-void dataed_paint_cell(DataGrid *g, int i, int j)
+namespace {
+
+// Paints screen cell (i, j) with its text look (none when look is null).
+void paint_cell_look(DataGrid *g, int i, int j, const grid_cell_look *text)
 {
     QPainter *pt = g->hdc;
-    if (!pt || i < 1 || i > DATAED_VISIBLE_COLS_MAX || j < 1) return;
     const int64_t c = (int64_t)g->left_col + i - 1;
     const int64_t r = g->top_row + j - 1;
     const int left = g->col_right[i - 1] + 1;
@@ -383,8 +442,8 @@ void dataed_paint_cell(DataGrid *g, int i, int j)
     const bool current = c == g->cur_col && r == g->cur_row;
     const bool plain = !selected || current;
     dataed_paint_cell_back(g, i, j, selected);
-    grid_cell_look look;
-    if (!dataed_screen_text(g, c, r, &look)) return;
+    if (!text) return;
+    const grid_cell_look &look = *text;
     QRgb colour = g->palette.num_text;
     if (!plain) colour = g->palette.sel_text;
     else if (look.role == GRID_TEXT_STRING) colour = g->palette.string_text;
@@ -408,8 +467,31 @@ void dataed_paint_cell(DataGrid *g, int i, int j)
     pt->setPen(old);
 }
 
+}  // namespace
+
+void dataed_paint_cell(DataGrid *g, int i, int j)
+{
+    if (!g->hdc || i < 1 || i > DATAED_VISIBLE_COLS_MAX || j < 1) return;
+    grid_cell_look look;
+    const bool shown = dataed_screen_text(g, (int64_t)g->left_col + i - 1, g->top_row + j - 1, &look);
+    paint_cell_look(g, i, j, shown ? &look : nullptr);
+}
+
 void dataed_paint_cells(DataGrid *g)
 {
-    for (int j = 1; j <= g->visible_rows; ++j)
-        for (int i = 1; i <= g->visible_cols; ++i) dataed_paint_cell(g, i, j);
+    if (!g->hdc) return;
+    // The texts a column at a time (its variable read once), then the
+    // cells row after row as before.
+    const int cols = std::min(g->visible_cols, DATAED_VISIBLE_COLS_MAX), rows = g->visible_rows;
+    if (cols < 1 || rows < 1) return;
+    std::vector<grid_cell_look> looks((size_t)cols * (size_t)rows);
+    std::unique_ptr<bool[]> shown(new bool[(size_t)cols * (size_t)rows]);
+    for (int i = 1; i <= cols; ++i)
+        dataed_column_texts(g, (int64_t)g->left_col + i - 1, g->top_row, rows, &looks[(size_t)(i - 1) * rows],
+                            &shown[(size_t)(i - 1) * rows]);
+    for (int j = 1; j <= rows; ++j)
+        for (int i = 1; i <= cols; ++i) {
+            const size_t k = (size_t)(i - 1) * rows + (size_t)(j - 1);
+            paint_cell_look(g, i, j, shown[k] ? &looks[k] : nullptr);
+        }
 }

@@ -32,6 +32,11 @@ struct grid_cell_look {
 // The screen text of grid column c and row r; false for a cell that shows
 // nothing (beyond the variables or the data, an invalid numeric format).
 bool dataed_screen_text(DataGrid *g, int64_t c, int64_t r, grid_cell_look *out);
+// The screen texts of grid column c for the rows first_row to
+// first_row + rows - 1, as dataed_screen_text gives them, the column's
+// variable, format and labels read once and its numbers in one read:
+// out[k] is row first_row + k's, shown[k] false where it shows nothing.
+void dataed_column_texts(DataGrid *g, int64_t c, int64_t first_row, int rows, grid_cell_look *out, bool *shown);
 // Paints screen cell (i, j) into g->hdc.
 void dataed_paint_cell(DataGrid *g, int i, int j);
 // Paints every visible cell (headers and lines belong to the window's paint).

@@ -1,20 +1,11 @@
 // The Excel import dialog.
-// The kernel's headers before Qt's: its "slots" macro would rename their fields.
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_memory.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_vars.h"
-#include "kernel/dialogs/dlg_host.h"
-#include "kernel/docs/xl/xlb_import_cmd.h"
-#include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/interp/core/cmd_quote.h"
-#include "kernel/interp/settings/settings_bound.h"
-#include "kernel/interp/settings/startup_prefs.h"
-#include "kernel/output/text/numfmt.h"
-#include "kernel/winhost/window/gui_status.h"
-#include "kernel/winhost/window/import_excel_line.h"
+#include "include/korva/host/data_editor.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dlg_host.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/quote.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/dataeditor/frozen_column_view.h"
 
@@ -55,8 +46,8 @@ QString ui_ex(const char *key) { return gui_text_ui_ex(key); }
 std::string file_name_of(const QLineEdit *edit)
 {
     std::string s = edit->text().toStdString();
-    xlb_utf8_cut(&s, FILE_NAME_MAX);
-    return xlb_trim_blanks(s);
+    host_de_xl_utf8_cut(&s, FILE_NAME_MAX);
+    return host_de_xl_trim(s);
 }
 
 bool has_line_end(const std::string &s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -123,9 +114,9 @@ public:
         if (role != Qt::DisplayRole || section == 0 || !dlg_->store)
             return QVariant();
         const int64_t slot = int64_t(dlg_->col_offset) + section;   // "_n" is slot 0
-        if (slot >= int64_t(dlg_->store->K))
+        if (slot >= int64_t(host_de_preview_nvars(dlg_->store)))
             return QVariant();
-        return QString::fromUtf8(dsa_slot(dlg_->store->nam, uint32_t(slot)));
+        return QString::fromUtf8(host_de_preview_var_name(dlg_->store, int(slot) + 1));
     }
 
     // Text columns to the left, the row numbers and numbers to the right.
@@ -134,9 +125,9 @@ public:
         if (column == 0 || !dlg_->store)
             return Qt::AlignRight;
         const int64_t slot = int64_t(dlg_->col_offset) + column;
-        if (slot >= int64_t(dlg_->store->K))
+        if (slot >= int64_t(host_de_preview_nvars(dlg_->store)))
             return Qt::AlignLeft;
-        return is_text_type(dlg_->store->typ[slot]) ? Qt::AlignLeft : Qt::AlignRight;
+        return is_text_type(host_de_preview_var_type(dlg_->store, int(slot) + 1)) ? Qt::AlignLeft : Qt::AlignRight;
     }
 
 private:
@@ -177,7 +168,7 @@ CImportExcelDlg::CImportExcelDlg(QWidget *owner) : QDialog(owner)
     case_list->addItem(ui_ex("IMPORT_EXCEL_CASE_PRESERVE"));
     case_list->addItem(ui_ex("IMPORT_EXCEL_CASE_LOWER"));
     case_list->addItem(ui_ex("IMPORT_EXCEL_CASE_UPPER"));
-    const int32_t ic = perm_settings.importcase;
+    const int32_t ic = host_pref_import_case();
     case_list->setCurrentIndex(ic >= 0 && ic <= 2 ? ic : 0);
     case_list->setEnabled(false);
 
@@ -276,7 +267,7 @@ CImportExcelDlg::CImportExcelDlg(QWidget *owner) : QDialog(owner)
         }
     });
     connect(next_cols, &QPushButton::clicked, this, [this] {
-        if (store && int64_t(col_offset) + PAGE_COLUMNS < int64_t(store->K)) {
+        if (store && int64_t(col_offset) + PAGE_COLUMNS < int64_t(host_de_preview_nvars(store))) {
             col_offset += PAGE_COLUMNS;
             FillPreviewColumns();
         }
@@ -287,17 +278,7 @@ CImportExcelDlg::CImportExcelDlg(QWidget *owner) : QDialog(owner)
 
     // The preview's own store: up to 32,767 variables in small segments,
     // silent. Without it the dialog still types the command.
-    store = dsa_create(0, 0);
-    if (store) {
-        store->K_max = 32767;
-        store->segment_size_sug = 1u << 20;
-        if (dsa_start(store) != 0) {
-            dsa_destroy(store);
-            store = nullptr;
-        } else {
-            dsa_set_noisy(store, 0);
-        }
-    }
+    store = host_de_preview_new();
     if (!store)
         gui_dialog_message_box(this, "Unable to allocate memory for preview.", "Unable to allocate memory", 0x10);
 
@@ -315,7 +296,7 @@ CImportExcelDlg::~CImportExcelDlg()
     timer->stop();
     grid->setModel(nullptr);
     if (store)
-        dsa_destroy(store);
+        host_de_preview_free(store);
     store = nullptr;
 }
 
@@ -345,14 +326,18 @@ const xl_book *CImportExcelDlg::OpenWorkbook(const std::string &name)
     key = preview_load_key();
     current_file.clear();
     load_rc = 1;
-    if (!xlb_import_readable(name))
+    if (!host_de_xl_readable(name))
         return nullptr;
     preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW_LOADING"));
-    load_rc = xlb_import_load(name, settings_bound.excelxlsxlargefile != 0, &book, &book_kind, &load_error);
-    if (load_rc != 0)
+    xl_book *loaded = nullptr;
+    load_rc = host_de_xl_load(name, &loaded, &book_kind, &load_error);
+    book.reset(loaded);
+    if (load_rc != 0) {
+        book.reset();
         return nullptr;
+    }
     current_file = name;
-    xlb_utf8_cut(&current_file, FILE_NAME_MAX);
+    host_de_xl_utf8_cut(&current_file, FILE_NAME_MAX);
     return book.get();
 }
 
@@ -369,11 +354,11 @@ void CImportExcelDlg::OnFileNameChanged()
     const std::string name = file_name_of(file_edit);
     const xl_book *b = OpenWorkbook(name);
     if (b) {
-        sheets = xlb_import_sheets(b);
+        sheets = host_de_xl_sheets(b);
         {
             const QSignalBlocker quiet(sheet_list);
             for (const xlb_sheet_entry &e : sheets)
-                sheet_list->addItem(QString::fromStdString(xlb_import_item_text(e)), e.index);
+                sheet_list->addItem(QString::fromStdString(host_de_xl_item_text(e)), e.index);
             sheet_list->setCurrentIndex(sheets.empty() ? -1 : 0);
         }
         if (!sheets.empty())
@@ -407,8 +392,8 @@ void CImportExcelDlg::SetRangeFromSheet()
     const xlb_sheet_entry *e = Selected();
     if (!e)
         return;
-    range_edit->setText(QString::fromStdString(xlb_cell_ref(int64_t(e->c0) + 1, int64_t(e->r0) + 1) + ":" +
-                                               xlb_cell_ref(int64_t(e->c1) + 1, int64_t(e->r1) + 1)));
+    range_edit->setText(QString::fromStdString(host_de_xl_cell_ref(int64_t(e->c0) + 1, int64_t(e->r0) + 1) + ":" +
+                                               host_de_xl_cell_ref(int64_t(e->c1) + 1, int64_t(e->r1) + 1)));
 }
 
 void CImportExcelDlg::ReadRange(int64_t *c1, int64_t *r1, int64_t *c2, int64_t *r2) const
@@ -417,20 +402,18 @@ void CImportExcelDlg::ReadRange(int64_t *c1, int64_t *r1, int64_t *c2, int64_t *
     xlb_used_range used;
     if (e)
         used = {e->c0, e->r0, e->c1, e->r1};
-    xlb_range_text_read(range_edit->text().toStdString(), used, c1, r1, c2, r2);
+    host_de_xl_range_read(range_edit->text().toStdString(), used, c1, r1, c2, r2);
 }
 
 void CImportExcelDlg::ResetGrid(int columns)
 {
-    model_->Reset(store ? int(std::min<uint64_t>(dsa_nobs(store), INT32_MAX)) : 0, columns);
+    model_->Reset(store ? int(std::min<uint64_t>(host_de_preview_nobs(store), INT32_MAX)) : 0, columns);
 }
 
 void CImportExcelDlg::EmptyPreview()
 {
-    if (store) {
-        dsa_truncate_obs(store, 0);
-        dsa_truncate_vars(store, 0);
-    }
+    if (store)
+        host_de_preview_truncate(store, false);
     key = preview_load_key();
     UpdateColumnPager();
     preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW"));
@@ -444,8 +427,8 @@ void CImportExcelDlg::UpdatePreview(bool reset)
     const xl_book *b = OpenWorkbook(file_name_of(file_edit));
     const xlb_sheet_entry *e = Selected();
     const xl_sheet *s = nullptr;
-    if (b && e && size_t(e->index) < b->sheets.size())
-        s = &b->sheets[size_t(e->index)];
+    if (b && e && e->index >= 0 && e->index < host_de_xl_sheet_count(b))
+        s = host_de_xl_sheet(b, e->index);
     if (!s || !store) {
         EmptyPreview();
         return;
@@ -462,27 +445,25 @@ void CImportExcelDlg::UpdatePreview(bool reset)
     const preview_load_key k{b, s, row0, row1, col0, col1, all_strings->isChecked(), first_row->isChecked()};
     if (k == key)
         return;
-    dsa_truncate_obs(store, 0);
-    dsa_truncate_vars(store, 0);
-    dsa_trim(store);
+    host_de_preview_truncate(store, true);
     key = k;
-    first_row->setEnabled(xlb_row_as_varnames(b, s, row0, col0, col1) != 0);
+    first_row->setEnabled(host_de_xl_row_as_varnames(b, s, row0, col0, col1) != 0);
     preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW_LOADING_PREVIEW"));
     const bool names = first_row->isEnabled() && first_row->isChecked();
-    if (xlb_preview_sheet(b, s, row0, row1, col0, col1, store, all_strings->isChecked(), names) != 0) {
+    if (host_de_xl_preview(b, s, row0, row1, col0, col1, store, all_strings->isChecked(), names) != 0) {
         show_error(this, QStringLiteral("Unable to allocate memory for preview."));
-        dsa_truncate_obs(store, 0);
-        dsa_truncate_vars(store, 0);
+        host_de_preview_truncate(store, false);
         UpdateColumnPager();
         preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW"));
         ResetGrid(0);
         return;
     }
-    const uint64_t n = dsa_nobs(store);
+    const uint64_t n = host_de_preview_nobs(store);
     // A range of one row that only names the columns has no rows to show.
     if (row1 >= row0 && n > 0)
         preview_label->setText(gui_format_ui_ex("IMPORT_EXCEL_LBL_PREVIEW_SHOWING_ROWS_FMT", "%d %d %d",
-                                                int(dsa_get_long(store, 1, 1)), int(dsa_get_long(store, 1, n)),
+                                                int(host_de_preview_number(store, 1, 1)),
+                                                int(host_de_preview_number(store, 1, n)),
                                                 int(int64_t(row1) - row0 + 1)));
     else
         preview_label->setText(ui_ex("IMPORT_EXCEL_LBL_PREVIEW"));
@@ -492,9 +473,10 @@ void CImportExcelDlg::UpdatePreview(bool reset)
 void CImportExcelDlg::FillPreviewColumns()
 {
     UpdateColumnPager();
-    const int64_t data_vars = store && store->K > 0 ? int64_t(store->K) - 1 : 0;
+    const int64_t nvars = store ? host_de_preview_nvars(store) : 0;
+    const int64_t data_vars = nvars > 0 ? nvars - 1 : 0;
     const int64_t shown = std::clamp<int64_t>(data_vars - col_offset, 0, PAGE_COLUMNS);
-    ResetGrid(store && store->K > 0 ? int(shown) + 1 : 0);
+    ResetGrid(nvars > 0 ? int(shown) + 1 : 0);
     if (model_->columnCount() == 0)
         return;
     const double scale = logicalDpiX() / 96.0;
@@ -509,7 +491,7 @@ void CImportExcelDlg::FillPreviewColumns()
 
 void CImportExcelDlg::UpdateColumnPager()
 {
-    const int64_t k = store ? int64_t(store->K) : 0;
+    const int64_t k = store ? int64_t(host_de_preview_nvars(store)) : 0;
     if (k < 252) {
         prev_cols->hide();
         next_cols->hide();
@@ -528,35 +510,35 @@ void CImportExcelDlg::UpdateColumnPager()
 
 QString CImportExcelDlg::CellText(int row, int column) const
 {
-    if (!store || store->K == 0 || row < 0 || uint64_t(row) >= dsa_nobs(store))
+    if (!store || host_de_preview_nvars(store) == 0 || row < 0 || uint64_t(row) >= host_de_preview_nobs(store))
         return QString();
     const uint64_t obs = uint64_t(row) + 1;
     char buf[512];
     if (column == 0) {
-        const double x = dsa_cell_number(store->typ[0], dsa_cell_at(store, 1, obs));
-        dfmt_number_to(buf, dsa_slot(store->fmt, 0), x);
+        const double x = host_de_preview_number(store, 1, obs);
+        host_fmt_number_to(buf, host_de_preview_var_format(store, 1), x);
         return QString::fromStdString(trimmed(buf) + " ");
     }
     const int64_t slot = int64_t(col_offset) + column;
-    if (slot >= int64_t(store->K))
+    if (slot >= int64_t(host_de_preview_nvars(store)))
         return QString();
     const int v = int(slot) + 1;
-    const storage_type t = store->typ[slot];
+    const storage_type t = host_de_preview_var_type(store, v);
     if (is_text_type(t)) {
         int64_t len = 0;
         bool binary = false;
-        const char *p = dsa_str_cell_bytes(store, v, obs, &len, &binary);
+        const char *p = host_de_preview_str_cell(store, v, obs, &len, &binary);
         return QString::fromUtf8(p, qsizetype(len));
     }
-    const double x = dsa_cell_number(t, dsa_cell_at(store, v, obs));
-    dfmt_number_to(buf, dsa_slot(store->fmt, uint32_t(slot)), x);
+    const double x = host_de_preview_number(store, v, obs);
+    host_fmt_number_to(buf, host_de_preview_var_format(store, v), x);
     return QString::fromStdString(trimmed(buf));
 }
 
 void CImportExcelDlg::OnBrowse()
 {
     char cwd[5312];
-    if (!win_getcwd(cwd))
+    if (!host_file_getcwd(cwd))
         return;
     file_dialog_request r;
     r.owner = this;
@@ -568,7 +550,7 @@ void CImportExcelDlg::OnBrowse()
     file_dialog_show(r, &a);
     if (!a.accepted)
         return;
-    const std::string name = xlb_trim_blanks(a.path);
+    const std::string name = host_de_xl_trim(a.path);
     // No command line can carry a name that holds a line end.
     if (has_line_end(name)) {
         show_error(this, ui_ex("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED"));
@@ -584,7 +566,7 @@ void CImportExcelDlg::OnEditRange()
         return;
     int64_t c1, r1, c2, r2;
     ReadRange(&c1, &r1, &c2, &r2);
-    QString col1 = QString::fromStdString(xlb_col_letters(c1)), col2 = QString::fromStdString(xlb_col_letters(c2));
+    QString col1 = QString::fromStdString(host_de_xl_col_letters(c1)), col2 = QString::fromStdString(host_de_xl_col_letters(c2));
     QString row1 = QString::number(r1), row2 = QString::number(r2);
     {
         CImportExcelRangeDlg dlg(this, col1, col2, row1, row2, e->c0 + 1, e->c1 + 1, e->r0 + 1, e->r1 + 1);
@@ -616,34 +598,34 @@ bool CImportExcelDlg::OnOK()
     }
     xlb_import_request q;
     q.file = name;
-    q.has_sheet = size_t(index) < book->sheets.size();
+    q.has_sheet = index < host_de_xl_sheet_count(book.get());
     if (q.has_sheet)
-        q.sheet = book->sheets[size_t(index)].name;
+        q.sheet = host_de_xl_sheet_name(book.get(), index);
     q.col1 = c1, q.row1 = r1, q.col2 = c2, q.row2 = r2;
     q.used = {e->c0, e->r0, e->c1, e->r1};
     q.firstrow = first_row->isEnabled() && first_row->isChecked();
     q.case_sel = case_list->currentIndex();
-    q.importcase = perm_settings.importcase;
+    q.importcase = host_pref_import_case();
     q.allstring = all_strings->isEnabled() && all_strings->isChecked();
     std::string cmd;
     // A name the quoting cannot carry whole is refused before any question.
-    if (xlb_import_command(q, &cmd) != 0) {
-        if (cmd_path_unquotable(xlb_trim_blanks(q.file)))
+    if (host_de_xl_command(q, &cmd) != 0) {
+        if (host_quote_path_unquotable(host_de_xl_trim(q.file)))
             show_error(this, ui_ex("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED"));
         else
-            show_error(this, QString::fromUtf8(CMD_TEXT_REFUSED), QString::fromStdString(q.sheet));
+            show_error(this, QString::fromUtf8(host_quote_refusal()), QString::fromStdString(q.sheet));
         return false;
     }
-    if (data_changed_count() != 0) {
+    if (host_data_changed() != 0) {
         if (!gui_confirm_lose_changed_data(this))
             return false;
         q.clear = true;
-    } else if (dsa_sys.mirror.N > 0 || dsa_sys.mirror.K > 0) {
+    } else if (host_data_shown_nobs() > 0 || host_data_var_count() > 0) {
         if (!gui_confirm_replace_data(this))
             return false;
         q.clear = true;
     }
-    xlb_import_command(q, &cmd);
+    host_de_xl_command(q, &cmd);
     // The line goes in whole or not at all, so that no half command waits
     // in front of the next one typed.
     gui_submit_command_text(cmd);
@@ -664,5 +646,5 @@ void import_excel_dialog_run()
 void import_excel_install()
 {
     gui_frame_ops.import_excel_dialog = import_excel_dialog_run;
-    dlg_host.import_excel = gui_import_excel_dialog;
+    host_dlg_hooks().import_excel = gui_import_excel_dialog;
 }

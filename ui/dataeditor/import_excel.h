@@ -12,7 +12,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "kernel/docs/xl/xlb_import_book.h"
+#include "include/korva/host/data_editor.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 class QCheckBox;
@@ -22,8 +22,12 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
-struct dsa_store;
 class CImportExcelPreviewModel;
+
+// Frees the dialog's workbook through the door.
+struct xl_book_free {
+    void operator()(xl_book *b) const { host_de_xl_free(b); }
+};
 
 // The last load into the preview store; a refresh with the same key
 // leaves the preview as it is.
@@ -72,7 +76,7 @@ public:
     dsa_store *store = nullptr;            // the preview; null when it could not be made
     int32_t col_offset = 0;                // first data column shown, a multiple of 250
     std::string current_file;
-    std::unique_ptr<xl_book> book;
+    std::unique_ptr<xl_book, xl_book_free> book;
     int book_kind = 0;                     // 0 binary, 1 XML
     std::vector<xlb_sheet_entry> sheets;   // row k belongs to item k of the list
     xlb_load_error load_error;

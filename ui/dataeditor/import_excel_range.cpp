@@ -15,8 +15,7 @@
 
 #include <string>
 
-#include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/docs/xl/xlb_range.h"
+#include "include/korva/host/data_editor.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 namespace {
@@ -26,11 +25,11 @@ QString ui_ex(const char *key) { return gui_text_ui_ex(key); }
 std::string utf8_cut(const QString &text)
 {
     std::string s = text.toStdString();
-    xlb_utf8_cut(&s, 32);
+    host_de_xl_utf8_cut(&s, 32);
     return s;
 }
 
-QString letters(int32_t column) { return QString::fromStdString(xlb_col_letters(column)); }
+QString letters(int32_t column) { return QString::fromStdString(host_de_xl_col_letters(column)); }
 
 // One group of the dialog: column letters and row of one corner.
 QGroupBox *corner(QWidget *parent, QLabel **col_label, QLineEdit **col, QLabel **row_label, QLineEdit **row)
@@ -124,7 +123,7 @@ bool CImportExcelRangeDlg::OnOK()
     f.col2 = utf8_cut(col2_edit->text());
     f.row1 = utf8_cut(row1_edit->text());
     f.row2 = utf8_cut(row2_edit->text());
-    const int step = xlb_range_check(f, {col_min_, col_max_, row_min_, row_max_});
+    const int step = host_de_xl_range_check(f, {col_min_, col_max_, row_min_, row_max_});
     if (step == 0) {
         col1_ = col1_edit->text();
         col2_ = col2_edit->text();
@@ -166,8 +165,8 @@ bool CImportExcelRangeDlg::OnOK()
         else if (step == 6)
             detail = gui_format_ui_ex(k[1], "%s %s", f.row1.c_str(), f.row2.c_str());
         else if (step <= 8)
-            detail = gui_format_ui_ex(k[1], "%s %s", xlb_col_letters(col_min_).c_str(),
-                                      xlb_col_letters(col_max_).c_str());
+            detail = gui_format_ui_ex(k[1], "%s %s", host_de_xl_col_letters(col_min_).c_str(),
+                                      host_de_xl_col_letters(col_max_).c_str());
         else
             detail = gui_format_ui_ex(k[1], "%d %d", row_min_, row_max_);
     }

@@ -3,17 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_vars.h"
-#include "kernel/interp/core/names.h"
-#include "kernel/output/text/numfmt.h"
+#include "include/korva/host/data_editor.h"
+#include "include/korva/host/format.h"
+#include "include/korva/host/language.h"
 #include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
 
-// Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include "ui/dataeditor/paste_special_dialog.h"
 
 #include <QAbstractTableModel>
@@ -93,8 +90,8 @@ std::string token_text(bool text_column, std::string &token, const ClipTextReade
     int64_t length = 0;
     ctr_parse_value(r, &token, &x, &length);
     if (!text_column) {
-        char buf[DISPLAY_BUFFER_SIZE];
-        dfmt_number_to(buf, "%15.0g", x);
+        char buf[HOST_FMT_TEXT_BUF];
+        host_fmt_number_to(buf, "%15.0g", x);
         return trim_blanks(buf);
     }
     if (token.size() <= CELL_BYTES) return trim_blanks(token);
@@ -180,7 +177,7 @@ CPasteSpecialDlg::CPasteSpecialDlg(QWidget *owner, DataGrid *grid) : QDialog(own
 CPasteSpecialDlg::~CPasteSpecialDlg()
 {
     ctr_release_text();
-    dsa_destroy(store_);
+    if (store_) host_de_preview_free(store_);
 }
 
 void CPasteSpecialDlg::BuildControls()
@@ -327,17 +324,8 @@ void CPasteSpecialDlg::BuildControls()
 
 bool CPasteSpecialDlg::StartStore()
 {
-    dsa_store *s = dsa_create(0, 0);
-    if (!s) return false;
-    s->K_max = 32767;
-    s->segment_size_sug = 1u << 20;
-    if (dsa_start(s) != 0) {
-        dsa_destroy(s);
-        return false;
-    }
-    dsa_set_noisy(s, 0);
-    store_ = s;
-    return true;
+    store_ = host_de_preview_new();
+    return store_ != nullptr;
 }
 
 void CPasteSpecialDlg::ChooseDelimiterRadio()
@@ -405,10 +393,7 @@ void CPasteSpecialDlg::UpdatePreview()
     const bool names_possible = parsed && ctr_names_detected(rd.r);
     chk_names->setEnabled(names_possible);
     if (names_possible) ctr_set_use_names(rd.r, chk_names->isChecked());
-    if (store_) {
-        dsa_truncate_obs(store_, 0);
-        dsa_drop_vars_after(store_, 0, 0);
-    }
+    if (store_) host_de_preview_clear(store_);
     if (!parsed || ctr_scan(rd.r) != CTR_OK || !store_) return no_rows();
 
     preview_label->setText(ui_ex("PASTE_SPECIAL_LBL_PREVIEW_LOADING"));
@@ -419,12 +404,12 @@ void CPasteSpecialDlg::UpdatePreview()
         if (names) {
             char buf[CTR_NAME_SLOT];
             std::snprintf(buf, sizeof buf, "%s", ctr_column_name(rd.r, i));
-            name_check_strict(buf, false);
+            host_lang_name_make(buf, false);
             if (ctr_valid_name(buf)) name = buf;
         }
         if (name.empty()) name = "<var " + std::to_string(i + 1) + ">";
         const int width = std::clamp<int32_t>(ctr_column_width(rd.r, i), 1, (int32_t)CELL_BYTES);
-        if (dsa_add_var(store_, (storage_type)width, name.c_str(), "%9s") != 0) {
+        if (host_de_preview_add_var(store_, (storage_type)width, name.c_str(), "%9s") != 0) {
             gui_dialog_message_box(this, "Unable to allocate memory due to width.", "Unable to allocate memory",
                                    0x10);
             // The view must not go on showing rows of columns now gone.
@@ -433,13 +418,13 @@ void CPasteSpecialDlg::UpdatePreview()
     }
     const int64_t found = ctr_data_rows(rd.r);
     const int64_t rows = std::min<int64_t>(PASTE_PREVIEW_ROWS, found);
-    if (rows > 0 && dsa_add_obs(store_, rows, 1) != 0) return no_rows();
+    if (rows > 0 && host_de_preview_add_obs(store_, rows) != 0) return no_rows();
     std::string token;
     for (int64_t r = 0; r < rows; ++r)
         for (int64_t k = 0; k < columns; ++k) {
             if (ctr_next_cell(rd.r, &token) != CTR_OK) continue;
             const std::string cell = token_text(ctr_column_is_text(rd.r, k), token, rd.r);
-            dsa_put_str_checked(store_, (int)k + 1, (uint64_t)r + 1, cell.c_str());
+            host_de_preview_put_text(store_, (int)k + 1, (uint64_t)r + 1, cell.c_str());
         }
     ShowPreviewRows((int)rows, (int)std::min<int64_t>(found, INT32_MAX));
     FillPreviewColumns();
@@ -463,7 +448,7 @@ void CPasteSpecialDlg::ShowPreviewRows(int rows, int found)
     model_->reset(std::max(rows, 0), model_->columnCount(QModelIndex()));
 }
 
-int CPasteSpecialDlg::PreviewVariables() const { return store_ ? (int)store_->K : 0; }
+int CPasteSpecialDlg::PreviewVariables() const { return store_ ? host_de_preview_nvars(store_) : 0; }
 
 void CPasteSpecialDlg::FillPreviewColumns()
 {
@@ -506,17 +491,18 @@ void CPasteSpecialDlg::NextColumns()
 QString CPasteSpecialDlg::PreviewHeader(int column) const
 {
     const int v = col_offset_ + column;
-    if (!store_ || column < 0 || v >= (int)store_->K) return QString();
-    return QString::fromUtf8(dsa_slot(store_->nam, (uint32_t)v));
+    if (!store_ || column < 0 || v >= host_de_preview_nvars(store_)) return QString();
+    return QString::fromUtf8(host_de_preview_var_name(store_, v + 1));
 }
 
 QString CPasteSpecialDlg::PreviewCell(int row, int column) const
 {
     const int v = col_offset_ + column;
-    if (!store_ || row < 0 || column < 0 || v >= (int)store_->K || (uint64_t)row >= dsa_nobs(store_))
+    if (!store_ || row < 0 || column < 0 || v >= host_de_preview_nvars(store_) ||
+        (uint64_t)row >= host_de_preview_nobs(store_))
         return QString();
-    char buf[ST_STR_MAX + 1];
-    dsa_get_str(store_, v + 1, (uint64_t)row + 1, buf);
+    char buf[HOST_SHORT_TEXT_MAX + 1];
+    host_de_preview_text(store_, v + 1, (uint64_t)row + 1, buf);
     return gui_cstring_from_utf8(expand_tabs(buf).c_str());
 }
 

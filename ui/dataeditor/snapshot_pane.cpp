@@ -16,10 +16,9 @@
 
 #include <cstring>
 
-#include "kernel/data/copies/snapshot_cmd.h"
-#include "kernel/interp/core/files/path_helpers.h"
-#include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/core/cmd_quote.h"
+#include "include/korva/host/data_editor.h"
+#include "include/korva/host/files.h"
+#include "include/korva/host/quote.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_prefs.h"
@@ -32,9 +31,6 @@
 snapshot_pane_hooks_t snapshot_pane_hooks;
 
 namespace {
-
-// The most bytes of a source path that a header can hold.
-constexpr size_t PATH_BOUND = 5400;
 
 bool ask_text(QWidget *parent, const QString &title, const QString &content, QString *text)
 {
@@ -82,7 +78,7 @@ int snapshot_save_line(const QString &label, std::string *out)
     out->clear();
     const QString cut = snapshot_label_cut(label);
     std::string quoted;
-    if (!cut.isEmpty() && cmd_quote_text(cut.toUtf8().toStdString(), quoted) != 0) return 198;
+    if (!cut.isEmpty() && host_quote_text(cut.toUtf8().toStdString(), quoted) != 0) return 198;
     *out = "snapshot save";
     if (!cut.isEmpty()) *out += ", label(" + quoted + ")";
     return 0;
@@ -92,7 +88,7 @@ int snapshot_label_line(int32_t n, const QString &label, std::string *out)
 {
     out->clear();
     std::string quoted;
-    if (cmd_quote_text(snapshot_label_cut(label).toUtf8().toStdString(), quoted) != 0) return 198;
+    if (host_quote_text(snapshot_label_cut(label).toUtf8().toStdString(), quoted) != 0) return 198;
     *out = "snapshot label " + std::to_string(n) + " " + quoted;
     return 0;
 }
@@ -179,26 +175,19 @@ QAction *CSnapshotPane::action(int id) const
 
 void CSnapshotPane::FillList()
 {
-    for (int32_t n = 1; n <= snapshot_st.next; ++n) {
-        int32_t attribute = 0;
-        const char *p = static_cast<const char *>(nobj_find(std::to_string(n).c_str(), NOBJ_SNAPSHOT, &attribute));
-        if (!p) continue;
-        snapshot_header h;
-        std::memcpy(&h, p, sizeof h);
-        h.created[sizeof h.created - 1] = '\0';
-        h.label[sizeof h.label - 1] = '\0';
-        const char *path = p + sizeof h;
-        const size_t bound = attribute > 0 ? (size_t)attribute : PATH_BOUND;
-        std::string full(path, strnlen(path, bound));
+    for (int32_t n = 1, next = host_de_snapshot_next(); n <= next; ++n) {
+        host_snapshot h;
+        if (!host_de_snapshot(n, &h)) continue;
+        const std::string &full = h.file;
         std::vector<char> dir(full.size() + 2), file(full.size() + 2);
-        path_split(full.c_str(), dir.data(), file.data());
+        host_file_split_path(full.c_str(), dir.data(), file.data());
         std::string name = file.data();
         if (name.empty()) name = "[Untitled]";
         auto *num = new QStandardItem(QString::number(n));
         num->setData(n, Qt::UserRole);
         num->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        rows_->appendRow({num, new QStandardItem(QString::fromUtf8(h.label)),
-                          new QStandardItem(QString::fromUtf8(h.created)),
+        rows_->appendRow({num, new QStandardItem(QString::fromStdString(h.label)),
+                          new QStandardItem(QString::fromStdString(h.created)),
                           new QStandardItem(QString::fromStdString(name))});
     }
     empty_->setVisible(rows_->rowCount() == 0);
@@ -264,7 +253,7 @@ void CSnapshotPane::OnSelectionChanged()
 void CSnapshotPane::OnSave()
 {
     if (!de_editor_grid()) return;
-    const int32_t next = snapshot_st.next;
+    const int32_t next = host_de_snapshot_next();
     QString text = gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_FMT", "%d", next);
     if (!ask_text(box_owner(this), gui_text_ui_ex("SNAPSHOT_LBL_SNAPSHOT_ADD"),
                   gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_LABEL_FMT", "%d", next), &text))

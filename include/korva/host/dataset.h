@@ -169,3 +169,14 @@ int host_data_var_name_free(const char *name, storage_type type);
 // The dataset was replaced as a whole (loaded, cleared, restored) since the
 // Data Editor last asked; asking clears the mark.
 bool host_data_replaced_take();
+
+// ---- the Data Editor's clipboard and menus --------------------------------
+// Bytes a cell of storage type code type takes.
+int host_data_type_width(uint16_t type);
+// The value-label code of a number: an integer is its own code, ".a" to
+// ".z" follow HOST_VALLAB_CODE_DOT, "." and anything out of range give it.
+int32_t host_data_vallab_code(double x);
+// The numbers of numeric variable v at the n observations obs (each in
+// range) into out, as host_data_num_cell reads them: the page paint's one
+// read of a column.
+void host_data_num_cells(int32_t v, const int64_t *obs, int n, double *out);

@@ -104,3 +104,9 @@ int host_fmt_fit_width(const char *text, int64_t n, int64_t width, std::string &
 // The name of the locale the kernel's collation and case rules use ("" for
 // the root locale).
 std::string host_fmt_locale();
+
+// ---- the Data Editor's clipboard --------------------------------------------
+// The form of a display format that text export uses (right-justified,
+// without thousands separators unless it has its own decimal comma;
+// "%9.0g" for an invalid format), into out (FMT_TEXT_MAX + 1 bytes).
+void host_fmt_widen(char *out, const char *format);

@@ -3,6 +3,7 @@
 // which views the change counters say to bring up to date.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // What the comparison of the kernel's change counters after a command
 // found; the desktop gets it through app_link.refresh_after_command.
@@ -145,3 +146,10 @@ uint64_t host_session_line_capacity_ensured();
 int host_session_debug();
 // Writes a plain text (no KMCL) to the Results in the error style.
 void host_session_print_error_text(const char *text);
+
+// ---- the Data Editor's paste and filters ----------------------------------
+// A plain text written to the Results at an output level (0 text, 1 result,
+// 3 error style).
+void host_session_print_at(int level, const std::string &text);
+// Runs the desktop's idle processing until it has nothing more to do.
+void host_session_idle_work();

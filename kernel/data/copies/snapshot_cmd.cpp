@@ -279,6 +279,22 @@ int snap_erase(parse_ctx *pc)
 
 }  // namespace
 
+bool snapshot_describe(int32_t n, std::string *label, std::string *created, std::string *file)
+{
+    const char *p = find_header(n);
+    if (!p) return false;
+    snapshot_header h;
+    std::memcpy(&h, p, sizeof h);
+    h.created[sizeof h.created - 1] = '\0';
+    h.label[sizeof h.label - 1] = '\0';
+    const uint64_t length = nobj_record(const_cast<char *>(p))->length;
+    const size_t bound = length > sizeof h ? (size_t)(length - sizeof h) : 0;
+    *label = h.label;
+    *created = h.created;
+    *file = std::string(p + sizeof h, strnlen(p + sizeof h, bound));
+    return true;
+}
+
 int snapshot_file_name(char *out, int32_t n)
 {
     if (temp_filename(out, 'S', n, 0, PATH_BUF_SIZE)) return 2;

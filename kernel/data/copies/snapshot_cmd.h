@@ -5,6 +5,7 @@
 // changed indicator at the time it was taken.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int NOBJ_SNAPSHOT = 58;
 constexpr int SNAPSHOT_LABEL_MAX = 320;   // bytes of a label
@@ -30,3 +31,7 @@ void snapshot_erase(int all);
 // The absolute name of snapshot n's temporary file into out (PATH_BUF_SIZE
 // bytes); 0 or 2 when it does not fit.
 int snapshot_file_name(char *out, int32_t n);
+
+// Snapshot n's label, creation time and the dataset's file name when it
+// was taken ("" none); false when there is no snapshot n.
+bool snapshot_describe(int32_t n, std::string *label, std::string *created, std::string *file);

@@ -1,5 +1,6 @@
 // The dataset's change counts.
 #include "kernel/data/store/dsa_changes.h"
+#include "kernel/data/store/dsa_changes_run.h"
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"
@@ -54,21 +55,19 @@ void data_changed_var(int v)
     count_dataset_change(v);
 }
 
-void data_changed_advance()
-{
-    int32_t &c = data_changed_count();
-    c = (c >= 32766) ? 1 : c + 1;
-}
+namespace {
 
-void data_changed_advance_by(int64_t n)
+// The counter's one rule: 1 to 32,766, wrapping back to 1.
+inline void advance(int32_t &c) { c = (c >= 32766) ? 1 : c + 1; }
+
+}  // namespace
+
+void data_changed_advance() { advance(data_changed_count()); }
+
+void data_changed_advance_times(int64_t n)
 {
-    if (n <= 0)
-        return;
-    // The first advance goes from 0 (or 32,766) to 1; the other n - 1 then
-    // run round 1..32,766.
     int32_t &c = data_changed_count();
-    const int64_t first = c >= 32766 ? 1 : c + 1;
-    c = (int32_t)((first - 1 + (n - 1)) % 32766 + 1);
+    for (int64_t k = 0; k < n; ++k) advance(c);
 }
 
 void data_changed_vars_from(int32_t n)

@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "include/korva/host/excel_types.h"
 #include "kernel/docs/xl/xl_book.h"
 
 // The largest XML workbook read while the setting excelxlsxlargefile is off.
 constexpr int64_t XLB_IMPORT_XLSX_LIMIT = 41943040;
 // Sheets at this index or later are never listed.
 constexpr int32_t XLB_IMPORT_MAX_SHEETS = 500;
-
-struct xlb_load_error {
-    std::string message;   // the kit's message of the last failed load
-    int out_of_memory = 0;
-    int too_large = 0;
-};
 
 // Whether a file of that name can be opened for reading. A folder cannot:
 // it opens on Linux, but no reader takes it, and every folder passed on
@@ -30,14 +25,6 @@ bool xlb_import_readable(const std::string &name);
 // be opened for reading (nothing to report); 2: the load failed, err says why.
 int xlb_import_load(const std::string &name, bool large_ok, std::unique_ptr<xl_book> *book, int *kind,
                     xlb_load_error *err);
-
-// One listed sheet: its name (at most 257 bytes), its used range
-// (zero-based, inclusive) and its index in the workbook.
-struct xlb_sheet_entry {
-    std::string name;
-    int32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    int32_t index = 0;
-};
 
 // The sheets the list shows, in order: of the first 500, those with a
 // name a command can carry and at least one used cell.

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// A sheet's used range, zero-based and inclusive.
-struct xlb_used_range {
-    int32_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-};
+#include "include/korva/host/excel_types.h"
 
 // A cell as the letters of its one-based column and its row in decimal;
 // a row below 1 is written as 0.

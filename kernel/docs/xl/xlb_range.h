@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "include/korva/host/excel_types.h"
+
 // The column number of a letters-only text (A or a is 1, Z 26, AA 27),
 // saturating at INT32_MAX; -1 when the text is empty or holds anything
 // but the letters A to Z and a to z.
@@ -14,13 +16,6 @@ int32_t xlb_range_col_number(const std::string &text);
 // The value of an integer literal (optional blanks and sign, then digits),
 // saturating at INT32_MIN and INT32_MAX; false when the text is not one.
 bool xlb_range_row_number(const std::string &text, int32_t *value);
-
-struct xlb_range_fields {
-    std::string col1, col2, row1, row2;   // upper-left, lower-right
-};
-struct xlb_range_bounds {
-    int32_t col_min = 1, col_max = 1, row_min = 1, row_max = 1;   // one-based
-};
 
 // The first failed check, in this order: 1 upper-left column not letters,
 // 2 lower-right column, 3 upper-left row not an integer, 4 lower-right row,

@@ -34,14 +34,6 @@ void drain_queue()
         poll_host.pump_events(0);
 }
 
-void idle_processing()
-{
-    if (!poll_host.idle)
-        return;
-    for (int count = 0; poll_host.idle(count); ++count) {
-    }
-}
-
 // Steps 4 to 6 of the pollers: pump at most once per polltime, and run the
 // idle processing on the 51st pump.
 void pump_timed(int32_t *pump_counter)
@@ -53,11 +45,19 @@ void pump_timed(int32_t *pump_counter)
     drain_queue();
     if (++*pump_counter > 50) {
         *pump_counter = 0;
-        idle_processing();
+        poll_idle_processing();
     }
 }
 
 }  // namespace
+
+void poll_idle_processing()
+{
+    if (!poll_host.idle)
+        return;
+    for (int count = 0; poll_host.idle(count); ++count) {
+    }
+}
 
 int win_take_console_break()
 {

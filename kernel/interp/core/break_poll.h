@@ -37,6 +37,9 @@ struct poll_host_hooks {
 
 extern poll_host_hooks poll_host;
 
+// Runs the host's idle processing until it has nothing more to do.
+void poll_idle_processing();
+
 // Polls as win_poll(interval) does and answers the Break flag: the test
 // that kernel loops make after each poll.
 int interp_poll_break(int32_t interval);

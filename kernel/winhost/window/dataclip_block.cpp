@@ -137,3 +137,9 @@ double dataed_cell_double(uint16_t type, const char *cell)
     if (type < ST_DOUBLE) return 0x1p1023;
     return dsa_cell_number(type, cell);
 }
+
+void dataclip_column_doubles(const dataclip_plan &plan, const char *block, size_t i, int64_t rows, double *out)
+{
+    const uint16_t type = plan.cols[i].type;
+    for (int64_t j = 0; j < rows; ++j) out[j] = dataed_cell_double(type, dataclip_cell(plan, block, i, j));
+}

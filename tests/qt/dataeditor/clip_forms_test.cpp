@@ -15,6 +15,7 @@
 #include "kernel/data/store/strval.h"
 #include "kernel/data/store/vlab.h"
 #include "kernel/winhost/area_registration.h"
+#include "kernel/winhost/window/dataclip_block.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/parallel.h"
 #include "ui/dataeditor/clip_forms.h"

@@ -25,19 +25,20 @@ class prefs_file {
 public:
     prefs_file()
     {
+        if (const char *p = std::getenv("KORVA_PREFS")) saved_ = p;
         char tmpl[] = "/tmp/korva-jvm-test-XXXXXX";
         dir_ = mkdtemp(tmpl);
         setenv("KORVA_PREFS", (dir_ + "/settings").c_str(), 1);
     }
     ~prefs_file()
     {
-        unsetenv("KORVA_PREFS");
+        setenv("KORVA_PREFS", saved_.c_str(), 1);
         std::string cmd = "rm -rf '" + dir_ + "'";
         (void)std::system(cmd.c_str());
     }
 
 private:
-    std::string dir_;
+    std::string dir_, saved_;
 };
 
 TEST(JvmLayer, HeapFromTheSettings)

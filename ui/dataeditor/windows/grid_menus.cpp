@@ -1,16 +1,10 @@
 // The grid's context menus and the commands they carry.
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "kernel/data/store/dsa_cell.h"
-#include "kernel/data/store/dsa_number.h"
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/data/store/dsa_types.h"
-#include "kernel/data/store/vlab.h"
-#include "kernel/dialogs/loader/dlg_dump.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/core/nobj_store.h"
-#include "kernel/interp/settings/l10n_texts.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/texts.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/clip_forms.h"
 #include "ui/dataeditor/data_grid.h"
@@ -39,13 +33,13 @@ const char *const PRIVATE_CLIP = DATACLIP_MIME;
 QString menu_key(const char *key)
 {
     char buf[1024];
-    return QString::fromUtf8(l10n_text("menu", key, buf, sizeof buf));
+    return QString::fromUtf8(host_text("menu", key, buf, sizeof buf));
 }
 
 QString menu_fmt(const char *key, const char *arg)
 {
     char buf[1024];
-    if (!l10n_format(buf, sizeof buf, "menu", key, "%s", arg)) return QString::fromUtf8(key);
+    if (!host_text_printf(buf, sizeof buf, "menu", key, "%s", arg)) return QString::fromUtf8(key);
     return QString::fromUtf8(buf);
 }
 
@@ -60,8 +54,8 @@ QAction *item(QMenu *m, int id, const QString &text, bool enabled)
 bool hook(bool (*f)(DataGrid *), DataGrid *g) { return f && f(g); }
 
 int32_t cur_var(DataGrid *g) { return dataed_col_var(g, g->cur_col); }
-const char *var_name(int32_t v) { return dsa_sys.mirror.nam + (size_t)(v - 1) * DSA_NAME_SLOT; }
-const char *var_vlabel(int32_t v) { return dsa_sys.mirror.lbl + (size_t)(v - 1) * DSA_LBL_SLOT; }
+const char *var_name(int32_t v) { return host_data_var_name_ref(v); }
+const char *var_vlabel(int32_t v) { return host_data_var_vallab_ref(v); }
 
 bool clipboard_text(bool *private_form)
 {
@@ -81,7 +75,7 @@ bool one_cell_or_column(DataGrid *g, int32_t *v)
     *v = cur_var(g);
     if (!g->edit_mode || *v <= 0) return false;
     const int64_t obs = dataed_row_obs(g, g->cur_row);
-    if (obs < 1 || (uint64_t)obs > dsa_sys.mirror.N) return false;
+    if (obs < 1 || (uint64_t)obs > host_data_shown_nobs()) return false;
     const int32_t kind = g->sel->cb.kind(g->sel);
     if (kind == GSEL_CELL) return true;
     if (kind == GSEL_BLOCK || kind == GSEL_COLUMNS) return g->sel->cb.col_count(g->sel, -1) == 1;
@@ -132,8 +126,8 @@ QString dataed_menu_text(const char *key, const char *shortcut)
 
 QString dataed_value_code_text(int32_t code)
 {
-    if (code > VLAB_CODE_DOT && code <= VLAB_CODE_DOT + 26)
-        return QStringLiteral(".") + QChar(QLatin1Char((char)('a' + (code - VLAB_CODE_DOT - 1))));
+    if (code > HOST_VALLAB_CODE_DOT && code <= HOST_VALLAB_CODE_DOT + 26)
+        return QStringLiteral(".") + QChar(QLatin1Char((char)('a' + (code - HOST_VALLAB_CODE_DOT - 1))));
     return QString::number(code);
 }
 
@@ -148,23 +142,24 @@ QMenu *dataed_assign_value_menu(DataGrid *g, QMenu *parent)
     sub->setTitle(menu_fmt("TOOLS_ASSIGN_VALUE_FROM_VALUE_LABEL_FMT", set_name));
     if (g->sel->cb.kind(g->sel) != GSEL_CELL) return sub;
     sub->menuAction()->setEnabled(true);
-    const vlab_set *set = vlab_find(set_name);
-    if (!set || set->n < 1 || set->n > VLAB_MAX_ENTRIES) return sub;
-    if (set->n > 100) {
+    const int32_t count = host_vlab_count(set_name);
+    if (count < 1 || count > HOST_VLAB_MAX_ENTRIES) return sub;
+    if (count > 100) {
         char buf[512];
         const QString t = QStringLiteral("<") +
-                          QString::fromUtf8(l10n_text("menu", "TOOLS_ERROR_TOO_MANY_VALUES", buf, sizeof buf)) +
+                          QString::fromUtf8(host_text("menu", "TOOLS_ERROR_TOO_MANY_VALUES", buf, sizeof buf)) +
                           QStringLiteral(">");
-        item(sub, 0, t, false);
+        item(sub, DATAED_CMD_NONE, t, false);
         return sub;
     }
-    const storage_type type = dsa_sys.mirror.typ[v - 1];
+    std::vector<host_vallab_entry> entries;
+    if (!host_data_vallab(set_name, &entries)) return sub;
     const int64_t obs = dataed_row_obs(g, g->cur_row);
-    int32_t current = VLAB_CODE_DOT - 1;   // no entry has it
-    if (storage_type_is_numeric(type)) current = vlab_code(dsa_cell_number(type, dsa_cell(v, (uint64_t)obs)));
-    for (int i = 0; i < set->n; ++i) {
-        const int32_t code = vlab_val(set)[i];
-        const QString t = QString::fromUtf8(vlab_entry_text(set, i)) + QStringLiteral(" (") +
+    int32_t current = HOST_VALLAB_CODE_DOT - 1;   // no entry has it
+    if (host_data_var_is_numeric(v)) current = host_data_vallab_code(host_data_num_cell(v, obs));
+    for (int i = 0; i < (int)entries.size(); ++i) {
+        const int32_t code = entries[(size_t)i].code;
+        const QString t = QString::fromStdString(entries[(size_t)i].text) + QStringLiteral(" (") +
                           dataed_value_code_text(code) + QStringLiteral(")");
         QAction *a = item(sub, DATAED_CMD_ASSIGN_FIRST + i, t, true);
         a->setCheckable(true);
@@ -180,18 +175,18 @@ QMenu *dataed_attach_label_menu(DataGrid *g, QMenu *parent)
     sub->menuAction()->setEnabled(false);
     int32_t v = 0;
     if (!one_cell_or_column(g, &v)) return sub;
-    if (!storage_type_is_numeric(dsa_sys.mirror.typ[v - 1])) return sub;
+    if (!host_data_var_is_numeric(v)) return sub;
     sub->menuAction()->setEnabled(true);
     sub->setTitle(menu_fmt("TOOLS_ATTACH_VALUE_LABEL_TO_VARIABLE_FMT", var_name(v)));
     const std::string mine = var_vlabel(v);
     QAction *none = item(sub, DATAED_CMD_DETACH, menu_key("ITEM_NONE_BRACKETED"), true);
     none->setCheckable(true);
     bool checked = false;
-    char name[NOBJ_NAME_MAX + 1];
+    const std::vector<std::string> sets = host_data_vallab_sets();
     int id = DATAED_CMD_ATTACH_FIRST;
-    for (void *p = nobj_iterate(nullptr, name, VLAB_KIND, nullptr); p && id <= DATAED_CMD_ATTACH_LAST;
-         p = nobj_iterate(p, name, VLAB_KIND, nullptr), ++id) {
-        QAction *a = item(sub, id, QString::fromUtf8(name), true);
+    for (size_t k = 0; k < sets.size() && id <= DATAED_CMD_ATTACH_LAST; ++k, ++id) {
+        const std::string &name = sets[k];
+        QAction *a = item(sub, id, QString::fromStdString(name), true);
         a->setCheckable(true);
         if (!mine.empty() && mine == name) {
             a->setChecked(true);
@@ -206,7 +201,7 @@ void dataed_build_grid_menu(DataGrid *g, QMenu *m)
 {
     const int32_t kind = g->sel->cb.kind(g->sel);
     const bool cell = kind == GSEL_CELL;
-    item(m, DATAED_CMD_COPY, dataed_menu_text("EDIT_COPY", "Ctrl+C"), dsa_sys.mirror.K > 0);
+    item(m, DATAED_CMD_COPY, dataed_menu_text("EDIT_COPY", "Ctrl+C"), host_data_var_count() > 0);
     bool private_form = false;
     const bool text = clipboard_text(&private_form);
     const bool paste = cell && g->edit_mode && text;

@@ -17,6 +17,7 @@ class QWidget;
 
 // The command identifiers of the grid.
 enum : int {
+    DATAED_CMD_NONE = 0,   // an item that shows a text and runs nothing
     DATAED_CMD_DELETE = 103,
     DATAED_CMD_COPY = 147,
     DATAED_CMD_PASTE = 148,

@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/data/store/dsa_store.h"
-#include "kernel/dialogs/actions/dlg_ctrlinfo.h"
-#include "kernel/dialogs/loader/dlg_dump.h"
-#include "kernel/dialogs/objects/dlg_open.h"
-#include "kernel/interp/core/interp_state.h"
-#include "kernel/interp/settings/gui_prefs.h"
-#include "kernel/winhost/console/kbd_ring.h"
+#include "include/korva/host/dataset.h"
+#include "include/korva/host/dialogs.h"
+#include "include/korva/host/prefs.h"
+#include "include/korva/host/session.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_colmap.h"
@@ -47,10 +44,10 @@ namespace {
 
 int open_dialog_default(const char *defname, const char *dlgname, QWidget *owner)
 {
-    const int rc = dlg_open_by_name(defname, dlgname, false, "", static_cast<dlg_window>(owner), 1, nullptr);
+    const int rc = host_dialog_open_by_name(defname, dlgname, false, "", owner, 1, nullptr);
     // A dialog that does not open (its definition file not installed) says
     // which one it was, as the Data menu's items do.
-    if (rc) dlg_open_error_box(rc, defname);
+    if (rc) host_dialog_open_error_box(rc, defname);
     return rc;
 }
 
@@ -191,7 +188,7 @@ bool (*dataed_font_dialog)(QFont *, QWidget *) = font_dialog_default;
 
 void dataed_refuse_change(DataGrid *g)
 {
-    kbd_simple_beep();
+    host_session_beep();
     // A locked cell beeps; the browse mode says why nothing can be typed.
     if (!g->edit_mode && dataed_frame.read_only_notice) dataed_frame.read_only_notice(g);
 }
@@ -219,7 +216,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
                 dataed_actions.keep_drop_selected)
                 dataed_actions.keep_drop_selected(g, 1);
             else
-                kbd_simple_beep();
+                host_session_beep();
             return false;
         }
         key = Qt::Key_Backspace;
@@ -242,7 +239,7 @@ bool dataed_nav_key(DataGrid *g, int key, bool shift, bool ctrl)
     switch (key) {
     case Qt::Key_Tab:
         if (!shift) {
-            if (g->cur_col >= count && dsa_sys.mirror.N > 1) {
+            if (g->cur_col >= count && host_data_shown_nobs() > 1) {
                 g->left_col = 1;
                 dataed_set_cur_col(g, 1);
                 move_now_or_later(g, DATAED_MOVE_DOWN, later);
@@ -737,7 +734,7 @@ void GridFrameWidget::command(int id)
         break;
     }
     case DATAED_CMD_MANAGE_LABELS:
-        if (interp.busy) dlg_msg_busy(static_cast<dlg_window>(owner_window(g)));
+        if (host_session_busy()) host_dialog_busy_box(owner_window(g));
         else call(dataed_actions.value_label_manager);
         break;
     default: break;
@@ -807,7 +804,7 @@ void GridCellsWidget::relayout()
     dataed_resize(grid_, a.width(), a.height());
     dataed_scrollbars(grid_);
     dataed_place_editor(grid_);
-    backBuffer(!gui_prefs.doublebuffer);
+    backBuffer(!host_pref_double_buffer());
     update();
 }
 
@@ -884,7 +881,7 @@ QRegion GridCellsWidget::changedRows(const QImage *earlier, const QImage &b, con
 void GridCellsWidget::repaintCells()
 {
     const QRect area(QPoint(0, 0), cellArea());
-    if (!gui_prefs.doublebuffer || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
+    if (!host_pref_double_buffer() || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
         update(area);
         return;
     }
@@ -909,7 +906,7 @@ void GridCellsWidget::paintAhead()
 {
     DataGrid *g = grid_;
     const QRect area(QPoint(0, 0), cellArea());
-    if (!gui_prefs.doublebuffer || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
+    if (!host_pref_double_buffer() || !isVisible() || area.isEmpty() || back_.size() != area.size()) {
         update(area);
         return;
     }
@@ -947,7 +944,7 @@ void GridCellsWidget::paintEvent(QPaintEvent *e)
     if (e->rect().intersects(corner)) QPainter(this).fillRect(corner, palette().window());
     const QRect update = e->rect().intersected(area);
     if (update.isEmpty()) return;
-    if (gui_prefs.doublebuffer) {
+    if (host_pref_double_buffer()) {
         if (back_.size() != area.size()) backBuffer(false);
     } else if (!back_.isNull()) {
         backBuffer(true);

@@ -98,9 +98,10 @@ TEST(TrSchemes, DefaultPens)
 
 class RecordPrefs : public ::testing::Test {
 protected:
-    std::string dir;
+    std::string dir, saved_prefs;
     void SetUp() override
     {
+        if (const char *p = std::getenv("KORVA_PREFS")) saved_prefs = p;
         char d[] = "/tmp/trrecXXXXXX";
         ASSERT_NE(mkdtemp(d), nullptr);
         dir = d;
@@ -109,7 +110,7 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("KORVA_PREFS");
+        setenv("KORVA_PREFS", saved_prefs.c_str(), 1);
         std::string cmd = "rm -rf " + dir;
         (void)system(cmd.c_str());
         prefs_export_defaults();

@@ -123,9 +123,10 @@ TEST(TranslateFeed, TailAtTheEndIsDroppedAndLastLineEnded)
 
 class TranslatorPrefs : public ::testing::Test {
 protected:
-    std::string dir;
+    std::string dir, saved_prefs;
     void SetUp() override
     {
+        if (const char *p = std::getenv("KORVA_PREFS")) saved_prefs = p;
         char d[] = "/tmp/trprefsXXXXXX";
         ASSERT_NE(mkdtemp(d), nullptr);
         dir = d;
@@ -134,7 +135,7 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("KORVA_PREFS");
+        setenv("KORVA_PREFS", saved_prefs.c_str(), 1);
         std::string cmd = "rm -rf " + dir;
         (void)system(cmd.c_str());
         prefs_export_defaults();

@@ -313,19 +313,20 @@ namespace {
 // sense: "0" is on (pausing), "1" is off.
 class RecordedSettings : public StoreTest {
 protected:
-    std::string dir;
+    std::string dir, saved_prefs;
     int32_t saved_more = settings_iface.more;
     uint8_t saved_pause = interp.more;
     void SetUp() override
     {
         StoreTest::SetUp();
+        if (const char *p = std::getenv("KORVA_PREFS")) saved_prefs = p;
         char tmpl[] = "/tmp/korva-more-XXXXXX";
         dir = mkdtemp(tmpl);
         setenv("KORVA_PREFS", (dir + "/settings").c_str(), 1);
     }
     void TearDown() override
     {
-        unsetenv("KORVA_PREFS");
+        setenv("KORVA_PREFS", saved_prefs.c_str(), 1);
         settings_iface.more = saved_more;
         interp.more = saved_pause;
         (void)system(("rm -rf '" + dir + "'").c_str());
