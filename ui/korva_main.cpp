@@ -2,7 +2,7 @@
 // main window; the kernel reads its command lines from standard input (a
 // terminal with a prompt, or a do-file fed on standard input) and renders
 // its output on standard output.
-#include "kernel/winhost/window/kernel_main.h"
+#include "include/korva/host/startup.h"
 #include "platform/thread_wait.h"
 
 // Idle worker threads sleep rather than spin (see thread_wait.h).
@@ -10,5 +10,5 @@ THREAD_WAIT_AT_LOAD();
 
 int main(int argc, char **argv)
 {
-    return kernel_main(argc, argv);
+    return host_start_kernel(argc, argv);
 }

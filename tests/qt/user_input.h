@@ -13,12 +13,19 @@
 // An item that opens a modal window does not return from its click until
 // that window closes: arrange its answer first (qt_when_modal).
 #pragma once
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -345,6 +352,93 @@ inline bool ui_click_popup_item(QMenu *menu, QAction *item, QWidget *at_widget =
     });
     menu->exec(at_widget ? at_widget->mapToGlobal(at) : at);
     return clicked;
+}
+
+// Clicks the button with the mouse where a user clicks it; false when it
+// is not on screen or greyed (a click then does nothing).
+inline bool ui_click_button(QAbstractButton *b)
+{
+    if (!b || !b->isVisible() || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    return true;
+}
+
+// Types the text into the field as a user replaces what it holds: a click
+// in it, Ctrl+A, the keys; false when it is not on screen or greyed.
+inline bool ui_type_into(QLineEdit *e, const QString &text)
+{
+    if (!e || !e->isVisible() || !e->isEnabled())
+        return false;
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, e->rect().center());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else
+        QTest::keyClicks(e, text);
+    return true;
+}
+
+// Chooses entry i of the combo box as a user does: a click on the box
+// opens its list, a click on the entry chooses it; false when the box is
+// not on screen, greyed, or the list did not open.
+inline bool ui_choose_in_combo(QComboBox *box, int i)
+{
+    if (!box || !box->isVisible() || !box->isEnabled() || i < 0 || i >= box->count())
+        return false;
+    // An editable box opens its list from the arrow beside its field.
+    QPoint at = box->rect().center();
+    if (box->isEditable()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = true;
+        at = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box).center();
+    }
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+    QAbstractItemView *list = box->view();
+    for (int n = 0; n < 100 && !list->isVisible(); ++n)
+        QTest::qWait(20);
+    if (!list->isVisible())
+        return false;
+    // The list takes no release for a double-click's time after it opens
+    // (the release of the click that opened it).
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // A long list is scrolled to the entry, as a user scrolls to it.
+    const QModelIndex entry = box->model()->index(i, box->modelColumn());
+    list->scrollTo(entry);
+    const QRect shown = list->visualRect(entry);
+    QTest::mouseMove(list->viewport(), shown.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    for (int n = 0; n < 100 && list->isVisible(); ++n)
+        QTest::qWait(20);
+    return !list->isVisible();
+}
+
+// Puts the text on the clipboard and pastes it into the widget that has
+// the keyboard with Ctrl+V, as a user brings in text no key types.
+inline void ui_paste_into(QWidget *w, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Enters the text into the widget a user types into: its printable runs
+// typed key by key, its control characters (CR, LF, NUL and the others,
+// which no key types as text) pasted from the clipboard.
+inline void ui_enter_text(QWidget *w, const QString &text)
+{
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        const bool ctl = control(text[i]);
+        while (j < text.size() && control(text[j]) == ctl)
+            ++j;
+        if (ctl)
+            ui_paste_into(w, text.mid(i, j - i));
+        else
+            QTest::keyClicks(w, text.mid(i, j - i));
+        i = j;
+    }
 }
 
 // ---------------------------------------------------------------- X events

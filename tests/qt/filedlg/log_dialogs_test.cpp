@@ -27,13 +27,17 @@
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/winhost/console/kbd_ring.h"
+#include "kernel/winhost/window/app_link.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
 #include "ui/services/command_ids.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
+#include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -57,20 +61,41 @@ void choose(const file_dialog_request &r, file_dialog_answer *a)
 // What the stand-in does with each dialog built for the log actions.
 QStringList shown;   // object names of the dialogs, in order
 std::function<void(QDialog *)> act;
+// The dialog is put on screen, so that the stand-in's clicks and keys go
+// where a user's go, and taken off it when the stand-in leaves it open.
 void run_dialog(QDialog *d)
 {
     shown << d->objectName();
+    d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
     if (act)
         act(d);
+    d->hide();
 }
 
-// Picks the radio button of that number and presses OK (1) or Cancel (2).
+// Clicks the dialog's button of that number (1 OK, 2 Cancel).
+void press(QDialog *d, int button)
+{
+    QVERIFY(ui_click_button(d->findChild<QPushButton *>(QString::number(button))));
+}
+
+// Types the text into the dialog's field of that number.
+void type(QDialog *d, const char *field, const QString &text)
+{
+    QVERIFY(ui_type_into(d->findChild<QLineEdit *>(field), text));
+}
+
+// Clicks the radio button of that number (when the dialog has it) and
+// presses OK (1) or Cancel (2).
 std::function<void(QDialog *)> pick(int radio, int button = 1)
 {
     return [radio, button](QDialog *d) {
-        if (auto *r = d->findChild<QRadioButton *>(QString::number(radio)))
-            r->setChecked(true);
-        d->findChild<QPushButton *>(QString::number(button))->click();
+        if (auto *r = d->findChild<QRadioButton *>(QString::number(radio))) {
+            QTest::mouseClick(r, Qt::LeftButton, Qt::NoModifier, QPoint(6, r->height() / 2));
+            QVERIFY(r->isChecked());
+        }
+        press(d, button);
     };
 }
 
@@ -211,7 +236,7 @@ private slots:
                 QCOMPARE(r->text(), text_of(keys[i]));
                 QCOMPARE(r->isChecked(), i == 0);
             }
-            d->reject();
+            press(d, 2);
         };
         QCOMPARE(log_choice_dialog("Logapnd"), -1);
         QCOMPARE(log_choice_dialog("Nonesuch"), -1);
@@ -249,7 +274,7 @@ private slots:
         act = [](QDialog *d) {
             QVERIFY(!d->findChild<QRadioButton *>("1105"));
             QVERIFY(d->findChild<QRadioButton *>("1106"));
-            d->findChild<QPushButton *>("1")->click();   // the first choice, as checked at the start
+            press(d, 1);   // the first choice, as checked at the start
         };
         QCOMPARE(log_choice_dialog("Logup2"), 1);
     }
@@ -309,10 +334,10 @@ private slots:
             initial_width = d->findChild<QLineEdit *>("1003")->text();
             for (const step &s : steps) {
                 boxes.clear();
-                d->findChild<QLineEdit *>("1001")->setText(s.in);
-                d->findChild<QLineEdit *>("1002")->setText(s.out);
-                d->findChild<QLineEdit *>("1003")->setText(s.width);
-                d->findChild<QPushButton *>("1")->click();
+                type(d, "1001", s.in);
+                type(d, "1002", s.out);
+                type(d, "1003", s.width);
+                press(d, 1);
                 if (s.box) {
                     QCOMPARE(boxes.size(), 1);
                     if (std::strcmp(s.box, "TRANSLATE_MSGBOX_LINE_WIDTH_RANGE_FMT") == 0)
@@ -339,7 +364,7 @@ private slots:
         // The kept width is shown next time; Cancel submits nothing.
         act = [&](QDialog *d) {
             initial_width = d->findChild<QLineEdit *>("1003")->text();
-            d->findChild<QPushButton *>("2")->click();
+            press(d, 2);
         };
         translate_dialog();
         QCOMPARE(initial_width, QStringLiteral("255"));
@@ -369,9 +394,9 @@ private slots:
         for (const row &r : rows) {
             boxes.clear();
             act = [&](QDialog *d) {
-                d->findChild<QLineEdit *>("1001")->setText(r.in);
-                d->findChild<QLineEdit *>("1002")->setText(r.out);
-                d->findChild<QPushButton *>("1")->click();
+                type(d, "1001", r.in);
+                type(d, "1002", r.out);
+                press(d, 1);
             };
             translate_dialog();
             QCOMPARE(qt_keys_drained(), r.keys);
@@ -393,9 +418,9 @@ private slots:
             init();
             answer("/d/chosen." + r.ext);
             act = [&](QDialog *d) {
-                d->findChild<QPushButton *>(QString::number(r.button))->click();
+                press(d, r.button);
                 QCOMPARE(d->findChild<QLineEdit *>(r.edit)->text(), QString::fromStdString("/d/chosen." + r.ext));
-                d->reject();
+                press(d, 2);
             };
             translate_dialog();
             QCOMPARE(dialogs, 1);
@@ -426,19 +451,36 @@ private slots:
             {CMD_TB_LOG, 1, "", {"Logup1"}},
             {CMD_LOG_TRANSLATE, 0, "", {"Translate"}},
         };
+        // Chosen as a user chooses them: the item clicked in File > Log,
+        // the button clicked on the bar, once the window has updated them
+        // for the log's state.
+        gui_build_main_menu(f);
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto choose = [f](int id) {
+            main_update_commands(f);
+            if (id == CMD_TB_LOG) {
+                for (QAction *a : f->StandardToolBar()->actions())
+                    if (a->data().toInt() == id)
+                        return ui_click_tool(f->StandardToolBar(), a);
+                return false;
+            }
+            return ui_click_menu_item(f->menuBar(), main_menu_find(id));
+        };
         for (const row &r : rows) {
             init();
-            act = [](QDialog *d) { d->reject(); };
+            act = [](QDialog *d) { press(d, 2); };
             std::unique_ptr<fake_log> log;
             if (r.state)
                 log = std::make_unique<fake_log>(r.state == 1, "/d/s.log");
-            main_frame_command(r.id);
+            QVERIFY2(choose(r.id), qPrintable(QString::number(r.id)));
             QCOMPARE(qt_keys_drained(), r.keys);
             QCOMPARE(shown, r.dialogs);
         }
         init();
         answer("", 1, false);
-        main_frame_command(CMD_LOG_BEGIN);
+        QVERIFY(choose(CMD_LOG_BEGIN));
         QCOMPARE(dialogs, 1);
         ksettings.kernel_progress = progress;
         (void)f;
@@ -460,10 +502,10 @@ private slots:
             keys += qt_keys_drained();
         }
         act = [&](QDialog *d) {
-            d->findChild<QLineEdit *>("1001")->setText(dir.filePath("a$b.kmcl"));
-            d->findChild<QLineEdit *>("1002")->setText(dir.filePath("out$b.log"));
-            d->findChild<QLineEdit *>("1003")->setText("60");
-            d->findChild<QPushButton *>("1")->click();
+            type(d, "1001", dir.filePath("a$b.kmcl"));
+            type(d, "1002", dir.filePath("out$b.log"));
+            type(d, "1003", "60");
+            press(d, 1);
         };
         translate_dialog();
         keys += qt_keys_drained();

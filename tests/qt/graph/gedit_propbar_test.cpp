@@ -122,8 +122,7 @@ void pick(GraphFrame *f, int id, int i)
 {
     GEControlCombo *c = control<GEControlCombo>(f, id);
     QVERIFY2(c, std::to_string(id).c_str());
-    c->setCurrentIndex(i);
-    emit c->activated(i);
+    QVERIFY2(ui_choose_in_combo(c, i), std::to_string(id).c_str());
 }
 
 // `_gedi toolbar` with its words; the frame rebuilds its bar.
@@ -427,15 +426,15 @@ private slots:
         GraphFrame *f = frame_of_test;
         gedi_debug_level = 3;
         select("scatter g1.p 3");
-        must<QToolButton>(f, 32941)->click();
+        QVERIFY(ui_click_button(must<QToolButton>(f, 32941)));
         QCOMPARE_S(qt_keys_drained(), hidden("gr_ed_db g1.p 3"));
         // Picked through the legend key: the key's object, no index.
         select("key_legend g1.leg 2");
-        QVERIFY(f->onCommand(33006));
+        QVERIFY(ui_click_button(control<QToolButton>(f, 33006)));
         QCOMPARE_S(qt_keys_drained(), hidden("gr_ed_db g1.leg"));
         // The graph's bar: the seam of the graph's own commands.
         select("graph g1");
-        QVERIFY(f->onCommand(GBAR_CMD_PROPERTIES));
+        QVERIFY(ui_click_button(control<QToolButton>(f, GBAR_CMD_PROPERTIES)));
         QCOMPARE_S(qt_keys_drained(), hidden("gr_ed_db g1"));
         gedi_debug_level = 0;
         f->m_listSelections[GBAR_CMD_SHADE_COLOR] = -1;
@@ -505,12 +504,15 @@ private slots:
             {"bygraph g1", 33027, "", nullptr},
             {"bygraph g1", 33027, "2", "_gm_dlg_edits, object(g1) cmd(_gm_edit .g1.SetAspectRatio 2)"},
         };
+        // The by-graph's graphs hold no pie left by an earlier case, so
+        // that its aspect box takes typing.
+        QCOMPARE(qt_run(".g1.graphs.Arrdropall"), 0);
         for (const box_case &c : boxes) {
             select(c.words);
             QLineEdit *e = control<QLineEdit>(f, c.id);
             QVERIFY(e);
-            e->setText(QString::fromUtf8(c.text));
-            emit e->returnPressed();
+            QVERIFY2(ui_type_into(e, QString::fromUtf8(c.text)), c.words);
+            QTest::keyClick(e, Qt::Key_Return);
             QCOMPARE_S(qt_keys_drained(), c.line ? hidden(c.line) : std::string());
         }
         // The grid toggle flips and says so, each time.
@@ -518,17 +520,17 @@ private slots:
         select("axis g1.ax");
         GEControlButton *grid = control<GEControlButton>(f, 32993);
         QVERIFY(!grid->isChecked());
-        grid->click();
+        QVERIFY(ui_click_button(grid));
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits, object(g1.ax) style(draw_minor_grid(yes))"));
         QVERIFY(grid->isChecked());
-        grid->click();
+        QVERIFY(ui_click_button(grid));
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits, object(g1.ax) style(draw_minor_grid(no))"));
         // The tick label angle in the tick set's family; the rule dialog.
         QVERIFY(put("g1.ax.style.minorstyle.tickangle.styledex", "1"));
         select("axis g1.ax");
         pick(f, 32992, 1);
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits, object(g1.ax) style(minorstyle(tickangle(a45)))"));
-        QVERIFY(f->onCommand(32920));
+        QVERIFY(ui_click_button(control<QToolButton>(f, 32920)));
         QCOMPARE(dialogs, std::vector<std::string>{"gr_ed_axis_rule g1.ax"});
         // The legend's label size names the legend twice, then the index.
         select("legend g1.leg 1");
@@ -552,15 +554,15 @@ private slots:
         pick(f, 33046, 0);
         QCOMPARE_S(qt_keys_drained(),
                    hidden("_gm_dlg_edits, object(g1.bg) cmd(_gm_edit .g1.br.GraphEdit, cmd(_set_horizontal no))"));
-        must<QToolButton>(f, 33047)->click();
+        QVERIFY(ui_click_button(must<QToolButton>(f, 33047)));
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits, object(g1.bg) cmd(_gm_edit .g1.br.GraphEdit, "
                                              "cmd(_set_rotate))"));
-        must<QToolButton>(f, 33122)->click();
+        QVERIFY(ui_click_button(must<QToolButton>(f, 33122)));
         QCOMPARE_S(qt_keys_drained(), hidden("_gm_dlg_edits, object(g1.bg) cmd(_gm_edit .g1.br.GraphEdit, "
                                              "cmd(_set_sort_height 0))"));
         // Without the bar graph nothing goes.
         select("dotregion g1.dr");
-        must<QToolButton>(f, 33051)->click();
+        QVERIFY(ui_click_button(must<QToolButton>(f, 33051)));
         QCOMPARE_S(qt_keys_drained(), std::string());
         // The contour lists send their entry's text in lower case.
         select("contour g1.c");
@@ -612,15 +614,23 @@ private slots:
             ++browsed;
             return false;
         };
-        // The button is for a frame that edits: its arrow opens the list,
-        // where Browse is clicked.
-        const int editing = f->m_bEditing;
-        f->m_bEditing = 1;
-        f->updateControls();
+        // The button is for a frame that edits: greyed until the editor is
+        // started with its button, then its arrow opens the list, where
+        // Browse is clicked; the same button stops the editor again.
+        QAction *start = nullptr;
+        for (QAction *a : f->standardBar()->actions())
+            if (a->data().toInt() == GRAPH_CMD_START_EDITOR)
+                start = a;
+        QVERIFY(start);
+        QVERIFY(!f->m_bEditing);
+        QVERIFY(!ui_click_button_menu_item(play, [](QMenu *m) { return m->actions().front(); }));
+        QCOMPARE(browsed, 0);
+        QVERIFY(ui_click_tool(f->standardBar(), start));
+        QTRY_VERIFY(f->m_bEditing);
         QVERIFY(ui_click_button_menu_item(play, [](QMenu *m) { return m->actions().front(); }));
-        f->m_bEditing = editing;
-        f->updateControls();
         QCOMPARE(browsed, 1);
+        QVERIFY(ui_click_tool(f->standardBar(), start));
+        QTRY_VERIFY(!f->m_bEditing);
         emit play->menu()->aboutToShow();
         QCOMPARE(play->menu()->actions().front()->data().toInt(), int(GREC_CMD_PLAY_BROWSE));
     }

@@ -19,10 +19,12 @@
 
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/winhost/window/app_link.h"
+#include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/window/menu_table.h"
 #include "ui/services/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
+#include "ui/mainframe/main_toolbar.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
@@ -78,9 +80,13 @@ class MainMenuTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The whole kernel, Results stream included, so that a log command
+        // opens a log as in the program.
+        setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
+        static char arg0[] = "main_menu_test", arg1[] = "-q";
+        static char *argv[] = {arg0, arg1, nullptr};
+        QVERIFY(kernel_init(2, argv) >= 0);
         sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
-        QVERIFY(qt_kernel_start());
-        QVERIFY(kbd_ring_setup(4096) == 0);
     }
     void barMenus();
     void items_data();
@@ -357,9 +363,20 @@ void MainMenuTest::chosenItemsAreRouted()
     QMenuBar *bar = g.f->menuBar();
     // Chosen as a user chooses them: clicked on the bar and in the menus.
     QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_FILE_OPEN)));
-    // Greyed until a log is open; the click then goes two levels down.
-    main_menu_find(CMD_LOG_SUSPEND)->setEnabled(true);
+    // Greyed until a log is open: the program's update at the prompt
+    // greys it, and a click on it does nothing. With a log opened by a
+    // log command, the next prompt enables it and the click goes two
+    // levels down.
+    gui_app_on_idle(0);
+    QVERIFY(!main_menu_find(CMD_LOG_SUSPEND)->isEnabled());
+    QVERIFY(!ui_click_menu_item(bar, main_menu_find(CMD_LOG_SUSPEND)));
+    ui_close_menus();
+    const QString log = qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + "/menu_suspend.log";
+    QCOMPARE(qt_run(("log using \"" + log.toStdString() + "\", replace text").c_str()), 0);
+    gui_app_on_idle(0);
     QVERIFY(ui_click_menu_item(bar, main_menu_find(CMD_LOG_SUSPEND)));
+    QCOMPARE(qt_run("log close"), 0);
+    QFile::remove(log);
     QVERIFY(ui_key_menu_item(bar, main_menu_find(CMD_HELP_ABOUT)));
     // An item made as its popup opened.
     QVERIFY(ui_click_menu_path(bar, {"Edit", "Preferences", "Load Preference Set", "#1"}));

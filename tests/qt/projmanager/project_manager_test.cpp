@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -38,6 +39,7 @@
 #include "kernel/java/jvm.h"
 #include "kernel/java/proj_model.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/projmanager/project_manager.h"
@@ -132,6 +134,107 @@ class ProjectManagerTest : public QObject {
         for (int r : rows)
             s->select(pane->record()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    // The pane on screen, so that clicks land where a user's do.
+    void Shown()
+    {
+        if (!pane->isVisible()) {
+            pane->show();
+            QVERIFY(QTest::qWaitForWindowExposed(pane));
+        }
+    }
+    // Where a user clicks a row: on its name, clear of the group's button.
+    QPoint RowPoint(int row)
+    {
+        const QRect r = pane->tree()->visualRect(pane->record()->index(row, 0));
+        return QPoint(r.left() + 4 * PROJ_TREE_INDENT + 30, r.center().y());
+    }
+    // A click in the tree's blank part below the rows, which clears the
+    // selection (so that the next click on a row selects it afresh rather
+    // than starting its rename).
+    void ClickBlank()
+    {
+        Shown();
+        QWidget *vp = pane->tree()->viewport();
+        const QPoint blank(10, vp->height() - 4);
+        QVERIFY(!pane->tree()->indexAt(blank).isValid());
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, blank);
+    }
+    // Selects the rows as a user does: a click on the first, Ctrl+click on
+    // each of the others.
+    void ClickSelect(const std::vector<int> &rows)
+    {
+        ClickBlank();
+        QWidget *vp = pane->tree()->viewport();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QVERIFY(rows[i] >= 0);
+            QTest::mouseClick(vp, Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier, RowPoint(rows[i]));
+        }
+        std::vector<int> want = rows, got = pane->SelectedRows();
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, want);
+    }
+    // A double click on the row, as a user opens its item.
+    void DoubleClickRow(int row)
+    {
+        ClickBlank();
+        QVERIFY(row >= 0);
+        QWidget *vp = pane->tree()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, RowPoint(row));
+        QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, RowPoint(row));
+    }
+    // A right click on the first selected row (through the window, where
+    // the context menu is asked for) and a click on the menu's item of
+    // the command; false when the item was not clicked.
+    bool ChooseFromContextMenu(int id)
+    {
+        Shown();
+        const std::vector<int> sel = pane->SelectedRows();
+        if (sel.empty())
+            return false;
+        QWidget *vp = pane->tree()->viewport();
+        QWindow *win = pane->window()->windowHandle();
+        const QPoint at = win->mapFromGlobal(vp->mapToGlobal(RowPoint(sel.front())));
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll.stop();
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == id && a->isEnabled()) {
+                    const QRect g = menu->actionGeometry(a);
+                    QTest::mouseMove(menu, g.center());
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+                    clicked = true;
+                }
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll.start();
+        QTest::mousePress(win, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(win, Qt::RightButton, Qt::NoModifier, at);
+        for (int i = 0; i < 100 && poll.isActive(); ++i)
+            QTest::qWait(20);
+        poll.stop();
+        return clicked;
+    }
+    // A click on the group row's expand button, as a user opens or
+    // closes a group.
+    void ClickExpand(int row)
+    {
+        Shown();
+        QVERIFY(row >= 0);
+        const proj_row_metrics m = pane->record()->Metrics(row, 0);
+        QVERIFY(m.flags & 1);
+        const QRect cell = pane->tree()->visualRect(pane->record()->index(row, 0));
+        QTest::mouseClick(pane->tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          CKrProjectDelegate::ButtonRect(cell, m.level).center());
+    }
+    // Removes the selected rows through the context menu's Remove.
+    void RemoveByMenu() { QVERIFY(ChooseFromContextMenu(PROJ_CMD_REMOVE)); }
     int RowOf(const QString &name)
     {
         const int n = pane->record()->rowCount();
@@ -246,7 +349,7 @@ private slots:
         QCOMPARE(java_projects_isDirty(id), 0);
         QCOMPARE(pane->CanSaveProject(), 0);
         // Expanding the collapsed group shows its file.
-        pane->OnExpandToggle(4);
+        ClickExpand(4);
         QCOMPARE(Rows().last(), QString("    auto"));
         pane->SaveProjectCommand();
         const QString saved = read_all(file);
@@ -303,23 +406,26 @@ private slots:
         QVERIFY(pane->record()->Metrics(RowOf("pipe.do"), 0).missing);
         static int opened_pipe = 0;
         proj_frame_hooks.open_or_activate = [](QWidget *, const QString &) { ++opened_pipe; };
-        pane->OnDoubleClick(RowOf("pipe.do"));
+        DoubleClickRow(RowOf("pipe.do"));
         QCOMPARE(opened_pipe, 0);
+        // The same double click on a readable file opens it.
+        DoubleClickRow(RowOf("analysis.do"));
+        QCOMPARE(opened_pipe, 1);
         proj_frame_hooks.open_or_activate = nullptr;
-        Select({RowOf("pipe.do")});
+        ClickSelect({RowOf("pipe.do")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         rec = pane->record();
         // Without a project the record's rows read "caption - Row n".
         CKrProjectRecord empty(nullptr, 2);
         QCOMPARE(empty.Metrics(1, 0).text, QString(" - Row 2"));
         QCOMPARE(empty.rowCount(), 2);
         // Collapsing code hides its three files.
-        pane->OnExpandToggle(1);
+        ClickExpand(1);
         QCOMPARE(Rows(), QStringList({"study", "  code", "  data", "    auto.dta"}));
         QCOMPARE(rec == pane->record(), false);
         QCOMPARE(pane->record()->Metrics(1, 0).icon, 1);
-        pane->OnExpandToggle(1);
+        ClickExpand(1);
         pane->show();
         QVERIFY(QTest::qWaitForWindowExposed(pane));
         qt_keep_picture(pane, "projmanager_tree.png");
@@ -353,18 +459,18 @@ private slots:
         QCOMPARE(pane->LoadProject(dir + "/old.krpr"), 0);   // one is held: nothing happens
         QCOMPARE(QString::fromStdString(pane->project->path), file);
         QCOMPARE(Rows().size(), 7);
-        Select({RowOf("readme")});
+        ClickSelect({RowOf("readme")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         QCOMPARE(Rows().size(), 6);
         presses = {"Don't Save"};
         QCOMPARE(pane->CloseProject(false), 1);
         QVERIFY(read_all(file).contains("readme"));
         // Forced: no question.
         QCOMPARE(pane->LoadProject(file), 0);
-        Select({RowOf("readme")});
+        ClickSelect({RowOf("readme")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         boxes.clear();
         QCOMPARE(pane->CloseProject(true), 1);
         QCOMPARE(boxes.size(), size_t(0));
@@ -402,9 +508,9 @@ private slots:
         const QString file = dir + "/study.krpr";
         QVERIFY(QFile::setPermissions(file, mine));
         QCOMPARE(pane->LoadProject(file), 0);
-        Select({RowOf("readme")});
+        ClickSelect({RowOf("readme")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         presses = {"Save"};
         QCOMPARE(pane->CloseProject(false), 1);
         QVERIFY(!read_all(file).contains("readme"));
@@ -487,26 +593,23 @@ private slots:
     {
         Fresh();
         const int readme = RowOf("readme"), profile = RowOf(".profile"), autodta = RowOf("auto.dta");
-        QItemSelectionModel *s = pane->tree()->selectionModel();
-        s->clearSelection();
-        for (int r : {autodta, readme, profile})
-            s->select(pane->record()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ClickSelect({autodta, readme, profile});
         QCOMPARE(pane->SelectedRows(), std::vector<int>({autodta, readme, profile}));
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         QVERIFY(boxes.back().contains("3"));
         QCOMPARE(Rows(), QStringList({"study", "  code", "    analysis.do", "  data"}));
         // No keeps them.
-        Select({RowOf("analysis.do")});
+        ClickSelect({RowOf("analysis.do")});
         presses = {"No"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         QCOMPARE(Rows().size(), 4);
         // With a filter text the model removes them in one call.
         pane->searchEdit()->setText("a");
         QCOMPARE(Rows(), QStringList({"study", "  code", "    analysis.do", "  data"}));
-        Select({RowOf("analysis.do"), RowOf("data")});
+        ClickSelect({RowOf("analysis.do"), RowOf("data")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         pane->searchEdit()->clear();
         QCOMPARE(Rows(), QStringList({"study", "  code"}));
     }
@@ -682,7 +785,7 @@ private slots:
         pane->searchEdit()->clear();
         pane->RunCommand(PROJ_CMD_FILTER);
         pane->RunCommand(PROJ_CMD_SEARCH);
-        pane->OnExpandToggle(RowOf("data"));   // auto.dta hidden in a collapsed group
+        ClickExpand(RowOf("data"));   // auto.dta hidden in a collapsed group
         pane->searchEdit()->setText("a");
         QCOMPARE(Rows().size(), 6);
         Select({RowOf("readme")});
@@ -774,7 +877,7 @@ private slots:
         QCOMPARE(pane->ExecuteSelectedDo(), 0);
         QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
-        pane->OnDoubleClick(RowOf("a b$.do"));
+        DoubleClickRow(RowOf("a b$.do"));
         QCOMPARE(opened, QStringList({dir + "/a b$.do"}));
         Select({RowOf("readme")});
         QCOMPARE(pane->CanExecuteDo(), 0);
@@ -793,7 +896,7 @@ private slots:
             seam_flags = flags;
             return nullptr;
         };
-        pane->OnDoubleClick(RowOf("analysis.do"));
+        DoubleClickRow(RowOf("analysis.do"));
         QCOMPARE(QString::fromStdString(seam_path), dir + "/analysis.do");
         QCOMPARE(seam_flags, GUI_DOEDIT_OPEN_ITEM);
         gui_frame_ops.doedit_open_file = nullptr;
@@ -810,7 +913,7 @@ private slots:
         QVERIFY(QFile::exists(gph));
         Select({RowOf("data")});
         pane->AddFile(gph);
-        pane->OnDoubleClick(RowOf("my \"first\" graph.gph"));
+        DoubleClickRow(RowOf("my \"first\" graph.gph"));
         const std::string line = qt_keys_drained();
         QCOMPARE(QString::fromStdString(line), "graph use " + QString::fromStdString(quoted) + "\r");
         gui_submit_command_text(line.substr(0, line.size() - 1));
@@ -912,9 +1015,9 @@ private slots:
         QVERIFY(boxes[0].contains(gui_text_ui_ex("DOEDIT_PROJECT_MSGBOX_ITEM_ADD_NOT_SHOWN_FILTER")));
         pane->searchEdit()->clear();
         QVERIFY(RowOf("src") > 0);
-        Select({RowOf("src")});
+        ClickSelect({RowOf("src")});
         presses = {"Yes"};
-        pane->RemoveSelected();
+        RemoveByMenu();
         QCOMPARE(RowOf("src"), -1);
         Select({RowOf("data")});
         pick(dir + "/src");
@@ -930,7 +1033,7 @@ private slots:
         QCOMPARE(SortNode(&model, RowOf("auto.dta")), -1);
         QCOMPARE(SortNode(&model, RowOf("data")), 0);
         QCOMPARE(QString::fromStdString(pane->project->GetNodeParentPath(RowOf("src"))), dir + "/src");
-        pane->OnExpandToggle(RowOf("sub"));
+        ClickExpand(RowOf("sub"));
         QVERIFY(RowOf("two.do") > 0);
         QCOMPARE(RowOf(".hidden"), -1);
         proj_open_hooks.exclude_dot = nullptr;

@@ -41,6 +41,7 @@
 #include "kernel/winhost/doedit/doedit_run.h"
 #include "kernel/winhost/window/import_excel_line.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/mainframe/gui_recent_files.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
@@ -400,10 +401,19 @@ std::vector<route> routes()
                      if (!d)
                          return false;
                      drain();
-                     d->TextBox()->setPlainText(QString::fromUtf8(p.data(), (int)p.size()));
-                     box_text = d->TextBox()->toPlainText().toUtf8().toStdString();
-                     d->OnSubmit();
-                     d->reject();
+                     // Typed into the box (pasted where no key types it)
+                     // over what it shows, and Submit clicked.
+                     d->show();
+                     if (!QTest::qWaitForWindowExposed(d))
+                         return false;
+                     QPlainTextEdit *box = d->TextBox();
+                     QTest::mouseClick(box->viewport(), Qt::LeftButton);
+                     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                     ui_enter_text(box, QString::fromUtf8(p.data(), (int)p.size()));
+                     box_text = box->toPlainText().toUtf8().toStdString();
+                     if (!ui_click_button(d->SubmitButton()))
+                         return false;
+                     QTest::keyClick(d, Qt::Key_Escape);
                      return queued();
                  },
                  note1, [](const string &) { return box_text; }});

@@ -26,6 +26,7 @@
 
 #include "kernel/interp/settings/set_cmd.h"
 #include "tests/qt/varmanage/vm_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_list_group.h"
@@ -81,6 +82,14 @@ QString pdf_text(const QString &path)
 }
 
 }  // namespace
+
+// Clicks the column's header as a user sorts by it.
+void click_header(CVariableEditorView *v, int column)
+{
+    QHeaderView *h = v->header();
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, h->height() / 2));
+}
 
 class VarListGroupTest : public QObject {
     Q_OBJECT
@@ -160,12 +169,12 @@ void VarListGroupTest::groupByTypeJoinsStrings()
     QCOMPARE(v->Model()->Text(0, VM_COL_NAME), std::string());
     QVERIFY(!(v->Model()->flags(v->Model()->index(0, VM_COL_NAME)) & Qt::ItemIsSelectable));
     // Sorting by Type inside the groups orders strings by length, strL last.
-    v->OnHeaderClicked(VM_COL_TYPE);
+    click_header(v, VM_COL_TYPE);
     QCOMPARE(rows_of(v), (QStringList{type_caption("byte"), "b", type_caption("double"), "d", type_caption("str"),
                                       "t1", "t2", "t10", "t20", "tmax", "tl"}));
     // Sorting by name inside the groups; descending with a second click.
-    v->OnHeaderClicked(VM_COL_NAME);
-    v->OnHeaderClicked(VM_COL_NAME);
+    click_header(v, VM_COL_NAME);
+    click_header(v, VM_COL_NAME);
     QCOMPARE(rows_of(v), (QStringList{type_caption("byte"), "b", type_caption("double"), "d", type_caption("str"),
                                       "tmax", "tl", "t20", "t2", "t10", "t1"}));
     // The filter leaves out groups with nothing left in them.
@@ -309,9 +318,9 @@ void VarListGroupTest::selectionSkipsGroupRows()
     QCOMPARE(boxes.size(), 1);
     // The panel's next and previous buttons step over group rows.
     v->SelectRows({1});
-    w->Panel()->OnNext();
+    QVERIFY(ui_click_button(w->Panel()->NextButton()));
     QCOMPARE(v->SelectedRows(), std::vector<int>{3});
-    w->Panel()->OnPrev();
+    QVERIFY(ui_click_button(w->Panel()->PrevButton()));
     QCOMPARE(v->SelectedRows(), std::vector<int>{1});
 }
 

@@ -25,6 +25,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/ui_busy.h"
 #include "tests/qt/varmanage/vm_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_print.h"
@@ -457,6 +458,8 @@ void VarManagerTest::contextItemsFollowBusyAndSelection()
 void VarManagerTest::panelFillAndButtons()
 {
     CVariableEditor *w = open();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     CVarPropDlg *p = w->Panel();
     w->View()->SelectRows({1});
     QCOMPARE(p->NameEdit()->text(), QStringLiteral("b"));
@@ -470,29 +473,28 @@ void VarManagerTest::panelFillAndButtons()
     QCOMPARE(types, (QStringList{"byte", "double", "float", "int", "long"}));
     QVERIFY(!p->ApplyButton()->isEnabled());
     QVERIFY(!p->ResetButton()->isEnabled());
-    p->LabelEdit()->setText("weight");
+    QVERIFY(ui_type_into(p->LabelEdit(), "weight"));
     QVERIFY(p->ApplyButton()->isEnabled());
-    p->LabelEdit()->setText("weight in kg");
+    QVERIFY(ui_type_into(p->LabelEdit(), "weight in kg"));
     QVERIFY(!p->ApplyButton()->isEnabled());
     // Picking a list item counts as a change at once.
-    p->TypeCombo()->setCurrentIndex(1);
-    emit p->TypeCombo()->activated(1);
+    QVERIFY(ui_choose_in_combo(p->TypeCombo(), 1));
     QCOMPARE(p->TypeCombo()->currentText(), QStringLiteral("double"));
     QVERIFY(p->ApplyButton()->isEnabled());
     // Reset fills from the list again; Escape changes nothing; Enter applies.
-    p->ResetButton()->click();
+    QVERIFY(ui_click_button(p->ResetButton()));
     QVERIFY(!p->IsChanged());
-    p->LabelEdit()->setText("w2");
+    QVERIFY(ui_type_into(p->LabelEdit(), "w2"));
     QTest::keyClick(p->LabelEdit(), Qt::Key_Escape);
     QCOMPARE(p->LabelEdit()->text(), QStringLiteral("w2"));
     QCOMPARE(drain(), std::string());
     QTest::keyClick(p->LabelEdit(), Qt::Key_Return);
     QCOMPARE(drain(), std::string("label variable b \"w2\"\r"));
     // Stepping moves the one selected row.
-    p->NextButton()->click();
+    QVERIFY(ui_click_button(p->NextButton()));
     QCOMPARE(w->View()->SelectedRows(), std::vector<int>{2});
     QCOMPARE(p->NameEdit()->text(), QStringLiteral("c"));
-    p->PrevButton()->click();
+    QVERIFY(ui_click_button(p->PrevButton()));
     QCOMPARE(p->NameEdit()->text(), QStringLiteral("b"));
     // A string variable offers the string types and no value labels.
     w->View()->SelectRows({3});

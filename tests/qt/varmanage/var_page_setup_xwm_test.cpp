@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPdfWriter>
@@ -74,6 +75,41 @@ bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, con
 
 QDoubleSpinBox *margin_box(QWidget *dlg, const char *name) { return dlg->findChild<QDoubleSpinBox *>(name); }
 
+// Picks the combo box's item with the caption as a user does, through the
+// X server: a click on the box, a click on the item in the list it opens.
+bool choose_in_combo(QComboBox *box, const QString &caption)
+{
+    const int i = box ? box->findText(caption) : -1;
+    if (i < 0 || !ui_x_click(box, box->rect().center()))
+        return false;
+    QAbstractItemView *list = box->view();
+    for (int n = 0; n < 100 && !list->isVisible(); ++n)
+        QTest::qWait(20);
+    if (!list->isVisible())
+        return false;
+    // The list takes no release for a double-click's time after it opens.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect r = list->visualRect(box->model()->index(i, box->modelColumn()));
+    if (!ui_x_click(list->viewport(), r.center()))
+        return false;
+    for (int n = 0; n < 100 && list->isVisible(); ++n)
+        QTest::qWait(20);
+    return box->currentIndex() == i;
+}
+
+// Replaces the spin box's number as a user types one: a click in its
+// field, Ctrl+A, the digits, Tab to the next field.
+bool type_number(QDoubleSpinBox *b, const QString &value)
+{
+    auto *field = b ? b->findChild<QLineEdit *>() : nullptr;
+    if (!field || !ui_x_click(field, field->rect().center()))
+        return false;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, value);
+    QTest::keyClick(field, Qt::Key_Tab);
+    return true;
+}
+
 }  // namespace
 
 class VarPageSetupXwmTest : public QObject {
@@ -112,18 +148,15 @@ void VarPageSetupXwmTest::keptAndReadBack()
         QVERIFY(qobject_cast<QPageSetupDialog *>(dlg));
         qt_keep_picture(dlg, QStringLiteral("varmanage_page_setup.png"));
         if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
-            units->setCurrentIndex(units->findText(QStringLiteral("Millimeters (mm)")));
+            QVERIFY(choose_in_combo(units, QStringLiteral("Millimeters (mm)")));
         if (auto *landscape = dlg->findChild<QRadioButton *>(QStringLiteral("landscape")))
             QTest::mouseClick(landscape, Qt::LeftButton, Qt::NoModifier, QPoint(5, landscape->height() / 2));
         const std::pair<const char *, const char *> margins[] = {
             {"leftMargin", "20"}, {"topMargin", "15"}, {"rightMargin", "25"}, {"bottomMargin", "30"}};
         for (const auto &[name, value] : margins)
-            if (QDoubleSpinBox *b = margin_box(dlg, name)) {
-                b->setFocus();
-                b->selectAll();
-                QTest::keyClicks(b, QString::fromLatin1(value));
-                QTest::keyClick(b, Qt::Key_Tab);
-            }
+            if (QDoubleSpinBox *b = margin_box(dlg, name))
+                QVERIFY(type_number(b, QString::fromLatin1(value)));
+        qt_keep_picture(dlg, QStringLiteral("varmanage_page_setup_typed.png"));
         unit = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")) ? QStringLiteral("mm") : QString();
         QTest::keyClick(dlg, Qt::Key_Return);
     }));
@@ -140,7 +173,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
     double left_shown = -1;
     QVERIFY(choose_from_row_menu(view, QStringLiteral("Print Setup..."), [&](QWidget *dlg) {
         if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
-            units->setCurrentIndex(units->findText(QStringLiteral("Millimeters (mm)")));
+            QVERIFY(choose_in_combo(units, QStringLiteral("Millimeters (mm)")));
         if (auto *l = dlg->findChild<QRadioButton *>(QStringLiteral("landscape")))
             landscape_shown = l->isChecked();
         if (QDoubleSpinBox *b = margin_box(dlg, "leftMargin"))
