@@ -12,8 +12,8 @@
 #include "bench/bench_util.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include <vector>
-#include "ui/dataeditor/review_model.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/review_model.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/var_pane.h"
 

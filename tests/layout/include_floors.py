@@ -16,7 +16,13 @@ stands on no floor.
 
 Usage: include_floors.py [ROOT]   (ROOT defaults to the tree of this file)
 Prints one line per include that breaks a rule, "file:line: ...", and exits
-1 when there is any; 0 when every include keeps to its floor."""
+1 when there is any; 0 when every include keeps to its floor.
+
+       include_floors.py --circles FOLDER [ROOT]
+Measures the include circles among the rooms of FOLDER (a room is a file
+with its namesakes of other suffixes: a header and its source): prints the
+size of the largest strongly connected component and every one that spans
+more than one subfolder of FOLDER, and exits 1 when there is such a one."""
 import os
 import re
 import sys
@@ -128,9 +134,10 @@ def directives(text):
     return found, defines
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    floors, order, reach, checked, only = read_rules(os.path.join(root, 'floors.txt'))
+def read_tree(root, checked):
+    """The files of the checked folders (known), the directives of every
+    source file among them and of every file they include (scanned), and the
+    paths the tree's #defines give a macro name (macros)."""
     known = set()
     for top in checked:
         for folder, _, names in os.walk(os.path.join(root, top)):
@@ -155,6 +162,30 @@ def main():
                 for target in candidates(path, written, angle):
                     if target in known and target not in scanned:
                         pending.append(target)
+    return known, scanned, macros
+
+
+def included(path, found, macros, known):
+    """The files of the tree that one directive of path names: the first
+    place the compiler finds it, for each path a macro may stand for."""
+    _, written, angle = found
+    if written is None:
+        paths = [(value[1:-1], value[0] == '<') for value in macros.get(angle, [])]
+    else:
+        paths = [(written, angle)]
+    out = []
+    for text, is_angle in paths:
+        for place in candidates(path, text, is_angle):
+            if place in known:
+                out.append(place)
+                break
+    return out
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    floors, order, reach, checked, only = read_rules(os.path.join(root, 'floors.txt'))
+    known, scanned, macros = read_tree(root, checked)
 
     faults = []
     for path in sorted(scanned):
@@ -224,5 +255,87 @@ def judge(root, path, own, written, angle, known, floors, order, reach_rule, onl
     return None
 
 
+def room_of(path):
+    """A room: a file with its namesakes of other suffixes (a header and its
+    source), so that a source's includes count as its header's."""
+    return os.path.splitext(path)[0]
+
+
+def strong_components(rooms, edges):
+    """The strongly connected components of the graph (Tarjan's, without
+    recursion), each a sorted list."""
+    index, low, on, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(rooms):
+        if start in index:
+            continue
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on.add(start)
+        work = [(start, iter(sorted(edges.get(start, ()))))]
+        while work:
+            room, rest = work[-1]
+            step = next(rest, None)
+            if step is not None:
+                if step not in index:
+                    index[step] = low[step] = counter
+                    counter += 1
+                    stack.append(step)
+                    on.add(step)
+                    work.append((step, iter(sorted(edges.get(step, ())))))
+                elif step in on:
+                    low[room] = min(low[room], index[step])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[room])
+            if low[room] == index[room]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on.discard(member)
+                    component.append(member)
+                    if member == room:
+                        break
+                found.append(sorted(component))
+    return found
+
+
+def circles(root, top):
+    """The include circles among the rooms of top: prints the largest and
+    each one that spans more than one folder of top (a folder is top's
+    subfolder that holds the room, or top itself); 1 when there is any."""
+    known, scanned, macros = read_tree(root, [top])
+    rooms, edges = set(), {}
+    for path, found in scanned.items():
+        if not within(path, top):
+            continue
+        rooms.add(room_of(path))
+        for directive in found:
+            for target in included(path, directive, macros, known):
+                if within(target, top) and room_of(target) != room_of(path):
+                    edges.setdefault(room_of(path), set()).add(room_of(target))
+                    rooms.add(room_of(target))
+
+    def folder(room):
+        parts = os.path.relpath(room, top).split(os.sep)
+        return parts[0] if len(parts) > 1 else '.'
+
+    components = strong_components(rooms, edges)
+    largest = max(components, key=len, default=[])
+    print(f'{len(rooms)} rooms in {top}/; the largest include circle: {len(largest)} room(s) in '
+          f'{len({folder(r) for r in largest})} folder(s)')
+    wide = [c for c in components if len({folder(r) for r in c}) > 1]
+    for c in wide:
+        print(f'{c[0]}: an include circle of {len(c)} rooms across the folders '
+              + ', '.join(sorted({folder(r) for r in c})) + ': ' + ' '.join(c))
+    return 1 if wide else 0
+
+
 if __name__ == '__main__':
+    if len(sys.argv) > 2 and sys.argv[1] == '--circles':
+        sys.exit(circles(sys.argv[3] if len(sys.argv) > 3 else
+                         os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                         sys.argv[2].rstrip('/')))
     sys.exit(main())

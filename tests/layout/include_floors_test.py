@@ -207,6 +207,55 @@ with tempfile.TemporaryDirectory() as root:
            code == 1 and f'{os.path.relpath(victim, root)}:{lines + 1}: includes kernel/interp/core/interp_state.h; '
            'this folder may include only ui/, include/korva/host/, platform/' in out)
 
+    # The desktop's own floors: a folder of ui/ includes only the folders on
+    # lower floors and those before it on its floor's order line; a folder
+    # that floors.txt does not place lies on no floor.
+    with open(os.path.join(root, 'ui', 'shell', 'gui_break_key.cpp'), 'a', encoding='utf-8') as out_file:
+        out_file.write('#include "ui/app/gui_app.h"\n')
+    with open(os.path.join(root, 'ui', 'shell', 'gui_text_conv.cpp'), 'a', encoding='utf-8') as out_file:
+        out_file.write('#include "ui/prefs/pref_manager.h"\n')
+    with open(os.path.join(root, 'ui', 'prefs', 'monitor_fit.cpp'), 'a', encoding='utf-8') as out_file:
+        out_file.write('#include "ui/shell/gui_text_conv.h"\n')
+    write(root, 'ui/newfolder/thing.cpp', '#include "ui/shell/gui_text_conv.h"\n')
+    code, out = run(root)
+    expect(f'a desktop folder that includes a folder on a higher floor is caught: {out}',
+           'includes ui/app/gui_app.h, of ui/app on floor 15, above ui/shell on floor 8' in out)
+    expect(f'a desktop folder that includes one after it on its floor is caught: {out}',
+           'includes ui/prefs/pref_manager.h: on floor 8 ui/prefs comes after ui/shell' in out)
+    expect(f'one before it on its floor is not: {out}', 'ui/prefs/monitor_fit.cpp' not in out)
+    expect(f'a new folder of ui/ that floors.txt does not place is named: {out}',
+           'ui/newfolder/thing.cpp:1: the file lies in no area of floors.txt' in out)
+
+# The circles: a header and its source are one room; a circle of rooms
+# inside one folder is let be, one across two folders is named with its
+# rooms; the real desktop has none.
+def circles(root):
+    done = subprocess.run([sys.executable, CHECK, '--circles', 'ui', root], capture_output=True, text=True)
+    return done.returncode, done.stdout
+
+
+with tempfile.TemporaryDirectory() as root:
+    write(root, 'ui/a/p.h', '#pragma once\n#include "ui/a/q.h"\n')
+    write(root, 'ui/a/q.h', '#pragma once\n')
+    write(root, 'ui/a/q.cpp', '#include "ui/a/q.h"\n#include "ui/a/p.h"\n')
+    write(root, 'ui/b/y.h', '#pragma once\n#include "ui/a/p.h"\n')
+    write(root, 'ui/main.cpp', '#include "ui/b/y.h"\n')
+    code, out = circles(root)
+    expect(f'a circle inside one folder passes and is measured: {code} {out}',
+           code == 0 and 'the largest include circle: 2 room(s) in 1 folder(s)' in out)
+    write(root, 'ui/b/y.cpp', '#include "ui/b/y.h"\n')
+    write(root, 'ui/a/q.cpp', '#include "ui/a/q.h"\n#include "ui/a/p.h"\n#include "ui/b/y.h"\n')
+    code, out = circles(root)
+    expect(f'a circle through a source across two folders fails, naming its rooms: {code} {out}',
+           code == 1 and 'an include circle of 3 rooms across the folders a, b: ui/a/p ui/a/q ui/b/y' in out)
+    write(root, 'ui/a/q.cpp', '#include "ui/a/q.h"\n#include "ui/a/p.h"\n')
+    write(root, 'ui/a/q.h', '#pragma once\n#define Y_HEADER "ui/b/y.h"\n#include Y_HEADER\n')
+    code, out = circles(root)
+    expect(f'so does one through a macro: {code} {out}', code == 1 and 'across the folders a, b' in out)
+
+code, out = circles(ROOT)
+expect(f'the desktop has no include circle across its folders: {out}', code == 0 and 'in 1 folder(s)' in out)
+
 for failure in failures:
     print('FAILED:', failure)
 sys.exit(1 if failures else 0)

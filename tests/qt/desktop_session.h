@@ -45,7 +45,7 @@
 #include "ui/importdlg/haver_import_dialog.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/notes/var_note_dlg.h"
-#include "ui/prefs/prefs_save.h"
+#include "ui/mainframe/prefs_save.h"
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/sembuilder/sem_install.h"
 #include "ui/textwin/results_device.h"

@@ -18,14 +18,19 @@
 #include "include/korva/host/session.h"
 #include "include/korva/host/startup.h"
 #include "ui/app/gui_activation.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/mainframe/gui_recent_files.h"
 #include "ui/app/gui_pump.h"
 #include "ui/automation/automation_server.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/mainframe/general_prefs.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/notes/var_note_dlg.h"
-#include "ui/prefs/prefs_save.h"
+#include "ui/mainframe/prefs_save.h"
+#include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_prefs_dialog.h"
+#include "ui/graph/graph_render.h"
+#include "ui/graph/oldgprefs.h"
 #include "ui/sembuilder/sem_install.h"
 #include "ui/progdlg/prog_dialog.h"
 #include "ui/services/gui_services.h"
@@ -35,8 +40,6 @@
 #include "ui/dataeditor/de_entry.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/varmanage/var_editor.h"
-
-gui_app_state gui_app;
 
 void gui_setup_environment()
 {
@@ -133,9 +136,18 @@ void gui_install_windows()
 {
     gui_pump_install();
     gui_services_install();
+    // The graph windows' hooks of the kernel: rendering, the clipboard and
+    // the preference dialogs.
+    graph_render_install();
+    graph_clipboard_install();
+    graph_prefs_dialog_install();
+    oldgprefs_install();
     dialog_host_install();
     viewer_install();
     gui_prefs_save_install();
+    general_prefs_install();
+    // The main frame's services to the windows below it.
+    main_frame_services_install();
     varmgr_install();
     data_editor_install();
     import_excel_install();

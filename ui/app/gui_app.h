@@ -6,19 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/app/gui_cmdline.h"
-
-struct gui_app_state {
-    gui_cmdline cmdline;            // the switches and the kernel's arguments
-    uint8_t server_mode = 0;        // started with --embedding or --automation
-    uint8_t register_flag = 0;      // --regserver: write the activation file and end
-    uint8_t unregister_flag = 0;    // --unregserver: remove it and end
-    uint8_t themes_possible = 1;    // the toolkit can draw the styled look
-    uint8_t app_themed = 0;         // the styled look is in force
-    uint8_t xptheme = 1;            // the window setting "xptheme" (default on)
-};
-
-extern gui_app_state gui_app;
+#include "ui/shell/gui_app_state.h"
 
 // OMP_WAIT_POLICY=PASSIVE when it is unset (the programs the session starts
 // inherit it).

@@ -24,7 +24,6 @@
 #include <QUrl>
 
 #include "include/korva/host/prefs.h"
-#include "ui/app/gui_recent_files.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/de_link.h"
@@ -38,10 +37,10 @@
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
-#include "ui/mainframe/command_ids.h"
-#include "ui/mainframe/main_customize.h"
-#include "ui/mainframe/main_menu.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/command_ids.h"
+#include "ui/services/customize_sheet.h"
+#include "ui/services/gui_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -237,11 +236,11 @@ void CDataEditor::LoadMenuBar()
     menubar_->setObjectName(QStringLiteral("Menu Bar"));
     menubar_->setNativeMenuBar(false);
     setMenuBar(menubar_);
-    if (!main_menu_data_editor_bar()) return;
     QPointer<CDataEditor> self(this);
-    gui_build_data_editor_menu(menubar_, [self](int id) {
-        if (self) self->Command(id);
-    });
+    if (!gui_frame_ops.data_editor_menu || !gui_frame_ops.data_editor_menu(menubar_, [self](int id) {
+            if (self) self->Command(id);
+        }))
+        return;
     if (QMenu *root = menubar_->findChild<QMenu *>(QStringLiteral("dataEditorRoot"), Qt::FindDirectChildrenOnly)) {
         for (QAction *a : root->actions())
             if (QMenu *m = a->menu(); m && m->parent() == root)
@@ -512,11 +511,11 @@ void CDataEditor::Command(int id)
         if (gw && g) gw->command(cmd);
     };
     if (id >= DE_CMD_FORWARD_FIRST && id <= DE_CMD_FORWARD_LAST) {
-        main_command_run(id, QString());
+        gui_main_command(id);
         return;
     }
     if (id >= DE_CMD_RECENT_FIRST && id <= DE_CMD_RECENT_LAST) {
-        gui_open_recent(id);
+        gui_open_recent_dataset(id);
         return;
     }
     switch (id) {
@@ -537,7 +536,7 @@ void CDataEditor::Command(int id)
     case DE_CMD_CUSTOMIZE:
         // The sheet over this window's menus; then the bar again from the
         // main window's Data Editor menu.
-        if (main_customize_frame(this, menubar_->actions()) == 0) {
+        if (gui_customize_frame(this, menubar_->actions()) == 0) {
             delete menubar_;
             LoadMenuBar();
         }
@@ -552,9 +551,9 @@ void CDataEditor::Command(int id)
         break;
     case 33173: dataed_doc_file_new(&doc_); break;
     // Open and save are the main window's, whose dialogs also serve here.
-    case 57601: main_command_run(CMD_FILE_OPEN, QString()); break;
-    case 57603: main_command_run(CMD_FILE_SAVE, QString()); break;
-    case 57604: main_command_run(CMD_FILE_SAVEAS, QString()); break;
+    case 57601: gui_main_command(CMD_FILE_OPEN); break;
+    case 57603: gui_main_command(CMD_FILE_SAVE); break;
+    case 57604: gui_main_command(CMD_FILE_SAVEAS); break;
     case 33187: gui_varmgr_open(); break;
     case 33178: dataed_doc_toggle_labels(&doc_); break;
     case 57607:
@@ -588,7 +587,7 @@ void CDataEditor::Command(int id)
     case 33171:
     case 33192:
     case 33193: grid_command(id); break;
-    default: main_command_run(id, QString()); break;
+    default: gui_main_command(id); break;
     }
 }
 

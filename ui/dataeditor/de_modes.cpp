@@ -13,8 +13,8 @@
 #include "ui/dataeditor/de_side_panes.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_edit.h"
-#include "ui/dataeditor/var_pane_model.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/panes/var_pane_model.h"
+#include "ui/services/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 

@@ -14,8 +14,8 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/de_side_panes.h"
 #include "ui/dataeditor/snapshot_pane.h"
-#include "ui/mainframe/prefs_sets.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/prefs/pref_manager.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/ve_prefs.h"
 

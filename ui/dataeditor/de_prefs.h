@@ -10,11 +10,22 @@
 #include <QFont>
 #include <QRgb>
 
-#include "ui/prefs/general_prefs.h"
 #include "ui/prefs/pref_manager.h"
 
 class QWidget;
 struct DataGrid;
+
+// The Data Editor's preference values that its page of General Preferences
+// edits, held by the manager below; a null answer makes the page show the
+// defaults and its Apply change nothing.
+struct gui_dataeditor_prefs {
+    uint32_t string_color = 0x0000A0;   // 0xBBGGRR
+    uint32_t label_color = 0xA00000;
+    uint8_t copy_varnames = 0, copy_value_labels = 0, print_color = 0;
+    CPrefManager *manager = nullptr;    // its plain section for the question flags
+    void (*redraw)() = nullptr;         // the active view's grid is redrawn
+};
+gui_dataeditor_prefs *gui_dataeditor_prefs_get();
 
 class CDePrefManager : public CPrefManager {
 public:

@@ -18,7 +18,7 @@
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/memory.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QMainWindow>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,9 +29,9 @@
 #include "ui/dialogs/dialog_registry.h"
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/dialogs/exp_builder_window.h"
-#include "ui/mainframe/main_frame.h"
-#include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_windows.h"
+#include "ui/services/modal_windows.h"
 
 namespace {
 
@@ -680,7 +681,7 @@ int msgbox(int icon, dlg_window owner, const char *text, const char *detail, con
 dlg_window main_window()
 {
     static uint64_t id = 0;
-    CMainFrame *frame = main_frame();
+    QWidget *frame = gui_main_frame_made();
     if (!frame)
         return nullptr;
     if (dialog_widget(as_window(id)) != frame)

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPainter>
@@ -16,7 +17,7 @@
 #include "include/korva/host/dialog_windows.h"
 
 #include "ui/dialogs/dialog_registry.h"
-#include "ui/mainframe/main_frame.h"
+#include "ui/services/gui_windows.h"
 
 DialogWindow::DialogWindow(QWidget *owner) : QWidget(owner, Qt::Dialog)
 {
@@ -294,7 +295,7 @@ QWidget *dialog_focused_edit()
 
 bool dialog_forward_mnemonic(int qt_key)
 {
-    CMainFrame *frame = main_frame();
+    QMainWindow *frame = gui_main_frame_made();
     // A main window not on the screen has no menu to open.
     QMenuBar *bar = frame && frame->isVisible() && frame->windowHandle() ? frame->menuBar() : nullptr;
     if (!bar || !bar->isEnabled() || qt_key < Qt::Key_0 || qt_key > Qt::Key_Z)

@@ -10,10 +10,10 @@
 #include <QFileInfo>
 
 #include "ui/doedit/doedit_settings.h"
-#include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/recent_list.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 

@@ -29,14 +29,13 @@
 #include "ui/doedit/doedit_settings.h"
 #include "include/korva/host/doedit_windows.h"
 #include "platform/settings_store.h"
-#include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_find_dialog.h"
 #include "ui/doedit/doedit_goto_dialog.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_prefs.h"
 #include "ui/doedit/doedit_view.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"
 #include "ui/projmanager/project_manager.h"
@@ -71,6 +70,12 @@ QString pane_name(int id) { return QStringLiteral("pane%1").arg(id); }
 }  // namespace
 
 const std::vector<CDoEditor *> &CDoEditor::Frames() { return frame_list(); }
+
+QWidget *gui_last_doedit_window()
+{
+    const std::vector<CDoEditor *> &frames = CDoEditor::Frames();
+    return frames.empty() ? nullptr : frames.back();
+}
 
 std::vector<QWidget *> doedit_frames_topmost_first()
 {

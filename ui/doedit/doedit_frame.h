@@ -18,6 +18,8 @@
 
 #include <vector>
 
+#include "ui/panes/recent_list.h"
+
 class CKrProjectManager;
 struct menu_category;
 class CProjPropertiesPane;
@@ -43,8 +45,8 @@ enum DoEditFrameCommand : int {
     DOEDIT_FRAME_SAVE_AS = 38810,
     DOEDIT_FRAME_EXIT = 38817,
     DOEDIT_FRAME_PREFERENCES = 38792,
-    DOEDIT_FRAME_RECENT_FILE = 60006,      // 60006 .. 60021
-    DOEDIT_FRAME_RECENT_PROJECT = 58000,   // 58000 .. 58015
+    DOEDIT_FRAME_RECENT_FILE = GUI_RECENT_DOFILES_FIRST_ID,      // 60006 .. 60021
+    DOEDIT_FRAME_RECENT_PROJECT = GUI_RECENT_PROJECTS_FIRST_ID,  // 58000 .. 58015
     DOEDIT_FRAME_NEW_PROJECT = 33357,
     DOEDIT_FRAME_OPEN_PROJECT = 33360,
     DOEDIT_FRAME_CLOSE_PROJECT = 33362,
@@ -210,6 +212,9 @@ private:
 
 // The frames, the one activated last first (the main window's lists).
 std::vector<QWidget *> doedit_frames_topmost_first();
+// The window of the most recently opened do-file editor; null: there are
+// no do-file editor windows yet.
+QWidget *gui_last_doedit_window();
 // The frame that shows a view (its window), or null.
 CDoEditor *doedit_frame_of(QWidget *w);
 // The first frame whose project path is path (gui_same_path), or null.

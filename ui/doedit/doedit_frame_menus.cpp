@@ -18,7 +18,6 @@
 
 #include "ui/projmanager/project_handle.h"
 #include "ui/doedit/doedit_settings.h"
-#include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_find_dialog.h"
@@ -26,11 +25,10 @@
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_run.h"
 #include "ui/doedit/doedit_view.h"
-#include "ui/mainframe/main_menu.h"
-#include "ui/mainframe/main_customize.h"
 #include "ui/panes/recent_list.h"
 #include "ui/projmanager/project_manager.h"
 #include "ui/projmanager/project_properties.h"
+#include "ui/services/customize_sheet.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
 
@@ -702,4 +700,4 @@ std::vector<menu_category> CDoEditor::CustomizeCategories() const
     return menu_categories_of(menuBar()->actions());
 }
 
-void CDoEditor::runCustomize() { main_customize_frame(this, menuBar()->actions()); }
+void CDoEditor::runCustomize() { gui_customize_frame(this, menuBar()->actions()); }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "include/korva/host/files.h"
-#include "ui/app/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"

@@ -11,9 +11,9 @@
 #include "include/korva/host/prefs.h"
 #include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
+#include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/services/gui_windows.h"
-#include "ui/mainframe/main_windows.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ void CDoEditPrefManager::Load()
     gui_placement d;
     SetDefaults(&d);
     LoadPlacement(PLACEMENT, d, &placement);
-    std::vector<QWidget *> frames = main_doedit_frames();   // topmost first
+    std::vector<QWidget *> frames = doedit_frames_topmost_first();   // topmost first
     gui_rect prev{};
     bool first = true;
     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
@@ -86,7 +86,7 @@ void CDoEditPrefManager::Load()
 
 void CDoEditPrefManager::Save()
 {
-    const std::vector<QWidget *> frames = main_doedit_frames();
+    const std::vector<QWidget *> frames = doedit_frames_topmost_first();
     if (!frames.empty()) {
         placement = gui_placement_of(frames.front());
         if (auto *mw = qobject_cast<QMainWindow *>(frames.front()))

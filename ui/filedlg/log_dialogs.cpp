@@ -24,7 +24,6 @@
 #include "include/korva/host/logs.h"
 #include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
-#include "ui/mainframe/main_drops.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -142,7 +141,7 @@ bool has_extension(const std::string &path)
 }
 
 // The log file in a Viewer: the front one, or a new one.
-void view_file(const std::string &path) { gui_open_file_by_kind(path.c_str(), 4, nullptr); }
+void view_file(const std::string &path) { gui_open_by_kind(path.c_str(), 4, nullptr); }
 
 class TranslateDialog : public QDialog {
 public:

@@ -18,7 +18,6 @@
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_object_cmds.h"
-#include "ui/mainframe/main_menu.h"
 #include "ui/services/gui_windows.h"
 
 namespace {
@@ -129,7 +128,7 @@ void default_open_dialog(const std::string &name, const std::string &arg, QWidge
 
 // The help topics are the main window's commands, not all of them on its
 // menus.
-void default_help(int main_command) { main_command_run(main_command, QString()); }
+void default_help(int main_command) { gui_main_command(main_command); }
 
 // The queued line with a carriage return, hidden below debug level 3.
 void queue_line(const std::string &line) { graph_send_hidden(line); }

@@ -49,9 +49,9 @@
 #include "ui/graph/graph_frame_cmds.h"
 #include "ui/graph/graph_prefs.h"
 #include "ui/graph/graph_render.h"
-#include "ui/mainframe/main_customize.h"
-#include "ui/mainframe/modal_windows.h"
-#include "ui/mainframe/prefs_sets.h"
+#include "ui/services/customize_sheet.h"
+#include "ui/services/modal_windows.h"
+#include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_windows.h"
 
 namespace {
@@ -261,6 +261,7 @@ std::vector<GraphFrame *> GraphFrame::frames() { return frame_list(); }
 
 GraphFrame::GraphFrame(QWidget *parent) : QMainWindow(parent)
 {
+    gui_frame_ops.graph_editing = graph_frames_editing;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("graphFrame"));
     setWindowTitle(text_of("ui_core", "LBL_WINDOW_GRAPH"));
@@ -743,7 +744,7 @@ void GraphFrame::customizeBars()
 {
     if (!menuBar())
         return;
-    main_customize_frame(this, menuBar()->actions());
+    gui_customize_frame(this, menuBar()->actions());
     buildMenus();
 }
 

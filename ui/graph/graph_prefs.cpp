@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/settings_store.h"
-#include "ui/app/gui_app.h"
 #include "ui/graph/graph_frame.h"
+#include "ui/shell/gui_app_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 
 // A request record of command 107: the first text (or, for the print
 // requests, the print function), the second and third texts.

@@ -144,30 +144,6 @@ std::string viewer_quoted(const std::string &path)
 
 }  // namespace
 
-int gui_file_kinds(const char *path)
-{
-    // Only the name's first bytes count: a longer name is judged by them.
-    std::string name(path ? path : "");
-    if (name.size() > FILE_KIND_NAME_MAX)
-        name.resize(FILE_KIND_NAME_MAX);
-    for (char &c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
-    struct kind_of_ext {
-        const char *ext;
-        int kind;
-    };
-    static const kind_of_ext table[] = {
-        {".ado", 1},   {".class", 1}, {".dct", 1},  {".dlg", 1},   {".do", 1},   {".idlg", 1},
-        {".kavu", 1},  {".krbcal", 1}, {".style", 1}, {".dta", 2},  {".gph", 3},  {".kmcl", 4},
-        {".log", 4},   {".krhlp", 4}, {".hlp", 4},  {".ihlp", 4},  {".krsem", 5}, {".krpr", 6},
-    };
-    for (const kind_of_ext &k : table)
-        if (name.ends_with(k.ext))
-            return k.kind;
-    return 0;
-}
-
 bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
 {
     if (out)

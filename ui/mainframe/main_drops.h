@@ -7,17 +7,11 @@
 
 #include <Qt>
 
+#include "ui/shell/gui_file_helpers.h"
+
 class QWidget;
 
-// Bytes of a name that the kind test reads; the rest is not looked at.
-constexpr size_t FILE_KIND_NAME_MAX = 5286;
-
-// The kind of a file by how its name ends, ASCII case ignored (a name that
-// is nothing but the extension counts): 1 do-file editor
-// files (.ado .class .dct .dlg .do .idlg .kavu .krbcal .style), 2 datasets
-// (.dta), 3 graphs (.gph), 4 Viewer files (.kmcl .log .krhlp .hlp .ihlp),
-// 5 path diagrams (.krsem), 6 projects (.krpr), 0 otherwise.
-int gui_file_kinds(const char *path);
+// The kind of a file by its name: gui_file_kinds (ui/shell/gui_file_helpers.h).
 
 // Opens a file by its kind: 1 a do-file editor, 2 use (after asking
 // whether changed data should be saved), 3 graph use, 4 the front Viewer,

@@ -29,6 +29,8 @@
 #include "include/korva/host/win_settings.h"
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/gui_recent_files.h"
+#include "ui/mainframe/main_drops.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_manage.h"
 #include "ui/mainframe/main_customize.h"
@@ -36,13 +38,13 @@
 #include "ui/mainframe/main_prefs.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/mainframe/pane_caption.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/results_frame.h"
-#include "ui/prefs/general_prefs.h"
+#include "ui/mainframe/general_prefs.h"
 #include "ui/projmanager/project_registry.h"
-#include "ui/services/gui_exit.h"
+#include "ui/mainframe/gui_exit.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
@@ -832,10 +834,45 @@ void CMainFrame::changeEvent(QEvent *e)
     QMainWindow::changeEvent(e);
 }
 
+void main_frame_services_install()
+{
+    gui_frame_ops_t &ops = gui_frame_ops;
+    ops.main_frame = []() -> QMainWindow * { return main_frame(); };
+    ops.command_run = main_command_run;
+    ops.open_recent = gui_open_recent;
+    ops.open_file_by_kind = gui_open_file_by_kind;
+    ops.repaint_results = main_frame_repaint_results;
+    ops.results_status_text = [](const QString &text, int pane) {
+        if (CMainFrame *f = main_frame())
+            f->SetResultsStatusText(text, pane);
+    };
+    ops.command_edit = []() -> QWidget * { return gui_command_window(); };
+    ops.command_replace_selection = [](const QString &text) {
+        CMainFrame *f = main_frame();
+        if (!f || !f->GetCommandWindow())
+            return false;
+        f->GetCommandWindow()->replaceSelectedText(text);
+        return true;
+    };
+    ops.data_editor_menu = [](QMenuBar *bar, const std::function<void(int id)> &run) {
+        if (!main_menu_data_editor_bar())
+            return false;
+        gui_build_data_editor_menu(bar, run);
+        return true;
+    };
+    ops.main_menu_root = main_menu_root;
+    ops.toolbar_add = [](QMainWindow *frame, int id, const QString &text) {
+        main_toolbar_add_command(qobject_cast<CMainFrame *>(frame), id, text);
+    };
+    ops.toolbar_reset = [](QMainWindow *frame) { main_toolbar_reset(qobject_cast<CMainFrame *>(frame)); };
+    ops.toolbar_icon_size = [](QMainWindow *frame) { main_toolbar_apply_icon_size(qobject_cast<CMainFrame *>(frame)); };
+}
+
 CMainFrame *main_frame_create()
 {
     if (the_frame)
         return the_frame;
+    main_frame_services_install();
     auto *f = new CMainFrame;
     the_frame = f;
     host_app_link().main_frame = f;

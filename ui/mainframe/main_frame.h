@@ -151,6 +151,14 @@ CMainFrame *main_frame();
 // (CMainFrame::InvalidateResults); nothing without a main frame.
 void main_frame_repaint_results();
 
+// The main frame's services to the windows below it (the second part of
+// gui_frame_ops): the frame, the command routing, opening files by kind and
+// recent datasets, the Results' repaint and status panes, the Command
+// window, the Data Editor's menu bar and the toolbar of the Customize
+// sheet. Put in by the application's set-up and by main_frame_create; they
+// stay (each answers as without a frame while none exists).
+void main_frame_services_install();
+
 // Creates the main frame and makes it the kernel's (app_link.main_frame and
 // its start-up hooks, the frame operations of gui_frame_ops); null when its
 // creation failed.

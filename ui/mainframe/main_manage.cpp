@@ -13,6 +13,7 @@
 #include "include/korva/host/doedit_windows.h"
 #include "include/korva/host/files.h"
 #include "include/korva/host/texts.h"
+#include "ui/doedit/doedit_frame.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"

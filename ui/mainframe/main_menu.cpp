@@ -11,12 +11,13 @@
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/menus.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_customize.h"
+#include "ui/services/customize_sheet.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/prefs_sets.h"
 #include "ui/mainframe/user_menus.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/mainframe/gui_recent_files.h"
 #include "ui/graph/graph_prefs_dialog.h"
 #include "ui/panes/recent_list.h"
 #include "ui/shell/gui_ui_helpers.h"
@@ -307,22 +308,6 @@ QMenu *append_named(QMenu *parent, const char *name, const char *key, const std:
 
 // The items below m: a popup filled as it opens counts as one item, and
 // its current contents follow unless only the fixed items are asked for.
-void collect(QMenu *m, std::vector<QAction *> &out, bool fixed_only = false)
-{
-    for (QAction *a : m->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (QMenu *sub = a->menu()) {
-            const bool filled_on_open = sub->property("popup_id").isValid();
-            if (filled_on_open)
-                out.push_back(a);
-            if (!filled_on_open || !fixed_only)
-                collect(sub, out, fixed_only);
-        } else {
-            out.push_back(a);
-        }
-    }
-}
 
 void install_accelerators(CMainFrame *frame)
 {
@@ -510,7 +495,7 @@ std::vector<QAction *> main_menu_actions()
 {
     std::vector<QAction *> out;
     if (built.root)
-        collect(built.root, out);
+        gui_menu_commands(built.root, out);
     return out;
 }
 
@@ -522,31 +507,6 @@ QAction *main_menu_find(int id)
             return a;
     }
     return nullptr;
-}
-
-std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops)
-{
-    std::vector<menu_category> out;
-    std::vector<QAction *> all;
-    for (QAction *top : tops) {
-        QMenu *popup = top->menu();
-        if (!popup)
-            continue;
-        menu_category c;
-        c.name = gui_without_mnemonics(top->text());
-        std::vector<QAction *> items;
-        collect(popup, items, true);
-        // A placeholder such as "none" carries no command.
-        for (QAction *a : items)
-            if (a->data().toInt() != 0) {
-                c.commands.push_back(a);
-                all.push_back(a);
-            }
-        out.push_back(std::move(c));
-    }
-    out.push_back(menu_category{QStringLiteral("All Commands"), all});
-    out.push_back(menu_category{QStringLiteral("New Menu"), {}});
-    return out;
 }
 
 std::vector<menu_category> main_menu_categories()

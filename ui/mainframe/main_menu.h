@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "ui/services/customize_sheet.h"
+
 class CMainFrame;
 class QAction;
 class QMenu;
@@ -76,17 +78,8 @@ QAction *main_menu_find(int id);
 // Every command item of the main bar, submenus included.
 std::vector<QAction *> main_menu_actions();
 
-// One category of the customisation: a top menu's caption without "&" and
-// its commands.
-struct menu_category {
-    QString name;
-    std::vector<QAction *> commands;
-};
 // The categories in bar order, then "All Commands" and "New Menu".
 std::vector<menu_category> main_menu_categories();
-// The same of any window's menu bar, given its top-level actions: one
-// category per entry that opens a popup, named by its caption without "&".
-std::vector<menu_category> menu_categories_of(const QList<QAction *> &tops);
 
 // Fills a popup of the id as it opens: the recent files (8200), the
 // recent datasets (8100) and the named preference sets (6997 to 6999) here;

@@ -237,18 +237,21 @@ std::vector<std::string> prefs_set_names()
     return out;
 }
 
-std::vector<CPrefManager *> &window_pref_managers()
+namespace {
+
+// The windows' managers with the main window's first.
+std::vector<CPrefManager *> &managers()
 {
-    static std::vector<CPrefManager *> list{&CMainPrefManager::Instance()};
+    std::vector<CPrefManager *> &list = window_pref_managers();
+    CPrefManager *main = &CMainPrefManager::Instance();
+    if (list.empty() || list.front() != main) {
+        list.erase(std::remove(list.begin(), list.end(), main), list.end());
+        list.insert(list.begin(), main);
+    }
     return list;
 }
 
-void window_pref_manager_add(CPrefManager *m)
-{
-    auto &list = window_pref_managers();
-    if (m && std::find(list.begin(), list.end(), m) == list.end())
-        list.push_back(m);
-}
+}  // namespace
 
 void win_save_prefs()
 {
@@ -269,7 +272,7 @@ void save_window_prefs()
     settings_batch_begin();
     host_app_window_command(nullptr, CMD_SAVE_WINDOW_PREFS, 0);
     win_save_prefs();
-    for (CPrefManager *m : window_pref_managers())
+    for (CPrefManager *m : managers())
         m->Save();
     settings_batch_end();
 }
@@ -298,7 +301,7 @@ void load_window_prefs()
         else
             f->showNormal();
     }
-    for (CPrefManager *m : window_pref_managers())
+    for (CPrefManager *m : managers())
         m->Load();
     f->update();
 }
@@ -322,7 +325,7 @@ void reset_window_prefs()
         f->ApplyDockingSettings();
         f->SetPinnable(true);
     }
-    for (CPrefManager *m : window_pref_managers())
+    for (CPrefManager *m : managers())
         m->Reset();
     viewer_reset_all_schemes();
     // The do-file editor's stored settings go; the record in memory is

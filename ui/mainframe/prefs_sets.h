@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 
 class CPrefManager;
 class QMenu;
@@ -61,10 +61,8 @@ int prefs_set_w_int(const char *name, int current);
 void save_window_prefs();
 void load_window_prefs();
 void reset_window_prefs();
-// The preference managers the commands go over, in order (the main
-// window's first); other windows' managers join as they are made.
-std::vector<CPrefManager *> &window_pref_managers();
-void window_pref_manager_add(CPrefManager *m);
+// The preference managers the commands go over (window_pref_managers of
+// ui/prefs/pref_manager.h), the main window's first.
 
 // The built-in arrangements 299 to 306; false for another id.
 bool builtin_layout(int id);

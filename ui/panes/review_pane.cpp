@@ -23,9 +23,9 @@
 #include <QVBoxLayout>
 
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/review_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
+#include "ui/panes/review_model.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"

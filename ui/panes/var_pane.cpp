@@ -25,11 +25,11 @@
 
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/var_pane_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/panes/property_pane.h"
 #include "ui/panes/var_pane_command_ids.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"

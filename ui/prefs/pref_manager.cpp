@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -376,4 +377,17 @@ int CPrefManager::AskYesNoVerify(QWidget *parent, const char *instruction, const
     if (box.clickedButton() == no)
         return 7;
     return 2;
+}
+
+std::vector<CPrefManager *> &window_pref_managers()
+{
+    static std::vector<CPrefManager *> list;
+    return list;
+}
+
+void window_pref_manager_add(CPrefManager *m)
+{
+    auto &list = window_pref_managers();
+    if (m && std::find(list.begin(), list.end(), m) == list.end())
+        list.push_back(m);
 }

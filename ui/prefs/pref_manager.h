@@ -189,3 +189,10 @@ struct gui_monitor {
 void gui_monitors_override(const gui_monitor *list, int count, double dpi_scale = 1.0);
 // The monitors as the fitting sees them, the primary first.
 std::vector<gui_monitor> gui_monitors();
+
+// The windows' preference managers that the window-preference sets go over
+// (saved, loaded and reset together), in the order they joined; each
+// window's manager joins once, as the window is installed or made. The main
+// window's goes first (ui/mainframe/prefs_sets).
+std::vector<CPrefManager *> &window_pref_managers();
+void window_pref_manager_add(CPrefManager *m);

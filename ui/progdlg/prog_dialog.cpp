@@ -24,8 +24,8 @@
 
 #include "include/korva/host/wdlg.h"
 #include "ui/filedlg/file_dialogs.h"
-#include "ui/mainframe/cmd_edit.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 
 namespace {
 
@@ -383,7 +383,7 @@ void host_show(const char *title, int x, int y, int width, int height)
     const QPoint at = parent ? parent->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     dlg.move(at);
     host_wdlg_on_move(x, y);
-    CCmdEdit *cmd = gui_command_window();
+    QWidget *cmd = gui_command_edit();
     const bool cmd_shown = cmd && cmd->isVisible();
     if (cmd_shown)
         cmd->hide();

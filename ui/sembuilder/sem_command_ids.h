@@ -1,5 +1,6 @@
 // Command numbers of the SEM Builder frame: its menus, bars and tools.
 #pragma once
+#include "ui/panes/recent_list.h"
 
 enum sem_cmd : int {
     SEM_CMD_NEW = 57600,
@@ -7,7 +8,7 @@ enum sem_cmd : int {
     SEM_CMD_SAVE = 57603,
     SEM_CMD_SAVE_AS = 57604,
     SEM_CMD_PRINT = 149,
-    SEM_CMD_RECENT = 8300,
+    SEM_CMD_RECENT = GUI_RECENT_SEM_FIRST_ID,   // 8300 .. 8315
     SEM_CMD_EXIT = 32872,
     SEM_CMD_UNDO = 57643,
     SEM_CMD_REDO = 57644,

@@ -14,7 +14,7 @@
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/sem.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/varlist_fill.h"
+#include "ui/panes/varlist_fill.h"
 #include "ui/sembuilder/sem_frame.h"
 
 namespace sem_bar {

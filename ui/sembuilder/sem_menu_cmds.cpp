@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/app/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/recent_list.h"

@@ -1,8 +1,6 @@
 // The interface's services for the kernel.
 #include "ui/services/gui_services.h"
 
-#include "ui/graph/graph_frame.h"
-
 #include <cstdint>
 
 #include <QApplication>
@@ -16,11 +14,8 @@
 
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/session.h"
-#include "ui/graph/graph_clipboard.h"
-#include "ui/graph/graph_prefs_dialog.h"
-#include "ui/graph/oldgprefs.h"
-#include "ui/graph/graph_render.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/gui_windows.h"
 
 gui_refresh_views_t gui_refresh_views;
 
@@ -65,7 +60,7 @@ void apply_title()
 
 }  // namespace
 
-bool gui_graph_editor_editing() { return graph_frames_editing(); }
+bool gui_graph_editor_editing() { return gui_frame_ops.graph_editing && gui_frame_ops.graph_editing(); }
 
 QWidget *gui_main_frame() { return static_cast<QWidget *>(host_app_link().main_frame); }
 
@@ -215,9 +210,5 @@ void gui_services_install()
     hooks.status_text = status_text;
     hooks.idle = idle;
     gui_msgbox_install();
-    graph_render_install();
-    graph_clipboard_install();
-    graph_prefs_dialog_install();
-    oldgprefs_install();
     host_session_busy_subscribe(main_busy_notice);
 }

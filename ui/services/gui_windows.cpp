@@ -6,9 +6,7 @@
 #include <string>
 
 #include "include/korva/host/app_link.h"
-#include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/review_model.h"
 #include "ui/services/gui_services.h"
 #include "ui/shell/gui_file_helpers.h"
 
@@ -117,13 +115,6 @@ int gui_window_prefs_load(const char *name)
     return gui_frame_ops.load_prefs_set(name);
 }
 
-void gui_review_set_max_entries()
-{
-    const uint32_t n = host_pref_review_entries();
-    if (n >= 5 && n <= (uint32_t)RVM_MAX_ENTRIES)
-        review_model_set_capacity((int32_t)n);
-}
-
 void gui_main_set_vw_target(const void *record)
 {
     if (!main_window())
@@ -207,4 +198,45 @@ void gui_import_haver_dialog()
 {
     if (main_window() && gui_frame_ops.import_haver_dialog)
         gui_frame_ops.import_haver_dialog();
+}
+
+int gui_general_prefs(int page)
+{
+    return gui_frame_ops.general_prefs_open ? gui_frame_ops.general_prefs_open(page) : 1;
+}
+
+QMainWindow *gui_main_frame_made() { return gui_frame_ops.main_frame ? gui_frame_ops.main_frame() : nullptr; }
+
+void gui_main_command(int id)
+{
+    if (gui_frame_ops.command_run)
+        gui_frame_ops.command_run(id, QString());
+}
+
+bool gui_open_recent_dataset(int id) { return gui_frame_ops.open_recent && gui_frame_ops.open_recent(id); }
+
+bool gui_open_by_kind(const char *path, int kind, QWidget **out)
+{
+    if (out)
+        *out = nullptr;
+    return gui_frame_ops.open_file_by_kind && gui_frame_ops.open_file_by_kind(path, kind, out);
+}
+
+void gui_repaint_results()
+{
+    if (gui_frame_ops.repaint_results)
+        gui_frame_ops.repaint_results();
+}
+
+void gui_results_status_text(const QString &text, int pane)
+{
+    if (gui_frame_ops.results_status_text)
+        gui_frame_ops.results_status_text(text, pane);
+}
+
+QWidget *gui_command_edit() { return gui_frame_ops.command_edit ? gui_frame_ops.command_edit() : nullptr; }
+
+bool gui_command_replace_selection(const QString &text)
+{
+    return gui_frame_ops.command_replace_selection && gui_frame_ops.command_replace_selection(text);
 }

@@ -10,7 +10,12 @@
 // result is null, 0, 1 or 111 as written below.
 #pragma once
 #include <cstdint>
+#include <functional>
 
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QString;
 class QWidget;
 struct gr_device;
 
@@ -48,12 +53,53 @@ struct gui_frame_ops_t {
     void (*graph_window_title)(gr_device *device, const char *name) = nullptr;
     void (*graph_activate)(gr_device *device) = nullptr;
     QWidget *(*graph_frame_next_view)(QWidget *frame, int next) = nullptr;
+    // Whether a graph frame is in edit mode (set by the first graph frame
+    // made: without one nothing is edited).
+    bool (*graph_editing)() = nullptr;
     // The kinds of frames (graph editor, path-diagram builder).
     bool (*is_graph_editor)(QWidget *w) = nullptr;
     bool (*is_sem_builder)(QWidget *w) = nullptr;
     // The import dialogs, run modally over the main window.
     void (*import_excel_dialog)() = nullptr;
     void (*import_haver_dialog)() = nullptr;
+    // General Preferences, opened modally at a page (GUI_PREFS_PAGE_*).
+    int (*general_prefs_open)(int page) = nullptr;
+
+    // The main frame's services to the windows below it, which the main
+    // frame's module puts in at start-up (main_frame_services_install, from
+    // the application's set-up and when the main frame is made).
+    // The main frame (a CMainFrame) while one exists, else null.
+    QMainWindow *(*main_frame)() = nullptr;
+    // The main window's command routing: a command id as its menus and
+    // toolbar hand it on.
+    void (*command_run)(int id, const QString &caption) = nullptr;
+    // Entry id - 8100 of the recent datasets opened as a dataset: false for
+    // an id out of range or an entry that is not there.
+    bool (*open_recent)(int id) = nullptr;
+    // A file opened by its kind (1 to 6 as ui/mainframe/main_drops.h writes);
+    // the window opened into *out when there is one; true when something
+    // was done.
+    bool (*open_file_by_kind)(const char *path, int kind, QWidget **out) = nullptr;
+    // The Results repainted while they float in a frame of their own.
+    void (*repaint_results)() = nullptr;
+    // The text of one of the Results window's status panes (1 or 2).
+    void (*results_status_text)(const QString &text, int pane) = nullptr;
+    // The Command window's edit control (a CCmdEdit), or null; and its
+    // selection replaced by a text: false without a Command window.
+    QWidget *(*command_edit)() = nullptr;
+    bool (*command_replace_selection)(const QString &text) = nullptr;
+    // The Data Editor's menu bar built into bar from the main window's
+    // Data Editor menu (its own items to run): false while the main window
+    // has built none.
+    bool (*data_editor_menu)(QMenuBar *bar, const std::function<void(int id)> &run) = nullptr;
+    // For the Customize sheet over the main frame: the menu whose actions
+    // the main bar shows (null before it is built), and the frame's
+    // standard toolbar: a command added as a button (once), the buttons
+    // reset, and the icons sized by the large-icons option.
+    QMenu *(*main_menu_root)() = nullptr;
+    void (*toolbar_add)(QMainWindow *frame, int id, const QString &text) = nullptr;
+    void (*toolbar_reset)(QMainWindow *frame) = nullptr;
+    void (*toolbar_icon_size)(QMainWindow *frame) = nullptr;
 };
 extern gui_frame_ops_t gui_frame_ops;
 
@@ -80,9 +126,6 @@ void gui_disable_dialog_parent(QWidget *w, int disable);
 // stored under the name (what is stored is deleted); 1 without a name or a
 // main frame.
 int gui_window_prefs_load(const char *name);
-
-// Hands the current reventries setting to the Review pane's model.
-void gui_review_set_max_entries();
 
 // The variables-window target of the dialog that has just become active (a
 // copy of its GUI_VW_TARGET_BYTES record), or none (null). The Variables
@@ -118,3 +161,30 @@ QWidget *gui_editor_frame_of(QWidget *w);
 // disabled around them.
 void gui_import_excel_dialog();
 void gui_import_haver_dialog();
+
+// The pages of General Preferences.
+enum : int {
+    GUI_PREFS_PAGE_RESULTS = 0,
+    GUI_PREFS_PAGE_VIEWER = 1,
+    GUI_PREFS_PAGE_DATAEDITOR = 2,
+    GUI_PREFS_PAGE_INTERNET = 3,
+    GUI_PREFS_PAGE_COUNT = 4,
+};
+// General Preferences at the page, as the windows' Preferences commands
+// open it: 0 once shown; 1 while no dialog is installed.
+int gui_general_prefs(int page);
+
+// The main frame's services (gui_frame_ops) as the windows call them;
+// while a service is not put in, each does nothing and answers null or
+// false.
+// The main frame the main frame's module made (a CMainFrame), unlike
+// gui_main_frame never a stand-in window that app_link was handed.
+QMainWindow *gui_main_frame_made();
+// A command id handed to the main window's routing.
+void gui_main_command(int id);
+bool gui_open_recent_dataset(int id);
+bool gui_open_by_kind(const char *path, int kind, QWidget **out);
+void gui_repaint_results();
+void gui_results_status_text(const QString &text, int pane);
+QWidget *gui_command_edit();
+bool gui_command_replace_selection(const QString &text);

@@ -1,9 +1,10 @@
 // File, path, shell and process helpers of the interface: files opened by
-// UTF-8 paths, path comparisons, the extension of a path, the Save dialog
-// of the do-file editor and the project manager with its default
-// extensions, showing a file in the file manager, and counting the running
-// copies of a program.
+// UTF-8 paths, path comparisons, the extension of a path, the kind of a
+// file by its name, the Save dialog of the do-file editor and the project
+// manager with its default extensions, showing a file in the file manager,
+// and counting the running copies of a program.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include <QString>
@@ -50,3 +51,13 @@ bool gui_explorer_show_file(const QString &path);
 // The number of running processes of the program file at path (UTF-8;
 // empty or null: this program), or -1 when the processes cannot be listed.
 int gui_count_running_copies(const char *path);
+
+// Bytes of a name that the kind test reads; the rest is not looked at.
+constexpr size_t FILE_KIND_NAME_MAX = 5286;
+
+// The kind of a file by how its name ends, ASCII case ignored (a name that
+// is nothing but the extension counts): 1 do-file editor
+// files (.ado .class .dct .dlg .do .idlg .kavu .krbcal .style), 2 datasets
+// (.dta), 3 graphs (.gph), 4 Viewer files (.kmcl .log .krhlp .hlp .ihlp),
+// 5 path diagrams (.krsem), 6 projects (.krpr), 0 otherwise.
+int gui_file_kinds(const char *path);

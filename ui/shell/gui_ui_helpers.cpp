@@ -1,5 +1,4 @@
 // Interface text, formatting and control helpers.
-#include "ui/doedit/doedit_frame.h"
 #include "ui/shell/gui_ui_helpers.h"
 
 #include <cctype>
@@ -19,7 +18,7 @@
 #include "include/korva/host/format.h"
 #include "include/korva/host/language.h"
 #include "include/korva/host/texts.h"
-#include "ui/app/gui_app.h"
+#include "ui/shell/gui_app_state.h"
 #include "ui/shell/gui_text_conv.h"
 
 namespace {
@@ -231,10 +230,4 @@ QWidget *gui_focused_docked_pane_window(QMainWindow *window)
 QString gui_fixed_font_face()
 {
     return QStringLiteral("Courier New");
-}
-
-QWidget *gui_last_doedit_window()
-{
-    const std::vector<CDoEditor *> &frames = CDoEditor::Frames();
-    return frames.empty() ? nullptr : frames.back();
 }

@@ -73,6 +73,3 @@ QColor gui_report_highlight_color();
 QWidget *gui_focused_docked_pane_window(QMainWindow *window);
 // The fixed-pitch face of the interface.
 QString gui_fixed_font_face();
-// The window of the most recently opened do-file editor; null: there are
-// no do-file editor windows yet.
-QWidget *gui_last_doedit_window();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QMainWindow>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontDialog>
@@ -29,7 +30,6 @@
 #include "include/korva/host/texts.h"
 #include "include/korva/host/textwin.h"
 #include "ui/services/gui_windows.h"
-#include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_findbar.h"
@@ -376,9 +376,9 @@ int32_t TextWindow::feed(const void *bytes, int32_t event)
         // its range or position moves.
         if (scrolled || f2 != f)
             updateScrolled();
-        else if (rec_.kind == TEXTWIN_RESULTS && host_pref_float_results() && main_frame() &&
-                 window() != static_cast<QWidget *>(main_frame()))
-            main_frame_repaint_results();   // the Results float in a frame of their own
+        else if (rec_.kind == TEXTWIN_RESULTS && host_pref_float_results() && gui_main_frame_made() &&
+                 window() != static_cast<QWidget *>(gui_main_frame_made()))
+            gui_repaint_results();   // the Results float in a frame of their own
         else
             repaintRowOf(rec_.total - 1);
     }

@@ -22,9 +22,9 @@
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/dialogs.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/var_pane_model.h"
-#include "ui/dataeditor/varlist_fill.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/var_pane_model.h"
+#include "ui/panes/varlist_fill.h"
 
 // ---- the model ------------------------------------------------------------------------
 

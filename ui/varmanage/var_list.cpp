@@ -16,12 +16,11 @@
 
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/var_pane_model.h"
-#include "ui/dataeditor/varlist_fill.h"
-#include "ui/mainframe/cmd_edit.h"
-#include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/var_pane_model.h"
+#include "ui/panes/varlist_fill.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 #include "ui/shell/gui_text_conv.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/varmanage/var_editor.h"
@@ -729,12 +728,8 @@ void CVariableEditorView::SendVarlistToCommandWindow()
         text += ' ';
         text += model_->Text(r, VM_COL_NAME);
     }
-    CMainFrame *f = main_frame();
-    if (f && f->GetCommandWindow()) {
-        CCmdEdit *ed = f->GetCommandWindow();
-        ed->replaceSelectedText(QString::fromUtf8(text.c_str()));
+    if (gui_command_replace_selection(QString::fromUtf8(text.c_str())))
         return;
-    }
     host_session_push_text(text.c_str());
 }
 

@@ -19,7 +19,7 @@
 #include <QString>
 #include <QTreeView>
 
-#include "ui/dataeditor/list_match.h"
+#include "ui/panes/list_match.h"
 
 class CVarPropDlg;
 

@@ -33,11 +33,11 @@
 #include "include/korva/host/texts.h"
 #include "include/korva/host/textwin.h"
 #include "include/korva/host/viewer.h"
-#include "ui/prefs/general_prefs.h"
+#include "ui/services/gui_windows.h"
 #include "ui/shell/gui_break_key.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_print.h"
-#include "ui/textwin/textwin_translate.h"
+#include "ui/viewer/textwin_translate.h"
 #include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
@@ -333,7 +333,7 @@ void ViewerView::context_menu(const QPoint &global)
         else if (key == "EDIT_COPY_PICTURE") connect(a, &QAction::triggered, this, [this] { text->copy(3); });
         else if (key == "EDIT_SELECT_ALL") connect(a, &QAction::triggered, this, [this] { text->selectAll(); });
         else if (key == "EDIT_PREFERENCES")
-            connect(a, &QAction::triggered, [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
+            connect(a, &QAction::triggered, [] { gui_general_prefs(GUI_PREFS_PAGE_VIEWER); });
         else if (key == "POPUP_FONT") connect(a, &QAction::triggered, this, [this] { text->command(TextWindow::CmdFont); });
         else if (key == "FILE_PRINT") connect(a, &QAction::triggered, this, [this] { textwin_print_contents(text); });
     }
@@ -557,6 +557,29 @@ void ViewerFrame::build_toolbar()
     }
 }
 
+textwin *viewer_prefs_template()
+{
+    static textwin t;
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        textwin_defaults(&t);
+        textwin_setup_kind(&t, TEXTWIN_VIEWER);
+        textwin_read_scheme(&t);
+        textwin_make_brushes(&t);
+    }
+    return &t;
+}
+
+void textwin_template_apply(TextWindow *w)
+{
+    if (!w) return;
+    copy_text_settings(w->record(), viewer_prefs_template());
+    textwin_make_brushes(w->record());
+    w->setLineGap(w->record()->line_gap);
+    w->applyScheme();
+}
+
 textwin *viewer_template_text()
 {
     textwin *t = &viewer_template.text;
@@ -639,7 +662,7 @@ void ViewerFrame::build_menus()
     edit->addAction(menu_text("EDIT_FIND"), find, &QAction::trigger);
     edit->addAction(menu_text("EDIT_FIND_NEXT"), this, &ViewerFrame::find_next);
     edit->addSeparator();
-    edit->addAction(menu_text("EDIT_PREFERENCES"), [] { gui_general_prefs_open(GUI_PREFS_PAGE_VIEWER); });
+    edit->addAction(menu_text("EDIT_PREFERENCES"), [] { gui_general_prefs(GUI_PREFS_PAGE_VIEWER); });
 
     QMenu *history = menuBar()->addMenu(menu_text("VIEWER_HISTORY"));
     history->addAction(menu_text("VIEWER_HISTORY_BACK"), back, &QAction::trigger);

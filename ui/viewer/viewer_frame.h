@@ -129,6 +129,12 @@ private:
     ViewerPrefManager() : CPrefManager("Viewer") {}
 };
 
+// The Viewer template that the Viewer page of General Preferences edits
+// (read from the settings when first asked for), and a new Viewer text
+// window given its scheme number, line gap and schemes, its font applied
+// again.
+textwin *viewer_prefs_template();
+void textwin_template_apply(TextWindow *w);
 // The Viewer template's text settings: the scheme number, line gap,
 // working pens and schemes that a new Viewer window starts from (read from
 // the settings when first asked for, then those of the Viewer window made

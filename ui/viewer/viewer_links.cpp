@@ -13,10 +13,9 @@
 #include "include/korva/host/session.h"
 #include "include/korva/host/texts.h"
 #include "include/korva/host/viewer.h"
-#include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
-#include "ui/prefs/general_prefs.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_lookup.h"
@@ -233,7 +232,7 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
         }
         kind = next;
     } else if (kind == 26) {
-        gui_general_prefs_open(GUI_PREFS_PAGE_INTERNET);
+        gui_general_prefs(GUI_PREFS_PAGE_INTERNET);
         end_on(w);
         return false;
     } else if (kind == 27) {
@@ -393,8 +392,8 @@ void viewer_history_command(viewer_tw *w, const char *text, int kind, int pane)
     if (!w) {
         if (pane == 0) {
             if (host_app_link().status_text) host_app_link().status_text(shown.c_str());
-        } else if (CMainFrame *f = main_frame()) {
-            f->SetResultsStatusText(QString::fromStdString(shown), pane);
+        } else {
+            gui_results_status_text(QString::fromStdString(shown), pane);
         }
         return;
     }

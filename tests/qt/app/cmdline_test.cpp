@@ -12,7 +12,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "platform/settings_store.h"
 #include "ui/app/gui_app.h"
-#include "ui/app/gui_cmdline.h"
+#include "ui/shell/gui_cmdline.h"
 
 namespace {
 

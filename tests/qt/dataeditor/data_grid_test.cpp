@@ -30,7 +30,7 @@
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/grid_text.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QFont>

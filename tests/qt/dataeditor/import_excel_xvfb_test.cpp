@@ -27,7 +27,7 @@
 #include "tests/qt/qt_test_util.h"
 #include "ui/dataeditor/import_excel.h"
 #include "ui/mainframe/main_frame.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"

@@ -17,9 +17,9 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/area_registration.h"
-#include "ui/dataeditor/review_model.h"
-#include "ui/dataeditor/var_pane_model.h"
-#include "ui/dataeditor/varlist_fill.h"
+#include "ui/panes/review_model.h"
+#include "ui/panes/var_pane_model.h"
+#include "ui/panes/varlist_fill.h"
 
 namespace {
 

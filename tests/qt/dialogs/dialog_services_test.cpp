@@ -15,8 +15,8 @@
 #include "ui/dialogs/dialog_windows.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
-#include "ui/mainframe/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/services/modal_windows.h"
 
 namespace {
 

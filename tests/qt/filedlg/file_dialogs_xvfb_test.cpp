@@ -18,7 +18,7 @@
 #include <QtTest>
 
 #include "kernel/interp/core/files/adopath.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/mainframe/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"

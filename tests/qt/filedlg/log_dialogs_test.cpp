@@ -30,7 +30,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/filedlg/log_dialogs.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_commands.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"

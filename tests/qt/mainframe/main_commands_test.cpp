@@ -43,7 +43,7 @@
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"
 #include "ui/mainframe/main_windows.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/services/gui_services.h"

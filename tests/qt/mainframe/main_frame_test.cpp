@@ -26,7 +26,7 @@
 #include "platform/settings_store.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 #include "ui/mainframe/results_frame.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"

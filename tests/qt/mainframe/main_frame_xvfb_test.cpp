@@ -26,7 +26,7 @@
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/results_frame.h"
-#include "ui/dataeditor/review_model.h"
+#include "ui/panes/review_model.h"
 #include "ui/panes/review_pane.h"
 #include "ui/services/gui_services.h"
 #include "ui/textwin/results_device.h"

@@ -21,7 +21,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/window/menu_table.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"

@@ -16,7 +16,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "ui/app/gui_pump.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/mainframe/main_toolbar.h"

@@ -18,7 +18,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/winhost/window/app_link.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"

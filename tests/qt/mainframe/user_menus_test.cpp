@@ -26,7 +26,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
-#include "ui/mainframe/command_ids.h"
+#include "ui/services/command_ids.h"
 #include "ui/mainframe/main_frame.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/shell/gui_ui_helpers.h"

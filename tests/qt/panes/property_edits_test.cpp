@@ -22,7 +22,7 @@
 #include "kernel/winhost/window/kernel_main.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/console/kbd_ring.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/prop_commands.h"
 #include "ui/panes/property_pane.h"

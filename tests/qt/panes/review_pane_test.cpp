@@ -23,8 +23,8 @@
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
-#include "ui/dataeditor/review_model.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/panes/review_model.h"
 #include "ui/panes/review_pane.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/app_link.h"
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/panes/pane_links.h"
 #include "ui/panes/var_pane.h"

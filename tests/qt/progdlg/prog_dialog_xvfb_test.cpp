@@ -16,9 +16,9 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/wdlg_dialog.h"
 #include "tests/qt/qt_test_util.h"
+#include "ui/mainframe/gui_exit.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/progdlg/prog_dialog.h"
-#include "ui/services/gui_exit.h"
 
 #include <QMessageBox>
 

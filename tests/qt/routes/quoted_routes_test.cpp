@@ -42,7 +42,7 @@
 #include "kernel/winhost/window/import_excel_line.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "tests/qt/user_input.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/mainframe/gui_recent_files.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/grid_edit.h"

@@ -20,11 +20,11 @@
 #include "kernel/interp/flow/prefix_cmds.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
-#include "ui/mainframe/command_ids.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/prefs/pref_manager.h"
 #include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_tools.h"
+#include "ui/services/command_ids.h"
 #include "ui/services/gui_windows.h"
 
 class SemBuilderTest : public QObject {

@@ -26,7 +26,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
-#include "ui/app/gui_recent_files.h"
+#include "ui/mainframe/gui_recent_files.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/panes/recent_list.h"
 #include "ui/msgbox/gui_msgbox.h"

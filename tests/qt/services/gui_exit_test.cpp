@@ -18,7 +18,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
-#include "ui/services/gui_exit.h"
+#include "ui/mainframe/gui_exit.h"
 #include "tests/qt/qt_test_util.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "kernel/interp/settings/startup_prefs.h"
 #include "kernel/winhost/window/app_link.h"
-#include "ui/dataeditor/review_model.h"
+#include "ui/panes/review_model.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "tests/qt/qt_test_util.h"

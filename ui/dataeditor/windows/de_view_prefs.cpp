@@ -1,6 +1,7 @@
 #include "ui/dataeditor/windows/de_view_prefs.h"
 
-#include "ui/prefs/general_prefs.h"
+#include "ui/dataeditor/de_prefs.h"
+
 
 
 de_view_prefs_t &de_view_prefs()

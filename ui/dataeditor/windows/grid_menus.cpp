@@ -13,7 +13,6 @@
 #include "ui/dataeditor/grid_filter.h"
 #include "ui/dataeditor/grid_nav.h"
 #include "ui/dataeditor/windows/grid_windows.h"
-#include "ui/prefs/general_prefs.h"
 #include "ui/services/gui_services.h"
 
 #include <QAction>

@@ -80,7 +80,7 @@ struct dataed_action_hooks {
     void (*paste_special)(DataGrid *g) = nullptr;
     void (*value_label_manager)(DataGrid *g) = nullptr;
     void (*refresh_varlist)(DataGrid *g) = nullptr;
-    int (*general_preferences)(int page) = nullptr;   // gui_general_prefs_open unless replaced
+    int (*general_preferences)(int page) = nullptr;   // gui_general_prefs unless replaced
 };
 extern dataed_action_hooks dataed_actions;
 

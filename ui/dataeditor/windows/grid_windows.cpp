@@ -19,7 +19,7 @@
 #include "ui/dataeditor/windows/de_view_prefs.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_paint.h"
-#include "ui/prefs/general_prefs.h"
+#include "ui/services/gui_windows.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -723,7 +723,7 @@ void GridFrameWidget::command(int id)
     }
     case DATAED_CMD_PREFERENCES:
         if (dataed_actions.general_preferences) dataed_actions.general_preferences(GUI_PREFS_PAGE_DATAEDITOR);
-        else gui_general_prefs_open(GUI_PREFS_PAGE_DATAEDITOR);
+        else gui_general_prefs(GUI_PREFS_PAGE_DATAEDITOR);
         break;
     case DATAED_CMD_FONT: {
         QFont f = g->logfont ? *g->logfont : dataed_font_block();

@@ -1,15 +1,15 @@
 // The window list and the modal bracket.
-#include "ui/mainframe/modal_windows.h"
+#include "ui/services/modal_windows.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <cstring>
 
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
-#include "ui/mainframe/main_frame.h"
 #include "ui/services/gui_windows.h"
 
 main_modal_state main_modal;
@@ -22,7 +22,7 @@ enum class kind { main, data_editor, mini_frame, viewer, pane_view, floating_res
 
 kind kind_of(const QWidget *w)
 {
-    if (qobject_cast<const CMainFrame *>(w))
+    if (w->inherits("CMainFrame"))
         return kind::main;
     if (w->inherits("CDataEditor"))
         return kind::data_editor;
@@ -60,20 +60,24 @@ bool takes_part(QWidget *w, bool include_viewers, bool disable_main)
 
 QPointer<QWidget> current_modal;
 
+// The window as the main frame (a CMainFrame, which is a QMainWindow), or
+// null for any other.
+QMainWindow *as_main_frame(QWidget *w) { return w->inherits("CMainFrame") ? static_cast<QMainWindow *>(w) : nullptr; }
+
 // The main frame is disabled through its contents (menu bar, bars, the
 // Results area, docked panes), never as a whole: Qt would pass that on to
 // every dialog it owns, the modal one included. The part that holds the
 // modal window stays usable, and so do dialogs made over it.
 bool window_enabled(QWidget *w)
 {
-    if (auto *f = qobject_cast<CMainFrame *>(w))
+    if (QMainWindow *f = as_main_frame(w))
         return f->centralWidget() ? f->centralWidget()->isEnabled() : f->isEnabled();
     return w->isEnabled();
 }
 
 void window_set_enabled(QWidget *w, bool on)
 {
-    auto *f = qobject_cast<CMainFrame *>(w);
+    QMainWindow *f = as_main_frame(w);
     if (!f) {
         w->setEnabled(on);
         return;
@@ -139,7 +143,7 @@ main_window_record *main_window_record_of(const QWidget *w)
 void main_refresh_window_list()
 {
     std::vector<main_window_record> list;
-    CMainFrame *f = main_frame();
+    QMainWindow *f = gui_main_frame_made();
     if (f) {
         if (QWidget *fr = f->findChild<QWidget *>(QStringLiteral("floatingResults")); fr && fr->isWindow())
             add_window(list, fr);

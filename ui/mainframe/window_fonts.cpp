@@ -1,11 +1,11 @@
-#include "ui/prefs/window_fonts.h"
+#include "ui/mainframe/window_fonts.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
 
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/general_prefs.h"
 #include "ui/mainframe/main_frame.h"
-#include "ui/prefs/general_prefs.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
 #include "ui/textwin/textwin_font.h"

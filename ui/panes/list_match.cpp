@@ -1,5 +1,5 @@
 // The list models' text filter.
-#include "ui/dataeditor/list_match.h"
+#include "ui/panes/list_match.h"
 
 void list_fold(std::string &text)
 {

@@ -1,9 +1,9 @@
-#include "ui/prefs/prefs_save.h"
+#include "ui/mainframe/prefs_save.h"
 
 #include "include/korva/host/prefs.h"
 #include "ui/mainframe/cmd_edit.h"
+#include "ui/mainframe/general_prefs.h"
 #include "ui/mainframe/main_frame.h"
-#include "ui/prefs/general_prefs.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/table_copy_dialog.h"
 #include "ui/textwin/text_window.h"

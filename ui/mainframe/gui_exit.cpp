@@ -1,5 +1,5 @@
 // The exit path of the desktop program.
-#include "ui/services/gui_exit.h"
+#include "ui/mainframe/gui_exit.h"
 
 #include <QApplication>
 #include <QVariant>

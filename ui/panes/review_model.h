@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/dataeditor/var_pane_model.h"   // list_sort_key
+#include "ui/panes/var_pane_model.h"   // list_sort_key
 
 constexpr int RVM_MAX_ENTRIES = 32000;
 constexpr int RVM_MAX_KEYS = 4;
@@ -112,3 +112,6 @@ void review_model_attach(ReviewModel *m, void (*refresh)());
 // The attached model's capacity (nothing while none is attached), the pane
 // refreshed.
 void review_model_set_capacity(int32_t n);
+// Hands the current reventries setting (5 to RVM_MAX_ENTRIES) to the
+// attached model.
+void gui_review_set_max_entries();

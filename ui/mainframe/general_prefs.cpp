@@ -1,6 +1,6 @@
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/texts.h"
-#include "ui/prefs/general_prefs.h"
+#include "ui/mainframe/general_prefs.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -111,20 +111,6 @@ QColor pen_color(const textwin_pen &p) { return QColor(p.red, p.green, p.blue); 
 QColor bgr_color(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t color_bgr(const QColor &c) { return textwin_rgb(c.red(), c.green(), c.blue()); }
 
-textwin &viewer_template()
-{
-    static textwin t;
-    static bool ready = false;
-    if (!ready) {
-        ready = true;
-        textwin_defaults(&t);
-        textwin_setup_kind(&t, TEXTWIN_VIEWER);
-        textwin_read_scheme(&t);
-        textwin_make_brushes(&t);
-    }
-    return t;
-}
-
 textwin &results_standalone()
 {
     static textwin t;
@@ -139,30 +125,13 @@ textwin &results_standalone()
     return t;
 }
 
-void copy_settings(textwin *to, const textwin &from)
-{
-    to->scheme = from.scheme;
-    to->line_gap = from.line_gap;
-    for (int s = 0; s < 10; ++s) to->schemes[s] = from.schemes[s];
-    for (int p = 0; p < 8; ++p) to->pens[p] = from.pens[p];
-}
-
 }  // namespace
 
 textwin *textwin_kind_record(int32_t kind)
 {
-    if (kind == TEXTWIN_VIEWER) return &viewer_template();
+    if (kind == TEXTWIN_VIEWER) return viewer_prefs_template();
     if (TextWindow *w = results_text_window()) return w->record();
     return &results_standalone();
-}
-
-void textwin_template_apply(TextWindow *w)
-{
-    if (!w) return;
-    copy_settings(w->record(), viewer_template());
-    textwin_make_brushes(w->record());
-    w->setLineGap(w->record()->line_gap);
-    w->applyScheme();
 }
 
 // --- the colour button ---
@@ -655,6 +624,8 @@ void GuiGeneralPrefsDialog::update_apply()
     for (GuiPrefsPage *p : pages_) any = any || (p && p->modified());
     apply_->setEnabled(any);
 }
+
+void general_prefs_install() { gui_frame_ops.general_prefs_open = gui_general_prefs_open; }
 
 int gui_general_prefs_open(int page)
 {

@@ -1,5 +1,5 @@
 // The Review pane's list model.
-#include "ui/dataeditor/review_model.h"
+#include "ui/panes/review_model.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +10,8 @@
 #include "include/korva/host/memory.h"
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
-#include "ui/dataeditor/list_match.h"
-#include "ui/dataeditor/list_sort.h"
+#include "ui/panes/list_match.h"
+#include "ui/panes/list_sort.h"
 
 namespace {
 
@@ -332,4 +332,11 @@ void review_model_attach(ReviewModel *m, void (*refresh)())
     host.review_set_capacity = m ? feed_capacity : nullptr;
     if (m && host_pref_review_entries() >= 5)
         rvm_set_capacity(m, (int32_t)host_pref_review_entries());
+}
+
+void gui_review_set_max_entries()
+{
+    const uint32_t n = host_pref_review_entries();
+    if (n >= 5 && n <= (uint32_t)RVM_MAX_ENTRIES)
+        review_model_set_capacity((int32_t)n);
 }

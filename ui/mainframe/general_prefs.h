@@ -16,7 +16,10 @@
 
 #include <cstdint>
 
+#include "ui/dataeditor/de_prefs.h"
+#include "ui/services/gui_windows.h"
 #include "ui/textwin/textwin_record.h"
+#include "ui/viewer/viewer_frame.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,36 +31,17 @@ class QStackedWidget;
 class CPrefManager;
 class TextWindow;
 
-enum : int {
-    GUI_PREFS_PAGE_RESULTS = 0,
-    GUI_PREFS_PAGE_VIEWER = 1,
-    GUI_PREFS_PAGE_DATAEDITOR = 2,
-    GUI_PREFS_PAGE_INTERNET = 3,
-    GUI_PREFS_PAGE_COUNT = 4,
-};
-
-// Opens General Preferences modally at the page (any other number opens
-// the first page), with the program's other windows disabled while it is
-// up; 0 once it has been shown.
+// Opens General Preferences modally at the page (GUI_PREFS_PAGE_*, any
+// other number opens the first page), with the program's other windows
+// disabled while it is up; 0 once it has been shown. The windows below the
+// main frame reach it through gui_general_prefs (ui/services/gui_windows.h),
+// whose hook general_prefs_install fills.
 int gui_general_prefs_open(int page);
+void general_prefs_install();
 
 // The text-window record of a kind (TEXTWIN_RESULTS or TEXTWIN_VIEWER).
 textwin *textwin_kind_record(int32_t kind);
-// A new Viewer text window takes the template's scheme number, line gap
-// and schemes, and re-applies its font.
-void textwin_template_apply(TextWindow *w);
 
-// The Data Editor's preference values that its page edits, held by the
-// Data Editor's preference manager (ui/dataeditor/de_prefs.h); a null
-// answer makes the page show the defaults and its Apply change nothing.
-struct gui_dataeditor_prefs {
-    uint32_t string_color = 0x0000A0;   // 0xBBGGRR
-    uint32_t label_color = 0xA00000;
-    uint8_t copy_varnames = 0, copy_value_labels = 0, print_color = 0;
-    CPrefManager *manager = nullptr;    // its plain section for the question flags
-    void (*redraw)() = nullptr;         // the active view's grid is redrawn
-};
-gui_dataeditor_prefs *gui_dataeditor_prefs_get();
 
 // A colour-picker button: shows its colour; a click chooses another with
 // the colour dialog and emits colorChosen.

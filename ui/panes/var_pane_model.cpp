@@ -1,5 +1,5 @@
 // The Variables pane's list model.
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 
 #include <climits>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include "include/korva/host/dataset.h"
 #include "include/korva/host/memory.h"
-#include "ui/dataeditor/list_match.h"
-#include "ui/dataeditor/list_sort.h"
-#include "ui/dataeditor/varlist_fill.h"
+#include "ui/panes/list_match.h"
+#include "ui/panes/list_sort.h"
+#include "ui/panes/varlist_fill.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // In-place reading of the dataset's variable list.
-#include "ui/dataeditor/varlist_fill.h"
+#include "ui/panes/varlist_fill.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "ui/dataeditor/var_pane_model.h"
+#include "ui/panes/var_pane_model.h"
 
 // Puts the rows in the order given: position p takes the row that was at
 // order[p] (a permutation of 0 to n - 1); each cycle is followed once, and

@@ -1,5 +1,5 @@
 // The desktop program's command line and the start-up folder.
-#include "ui/app/gui_cmdline.h"
+#include "ui/shell/gui_cmdline.h"
 
 #include <strings.h>
 

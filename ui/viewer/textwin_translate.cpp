@@ -1,5 +1,5 @@
 // The translators' window hooks over the Results window and the Viewers.
-#include "ui/textwin/textwin_translate.h"
+#include "ui/viewer/textwin_translate.h"
 
 #include <cstdlib>
 #include <string>

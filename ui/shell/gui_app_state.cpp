@@ -1,0 +1,3 @@
+#include "ui/shell/gui_app_state.h"
+
+gui_app_state gui_app;
