@@ -70,19 +70,19 @@ const char *const *const MASK_LISTS[DE_MASK_COUNT] = {MASKS_DATETIME, MASKS_DAIL
 QIcon command_icon(QStyle *s, int id)
 {
     switch (id) {
-    case 57601: return s->standardIcon(QStyle::SP_DialogOpenButton);
-    case 57603: return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case 57607: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case 147: return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    case 148: return s->standardIcon(QStyle::SP_FileDialogListView);
-    case 33204: return s->standardIcon(QStyle::SP_FileDialogNewFolder);
-    case 33203: return s->standardIcon(QStyle::SP_FileDialogInfoView);
-    case 33215: return s->standardIcon(QStyle::SP_FileDialogToParent);
-    case 60041: return s->standardIcon(QStyle::SP_DirIcon);
-    case 60042: return s->standardIcon(QStyle::SP_FileIcon);
-    case 60040: return s->standardIcon(QStyle::SP_DriveHDIcon);
-    case 33173: return s->standardIcon(QStyle::SP_FileDialogStart);
-    case 33187: return s->standardIcon(QStyle::SP_FileDialogEnd);
+    case CMD_DE_FILE_OPEN: return s->standardIcon(QStyle::SP_DialogOpenButton);
+    case CMD_DE_FILE_SAVE: return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case CMD_DE_FILE_PRINT: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case DATAED_CMD_COPY: return s->standardIcon(QStyle::SP_FileDialogContentsView);
+    case DATAED_CMD_PASTE: return s->standardIcon(QStyle::SP_FileDialogListView);
+    case CMD_DE_EDIT_MODE_ON: return s->standardIcon(QStyle::SP_FileDialogNewFolder);
+    case CMD_DE_BROWSE_MODE_ON: return s->standardIcon(QStyle::SP_FileDialogInfoView);
+    case CMD_DE_FILTER_OBS: return s->standardIcon(QStyle::SP_FileDialogToParent);
+    case CMD_DE_VIEW_VARIABLES: return s->standardIcon(QStyle::SP_DirIcon);
+    case CMD_DE_VIEW_PROPERTIES: return s->standardIcon(QStyle::SP_FileIcon);
+    case CMD_DE_VIEW_SNAPSHOTS: return s->standardIcon(QStyle::SP_DriveHDIcon);
+    case CMD_DE_FILE_NEW: return s->standardIcon(QStyle::SP_FileDialogStart);
+    case CMD_DE_VARIABLES_MANAGER: return s->standardIcon(QStyle::SP_FileDialogEnd);
     default: return QIcon();
     }
 }
@@ -147,10 +147,13 @@ bool CDataEditor::Create()
     const struct {
         QKeySequence keys;
         int id;
-    } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_F), 57636}, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), 57639},
-                     {QKeySequence(Qt::Key_F3), 57640},           {QKeySequence(Qt::CTRL | Qt::Key_O), 57601},
-                     {QKeySequence(Qt::CTRL | Qt::Key_P), 57607}, {QKeySequence(Qt::CTRL | Qt::Key_S), 57603},
-                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 57604}};
+    } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_F), CMD_EDIT_FIND},
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), CMD_DE_PASTE_SPECIAL},
+                     {QKeySequence(Qt::Key_F3), CMD_EDIT_FIND_NEXT},
+                     {QKeySequence(Qt::CTRL | Qt::Key_O), CMD_DE_FILE_OPEN},
+                     {QKeySequence(Qt::CTRL | Qt::Key_P), CMD_DE_FILE_PRINT},
+                     {QKeySequence(Qt::CTRL | Qt::Key_S), CMD_DE_FILE_SAVE},
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), CMD_DE_FILE_SAVEAS}};
     for (const auto &k : shortcuts) {
         auto *a = new QAction(this);
         a->setShortcut(k.keys);
@@ -264,24 +267,24 @@ void CDataEditor::UpdateMenu(QMenu *menu)
         const int id = a->data().toInt(&ok);
         if (!ok || id == 0 || a->property("manual_update").toBool()) continue;
         switch (id) {
-        case 33176: a->setEnabled(ready && gui_data_editor_can_replace()); break;
-        case 33177: a->setEnabled(ready && gui_data_editor_can_sort()); break;
-        case 33217: a->setEnabled(ready && gui_data_editor_can_keep()); break;
-        case 33218: a->setEnabled(ready && gui_data_editor_can_drop()); break;
-        case 38001: a->setEnabled(ready && gui_data_editor_can_destring()); break;
-        case 38002: a->setEnabled(ready && gui_data_editor_can_tostring()); break;
-        case 38003: a->setEnabled(ready && gui_data_editor_can_encode()); break;
-        case 38004: a->setEnabled(ready && gui_data_editor_can_decode()); break;
-        case 33140:
-        case 33141: a->setEnabled(edit && gui_data_editor_can_generate()); break;
-        case 33142:
-        case 33143: a->setEnabled(edit && gui_data_editor_can_insert_obs()); break;
-        case 33202:
+        case CMD_DE_REPLACE: a->setEnabled(ready && gui_data_editor_can_replace()); break;
+        case CMD_DE_SORT: a->setEnabled(ready && gui_data_editor_can_sort()); break;
+        case CMD_DE_KEEP_SELECTED: a->setEnabled(ready && gui_data_editor_can_keep()); break;
+        case CMD_DE_DROP_SELECTED: a->setEnabled(ready && gui_data_editor_can_drop()); break;
+        case CMD_DE_DESTRING: a->setEnabled(ready && gui_data_editor_can_destring()); break;
+        case CMD_DE_TOSTRING: a->setEnabled(ready && gui_data_editor_can_tostring()); break;
+        case CMD_DE_ENCODE: a->setEnabled(ready && gui_data_editor_can_encode()); break;
+        case CMD_DE_DECODE: a->setEnabled(ready && gui_data_editor_can_decode()); break;
+        case CMD_DE_GENERATE_ADD:
+        case CMD_DE_GENERATE_INSERT: a->setEnabled(edit && gui_data_editor_can_generate()); break;
+        case CMD_DE_INSOBS_ADD:
+        case CMD_DE_INSOBS_INSERT: a->setEnabled(edit && gui_data_editor_can_insert_obs()); break;
+        case CMD_DE_EDIT_MODE:
             a->setEnabled(ready);
             a->setCheckable(true);
             a->setChecked(mode_ == 1);
             break;
-        case 33173: a->setEnabled(edit); break;
+        case CMD_DE_FILE_NEW: a->setEnabled(edit); break;
         default: break;
         }
     }
@@ -299,23 +302,23 @@ void CDataEditor::BuildToolbars()
     };
     standard_ = addToolBar(QStringLiteral("Standard"));
     standard_->setObjectName(QStringLiteral("Standard"));
-    add(standard_, 57601, "FILE_OPEN", "menu");
-    add(standard_, 57603, "FILE_SAVE", "menu");
-    add(standard_, 57607, "FILE_PRINT", "menu");
+    add(standard_, CMD_DE_FILE_OPEN, "FILE_OPEN", "menu");
+    add(standard_, CMD_DE_FILE_SAVE, "FILE_SAVE", "menu");
+    add(standard_, CMD_DE_FILE_PRINT, "FILE_PRINT", "menu");
     standard_->addSeparator();
-    add(standard_, 147, "EDIT_COPY", "menu");
-    add(standard_, 148, "EDIT_PASTE", "menu");
+    add(standard_, DATAED_CMD_COPY, "EDIT_COPY", "menu");
+    add(standard_, DATAED_CMD_PASTE, "EDIT_PASTE", "menu");
     standard_->addSeparator();
-    add(standard_, 33204, "DATA_EDITOR_STATUS_MODE_EDIT", "ui_core");
-    add(standard_, 33203, "DATA_EDITOR_STATUS_MODE_BROWSE", "ui_core");
+    add(standard_, CMD_DE_EDIT_MODE_ON, "DATA_EDITOR_STATUS_MODE_EDIT", "ui_core");
+    add(standard_, CMD_DE_BROWSE_MODE_ON, "DATA_EDITOR_STATUS_MODE_BROWSE", "ui_core");
     standard_->addSeparator();
-    add(standard_, 33215, "TOOLS_FILTER_OBSERVATIONS", "menu");
+    add(standard_, CMD_DE_FILTER_OBS, "TOOLS_FILTER_OBSERVATIONS", "menu");
 
     viewbar_ = addToolBar(QStringLiteral("View"));
     viewbar_->setObjectName(QStringLiteral("View"));
-    add(viewbar_, 60041, "DATA_EDITOR_TB_VARIABLES", "ui_core");
-    add(viewbar_, 60042, "DATA_EDITOR_TB_PROPERTIES", "ui_core");
-    add(viewbar_, 60040, "DATA_EDITOR_TB_SNAPSHOT", "ui_core");
+    add(viewbar_, CMD_DE_VIEW_VARIABLES, "DATA_EDITOR_TB_VARIABLES", "ui_core");
+    add(viewbar_, CMD_DE_VIEW_PROPERTIES, "DATA_EDITOR_TB_PROPERTIES", "ui_core");
+    add(viewbar_, CMD_DE_VIEW_SNAPSHOTS, "DATA_EDITOR_TB_SNAPSHOT", "ui_core");
     for (QAction *a : viewbar_->actions()) a->setText(a->toolTip());
 
     addToolBarBreak();
@@ -523,15 +526,15 @@ void CDataEditor::Command(int id)
     case DE_PANE_VARIABLES: ShowVariablesPane(); break;
     case DE_PANE_PROPERTIES: ShowPropertiesPane(); break;
     case DE_STATUS_MODE:
-    case 33202: ToggleMode(); break;
-    case 33203:
+    case CMD_DE_EDIT_MODE: ToggleMode(); break;
+    case CMD_DE_BROWSE_MODE_ON:
         if (mode_ == 1) ToggleMode();
         break;
-    case 33204:
+    case CMD_DE_EDIT_MODE_ON:
         if (mode_ == 0) ToggleMode();
         break;
     case DE_STATUS_FILTER:
-    case 33215: ShowFilterDialog(); break;
+    case CMD_DE_FILTER_OBS: ShowFilterDialog(); break;
     case DE_CMD_CLOSE: close(); break;
     case DE_CMD_CUSTOMIZE:
         // The sheet over this window's menus; then the bar again from the
@@ -549,44 +552,44 @@ void CDataEditor::Command(int id)
             g->ep.enter(g, value_->text().toUtf8().constData());
         }
         break;
-    case 33173: dataed_doc_file_new(&doc_); break;
+    case CMD_DE_FILE_NEW: dataed_doc_file_new(&doc_); break;
     // Open and save are the main window's, whose dialogs also serve here.
-    case 57601: gui_main_command(CMD_FILE_OPEN); break;
-    case 57603: gui_main_command(CMD_FILE_SAVE); break;
-    case 57604: gui_main_command(CMD_FILE_SAVEAS); break;
-    case 33187: gui_varmgr_open(); break;
-    case 33178: dataed_doc_toggle_labels(&doc_); break;
-    case 57607:
-    case 33407:
+    case CMD_DE_FILE_OPEN: gui_main_command(CMD_FILE_OPEN); break;
+    case CMD_DE_FILE_SAVE: gui_main_command(CMD_FILE_SAVE); break;
+    case CMD_DE_FILE_SAVEAS: gui_main_command(CMD_FILE_SAVEAS); break;
+    case CMD_DE_VARIABLES_MANAGER: gui_varmgr_open(); break;
+    case CMD_DE_HIDE_VALUELABELS: dataed_doc_toggle_labels(&doc_); break;
+    case CMD_DE_FILE_PRINT:
+    case CMD_DE_FILE_PRINT_PREVIEW:
         if (view_) view_->command(id);
         break;
-    case 57636:
+    case CMD_EDIT_FIND:
         if (view_ && g) view_->showFind();
         break;
-    case 57640:
+    case CMD_EDIT_FIND_NEXT:
         if (view_ && g) view_->showFindAndSearch(1);
         break;
-    case 32839: grid_command(DATAED_CMD_PREFERENCES); break;
-    case 33179: grid_command(DATAED_CMD_MANAGE_LABELS); break;
-    case 147:
-    case 148:
-    case 57639:
-    case 32881:
-    case 33140:
-    case 33141:
-    case 33142:
-    case 33143:
-    case 33176:
-    case 33177:
-    case 33217:
-    case 33218:
-    case 38001:
-    case 38002:
-    case 38003:
-    case 38004:
-    case 33171:
-    case 33192:
-    case 33193: grid_command(id); break;
+    case CMD_DE_PREFERENCES: grid_command(DATAED_CMD_PREFERENCES); break;
+    case CMD_DE_MANAGE_VALUELABELS: grid_command(DATAED_CMD_MANAGE_LABELS); break;
+    case DATAED_CMD_COPY:
+    case DATAED_CMD_PASTE:
+    case CMD_DE_PASTE_SPECIAL:
+    case DATAED_CMD_SELECT_ALL:
+    case CMD_DE_GENERATE_ADD:
+    case CMD_DE_GENERATE_INSERT:
+    case CMD_DE_INSOBS_ADD:
+    case CMD_DE_INSOBS_INSERT:
+    case CMD_DE_REPLACE:
+    case CMD_DE_SORT:
+    case CMD_DE_KEEP_SELECTED:
+    case CMD_DE_DROP_SELECTED:
+    case CMD_DE_DESTRING:
+    case CMD_DE_TOSTRING:
+    case CMD_DE_ENCODE:
+    case CMD_DE_DECODE:
+    case CMD_DE_UNFILTER:
+    case CMD_DE_HIDE_SELECTED_VARS:
+    case CMD_DE_SHOW_ONLY_SELECTED: grid_command(id); break;
     default: gui_main_command(id); break;
     }
 }
