@@ -45,12 +45,13 @@ private slots:
         QCOMPARE(run("window manage close review"), 0);
         QCOMPARE(run("window manage position results 20 30 360 220"), 0);
         QCOMPARE(run("window manage maintitle \"Placed Results\""), 0);
-        QTest::qWait(200);
-        QVERIFY(!review->isVisible());
+        // The window manager's replies come when they come: each state is
+        // waited for (ending as soon as it holds), not a fixed time.
+        QTRY_VERIFY_WITH_TIMEOUT(!review->isVisible(), 20000);
         QWidget *r = f->ResultsChild();
         QVERIFY(r);
-        QCOMPARE(r->geometry(), QRect(20, 30, 360, 220));
-        QCOMPARE(f->windowTitle(), QStringLiteral("Placed Results"));
+        QTRY_COMPARE_WITH_TIMEOUT(r->geometry(), QRect(20, 30, 360, 220), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f->windowTitle(), QStringLiteral("Placed Results"), 20000);
         qt_keep_picture(f, "main_manage_results.png");
         main_frame_destroy();
     }
