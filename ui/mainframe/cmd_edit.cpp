@@ -495,10 +495,16 @@ void CCmdEdit::contextMenuEvent(QContextMenuEvent *e)
         int id;
         const char *key;
     };
-    static const item items[] = {{199, "EDIT_UNDO"},   {0, nullptr},           {768, "EDIT_CUT"},
-                                 {769, "EDIT_COPY"},   {770, "EDIT_PASTE"},    {771, "EDIT_DELETE"},
-                                 {0, nullptr},         {177, "EDIT_SELECT_ALL"}, {0, nullptr},
-                                 {61952, "POPUP_FONT"}};
+    static const item items[] = {{CMD_CMDWIN_UNDO, "EDIT_UNDO"},
+                                 {0, nullptr},
+                                 {CMD_CMDWIN_CUT, "EDIT_CUT"},
+                                 {CMD_CMDWIN_COPY, "EDIT_COPY"},
+                                 {CMD_CMDWIN_PASTE, "EDIT_PASTE"},
+                                 {CMD_CMDWIN_CLEAR, "EDIT_DELETE"},
+                                 {0, nullptr},
+                                 {CMD_CMDWIN_SELECT_ALL, "EDIT_SELECT_ALL"},
+                                 {0, nullptr},
+                                 {CMD_CHOOSE_FONT, "POPUP_FONT"}};
     for (const item &it : items) {
         if (!it.key) {
             menu.addSeparator();

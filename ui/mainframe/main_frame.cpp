@@ -109,10 +109,10 @@ struct pane_info {
     int width_large, width_small, height_large, height_small;
 };
 constexpr pane_info PANES[] = {
-    {60001, "LBL_WINDOW_COMMAND", 665, 450, 75, 60},
-    {60002, "LBL_WINDOW_VARIABLES", 230, 170, 249, 210},
-    {60003, "LBL_WINDOW_REVIEW", 230, 170, 297, 210},
-    {60042, "LBL_WINDOW_PROPERTIES", 230, 170, 265, 200},
+    {GUI_PANE_COMMAND, "LBL_WINDOW_COMMAND", 665, 450, 75, 60},
+    {GUI_PANE_VARIABLES, "LBL_WINDOW_VARIABLES", 230, 170, 249, 210},
+    {GUI_PANE_REVIEW, "LBL_WINDOW_REVIEW", 230, 170, 297, 210},
+    {GUI_PANE_PROPERTIES, "LBL_WINDOW_PROPERTIES", 230, 170, 265, 200},
 };
 
 const pane_info *info_of(int id)

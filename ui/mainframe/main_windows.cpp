@@ -1,5 +1,6 @@
 // The main frame's lists of the program's windows and what their items do.
 #include "ui/doedit/doedit_frame.h"
+#include "ui/doedit/doedit_view.h"
 #include "ui/mainframe/main_windows.h"
 
 #include <algorithm>
@@ -362,7 +363,7 @@ bool main_print_list_item(int id)
     at -= (int)main_window_lists.graphs.size();
     if (at < (int)main_window_lists.doedits.size())
         if (QWidget *d = main_window_lists.doedits[at])
-            QMetaObject::invokeMethod(d, "onCommand", Q_ARG(int, 57607));
+            QMetaObject::invokeMethod(d, "onCommand", Q_ARG(int, DOEDIT_CMD_PRINT));
     return true;
 }
 

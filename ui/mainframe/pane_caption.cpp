@@ -71,7 +71,7 @@ QString pane_button_tooltip(int button_id)
     return gui_text_ui_core(key);
 }
 
-bool pane_has_filter_button(int pane_id) { return pane_id == GUI_PANE_VARIABLES || pane_id == 60003; }
+bool pane_has_filter_button(int pane_id) { return pane_id == GUI_PANE_VARIABLES || pane_id == GUI_PANE_REVIEW; }
 
 std::vector<QRect> pane_funnel_lines(const QRect &button, double dpi_scale)
 {
