@@ -282,7 +282,7 @@ int host_data_var_lookup(const char *name)
     return varname_lookup(name, 11, interp.varabbrev == 0, m.nam, (int)m.K);
 }
 
-int host_data_var_name_free(const char *name, storage_type type) { return varname_check_new(name, type); }
+int host_data_var_new(const char *name, storage_type type) { return varname_check_new(name, type); }
 
 bool host_data_replaced_take()
 {

@@ -312,5 +312,5 @@ bool dataed_new_missing_var(uint16_t type)
     // The store fills a new variable's cells with its type's missing value
     // (empty strings for str#), so nothing is written here.
     const std::string name = dataed_default_var_name(1);
-    return host_data_var_name_free(name.c_str(), type) == 0;
+    return host_data_var_new(name.c_str(), type) == 0;
 }

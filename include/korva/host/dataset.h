@@ -155,9 +155,10 @@ bool host_data_is_missing(double x);
 // The variable a typed name means (quietly; an abbreviation where set
 // varabbrev allows it): its number, or host_data_var_count() + 1 when none.
 int host_data_var_lookup(const char *name);
-// 0 when the name may be given to a new variable of that type, else the
-// return code.
-int host_data_var_name_free(const char *name, storage_type type);
+// Makes a new variable of that type and name, its cells missing (empty
+// strings for str#), when the name may be given to one: 0, else the return
+// code with nothing made.
+int host_data_var_new(const char *name, storage_type type);
 // The dataset was replaced as a whole (loaded, cleared, restored) since the
 // Data Editor last asked; asking clears the mark.
 bool host_data_replaced_take();

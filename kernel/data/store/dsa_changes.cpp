@@ -1,6 +1,5 @@
 // The dataset's change counts.
 #include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_changes_run.h"
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/interp/core/interp_state.h"

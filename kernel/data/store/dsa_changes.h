@@ -63,6 +63,9 @@ void vlname_counter_advance();
 void data_changed_var(int v);
 // Advances the dataset-changed counter, wrapping from 32,766 to 1.
 void data_changed_advance();
+// n advances, as n calls of data_changed_advance make them (a writer that
+// stores a column's run of cells in one call).
+void data_changed_advance_times(int64_t n);
 // Counts changes of the variables from the variable mark to n (1-based)
 // when the dataset-changed counter is 0; the mark becomes n.
 void data_changed_vars_from(int32_t n);

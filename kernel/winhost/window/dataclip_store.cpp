@@ -7,7 +7,6 @@
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
-#include "kernel/data/store/dsa_changes_run.h"
 #include "kernel/data/store/dsa_number_put.h"
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
