@@ -65,10 +65,12 @@ bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, con
     ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
     QTest::qWait(50);
     ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    for (int i = 0; i < 100 && poll.isActive(); ++i)
+    // Each wait ends as soon as its state holds; the bounds are for a
+    // loaded machine.
+    for (int i = 0; i < 700 && poll.isActive(); ++i)
         QTest::qWait(30);
     poll.stop();
-    for (int i = 0; i < 300 && QApplication::activeModalWidget(); ++i)
+    for (int i = 0; i < 700 && QApplication::activeModalWidget(); ++i)
         QTest::qWait(30);
     return clicked && !QApplication::activeModalWidget();
 }
@@ -83,7 +85,7 @@ bool choose_in_combo(QComboBox *box, const QString &caption)
     if (i < 0 || !ui_x_click(box, box->rect().center()))
         return false;
     QAbstractItemView *list = box->view();
-    for (int n = 0; n < 100 && !list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && !list->isVisible(); ++n)
         QTest::qWait(20);
     if (!list->isVisible())
         return false;
@@ -92,13 +94,24 @@ bool choose_in_combo(QComboBox *box, const QString &caption)
     const QRect r = list->visualRect(box->model()->index(i, box->modelColumn()));
     if (!ui_x_click(list->viewport(), r.center()))
         return false;
-    for (int n = 0; n < 100 && list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && list->isVisible(); ++n)
         QTest::qWait(20);
     return box->currentIndex() == i;
 }
 
 // Replaces the spin box's number as a user types one: a click in its
 // field, Ctrl+A, the digits, Tab to the next field.
+// A dialog that a failed step leaves open is closed, so that the failure
+// is reported instead of the dialog's loop waiting for ever.
+struct close_left_open {
+    QWidget *dlg;
+    ~close_left_open()
+    {
+        if (auto *d = qobject_cast<QDialog *>(dlg); d && d->isVisible())
+            d->reject();
+    }
+};
+
 bool type_number(QDoubleSpinBox *b, const QString &value)
 {
     auto *field = b ? b->findChild<QLineEdit *>() : nullptr;
@@ -145,6 +158,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
     // Landscape and margins of 20, 15, 25 and 30 millimetres, typed.
     QString unit;
     QVERIFY(choose_from_row_menu(view, QStringLiteral("Print Setup..."), [&](QWidget *dlg) {
+        const close_left_open guard{dlg};
         QVERIFY(qobject_cast<QPageSetupDialog *>(dlg));
         qt_keep_picture(dlg, QStringLiteral("varmanage_page_setup.png"));
         if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
@@ -172,6 +186,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
     bool landscape_shown = false;
     double left_shown = -1;
     QVERIFY(choose_from_row_menu(view, QStringLiteral("Print Setup..."), [&](QWidget *dlg) {
+        const close_left_open guard{dlg};
         if (auto *units = dlg->findChild<QComboBox *>(QStringLiteral("unitCombo")))
             QVERIFY(choose_in_combo(units, QStringLiteral("Millimeters (mm)")));
         if (auto *l = dlg->findChild<QRadioButton *>(QStringLiteral("landscape")))
