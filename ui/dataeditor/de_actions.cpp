@@ -19,7 +19,7 @@
 #include "ui/dataeditor/de_link.h"
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/grid_filter.h"
-#include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/filedlg/file_dialogs.h"

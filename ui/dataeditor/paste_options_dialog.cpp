@@ -11,7 +11,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_text_conv.h"
 
-#include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/dataeditor/paste_options_dialog.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/clip_text_reader.h"
-#include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/msgbox/gui_msgbox.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.

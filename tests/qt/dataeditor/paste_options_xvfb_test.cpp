@@ -14,7 +14,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
 #include "ui/dataeditor/de_actions.h"
-#include "ui/dataeditor/paste_special_dialog.h"
+#include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/shell/gui_ui_helpers.h"
