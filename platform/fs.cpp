@@ -83,6 +83,24 @@ int plat_open_regular(const char *path, bool update)
     return fd;
 }
 
+int plat_open_no_fifo(const char *path)
+{
+    if (!path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        ::close(fd);
+        return -2;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
 bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
 {
     text.clear();

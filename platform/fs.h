@@ -21,6 +21,10 @@ int plat_file_opens(const char *path);
 // or a folder, symbolic links followed), nothing left open. With update
 // the file is opened for reading and writing.
 int plat_open_regular(const char *path, bool update = false);
+// Opens path for reading without waiting: the descriptor (made blocking
+// again); -1 when the open fails (errno set); -2 when path is a FIFO,
+// which is not kept open. Devices and folders open as they do.
+int plat_open_no_fifo(const char *path);
 
 // Reading that a stop request can end: the descriptor is waited for in
 // steps of 100 ms, and stop (may be null) is asked before every read and

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -177,4 +178,57 @@ int plat_count_running(const std::string &path)
     }
     closedir(d);
     return count;
+}
+
+namespace {
+
+// The start of process pid in seconds since the epoch (the boot time plus
+// its start in clock ticks after boot); false when it cannot be read.
+bool process_start(long pid, long long *start)
+{
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE *f = std::fopen(path.c_str(), "re");
+    if (!f) return false;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // The program's name, in parentheses, may hold blanks: the fields are
+    // counted from the last ")". The start time is the 20th field after it.
+    const char *p = std::strrchr(buf, ')');
+    if (!p) return false;
+    ++p;
+    for (int field = 0; field < 19; ++field) {
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
+    }
+    char *end = nullptr;
+    const unsigned long long ticks = std::strtoull(p, &end, 10);
+    if (end == p) return false;
+    FILE *s = std::fopen("/proc/stat", "re");
+    if (!s) return false;
+    long long boot = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, s))
+        if (std::strncmp(line, "btime ", 6) == 0) {
+            boot = std::atoll(line + 6);
+            break;
+        }
+    std::fclose(s);
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (boot < 0 || hz <= 0) return false;
+    *start = boot + (long long)(ticks / (unsigned long long)hz);
+    return true;
+}
+
+}  // namespace
+
+bool plat_pid_gone_since(long pid, long long changed)
+{
+    if (pid <= 0 || pid > INT_MAX) return false;
+    if (kill((pid_t)pid, 0) != 0) return errno == ESRCH;
+    // The boot time is counted in whole seconds: a start more than two
+    // seconds after the change is surely later.
+    long long start = 0;
+    return process_start(pid, &start) && start > changed + 2;
 }

@@ -34,3 +34,8 @@ bool plat_same_file(const std::string &a, const std::string &b);
 // The number of processes whose program file is the file at path (0 when
 // it does not exist or no process can be read).
 int plat_count_running(const std::string &path);
+// True when no running process can have written a file last changed at
+// changed (seconds since the epoch) as process pid: none has that id, or
+// the one that has it started after that time (the id was given again).
+// A process of another user counts as running.
+bool plat_pid_gone_since(long pid, long long changed);

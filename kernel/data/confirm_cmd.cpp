@@ -30,6 +30,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -184,7 +185,10 @@ int confirm_file(const std::string &qualifier)
     std::string extra = tok_next(pc(), TOK_SEP_STRING);
     if (!extra.empty()) return found_where(extra[0] == '"' ? extra.c_str() + 1 : extra.c_str(), "nothing", 7);
     if (!is_new) {
-        int fd = file_open_flags(path, O_RDONLY);
+        // Opened without waiting: a FIFO would hold the open until a writer
+        // came, and it is no file to read.
+        int fd = plat_open_no_fifo(path);
+        if (fd == -2) return file_not_regular(typed.c_str());
         if (fd < 0) return file_error_rc(601, typed.c_str());
         struct stat st {};
         bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);

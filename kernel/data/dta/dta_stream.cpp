@@ -127,7 +127,8 @@ dtaio *dtaio_open(const char *name, uint32_t flags, int64_t capacity, int noisy,
     int fd;
     {
         quiet_guard q(io);
-        fd = file_open(given, (int)flags, io->name_opened, DTAIO_NAME_ROOM);
+        // A FIFO is no dataset: refused rather than waited for.
+        fd = file_open(given, (int)flags | FOPEN_NO_FIFO, io->name_opened, DTAIO_NAME_ROOM);
     }
     if (fd < 0) {
         *rc = -fd;

@@ -177,8 +177,10 @@ int checksum_of(const char *name, uint32_t *crc, uint64_t *len)
             return file_error_rc(692, name);
         }
     } else {
-        fd = file_open_local(name, FOPEN_QUIET);
-        if (fd < 0) return file_error_rc(601, name);
+        // A FIFO is refused at once (its open would wait for a writer);
+        // the layer says so. Else a name that does not open is not found.
+        fd = file_open_local(name, FOPEN_QUIET | FOPEN_NO_FIFO);
+        if (fd < 0) return file_names_fifo(name) ? file_not_regular(name) : file_error_rc(601, name);
     }
     int rc = file_cksum(fd, crc, len);
     close(fd);

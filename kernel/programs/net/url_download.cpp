@@ -238,7 +238,8 @@ int file_copy_local(const char *source, const char *target, int flags)
     char in_name[PATH_BUF_SIZE], out_name[PATH_BUF_SIZE];
     std::snprintf(in_name, sizeof in_name, "%s", source);
     std::snprintf(out_name, sizeof out_name, "%s", target);
-    int in = file_open(in_name, base | FOPEN_UNUSED400);
+    // A FIFO source is refused rather than waited for.
+    int in = file_open(in_name, base | FOPEN_UNUSED400 | FOPEN_NO_FIFO);
     if (in < 0) return -in;
     int out = file_open(out_name, base | FOPEN_WRITE | (flags & FOPEN_APPEND));
     if (out < 0) {

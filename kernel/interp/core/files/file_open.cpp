@@ -3,6 +3,7 @@
 // not fit the path buffer is refused with the file message rather than cut.
 #include "kernel/interp/core/files/file_open.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "kernel/interp/core/err_msg.h"
@@ -20,6 +22,7 @@
 #include "kernel/interp/core/break_poll.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 
 file_layer_state file_layer;
 file_url_hooks file_url_hook;
@@ -98,13 +101,19 @@ int slot_of(int fd)
 void slot_name(int i, char *out, size_t size) { temp_filename(out, 'W', i, 0, size); }
 
 // Opens a local path for reading. With FOPEN_REGULAR nothing waits and what
-// is no regular file sets *irregular (-1 then). Otherwise a FIFO's open,
-// which waits for a writer, waits in steps that notice Break: -2 when Break
-// ended it (code 1, no message). Else the descriptor, or -1.
+// is no regular file sets *irregular (-1 then); with FOPEN_NO_FIFO the same
+// for a FIFO only. Otherwise a FIFO's open, which waits for a writer, waits
+// in steps that notice Break: -2 when Break ended it (code 1, no message).
+// Else the descriptor, or -1.
 int open_reading(const char *path, int flags, bool *irregular)
 {
     if (flags & FOPEN_REGULAR) {
         const int fd = plat_open_regular(path);
+        if (fd == -2) *irregular = true;
+        return fd < 0 ? -1 : fd;
+    }
+    if (flags & FOPEN_NO_FIFO) {
+        const int fd = plat_open_no_fifo(path);
         if (fd == -2) *irregular = true;
         return fd < 0 ? -1 : fd;
     }
@@ -190,10 +199,7 @@ int file_open_local(const char *name, int flags)
         }
     }
     if (irregular) {
-        if (!quiet(flags)) {
-            level_scope lv(3);
-            file_error_msg(name, "is not a regular file");
-        }
+        if (!quiet(flags)) file_not_regular(name);
         return -601;
     }
     if (fd < 0) {
@@ -216,11 +222,22 @@ int file_open_whole(const char *path, const char *name, bool quiet, bool update)
     const int fd = plat_open_regular(path, update);
     if (fd != -2)
         return fd;
-    if (!quiet) {
-        level_scope lv(3);
-        file_error_msg(name ? name : path, "is not a regular file");
-    }
+    if (!quiet) file_not_regular(name ? name : path);
     return -601;
+}
+
+bool file_names_fifo(const char *name)
+{
+    std::string path;
+    struct stat st {};
+    return file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+int file_not_regular(const char *name)
+{
+    level_scope lv(3);
+    file_error_msg(name, "is not a regular file");
+    return 601;
 }
 
 int file_open_append(const char *name, int flags)
@@ -448,11 +465,70 @@ void file_out_abandon(file_out *f)
     f->temp.clear();
 }
 
+namespace {
+
+// The process id in the name of a temporary file of file_temp_beside,
+// ".korva-PID-SERIAL-MS" exactly (three runs of digits); 0 for any other
+// name.
+long temp_name_pid(const char *name)
+{
+    static const char prefix[] = ".korva-";
+    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0) return 0;
+    const char *p = name + sizeof prefix - 1;
+    long pid = 0;
+    for (int run = 0; run < 3; ++run) {
+        const char *start = p;
+        long long v = 0;
+        while (*p >= '0' && *p <= '9' && p - start < 10) v = v * 10 + (*p++ - '0');
+        if (p == start || (*p >= '0' && *p <= '9')) return 0;
+        if (run == 0) pid = (long)v;
+        if (run < 2 && *p++ != '-') return 0;
+    }
+    return *p == '\0' ? pid : 0;
+}
+
+// A file changed this recently is left even when its process id is not
+// running here: its writer may be at work in another process namespace.
+constexpr long long TEMP_LEFT_AGE = 60;
+
+}  // namespace
+
+void file_temp_sweep(const char *dir)
+{
+    const int dfd = ::open(dir && dir[0] ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    const long self = (long)getpid();
+    const uid_t user = geteuid();
+    const long long now = (long long)time(nullptr);
+    long seen = 0;
+    while (const dirent *e = ::readdir(d)) {
+        // A huge folder gives way to Break; what is left waits for the
+        // next write.
+        if ((++seen & 1023) == 0 && interp.break_flag) break;
+        const long pid = temp_name_pid(e->d_name);
+        if (pid == 0 || pid == self) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != user) continue;
+        if (now - (long long)st.st_mtime < TEMP_LEFT_AGE) continue;
+        if (!plat_pid_gone_since(pid, (long long)st.st_mtime)) continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 int file_temp_beside(const char *path, std::string *temp)
 {
     std::string target = path ? path : "";
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    // The temporary files that writers killed before their end left here.
+    file_temp_sweep(dir.c_str());
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     static uint32_t serial = 0;

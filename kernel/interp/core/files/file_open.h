@@ -31,6 +31,11 @@ enum : int {
     // file (a FIFO, a device, a folder) is refused with 601 and the file
     // paragraph "is not a regular file".
     FOPEN_REGULAR = 0x2000,
+    // Reading a file that must be a file (a dataset, a copy's source, a
+    // checksum's file): a FIFO, whose open would wait for a writer, is
+    // refused at once with 601 and "is not a regular file"; devices and
+    // other names open as usual.
+    FOPEN_NO_FIFO = 0x4000,
 };
 
 constexpr int FILE_URL_SLOTS = 10;
@@ -104,6 +109,13 @@ int path_remove_tree(const char *path);
 // file_rename_over moves the closed temporary file onto path: 0, or -1
 // after removing the temporary file.
 int file_temp_beside(const char *path, std::string *temp);
+// Removes from the folder dir the temporary files of file_temp_beside that
+// a writer left when it was killed: only regular files (links are never
+// followed) of this user, named exactly as that routine names them, whose
+// process is gone (no process has its id, or the one that has it started
+// later) and that have not changed for a minute. file_temp_beside calls it
+// for the folder it writes in.
+void file_temp_sweep(const char *dir);
 int file_rename_over(const std::string &temp, const char *path);
 
 // A file written whole under the existence rules of file_open with
@@ -131,6 +143,13 @@ void file_out_abandon(file_out *f);
 // The local path of a typed name ("~" expanded, a leading double quote
 // dropped); false when it does not fit the path buffer.
 bool file_local_path(const char *name, std::string *out);
+
+// True when the typed name ("~" expanded, a leading double quote dropped)
+// is a FIFO; nothing is opened.
+bool file_names_fifo(const char *name);
+// The file paragraph "file NAME is not a regular file" in the error style
+// (the output level kept); returns 601.
+int file_not_regular(const char *name);
 
 // The file paragraph: "file <name> <msg>" with a hanging indent, in the
 // error style. msg is KMCL; the name is plain text.
