@@ -106,7 +106,7 @@ int check_varnames(const dta_header *hdr, const char *slots)
         if (hdr->release < 107)
             for (char &c : probe)
                 if (c == '.') c = '_';
-        if (probe != "(e)" && name_check(probe.c_str(), false) != 0) return dta_bad_name("variable name", name);
+        if (probe != "(e)" && !dta_name_ok(probe.c_str())) return dta_bad_name("variable name", name);
         if (!seen.insert(name).second) {
             err_print(".dta file corrupt\n");
             err_print_kmcl(std::string("{p 4 4 2}\nThe file records the variable name ") + name +
@@ -442,7 +442,7 @@ int dta_read_vlnames(dtaio *io, dta_header *hdr)
         std::memset(slot, 0, DSA_LBL_SLOT);
         if (int rc = dta_get_bytes(io, slot, w)) return rc;
         slot[w - 1] = 0;
-        if (slot[0] && name_check(slot, false) != 0) return dta_bad_name("value-label name", slot);
+        if (slot[0] && !dta_name_ok(slot)) return dta_bad_name("value-label name", slot);
     }
     return section_close(io, hdr, DTA_TAG_VLNAMES_END);
 }

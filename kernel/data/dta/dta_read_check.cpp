@@ -11,6 +11,7 @@
 #include "kernel/data/dta/dta_read.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 
 namespace {
 
@@ -185,11 +186,22 @@ int dta_check_room(dtaio *io, int64_t n)
     return 612;
 }
 
+bool dta_name_ok(const char *name)
+{
+    if (name_check(name, false) != 0) return false;
+    for (const unsigned char *p = (const unsigned char *)name; *p; ++p)
+        if (*p <= ' ' || *p == 0x7f) return false;
+    return true;
+}
+
 int dta_bad_name(const char *what, const char *name)
 {
     err_print(".dta file corrupt\n");
     std::string shown;
-    for (const char *p = name; *p; ++p) shown += (*p == '{' || *p == '}') ? '?' : *p;
+    for (const char *p = name; *p; ++p) {
+        const unsigned char c = (unsigned char)*p;
+        shown += (c == '{' || c == '}' || c < ' ' || c == 0x7f) ? '?' : *p;
+    }
     err_print_kmcl(std::string("{p 4 4 2}\nThe file records the ") + what + " \"" + shown +
                    "\", which is not a valid name.\n{p_end}\n");
     return 688;

@@ -666,6 +666,43 @@ TEST_F(DtaRead, DamagedFiles)
     }
 }
 
+// A name that no command line could carry (a blank, a tab, another
+// control byte inside it) is refused like any other invalid name, for
+// variables and value-label sets alike; the data in memory stay.
+TEST_F(DtaRead, NamesWithBlanksAndControlBytesAreRefused)
+{
+    struct {
+        const char *what;
+        std::string var, vl;
+        const char *shown;
+    } cases[] = {
+        {"blank", "x y", "xl", "variable name \"x y\""},
+        {"blank and a range", "x in 1", "xl", "variable name \"x in 1\""},
+        {"tab", "x\ty", "xl", "variable name \"x?y\""},
+        {"line end", "x\ny", "xl", "variable name \"x?y\""},
+        {"trailing blank", "x ", "xl", "variable name \"x \""},
+        {"value-label name with a blank", "x", "x l", "value-label name \"x l\""},
+    };
+    for (int rel : {117, 118}) {
+        for (auto &c : cases) {
+            SCOPED_TRACE(std::to_string(rel) + " " + c.what);
+            tagged_file f = small_file(rel, false);
+            f.vars[0].name = c.var;
+            f.vars[0].vl = c.vl;
+            if (c.vl != "xl") f.vlabs = {{c.vl, vlab_table({{1, "one"}})}};
+            dataset_clear(1);
+            keep_data();
+            std::string out;
+            EXPECT_EQ(run("use \"" + put("b.dta", f.build()) + "\", clear", &out), 688);
+            EXPECT_NE(flat(out).find(".dta file corrupt"), std::string::npos) << out;
+            EXPECT_NE(flat(out).find(std::string("The file records the ") + c.shown + ", which is not a valid name."),
+                      std::string::npos)
+                << out;
+            EXPECT_TRUE(data_kept());
+        }
+    }
+}
+
 TEST_F(DtaRead, MapPositionsAreChecked)
 {
     tagged_file f = small_file(117, false);
