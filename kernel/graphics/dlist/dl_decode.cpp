@@ -149,7 +149,11 @@ bool gr_page_side_ok(double inches)
     // every device's units (tenths of a point, pixels at the largest
     // resolution) fit in 32 bits.
     constexpr double GR_PAGE_MAX = 1000;
-    return std::isfinite(inches) && inches > 0 && inches <= GR_PAGE_MAX;
+    // A side shorter than a hundredth of an inch would be rounded to
+    // nothing by the exports (SVG writes inches to two places, EPS whole
+    // points): a page of no size is no page.
+    constexpr double GR_PAGE_MIN = 0.01;
+    return std::isfinite(inches) && inches >= GR_PAGE_MIN && inches <= GR_PAGE_MAX;
 }
 
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op)

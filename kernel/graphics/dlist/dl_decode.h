@@ -20,8 +20,8 @@ constexpr int GR_READ_BREAK = 6100;
 // or one of the codes above. A dash index above 19 or a text longer than
 // its slot is a read failure; nothing is written past a slot.
 int gr_decode_op(gr_device *dev, dl_buffer *in, int op);
-// Whether a page side of a stream, in inches, may reach the devices: above
-// 0 and at most 1000. A page command with another side, or with an extent
+// Whether a page side of a stream, in inches, may reach the devices: at
+// least 0.01 (a shorter side rounds to nothing) and at most 1000. A page command with another side, or with an extent
 // that is not above 0, is refused as not of the format.
 bool gr_page_side_ok(double inches);
 // Prints the message of a read result (file may be null) and returns the

@@ -237,6 +237,36 @@ TEST(DlStream, PieAnglesBeyondAMillionDegreesAreBadFormat)
     }
 }
 
+TEST(DlStream, PageSidesThatRoundToNothingAreBadFormat)
+{
+    // A page command: the two extents, the sides in inches as doubles, the
+    // background colour.
+    auto page = [](double w, double h) {
+        std::vector<int> b = {0, 0x10, 0x27, 0x10, 0x27};
+        for (double a : {w, h}) {
+            unsigned char raw[8];
+            std::memcpy(raw, &a, 8);
+            b.insert(b.end(), raw, raw + 8);
+        }
+        for (int i = 0; i < 3; ++i) b.push_back(255);
+        return b;
+    };
+    struct Case { double w, h; bool ok; };
+    const Case cases[] = {
+        {6, 4, true}, {0.01, 0.01, true}, {1000, 1000, true},
+        {1e-300, 4, false}, {6, 5e-324, false}, {0.004, 4, false}, {0, 4, false}, {-6, 4, false},
+        {1000.5, 4, false}, {std::nan(""), 4, false}, {6, INFINITY, false},
+    };
+    for (const Case &c : cases) {
+        dl_test_device d;
+        EXPECT_EQ(dl_begin_record(&d->dl, 0), 0);
+        for (int b : page(c.w, c.h)) gr_put_u8(d.get(), b);
+        ASSERT_FALSE(dl_reopen(&d->dl));
+        const int op = dl_read_u8(&d->dl);
+        EXPECT_EQ(gr_decode_op(d.get(), &d->dl, op), c.ok ? 0 : GR_READ_BAD_FORMAT) << c.w << " " << c.h;
+    }
+}
+
 TEST(DlStream, EmptyTextAndUnknownSubCode)
 {
     dl_test_device d;
