@@ -28,7 +28,8 @@ check "nothing recorded for segmentsize" bash -c '! grep -q "^segmentsize=" sett
 
 # A full disk (writes past 256 KiB fail, the signal ignored, as EFBIG; the
 # settings file is larger): "insufficient disk space", r(699), nothing said
-# to be recorded, the file as it was and no temporary file beside it.
+# to be recorded, the file as it was and no temporary file beside it. set
+# scrollbufsize, which counts from the next start, is kept there the same way.
 awk 'BEGIN { for (i = 0; i < 20000; i++) { print "[Pad" i "]"; print "v=" i } }' >> settings
 cp settings settings.before
 full_case() {  # full_case COMMAND
@@ -49,4 +50,6 @@ full_case 'set fvlabel off, permanently'
 full_case 'set cformat %9.3f, permanently'
 full_case 'set type double, permanently'
 full_case 'set java_heapmax 512m'
+full_case 'set scrollbufsize 300000'
+check "full disk, set scrollbufsize: not said to take effect" bash -c '! grep -q "will take effect" full.out'
 exit $fail

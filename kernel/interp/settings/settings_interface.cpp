@@ -258,6 +258,13 @@ int set_scrollbufsize()
         return rc;
     if (int rc = int_range_check("scrollbufsize", n, 10000, 2048000))
         return rc;
+    // The size counts from the next start, so it is kept in the settings
+    // file now; a file that cannot be written is said (the write error, or
+    // 699 for a full disk) and the setting stays as it was.
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", (int)n);
+    if (int rc = set_record("global", "scrollbufsize", text))
+        return rc;
     setv.scrollbufsize = n;
     text_line("({cmd:set scrollbufsize} will take effect the next time you launch Korva)");
     return 0;
