@@ -2,19 +2,29 @@
 #include "kernel/interp/settings/settings_memory.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_memory.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
+#include "kernel/expr/compile/compiled_expr.h"
+#include "kernel/expr/compile/expr_scan.h"
+#include "kernel/expr/vm/expr_eval.h"
 #include "kernel/interp/core/edition.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/data/store/dsa_types.h"
+#include "kernel/interp/core/missing_values.h"
 #include "kernel/interp/core/names.h"
+#include "kernel/interp/core/parse_ctx.h"
+#include "kernel/interp/core/text_trim.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/settings/startup_memory.h"
@@ -150,6 +160,34 @@ int obs_token_invalid(const char *tok)
     return 198;
 }
 
+// The value of an expression text for observation 1, evaluated without
+// messages (the caller reports a failure its own way): true with a number
+// in *x (possibly missing), false when the text is no numeric expression.
+bool quiet_number(const std::string &text, double *x)
+{
+    std::string buf = text;
+    std::vector<char> scanned(buf.size() + 2, '\0');
+    parse_ctx pc{};
+    parse_ctx_point(&pc, buf.data());
+    const uint8_t saved_quiet = interp.quiet_level;
+    interp.quiet_level = 5;
+    bool ok = expr_scan(&pc, scanned.data(), 0, 0) == 0 && scanned[0] != '\0';
+    const char *rest = pc.position ? pc.position : "";
+    while (*rest == ' ' || *rest == '\t') ++rest;
+    ok = ok && *rest == '\0';
+    std::unique_ptr<compiled_expr> e(ok ? new (std::nothrow) compiled_expr() : nullptr);
+    if (e) {
+        expr_reset(e.get());
+        ok = expr_compile_text(&pc, scanned.data(), e.get(), EXPR_EXPECT_NUMERIC) == 0 &&
+             e->result_kind == EXPR_RESULT_NUMERIC && expr_eval_obs_rc(nullptr, e.get(), 1, x) == 0;
+        expr_free_values(e.get());
+    } else {
+        ok = false;
+    }
+    interp.quiet_level = saved_quiet;
+    return ok;
+}
+
 }  // namespace
 
 int set_niceness() { return set_memory_setting(MEM_NICENESS, "niceness"); }
@@ -172,14 +210,32 @@ int set_virtual()
 
 int set_obs()
 {
+    const bool pushed = interp.parse.pushed_back != 0;
+    const std::string line = interp.parse.position ? interp.parse.position : "";
     std::string tok = tok_next(&interp.parse, SET_SEP_NUM);
     if (tok.empty())
         return err_report(198);
     int64_t n = 0;
-    if (int_text_parse_signed(&n, tok.c_str()) || n < -OBS_LIMIT || n > OBS_LIMIT)
-        return obs_token_invalid(tok.c_str());
-    if (int rc = set_rest_empty())
-        return rc;
+    // An integer written out is taken as it is (one too large for a count
+    // is invalid); anything else is read as an expression.
+    const bool integer = int_text_parse_signed(&n, tok.c_str()) == 0;
+    const bool literal = integer && n >= -OBS_LIMIT && n <= OBS_LIMIT;
+    const char *rest = interp.parse.position ? interp.parse.position : "";
+    while (*rest == ' ' || *rest == '\t') ++rest;
+    double x = 0;
+    if (!pushed && (!integer || *rest) && quiet_number(line, &x)) {
+        // An expression (1e10, 2^40, 100*5): its value, which must be a
+        // whole number; one beyond what a count can hold is out of range.
+        if (double_is_missing(x) || !std::isfinite(x) || std::floor(x) != x)
+            return obs_token_invalid(text_trim(line, TEXT_BLANKS_TABS).c_str());
+        n = x >= 0x1p62 ? INT64_MAX : x <= -0x1p62 ? -INT64_MAX : (int64_t)x;
+        interp.parse.position += std::strlen(interp.parse.position);
+    } else {
+        if (!literal)
+            return obs_token_invalid(tok.c_str());
+        if (int rc = set_rest_empty())
+            return rc;
+    }
     dsa_store *s = dsa_sys.cur;
     const int64_t old_n = s ? (int64_t)dsa_nobs(s) : 0;
     uint64_t cap = dsa_max_n1();
