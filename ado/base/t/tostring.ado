@@ -72,11 +72,13 @@ program tostring
 			drop `s'
 			continue
 		}
-		local lab : variable label `v'
+		* The label goes from variable to variable through Kavu: a label
+		* is the dataset's text, which no command line of this file may
+		* carry (its quotes need not pair).
+		kavu: kr_varlabel("`s'", kr_varlabel("`v'"))
 		if "`generate'" != "" {
 			local g : word `k' of `generate'
 			_rename `s' `g'
-			label variable `g' `"`macval(lab)'"'
 			display as text "`g' generated as " as result "`: type `g''"
 			continue
 		}
@@ -86,7 +88,6 @@ program tostring
 		char rename `v' `s', replace
 		drop `v'
 		_rename `s' `v'
-		label variable `v' `"`macval(lab)'"'
 		display as text "`v' was " as result "`type'" as text " now " as result "`: type `v''"
 	}
 end
