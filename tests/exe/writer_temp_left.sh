@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The temporary file that a writer killed before its end leaves beside its
 # target (.korva-PID-SERIAL-MS) is removed by the next write in that
-# folder once its process is gone, here by save and by outsheet; so is one
-# whose process id now belongs to a process started after the file last
-# changed (the id was given again). Kept: the file of a process that is
-# still running, a file changed in the last minute, names of another
-# pattern, and a symbolic link named as a temporary file (neither it nor
-# its target is touched).
+# folder once its process is gone, here by save, outsheet and graph
+# export; so is one whose process id now belongs to a process started
+# after the file last changed (the id was given again). Kept: the file of
+# a process that is still running, a file changed in the last minute,
+# names of another pattern, and a symbolic link named as a temporary file
+# (neither it nor its target is touched).
 source "$(dirname "$0")/lib/common.sh" "$1"
 # A process id that is gone: a child that has ended.
 sleep 0 &
@@ -17,10 +17,11 @@ wait "$dead"
 sleep 300 &
 reused=$!
 old() { touch -d '2 minutes ago' "$@"; }
-for target in x.dta x.csv; do
+for target in x.dta x.csv x.svg; do
   case $target in
     x.dta) cmd="save d/x.dta, replace" ;;
-    *) cmd="outsheet using d/x.csv, replace" ;;
+    x.csv) cmd="outsheet using d/x.csv, replace" ;;
+    *) cmd="graph export d/x.svg, replace" ;;
   esac
   rm -rf d outside
   mkdir d outside
@@ -49,7 +50,7 @@ for target in x.dta x.csv; do
     printf 'live' > "d/.korva-1-1-99"
     touch -d '90 seconds ago' "d/.korva-1-1-99"
   fi
-  printf 'set obs 2\ngenerate x = _n\n%s\n' "$cmd" > job.do
+  printf 'set obs 2\ngenerate x = _n\ngenerate y = _n\ngraph7 y x\n%s\n' "$cmd" > job.do
   timeout -s KILL 60 "$korva" -q < job.do > out.txt 2>&1
   check "$cmd: written" test -s "d/$target"
   check "$cmd: the dead writer's file removed" test ! -e "d/.korva-$dead-7-123456"
