@@ -227,15 +227,7 @@ int32_t kvc_op_length(const int32_t *w)
     case OP_CALL_VIRTUAL_NAME: return w[1] + 3;
     default: break;
     }
-    // The defaults of optional arguments: argument number, then the name.
-    if ((op >= OP_OPTIONAL_REAL_MATRIX && op <= OP_OPTIONAL_POINTER_SCALAR) ||
-        (op >= OP_OPTIONAL_STRUCT_MATRIX && op <= OP_OPTIONAL_STRUCT_COLVECTOR) ||
-        (op >= OP_OPTIONAL_CLASS_MATRIX && op <= OP_OPTIONAL_CLASS_COLVECTOR))
-        return w[2] + 3;
-    // The typed locals: the name.
-    if ((op >= OP_LOCAL_COMPLEX_MATRIX && op <= OP_LOCAL_POINTER_SCALAR) ||
-        (op >= OP_LOCAL_STRUCT_MATRIX && op <= OP_LOCAL_STRUCT_SCALAR) ||
-        (op >= OP_LOCAL_CLASS_MATRIX && op <= OP_LOCAL_CLASS_SCALAR))
-        return w[1] + 2;
+    if (kvc_is_optional_default(op)) return w[2] + 3;
+    if (kvc_is_typed_local(op)) return w[1] + 2;
     return 1;
 }

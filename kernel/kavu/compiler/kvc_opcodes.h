@@ -217,3 +217,28 @@ consteval bool kvc_opcodes_distinct()
     return true;
 }
 static_assert(kvc_opcodes_distinct(), "two Kavu instructions share a number, or one lies outside 1..255");
+
+// True for a number the list gives.
+constexpr bool kvc_opcode_listed(int32_t op)
+{
+    for (const kvc_opcode_row &r : KVC_OPCODE_ROWS)
+        if (r.number == op) return true;
+    return false;
+}
+
+// The typed locals other than OP_NEW_LOCAL (operand: the name).
+constexpr bool kvc_is_typed_local(int32_t op)
+{
+    return (op >= OP_LOCAL_COMPLEX_MATRIX && op <= OP_LOCAL_POINTER_SCALAR) ||
+           (op >= OP_LOCAL_STRUCT_MATRIX && op <= OP_LOCAL_STRUCT_SCALAR) ||
+           (op >= OP_LOCAL_CLASS_MATRIX && op <= OP_LOCAL_CLASS_SCALAR);
+}
+
+// The defaults of optional arguments (operands: the argument number, the
+// name).
+constexpr bool kvc_is_optional_default(int32_t op)
+{
+    return (op >= OP_OPTIONAL_REAL_MATRIX && op <= OP_OPTIONAL_POINTER_SCALAR) ||
+           (op >= OP_OPTIONAL_STRUCT_MATRIX && op <= OP_OPTIONAL_STRUCT_COLVECTOR) ||
+           (op >= OP_OPTIONAL_CLASS_MATRIX && op <= OP_OPTIONAL_CLASS_COLVECTOR);
+}
