@@ -295,7 +295,7 @@ bool classdef_walk_ok(const int32_t *w, int64_t words)
 
 bool structdef_walk_ok(const int32_t *w, int64_t words)
 {
-    if (words < 5 || w[2] != 139) return false;
+    if (words < 5 || w[2] != OP_STRUCTDEF) return false;
     const int64_t n = w[3];
     if (n < 0 || 4 + 3 * n > words) return false;
     std::set<int64_t> descriptors, texts;
@@ -894,7 +894,7 @@ bool revstructdef(int32_t *w, size_t bytes)
     if (words < 4) return true;
     swap_word(&w[0]);
     swap_word(&w[1]);
-    if (w[2] != 139) {
+    if (w[2] != OP_STRUCTDEF) {
         error("not struct def\n");
         return true;
     }

@@ -238,7 +238,7 @@ KavuValue *virtual_lookup(KavuValue *def, const char *name)
 
 bool kv_is_classdef(const KavuValue *f)
 {
-    return f && kv_is_function(f) && f->cols == -2 && f->data && f->rows > W_HEADER && code(f)[2] == 155;
+    return f && kv_is_function(f) && f->cols == -2 && f->data && f->rows > W_HEADER && code(f)[2] == OP_CLASSDEF;
 }
 
 const char *kv_classdef_name(const KavuValue *def)
