@@ -453,9 +453,9 @@ int describe_member(xpt_reader *r, xpt_member *m, const std::string &file)
         kmcl(line + "\n");
     }
     kmcl("{txt}{hline 76}\n");
-    ret_set_scalar("N", static_cast<double>(N), 1);
-    ret_set_scalar("k", static_cast<double>(vars.size()), 1);
-    ret_set_scalar("size", size, 1);
+    ret_set_scalar("N", static_cast<double>(N), RESULT_VISIBLE);
+    ret_set_scalar("k", static_cast<double>(vars.size()), RESULT_VISIBLE);
+    ret_set_scalar("size", size, RESULT_VISIBLE);
     return 0;
 }
 
@@ -541,8 +541,8 @@ int cmd_fdadescribe(int)
             rc = 612;
         }
         if (rc == 0) {
-            ret_set_scalar("n_members", count, 1);
-            ret_set_macro("members", list.c_str(), 1);
+            ret_set_scalar("n_members", count, RESULT_VISIBLE);
+            ret_set_macro("members", list.c_str(), RESULT_VISIBLE);
         }
     }
     file_close(fd);

@@ -65,6 +65,16 @@ std::string num(const char *format, double x)
     return dfmt_number_to(buf, format, x);
 }
 
+// A statistic in the header by format: a negative value that the format
+// rounds to zero (2(ll - ll0) of a fit that did not move from its start
+// values, say) is shown as 0, without a sign that only rounding put there.
+std::string stat_num(const char *format, double x)
+{
+    std::string t = num(format, x);
+    if (x < 0 && t.find_first_not_of(" -0.") == std::string::npos) t = num(format, 0.0);
+    return t;
+}
+
 std::string blanks(int n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string(); }
 
 std::string right(const std::string &s, int width) { return blanks(width - static_cast<int>(s.size())) + s; }
@@ -221,7 +231,7 @@ int est_header_stats(const mlk_context *ctx)
     int width = 6 + static_cast<int>(std::strlen(dftext));
     if (!prefix.empty()) width += static_cast<int>(prefix.size()) + 1;
     text_at(LEVEL_TEXT, blanks(16 - width) + "= ");
-    text_at(LEVEL_RESULT, num(std::fabs(chi2) > 10000000 && chi2 < MISS ? "%10.0e" : "%10.2f", chi2));
+    text_at(LEVEL_RESULT, stat_num(std::fabs(chi2) > 10000000 && chi2 < MISS ? "%10.0e" : "%10.2f", chi2));
     text_at(LEVEL_TEXT, "\n");
 
     used = has_r2p ? 0 : est_header_crit(ctx->crittype, ctx->ll);
@@ -231,7 +241,7 @@ int est_header_stats(const mlk_context *ctx)
     if (has_r2p) {
         used = est_header_crit(ctx->crittype, ctx->ll);
         text_at(LEVEL_TEXT, blanks(50 - used) + "Pseudo R2       = ");
-        text_at(LEVEL_RESULT, num(std::fabs(r2p) > 1000 && r2p < MISS ? "%10.0e" : "%10.4f", r2p));
+        text_at(LEVEL_RESULT, stat_num(std::fabs(r2p) > 1000 && r2p < MISS ? "%10.0e" : "%10.4f", r2p));
         text_at(LEVEL_TEXT, "\n");
     }
     return text_at(LEVEL_TEXT, "\n");

@@ -10,6 +10,8 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/strl_gso.h"
 #include "kernel/expr/compile/expr_scan.h"
+#include "kernel/expr/funcs/math_elem.h"
+#include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/macro_store.h"
@@ -216,6 +218,26 @@ int expr_compile_text(parse_ctx *, const char *text, compiled_expr *e, int expec
     default: ok = false; break;
     }
     return ok ? 0 : expr_throw(109);
+}
+
+int expr_read_no_observation(compiled_expr *e)
+{
+    int dot = -1, empty = -1;
+    for (int32_t ip = 0; ip <= e->code_last; ip += 1 + expr_op_operand_words(e->code, ip)) {
+        const int32_t op = e->code[ip];
+        if (op == EOP_NVAR) {
+            if (dot < 0)
+                if (int rc = expr_numeric_literal(e, MATH_MISSING, &dot)) return rc;
+            e->code[ip] = EOP_PUSH_NUM;
+            e->code[ip + 1] = dot;
+        } else if (op == EOP_SVAR) {
+            if (empty < 0)
+                if (int rc = expr_text_literal(e, "", 0, &empty)) return rc;
+            e->code[ip] = EOP_PUSH_STR;
+            e->code[ip + 1] = empty;
+        }
+    }
+    return 0;
 }
 
 // ---- referenced-variable collector -------------------------------------------------

@@ -367,7 +367,7 @@ int call_date_text(compiled_expr *e, int op, const char *first, const char *end)
     return call_fixed(e, first, end, k, n, n == 2 ? op : three, -1, ET_NUM, clears);
 }
 
-// The Weibull and exponential families and trinormal, whose argument
+// The Weibull, exponential and logistic families and trinormal, whose argument
 // count picks the opcode; false when name is none of them.
 bool dist_by_count(compiled_expr *e, const char *name, const char *first, const char *end, int *rc)
 {
@@ -388,6 +388,11 @@ bool dist_by_count(compiled_expr *e, const char *name, const char *first, const 
         {"invexponential", {0, 0, OP_invexponential}},
         {"invexponentialtail", {0, 0, OP_invexponentialtail}},
         {"trinormal", {0, 0, 0, 0, 0, 0, OP_trinormal6, OP_trinormal7}},
+        {"logistic", {0, OP_logistic1, OP_logistic2, OP_logistic3}},
+        {"logisticden", {0, OP_logisticden1, OP_logisticden2, OP_logisticden3}},
+        {"logistictail", {0, OP_logistictail1, OP_logistictail2, OP_logistictail3}},
+        {"invlogistic", {0, OP_invlogistic1, OP_invlogistic2, OP_invlogistic3}},
+        {"invlogistictail", {0, OP_invlogistictail1, OP_invlogistictail2, OP_invlogistictail3}},
     };
     return call_form(forms, e, name, first, end, EXPR_CLEARS_NONE, rc);
 }

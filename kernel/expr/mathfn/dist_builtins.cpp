@@ -3,7 +3,7 @@
 // order, and the steps the evaluator does first (missing tests of the F
 // family, floor and truncation of binomial counts, the version switches of
 // invt, invbinomial and reldif, the defaults of the three-argument Weibull
-// forms).
+// forms, the defaults of the shorter logistic forms).
 #include "kernel/expr/mathfn/dist_builtins.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "kernel/expr/mathfn/dist_binomial.h"
 #include "kernel/expr/mathfn/dist_closed.h"
 #include "kernel/expr/mathfn/dist_gamma.h"
+#include "kernel/expr/mathfn/dist_logistic.h"
 #include "kernel/expr/mathfn/dist_mvnormal.h"
 #include "kernel/expr/mathfn/dist_noncentral.h"
 #include "kernel/expr/mathfn/dist_normal.h"
@@ -64,6 +65,21 @@ template <double (*F)(double, double, double, double)>
 int h3_weibull(expr_frame *f, const int32_t *)
 {
     expr_frame_num_result(f, 3, F(f->n[0], f->n[-1], 0, f->n[-2]));
+    return 0;
+}
+
+// The logistic family's shorter forms: (x) with m = 0 and s = 1, (s, x)
+// with m = 0.
+template <double (*F)(double, double, double)>
+int h1_logistic(expr_frame *f, const int32_t *)
+{
+    f->n[0] = F(0, 1, f->n[0]);
+    return 0;
+}
+template <double (*F)(double, double, double)>
+int h2_logistic(expr_frame *f, const int32_t *)
+{
+    expr_frame_num_result(f, 2, F(0, f->n[0], f->n[-1]));
     return 0;
 }
 
@@ -303,6 +319,22 @@ const reg handlers[] = {
     {OP_invweibullph4, h4<bif_invweibullph>},
     {OP_invweibullphtail3, h3_weibull<bif_invweibullphtail>},
     {OP_invweibullphtail4, h4<bif_invweibullphtail>},
+    // logistic
+    {OP_logistic1, h1_logistic<logistic_cdf_ms>},
+    {OP_logistic2, h2_logistic<logistic_cdf_ms>},
+    {OP_logistic3, h3<logistic_cdf_ms>},
+    {OP_logisticden1, h1_logistic<logistic_den_ms>},
+    {OP_logisticden2, h2_logistic<logistic_den_ms>},
+    {OP_logisticden3, h3<logistic_den_ms>},
+    {OP_logistictail1, h1_logistic<logistic_tail_ms>},
+    {OP_logistictail2, h2_logistic<logistic_tail_ms>},
+    {OP_logistictail3, h3<logistic_tail_ms>},
+    {OP_invlogistic1, h1_logistic<invlogistic_ms>},
+    {OP_invlogistic2, h2_logistic<invlogistic_ms>},
+    {OP_invlogistic3, h3<invlogistic_ms>},
+    {OP_invlogistictail1, h1_logistic<invlogistictail_ms>},
+    {OP_invlogistictail2, h2_logistic<invlogistictail_ms>},
+    {OP_invlogistictail3, h3<invlogistictail_ms>},
     // inverse Gaussian and log densities
     {OP_igaussianden, h3<igaussianden>},
     {OP_igaussian, h3<igaussian>},

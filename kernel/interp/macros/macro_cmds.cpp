@@ -7,6 +7,7 @@
 
 #include "kernel/data/store/stored_results.h"
 #include "kernel/data/store/strl_cell.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/vm/expr_eval.h"
 #include "kernel/output/text/utf8_text.h"
@@ -139,6 +140,10 @@ int expression_value(char *buffer)
     if (rc)
         return rc;
     compiled_expr *e = syntax_global.exp_expr;
+    // Without observations a bare variable name has no value to read.
+    if (dsa_sys.mirror.N == 0)
+        if (int no_obs = expr_read_no_observation(e))
+            return no_obs;
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
     const int64_t cap = mac_capacity();

@@ -12,6 +12,7 @@
 #include <unicode/utf8.h>
 
 #include "kernel/data/store/char_store.h"
+#include "kernel/data/store/dsa_store.h"
 #include "kernel/expr/compile/compiled_expr.h"
 #include "kernel/expr/compile/expr_scan.h"
 #include "kernel/expr/dates/date_names.h"
@@ -500,7 +501,15 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
     if (!e)
         return 909;
     expr_reset(e.get());
+    // The names the expression may use are the dataset's variables: a bare
+    // name is the variable's value in observation 1, x[k] the k-th value.
+    e->var_names = dsa_sys.mirror.nam;
+    e->var_count = static_cast<int32_t>(dsa_sys.mirror.K);
     int rc = expr_compile_text(&interp.parse, scanned.p, e.get(), EXPR_EXPECT_EITHER);
+    e->var_names = nullptr;
+    e->var_count = 0;
+    if (rc == 0 && dsa_sys.mirror.N == 0)
+        rc = expr_read_no_observation(e.get());
     if (rc) {
         expr_free_values(e.get());
         return rc;

@@ -18,6 +18,7 @@
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/compiler/kavu_memory.h"
 #include "kernel/kavu/compiler/kvc_builtins.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/compiler/kvc_types.h"
 #include "kernel/kavu/vm/kv_clear.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -80,7 +81,7 @@ bool listed_function(const KavuValue *f)
 
 bool listed_global(const KavuValue *v) { return v->name && v->name->name[0] && v->level < 1; }
 
-bool is_classdef(const KavuValue *f) { return f->cols == -2 || (f->rows > 2 && static_cast<int32_t *>(f->data)[2] == 155); }
+bool is_classdef(const KavuValue *f) { return f->cols == -2 || (f->rows > 2 && static_cast<int32_t *>(f->data)[2] == OP_CLASSDEF); }
 
 KavuValue *find_plain_function(const std::string &name)
 {

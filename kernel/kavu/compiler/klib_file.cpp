@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/kavu/compiler/kvc_class.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/vm/kv_value.h"
 #include "kernel/kavu/vm/kv_vm.h"
 #include "kernel/output/text/disp.h"
@@ -67,7 +68,7 @@ bool write_exact(int fd, const void *buf, size_t n)
 
 // The shape of an instruction for the reversal and the walk: cache words,
 // operands before a name, whether a name (count and text words) follows,
-// operands after it. Opcodes 38 and 39 are the literal pools.
+// operands after it. OP_DOUBLE_POOL and OP_STRING_POOL head the literal pools.
 struct op_shape {
     int cache = 0, pre = 0;
     bool text = false;
@@ -79,28 +80,33 @@ op_shape shape_of(int32_t op)
 {
     op_shape s;
     switch (op) {
-    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 24: case 28: case 31: case 33:
-    case 40: case 44: case 57: case 84: case 89: case 92: case 94: case 95: case 96: case 119: case 121:
-    case 140:
+    case OP_JUMP: case OP_ARGS_EXACT: case OP_STORE_LOCAL: case OP_STORE_LOCAL_POP: case OP_PUSH_LOCAL:
+    case OP_INC_LOCAL: case OP_DEC_LOCAL: case OP_JUMP_COND: case OP_STORE_RANGE: case OP_JUMP_FALSE:
+    case OP_PUSH_DOUBLE: case OP_MARK:
+    case OP_PUSH_STRING: case OP_STORE_RANGE_POP: case OP_PUSH_FN: case OP_PUSH_IMAG: case OP_LINE:
+    case OP_STORE_SUB2: case OP_STORE_SUB1: case OP_STORE_SUB2_POP: case OP_STORE_SUB1_POP: case OP_CALL_PTR:
+    case OP_VERSION:
+    case OP_MEMBER:
         s.pre = 1;
         return s;
-    case 25: case 35: case 55: case 141: case 167: s.pre = 2; return s;
-    case 142: s.pre = 3; return s;
-    case 165: s.pre = 4; return s;
-    case 34: case 120: s.pre = 1; s.text = true; return s;
-    case 138: s.cache = 3; s.text = true; return s;
-    case 163: s.cache = 3; s.pre = 4; return s;
-    case 164: s.cache = 3; s.pre = 5; return s;
-    case 166: s.cache = 3; s.text = true; s.post = 1; return s;
-    case 168: s.text = true; s.post = 1; return s;
+    case OP_CALL_USER: case OP_ARGS_RANGE: case OP_CALL_BUILTIN: case OP_MEMBER_LOCAL: case OP_CLASS_CHECK:
+        s.pre = 2; return s;
+    case OP_MEMBER_LOCAL2: s.pre = 3; return s;
+    case OP_CALL_ANCESTOR: s.pre = 4; return s;
+    case OP_BIND_GLOBAL: case OP_BIND_TYPED: s.pre = 1; s.text = true; return s;
+    case OP_FIND_FN: s.cache = 3; s.text = true; return s;
+    case OP_CLASS_STATIC: s.cache = 3; s.pre = 4; return s;
+    case OP_CALL_MEMBER: s.cache = 3; s.pre = 5; return s;
+    case OP_FIND_MEMBER_FN: s.cache = 3; s.text = true; s.post = 1; return s;
+    case OP_CALL_VIRTUAL_NAME: s.text = true; s.post = 1; return s;
     default: break;
     }
-    if ((op >= 122 && op <= 137) || (op >= 147 && op <= 149) || (op >= 160 && op <= 162)) {
+    if (kvc_is_optional_default(op)) {
         s.pre = 1;
         s.text = true;
-    } else if (op == 37 || (op >= 97 && op <= 111) || (op >= 143 && op <= 146) || (op >= 156 && op <= 159)) {
+    } else if (op == OP_NEW_LOCAL || kvc_is_typed_local(op)) {
         s.text = true;
-    } else if (op <= 0 || (op >= 45 && op <= 54) || op > 168) {
+    } else if (!kvc_opcode_listed(op)) {
         s.valid = false;
     }
     return s;
@@ -114,7 +120,7 @@ bool text_ok(const int32_t *code, int64_t words, int64_t p, int64_t m)
 }
 
 // One instruction walk over function code from word 2, in the machine's
-// order: the visitor sees each instruction's start and shape (38 and 39
+// order: the visitor sees each instruction's start and shape (the pool heads
 // get their pools walked). False when the code leaves its words.
 struct walk_out {
     std::set<int64_t> starts, doubles, strings;
@@ -126,7 +132,7 @@ bool walk_function(const int32_t *code, int64_t words, walk_out *out, int32_t *b
     int64_t p = 2;
     while (p < words) {
         const int32_t op = code[p];
-        if (op == 38) {
+        if (op == OP_DOUBLE_POOL) {
             if (p + 2 > words) return false;
             const int64_t m = code[p + 1];
             if (m < 0 || p + 2 + 2 * m > words) return false;
@@ -134,7 +140,7 @@ bool walk_function(const int32_t *code, int64_t words, walk_out *out, int32_t *b
             p += 2 + 2 * m;
             continue;
         }
-        if (op == 39) {
+        if (op == OP_STRING_POOL) {
             if (p + 2 > words) return false;
             const int64_t k = code[p + 1];
             if (k < 0) return false;
@@ -180,7 +186,7 @@ bool reverse_function(int32_t *code, int64_t words)
     int64_t p = 2;
     while (p < words) {
         const int32_t op = code[p];
-        if (op == 38) {
+        if (op == OP_DOUBLE_POOL) {
             if (p + 2 > words) return true;
             const int64_t m = code[p + 1];
             if (m < 0 || p + 2 + 2 * m > words) return true;
@@ -190,7 +196,7 @@ bool reverse_function(int32_t *code, int64_t words)
             p += 2 + 2 * m;
             continue;
         }
-        if (op == 39) {
+        if (op == OP_STRING_POOL) {
             if (p + 2 > words) return true;
             const int64_t k = code[p + 1];
             if (k < 0) return true;
@@ -289,7 +295,7 @@ bool classdef_walk_ok(const int32_t *w, int64_t words)
 
 bool structdef_walk_ok(const int32_t *w, int64_t words)
 {
-    if (words < 5 || w[2] != 139) return false;
+    if (words < 5 || w[2] != OP_STRUCTDEF) return false;
     const int64_t n = w[3];
     if (n < 0 || 4 + 3 * n > words) return false;
     std::set<int64_t> descriptors, texts;
@@ -359,18 +365,20 @@ int16_t org_map(int32_t org, const char *what)
 // Instructions that push one local of the frame.
 bool pushes_local(int32_t op)
 {
-    return op == 34 || op == 37 || (op >= 97 && op <= 111) || op == 120 || op == 138 || (op >= 143 && op <= 146) ||
-           (op >= 156 && op <= 159) || op == 166;
+    return op == OP_BIND_GLOBAL || op == OP_NEW_LOCAL || kvc_is_typed_local(op) || op == OP_BIND_TYPED ||
+           op == OP_FIND_FN || op == OP_FIND_MEMBER_FN;
 }
 
-bool is_optional(int32_t op) { return (op >= 122 && op <= 137) || (op >= 147 && op <= 149) || (op >= 160 && op <= 162); }
+bool is_optional(int32_t op) { return kvc_is_optional_default(op); }
 
 // Instructions whose first operand (after the cache words) is a frame slot.
 bool takes_slot(int32_t op)
 {
     switch (op) {
-    case 5: case 6: case 7: case 8: case 9: case 24: case 25: case 44: case 57: case 92: case 94: case 95: case 96:
-    case 141: case 142:
+    case OP_STORE_LOCAL: case OP_STORE_LOCAL_POP: case OP_PUSH_LOCAL: case OP_INC_LOCAL: case OP_DEC_LOCAL:
+    case OP_STORE_RANGE: case OP_CALL_USER: case OP_STORE_RANGE_POP: case OP_PUSH_FN: case OP_STORE_SUB2:
+    case OP_STORE_SUB1: case OP_STORE_SUB2_POP: case OP_STORE_SUB1_POP:
+    case OP_MEMBER_LOCAL: case OP_MEMBER_LOCAL2:
         return true;
     default: return false;
     }
@@ -391,16 +399,16 @@ void prologue_frame(const int32_t *code, const walk_out &w, frame_out *out)
 {
     std::set<int64_t> targets;
     for (const int64_t p : w.starts)
-        if (code[p] == 1 || code[p] == 10 || code[p] == 28) targets.insert(code[p + 1]);
-    const int64_t start = code[2] == 1 ? code[3] : 2;
+        if (code[p] == OP_JUMP || code[p] == OP_JUMP_COND || code[p] == OP_JUMP_FALSE) targets.insert(code[p + 1]);
+    const int64_t start = code[2] == OP_JUMP ? code[3] : 2;
     auto it = w.starts.find(start);
     if (it == w.starts.end()) return;
     int64_t frame = 0;
     const int32_t op0 = code[start];
-    if (op0 == 4) {
+    if (op0 == OP_ARGS_EXACT) {
         frame = code[start + 1];
         if (frame < 0) return;
-    } else if (op0 == 35) {
+    } else if (op0 == OP_ARGS_RANGE) {
         const int64_t lo = code[start + 1], hi = code[start + 2];
         if (lo < 0 || hi < lo) return;
         for (int64_t p = lo + 1; p <= hi; ++p)
@@ -421,17 +429,19 @@ void prologue_frame(const int32_t *code, const walk_out &w, frame_out *out)
             ++depth;
         } else if (takes_slot(op) && (code[p + 1] < 0 || code[p + 1] >= frame)) {
             break;
-        } else if (op == 7) {
+        } else if (op == OP_PUSH_LOCAL) {
             ++depth;
-        } else if (op == 2 || op == 6) {
+        } else if (op == OP_POP || op == OP_STORE_LOCAL_POP) {
             if (above == 0) return;
             --depth;
-        } else if (op == 25) {
+        } else if (op == OP_CALL_USER) {
             const int64_t n = code[p + 2];
             if (n < 0 || n > above) return;
             depth += 1 - n;
-        } else if (!(op == 5 || op == 11 || op == 12 || op == 26 || op == 27 || op == 29 || op == 56 || op == 75 ||
-                     op == 76 || op == 82 || op == 83 || op == 85 || op == 89 || op == 90 || op == 121)) {
+        } else if (!(op == OP_STORE_LOCAL || op == OP_ARG_CHECK || op == OP_SCALAR || op == OP_IS_ROW ||
+                     op == OP_IS_COL || op == OP_IS_VECTOR || op == OP_ARG_FN_CHECK || op == OP_IS_REAL ||
+                     op == OP_IS_STRING || op == OP_NOP || op == OP_IS_COMPLEX || op == OP_IS_NUMERIC ||
+                     op == OP_LINE || op == OP_IS_VOID || op == OP_VERSION)) {
             break;
         }
         last = p;
@@ -469,42 +479,50 @@ stack_effect effect_of(const int32_t *code, int64_t p)
         e.change = 1 - n;
     };
     switch (op) {
-    case 1: e.falls = false; e.jumps = true; break;
-    case 2: e.needs = 1; e.change = -1; break;
-    case 3: e.needs = 1; e.falls = false; break;
-    case 30: e.falls = false; break;
-    case 10: case 28: e.needs = 1; e.change = -1; e.jumps = true; break;
-    case 4: case 8: case 9: case 33: case 35: case 89: case 121: break;
-    case 5: case 11: case 12: case 26: case 27: case 29: case 41: case 56: case 75: case 76: case 83: case 85:
-    case 90: case 20: case 71: case 72: case 112: case 113: case 140: case 150: case 151: case 152: case 153:
-    case 154: case 163: case 167:
+    case OP_JUMP: e.falls = false; e.jumps = true; break;
+    case OP_POP: e.needs = 1; e.change = -1; break;
+    case OP_RETURN: e.needs = 1; e.falls = false; break;
+    case OP_END: e.falls = false; break;
+    case OP_JUMP_COND: case OP_JUMP_FALSE: e.needs = 1; e.change = -1; e.jumps = true; break;
+    case OP_ARGS_EXACT: case OP_INC_LOCAL: case OP_DEC_LOCAL: case OP_MARK: case OP_ARGS_RANGE: case OP_LINE:
+    case OP_VERSION: break;
+    case OP_STORE_LOCAL: case OP_ARG_CHECK: case OP_SCALAR: case OP_IS_ROW: case OP_IS_COL: case OP_IS_VECTOR:
+    case OP_DISPLAY: case OP_ARG_FN_CHECK: case OP_IS_REAL: case OP_IS_STRING: case OP_IS_COMPLEX:
+    case OP_IS_NUMERIC:
+    case OP_IS_VOID: case OP_NOT: case OP_NEG: case OP_TRANSPOSE: case OP_DEREF: case OP_ADDRESS: case OP_MEMBER:
+    case OP_PRE_INC_AT: case OP_PRE_DEC_AT: case OP_POST_INC_AT: case OP_POST_DEC_AT:
+    case OP_PTR_CAST: case OP_CLASS_STATIC: case OP_CLASS_CHECK:
         e.needs = 1;
         break;
-    case 6: e.needs = 1; e.change = -1; break;
-    case 7: case 31: case 34: case 37: case 40: case 42: case 57: case 79: case 80: case 81: case 84: case 114:
-    case 120: case 138: case 141: case 142: case 166:
+    case OP_STORE_LOCAL_POP: e.needs = 1; e.change = -1; break;
+    case OP_PUSH_LOCAL: case OP_PUSH_DOUBLE: case OP_BIND_GLOBAL: case OP_NEW_LOCAL: case OP_PUSH_STRING:
+    case OP_PUSH_EMPTY: case OP_PUSH_FN: case OP_PUSH_ZERO: case OP_PUSH_ONE: case OP_PUSH_MISSING:
+    case OP_PUSH_IMAG: case OP_PUSH_NULL:
+    case OP_BIND_TYPED: case OP_FIND_FN: case OP_MEMBER_LOCAL: case OP_MEMBER_LOCAL2: case OP_FIND_MEMBER_FN:
         e.change = 1;
         break;
-    case 78: e.needs = 1; e.change = 1; break;
-    case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 21: case 22: case 23: case 24: case 32:
-    case 36: case 43: case 58: case 73: case 74: case 77: case 86: case 87: case 88: case 93: case 94: case 118:
+    case OP_DUP: e.needs = 1; e.change = 1; break;
+    case OP_AND: case OP_EQ: case OP_GE: case OP_LE: case OP_GT: case OP_LT: case OP_NE: case OP_MUL:
+    case OP_RANGE_SUB: case OP_POW_MATRIX: case OP_STORE_RANGE: case OP_ADD:
+    case OP_SUB: case OP_OR: case OP_ROWJOIN: case OP_DIV: case OP_COLJOIN: case OP_CPOW_ELEMENT: case OP_KRON:
+    case OP_DOTDOT: case OP_COLONCOLON: case OP_SUB1: case OP_STORE_SUB1: case OP_STORE_AT:
         e.needs = 2;
         e.change = -1;
         break;
-    case 44: case 96: e.needs = 2; e.change = -2; break;
-    case 91: case 92: case 115: case 117: e.needs = 3; e.change = -2; break;
-    case 95: e.needs = 3; e.change = -3; break;
-    case 116: e.needs = 4; e.change = -3; break;
-    case 25: call(code[p + 2], 0); break;
-    case 55: call(code[p + 2], 0); break;
-    case 164: call(code[p + 7], 1); break;
-    case 165: call(code[p + 3], 1); break;
-    case 168: call(code[post_operand(code, p)], 1); break;
+    case OP_STORE_RANGE_POP: case OP_STORE_SUB1_POP: e.needs = 2; e.change = -2; break;
+    case OP_SUB2: case OP_STORE_SUB2: case OP_STORE_SUB1_AT: case OP_STORE_RANGE_AT: e.needs = 3; e.change = -2; break;
+    case OP_STORE_SUB2_POP: e.needs = 3; e.change = -3; break;
+    case OP_STORE_SUB2_AT: e.needs = 4; e.change = -3; break;
+    case OP_CALL_USER: call(code[p + 2], 0); break;
+    case OP_CALL_BUILTIN: call(code[p + 2], 0); break;
+    case OP_CALL_MEMBER: call(code[p + 7], 1); break;
+    case OP_CALL_ANCESTOR: call(code[p + 3], 1); break;
+    case OP_CALL_VIRTUAL_NAME: call(code[post_operand(code, p)], 1); break;
     default:
-        if ((op >= 59 && op <= 70)) {
+        if ((op >= OP_COR && op <= OP_CADD)) {
             e.needs = 2;
             e.change = -1;
-        } else if ((op >= 97 && op <= 111) || (op >= 143 && op <= 146) || (op >= 156 && op <= 159)) {
+        } else if (kvc_is_typed_local(op)) {
             e.change = 1;
         } else if (is_optional(op)) {
             // Only in the prologue's run of optional arguments (see
@@ -876,7 +894,7 @@ bool revstructdef(int32_t *w, size_t bytes)
     if (words < 4) return true;
     swap_word(&w[0]);
     swap_word(&w[1]);
-    if (w[2] != 139) {
+    if (w[2] != OP_STRUCTDEF) {
         error("not struct def\n");
         return true;
     }
@@ -912,8 +930,10 @@ void kv_clear_code_cache(int32_t *code, int64_t words)
     int64_t p = 2;
     while (p < words) {
         const int32_t op = code[p];
-        if (op == 30 || op == 38 || op == 39) return;
-        if ((op == 138 || op == 163 || op == 164 || op == 166) && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
+        if (op == OP_END || op == OP_DOUBLE_POOL || op == OP_STRING_POOL) return;
+        if ((op == OP_FIND_FN || op == OP_CLASS_STATIC || op == OP_CALL_MEMBER || op == OP_FIND_MEMBER_FN) &&
+            p + 3 < words)
+            code[p + 1] = code[p + 2] = code[p + 3] = 0;
         const op_shape s = shape_of(op);
         if (!s.valid) return;
         int64_t n = 1 + s.cache + s.pre + s.post;
@@ -934,11 +954,11 @@ void klib_clear_loaded(int32_t *code, int64_t words, int32_t element)
         return;
     }
     if (element == -1) return;
-    // Every lookup cache, also those after an opcode 30.
+    // Every lookup cache, also those after an OP_END.
     int64_t p = 2;
     while (p < words) {
         const int32_t op = code[p];
-        if (op == 38 || op == 39) return;
+        if (op == OP_DOUBLE_POOL || op == OP_STRING_POOL) return;
         const op_shape s = shape_of(op);
         if (!s.valid) return;
         if (s.cache && p + 3 < words) code[p + 1] = code[p + 2] = code[p + 3] = 0;
@@ -963,16 +983,16 @@ bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
     bool ends = false;
     for (auto it = w.starts.rbegin(); it != w.starts.rend(); ++it) {
         const int32_t op = code[*it];
-        if (op == 82) continue;
-        ends = op == 1 || op == 3 || op == 30;
+        if (op == OP_NOP) continue;
+        ends = op == OP_JUMP || op == OP_RETURN || op == OP_END;
         break;
     }
     if (!ends) return false;
     for (const int64_t p : w.starts) {
         const int32_t op = code[p];
-        if ((op == 1 || op == 10 || op == 28) && !w.starts.count(code[p + 1])) return false;
-        if ((op == 31 || op == 84) && !w.doubles.count(code[p + 1])) return false;
-        if (op == 40 && !w.strings.count(code[p + 1])) return false;
+        if ((op == OP_JUMP || op == OP_JUMP_COND || op == OP_JUMP_FALSE) && !w.starts.count(code[p + 1])) return false;
+        if ((op == OP_PUSH_DOUBLE || op == OP_PUSH_IMAG) && !w.doubles.count(code[p + 1])) return false;
+        if (op == OP_PUSH_STRING && !w.strings.count(code[p + 1])) return false;
     }
     // Every frame slot named must be one the prologue makes, and no jump
     // but the first may enter the prologue, which must run whole.
@@ -981,7 +1001,8 @@ bool klib_code_walk_ok(const int32_t *code, int64_t words, int32_t element)
     for (const int64_t p : w.starts) {
         const int32_t op = code[p];
         if (takes_slot(op) && (code[p + 1] < 0 || code[p + 1] >= fr.slots)) return false;
-        if ((op == 1 || op == 10 || op == 28) && p != 2 && code[p + 1] >= fr.first && code[p + 1] <= fr.last)
+        if ((op == OP_JUMP || op == OP_JUMP_COND || op == OP_JUMP_FALSE) && p != 2 && code[p + 1] >= fr.first &&
+            code[p + 1] <= fr.last)
             return false;
     }
     return stack_walk_ok(code, w, fr);

@@ -701,12 +701,12 @@ bool kvc_class_emit_member(const std::string &cls, const std::string &name, int 
     if (!kvc_class_var_lookup(&v, false, cls, name, member)) return false;
     *type = v.type;
     if (!v.is_static) {
-        kvc_emit(140);
+        kvc_emit(OP_MEMBER);
         kvc_emit(v.index);
         return !failed();
     }
     const KavuValue *def = kvc_class_find(cls);
-    kvc_emit(163);
+    kvc_emit(OP_CLASS_STATIC);
     kvc_emit(0);
     kvc_emit(0);
     kvc_emit(0);

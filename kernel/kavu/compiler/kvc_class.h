@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kavu/compiler/kvc_opcodes.h"
+
 struct KavuValue;
 
 // Header words of class-definition code.
@@ -17,7 +19,7 @@ enum kvc_classdef_word : int32_t {
     KCD_NVARS = 9, KCD_NSTATIC = 10, KCD_NFUNCS = 11, KCD_NVIRT = 12, KCD_NEW = 13, KCD_DESTROY = 14,
     KCD_VARS = 15, KCD_STATICS = 16, KCD_FUNCS = 17, KCD_VIRTS = 18, KCD_TYPES = 19, KCD_HEADER = 23,
 };
-constexpr int32_t KVC_CLASSDEF_MARKER = 155;
+constexpr int32_t KVC_CLASSDEF_MARKER = OP_CLASSDEF;
 
 // True when the input at the current token begins a class definition:
 // class NAME followed by the end of the line, '{', or a word (extends)

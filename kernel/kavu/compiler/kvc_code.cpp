@@ -208,23 +208,26 @@ int32_t kvc_op_length(const int32_t *w)
 {
     const int32_t op = w[0];
     switch (op) {
-    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 24: case 28: case 31: case 33:
-    case 40: case 44: case 57: case 84: case 89: case 92: case 94: case 95: case 96: case 119: case 121:
-    case 140:
+    case OP_JUMP: case OP_ARGS_EXACT: case OP_STORE_LOCAL: case OP_STORE_LOCAL_POP: case OP_PUSH_LOCAL:
+    case OP_INC_LOCAL: case OP_DEC_LOCAL: case OP_JUMP_COND: case OP_STORE_RANGE: case OP_JUMP_FALSE:
+    case OP_PUSH_DOUBLE: case OP_MARK: case OP_PUSH_STRING: case OP_STORE_RANGE_POP: case OP_PUSH_FN:
+    case OP_PUSH_IMAG: case OP_LINE: case OP_STORE_SUB2: case OP_STORE_SUB1: case OP_STORE_SUB2_POP:
+    case OP_STORE_SUB1_POP: case OP_CALL_PTR: case OP_VERSION: case OP_MEMBER:
         return 2;
-    case 25: case 35: case 55: case 141: case 167: return 3;
-    case 34: case 120: return w[2] + 3;
-    case 37: return w[1] + 2;
-    case 138: return w[4] + 5;
-    case 142: return 4;
-    case 163: return 8;
-    case 164: return 9;
-    case 165: return 5;
-    case 166: return w[4] + 6;
-    case 168: return w[1] + 3;
+    case OP_CALL_USER: case OP_ARGS_RANGE: case OP_CALL_BUILTIN: case OP_MEMBER_LOCAL: case OP_CLASS_CHECK:
+        return 3;
+    case OP_BIND_GLOBAL: case OP_BIND_TYPED: return w[2] + 3;
+    case OP_NEW_LOCAL: return w[1] + 2;
+    case OP_FIND_FN: return w[4] + 5;
+    case OP_MEMBER_LOCAL2: return 4;
+    case OP_CLASS_STATIC: return 8;
+    case OP_CALL_MEMBER: return 9;
+    case OP_CALL_ANCESTOR: return 5;
+    case OP_FIND_MEMBER_FN: return w[4] + 6;
+    case OP_CALL_VIRTUAL_NAME: return w[1] + 3;
     default: break;
     }
-    if ((op >= 122 && op <= 137) || (op >= 147 && op <= 149) || (op >= 160 && op <= 162)) return w[2] + 3;
-    if ((op >= 97 && op <= 111) || (op >= 143 && op <= 146) || (op >= 156 && op <= 159)) return w[1] + 2;
+    if (kvc_is_optional_default(op)) return w[2] + 3;
+    if (kvc_is_typed_local(op)) return w[1] + 2;
     return 1;
 }

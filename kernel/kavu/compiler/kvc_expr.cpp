@@ -332,17 +332,17 @@ void compile_member_call(const std::string &name, int open, int b, bool via_supe
     push_type(f.type);
     if (f.is_virtual && via_super) {
         // The version the (parent) class holds, called directly.
-        kvc_emit(165);
+        kvc_emit(OP_CALL_ANCESTOR);
         kvc_emit(kvc_class_slot(cls));
         kvc_emit(f.position);
         kvc_emit(n + 1);
         kvc_emit(kvc_class_hash(cls));
     } else if (f.is_virtual) {
-        kvc_emit(168);
+        kvc_emit(OP_CALL_VIRTUAL_NAME);
         kvc_emit_string(name);
         kvc_emit(n + 1);
     } else {
-        kvc_emit(164);
+        kvc_emit(OP_CALL_MEMBER);
         kvc_emit(0);
         kvc_emit(0);
         kvc_emit(0);

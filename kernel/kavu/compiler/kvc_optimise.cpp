@@ -45,12 +45,13 @@ int32_t previous_of(int32_t p)
     return prev;
 }
 
-// The first instruction before p in the history that is not 8 or 9.
+// The first instruction before p in the history that is not an increment
+// or a decrement of a local.
 int32_t back_past_counts(const int32_t *h)
 {
     for (int k = 0; k < 4 && h[k] >= 0; ++k) {
         const int32_t op = op_at(h[k]);
-        if (op != 8 && op != 9) return h[k];
+        if (op != OP_INC_LOCAL && op != OP_DEC_LOCAL) return h[k];
     }
     return -1;
 }
@@ -59,7 +60,7 @@ int32_t back_past_counts(const int32_t *h)
 bool thread_jump(int32_t li, bool *abandon)
 {
     const int32_t op = op_at(li);
-    if (op != 1 && op != 10 && op != 28) return false;
+    if (op != OP_JUMP && op != OP_JUMP_COND && op != OP_JUMP_FALSE) return false;
     bool changed = false;
     for (int32_t steps = 0;; ++steps) {
         if (steps > STEP_LIMIT) {
@@ -69,12 +70,12 @@ bool thread_jump(int32_t li, bool *abandon)
             return changed;
         }
         const int32_t t = word(li + 1);
-        if (op == 1 && t == li + 2) {
+        if (op == OP_JUMP && t == li + 2) {
             kvc_code_delete(li, li + 2, true);
             return true;
         }
         if (t < FIRST || t >= size()) return changed;
-        if (op_at(t) == 1) {
+        if (op_at(t) == OP_JUMP) {
             if (word(li + 1) == word(t + 1)) {
                 // A jump to itself: the chain never ends.
                 steps = STEP_LIMIT;
@@ -84,7 +85,7 @@ bool thread_jump(int32_t li, bool *abandon)
             changed = true;
             continue;
         }
-        if (op == 1 && op_at(t) == 3) {
+        if (op == OP_JUMP && op_at(t) == OP_RETURN) {
             word(li) = 3;
             kvc_code_delete(li + 1, li + 2, true);
             return true;
@@ -101,11 +102,11 @@ bool move_block(int32_t li, bool *abandon)
     int32_t E = -1;
     for (int32_t p = FIRST; p < size(); p = p + kvc_op_length(&word(p))) {
         const int32_t op = op_at(p);
-        if (E < 0 && p >= d && (op == 1 || op == 3 || op == 30)) {
+        if (E < 0 && p >= d && (op == OP_JUMP || op == OP_RETURN || op == OP_END)) {
             E = p;
             continue;
         }
-        if (p != li && op == 1 && word(p + 1) == d && (p < d || E >= 0)) return false;
+        if (p != li && op == OP_JUMP && word(p + 1) == d && (p < d || E >= 0)) return false;
     }
     const int32_t before = previous_of(d);
     const int32_t bop = op_at(before);
@@ -131,9 +132,9 @@ bool optimize(int32_t li, const int32_t *h, bool *abandon)
     // 1. A push of a local popped at once (increments of locals between them
     // touch no stack): both go, unless a jump lands on the push, the pop or
     // anything between them.
-    if (op == 2) {
+    if (op == OP_POP) {
         const int32_t p = back_past_counts(h);
-        if (p >= 0 && op_at(p) == 7 && !kvc_jump_target_in(p, li + 1)) {
+        if (p >= 0 && op_at(p) == OP_PUSH_LOCAL && !kvc_jump_target_in(p, li + 1)) {
             kvc_code_delete(li, li + 1, true);
             kvc_code_delete(p, p + 2, true);
             return true;
@@ -143,25 +144,32 @@ bool optimize(int32_t li, const int32_t *h, bool *abandon)
     if (thread_jump(li, abandon)) return true;
     if (*abandon) return false;
     // 3. A store followed by a pop: the store's popping form.
-    if (op == 2) {
+    if (op == OP_POP) {
         const int32_t p = back_past_counts(h);
         const int32_t sop = op_at(p);
-        if (p >= 0 && (sop == 5 || sop == 24 || sop == 92 || sop == 94) && !kvc_jump_target_in(li, li + 1)) {
+        if (p >= 0 && (sop == OP_STORE_LOCAL || sop == OP_STORE_RANGE || sop == OP_STORE_SUB2 || sop == OP_STORE_SUB1) &&
+            !kvc_jump_target_in(li, li + 1)) {
             kvc_code_delete(li, li + 1, true);
-            word(p) = sop == 5 ? 6 : sop == 24 ? 44 : sop == 92 ? 95 : 96;
+            word(p) = sop == OP_STORE_LOCAL  ? OP_STORE_LOCAL_POP
+                      : sop == OP_STORE_RANGE ? OP_STORE_RANGE_POP
+                      : sop == OP_STORE_SUB2  ? OP_STORE_SUB2_POP
+                                              : OP_STORE_SUB1_POP;
             return true;
         }
     }
     // 4. A comparison then jump-if-false: jump on the comparison's result.
-    if (op == 28 && h0 >= 0 && op_at(h0) >= 14 && op_at(h0) <= 19) word(li) = 10;
+    // The comparisons are OP_EQ to OP_NE.
+    static_assert(OP_NE - OP_EQ == 5 && OP_GE > OP_EQ && OP_LT < OP_NE, "the comparisons are numbered in a row");
+    if (op == OP_JUMP_FALSE && h0 >= 0 && op_at(h0) >= OP_EQ && op_at(h0) <= OP_NE) word(li) = OP_JUMP_COND;
     // 5. The same local pushed twice: duplicate the top.
-    if (op == 7 && h0 >= 0 && op_at(h0) == 7 && word(h0 + 1) == word(li + 1) && !kvc_jump_target_in(li, li + 2)) {
+    if (op == OP_PUSH_LOCAL && h0 >= 0 && op_at(h0) == OP_PUSH_LOCAL && word(h0 + 1) == word(li + 1) &&
+        !kvc_jump_target_in(li, li + 2)) {
         kvc_code_delete(li + 1, li + 2, true);
         word(li) = 78;
         return true;
     }
     // 6. Member n of member m of local x.
-    if (op == 140 && h0 >= 0 && op_at(h0) == 140 && h1 >= 0 && op_at(h1) == 7 &&
+    if (op == OP_MEMBER && h0 >= 0 && op_at(h0) == OP_MEMBER && h1 >= 0 && op_at(h1) == OP_PUSH_LOCAL &&
         !kvc_jump_target_in(h0, li + 2)) {
         const int32_t x = word(h1 + 1), m = word(h0 + 1), n = word(li + 1);
         kvc_code_delete(li, li + 2, true);
@@ -172,7 +180,8 @@ bool optimize(int32_t li, const int32_t *h, bool *abandon)
         return true;
     }
     // 7. Member m of local x.
-    if (op == 140 && h0 >= 0 && op_at(h0) == 7 && op_at(li + 2) != 140 && !kvc_jump_target_in(li, li + 2)) {
+    if (op == OP_MEMBER && h0 >= 0 && op_at(h0) == OP_PUSH_LOCAL && op_at(li + 2) != OP_MEMBER &&
+        !kvc_jump_target_in(li, li + 2)) {
         const int32_t x = word(h0 + 1), m = word(li + 1);
         kvc_code_delete(li + 1, li + 2, true);
         word(h0) = 141;
@@ -181,7 +190,7 @@ bool optimize(int32_t li, const int32_t *h, bool *abandon)
         return true;
     }
     // 8. Code after a jump, a return or the end that no jump reaches.
-    if (h0 >= 0 && (op_at(h0) == 1 || op_at(h0) == 3 || op_at(h0) == 30)) {
+    if (h0 >= 0 && (op_at(h0) == OP_JUMP || op_at(h0) == OP_RETURN || op_at(h0) == OP_END)) {
         int32_t last = li;
         for (int32_t b = next_of(li); b < size() && !kvc_jump_target_in(li, b); b = next_of(b)) last = b;
         if (last > li) {
@@ -190,7 +199,7 @@ bool optimize(int32_t li, const int32_t *h, bool *abandon)
         }
     }
     // 9. The block a jump alone reaches, moved next to it.
-    if (op == 1) return move_block(li, abandon);
+    if (op == OP_JUMP) return move_block(li, abandon);
     return false;
 }
 
@@ -258,10 +267,11 @@ bool kvc_code_move_block(int32_t d, int32_t e, int32_t to)
 
 bool kvc_optimise_code()
 {
-    // 1. 5 x, 2, 7 x becomes 5 x: the store leaves the value on the stack.
+    // 1. STORE_LOCAL x, POP, PUSH_LOCAL x becomes STORE_LOCAL x: the store
+    // leaves the value on the stack.
     for (int32_t a = -1, b = -1, c = FIRST; c < size();) {
-        if (op_at(c) == 7 && a >= 0 && op_at(a) == 2 && b >= 0 && op_at(b) == 5 && word(b + 1) == word(c + 1) &&
-            !kvc_code_delete(a, c + 2, false)) {
+        if (op_at(c) == OP_PUSH_LOCAL && a >= 0 && op_at(a) == OP_POP && b >= 0 && op_at(b) == OP_STORE_LOCAL &&
+            word(b + 1) == word(c + 1) && !kvc_code_delete(a, c + 2, false)) {
             a = b = -1;
             c = FIRST;
             continue;

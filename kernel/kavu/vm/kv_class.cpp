@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -237,7 +238,7 @@ KavuValue *virtual_lookup(KavuValue *def, const char *name)
 
 bool kv_is_classdef(const KavuValue *f)
 {
-    return f && kv_is_function(f) && f->cols == -2 && f->data && f->rows > W_HEADER && code(f)[2] == 155;
+    return f && kv_is_function(f) && f->cols == -2 && f->data && f->rows > W_HEADER && code(f)[2] == OP_CLASSDEF;
 }
 
 const char *kv_classdef_name(const KavuValue *def)
@@ -651,8 +652,9 @@ bool kv_class_member_static(const KavuValue *def, const char *member)
 
 namespace {
 
-// The class local of instructions 156-162: a class value of the
-// declared shape (column 0 matrix 0 x 0, 1 rowvector 1 x 0, 2 colvector
+// The class local of the class-local and class-default instructions: a
+// class value of the declared shape (column 0 matrix 0 x 0, 1 rowvector
+// 1 x 0, 2 colvector
 // 0 x 1, 3 scalar 1 x 1 holding NULL), at the call depth.
 void push_class_local(int32_t col, const char *name)
 {
@@ -668,9 +670,9 @@ void push_class_local(int32_t col, const char *name)
 
 void kv_op_class_local(int32_t op)
 {
-    int32_t col = op - 156;
-    if (op >= 160) {
-        col = op - 160;
+    int32_t col = op - OP_LOCAL_CLASS_MATRIX;
+    if (op >= OP_OPTIONAL_CLASS_MATRIX) {
+        col = op - OP_OPTIONAL_CLASS_MATRIX;
         const int32_t p = *++kv_vm.code_ptr;
         const int32_t words = *++kv_vm.code_ptr;
         const char *name = reinterpret_cast<const char *>(kv_vm.code_ptr + 1);

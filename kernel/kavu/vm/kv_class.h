@@ -6,7 +6,7 @@
 // instruction 163.
 //
 // A class definition is a function record whose declared element code is
-// -2 and whose code holds the marker 155 in word 2 (see kvc_class.h for
+// -2 and whose code holds the marker OP_CLASSDEF in word 2 (see kvc_class.h for
 // the layout). An instance is a pointer value s x 1 (s slots of its
 // class): the member variables of the class and its ancestors, and for the
 // class and each ancestor its definition record in that class's last

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/vm/kv_create.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_value.h"
@@ -31,36 +32,87 @@ struct local_shape {
 
 // Type and size of the local an opcode declares: the rows of the table
 // are real, complex, string, pointer; the columns matrix 0 x 0, rowvector
-// 1 x 0, colvector 0 x 1, scalar 1 x 1.
-bool shape_of(int32_t op, local_shape *out)
+// 1 x 0, colvector 0 x 1, scalar 1 x 1. The opcodes of one element type
+// and organisation are found from their place in their family (see the
+// order checked below).
+constexpr bool shape_of(int32_t op, local_shape *out)
 {
-    static const int16_t types[4] = {KV_REAL, KV_COMPLEX, KV_STRING, KV_POINTER};
-    static const uint64_t rows[4] = {0, 1, 0, 1}, cols[4] = {0, 0, 1, 1};
+    constexpr int16_t types[4] = {KV_REAL, KV_COMPLEX, KV_STRING, KV_POINTER};
+    constexpr uint64_t rows[4] = {0, 1, 0, 1}, cols[4] = {0, 0, 1, 1};
     int row, col;
-    if (op == 37) {
+    if (op == OP_NEW_LOCAL) {
         row = 0;
         col = 0;
-    } else if (op >= 97 && op <= 98) {
-        row = op - 96;
+    } else if (op >= OP_LOCAL_COMPLEX_MATRIX && op <= OP_LOCAL_STRING_MATRIX) {
+        row = 1 + op - OP_LOCAL_COMPLEX_MATRIX;
         col = 0;
-    } else if (op >= 99 && op <= 107) {
-        row = (op - 99) % 3;
-        col = 1 + (op - 99) / 3;
-    } else if (op >= 108 && op <= 111) {
+    } else if (op >= OP_LOCAL_REAL_ROWVECTOR && op <= OP_LOCAL_STRING_SCALAR) {
+        row = (op - OP_LOCAL_REAL_ROWVECTOR) % 3;
+        col = 1 + (op - OP_LOCAL_REAL_ROWVECTOR) / 3;
+    } else if (op >= OP_LOCAL_POINTER_MATRIX && op <= OP_LOCAL_POINTER_SCALAR) {
         row = 3;
-        col = op - 108;
-    } else if (op >= 122 && op <= 133) {
-        row = (op - 122) % 3;
-        col = (op - 122) / 3;
-    } else if (op >= 134 && op <= 137) {
+        col = op - OP_LOCAL_POINTER_MATRIX;
+    } else if (op >= OP_OPTIONAL_REAL_MATRIX && op <= OP_OPTIONAL_STRING_SCALAR) {
+        row = (op - OP_OPTIONAL_REAL_MATRIX) % 3;
+        col = (op - OP_OPTIONAL_REAL_MATRIX) / 3;
+    } else if (op >= OP_OPTIONAL_POINTER_MATRIX && op <= OP_OPTIONAL_POINTER_SCALAR) {
         row = 3;
-        col = op - 134;
+        col = op - OP_OPTIONAL_POINTER_MATRIX;
     } else {
         return false;
     }
     *out = {types[row], rows[col], cols[col]};
     return true;
 }
+
+// The arithmetic above holds for the numbering of the instruction list:
+// each named local and default gets its own type and shape.
+constexpr bool shape_is(int32_t op, int16_t type, uint64_t r, uint64_t c)
+{
+    local_shape s{};
+    return shape_of(op, &s) && s.eltype == type && s.rows == r && s.cols == c;
+}
+static_assert(shape_is(OP_NEW_LOCAL, KV_REAL, 0, 0) && shape_is(OP_LOCAL_COMPLEX_MATRIX, KV_COMPLEX, 0, 0) &&
+              shape_is(OP_LOCAL_STRING_MATRIX, KV_STRING, 0, 0) &&
+              shape_is(OP_LOCAL_REAL_ROWVECTOR, KV_REAL, 1, 0) &&
+              shape_is(OP_LOCAL_COMPLEX_ROWVECTOR, KV_COMPLEX, 1, 0) &&
+              shape_is(OP_LOCAL_STRING_ROWVECTOR, KV_STRING, 1, 0) &&
+              shape_is(OP_LOCAL_REAL_COLVECTOR, KV_REAL, 0, 1) &&
+              shape_is(OP_LOCAL_COMPLEX_COLVECTOR, KV_COMPLEX, 0, 1) &&
+              shape_is(OP_LOCAL_STRING_COLVECTOR, KV_STRING, 0, 1) &&
+              shape_is(OP_LOCAL_REAL_SCALAR, KV_REAL, 1, 1) &&
+              shape_is(OP_LOCAL_COMPLEX_SCALAR, KV_COMPLEX, 1, 1) &&
+              shape_is(OP_LOCAL_STRING_SCALAR, KV_STRING, 1, 1) &&
+              shape_is(OP_LOCAL_POINTER_MATRIX, KV_POINTER, 0, 0) &&
+              shape_is(OP_LOCAL_POINTER_ROWVECTOR, KV_POINTER, 1, 0) &&
+              shape_is(OP_LOCAL_POINTER_COLVECTOR, KV_POINTER, 0, 1) &&
+              shape_is(OP_LOCAL_POINTER_SCALAR, KV_POINTER, 1, 1));
+static_assert(shape_is(OP_OPTIONAL_REAL_MATRIX, KV_REAL, 0, 0) &&
+              shape_is(OP_OPTIONAL_COMPLEX_MATRIX, KV_COMPLEX, 0, 0) &&
+              shape_is(OP_OPTIONAL_STRING_MATRIX, KV_STRING, 0, 0) &&
+              shape_is(OP_OPTIONAL_REAL_ROWVECTOR, KV_REAL, 1, 0) &&
+              shape_is(OP_OPTIONAL_COMPLEX_ROWVECTOR, KV_COMPLEX, 1, 0) &&
+              shape_is(OP_OPTIONAL_STRING_ROWVECTOR, KV_STRING, 1, 0) &&
+              shape_is(OP_OPTIONAL_REAL_COLVECTOR, KV_REAL, 0, 1) &&
+              shape_is(OP_OPTIONAL_COMPLEX_COLVECTOR, KV_COMPLEX, 0, 1) &&
+              shape_is(OP_OPTIONAL_STRING_COLVECTOR, KV_STRING, 0, 1) &&
+              shape_is(OP_OPTIONAL_REAL_SCALAR, KV_REAL, 1, 1) &&
+              shape_is(OP_OPTIONAL_COMPLEX_SCALAR, KV_COMPLEX, 1, 1) &&
+              shape_is(OP_OPTIONAL_STRING_SCALAR, KV_STRING, 1, 1) &&
+              shape_is(OP_OPTIONAL_POINTER_MATRIX, KV_POINTER, 0, 0) &&
+              shape_is(OP_OPTIONAL_POINTER_ROWVECTOR, KV_POINTER, 1, 0) &&
+              shape_is(OP_OPTIONAL_POINTER_COLVECTOR, KV_POINTER, 0, 1) &&
+              shape_is(OP_OPTIONAL_POINTER_SCALAR, KV_POINTER, 1, 1));
+// The struct and class families run matrix, rowvector, colvector, scalar
+// from their first opcode (kv_struct.cpp, kv_class.cpp).
+static_assert(OP_LOCAL_STRUCT_SCALAR - OP_LOCAL_STRUCT_MATRIX == 3 &&
+              OP_LOCAL_STRUCT_COLVECTOR - OP_LOCAL_STRUCT_MATRIX == 2 &&
+              OP_OPTIONAL_STRUCT_COLVECTOR - OP_OPTIONAL_STRUCT_MATRIX == 2 &&
+              OP_OPTIONAL_STRUCT_MATRIX > OP_LOCAL_STRUCT_SCALAR &&
+              OP_LOCAL_CLASS_SCALAR - OP_LOCAL_CLASS_MATRIX == 3 &&
+              OP_LOCAL_CLASS_COLVECTOR - OP_LOCAL_CLASS_MATRIX == 2 &&
+              OP_OPTIONAL_CLASS_COLVECTOR - OP_OPTIONAL_CLASS_MATRIX == 2 &&
+              OP_OPTIONAL_CLASS_MATRIX > OP_LOCAL_CLASS_SCALAR);
 
 void push_local(int32_t op, const char *name)
 {
@@ -120,19 +172,23 @@ void kv_op_result_check(int32_t op)
     int32_t code;
     const char *word;
     switch (op) {
-    case 12: pass = fn ? org == 1 : v->rows == 1 && v->cols == 1; code = 3204; word = "scalar"; break;
-    case 26: pass = fn ? org == 3 : v->rows == 1; code = 3202; word = "rowvector"; break;
-    case 27: pass = fn ? org == 4 : v->cols == 1; code = 3203; word = "colvector"; break;
-    case 29: pass = fn ? org >= 2 && org <= 4 : v->rows == 1 || v->cols == 1; code = 3201; word = "vector"; break;
-    case 90: pass = fn ? org == 5 : v->rows == 0 && v->cols == 0; code = 3258; word = "void"; break;
-    case 75: pass = fn ? el == 1 : v->eltype == KV_REAL; code = 3253; word = "real"; break;
-    case 83: pass = fn ? el == 3 : v->eltype == KV_COMPLEX; code = 3252; word = "complex"; break;
-    case 85:
+    case OP_SCALAR: pass = fn ? org == 1 : v->rows == 1 && v->cols == 1; code = 3204; word = "scalar"; break;
+    case OP_IS_ROW: pass = fn ? org == 3 : v->rows == 1; code = 3202; word = "rowvector"; break;
+    case OP_IS_COL: pass = fn ? org == 4 : v->cols == 1; code = 3203; word = "colvector"; break;
+    case OP_IS_VECTOR:
+        pass = fn ? org >= 2 && org <= 4 : v->rows == 1 || v->cols == 1;
+        code = 3201;
+        word = "vector";
+        break;
+    case OP_IS_VOID: pass = fn ? org == 5 : v->rows == 0 && v->cols == 0; code = 3258; word = "void"; break;
+    case OP_IS_REAL: pass = fn ? el == 1 : v->eltype == KV_REAL; code = 3253; word = "real"; break;
+    case OP_IS_COMPLEX: pass = fn ? el == 3 : v->eltype == KV_COMPLEX; code = 3252; word = "complex"; break;
+    case OP_IS_NUMERIC:
         pass = fn ? el == 1 || el == 3 || el == 4 : v->eltype == KV_REAL || v->eltype == KV_COMPLEX;
         code = 3251;
         word = fn ? "numeric" : "real or complex";
         break;
-    case 76: pass = fn ? el == 2 : v->eltype != KV_REAL; code = 3254; word = "string"; break;
+    case OP_IS_STRING: pass = fn ? el == 2 : v->eltype != KV_REAL; code = 3254; word = "string"; break;
     default: kv_vm.error_word = 3997; return;
     }
     if (pass) return;

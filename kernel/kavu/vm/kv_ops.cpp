@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parallel.h"
@@ -106,21 +107,21 @@ double f_gt(double a, double b) { return a > b ? 1 : 0; }
 real_fn real_kernel(int32_t op)
 {
     switch (op) {
-    case 70: return f_add;
-    case 61: return f_sub;
-    case 62: return f_mul;
-    case 63: return f_div;
-    case 77: return f_pow;
-    case 59: return f_or;
-    case 60: return f_and;
-    case 64: return f_eq;
-    case 69: return f_ne;
-    case 65: return f_ge;
-    case 66: return f_le;
-    case 67: return f_lt;
-    case 68: return f_gt;
-    case 32: return f_add;
-    case 36: return f_sub;
+    case OP_CADD: return f_add;
+    case OP_CSUB: return f_sub;
+    case OP_CMUL: return f_mul;
+    case OP_CDIV: return f_div;
+    case OP_CPOW_ELEMENT: return f_pow;
+    case OP_COR: return f_or;
+    case OP_CAND: return f_and;
+    case OP_CEQ: return f_eq;
+    case OP_CNE: return f_ne;
+    case OP_CGE: return f_ge;
+    case OP_CLE: return f_le;
+    case OP_CLT: return f_lt;
+    case OP_CGT: return f_gt;
+    case OP_ADD: return f_add;
+    case OP_SUB: return f_sub;
     default: return nullptr;
     }
 }
@@ -244,19 +245,19 @@ void run_real(double *out, const double *l, const double *r, int pattern, int64_
 void run_real_by(int32_t op, double *out, const double *l, const double *r, int pattern, int64_t c, int64_t n)
 {
     switch (op) {
-    case 70: case 32: run_real<f_add>(out, l, r, pattern, c, n); break;
-    case 61: case 36: run_real<f_sub>(out, l, r, pattern, c, n); break;
-    case 62: run_real<f_mul>(out, l, r, pattern, c, n); break;
-    case 63: run_real<f_div>(out, l, r, pattern, c, n); break;
-    case 77: run_real<f_pow>(out, l, r, pattern, c, n); break;
-    case 59: run_real<f_or>(out, l, r, pattern, c, n); break;
-    case 60: run_real<f_and>(out, l, r, pattern, c, n); break;
-    case 64: run_real<f_eq>(out, l, r, pattern, c, n); break;
-    case 69: run_real<f_ne>(out, l, r, pattern, c, n); break;
-    case 65: run_real<f_ge>(out, l, r, pattern, c, n); break;
-    case 66: run_real<f_le>(out, l, r, pattern, c, n); break;
-    case 67: run_real<f_lt>(out, l, r, pattern, c, n); break;
-    case 68: run_real<f_gt>(out, l, r, pattern, c, n); break;
+    case OP_CADD: case OP_ADD: run_real<f_add>(out, l, r, pattern, c, n); break;
+    case OP_CSUB: case OP_SUB: run_real<f_sub>(out, l, r, pattern, c, n); break;
+    case OP_CMUL: run_real<f_mul>(out, l, r, pattern, c, n); break;
+    case OP_CDIV: run_real<f_div>(out, l, r, pattern, c, n); break;
+    case OP_CPOW_ELEMENT: run_real<f_pow>(out, l, r, pattern, c, n); break;
+    case OP_COR: run_real<f_or>(out, l, r, pattern, c, n); break;
+    case OP_CAND: run_real<f_and>(out, l, r, pattern, c, n); break;
+    case OP_CEQ: run_real<f_eq>(out, l, r, pattern, c, n); break;
+    case OP_CNE: run_real<f_ne>(out, l, r, pattern, c, n); break;
+    case OP_CGE: run_real<f_ge>(out, l, r, pattern, c, n); break;
+    case OP_CLE: run_real<f_le>(out, l, r, pattern, c, n); break;
+    case OP_CLT: run_real<f_lt>(out, l, r, pattern, c, n); break;
+    case OP_CGT: run_real<f_gt>(out, l, r, pattern, c, n); break;
     default: break;
     }
 }
@@ -366,14 +367,14 @@ void complex_applier(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
         cpart(L, left_index(cf.pattern, k, cf.c), &a, &b);
         cpart(R, right_index(cf.pattern, k, cf.c), &c, &d);
         switch (op) {
-        case 70:
-        case 61:
-            re = miss(a) || miss(c) ? M : finite_or_missing(op == 70 ? a + c : a - c);
-            im = miss(b) || miss(d) ? M : finite_or_missing(op == 70 ? b + d : b - d);
+        case OP_CADD:
+        case OP_CSUB:
+            re = miss(a) || miss(c) ? M : finite_or_missing(op == OP_CADD ? a + c : a - c);
+            im = miss(b) || miss(d) ? M : finite_or_missing(op == OP_CADD ? b + d : b - d);
             if (miss(re) || miss(im)) re = im = M;
             break;
-        case 62: kv_complex_mul(a, b, c, d, &re, &im); break;
-        case 63: kv_complex_div(a, b, c, d, &re, &im); break;
+        case OP_CMUL: kv_complex_mul(a, b, c, d, &re, &im); break;
+        case OP_CDIV: kv_complex_div(a, b, c, d, &re, &im); break;
         default: kv_complex_pow(a, b, c, d, &re, &im); break;
         }
         ore[k] = re;
@@ -392,7 +393,7 @@ void complex_equality(int32_t op, KavuValue *L, KavuValue *R, const conform &cf)
         cpart(L, left_index(cf.pattern, k, cf.c), &a, &b);
         cpart(R, right_index(cf.pattern, k, cf.c), &c, &d);
         const bool eq = (a == c && b == d) || (miss(a) && a == c);
-        kv_real(out)[k] = (op == 64) == eq ? 1 : 0;
+        kv_real(out)[k] = (op == OP_CEQ) == eq ? 1 : 0;
     }
     kv_pop2_push(out);
 }
@@ -497,11 +498,11 @@ int sign(int x) { return x < 0 ? -1 : x > 0 ? 1 : 0; }
 bool sign_accepted(int32_t op, int s)
 {
     switch (op) {
-    case 14: case 64: return s == 0;
-    case 15: case 65: return s >= 0;
-    case 16: case 66: return s <= 0;
-    case 17: case 68: return s == 1;
-    case 18: case 67: return s == -1;
+    case OP_EQ: case OP_CEQ: return s == 0;
+    case OP_GE: case OP_CGE: return s >= 0;
+    case OP_LE: case OP_CLE: return s <= 0;
+    case OP_GT: case OP_CGT: return s == 1;
+    case OP_LT: case OP_CLT: return s == -1;
     default: return s != 0;  // 19, 69
     }
 }
@@ -684,9 +685,9 @@ double magnitude(const KavuValue *v, int64_t k)
 bool pair_ok(int32_t op, double l, double r)
 {
     switch (op) {
-    case 15: return !(l < r);
-    case 16: return !(l > r);
-    case 17: return l > r;
+    case OP_GE: return !(l < r);
+    case OP_LE: return !(l > r);
+    case OP_GT: return l > r;
     default: return l < r;  // 18
     }
 }
@@ -746,8 +747,8 @@ void kv_op_colon(int32_t op)
     // Numeric views of time-series-operated variables read current settings.
     if ((!sa && kv_view_prepare(L)) || (!sb && kv_view_prepare(R))) return;
     switch (op) {
-    case 64:
-    case 69:
+    case OP_CEQ:
+    case OP_CNE:
         if ((ca || cb) && (sa || sb)) {
             kv_vm.error_word = 3251;
             return;
@@ -765,15 +766,15 @@ void kv_op_colon(int32_t op)
             return;
         }
         [[fallthrough]];
-    case 65: case 66: case 67: case 68:
+    case OP_CGE: case OP_CLE: case OP_CLT: case OP_CGT:
         if (sa && sb) {
             string_compare_elements(op, L, R, cf);
             return;
         }
         real_applier(op, L, R, cf);
         return;
-    case 59:
-    case 60:
+    case OP_COR:
+    case OP_CAND:
         real_applier(op, L, R, cf);
         return;
     default: break;
@@ -792,15 +793,15 @@ void kv_op_colon(int32_t op)
         return;
     }
     if (sa || sb) {
-        if (op == 70 && sa && sb) {
+        if (op == OP_CADD && sa && sb) {
             string_concat(L, R, cf);
             return;
         }
-        if (op == 62 && sa != sb && (sa ? b : a) == KV_REAL) {
+        if (op == OP_CMUL && sa != sb && (sa ? b : a) == KV_REAL) {
             string_repeat(L, R, cf);
             return;
         }
-        kv_vm.error_word = op == 70 || op == 62 ? 3253 : 3251;
+        kv_vm.error_word = op == OP_CADD || op == OP_CMUL ? 3253 : 3251;
         return;
     }
     real_applier(op, L, R, cf);
@@ -887,7 +888,7 @@ void kv_op_compare(int32_t op)
     if (functions_refused(L, R)) return;
     const bool scalars = L->eltype == KV_REAL && R->eltype == KV_REAL && L->rows == 1 && L->cols == 1 &&
                          R->rows == 1 && R->cols == 1;
-    if (op == 14 || op == 19) {
+    if (op == OP_EQ || op == OP_NE) {
         if (interp_poll_break(winpoll.pollrate[0])) {
             kv_vm.error_word = 1;
             return;
@@ -897,7 +898,7 @@ void kv_op_compare(int32_t op)
             t = elem(L, 0, 0) == elem(R, 0, 0);
         else
             t = kv_values_equal(L, R);
-        if (op == 19) t = !t;
+        if (op == OP_NE) t = !t;
         set_result(t, L, R, scalars);
         return;
     }
@@ -918,7 +919,7 @@ void kv_op_compare(int32_t op)
     bool t;
     if (a == KV_STRING && b == KV_STRING) {
         t = true;
-        if (n == 0) t = op == 15 || op == 16;
+        if (n == 0) t = op == OP_GE || op == OP_LE;
         for (int64_t k = 0; k < n && t; ++k) t = sign_accepted(op, sign(str_text(L, k).compare(str_text(R, k))));
     } else if (a == KV_STRING || b == KV_STRING) {
         kv_vm.error_word = 3250;
@@ -927,11 +928,11 @@ void kv_op_compare(int32_t op)
         kv_vm.error_word = a == b ? 3012 : 3250;
         return;
     } else if (a == KV_REAL && b == KV_REAL) {
-        t = n == 0 ? (op == 15 || op == 16) : true;
+        t = n == 0 ? (op == OP_GE || op == OP_LE) : true;
         for (int64_t k = 0; k < n && t; ++k)
             t = pair_ok(op, elem(L, k / L->cols, k % L->cols), elem(R, k / R->cols, k % R->cols));
     } else {
-        t = n == 0 ? (op == 15 || op == 16) : true;
+        t = n == 0 ? (op == OP_GE || op == OP_LE) : true;
         for (int64_t k = 0; k < n && t; ++k) t = pair_ok(op, magnitude(L, k), magnitude(R, k));
     }
     set_result(t, L, R, false);

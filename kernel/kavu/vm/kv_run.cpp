@@ -7,12 +7,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <array>
 #include <utility>
 
 #include "kernel/expr/funcs/math_elem.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -571,139 +573,163 @@ void op_struct_local() { kv_op_struct_local(OP); }
 
 template <int32_t OP>
 void op_class_local() { kv_op_class_local(OP); }
-const handler op_class_local_by_op[7] = {op_class_local<156>, op_class_local<157>, op_class_local<158>,
-                                         op_class_local<159>, op_class_local<160>, op_class_local<161>,
-                                         op_class_local<162>};
 
-// Declarations 97-111 and optional-argument defaults 122-137.
-template <int32_t... I>
-void declare_ops(handler *ops, std::integer_sequence<int32_t, I...>)
-{
-    ((ops[97 + I] = op_declare<97 + I>), ...);
-}
-template <int32_t... I>
-void optional_ops(handler *ops, std::integer_sequence<int32_t, I...>)
-{
-    ((ops[122 + I] = op_optional<122 + I>), ...);
-}
+// The handler table, by opcode: op_unassigned where the table runs nothing
+// (instructions run at the loop's own labels, the data heads, the unused
+// numbers).
+using handler_table = std::array<handler, 256>;
 
-struct table_init {
-    handler ops[256];
-    table_init()
-    {
-        for (handler &h : ops) h = op_unassigned;
-        // 139 and the class-definition marker 155 keep op_unassigned: no
-        // code runs them.
-        ops[82] = op_no_operation;
-        ops[13] = kv_op_and;
-        ops[20] = kv_op_not;
-        ops[21] = kv_op_mul;
-        ops[22] = kv_op_range_get;
-        ops[23] = kv_op_pow;
-        ops[24] = op_store_range;
-        ops[43] = kv_op_or;
-        ops[44] = op_store_range_pop;
-        ops[71] = kv_op_neg;
-        ops[72] = kv_op_transpose;
-        ops[73] = kv_op_div;
-        ops[86] = kv_op_kron;
-        ops[87] = kv_op_rowrange;
-        ops[88] = kv_op_colrange;
-        ops[91] = kv_op_subscript2_get;
-        ops[92] = op_store_sub2;
-        ops[93] = kv_op_subscript1_get;
-        ops[94] = op_store_sub1;
-        ops[95] = op_store_sub2_pop;
-        ops[96] = op_store_sub1_pop;
-        ops[115] = kv_op_subscript1_set_ref;
-        ops[116] = kv_op_subscript2_set_ref;
-        ops[117] = kv_op_range_set_ref;
-        ops[154] = kv_op_ptrcast;
-        ops[14] = op_compare<14>;
-        ops[15] = op_compare<15>;
-        ops[16] = op_compare<16>;
-        ops[17] = op_compare<17>;
-        ops[18] = op_compare<18>;
-        ops[19] = op_compare<19>;
-        ops[25] = op_call_user;
-        ops[28] = op_jump_zero;
-        ops[30] = op_return_void;
-        ops[31] = op_push_real;
-        ops[32] = op_add;
-        ops[33] = op_skip;
-        ops[34] = op_find;
-        ops[36] = op_sub;
-        ops[35] = kv_op_args_range;
-        ops[56] = kv_op_is_function;
-        ops[26] = op_check<26>;
-        ops[27] = op_check<27>;
-        ops[29] = op_check<29>;
-        ops[75] = op_check<75>;
-        ops[76] = op_check<76>;
-        ops[83] = op_check<83>;
-        ops[85] = op_check<85>;
-        ops[90] = op_check<90>;
-        declare_ops(ops, std::make_integer_sequence<int32_t, 15>());
-        optional_ops(ops, std::make_integer_sequence<int32_t, 16>());
-        ops[37] = op_declare<37>;
-        ops[40] = op_push_string;
-        ops[41] = op_display;
-        ops[42] = op_push_empty;
-        ops[55] = op_call_builtin;
-        ops[57] = op_push_fn_local;
-        ops[58] = op_join_row;
-        ops[59] = op_colon<59>;
-        ops[60] = op_colon<60>;
-        ops[61] = op_colon<61>;
-        ops[62] = op_colon<62>;
-        ops[63] = op_colon<63>;
-        ops[64] = op_colon<64>;
-        ops[65] = op_colon<65>;
-        ops[66] = op_colon<66>;
-        ops[67] = op_colon<67>;
-        ops[68] = op_colon<68>;
-        ops[69] = op_colon<69>;
-        ops[70] = op_colon<70>;
-        ops[74] = op_join_col;
-        ops[77] = op_colon<77>;
-        ops[78] = op_dup;
-        ops[79] = op_push_zero;
-        ops[80] = op_push_one;
-        ops[81] = op_push_missing;
-        ops[84] = op_push_imag;
-        ops[89] = op_line;
-        ops[112] = op_deref;
-        ops[113] = op_address;
-        ops[114] = op_push_null;
-        ops[118] = op_assign_through;
-        ops[119] = op_call_pointer;
-        ops[120] = op_extern;
-        ops[121] = op_version;
-        ops[138] = op_find_fn;
-        ops[140] = kv_op_member;
-        ops[163] = kv_op_class_static;
-        ops[164] = kv_op_call_member;
-        ops[168] = kv_op_call_virtual_name;
-        ops[165] = kv_op_call_virtual;
-        ops[166] = kv_op_find_member_fn;
-        ops[167] = kv_op_class_convert;
-        for (int32_t op = 156; op <= 162; ++op) ops[op] = op_class_local_by_op[op - 156];
-        ops[141] = kv_op_member_local;
-        ops[142] = kv_op_member_local2;
-        ops[143] = op_struct_local<143>;
-        ops[144] = op_struct_local<144>;
-        ops[145] = op_struct_local<145>;
-        ops[146] = op_struct_local<146>;
-        ops[147] = op_struct_local<147>;
-        ops[148] = op_struct_local<148>;
-        ops[149] = op_struct_local<149>;
-        ops[150] = op_inc_top;
-        ops[151] = op_dec_top;
-        ops[152] = op_post_inc;
-        ops[153] = op_post_dec;
+// The handlers of a family of consecutive opcodes, each the family's
+// handler for its own opcode.
+template <int32_t FIRST, int32_t... I>
+constexpr void declare_family(handler_table &ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[FIRST + I] = op_declare<FIRST + I>), ...);
+}
+template <int32_t FIRST, int32_t... I>
+constexpr void optional_family(handler_table &ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[FIRST + I] = op_optional<FIRST + I>), ...);
+}
+template <int32_t FIRST, int32_t... I>
+constexpr void struct_family(handler_table &ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[FIRST + I] = op_struct_local<FIRST + I>), ...);
+}
+template <int32_t FIRST, int32_t... I>
+constexpr void class_family(handler_table &ops, std::integer_sequence<int32_t, I...>)
+{
+    ((ops[FIRST + I] = op_class_local<FIRST + I>), ...);
+}
+template <int32_t FIRST, int32_t LAST>
+using family = std::make_integer_sequence<int32_t, LAST - FIRST + 1>;
+
+constexpr handler_table make_table()
+{
+    handler_table ops{};
+    for (handler &h : ops) h = op_unassigned;
+    ops[OP_NOP] = op_no_operation;
+    ops[OP_AND] = kv_op_and;
+    ops[OP_NOT] = kv_op_not;
+    ops[OP_MUL] = kv_op_mul;
+    ops[OP_RANGE_SUB] = kv_op_range_get;
+    ops[OP_POW_MATRIX] = kv_op_pow;
+    ops[OP_STORE_RANGE] = op_store_range;
+    ops[OP_OR] = kv_op_or;
+    ops[OP_STORE_RANGE_POP] = op_store_range_pop;
+    ops[OP_NEG] = kv_op_neg;
+    ops[OP_TRANSPOSE] = kv_op_transpose;
+    ops[OP_DIV] = kv_op_div;
+    ops[OP_KRON] = kv_op_kron;
+    ops[OP_DOTDOT] = kv_op_rowrange;
+    ops[OP_COLONCOLON] = kv_op_colrange;
+    ops[OP_SUB2] = kv_op_subscript2_get;
+    ops[OP_STORE_SUB2] = op_store_sub2;
+    ops[OP_SUB1] = kv_op_subscript1_get;
+    ops[OP_STORE_SUB1] = op_store_sub1;
+    ops[OP_STORE_SUB2_POP] = op_store_sub2_pop;
+    ops[OP_STORE_SUB1_POP] = op_store_sub1_pop;
+    ops[OP_STORE_SUB1_AT] = kv_op_subscript1_set_ref;
+    ops[OP_STORE_SUB2_AT] = kv_op_subscript2_set_ref;
+    ops[OP_STORE_RANGE_AT] = kv_op_range_set_ref;
+    ops[OP_PTR_CAST] = kv_op_ptrcast;
+    ops[OP_EQ] = op_compare<OP_EQ>;
+    ops[OP_GE] = op_compare<OP_GE>;
+    ops[OP_LE] = op_compare<OP_LE>;
+    ops[OP_GT] = op_compare<OP_GT>;
+    ops[OP_LT] = op_compare<OP_LT>;
+    ops[OP_NE] = op_compare<OP_NE>;
+    ops[OP_CALL_USER] = op_call_user;
+    ops[OP_JUMP_FALSE] = op_jump_zero;
+    ops[OP_END] = op_return_void;
+    ops[OP_PUSH_DOUBLE] = op_push_real;
+    ops[OP_ADD] = op_add;
+    ops[OP_MARK] = op_skip;
+    ops[OP_BIND_GLOBAL] = op_find;
+    ops[OP_SUB] = op_sub;
+    ops[OP_ARGS_RANGE] = kv_op_args_range;
+    ops[OP_ARG_FN_CHECK] = kv_op_is_function;
+    ops[OP_IS_ROW] = op_check<OP_IS_ROW>;
+    ops[OP_IS_COL] = op_check<OP_IS_COL>;
+    ops[OP_IS_VECTOR] = op_check<OP_IS_VECTOR>;
+    ops[OP_IS_REAL] = op_check<OP_IS_REAL>;
+    ops[OP_IS_STRING] = op_check<OP_IS_STRING>;
+    ops[OP_IS_COMPLEX] = op_check<OP_IS_COMPLEX>;
+    ops[OP_IS_NUMERIC] = op_check<OP_IS_NUMERIC>;
+    ops[OP_IS_VOID] = op_check<OP_IS_VOID>;
+    ops[OP_NEW_LOCAL] = op_declare<OP_NEW_LOCAL>;
+    declare_family<OP_LOCAL_COMPLEX_MATRIX>(ops, family<OP_LOCAL_COMPLEX_MATRIX, OP_LOCAL_POINTER_SCALAR>());
+    optional_family<OP_OPTIONAL_REAL_MATRIX>(ops, family<OP_OPTIONAL_REAL_MATRIX, OP_OPTIONAL_POINTER_SCALAR>());
+    struct_family<OP_LOCAL_STRUCT_MATRIX>(ops, family<OP_LOCAL_STRUCT_MATRIX, OP_OPTIONAL_STRUCT_COLVECTOR>());
+    class_family<OP_LOCAL_CLASS_MATRIX>(ops, family<OP_LOCAL_CLASS_MATRIX, OP_OPTIONAL_CLASS_COLVECTOR>());
+    ops[OP_PUSH_STRING] = op_push_string;
+    ops[OP_DISPLAY] = op_display;
+    ops[OP_PUSH_EMPTY] = op_push_empty;
+    ops[OP_CALL_BUILTIN] = op_call_builtin;
+    ops[OP_PUSH_FN] = op_push_fn_local;
+    ops[OP_ROWJOIN] = op_join_row;
+    ops[OP_COR] = op_colon<OP_COR>;
+    ops[OP_CAND] = op_colon<OP_CAND>;
+    ops[OP_CSUB] = op_colon<OP_CSUB>;
+    ops[OP_CMUL] = op_colon<OP_CMUL>;
+    ops[OP_CDIV] = op_colon<OP_CDIV>;
+    ops[OP_CEQ] = op_colon<OP_CEQ>;
+    ops[OP_CGE] = op_colon<OP_CGE>;
+    ops[OP_CLE] = op_colon<OP_CLE>;
+    ops[OP_CLT] = op_colon<OP_CLT>;
+    ops[OP_CGT] = op_colon<OP_CGT>;
+    ops[OP_CNE] = op_colon<OP_CNE>;
+    ops[OP_CADD] = op_colon<OP_CADD>;
+    ops[OP_COLJOIN] = op_join_col;
+    ops[OP_CPOW_ELEMENT] = op_colon<OP_CPOW_ELEMENT>;
+    ops[OP_DUP] = op_dup;
+    ops[OP_PUSH_ZERO] = op_push_zero;
+    ops[OP_PUSH_ONE] = op_push_one;
+    ops[OP_PUSH_MISSING] = op_push_missing;
+    ops[OP_PUSH_IMAG] = op_push_imag;
+    ops[OP_LINE] = op_line;
+    ops[OP_DEREF] = op_deref;
+    ops[OP_ADDRESS] = op_address;
+    ops[OP_PUSH_NULL] = op_push_null;
+    ops[OP_STORE_AT] = op_assign_through;
+    ops[OP_CALL_PTR] = op_call_pointer;
+    ops[OP_BIND_TYPED] = op_extern;
+    ops[OP_VERSION] = op_version;
+    ops[OP_FIND_FN] = op_find_fn;
+    ops[OP_MEMBER] = kv_op_member;
+    ops[OP_CLASS_STATIC] = kv_op_class_static;
+    ops[OP_CALL_MEMBER] = kv_op_call_member;
+    ops[OP_CALL_VIRTUAL_NAME] = kv_op_call_virtual_name;
+    ops[OP_CALL_ANCESTOR] = kv_op_call_virtual;
+    ops[OP_FIND_MEMBER_FN] = kv_op_find_member_fn;
+    ops[OP_CLASS_CHECK] = kv_op_class_convert;
+    ops[OP_MEMBER_LOCAL] = kv_op_member_local;
+    ops[OP_MEMBER_LOCAL2] = kv_op_member_local2;
+    ops[OP_PRE_INC_AT] = op_inc_top;
+    ops[OP_PRE_DEC_AT] = op_dec_top;
+    ops[OP_POST_INC_AT] = op_post_inc;
+    ops[OP_POST_DEC_AT] = op_post_dec;
+    return ops;
+}
+constexpr handler_table TABLE = make_table();
+
+// Every instruction of the list that the table runs (TABLE and BOTH) has a
+// handler there, and the table holds none for the others: an instruction
+// run at a label of the loop only (LOOP), a data head (DATA) or a number
+// the list does not give.
+consteval bool table_matches_list()
+{
+    bool listed[256] = {};
+    for (const kvc_opcode_row &r : KVC_OPCODE_ROWS) {
+        listed[r.number] = true;
+        const bool wants = r.run == kvc_run::TABLE || r.run == kvc_run::BOTH;
+        if (wants != (TABLE[r.number] != op_unassigned)) return false;
     }
-};
-const table_init TABLE;
+    for (int32_t op = 0; op < 256; ++op)
+        if (!listed[op] && TABLE[op] != op_unassigned) return false;
+    return true;
+}
+static_assert(table_matches_list(), "the Kavu handler table and the instruction list disagree");
 
 // Store the top into local k; the local takes its place on the stack.
 void store_local(int32_t k)
@@ -769,13 +795,13 @@ inline KavuValue *pooled_real(double x)
     return nullptr;
 }
 
-// a + k (or - k, as op is 32 or 36) pushed as the one temporary the three
+// a + k (or - k, as op is OP_ADD or OP_SUB) pushed as the one temporary the three
 // instructions leave, when both pushes have room and the pools hold the
 // record; pc then moves on by skip words.
 inline bool push_sum(int32_t *&pc, KavuValue **&sp, const KavuValue *a, int32_t op, double k, int32_t skip)
 {
     if (!plain_real_scalar(a) || sp + 2 >= kv_vm.stack_end) return false;
-    KavuValue *v = pooled_real(real_addsub(op == 32, kv_real(const_cast<KavuValue *>(a))[0], k));
+    KavuValue *v = pooled_real(real_addsub(op == OP_ADD, kv_real(const_cast<KavuValue *>(a))[0], k));
     if (!v) return false;
     *++sp = v;
     ++v->refcount;
@@ -783,15 +809,15 @@ inline bool push_sum(int32_t *&pc, KavuValue **&sp, const KavuValue *a, int32_t 
     return true;
 }
 
-// x op b (op 15 to 18: >= <= > <) into the condition register and the jump
+// x op b (op OP_GE, OP_LE, OP_GT or OP_LT) into the condition register and the jump
 // on it taken at once (pc at the push of x).
 inline void compare_jump(int32_t *&pc, int32_t op, double x, double b)
 {
     bool t;
     switch (op) {
-    case 15: t = x >= b; break;
-    case 16: t = x <= b; break;
-    case 17: t = x > b; break;
+    case OP_GE: t = x >= b; break;
+    case OP_LE: t = x <= b; break;
+    case OP_GT: t = x > b; break;
     default: t = x < b; break;
     }
     kv_vm.condition = t;
@@ -804,7 +830,8 @@ inline void compare_jump(int32_t *&pc, int32_t op, double x, double b)
 
 inline bool is_jump_on_compare(const int32_t *pc)
 {
-    return pc[4] >= 15 && pc[4] <= 18 && (pc[5] == 28 || pc[5] == 10);
+    static_assert(OP_LT - OP_GE == 3, "the orderings >= <= > < are numbered in a row");
+    return pc[4] >= OP_GE && pc[4] <= OP_LT && (pc[5] == OP_JUMP_FALSE || pc[5] == OP_JUMP_COND);
 }
 
 // The common instruction runs that begin by pushing a local, done at once
@@ -813,51 +840,60 @@ inline bool is_jump_on_compare(const int32_t *pc)
 // leave, without the temporaries. pc is at the push, sp the top slot and
 // args the first argument's; on true pc is at the last word of the run
 // (or before a taken jump's target) and sp the new top.
-//   7 a 7 b {32,36} 5 c 2          c = a + b; (or -)
-//   7 a 7 b {32,36} 6 c            the same as the optimiser leaves it
-//   7 a {8,9} a 2                  a++; (or --) as a statement
-//   7 a {31 k | 7 b} {15..18} {28,10} t  a <= k (or b) tested by a jump
-//   7 a 11 [12] [75] 2              a real scalar argument's checks
-//   7 a {31 k | 80} {32,36}          a + k (or -) left on the stack
+// The runs (OP_ left out of the names; a, b, c locals, k a literal, t a
+// target):
+//   PUSH_LOCAL a, PUSH_LOCAL b, ADD|SUB, STORE_LOCAL c, POP
+//                                         c = a + b; (or -)
+//   PUSH_LOCAL a, PUSH_LOCAL b, ADD|SUB, STORE_LOCAL_POP c
+//                                         the same as the optimiser leaves it
+//   PUSH_LOCAL a, INC_LOCAL|DEC_LOCAL a, POP
+//                                         a++; (or --) as a statement
+//   PUSH_LOCAL a, PUSH_DOUBLE k|PUSH_LOCAL b, GE|LE|GT|LT, JUMP_FALSE|JUMP_COND t
+//                                         a <= k (or b) tested by a jump
+//   PUSH_LOCAL a, ARG_CHECK, [SCALAR], [IS_REAL], POP
+//                                         a real scalar argument's checks
+//   PUSH_LOCAL a, PUSH_DOUBLE k|PUSH_ONE, ADD|SUB
+//                                         a + k (or -) left on the stack
 inline bool fused_from_local(int32_t *&pc, KavuValue **&sp, KavuValue **args)
 {
     const int32_t next = pc[2];
     switch (next) {
-    case 11: {
-        // 7 a 11 [12] [75] 2: an argument's checks in a prologue, which a
-        // real scalar passes.
+    case OP_ARG_CHECK: {
+        // PUSH_LOCAL a, ARG_CHECK, [SCALAR], [IS_REAL], POP: an argument's
+        // checks in a prologue, which a real scalar passes.
         int32_t k = 3;
-        if (pc[k] == 12) ++k;
-        if (pc[k] == 75) ++k;
-        if (pc[k] != 2 || !plain_real_scalar(args[pc[1]])) return false;
+        if (pc[k] == OP_SCALAR) ++k;
+        if (pc[k] == OP_IS_REAL) ++k;
+        if (pc[k] != OP_POP || !plain_real_scalar(args[pc[1]])) return false;
         pc += k;
         return true;
     }
-    case 8:
-    case 9: {
+    case OP_INC_LOCAL:
+    case OP_DEC_LOCAL: {
         KavuValue *a = args[pc[1]];
-        if (pc[3] != pc[1] || pc[4] != 2 || !plain_real_scalar(a)) return false;
-        kv_real(a)[0] += next == 8 ? 1 : -1;
+        if (pc[3] != pc[1] || pc[4] != OP_POP || !plain_real_scalar(a)) return false;
+        kv_real(a)[0] += next == OP_INC_LOCAL ? 1 : -1;
         pc += 4;
         return true;
     }
-    case 80:
-        return (pc[3] == 32 || pc[3] == 36) && push_sum(pc, sp, args[pc[1]], pc[3], 1, 3);
-    case 31: {
+    case OP_PUSH_ONE:
+        return (pc[3] == OP_ADD || pc[3] == OP_SUB) && push_sum(pc, sp, args[pc[1]], pc[3], 1, 3);
+    case OP_PUSH_DOUBLE: {
         KavuValue *a = args[pc[1]];
-        if (pc[4] == 32 || pc[4] == 36) return push_sum(pc, sp, a, pc[4], code_double(pc[3]), 4);
+        if (pc[4] == OP_ADD || pc[4] == OP_SUB) return push_sum(pc, sp, a, pc[4], code_double(pc[3]), 4);
         if (!is_jump_on_compare(pc) || !plain_real_scalar(a)) return false;
         compare_jump(pc, pc[4], kv_real(a)[0], code_double(pc[3]));
         return true;
     }
-    case 7: {
+    case OP_PUSH_LOCAL: {
         KavuValue *a = args[pc[1]], *bv = args[pc[3]];
         if (!plain_real_scalar(a) || !plain_real_scalar(bv)) return false;
-        if ((pc[4] == 32 || pc[4] == 36) && ((pc[5] == 5 && pc[7] == 2) || pc[5] == 6)) {
+        if ((pc[4] == OP_ADD || pc[4] == OP_SUB) &&
+            ((pc[5] == OP_STORE_LOCAL && pc[7] == OP_POP) || pc[5] == OP_STORE_LOCAL_POP)) {
             KavuValue *c = args[pc[6]];
             if (!plain_real_scalar(c)) return false;
-            kv_real(c)[0] = real_addsub(pc[4] == 32, kv_real(a)[0], kv_real(bv)[0]);
-            pc += pc[5] == 6 ? 6 : 7;
+            kv_real(c)[0] = real_addsub(pc[4] == OP_ADD, kv_real(a)[0], kv_real(bv)[0]);
+            pc += pc[5] == OP_STORE_LOCAL_POP ? 6 : 7;
             return true;
         }
         if (!is_jump_on_compare(pc)) return false;
@@ -950,25 +986,20 @@ void kv_run(KavuValue *f, int32_t n)
     static bool labels_ready = false;
     if (!labels_ready) {
         for (void *&l : labels) l = &&op_table;
-        labels[1] = &&op_1;
-        labels[2] = &&op_2;
-        labels[3] = &&op_3;
-        labels[4] = &&op_4;
-        labels[5] = &&op_5;
-        labels[6] = &&op_6;
-        labels[7] = &&op_7;
-        labels[8] = &&op_8;
-        labels[9] = &&op_9;
-        labels[10] = &&op_10;
-        labels[11] = &&op_11;
-        labels[12] = &&op_12;
-        labels[75] = &&op_75;
-        labels[28] = &&op_28;
-        labels[31] = &&op_31;
-        labels[25] = &&op_25;
-        labels[80] = &&op_80;
-        labels[138] = &&op_138;
-        labels[32] = labels[36] = labels[15] = labels[16] = labels[17] = labels[18] = &&op_scalar2;
+        // The instructions of the list run at the loop's own labels (LOOP
+        // and BOTH) jump to run_<name>: one without its label does not
+        // compile.
+#define KV_LABEL_LOOP(name) labels[name] = &&run_##name;
+#define KV_LABEL_BOTH(name) labels[name] = &&run_##name;
+#define KV_LABEL_TABLE(name)
+#define KV_LABEL_DATA(name)
+#define KV_LABEL(name, number, run) KV_LABEL_##run(name)
+        KVC_OPCODES(KV_LABEL)
+#undef KV_LABEL
+#undef KV_LABEL_DATA
+#undef KV_LABEL_TABLE
+#undef KV_LABEL_BOTH
+#undef KV_LABEL_LOOP
         labels_ready = true;
     }
     ++loops_running;
@@ -980,7 +1011,7 @@ void kv_run(KavuValue *f, int32_t n)
     KavuValue **sp = kv_vm.top;
     KavuValue **args = kv_vm.arg_base;
     KV_DISPATCH();
-op_1:
+run_OP_JUMP:
     if (++poll >= winpoll.pollrate[0]) {
         poll = 0;
         KV_SYNC_OUT();
@@ -993,13 +1024,13 @@ op_1:
     }
     pc = kv_vm.code_base + pc[1] - 1;
     KV_NEXT();
-op_2:
+run_OP_POP:
     KV_POP_RELEASE();
     KV_NEXT();
-op_3:
+run_OP_RETURN:
     ++pc;
     goto return_top;
-op_4: {
+run_OP_ARGS_EXACT: {
     const int32_t want = *++pc;
     if (kv_vm.arg_count != want) {
         char buf[100];
@@ -1010,13 +1041,13 @@ op_4: {
         KV_NEXT();
     }
     // The push of an argument for its checks comes next in most prologues.
-    if (pc[1] == 7) {
+    if (pc[1] == OP_PUSH_LOCAL) {
         ++pc;
-        goto op_7;
+        goto run_OP_PUSH_LOCAL;
     }
     KV_NEXT_OK();
 }
-op_5: {
+run_OP_STORE_LOCAL: {
     KavuValue *v = *sp, *l = args[pc[1]];
     if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
         // A real scalar into a real scalar: the value is copied, which is
@@ -1024,7 +1055,7 @@ op_5: {
         // after (an assignment statement) is done at once.
         ++pc;
         kv_real(l)[0] = kv_real(v)[0];
-        if (pc[1] == 2) {
+        if (pc[1] == OP_POP) {
             ++pc;
             KV_POP_RELEASE();
             KV_NEXT();
@@ -1040,7 +1071,7 @@ op_5: {
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_6: {
+run_OP_STORE_LOCAL_POP: {
     KavuValue *v = *sp, *l = args[*++pc];
     if (v != l && plain_real_scalar(v) && plain_real_scalar(l)) {
         // A real scalar into a real scalar: the value is copied, which is
@@ -1056,7 +1087,7 @@ op_6: {
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_7:
+run_OP_PUSH_LOCAL:
     if (fused_from_local(pc, sp, args)) KV_NEXT_OK();
     if (sp + 1 >= kv_vm.stack_end) {
         kv_vm.error_word = 3998;
@@ -1069,23 +1100,23 @@ op_7:
         ++v->refcount;
     }
     KV_NEXT_OK();
-op_8:
+run_OP_INC_LOCAL:
     ++pc;
     KV_SYNC_OUT();
     count_local(*pc, 1);
     KV_NEXT();
-op_9:
+run_OP_DEC_LOCAL:
     ++pc;
     KV_SYNC_OUT();
     count_local(*pc, -1);
     KV_NEXT();
-op_10: {
+run_OP_JUMP_COND: {
     const int32_t target = *++pc;
     KV_POP_RELEASE();
     if (kv_vm.condition == 0) pc = kv_vm.code_base + target - 1;
     KV_NEXT();
 }
-op_11:
+run_OP_ARG_CHECK:
     if (kv_is_function(*sp)) {
         KavuValue *v = *sp;
         KV_SYNC_OUT();
@@ -1093,29 +1124,29 @@ op_11:
         KV_SYNC_IN();
     }
     KV_NEXT();
-op_12:
+run_OP_SCALAR:
     if (!plain_real_scalar(*sp)) {
         KV_SYNC_OUT();
-        kv_op_result_check(12);
+        kv_op_result_check(OP_SCALAR);
         KV_SYNC_IN();
         KV_NEXT();
     }
-    // 75 right after: a real scalar passes it too; a return after the
-    // checks is taken at once.
-    if (pc[1] == 75) ++pc;
-    if (pc[1] == 3) {
+    // OP_IS_REAL right after: a real scalar passes it too; a return after
+    // the checks is taken at once.
+    if (pc[1] == OP_IS_REAL) ++pc;
+    if (pc[1] == OP_RETURN) {
         pc += 2;
         goto return_top;
     }
     KV_NEXT_OK();
-op_75:
+run_OP_IS_REAL:
     if ((*sp)->eltype != KV_REAL || kv_is_function(*sp)) {
         KV_SYNC_OUT();
-        kv_op_result_check(75);
+        kv_op_result_check(OP_IS_REAL);
         KV_SYNC_IN();
     }
     KV_NEXT();
-op_28: {
+run_OP_JUMP_FALSE: {
     // A real scalar condition is tested here; every other value goes
     // through the general test and its errors.
     KavuValue *v = *sp;
@@ -1131,7 +1162,7 @@ op_28: {
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_31: {
+run_OP_PUSH_DOUBLE: {
     // Push a double constant (the commonest constant).
     ++pc;
     KavuValue *v = sp + 1 < kv_vm.stack_end ? pooled_real(code_double(*pc)) : nullptr;
@@ -1145,7 +1176,7 @@ op_31: {
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_80: {
+run_OP_PUSH_ONE: {
     KavuValue *v = sp + 1 < kv_vm.stack_end ? pooled_real(1) : nullptr;
     if (v) {
         *++sp = v;
@@ -1157,7 +1188,7 @@ op_80: {
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_25: {
+run_OP_CALL_USER: {
     // A user function (neither a struct nor a class definition) in local
     // k called with n arguments; every other case goes through the table.
     KavuValue *fn = args[pc[1]];
@@ -1183,11 +1214,11 @@ op_25: {
         KV_DISPATCH();
     }
     KV_SYNC_OUT();
-    TABLE.ops[25]();
+    TABLE[OP_CALL_USER]();
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_138: {
+run_OP_FIND_FN: {
     // A function found by this instruction in the same generation: its
     // cached record is pushed; the rest (and the lookup) through the table.
     KavuValue *fn = nullptr;
@@ -1199,11 +1230,16 @@ op_138: {
         KV_NEXT_OK();
     }
     KV_SYNC_OUT();
-    TABLE.ops[138]();
+    TABLE[OP_FIND_FN]();
     KV_SYNC_IN();
     KV_NEXT();
 }
-op_scalar2: {
+run_OP_ADD:
+run_OP_SUB:
+run_OP_GE:
+run_OP_LE:
+run_OP_GT:
+run_OP_LT: {
     // Two real scalars: the short path of + - and the orderings. The result
     // goes into an operand only the stack holds, else into a new real
     // scalar from the pools.
@@ -1214,14 +1250,14 @@ op_scalar2: {
             const double a = kv_real(l)[0], b = kv_real(r)[0];
             double x;
             switch (*pc) {
-            case 32: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
-            case 36: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
-            case 15: x = a >= b; break;
-            case 16: x = a <= b; break;
-            case 17: x = a > b; break;
+            case OP_ADD: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a + b; break;
+            case OP_SUB: x = a >= MATH_MISSING || b >= MATH_MISSING ? MATH_MISSING : a - b; break;
+            case OP_GE: x = a >= b; break;
+            case OP_LE: x = a <= b; break;
+            case OP_GT: x = a > b; break;
             default: x = a < b; break;
             }
-            if (*pc == 32 || *pc == 36) {
+            if (*pc == OP_ADD || *pc == OP_SUB) {
                 if (!std::isfinite(x)) x = MATH_MISSING;
             } else {
                 kv_vm.condition = x != 0;
@@ -1238,7 +1274,7 @@ op_scalar2: {
         }
     }
     KV_SYNC_OUT();
-    TABLE.ops[*pc]();
+    TABLE[*pc]();
     KV_SYNC_IN();
     KV_NEXT();
 }
@@ -1246,7 +1282,7 @@ op_table: {
     const int32_t op = *pc;
     KV_SYNC_OUT();
     if (op >= 0 && op < 256)
-        TABLE.ops[op]();
+        TABLE[op]();
     else
         kv_vm.error_word = 3997;
     KV_SYNC_IN();

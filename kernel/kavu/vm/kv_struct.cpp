@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/expr/funcs/math_elem.h"
+#include "kernel/kavu/compiler/kvc_opcodes.h"
 #include "kernel/kavu/compiler/kv_autoload.h"
 #include "kernel/kavu/vm/kv_class.h"
 #include "kernel/kavu/vm/kv_create.h"
@@ -53,12 +54,13 @@ KavuValue *member_default(const KavuValue *def, int32_t j, int32_t *counter)
     return kv_default_value(el, org, text_at(def, code(def)[d + 4]), counter, false);
 }
 
-// A struct value (struct matrix) to be given instances: the local of
-// instructions 143-149 (a struct scalar holds NULL).
+// A struct value (struct matrix) to be given instances: the local of the
+// struct-local and struct-default instructions (a struct scalar holds
+// NULL), whose column is matrix, rowvector, colvector, scalar in order.
 void push_struct_local(int32_t op, const char *name)
 {
     uint64_t r = 0, c = 0;
-    const int32_t col = op >= 147 ? op - 147 : op - 143;
+    const int32_t col = op >= OP_OPTIONAL_STRUCT_MATRIX ? op - OP_OPTIONAL_STRUCT_MATRIX : op - OP_LOCAL_STRUCT_MATRIX;
     if (col == 1) r = 1;
     if (col == 2) c = 1;
     if (col == 3) r = c = 1;
@@ -250,7 +252,7 @@ void kv_op_member_local2()
 
 void kv_op_struct_local(int32_t op)
 {
-    if (op >= 147) {
+    if (op >= OP_OPTIONAL_STRUCT_MATRIX) {
         const int32_t p = operand();
         const char *name = inline_name();
         if (p <= kv_vm.arg_count) return;

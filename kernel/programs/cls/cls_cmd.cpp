@@ -272,6 +272,9 @@ int sub_toplevel(const char *rest)
             area.p[used] = '\0';
         }
     }
+    // The list replaces r(list) even when it is empty: a list of no names
+    // leaves no r(list) behind, not the names of an earlier call.
+    ret_drop("list");
     ret_set_macro("list", area.p, 0);
     return 0;
 }

@@ -25,8 +25,12 @@
 
 namespace {
 
-// A window kind as the Parts of the windows will build them: its values,
-// the placement, a layout, and the copies into a set.
+// A window kind of the test's own, shaped as the desktop's windows use the
+// manager: it loads and saves its placement under "WinPlacement" (defaults
+// 100,100 to 700,500), copies the named set's values into its section on
+// loading and its layouts and section back into the set on saving, and on
+// reset deletes its section and layout and loads again. The tests drive the
+// manager through it and read the settings file that results.
 class TestPrefManager : public CPrefManager {
 public:
     explicit TestPrefManager(const char *s) : CPrefManager(s) {}

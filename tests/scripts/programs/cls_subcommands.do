@@ -76,3 +76,13 @@ display "`.v'"
 display "[`.v']"
 class free _all
 debug class, summary
+* With no named item left the list is empty, and r(list) is that empty list,
+* not the names of the items an earlier listing found.
+class free _all
+.d = 7
+.t = "x"
+class toplevel, noclasstype
+display "[`r(list)']"
+class free _all
+class toplevel
+display "[`r(list)']"

@@ -64,9 +64,13 @@ _xlshreadstr(h, 0, 1, 1)
 _xlshreadnumcol(h, 0, 0, 2, 2)
 _xlshgetcellfmt(h, 0, 1, 0), _xlshgetcellfmt(h, 0, 0, 0), _xlshgetcellfmt(h, 0, 5, 5)
 _xlfmtgetnumfmt(h)
-/* a missing number is written as a blank cell with its format */
+/* a missing value is written as it is given: a number cell holding that
+   value's number (1 is the number type, 4 would be a blank cell) */
 _xlshwritenum(h, 0, 6, 0, ., 2)
-_xlshreadnum(h, 0, 6, 0), _xlshgetcellfmt(h, 0, 6, 0)
+_xlshreadnum(h, 0, 6, 0), _xlshgetcellfmt(h, 0, 6, 0), _xlshcelltype(h, 0, 6, 0)
+_xlshreadnum(h, 0, 6, 0) == ., _xlshreadnum(h, 0, 6, 0) == 8.98846567431158e307
+_xlshwritenum(h, 0, 7, 0, .z)
+_xlshreadnum(h, 0, 7, 0) == .z, _xlshcelltype(h, 0, 7, 0)
 _xlshwritenum(h, 0, 6, 1, 7.25)
 _xlshreadnum(h, 0, 6, 1), _xlshreadnum(h, 9, 6, 1)
 /* argument faults */

@@ -23,6 +23,11 @@ fdadescribe three
 display r(n_members) " [" "`r(members)'" "] " r(N) " " r(k) " " r(size)
 fdadescribe three, member(Second)
 display r(N)
+* the counts are ordinary results: a plain return list shows them
+quietly fdadescribe three
+return list
+quietly fdadescribe three, member(Second)
+return list
 fdause three, clear member(THIRD)
 display length(s) " " _N
 fdause three, clear member(fourth)

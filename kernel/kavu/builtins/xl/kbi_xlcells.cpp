@@ -51,11 +51,13 @@ std::string string_elem(const KavuValue *v, int64_t i)
     return std::string(kv_str_bytes(e), static_cast<size_t>(kv_str_len(e)));
 }
 
-// A number cell; a missing value becomes a blank cell with the number
-// format, since the file formats have no missing number.
+// A number cell holding x as given: a missing value is stored as its
+// number (the column writers choose what a missing element becomes before
+// they get here). A Kavu real is never infinite or NaN; should one arrive,
+// the cell is left blank rather than written as a number no reader takes.
 bool write_number(int32_t h, int32_t sheet, int32_t row, int32_t col, double x, int32_t numfmt)
 {
-    if (kbi_missing(x) || !std::isfinite(x)) return xlb_write_blank_cell(h, sheet, row, col, numfmt);
+    if (!std::isfinite(x)) return xlb_write_blank_cell(h, sheet, row, col, numfmt);
     return xlb_write_num_cell(h, sheet, row, col, x, numfmt);
 }
 
