@@ -558,3 +558,52 @@ inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
     }
     return true;
 }
+
+// ------------------------------------------------------ windows and checks
+
+#include <QStyleOptionButton>
+
+// Shows the window as it opens for a user and waits until it is on the
+// screen, where clicks and keys reach it; false when it did not show.
+inline bool ui_show(QWidget *w)
+{
+    if (!w)
+        return false;
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowExposed(w, 20000);
+}
+
+// Where a user clicks a check box or a radio button: its box or circle
+// (a wide button's middle may lie past its caption, where a click does
+// nothing); any other button's middle.
+inline QPoint ui_check_point(QAbstractButton *b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    if (b->inherits("QRadioButton"))
+        return b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b).center();
+    if (b->inherits("QCheckBox"))
+        return b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, b).center();
+    return b->rect().center();
+}
+
+// Clicks the check box or radio button on its box; false when it is not
+// on screen or greyed.
+inline bool ui_click_check(QAbstractButton *b)
+{
+    if (!b || !b->isVisible() || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, ui_check_point(b));
+    return true;
+}
+
+// Brings the check box to state as a user does, with a click on it when
+// it shows the other state; false when it could not be brought there.
+inline bool ui_set_checked(QAbstractButton *b, bool state)
+{
+    if (b && b->isChecked() == state)
+        return true;
+    return ui_click_check(b) && b->isChecked() == state;
+}
