@@ -607,3 +607,45 @@ inline bool ui_set_checked(QAbstractButton *b, bool state)
         return true;
     return ui_click_check(b) && b->isChecked() == state;
 }
+
+#include <QContextMenuEvent>
+
+// Right-clicks the widget at the point and clicks the item of the context
+// menu that opens, found by its caption (as ui_caption gives it); false
+// when no menu opened or it has no such item (the menu is then closed).
+inline bool ui_click_context_item(QWidget *w, QPoint at, const QString &caption)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *a = ui_menu_entry(menu->actions(), caption);
+        const QRect g = a ? menu->actionGeometry(a) : QRect();
+        if (a && a->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    // The menu's loop runs inside the click; the timer picks the item.
+    // QTest's mouse events go to the widget past its window, where a right
+    // press makes the context menu event: that event follows the press
+    // here, as the window sends it.
+    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, at);
+    if (poll.isActive()) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+    }
+    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
+    for (int i = 0; i < 100 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    return clicked;
+}
