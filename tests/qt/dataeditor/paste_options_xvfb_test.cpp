@@ -13,6 +13,7 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
@@ -103,9 +104,9 @@ void PasteOptionsXvfbTest::dialogOnScreen()
         } close_on_exit{d};
         QVERIFY(QTest::qWaitForWindowExposed(d));
         QVERIFY(d->rad_comma->isChecked());
-        d->chk_names->click();
-        d->chk_quotes->click();
-        d->chk_strip->click();
+        QVERIFY(ui_click_check(d->chk_names));
+        QVERIFY(ui_click_check(d->chk_quotes));
+        QVERIFY(ui_click_check(d->chk_strip));
         // Centred over the grid's window, 450 high.
         QCOMPARE(d->height(), 450);
         QVERIFY(std::abs(d->geometry().center().x() - owner.geometry().center().x()) <= 12);
