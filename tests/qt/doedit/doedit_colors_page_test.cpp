@@ -247,6 +247,7 @@ private slots:
     // style of the label, and the open view, on OK or Apply only.
     void changesAppliedOnOkAndApply()
     {
+        // An open view as the editor window sets it up, to take the settings.
         DoEditView view;
         view.resize(400, 200);
         view.OnInitialUpdate();

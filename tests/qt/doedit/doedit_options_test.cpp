@@ -181,6 +181,7 @@ private slots:
 
     void okAppliesToOpenView()
     {
+        // An open view as the editor window sets it up, to take the settings.
         DoEditView view;
         view.resize(500, 300);
         view.OnInitialUpdate();

@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QToolButton>
+#include <QStandardItem>
 
 #include <functional>
 #include <string>
@@ -186,6 +188,38 @@ QStringList rows_of(CVLabelValuesDlg *d)
     for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
         out << d->List()->topLevelItem(i)->text(0) + "=" + d->List()->topLevelItem(i)->text(1);
     return out;
+}
+
+// Clicks the "..." button of the pane's property row as a user does: the
+// row's value cell clicked opens its editor, then the button in it; false
+// when the editor or its button did not show.
+bool press_dots(CDataPropertyPane *pane, int id)
+{
+    // The pane shows variable 1 (x), as the Variables pane's selection
+    // fills it, so that its rows take edits.
+    const int32_t first = 1;
+    pane->FillVariables(nullptr, &first, 1);
+    if (!ui_show(pane->window()))
+        return false;
+    QTreeView *grid = pane->grid();
+    QStandardItem *cell = pane->value_item(id);
+    if (!cell)
+        return false;
+    const QModelIndex at = cell->index();
+    grid->scrollTo(at);
+    if (!QTest::qWaitFor([&] { return grid->visualRect(at).isValid(); }, 20000))
+        return false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(at).center());
+    QToolButton *dots = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QToolButton *b : grid->viewport()->findChildren<QToolButton *>())
+                if (b->text() == QLatin1String("...") && b->isVisible())
+                    dots = b;
+            return dots != nullptr;
+        },
+        5000);
+    return ui_click_button(dots);
 }
 
 }  // namespace
@@ -582,14 +616,12 @@ void VlDialogsTest::managerOpeners()
     QVERIFY(!gui_vlabel_manager_of(win));
 
     // A Properties pane opens its own; busy, it shows the busy box instead.
-    // (The pane's "..." button lives in the editor its row opens; its
-    // handler is called as that button calls it.)
     CDataPropertyPane pane(frame);
     interp.busy = 1;
-    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(&pane, PROP_VAR_VALLAB));
     interp.busy = 0;
     QVERIFY(!gui_vlabel_manager_of(&pane));
-    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(&pane, PROP_VAR_VALLAB));
     CVLabelManageDlg *pm = gui_vlabel_manager_of(&pane);
     QVERIFY(pm);
     QVERIFY(set_row(pm, "late"));
@@ -629,8 +661,7 @@ void VlDialogsTest::paneManagerFollowsCommands()
     gui_panes_install_refresh(vars, pane);
     auto hook = gui_refresh_views.value_label_manager;
     gui_refresh_views.value_label_manager = nullptr;
-    // (as the row editor's "..." button calls it)
-    QCOMPARE(pane->OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(pane, PROP_VAR_VALLAB));
     CVLabelManageDlg *pm = gui_vlabel_manager_of(pane);
     QVERIFY(pm);
     QCOMPARE(pm->List()->topLevelItemCount(), 0);
