@@ -163,6 +163,38 @@ void click_row(CSnapshotPane &pane, int r, Qt::KeyboardModifiers mods = {})
     QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, mods, at.center());
 }
 
+// Selects the Variables pane's rows as a user does: the first clicked, the
+// others Ctrl+clicked.
+void select_rows(CDataVarViewPane &pane, std::initializer_list<int> rows)
+{
+    QTreeView *r = pane.report();
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    for (int row : rows) {
+        const QModelIndex at = r->model()->index(row, VAR_COL_NAME);
+        r->scrollTo(at);
+        QVERIFY(QTest::qWaitFor([&] { return r->visualRect(at).isValid(); }, 20000));
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, mods, r->visualRect(at).center());
+        mods = Qt::ControlModifier;
+    }
+}
+
+// Chooses the command from the Variables pane's context menu as a user
+// does: a right click on the first selected row (the first row when none
+// is), its item clicked.
+bool choose(CDataVarViewPane &pane, int id)
+{
+    std::unique_ptr<QMenu> m(pane.BuildContextMenu());
+    QAction *a = m ? menu_item(m.get(), id) : nullptr;
+    if (!a)
+        return false;
+    const QString caption = ui_caption(a);
+    m.reset();
+    QTreeView *r = pane.report();
+    const QModelIndexList sel = r->selectionModel()->selectedRows();
+    const QModelIndex at = r->model()->index(sel.isEmpty() ? 0 : sel.front().row(), VAR_COL_NAME);
+    return ui_click_context_item(r->viewport(), r->visualRect(at).center(), caption);
+}
+
 const gui_monitor screen_of(int w, int h)
 {
     return gui_monitor{{0, 0, w, h}, {0, 0, w, h}};
@@ -517,7 +549,7 @@ void DePanesTest::textsTheGridReceives()
     QCOMPARE(d.GetInRange(), in_text);
     if (if_text.startsWith("if if(")) {
         // "if(" is read as an expression and refused by the parser.
-        d.Apply();
+        QTest::keyClick(d.expression, Qt::Key_Return);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(QString(doc.grid->if_text), QString());
         return;
@@ -594,14 +626,15 @@ void DePanesTest::syntaxErrors()
     CDataEditorFilterDlg d(frame);
     QVERIFY(ui_show(&d));
     d.expression->setText("price >");
-    d.Apply();
+    // Enter in the box applies.
+    QTest::keyClick(d.expression, Qt::Key_Return);
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].startsWith(gui_text_ui_ex("FILTER_MSGBOX_EXPRESSION_ERROR") + "|"), qPrintable(boxes[0]));
     QVERIFY2(boxes[0].contains("price >") && !boxes[0].contains("if price"), qPrintable(boxes[0]));
     QCOMPARE(QString(doc.grid->filter_text), QString());
     d.expression->setText("price > 5");
     d.range->setText("1/x/y");
-    d.Apply();
+    QTest::keyClick(d.range, Qt::Key_Return);
     QCOMPARE(boxes.size(), 2);
     QVERIFY2(boxes[1].startsWith(gui_text_ui_ex("FILTER_MSGBOX_INRANGE_ERROR") + "||"), qPrintable(boxes[1]));
     QCOMPARE(QString(doc.grid->filter_text), QString());
@@ -693,8 +726,9 @@ void DePanesTest::hideAndShowAll()
 {
     CDataVarViewPane pane(frame);
     pane.AttachModel(doc.grid->colmap->pane);
+    QVERIFY(show_pane(&pane));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
-    pane.SelectRows({1, 3});
+    select_rows(pane, {1, 3});
     std::unique_ptr<QMenu> m(pane.BuildContextMenu());
     QVERIFY(m);
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
@@ -702,20 +736,20 @@ void DePanesTest::hideAndShowAll()
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW)->isEnabled());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_MOVE_CURSOR)->isEnabled());
     QCOMPARE(menu_item(m.get(), DEVAR_CMD_COPY)->text(), gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C");
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price ifx weight"));
     QCOMPARE((int)doc.grid->vars_filtered, 1);
     m.reset(pane.BuildContextMenu());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_HIDE)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_SHOW)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_SHOW_ALL);
+    QVERIFY(choose(pane, DEVAR_CMD_SHOW_ALL));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
     QCOMPARE((int)doc.grid->vars_filtered, 0);
     m.reset(pane.BuildContextMenu());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
-    pane.SelectRows({2});
-    pane.RunCommand(DEVAR_CMD_SHOW_ONLY);
+    select_rows(pane, {2});
+    QVERIFY(choose(pane, DEVAR_CMD_SHOW_ONLY));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("ifx"));
     // Without a Data Editor there is no menu.
     frame_open = false;
@@ -729,8 +763,8 @@ void DePanesTest::doubleClicks()
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.AttachModel(doc.grid->colmap->pane);
-    pane.SelectRows({3});
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    select_rows(pane, {3});
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx weight"));
     // On the name of the hidden make: shown, and the cursor on its column.
     const QPoint on_make = pane.report()->visualRect(pane.report()->model()->index(3, VAR_COL_NAME)).center();
@@ -743,8 +777,8 @@ void DePanesTest::doubleClicks()
     QTest::mouseClick(pane.report()->viewport(), Qt::LeftButton, {},
                       pane.report()->visualRect(pane.report()->model()->index(1, VAR_COL_SHOW)).center());
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price ifx make weight"));
-    pane.SelectRows({4});
-    pane.RunCommand(DEVAR_CMD_MOVE_CURSOR);
+    select_rows(pane, {4});
+    QVERIFY(choose(pane, DEVAR_CMD_MOVE_CURSOR));
     QCOMPARE(doc.grid->cur_col, 4);
     QCOMPARE(std::string(gcm_name(doc.grid->colmap, doc.grid->cur_col - 1)), std::string("weight"));
 }
@@ -754,6 +788,7 @@ void DePanesTest::orderResetAndApplied()
     CDataVarViewPane pane(frame);
     VarPaneModel *m = doc.grid->colmap->pane;
     pane.AttachModel(m);
+    QVERIFY(show_pane(&pane));
     std::unique_ptr<QMenu> menu(pane.BuildContextMenu());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_RESET_ORDER)->isEnabled());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
@@ -766,7 +801,7 @@ void DePanesTest::orderResetAndApplied()
     menu.reset(pane.BuildContextMenu());
     QVERIFY(menu_item(menu.get(), DEVAR_CMD_RESET_ORDER)->isEnabled());
     QVERIFY(menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_RESET_ORDER);
+    QVERIFY(choose(pane, DEVAR_CMD_RESET_ORDER));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
     menu.reset(pane.BuildContextMenu());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
@@ -774,7 +809,7 @@ void DePanesTest::orderResetAndApplied()
     m->cb.move_rows(m, pos, 1, 0);
     pane.Refresh();
     answer = gui_text_ui_ex("BTN_CHANGE");
-    pane.RunCommand(DEVAR_CMD_APPLY_ORDER);
+    QVERIFY(choose(pane, DEVAR_CMD_APPLY_ORDER));
     const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("order weight price\r"));
     QCOMPARE(run(line), 0);
@@ -811,7 +846,8 @@ void DePanesTest::browseModeGreysKeepAndDrop()
 {
     CDataVarViewPane pane(frame);
     pane.AttachModel(doc.grid->colmap->pane);
-    pane.SelectRows({0});
+    QVERIFY(show_pane(&pane));
+    select_rows(pane, {0});
     std::unique_ptr<QMenu> m(pane.BuildContextMenu());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_KEEP)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_DROP)->isEnabled());
@@ -821,13 +857,13 @@ void DePanesTest::browseModeGreysKeepAndDrop()
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_DROP)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_HIDE)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_MOVE_CURSOR)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("mpg ifx make weight"));
     doc.grid->edit_mode = 1;
     // Keep in edit mode asks, then submits.
-    pane.SelectRows({1});
+    select_rows(pane, {1});
     answer = gui_text_ui_ex("BTN_YES");
-    pane.RunCommand(DEVAR_CMD_KEEP);
+    QVERIFY(choose(pane, DEVAR_CMD_KEEP));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("keep mpg\r"));
 }
 
@@ -843,7 +879,8 @@ void DePanesTest::selectionToProperties()
     static int *counter = nullptr;
     counter = &refreshed;
     de_frame_link.side_pane_refresh = [] { ++*counter; };
-    pane.SelectRows({3});
+    select_rows(pane, {3});
+    // (as the Data Editor window hands the selection to its Properties pane)
     pane.ShowSelectionInProperties(&props);
     QCOMPARE(props.value_item(PROP_VAR_NAME)->text(), QString("make"));
     QTest::mouseClick(pane.report()->viewport(), Qt::LeftButton, {},
