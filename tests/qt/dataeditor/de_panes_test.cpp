@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -504,9 +506,29 @@ void DePanesTest::generalPreferencesPageRedrawsTheGrid()
     {
         GuiGeneralPrefsDialog d(nullptr, GUI_PREFS_PAGE_DATAEDITOR);
         auto *page = static_cast<GuiDataEditorPage *>(d.page(GUI_PREFS_PAGE_DATAEDITOR));
-        page->labels->setColor(QColor(10, 200, 30));
-        page->print_color->setChecked(true);
-        d.applyAll();
+        QVERIFY(ui_show(&d));
+        // The labels' colour button opens the colour dialog: the colour
+        // typed into its HTML field, then OK.
+        bool picked = false;
+        qt_when_modal([&](QWidget *w) {
+            if (auto *cd = qobject_cast<QColorDialog *>(w)) {
+                for (QLineEdit *e : cd->findChildren<QLineEdit *>())
+                    if (e->isVisible() && e->text().startsWith('#'))
+                        picked = ui_type_into(e, QStringLiteral("#0ac81e"));
+                for (QPushButton *b : cd->findChildren<QPushButton *>())
+                    if (picked && cd->isVisible() && b->isVisible() &&
+                        qobject_cast<QDialogButtonBox *>(b->parentWidget()) &&
+                        static_cast<QDialogButtonBox *>(b->parentWidget())->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                        ui_click_button(b);
+            }
+            if (w->isVisible())
+                static_cast<QDialog *>(w)->reject();
+        });
+        QVERIFY(ui_click_button(page->labels));
+        QVERIFY(picked);
+        QCOMPARE(page->labels->color(), QColor(10, 200, 30));
+        QVERIFY(ui_set_checked(page->print_color, true));
+        QVERIFY(ui_click_button(d.applyButton()));
     }
     QCOMPARE(CDePrefManager::Instance().values.label_color, (uint32_t)0x1EC80A);
     QCOMPARE((int)CDePrefManager::Instance().values.print_color, 1);
