@@ -683,13 +683,17 @@ private slots:
         QAction *recent = f->MenuAction(DOEDIT_FRAME_RECENT_FILE);
         QVERIFY(recent && recent->menu());
         QVERIFY(recent->isEnabled());
-        emit recent->menu()->aboutToShow();
+        // (the list as it fills when opened from the menu bar)
+        QVERIFY(ui_click_menu_item(f->menuBar(), recent));
+        ui_close_menus();
         QCOMPARE(recent->menu()->actions().size(), 1);
         QCOMPARE(recent->menu()->actions().front()->text(), gui_text_menu("ITEM_NONE"));
 
         const QString kept = file("kept.do"), gone = dir.filePath("gone.do");
         list->SetEntries({gone, kept});
-        emit recent->menu()->aboutToShow();
+        // (the list as it fills when opened from the menu bar)
+        QVERIFY(ui_click_menu_item(f->menuBar(), recent));
+        ui_close_menus();
         QCOMPARE(recent->menu()->actions().size(), 2);
         QCOMPARE(recent->menu()->actions().at(1)->data().toInt(), DOEDIT_FRAME_RECENT_FILE + 1);
         QVERIFY(recent_entry(f, DOEDIT_FRAME_RECENT_FILE, 0));   // gone.do

@@ -408,10 +408,15 @@ private slots:
         t.view.FindBraceAtCaret(&brace, &match);
         QCOMPARE(brace, 3L);
         QCOMPARE(match, -1L);
-        // The bookmark margin toggles marker 0.
-        QMetaObject::invokeMethod(&t.view, [&] { emit t.view.SCN_MARGINCLICK(0, 0, 1); });
+        // A click in the bookmark margin (margin 1) beside the first line
+        // toggles marker 0.
+        QVERIFY(ui_show(&t.view));
+        const QPoint in_margin((int)t.view.Send(SB::SCI_GETMARGINWIDTHN, 0) + (int)t.view.Send(SB::SCI_GETMARGINWIDTHN, 1) / 2,
+                               (int)t.view.Send(SB::SCI_TEXTHEIGHT, 0) / 2);
+        QTest::mouseClick(t.view.viewport(), Qt::LeftButton, Qt::NoModifier, in_margin);
         QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 0) & 1, 1L);
-        emit t.view.SCN_MARGINCLICK(0, 0, 1);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(t.view.viewport(), Qt::LeftButton, Qt::NoModifier, in_margin);
         QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 0) & 1, 0L);
         // The line-end conversion commands, from an editor window's Edit
         // menu, and Show Whitespace by its key.
