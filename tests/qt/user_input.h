@@ -558,3 +558,94 @@ inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
     }
     return true;
 }
+
+// ------------------------------------------------------ windows and checks
+
+#include <QStyleOptionButton>
+
+// Shows the window as it opens for a user and waits until it is on the
+// screen, where clicks and keys reach it; false when it did not show.
+inline bool ui_show(QWidget *w)
+{
+    if (!w)
+        return false;
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowExposed(w, 20000);
+}
+
+// Where a user clicks a check box or a radio button: its box or circle
+// (a wide button's middle may lie past its caption, where a click does
+// nothing); any other button's middle.
+inline QPoint ui_check_point(QAbstractButton *b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    if (b->inherits("QRadioButton"))
+        return b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b).center();
+    if (b->inherits("QCheckBox"))
+        return b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, b).center();
+    return b->rect().center();
+}
+
+// Clicks the check box or radio button on its box; false when it is not
+// on screen or greyed.
+inline bool ui_click_check(QAbstractButton *b)
+{
+    if (!b || !b->isVisible() || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, ui_check_point(b));
+    return true;
+}
+
+// Brings the check box to state as a user does, with a click on it when
+// it shows the other state; false when it could not be brought there.
+inline bool ui_set_checked(QAbstractButton *b, bool state)
+{
+    if (b && b->isChecked() == state)
+        return true;
+    return ui_click_check(b) && b->isChecked() == state;
+}
+
+#include <QContextMenuEvent>
+
+// Right-clicks the widget at the point and clicks the item of the context
+// menu that opens, found by its caption (as ui_caption gives it); false
+// when no menu opened or it has no such item (the menu is then closed).
+inline bool ui_click_context_item(QWidget *w, QPoint at, const QString &caption)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *a = ui_menu_entry(menu->actions(), caption);
+        const QRect g = a ? menu->actionGeometry(a) : QRect();
+        if (a && a->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    // The menu's loop runs inside the click; the timer picks the item.
+    // QTest's mouse events go to the widget past its window, where a right
+    // press makes the context menu event: that event follows the press
+    // here, as the window sends it.
+    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, at);
+    if (poll.isActive()) {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &e);
+    }
+    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
+    for (int i = 0; i < 100 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    return clicked;
+}

@@ -137,9 +137,11 @@ CVLabelValuesDlg::CVLabelValuesDlg(int mode, QWidget *owner) : QDialog(owner), m
     connect(cancel_, &QPushButton::clicked, this, &CVLabelValuesDlg::reject);
     connect(value_, &QLineEdit::textChanged, this, &CVLabelValuesDlg::UpdateAddButton);
     connect(text_, &QPlainTextEdit::textChanged, this, &CVLabelValuesDlg::UpdateAddButton);
+    // A column's first click sorts ascending, the next one descending. The
+    // order follows the dialog's own last sort: the header has already
+    // moved its indicator for the click when it reports it.
     connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        QHeaderView *h = list_->header();
-        const Qt::SortOrder order = h->sortIndicatorSection() == column && h->sortIndicatorOrder() == Qt::AscendingOrder
+        const Qt::SortOrder order = sorted_column_ == column && sorted_order_ == Qt::AscendingOrder
                                         ? Qt::DescendingOrder
                                         : Qt::AscendingOrder;
         SortBy(column, order);
@@ -341,6 +343,7 @@ void CVLabelValuesDlg::OnNew()
         });
         list_->addTopLevelItems(rows);
         list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+        sorted_column_ = -1;
         fresh = AddRow(QString(), gui_text_ui_ex("LBL_NOT_DEFINED"), 0);
         loading_ = false;
     }
@@ -374,7 +377,12 @@ void CVLabelValuesDlg::OnDelete()
     LoadSelection();
 }
 
-void CVLabelValuesDlg::SortBy(int column, Qt::SortOrder order) { list_->sortItems(column, order); }
+void CVLabelValuesDlg::SortBy(int column, Qt::SortOrder order)
+{
+    sorted_column_ = column;
+    sorted_order_ = order;
+    list_->sortItems(column, order);
+}
 
 std::vector<std::pair<std::string, std::string>> CVLabelValuesDlg::CommittedRows() const
 {

@@ -84,4 +84,7 @@ private:
     QLineEdit *value_ = nullptr;
     QPlainTextEdit *text_ = nullptr;
     QPushButton *new_ = nullptr, *delete_ = nullptr, *add_ = nullptr, *ok_ = nullptr, *cancel_ = nullptr;
+    // The last sort chosen (-1: the rows in the order they were added).
+    int sorted_column_ = -1;
+    Qt::SortOrder sorted_order_ = Qt::AscendingOrder;
 };

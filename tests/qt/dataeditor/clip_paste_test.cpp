@@ -28,6 +28,7 @@
 #include "ui/dataeditor/grid_colmap.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/user_input.h"
 
 #include <unistd.h>
 
@@ -52,7 +53,11 @@ void answer_box(QMessageBox *b)
     boxes.push_back(b->text().toStdString());
     const QList<QAbstractButton *> bs = b->buttons();
     // The box lists its buttons in label order.
-    if (press >= 0 && press < bs.size()) bs[press]->click();
+    // The box shows and the button is clicked, as a user answers.
+    if (press >= 0 && press < bs.size() && ui_show(b))
+        ui_click_button(bs[press]);
+    if (b->isVisible())
+        b->reject();
 }
 
 std::string ui(const char *key)

@@ -17,6 +17,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/de_entry.h"
@@ -40,7 +41,11 @@ void answer(QMessageBox *box)
         const bool yes = r == QMessageBox::YesRole || r == QMessageBox::AcceptRole;
         const bool no = r == QMessageBox::NoRole || r == QMessageBox::RejectRole;
         if ((answer_yes && yes) || (!answer_yes && no)) {
-            b->click();
+            // The box shows and the button is clicked, as a user answers.
+            if (ui_show(box))
+                ui_click_button(b);
+            if (box->isVisible())
+                box->reject();
             return;
         }
     }

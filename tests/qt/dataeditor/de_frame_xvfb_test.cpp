@@ -35,6 +35,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/gui_refresh.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/mainframe/main_customize.h"
 #include "ui/mainframe/main_menu.h"
 #include "ui/dataeditor/data_grid.h"
@@ -58,6 +59,15 @@ namespace {
 QStringList boxes;
 bool answer_yes = true;
 
+// The box shows and the button is clicked, as a user answers.
+void press_box_button(QMessageBox *box, QAbstractButton *b)
+{
+    if (ui_show(box))
+        ui_click_button(b);
+    if (box->isVisible())
+        box->reject();
+}
+
 void answer(QMessageBox *box)
 {
     boxes << box->text();
@@ -67,11 +77,11 @@ void answer(QMessageBox *box)
                          b->text() == gui_text_ui_ex("BTN_YES");
         const bool no = r == QMessageBox::NoRole || r == QMessageBox::RejectRole || b->text() == gui_text_ui_ex("BTN_NO");
         if ((answer_yes && yes) || (!answer_yes && no)) {
-            b->click();
+            press_box_button(box, b);
             return;
         }
     }
-    if (!box->buttons().isEmpty()) box->buttons().front()->click();
+    if (!box->buttons().isEmpty()) press_box_button(box, box->buttons().front());
 }
 
 // Runs the lines as typed ones, each followed by the refresh that the

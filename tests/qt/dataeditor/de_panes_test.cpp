@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -52,6 +54,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -82,8 +85,10 @@ void answer_box(QMessageBox *box)
     boxes << box->text() + "|" + box->informativeText() + "|" + texts.join(",");
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == answer) {
-            b->click();
-            return;
+            // The box shows and its button is clicked, as a user answers.
+            if (ui_show(box) && ui_click_button(b))
+                return;
+            break;
         }
     box->reject();
 }
@@ -137,6 +142,59 @@ QAction *menu_item(QMenu *m, int id)
     for (QAction *a : m->actions())
         if (a->data().toInt() == id) return a;
     return nullptr;
+}
+
+// Shows the pane (in the stand-in frame when it is the parent), where its
+// tool bar and its list take clicks.
+bool show_pane(QWidget *pane)
+{
+    if (pane->parentWidget())
+        pane->window()->show();
+    pane->resize(400, 300);
+    pane->show();
+    return QTest::qWaitForWindowExposed(pane->window(), 20000);
+}
+
+// Clicks the pane's tool bar button of the command.
+bool press(CSnapshotPane &pane, int id) { return ui_click_button_of(pane.action(id)); }
+
+// Clicks row r of the snapshot list (with Ctrl, added to the selection).
+void click_row(CSnapshotPane &pane, int r, Qt::KeyboardModifiers mods = {})
+{
+    const QRect at = pane.list()->visualRect(pane.rows()->index(r, 1));
+    QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, mods, at.center());
+}
+
+// Selects the Variables pane's rows as a user does: the first clicked, the
+// others Ctrl+clicked.
+void select_rows(CDataVarViewPane &pane, std::initializer_list<int> rows)
+{
+    QTreeView *r = pane.report();
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    for (int row : rows) {
+        const QModelIndex at = r->model()->index(row, VAR_COL_NAME);
+        r->scrollTo(at);
+        QVERIFY(QTest::qWaitFor([&] { return r->visualRect(at).isValid(); }, 20000));
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, mods, r->visualRect(at).center());
+        mods = Qt::ControlModifier;
+    }
+}
+
+// Chooses the command from the Variables pane's context menu as a user
+// does: a right click on the first selected row (the first row when none
+// is), its item clicked.
+bool choose(CDataVarViewPane &pane, int id)
+{
+    std::unique_ptr<QMenu> m(pane.BuildContextMenu());
+    QAction *a = m ? menu_item(m.get(), id) : nullptr;
+    if (!a)
+        return false;
+    const QString caption = ui_caption(a);
+    m.reset();
+    QTreeView *r = pane.report();
+    const QModelIndexList sel = r->selectionModel()->selectedRows();
+    const QModelIndex at = r->model()->index(sel.isEmpty() ? 0 : sel.front().row(), VAR_COL_NAME);
+    return ui_click_context_item(r->viewport(), r->visualRect(at).center(), caption);
 }
 
 const gui_monitor screen_of(int w, int h)
@@ -448,9 +506,29 @@ void DePanesTest::generalPreferencesPageRedrawsTheGrid()
     {
         GuiGeneralPrefsDialog d(nullptr, GUI_PREFS_PAGE_DATAEDITOR);
         auto *page = static_cast<GuiDataEditorPage *>(d.page(GUI_PREFS_PAGE_DATAEDITOR));
-        page->labels->setColor(QColor(10, 200, 30));
-        page->print_color->setChecked(true);
-        d.applyAll();
+        QVERIFY(ui_show(&d));
+        // The labels' colour button opens the colour dialog: the colour
+        // typed into its HTML field, then OK.
+        bool picked = false;
+        qt_when_modal([&](QWidget *w) {
+            if (auto *cd = qobject_cast<QColorDialog *>(w)) {
+                for (QLineEdit *e : cd->findChildren<QLineEdit *>())
+                    if (e->isVisible() && e->text().startsWith('#'))
+                        picked = ui_type_into(e, QStringLiteral("#0ac81e"));
+                for (QPushButton *b : cd->findChildren<QPushButton *>())
+                    if (picked && cd->isVisible() && b->isVisible() &&
+                        qobject_cast<QDialogButtonBox *>(b->parentWidget()) &&
+                        static_cast<QDialogButtonBox *>(b->parentWidget())->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                        ui_click_button(b);
+            }
+            if (w->isVisible())
+                static_cast<QDialog *>(w)->reject();
+        });
+        QVERIFY(ui_click_button(page->labels));
+        QVERIFY(picked);
+        QCOMPARE(page->labels->color(), QColor(10, 200, 30));
+        QVERIFY(ui_set_checked(page->print_color, true));
+        QVERIFY(ui_click_button(d.applyButton()));
     }
     QCOMPARE(CDePrefManager::Instance().values.label_color, (uint32_t)0x1EC80A);
     QCOMPARE((int)CDePrefManager::Instance().values.print_color, 1);
@@ -486,13 +564,14 @@ void DePanesTest::textsTheGridReceives()
     QFETCH(QString, in_text);
     QFETCH(int, rows);
     CDataEditorFilterDlg d(frame);
+    QVERIFY(ui_show(&d));
     d.expression->setText(expression);
     d.range->setText(range);
     QCOMPARE(d.GetIfExpression(), if_text);
     QCOMPARE(d.GetInRange(), in_text);
     if (if_text.startsWith("if if(")) {
         // "if(" is read as an expression and refused by the parser.
-        d.Apply();
+        QTest::keyClick(d.expression, Qt::Key_Return);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(QString(doc.grid->if_text), QString());
         return;
@@ -507,7 +586,8 @@ void DePanesTest::textsTheGridReceives()
 void DePanesTest::loadingStripsKeywords()
 {
     CDataEditorFilterDlg d(frame);
-    d.by_obs->click();
+    QVERIFY(ui_show(&d));
+    QVERIFY(ui_click_check(d.by_obs));
     d.SetFilter(" if  ifx>3 ", "in 1/5");
     QCOMPARE(d.expression->text(), QString("ifx>3"));
     QCOMPARE(d.range->text(), QString("1/5"));
@@ -518,7 +598,7 @@ void DePanesTest::loadingStripsKeywords()
     QCOMPARE(d.expression->text(), QString("ifx>3"));
     QCOMPARE(d.range->text(), QString("in1/5"));
     // The expression builder is not there yet: "..." leaves the box alone.
-    d.builder->click();
+    QVERIFY(ui_click_button(d.builder));
     QCOMPARE(d.expression->text(), QString("ifx>3"));
     QVERIFY(de_filter_has_keyword("if", "if"));
     QVERIFY(!de_filter_has_keyword("ifx", "if"));
@@ -544,14 +624,15 @@ void DePanesTest::byObservationCorrections()
     QFETCH(QString, from_after);
     QFETCH(QString, to_after);
     CDataEditorFilterDlg d(frame);
+    QVERIFY(ui_show(&d));
     QCOMPARE(d.from->text(), QString("1"));
     QCOMPARE(d.to->text(), QString("100"));
-    d.by_obs->click();
+    QVERIFY(ui_click_check(d.by_obs));
     QVERIFY(!d.range->isEnabled() && d.from->isEnabled() && d.to->isEnabled());
     d.from->setText(from);
     d.to->setText(to);
     d.Poll();
-    d.apply->click();
+    QVERIFY(ui_click_button(d.apply));
     QCOMPARE(d.from->text(), from_after);
     QCOMPARE(d.to->text(), to_after);
     QCOMPARE(QString(doc.grid->in_text), "in " + from_after + "/" + to_after);
@@ -565,15 +646,17 @@ void DePanesTest::byObservationCorrections()
 void DePanesTest::syntaxErrors()
 {
     CDataEditorFilterDlg d(frame);
+    QVERIFY(ui_show(&d));
     d.expression->setText("price >");
-    d.Apply();
+    // Enter in the box applies.
+    QTest::keyClick(d.expression, Qt::Key_Return);
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].startsWith(gui_text_ui_ex("FILTER_MSGBOX_EXPRESSION_ERROR") + "|"), qPrintable(boxes[0]));
     QVERIFY2(boxes[0].contains("price >") && !boxes[0].contains("if price"), qPrintable(boxes[0]));
     QCOMPARE(QString(doc.grid->filter_text), QString());
     d.expression->setText("price > 5");
     d.range->setText("1/x/y");
-    d.Apply();
+    QTest::keyClick(d.range, Qt::Key_Return);
     QCOMPARE(boxes.size(), 2);
     QVERIFY2(boxes[1].startsWith(gui_text_ui_ex("FILTER_MSGBOX_INRANGE_ERROR") + "||"), qPrintable(boxes[1]));
     QCOMPARE(QString(doc.grid->filter_text), QString());
@@ -582,6 +665,7 @@ void DePanesTest::syntaxErrors()
 void DePanesTest::removeKeepsTheBoxes()
 {
     CDataEditorFilterDlg d(frame);
+    QVERIFY(ui_show(&d));
     d.Poll();
     QVERIFY(!d.apply->isEnabled());
     QVERIFY(!d.remove->isEnabled());
@@ -589,12 +673,12 @@ void DePanesTest::removeKeepsTheBoxes()
     d.range->setText("1/80");
     d.Poll();
     QVERIFY(d.apply->isEnabled());
-    d.apply->click();
+    QVERIFY(ui_click_button(d.apply));
     QCOMPARE(doc.grid->n_rows, (int64_t)30);
     d.Poll();
     QVERIFY(!d.apply->isEnabled());
     QVERIFY(d.remove->isEnabled());
-    d.remove->click();
+    QVERIFY(ui_click_button(d.remove));
     QCOMPARE(QString(doc.grid->filter_text), QString());
     QCOMPARE(doc.grid->n_rows, (int64_t)100);
     QCOMPARE(d.expression->text(), QString("price>500"));
@@ -607,13 +691,14 @@ void DePanesTest::removeKeepsTheBoxes()
 void DePanesTest::liveFiltering()
 {
     CDataEditorFilterDlg d(frame);
+    QVERIFY(ui_show(&d));
     d.Poll();
     QVERIFY(d.live->isChecked());
     d.expression->setText("price>900");
-    d.live->click();   // off
+    QVERIFY(ui_click_check(d.live));   // off
     QCOMPARE((int)doc.grid->live_filter, 0);
     QCOMPARE(QString(doc.grid->if_text), QString());
-    d.live->click();   // on: applied
+    QVERIFY(ui_click_check(d.live));   // on: applied
     QCOMPARE((int)doc.grid->live_filter, 1);
     QCOMPARE(QString(doc.grid->if_text), QString("if price>900"));
     QCOMPARE(doc.grid->n_rows, (int64_t)10);
@@ -649,7 +734,7 @@ void DePanesTest::openedCentredOnTheFrame()
     QCOMPARE(kept->range->text(), QString("2/50"));
     const QPoint fc = frame->frameGeometry().center(), dc = kept->frameGeometry().center();
     QVERIFY2(std::abs(fc.x() - dc.x()) <= 2 && std::abs(fc.y() - dc.y()) <= 2, "centred");
-    kept->close->click();
+    QVERIFY(ui_click_button(kept->close));
     QVERIFY(!kept->isVisible());
     CDataEditorFilterDlg *same = kept;
     QVERIFY(de_show_filter_dialog(frame, &kept) == same);
@@ -663,8 +748,9 @@ void DePanesTest::hideAndShowAll()
 {
     CDataVarViewPane pane(frame);
     pane.AttachModel(doc.grid->colmap->pane);
+    QVERIFY(show_pane(&pane));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
-    pane.SelectRows({1, 3});
+    select_rows(pane, {1, 3});
     std::unique_ptr<QMenu> m(pane.BuildContextMenu());
     QVERIFY(m);
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
@@ -672,20 +758,20 @@ void DePanesTest::hideAndShowAll()
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW)->isEnabled());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_MOVE_CURSOR)->isEnabled());
     QCOMPARE(menu_item(m.get(), DEVAR_CMD_COPY)->text(), gui_text_menu("POPUP_COPY_VARLIST") + "\tCtrl+C");
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price ifx weight"));
     QCOMPARE((int)doc.grid->vars_filtered, 1);
     m.reset(pane.BuildContextMenu());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_HIDE)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_SHOW)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_SHOW_ALL);
+    QVERIFY(choose(pane, DEVAR_CMD_SHOW_ALL));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
     QCOMPARE((int)doc.grid->vars_filtered, 0);
     m.reset(pane.BuildContextMenu());
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_SHOW_ALL)->isEnabled());
-    pane.SelectRows({2});
-    pane.RunCommand(DEVAR_CMD_SHOW_ONLY);
+    select_rows(pane, {2});
+    QVERIFY(choose(pane, DEVAR_CMD_SHOW_ONLY));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("ifx"));
     // Without a Data Editor there is no menu.
     frame_open = false;
@@ -699,8 +785,8 @@ void DePanesTest::doubleClicks()
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.AttachModel(doc.grid->colmap->pane);
-    pane.SelectRows({3});
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    select_rows(pane, {3});
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx weight"));
     // On the name of the hidden make: shown, and the cursor on its column.
     const QPoint on_make = pane.report()->visualRect(pane.report()->model()->index(3, VAR_COL_NAME)).center();
@@ -713,8 +799,8 @@ void DePanesTest::doubleClicks()
     QTest::mouseClick(pane.report()->viewport(), Qt::LeftButton, {},
                       pane.report()->visualRect(pane.report()->model()->index(1, VAR_COL_SHOW)).center());
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price ifx make weight"));
-    pane.SelectRows({4});
-    pane.RunCommand(DEVAR_CMD_MOVE_CURSOR);
+    select_rows(pane, {4});
+    QVERIFY(choose(pane, DEVAR_CMD_MOVE_CURSOR));
     QCOMPARE(doc.grid->cur_col, 4);
     QCOMPARE(std::string(gcm_name(doc.grid->colmap, doc.grid->cur_col - 1)), std::string("weight"));
 }
@@ -724,6 +810,7 @@ void DePanesTest::orderResetAndApplied()
     CDataVarViewPane pane(frame);
     VarPaneModel *m = doc.grid->colmap->pane;
     pane.AttachModel(m);
+    QVERIFY(show_pane(&pane));
     std::unique_ptr<QMenu> menu(pane.BuildContextMenu());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_RESET_ORDER)->isEnabled());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
@@ -736,7 +823,7 @@ void DePanesTest::orderResetAndApplied()
     menu.reset(pane.BuildContextMenu());
     QVERIFY(menu_item(menu.get(), DEVAR_CMD_RESET_ORDER)->isEnabled());
     QVERIFY(menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_RESET_ORDER);
+    QVERIFY(choose(pane, DEVAR_CMD_RESET_ORDER));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("price mpg ifx make weight"));
     menu.reset(pane.BuildContextMenu());
     QVERIFY(!menu_item(menu.get(), DEVAR_CMD_APPLY_ORDER)->isEnabled());
@@ -744,7 +831,7 @@ void DePanesTest::orderResetAndApplied()
     m->cb.move_rows(m, pos, 1, 0);
     pane.Refresh();
     answer = gui_text_ui_ex("BTN_CHANGE");
-    pane.RunCommand(DEVAR_CMD_APPLY_ORDER);
+    QVERIFY(choose(pane, DEVAR_CMD_APPLY_ORDER));
     const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("order weight price\r"));
     QCOMPARE(run(line), 0);
@@ -781,7 +868,8 @@ void DePanesTest::browseModeGreysKeepAndDrop()
 {
     CDataVarViewPane pane(frame);
     pane.AttachModel(doc.grid->colmap->pane);
-    pane.SelectRows({0});
+    QVERIFY(show_pane(&pane));
+    select_rows(pane, {0});
     std::unique_ptr<QMenu> m(pane.BuildContextMenu());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_KEEP)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_DROP)->isEnabled());
@@ -791,13 +879,13 @@ void DePanesTest::browseModeGreysKeepAndDrop()
     QVERIFY(!menu_item(m.get(), DEVAR_CMD_DROP)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_HIDE)->isEnabled());
     QVERIFY(menu_item(m.get(), DEVAR_CMD_MOVE_CURSOR)->isEnabled());
-    pane.RunCommand(DEVAR_CMD_HIDE);
+    QVERIFY(choose(pane, DEVAR_CMD_HIDE));
     QCOMPARE(QString::fromStdString(columns(doc.grid)), QString("mpg ifx make weight"));
     doc.grid->edit_mode = 1;
     // Keep in edit mode asks, then submits.
-    pane.SelectRows({1});
+    select_rows(pane, {1});
     answer = gui_text_ui_ex("BTN_YES");
-    pane.RunCommand(DEVAR_CMD_KEEP);
+    QVERIFY(choose(pane, DEVAR_CMD_KEEP));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("keep mpg\r"));
 }
 
@@ -813,7 +901,8 @@ void DePanesTest::selectionToProperties()
     static int *counter = nullptr;
     counter = &refreshed;
     de_frame_link.side_pane_refresh = [] { ++*counter; };
-    pane.SelectRows({3});
+    select_rows(pane, {3});
+    // (as the Data Editor window hands the selection to its Properties pane)
     pane.ShowSelectionInProperties(&props);
     QCOMPARE(props.value_item(PROP_VAR_NAME)->text(), QString("make"));
     QTest::mouseClick(pane.report()->viewport(), Qt::LeftButton, {},
@@ -837,6 +926,7 @@ void DePanesTest::snapshotList()
     }
     QCOMPARE(run("snapshot save, label(first)\rsnapshot save\rsnapshot save, label(third)\rsnapshot erase 2\r"), 0);
     CSnapshotPane pane(frame);
+    QVERIFY(show_pane(&pane));
     QCOMPARE(pane.rows()->rowCount(), 2);
     QVERIFY(pane.emptyLabel()->isHidden());
     QCOMPARE(pane.rows()->item(0, 0)->text(), QString("1"));
@@ -847,7 +937,7 @@ void DePanesTest::snapshotList()
     // The save box proposes the label of number 4.
     typed.clear();
     input_ok = false;
-    pane.OnSave();
+    QVERIFY(press(pane, SNAP_CMD_SAVE));
     QCOMPARE(proposed, gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_FMT", "%d", 4));
     QCOMPARE(asked_content, gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_LABEL_FMT", "%d", 4));
     QCOMPARE(asked_title, gui_text_ui_ex("SNAPSHOT_LBL_SNAPSHOT_ADD"));
@@ -866,9 +956,10 @@ void DePanesTest::snapshotLines()
 {
     QCOMPARE(run("snapshot save\rsnapshot save\rsnapshot save\r"), 0);
     CSnapshotPane pane(frame);
+    QVERIFY(show_pane(&pane));
     input_ok = true;
     typed.clear();
-    pane.OnSave();
+    QVERIFY(press(pane, SNAP_CMD_SAVE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot save\r"));
     QCOMPARE(pane.snapshotAdded(), 1);
     struct label_case { QString typed; QString line; };
@@ -880,31 +971,30 @@ void DePanesTest::snapshotLines()
     };
     for (const label_case &c : saves) {
         typed = c.typed;
-        pane.OnSave();
+        QVERIFY(press(pane, SNAP_CMD_SAVE));
         QCOMPARE(QString::fromStdString(qt_keys_drained()), c.line);
     }
     // 100 characters: the first 80; a pair of surrogates is not split.
     typed = QString(100, 'a');
-    pane.OnSave();
+    QVERIFY(press(pane, SNAP_CMD_SAVE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), "snapshot save, label(\"" + QString(80, 'a') + "\")\r");
     QCOMPARE(snapshot_label_cut(QString(79, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"), QString(79, 'b'));
     QCOMPARE(snapshot_label_cut(QString(78, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z"),
              QString(78, 'b') + QString::fromUtf8("\xF0\x9F\x98\x80"));
     // Relabel: the number and the quoted label, empty ones too.
-    pane.list()->selectionModel()->select(pane.rows()->index(2, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    click_row(pane, 2);
     typed.clear();
-    pane.OnRelabel();
+    QVERIFY(press(pane, SNAP_CMD_RELABEL));
     QCOMPARE(asked_title, gui_text_ui_ex("SNAPSHOT_LBL_SNAPSHOT_MODIFY"));
     QCOMPARE(asked_content, gui_format_ui_ex("SNAPSHOT_LBL_SNAPSHOT_LABEL_FMT", "%d", 3));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot label 3 \"\"\r"));
     typed = "new";
-    pane.OnRelabel();
+    QVERIFY(press(pane, SNAP_CMD_RELABEL));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot label 3 \"new\"\r"));
     // Without a Data Editor nothing is submitted.
     frame_open = false;
-    pane.OnSave();
-    pane.OnRelabel();
+    QVERIFY(press(pane, SNAP_CMD_SAVE));
+    QVERIFY(press(pane, SNAP_CMD_RELABEL));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
 }
 
@@ -912,23 +1002,22 @@ void DePanesTest::snapshotRemoveAndRestore()
 {
     QCOMPARE(run("snapshot save\rsnapshot save\r"), 0);
     CSnapshotPane pane(nullptr);
-    pane.resize(400, 300);
-    QItemSelectionModel *sel = pane.list()->selectionModel();
-    sel->select(pane.rows()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    sel->select(pane.rows()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(show_pane(&pane));
+    click_row(pane, 0);
+    click_row(pane, 1, Qt::ControlModifier);
     QVERIFY(pane.action(SNAP_CMD_REMOVE)->isEnabled());
     QVERIFY(!pane.action(SNAP_CMD_RESTORE)->isEnabled());
     answer = gui_text_ui_ex("BTN_CANCEL");
-    pane.OnRemove();
+    QVERIFY(press(pane, SNAP_CMD_REMOVE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     QVERIFY2(boxes.last().startsWith(gui_format_ui_ex("SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOTS_FMT", "%d", 2)),
              qPrintable(boxes.last()));
     answer = gui_text_ui_ex("BTN_REMOVE");
-    pane.OnRemove();
+    QVERIFY(press(pane, SNAP_CMD_REMOVE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot erase _all\r"));
     // One of two rows: its number and a blank.
-    sel->select(pane.rows()->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    pane.OnRemove();
+    click_row(pane, 1);
+    QVERIFY(press(pane, SNAP_CMD_REMOVE));
     QVERIFY2(boxes.last().startsWith(gui_text_ui_ex("SNAPSHOT_MSGBOX_CONFIRM_REMOVE_SNAPSHOT_1")),
              qPrintable(boxes.last()));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot erase 2 \r"));
@@ -936,19 +1025,17 @@ void DePanesTest::snapshotRemoveAndRestore()
     QCOMPARE(run("snapshot erase 2\r"), 0);
     pane.RefreshFromKernel();
     QCOMPARE(pane.rows()->rowCount(), 1);
-    sel->select(pane.rows()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    pane.OnRemove();
+    click_row(pane, 0);
+    QVERIFY(press(pane, SNAP_CMD_REMOVE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot erase 1 \r"));
     // Restore asks with a warning; a double click on a row does the same.
     answer = gui_text_ui_ex("BTN_RESTORE");
-    pane.OnRestore();
+    QVERIFY(press(pane, SNAP_CMD_RESTORE));
     QVERIFY2(boxes.last().startsWith(gui_format_ui_ex("SNAPSHOT_MSGBOX_CONFIRM_RESTORE_SNAPSHOT_FMT", "%d", 1)),
              qPrintable(boxes.last()));
     QVERIFY2(boxes.last().endsWith(gui_text_ui_ex("BTN_RESTORE") + "," + gui_text_ui_ex("BTN_CANCEL")),
              qPrintable(boxes.last()));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("snapshot restore 1\r"));
-    pane.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane));
     const QPoint on_row = pane.list()->visualRect(pane.rows()->index(0, 1)).center();
     QTest::mouseClick(pane.list()->viewport(), Qt::LeftButton, {}, on_row);
     QTest::mouseDClick(pane.list()->viewport(), Qt::LeftButton, {}, on_row);
@@ -958,7 +1045,7 @@ void DePanesTest::snapshotRemoveAndRestore()
     QCOMPARE(boxes.size(), before);
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     answer = gui_text_ui_ex("BTN_CANCEL");
-    pane.OnRestore();
+    QVERIFY(press(pane, SNAP_CMD_RESTORE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     pane.hide();
 }
@@ -966,11 +1053,12 @@ void DePanesTest::snapshotRemoveAndRestore()
 void DePanesTest::snapshotLabelsRunAsTyped()
 {
     CSnapshotPane pane(frame);
+    QVERIFY(show_pane(&pane));
     const QString labels[] = {"say \"hi\" $x", "it's `x' and $y", QString::fromUtf8("caf\xC3\xA9 ") + QString(90, 'e')};
     int n = 0;
     for (const QString &l : labels) {
         typed = l;
-        pane.OnSave();
+        QVERIFY(press(pane, SNAP_CMD_SAVE));
         const std::string line = qt_keys_drained();
         QCOMPARE(run(line), 0);
         ++n;
@@ -980,10 +1068,9 @@ void DePanesTest::snapshotLabelsRunAsTyped()
     }
     // A relabel too, run by the kernel.
     pane.RefreshFromKernel();
-    pane.list()->selectionModel()->select(pane.rows()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    click_row(pane, 0);
     typed = "$HOME \"q\"";
-    pane.OnRelabel();
+    QVERIFY(press(pane, SNAP_CMD_RELABEL));
     QCOMPARE(run(qt_keys_drained()), 0);
     pane.RefreshFromKernel();
     QCOMPARE(pane.rows()->item(0, 1)->text(), QString("$HOME \"q\""));
@@ -993,19 +1080,19 @@ void DePanesTest::snapshotFocusAfterCommands()
 {
     QCOMPARE(run("snapshot save\rsnapshot save\r"), 0);
     CSnapshotPane pane(frame);
+    QVERIFY(show_pane(&pane));
     typed = "three";
-    pane.OnSave();
+    QVERIFY(press(pane, SNAP_CMD_SAVE));
     QCOMPARE(run(qt_keys_drained()), 0);
     pane.RefreshFromKernel();
     QCOMPARE(pane.rows()->rowCount(), 3);
     QCOMPARE(pane.list()->selectionModel()->currentIndex().row(), 2);
     QCOMPARE(pane.snapshotAdded(), 0);
     // Relabel of the second row: the focus returns to row 2 of the list.
-    pane.list()->selectionModel()->setCurrentIndex(pane.rows()->index(1, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    click_row(pane, 1);
     QCOMPARE(pane.lastFocusedRow(), 1);
     typed = "two";
-    pane.OnRelabel();
+    QVERIFY(press(pane, SNAP_CMD_RELABEL));
     QCOMPARE(run(qt_keys_drained()), 0);
     pane.RefreshFromKernel();
     QCOMPARE(pane.list()->selectionModel()->currentIndex().row(), 1);

@@ -32,6 +32,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -59,8 +60,10 @@ void answer_box(QMessageBox *box)
     for (QAbstractButton *b : box->buttons())
         if (box->buttonRole(b) == (say_yes ? QMessageBox::YesRole : QMessageBox::NoRole) ||
             b->text().remove('&') == (say_yes ? gui_text_ui_ex("BTN_YES") : gui_text_ui_ex("BTN_NO"))) {
-            b->click();
-            return;
+            // The box shows and the button is clicked, as a user answers.
+            if (ui_show(box) && ui_click_button(b))
+                return;
+            break;
         }
     box->reject();
 }

@@ -20,6 +20,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include <QPushButton>
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
@@ -48,28 +49,48 @@ QString fmt(const char *key, const QStringList &args)
     return s;
 }
 
-// Opens a file the way typing it does, then lets the pending preview load.
-void open_file(CImportExcelDlg &d, const std::string &name)
+// The dialog's preview once the edits' pending refresh has run (the
+// refresh waits for a pause in the typing).
+bool preview_settled(CImportExcelDlg &d)
 {
-    d.file_edit->setText(QString::fromStdString(name));
-    d.UpdatePreview(true);
+    QTest::qWait(0);
+    return QTest::qWaitFor([&] { return !d.timer->isActive(); }, 20000);
 }
 
-void set_range(CImportExcelDlg &d, const char *range)
+// The dialog as it opens over the desktop, on the screen.
+bool open_dialog(CImportExcelDlg &d) { return ui_show(&d) && preview_settled(d); }
+
+// Types the file's name into its field, then lets the pending preview load.
+// A name with a line end is pasted, as no key types one. The field holds
+// the name, or nothing after a file that is no workbook.
+bool open_file(CImportExcelDlg &d, const std::string &name)
 {
-    d.range_edit->setText(QString::fromLatin1(range));
-    d.UpdatePreview(true);
+    if (!ui_type_into(d.file_edit, QString()))
+        return false;
+    ui_enter_text(d.file_edit, QString::fromStdString(name));
+    const QString held = d.file_edit->text();
+    return (held == QString::fromStdString(name) || held.isEmpty()) && preview_settled(d);
 }
 
+bool set_range(CImportExcelDlg &d, const char *range)
+{
+    return ui_type_into(d.range_edit, QString::fromLatin1(range)) && preview_settled(d);
+}
+
+// Chooses the sheet whose item starts with the prefix from the list; its
+// row, -1 when there is none.
 int select_sheet(CImportExcelDlg &d, const QString &prefix)
 {
     for (int i = 0; i < d.sheet_list->count(); ++i)
-        if (d.sheet_list->itemText(i).startsWith(prefix)) {
-            d.sheet_list->setCurrentIndex(i);
-            d.UpdatePreview(true);
-            return i;
-        }
+        if (d.sheet_list->itemText(i).startsWith(prefix))
+            return ui_choose_in_combo(d.sheet_list, i) && preview_settled(d) ? i : -2;
     return -1;
+}
+
+// Clicks OK; true when the dialog took it and closed.
+bool press_ok(CImportExcelDlg &d)
+{
+    return ui_click_button(d.ok) && d.result() == int(QDialog::Accepted) && !d.isVisible();
 }
 
 // The line OK typed (without its carriage return), "" when none.
@@ -152,6 +173,7 @@ void ImportExcelDialogTest::init()
 void ImportExcelDialogTest::opensEmpty()
 {
     CImportExcelDlg d(nullptr);
+    QVERIFY(open_dialog(d));
     QCOMPARE(d.windowTitle(), QString("Import Excel"));
     QCOMPARE(d.file_label->text(), text("IMPORT_EXCEL_LBL_EXCEL_FILE"));
     QCOMPARE(d.browse->text(), text("BTN_BROWSE"));
@@ -169,7 +191,7 @@ void ImportExcelDialogTest::opensEmpty()
     QVERIFY(d.next_cols->isHidden() && d.prev_cols->isHidden() && d.pager_label->isHidden());
     QCOMPARE(d.preview_label->text(), text("IMPORT_EXCEL_LBL_PREVIEW"));
     // OK with nothing chosen: the first check's message, nothing typed
-    QVERIFY(!d.OnOK());
+    QVERIFY(!press_ok(d));
     QCOMPARE(boxes, QStringList{text("IMPORT_EXCEL_MSGBOX_FILE_NOT_SELECTED") + "|"});
     QVERIFY(typed_line().empty());
 }
@@ -177,7 +199,8 @@ void ImportExcelDialogTest::opensEmpty()
 void ImportExcelDialogTest::sheetListAndPreview()
 {
     CImportExcelDlg d(nullptr);
-    open_file(d, BOOK);
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, BOOK));
     QVERIFY(boxes.isEmpty());
     // the line-feed sheet (1) and the empty one (3) are left out; each item
     // keeps its own sheet's index
@@ -201,9 +224,9 @@ void ImportExcelDialogTest::sheetListAndPreview()
     QCOMPARE(m->index(0, 1).data().toString(), QString("region"));
     QCOMPARE(m->index(1, 2).data().toString(), QString("2000"));
     // the name row names the variables; the 50 rows are the data's first
-    d.first_row->click();
+    QVERIFY(ui_click_check(d.first_row));
     QVERIFY(d.case_list->isEnabled());
-    d.UpdatePreview(true);
+    QVERIFY(preview_settled(d));
     QCOMPARE(m->rowCount(), 50);
     QCOMPARE(d.preview_label->text(), fmt("IMPORT_EXCEL_LBL_PREVIEW_SHOWING_ROWS_FMT", {"4", "53", "61"}));
     QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QString("year"));
@@ -215,11 +238,12 @@ void ImportExcelDialogTest::sheetListAndPreview()
     QCOMPARE(m->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
              Qt::Alignment(Qt::AlignRight));
     // the same parameters again load nothing: the key stays the same
+    // (the range typed again as it stands)
     const preview_load_key before = d.key;
-    d.UpdatePreview(true);
+    QVERIFY(set_range(d, "B3:E63"));
     QVERIFY(d.key == before);
     // the whole used range, no cellrange
-    QVERIFY(d.OnOK());
+    QVERIFY(press_ok(d));
     QCOMPARE(QString::fromStdString(typed_line()),
              QString("import excel \"%1\", sheet(\"Sales\") firstrow").arg(QString::fromStdString(BOOK)));
 }
@@ -253,12 +277,13 @@ void ImportExcelDialogTest::rangeTexts()
     QFETCH(QString, label);
     QFETCH(QString, option);
     CImportExcelDlg d(nullptr);
-    open_file(d, BOOK);
-    set_range(d, range.toLatin1().constData());
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, BOOK));
+    QVERIFY(set_range(d, range.toLatin1().constData()));
     QCOMPARE(d.grid->model()->rowCount(), rows);
     QCOMPARE(d.grid->model()->columnCount(), columns);
     QCOMPARE(d.preview_label->text(), label);
-    QVERIFY(d.OnOK());
+    QVERIFY(press_ok(d));
     QCOMPARE(QString::fromStdString(typed_line()),
              QString("import excel \"%1\", sheet(\"Sales\")%2").arg(QString::fromStdString(BOOK), option));
 }
@@ -266,14 +291,15 @@ void ImportExcelDialogTest::rangeTexts()
 void ImportExcelDialogTest::allEmptySheets()
 {
     CImportExcelDlg d(nullptr);
-    open_file(d, DIR + "empty.xlsx");
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, DIR + "empty.xlsx"));
     QVERIFY(boxes.isEmpty());
     QCOMPARE(d.sheet_list->count(), 0);
     QVERIFY(d.range_edit->text().isEmpty());
     QVERIFY(!d.range_button->isEnabled());
     QCOMPARE(d.grid->model()->rowCount(), 0);
     QCOMPARE(d.preview_label->text(), text("IMPORT_EXCEL_LBL_PREVIEW"));
-    QVERIFY(!d.OnOK());
+    QVERIFY(!press_ok(d));
     QCOMPARE(boxes, QStringList{text("IMPORT_EXCEL_MSGBOX_WORKBOOK_NOT_SELECTED") + "|"});
     QVERIFY(typed_line().empty());
 }
@@ -281,12 +307,13 @@ void ImportExcelDialogTest::allEmptySheets()
 void ImportExcelDialogTest::longAndLineFeedNames()
 {
     CImportExcelDlg d(nullptr);
-    open_file(d, BOOK);
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, BOOK));
     QCOMPARE(select_sheet(d, "abcdef"), 1);
     QCOMPARE(d.range_edit->text(), QString("C2:D5"));
     QCOMPARE(d.grid->model()->rowCount(), 4);
     // the list shows 31 bytes; the line carries the whole name
-    QVERIFY(d.OnOK());
+    QVERIFY(press_ok(d));
     QCOMPARE(QString::fromStdString(typed_line()),
              QString("import excel \"%1\", sheet(\"abcdefghijklmnopqrstuvwxyz0123456789ABCD\")")
                  .arg(QString::fromStdString(BOOK)));
@@ -297,16 +324,17 @@ void ImportExcelDialogTest::loadFailures()
     const std::string junk = work_dir().toStdString() + "/junk.xlsx";
     std::ofstream(junk) << "not a workbook at all";
     CImportExcelDlg d(nullptr);
+    QVERIFY(open_dialog(d));
     // a name that cannot be opened, as while it is typed: no message
-    open_file(d, work_dir().toStdString() + "/no such.xlsx");
+    QVERIFY(open_file(d, work_dir().toStdString() + "/no such.xlsx"));
     QVERIFY(boxes.isEmpty());
     QCOMPARE(d.file_edit->text(), QString::fromStdString(work_dir().toStdString() + "/no such.xlsx"));
     // a folder, as passed while a path is typed: no message either
-    open_file(d, work_dir().toStdString());
+    QVERIFY(open_file(d, work_dir().toStdString()));
     QVERIFY(boxes.isEmpty());
     QCOMPARE(d.file_edit->text(), work_dir());
     // neither kind of workbook: the kit's message, and the edit is emptied
-    open_file(d, junk);
+    QVERIFY(open_file(d, junk));
     QCOMPARE(boxes.size(), 1);
     // one text: its first line the box's text, the kit's reason its detail
     QVERIFY2(boxes[0].startsWith("Unable to load Excel file.|Error: \""), qPrintable(boxes[0]));
@@ -326,12 +354,13 @@ void ImportExcelDialogTest::sizeLimit()
     settings_bound.excelxlsxlargefile = 0;
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, over);
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, over));
         QCOMPARE(boxes, QStringList{text("IMPORT_EXCEL_MSGBOX_FILE_TOO_LARGE") + "|" +
                                     fmt("IMPORT_EXCEL_MSGBOX_FILE_TOO_LARGE_FMT", {"40"})});
         QVERIFY(d.file_edit->text().isEmpty());
         boxes.clear();
-        open_file(d, at);
+        QVERIFY(open_file(d, at));
         QVERIFY(boxes.isEmpty());
         QCOMPARE(d.book_kind, 1);
         QCOMPARE(d.sheet_list->count(), 3);
@@ -339,7 +368,8 @@ void ImportExcelDialogTest::sizeLimit()
     settings_bound.excelxlsxlargefile = 1;
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, over);
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, over));
         QVERIFY(boxes.isEmpty());
         QCOMPARE(d.sheet_list->count(), 3);
     }
@@ -351,7 +381,8 @@ void ImportExcelDialogTest::sizeLimit()
 void ImportExcelDialogTest::columnPager()
 {
     CImportExcelDlg d(nullptr);
-    open_file(d, BOOK);
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, BOOK));
     QCOMPARE(select_sheet(d, "wide"), 2);
     QAbstractItemModel *m = d.grid->model();
     QVERIFY(!d.pager_label->isHidden());
@@ -360,7 +391,7 @@ void ImportExcelDialogTest::columnPager()
     QVERIFY(d.next_cols->isEnabled());
     QVERIFY(!d.prev_cols->isEnabled());
     QCOMPARE(m->headerData(250, Qt::Horizontal).toString(), QString("IP"));
-    d.next_cols->click();
+    QVERIFY(ui_click_button(d.next_cols));
     QCOMPARE(d.col_offset, 250);
     QCOMPARE(d.pager_label->text(), fmt("IMPORT_EXCEL_LBL_PREVIEW_SHOWING_COLS_FMT", {"251", "251", "251"}));
     QCOMPARE(m->columnCount(), 2);
@@ -368,14 +399,14 @@ void ImportExcelDialogTest::columnPager()
     QCOMPARE(m->index(1, 1).data().toString(), QString("251"));
     QVERIFY(!d.next_cols->isEnabled());
     QVERIFY(d.prev_cols->isEnabled());
-    d.next_cols->click();   // nothing beyond the last page
+    QVERIFY(!ui_click_button(d.next_cols));   // greyed: nothing beyond the last page
     QCOMPARE(d.col_offset, 250);
-    d.prev_cols->click();
+    QVERIFY(ui_click_button(d.prev_cols));
     QCOMPARE(d.col_offset, 0);
     QCOMPARE(m->columnCount(), 251);
     // a narrower range hides the pager again and starts at the first page
-    d.next_cols->click();
-    set_range(d, "A1:IP2");
+    QVERIFY(ui_click_button(d.next_cols));
+    QVERIFY(set_range(d, "A1:IP2"));
     QCOMPARE(d.col_offset, 0);
     QVERIFY(d.pager_label->isHidden());
     QCOMPARE(m->columnCount(), 251);
@@ -403,13 +434,20 @@ void ImportExcelDialogTest::caseOption()
     QFETCH(QString, options);
     perm_settings.importcase = importcase;
     CImportExcelDlg d(nullptr);
+    QVERIFY(open_dialog(d));
     QCOMPARE(d.case_list->currentIndex(), importcase == 3 ? 0 : importcase);
-    open_file(d, BOOK);
-    if (checked)
-        d.first_row->click();
+    QVERIFY(open_file(d, BOOK));
+    // The case list takes a choice only while the name row is checked:
+    // "unchecked" chooses with it checked, then unchecks it.
+    if (checked || selection >= 0)
+        QVERIFY(ui_click_check(d.first_row));
     if (selection >= 0)
-        d.case_list->setCurrentIndex(selection);
-    QVERIFY(d.OnOK());
+        QVERIFY(ui_choose_in_combo(d.case_list, selection));
+    if (!checked && selection >= 0)
+        QVERIFY(ui_click_check(d.first_row));
+    QCOMPARE(d.first_row->isChecked(), checked);
+    QVERIFY(preview_settled(d));
+    QVERIFY(press_ok(d));
     QCOMPARE(QString::fromStdString(typed_line()),
              QString("import excel \"%1\", sheet(\"Sales\")%2").arg(QString::fromStdString(BOOK), options));
 }
@@ -422,8 +460,9 @@ void ImportExcelDialogTest::questions()
     // empty data in memory: no question, no clear
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, BOOK);
-        QVERIFY(d.OnOK());
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, BOOK));
+        QVERIFY(press_ok(d));
         QVERIFY(boxes.isEmpty());
         QCOMPARE(QString::fromStdString(typed_line()), expect_base);
     }
@@ -432,16 +471,17 @@ void ImportExcelDialogTest::questions()
     QVERIFY(data_changed_count() != 0);
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, BOOK);
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, BOOK));
         press_key = "BTN_NO";
-        QVERIFY(!d.OnOK());
+        QVERIFY(!press_ok(d));
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].startsWith(lose + "|"));
         QVERIFY(typed_line().empty());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         boxes.clear();
         press_key = "BTN_YES";
-        QVERIFY(d.OnOK());
+        QVERIFY(press_ok(d));
         QCOMPARE(QString::fromStdString(typed_line()), expect_base + " clear");
     }
     // unchanged data that is there: the replace question
@@ -449,9 +489,10 @@ void ImportExcelDialogTest::questions()
     boxes.clear();
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, BOOK);
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, BOOK));
         press_key = "BTN_YES";
-        QVERIFY(d.OnOK());
+        QVERIFY(press_ok(d));
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].startsWith(replace + "|"));
         QCOMPARE(QString::fromStdString(typed_line()), expect_base + " clear");
@@ -467,18 +508,20 @@ void ImportExcelDialogTest::fileNames()
     // leading and trailing blanks are dropped everywhere, so the workbook opens
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, "  " + BOOK + "  ");
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, "  " + BOOK + "  "));
         QCOMPARE(d.sheet_list->count(), 3);
         QVERIFY(d.grid->model()->rowCount() > 0);
-        QVERIFY(d.OnOK());
+        QVERIFY(press_ok(d));
         QCOMPARE(QString::fromStdString(typed_line()),
                  QString("import excel \"%1\", sheet(\"Sales\")").arg(QString::fromStdString(BOOK)));
     }
     // a double quote: compound quotes keep the name whole
     {
         CImportExcelDlg d(nullptr);
-        open_file(d, quoted);
-        QVERIFY(d.OnOK());
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, quoted));
+        QVERIFY(press_ok(d));
         QCOMPARE(QString::fromStdString(typed_line()),
                  QString("import excel `\"%1\"', sheet(\"Sales\")").arg(QString::fromStdString(quoted)));
     }
@@ -486,9 +529,10 @@ void ImportExcelDialogTest::fileNames()
     for (const std::string &p : {dollar, lf}) {
         boxes.clear();
         CImportExcelDlg d(nullptr);
-        open_file(d, p);
+        QVERIFY(open_dialog(d));
+        QVERIFY(open_file(d, p));
         QCOMPARE(d.sheet_list->count(), 3);
-        QVERIFY(!d.OnOK());
+        QVERIFY(!press_ok(d));
         QCOMPARE(boxes, QStringList{text("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED") + "|"});
         QVERIFY(typed_line().empty());
     }
@@ -503,11 +547,12 @@ void ImportExcelDialogTest::fileNames()
     {
         boxes.clear();
         CImportExcelDlg d(nullptr);
+        QVERIFY(open_dialog(d));
         chosen = " " + BOOK + "\t";
-        d.browse->click();
+        QVERIFY(ui_click_button(d.browse));
         QCOMPARE(d.file_edit->text(), QString::fromStdString(BOOK));
         chosen = lf;
-        d.browse->click();
+        QVERIFY(ui_click_button(d.browse));
         QCOMPARE(boxes, QStringList{text("IMPORT_EXCEL_MSGBOX_VALID_FILE_NOT_SELECTED") + "|"});
         QCOMPARE(d.file_edit->text(), QString::fromStdString(BOOK));
     }
@@ -519,28 +564,36 @@ void ImportExcelDialogTest::fileNames()
 void ImportExcelDialogTest::editRangeButton()
 {
     CImportExcelDlg d(nullptr);
-    open_file(d, BOOK);
-    set_range(d, "B5");
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, BOOK));
+    QVERIFY(set_range(d, "B5"));
     // Cancel: the dialog's opening texts come back, both corners written
-    qt_when_modal([](QWidget *w) {
+    QString opened;
+    bool done = false;
+    qt_when_modal([&](QWidget *w) {
         auto *r = qobject_cast<CImportExcelRangeDlg *>(w);
-        QVERIFY(r);
-        QCOMPARE(r->col1_edit->text() + r->row1_edit->text() + r->col2_edit->text() + r->row2_edit->text(),
-                 QString("B3B5"));
-        r->col1_edit->setText("D");
-        r->cancel->click();
+        if (r)
+            opened = r->col1_edit->text() + r->row1_edit->text() + r->col2_edit->text() + r->row2_edit->text();
+        done = r && ui_type_into(r->col1_edit, "D") && ui_click_button(r->cancel);
+        // A step that failed leaves the window open: closed so that the
+        // failure is reported.
+        if (w->isVisible())
+            static_cast<QDialog *>(w)->reject();
     });
-    d.range_button->click();
+    QVERIFY(ui_click_button(d.range_button));
+    QVERIFY(done);
+    QCOMPARE(opened, QString("B3B5"));
     QCOMPARE(d.range_edit->text(), QString("B3:B5"));
     // OK: the edited corners; Reset gives the used range
-    qt_when_modal([](QWidget *w) {
+    done = false;
+    qt_when_modal([&](QWidget *w) {
         auto *r = qobject_cast<CImportExcelRangeDlg *>(w);
-        QVERIFY(r);
-        r->reset->click();
-        r->row2_edit->setText("10");
-        r->ok->click();
+        done = r && ui_click_button(r->reset) && ui_type_into(r->row2_edit, "10") && ui_click_button(r->ok);
+        if (w->isVisible())
+            static_cast<QDialog *>(w)->reject();
     });
-    d.range_button->click();
+    QVERIFY(ui_click_button(d.range_button));
+    QVERIFY(done);
     QCOMPARE(d.range_edit->text(), QString("B3:E10"));
 }
 
@@ -550,11 +603,13 @@ void ImportExcelDialogTest::typedLineImports()
     const std::string quoted = work_dir().toStdString() + "/sales \"q1\".xlsx";
     QVERIFY(QFile::copy(QString::fromStdString(BOOK), QString::fromStdString(quoted)));
     CImportExcelDlg d(nullptr);
-    open_file(d, quoted);
-    set_range(d, "B3:D10");
-    d.first_row->click();
-    d.case_list->setCurrentIndex(2);
-    QVERIFY(d.OnOK());
+    QVERIFY(open_dialog(d));
+    QVERIFY(open_file(d, quoted));
+    QVERIFY(set_range(d, "B3:D10"));
+    QVERIFY(ui_click_check(d.first_row));
+    QVERIFY(ui_choose_in_combo(d.case_list, 2));
+    QVERIFY(preview_settled(d));
+    QVERIFY(press_ok(d));
     const std::string line = typed_line();
     QVERIFY(line.find("cellrange(B3:D10) firstrow case(upper)") != std::string::npos);
     QCOMPARE(run(line + "\r"), 0);

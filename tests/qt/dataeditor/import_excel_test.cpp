@@ -10,6 +10,7 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #include "ui/dataeditor/import_excel_range.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "tests/qt/user_input.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QGroupBox>
@@ -67,6 +68,7 @@ void ImportExcelTest::rangeOpensWithTexts()
 {
     QString c1 = "b", c2 = "E", r1 = "3", r2 = "20";
     CImportExcelRangeDlg dlg(nullptr, c1, c2, r1, r2, 2, 5, 3, 20);
+    QVERIFY(ui_show(&dlg));
     QCOMPARE(dlg.windowTitle(), ui_ex("IMPORT_EXCEL_CELL_RANGE_TITLE_EDIT_CELL_RANGE"));
     QCOMPARE(dlg.windowTitle(), QString("Edit cell range"));
     QCOMPARE(dlg.upper_group->title(), ui_ex("IMPORT_EXCEL_CELL_RANGE_LBL_UPPER_LEFT_CELL"));
@@ -80,7 +82,8 @@ void ImportExcelTest::rangeOpensWithTexts()
     QCOMPARE(dlg.ok->text(), ui_ex("BTN_OK"));
     QCOMPARE(dlg.cancel->text(), ui_ex("BTN_CANCEL"));
     // lower-case letters pass and come back exactly as typed
-    QVERIFY(dlg.OnOK());
+    QVERIFY(ui_click_button(dlg.ok));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(boxes.empty());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(c1, QString("b"));
@@ -143,10 +146,11 @@ void ImportExcelTest::rangeChecks()
     QFETCH(QString, detail);
     QString a = "B", b = "E", c = "3", d = "20";
     CImportExcelRangeDlg dlg(nullptr, a, b, c, d, 2, 5, 3, 20);
-    dlg.col1_edit->setText(c1);
-    dlg.col2_edit->setText(c2);
-    dlg.row1_edit->setText(r1);
-    dlg.row2_edit->setText(r2);
+    QVERIFY(ui_show(&dlg));
+    QVERIFY(ui_type_into(dlg.col1_edit, c1));
+    QVERIFY(ui_type_into(dlg.col2_edit, c2));
+    QVERIFY(ui_type_into(dlg.row1_edit, r1));
+    QVERIFY(ui_type_into(dlg.row2_edit, r2));
     QTest::mouseClick(dlg.ok, Qt::LeftButton);
     QCOMPARE(int(boxes.size()), 1);
     QCOMPARE(QString::fromStdString(boxes[0].text), text);
@@ -161,11 +165,12 @@ void ImportExcelTest::rangeChecks()
     QCOMPARE(a + b + c + d, QString("BE320"));
     // fixing the fields lets OK through
     boxes.clear();
-    dlg.col1_edit->setText("c");
-    dlg.col2_edit->setText("D");
-    dlg.row1_edit->setText("4");
-    dlg.row2_edit->setText("19");
-    QVERIFY(dlg.OnOK());
+    QVERIFY(ui_type_into(dlg.col1_edit, "c"));
+    QVERIFY(ui_type_into(dlg.col2_edit, "D"));
+    QVERIFY(ui_type_into(dlg.row1_edit, "4"));
+    QVERIFY(ui_type_into(dlg.row2_edit, "19"));
+    QVERIFY(ui_click_button(dlg.ok));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(boxes.empty());
     QCOMPARE(a + ":" + b + ":" + c + ":" + d, QString("c:D:4:19"));
 }
@@ -175,6 +180,7 @@ void ImportExcelTest::rangeResetAndCancel()
     QString a = "C", b = "C", c = "7", d = "7";
     {
         CImportExcelRangeDlg dlg(nullptr, a, b, c, d, 28, 30, 2, 61);
+        QVERIFY(ui_show(&dlg));
         QTest::mouseClick(dlg.reset, Qt::LeftButton);
         QCOMPARE(dlg.col1_edit->text(), QString("AB"));
         QCOMPARE(dlg.col2_edit->text(), QString("AD"));
@@ -189,6 +195,7 @@ void ImportExcelTest::rangeResetAndCancel()
     {
         // the reset range always passes
         CImportExcelRangeDlg dlg(nullptr, a, b, c, d, 28, 30, 2, 61);
+        QVERIFY(ui_show(&dlg));
         QTest::mouseClick(dlg.reset, Qt::LeftButton);
         QTest::mouseClick(dlg.ok, Qt::LeftButton);
         QVERIFY(boxes.empty());

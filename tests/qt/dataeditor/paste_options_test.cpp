@@ -16,6 +16,7 @@
 #include "kernel/interp/core/parallel.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/dataeditor/clip_text_reader.h"
 #include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -134,6 +135,7 @@ void PasteOptionsTest::radioAtOpening()
     for (const auto &c : cases) {
         set_clip(QString::fromUtf8(c.text));
         CPasteSpecialDlg d(nullptr, nullptr);
+        QVERIFY(ui_show(&d));
         QCOMPARE(checked_radio(d), QString(c.radio));
         QVERIFY(boxes.empty());
     }
@@ -141,6 +143,7 @@ void PasteOptionsTest::radioAtOpening()
     // the comma, the names box left unchecked (the first row is data).
     set_clip("p,q\n1,2\n3,4\n");
     CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
     QCOMPARE(shown_cols(d), 2);
     QVERIFY(d.chk_names->isEnabled() && !d.chk_names->isChecked());
     QCOMPARE(shown_rows(d), 3);
@@ -154,6 +157,7 @@ void PasteOptionsTest::delimiterCode()
 {
     set_clip("a\tb\n");
     CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
     const struct {
         QRadioButton *radio;
         const char *user;
@@ -168,15 +172,16 @@ void PasteOptionsTest::delimiterCode()
         {d.rad_user, "", true, ctr_delimiter_code(0, false, false, true)},
     };
     for (const auto &c : cases) {
-        c.radio->click();
-        d.user_char->setText(c.user);
-        d.chk_seq->setChecked(c.merge);
+        QVERIFY(ui_click_check(c.radio));
+        // The field takes keys only while "Other" is chosen.
+        if (c.radio == d.rad_user) QVERIFY(ui_type_into(d.user_char, c.user));
+        QVERIFY(ui_set_checked(d.chk_seq, c.merge));
         QCOMPARE(d.GetDelimiterCode(), c.want);
         // The record carries the same code.
         QCOMPARE(d.Options().delimiter, c.want);
     }
     // The edit takes one character.
-    d.user_char->setText("xy");
+    QVERIFY(ui_type_into(d.user_char, "xy"));
     QCOMPARE(d.user_char->text(), QString("x"));
 }
 
@@ -184,16 +189,17 @@ void PasteOptionsTest::emptyUserDelimiter()
 {
     set_clip("a;b\n1;2\n");
     CPasteSpecialDlg d(nullptr, nullptr);
-    d.rad_user->click();
+    QVERIFY(ui_show(&d));
+    QVERIFY(ui_click_check(d.rad_user));
     QCOMPARE(d.user_char->text(), QString());
     QCOMPARE(shown_rows(d), 0);
     QCOMPARE(d.preview_label->text(), QString("Preview:"));
-    d.ok->click();
+    QVERIFY(ui_click_button(d.ok));
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(boxes[0], QString("A delimiter must be specified."));
     QCOMPARE(d.result(), (int)QDialog::Rejected);
     // Typing the character previews at once: two columns, two rows.
-    d.user_char->setText(";");
+    QVERIFY(ui_type_into(d.user_char, ";"));
     QCOMPARE(shown_cols(d), 2);
     QCOMPARE(shown_rows(d), 2);
     QCOMPARE(d.PreviewCell(0, 1), QString("b"));
@@ -204,7 +210,12 @@ void PasteOptionsTest::namesGreyed()
 {
     set_clip("2019\tregion\n5\teast\n");
     CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
     QVERIFY(!d.chk_names->isEnabled());
+    // A click on the greyed box does nothing; checked by the program all
+    // the same (no user reaches that state), the record still says no names.
+    QVERIFY(!ui_click_check(d.chk_names));
+    QVERIFY(!d.chk_names->isChecked());
     d.chk_names->setChecked(true);
     QCOMPARE((int)d.Options().first_row_names, 0);
     // The first row is data: two rows, columns "<var 1>" and "<var 2>".
@@ -214,8 +225,10 @@ void PasteOptionsTest::namesGreyed()
 
     set_clip("year\tregion\n2019\teast\n");
     CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(ui_show(&n));
     QVERIFY(n.chk_names->isEnabled());
-    n.chk_names->setChecked(true);
+    QVERIFY(ui_click_check(n.chk_names));
+    QVERIFY(n.chk_names->isChecked());
     QCOMPARE((int)n.Options().first_row_names, 1);
 }
 
@@ -223,20 +236,22 @@ void PasteOptionsTest::namesFromFirstRow()
 {
     set_clip("Total Sales\tRegion\tif\n10\teast\t1\n20\twest\t2\n");
     CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
     // "if" cannot be a name, so the box is greyed; with names the first
     // row's texts become names by the name maker.
     QVERIFY(!d.chk_names->isEnabled());
     set_clip("Total Sales\tRegion\n10\teast\n20\twest\n");
     CPasteSpecialDlg n(nullptr, nullptr);
+    QVERIFY(ui_show(&n));
     QVERIFY(n.chk_names->isEnabled());
-    n.chk_names->click();
+    QVERIFY(ui_click_check(n.chk_names));
     QVERIFY(n.chk_names->isChecked());
     QCOMPARE(n.PreviewHeader(0), QString("totalsales"));
     QCOMPARE(n.PreviewHeader(1), QString("region"));
     QCOMPARE(shown_rows(n), 2);
     QCOMPARE(n.PreviewCell(1, 1), QString("west"));
     // Unchecked: every column numbered, the names row is data.
-    n.chk_names->click();
+    QVERIFY(ui_click_check(n.chk_names));
     QCOMPARE(n.PreviewHeader(0), QString("<var 1>"));
     QCOMPARE(n.PreviewHeader(1), QString("<var 2>"));
     QCOMPARE(shown_rows(n), 3);
@@ -259,7 +274,8 @@ void PasteOptionsTest::rowCounts()
     for (const auto &c : cases) {
         set_clip(lines(c.rows, 3, c.names ? "a\tb\tc" : nullptr));
         CPasteSpecialDlg d(nullptr, nullptr);
-        if (c.names) d.chk_names->click();
+        QVERIFY(ui_show(&d));
+        if (c.names) QVERIFY(ui_click_check(d.chk_names));
         QCOMPARE(d.chk_names->isChecked(), c.names);
         QCOMPARE(shown_rows(d), c.shown);
         QCOMPARE(d.preview_label->text(), QString(c.label));
@@ -272,13 +288,14 @@ void PasteOptionsTest::columnPager()
 {
     set_clip(lines(3, 300));
     CPasteSpecialDlg d(nullptr, nullptr);
+    QVERIFY(ui_show(&d));
     QCOMPARE(d.PreviewVariables(), 300);
     QCOMPARE(shown_cols(d), 250);
     QVERIFY(!d.page_label->isHidden());
     QCOMPARE(d.page_label->text(), QString("Columns 1 to 250 of 300"));
     QVERIFY(d.next_cols->isEnabled());
     QVERIFY(!d.prev_cols->isEnabled());
-    d.next_cols->click();
+    QVERIFY(ui_click_button(d.next_cols));
     QCOMPARE(d.ColumnOffset(), 250);
     QCOMPARE(d.page_label->text(), QString("Columns 251 to 300 of 300"));
     QCOMPARE(shown_cols(d), 50);
@@ -287,13 +304,15 @@ void PasteOptionsTest::columnPager()
     QVERIFY(!d.next_cols->isEnabled());
     QVERIFY(d.prev_cols->isEnabled());
     // Next at the end stays; an option change goes back to the first page.
+    QVERIFY(!ui_click_button(d.next_cols));
+    // The pager's own guard, for a call at the end that no click can make.
     d.NextColumns();
     QCOMPARE(d.ColumnOffset(), 250);
-    d.chk_quotes->click();
+    QVERIFY(ui_click_check(d.chk_quotes));
     QCOMPARE(d.ColumnOffset(), 0);
     QCOMPARE(d.page_label->text(), QString("Columns 1 to 250 of 300"));
-    d.next_cols->click();
-    d.prev_cols->click();
+    QVERIFY(ui_click_button(d.next_cols));
+    QVERIFY(ui_click_button(d.prev_cols));
     QCOMPARE(d.ColumnOffset(), 0);
     // Widths stay within 40 and 295 pixels.
     for (int c = 0; c < shown_cols(d); ++c) {
@@ -304,6 +323,7 @@ void PasteOptionsTest::columnPager()
     // 250 columns or fewer: no pager.
     set_clip(lines(2, 250));
     CPasteSpecialDlg one(nullptr, nullptr);
+    QVERIFY(ui_show(&one));
     QVERIFY(one.page_label->isHidden());
     QVERIFY(one.next_cols->isHidden());
     QCOMPARE(shown_cols(one), 250);
@@ -314,8 +334,9 @@ void PasteOptionsTest::cellTexts()
     const std::string long_text(150, 'x');
     set_clip(QString::fromUtf8("\"a\tb\"\t1234567\t1,234\t" + long_text + "\tq\n" + "x\t.\t5\tshort\t\"r\"\n"));
     CPasteSpecialDlg d(nullptr, nullptr);
-    d.rad_tab->click();
-    d.chk_quotes->click();
+    QVERIFY(ui_show(&d));
+    QVERIFY(ui_click_check(d.rad_tab));
+    QVERIFY(ui_click_check(d.chk_quotes));
     QCOMPARE(shown_cols(d), 5);
     // A quoted tab stays in its cell and shows as blanks to position 8.
     QCOMPARE(d.PreviewCell(0, 0), QString("\"a      b\""));
@@ -328,17 +349,18 @@ void PasteOptionsTest::cellTexts()
     QCOMPARE(d.PreviewCell(1, 3), QString("short"));
     QCOMPARE(d.PreviewCell(1, 4), QString("\"r\""));
     // Stripping the quotes.
-    d.chk_strip->click();
+    QVERIFY(ui_click_check(d.chk_strip));
     QCOMPARE(d.PreviewCell(0, 0), QString("a       b"));
     QCOMPARE(d.PreviewCell(1, 4), QString("r"));
     // Without quote binding the quoted tab splits the cell.
-    d.chk_quotes->click();
+    QVERIFY(ui_click_check(d.chk_quotes));
     QCOMPARE(shown_cols(d), 6);
     // Sequential delimiters: "1,,2" is three cells apart, two as one.
     set_clip("1,,2\n");
     CPasteSpecialDlg s(nullptr, nullptr);
+    QVERIFY(ui_show(&s));
     QCOMPARE(shown_cols(s), 3);
-    s.chk_seq->click();
+    QVERIFY(ui_click_check(s.chk_seq));
     QCOMPARE(shown_cols(s), 2);
     QCOMPARE(s.PreviewCell(0, 1), QString("2"));
 }
@@ -351,15 +373,16 @@ void PasteOptionsTest::okHandsHeldText()
     set_clip("name,age\nann,31\n");
     {
         CPasteSpecialDlg d(nullptr, e.g);
+        QVERIFY(ui_show(&d));
         QVERIFY(ctr_text_held());
         QCOMPARE(checked_radio(d), QString("ctl1003"));
-        d.chk_names->click();
-        d.chk_quotes->click();
-        d.chk_strip->click();
+        QVERIFY(ui_click_check(d.chk_names));
+        QVERIFY(ui_click_check(d.chk_quotes));
+        QVERIFY(ui_click_check(d.chk_strip));
         // Another program changes the clipboard while the dialog is open.
         set_clip("other\ttext\n");
         QCOMPARE(d.PreviewHeader(0), QString("name"));
-        d.ok->click();
+        QVERIFY(ui_click_button(d.ok));
         QCOMPARE(d.result(), (int)QDialog::Accepted);
         QVERIFY(boxes.empty());
         QCOMPARE(pasted.calls, 1);
@@ -375,7 +398,8 @@ void PasteOptionsTest::okHandsHeldText()
     ctr_destroy(r);
     // Cancel pastes nothing.
     CPasteSpecialDlg c(nullptr, e.g);
-    c.cancel->click();
+    QVERIFY(ui_show(&c));
+    QVERIFY(ui_click_button(c.cancel));
     QCOMPARE(c.result(), (int)QDialog::Rejected);
     QCOMPARE(pasted.calls, 1);
 }
@@ -387,15 +411,16 @@ void PasteOptionsTest::noText()
     e.g->ep.paste = fake_paste;
     QGuiApplication::clipboard()->clear();
     CPasteSpecialDlg d(nullptr, e.g);
+    QVERIFY(ui_show(&d));
     QCOMPARE(boxes.size(), size_t(1));
     QCOMPARE(boxes[0], QString("Text format not available on the clipboard."));
     QCOMPARE(checked_radio(d), QString());
     QCOMPARE(shown_rows(d), 0);
     // Text that arrives later is not the dialog's: still no rows.
     set_clip("a\tb\n1\t2\n");
-    d.rad_tab->click();
+    QVERIFY(ui_click_check(d.rad_tab));
     QCOMPARE(shown_rows(d), 0);
-    d.ok->click();
+    QVERIFY(ui_click_button(d.ok));
     QCOMPARE(boxes.size(), size_t(2));
     QCOMPARE(boxes[1], QString("The clipboard does not hold data that can be pasted."));
     QCOMPARE(pasted.calls, 0);
@@ -417,15 +442,16 @@ void PasteOptionsTest::pasteIntoDataset()
     set_clip("Total Sales;Region\n10;\"east\"\n20;west\n");
     {
         CPasteSpecialDlg d(nullptr, e.g);
-        d.rad_user->click();
-        d.user_char->setText(";");
+        QVERIFY(ui_show(&d));
+        QVERIFY(ui_click_check(d.rad_user));
+        QVERIFY(ui_type_into(d.user_char, ";"));
         QVERIFY(d.chk_names->isEnabled());
-        d.chk_names->click();
-        d.chk_quotes->click();
-        d.chk_strip->click();
+        QVERIFY(ui_click_check(d.chk_names));
+        QVERIFY(ui_click_check(d.chk_quotes));
+        QVERIFY(ui_click_check(d.chk_strip));
         QCOMPARE(d.PreviewHeader(0), QString("totalsales"));
         set_clip("other\n");
-        d.ok->click();
+        QVERIFY(ui_click_button(d.ok));
         QCOMPARE(d.result(), (int)QDialog::Accepted);
     }
     kbd_ring_release();

@@ -13,6 +13,8 @@
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/parallel.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_actions.h"
 #include "ui/dataeditor/paste_options_dialog.h"
 #include "ui/dataeditor/windows/grid_menus.h"
@@ -84,12 +86,11 @@ void PasteOptionsXvfbTest::dialogOnScreen()
 
     // The command runs the dialog modally; the checks run inside its loop.
     bool looked = false;
-    QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<CPasteSpecialDlg *>(QApplication::activeModalWidget());
+    // (once the dialog is up: the context menu's own loop comes first)
+    qt_when_modal([&](QWidget *w) {
+        auto *d = qobject_cast<CPasteSpecialDlg *>(w);
         if (!d) {
-            QTimer::singleShot(50, [] {
-                if (QWidget *m = QApplication::activeModalWidget()) m->close();
-            });
+            w->close();
             return;
         }
         looked = true;
@@ -103,9 +104,9 @@ void PasteOptionsXvfbTest::dialogOnScreen()
         } close_on_exit{d};
         QVERIFY(QTest::qWaitForWindowExposed(d));
         QVERIFY(d->rad_comma->isChecked());
-        d->chk_names->click();
-        d->chk_quotes->click();
-        d->chk_strip->click();
+        QVERIFY(ui_click_check(d->chk_names));
+        QVERIFY(ui_click_check(d->chk_quotes));
+        QVERIFY(ui_click_check(d->chk_strip));
         // Centred over the grid's window, 450 high.
         QCOMPARE(d->height(), 450);
         QVERIFY(std::abs(d->geometry().center().x() - owner.geometry().center().x()) <= 12);
@@ -130,7 +131,11 @@ void PasteOptionsXvfbTest::dialogOnScreen()
         d->ok->setFocus();
         QTest::keyClick(d, Qt::Key_Return);
     });
-    owner.command(DATAED_CMD_PASTE_SPECIAL);
+    // Paste Special from the grid's context menu: a right click on a cell,
+    // its item clicked.
+    QAction caption(dataed_menu_text("EDIT_PASTE_SPECIAL", "Ctrl+Alt+V"));
+    QVERIFY(ui_click_context_item(owner.cells(), QPoint(owner.cells()->width() / 2, owner.cells()->height() / 2),
+                                  ui_caption(&caption)));
     de_actions_remove();
     QVERIFY(looked);
     const std::vector<uint8_t> want = {1, 1, 1, ',', 0, 1, 0};

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QTabBar>
+#include <QSignalBlocker>
 
 #include <cstring>
 #include <string>
@@ -24,6 +26,7 @@
 #include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_colors_page.h"
 #include "ui/doedit/doedit_list_tip.h"
 #include "ui/doedit/doedit_options.h"
@@ -74,11 +77,51 @@ QTreeWidgetItem *tree_item(QTreeWidget *t, int g, int i)
     return i < 0 ? gi : gi->child(i);
 }
 
-// Picks a colour in a colour box as the user does: a confirmed selection.
+// Picks a colour in a colour box as the user does: the box's list opened
+// by a click and the colour's entry clicked.
 void choose_in_box(DoEditColourBox *box, uint32_t c)
 {
-    box->SelectColour(c);
-    emit box->activated(box->currentIndex());
+    // The entry that shows the colour (looked up without choosing it).
+    int at = -1;
+    {
+        const QSignalBlocker quiet(box);
+        const int was = box->currentIndex();
+        box->SelectColour(c);
+        at = box->currentIndex();
+        box->setCurrentIndex(was);
+    }
+    QVERIFY(ui_choose_in_combo(box, at));
+    QCOMPARE(box->Colour(), c);
+}
+
+// Turns the sheet to the page holding w with a click on its tab.
+bool turn_to(CDoEditorOptionsDlg *dlg, QWidget *w)
+{
+    QTabWidget *tabs = dlg->Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) == w || tabs->widget(i)->isAncestorOf(w)) {
+            QTabBar *bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            return tabs->currentIndex() == i;
+        }
+    return false;
+}
+
+// The sheet on the screen at its Colors page.
+bool show_colours(CDoEditorOptionsDlg *dlg) { return ui_show(dlg) && turn_to(dlg, dlg->Colors()); }
+
+// Clicks row r of a list, scrolled to it as a user scrolls.
+void click_row(QListWidget *list, int r)
+{
+    list->scrollToItem(list->item(r));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(r)).center());
+}
+
+// Clicks an item of a tree, scrolled to it.
+void click_item(QTreeWidget *t, QTreeWidgetItem *it)
+{
+    t->scrollToItem(it);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(it).center());
 }
 
 } // namespace
@@ -116,6 +159,7 @@ private slots:
         s.BackgroundColor = rgb(250, 250, 240);
         CDoEditorOptionsDlg dlg;
         QCOMPARE(dlg.Tabs()->tabText(1), QStringLiteral("Colors"));
+        QVERIFY(show_colours(&dlg));
         CDoEditorOptionSyntaxHL *p = dlg.Colors();
         QCOMPARE(dlg.Tabs()->widget(1), static_cast<QWidget *>(p));
         CDoEditorTipListBox *list = p->StyleList();
@@ -134,7 +178,7 @@ private slots:
         QCOMPARE(list->currentRow(), 0);
         auto *fore = child<DoEditColourBox>(p, "foreground");
         for (int i = 0; i < 10; ++i) {
-            list->setCurrentRow(i);
+            click_row(list, i);
             QCOMPARE(list->item(i)->text(), QString::fromLatin1(rows[i].text));
             QCOMPARE(fore->Colour(), rows[i].fore);
             QCOMPARE(child<QCheckBox>(p, "bold")->isChecked(), rows[i].bold);
@@ -187,13 +231,13 @@ private slots:
             QVERIFY(gi->isExpanded());
             QCOMPARE(gi->childCount(), (int)groups[g].items.size());
             for (int i = 0; i < gi->childCount(); ++i) {
-                t->setCurrentItem(gi->child(i));
+                click_item(t, gi->child(i));
                 QCOMPARE(gi->child(i)->text(0), QString::fromLatin1(groups[g].items[i].first));
                 QVERIFY(box->isEnabled() && button->isEnabled());
                 QCOMPARE(box->Colour(), *groups[g].items[i].second);
             }
             // A group carries no colour: the box and its button go off.
-            t->setCurrentItem(gi);
+            click_item(t, gi);
             QVERIFY(!box->isEnabled() && !button->isEnabled());
         }
         QCOMPARE(child<QLabel>(p, "sample")->text(), QStringLiteral("AaBbCc"));
@@ -203,6 +247,7 @@ private slots:
     // style of the label, and the open view, on OK or Apply only.
     void changesAppliedOnOkAndApply()
     {
+        // An open view as the editor window sets it up, to take the settings.
         DoEditView view;
         view.resize(400, 200);
         view.OnInitialUpdate();
@@ -212,39 +257,45 @@ private slots:
             init();
             view.OnInitialUpdate();
             QTimer::singleShot(0, [&] {
-                CDoEditorOptionsDlg *dlg = CDoEditorOptionsDlg::Current();
-                QVERIFY(dlg);
-                CDoEditorOptionSyntaxHL *p = dlg->Colors();
-                QCOMPARE(dlg->Tabs()->currentIndex(), 1);
-                p->StyleList()->setCurrentRow(2);   // Comments
-                child<QCheckBox>(p, "bold")->setChecked(true);
-                QVERIFY(p->Sample()->font().bold());
-                // The foreground through the colour dialog.
-                chosen_colour = rgb(200, 10, 20);
-                child<QPushButton>(p, "foregroundDialog")->click();
-                QCOMPARE(dialogs, 1);
-                QCOMPARE(p->Sample()->palette().color(QPalette::WindowText), qc(rgb(200, 10, 20)));
-                // Keywords: a colour picked in the box.
-                p->StyleList()->setCurrentRow(1);
-                choose_in_box(child<DoEditColourBox>(p, "foreground"), rgb(255, 0, 255));
-                // The editor background, which the sample shows too.
-                p->DisplayTree()->setCurrentItem(tree_item(p->DisplayTree(), 0, 0));
-                choose_in_box(child<DoEditColourBox>(p, "displayColour"), rgb(0, 0, 128));
-                QCOMPARE(p->Sample()->palette().color(QPalette::Window), qc(rgb(0, 0, 128)));
-                // Line-number background through its dialog.
-                p->DisplayTree()->setCurrentItem(tree_item(p->DisplayTree(), 1, 1));
-                chosen_colour = rgb(10, 20, 30);
-                child<QPushButton>(p, "displayColourDialog")->click();
-                // Nothing reached the settings yet.
-                QCOMPARE(entry(1)->bold, 0);
-                QCOMPARE(s.BackgroundColor, 0xFFFFFFu);
-                if (useOk) {
-                    child<QPushButton>(dlg, "ok")->click();
-                } else {
-                    child<QPushButton>(dlg, "apply")->click();
-                    QVERIFY(!p->Changed());
-                    child<QPushButton>(dlg, "cancel")->click();
-                }
+                // The steps, then the sheet closed if a step failed and left it
+                // open, so that the failure is reported instead of the sheet waiting.
+                [&] {
+                    CDoEditorOptionsDlg *dlg = CDoEditorOptionsDlg::Current();
+                    QVERIFY(dlg);
+                    CDoEditorOptionSyntaxHL *p = dlg->Colors();
+                    QCOMPARE(dlg->Tabs()->currentIndex(), 1);
+                    click_row(p->StyleList(), 2);   // Comments
+                    QVERIFY(ui_set_checked(child<QCheckBox>(p, "bold"), true));
+                    QVERIFY(p->Sample()->font().bold());
+                    // The foreground through the colour dialog.
+                    chosen_colour = rgb(200, 10, 20);
+                    QVERIFY(ui_click_button(child<QPushButton>(p, "foregroundDialog")));
+                    QCOMPARE(dialogs, 1);
+                    QCOMPARE(p->Sample()->palette().color(QPalette::WindowText), qc(rgb(200, 10, 20)));
+                    // Keywords: a colour picked in the box.
+                    click_row(p->StyleList(), 1);
+                    choose_in_box(child<DoEditColourBox>(p, "foreground"), rgb(255, 0, 255));
+                    // The editor background, which the sample shows too.
+                    click_item(p->DisplayTree(), tree_item(p->DisplayTree(), 0, 0));
+                    choose_in_box(child<DoEditColourBox>(p, "displayColour"), rgb(0, 0, 128));
+                    QCOMPARE(p->Sample()->palette().color(QPalette::Window), qc(rgb(0, 0, 128)));
+                    // Line-number background through its dialog.
+                    click_item(p->DisplayTree(), tree_item(p->DisplayTree(), 1, 1));
+                    chosen_colour = rgb(10, 20, 30);
+                    QVERIFY(ui_click_button(child<QPushButton>(p, "displayColourDialog")));
+                    // Nothing reached the settings yet.
+                    QCOMPARE(entry(1)->bold, 0);
+                    QCOMPARE(s.BackgroundColor, 0xFFFFFFu);
+                    if (useOk) {
+                        QVERIFY(ui_click_button(child<QPushButton>(dlg, "ok")));
+                    } else {
+                        QVERIFY(ui_click_button(child<QPushButton>(dlg, "apply")));
+                        QVERIFY(!p->Changed());
+                        QVERIFY(ui_click_button(child<QPushButton>(dlg, "cancel")));
+                    }
+                }();
+                if (QDialog *open = CDoEditorOptionsDlg::Current(); open && open->isVisible())
+                    open->reject();
             });
             QCOMPARE(doedit_options_open(nullptr, 1), useOk ? 1 : 0);
             for (int st : comments) {
@@ -271,18 +322,24 @@ private slots:
         DoEditorSettings &s = DoEditorSettings::Instance();
         doedit_colors_hooks.choose_colour = cancel_pick;
         QTimer::singleShot(0, [] {
-            CDoEditorOptionSyntaxHL *p = CDoEditorOptionsDlg::Current()->Colors();
-            p->StyleList()->setCurrentRow(2);
-            child<QPushButton>(p, "foregroundDialog")->click();
-            QCOMPARE(dialogs, 1);
-            QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(0, 128, 0));
-            QVERIFY(!p->Changed());
-            child<QCheckBox>(p, "italic")->setChecked(true);
-            p->DisplayTree()->setCurrentItem(tree_item(p->DisplayTree(), 3, 2));
-            choose_in_box(child<DoEditColourBox>(p, "displayColour"), rgb(255, 0, 0));
-            QCOMPARE(p->DisplayColourCopy(13), rgb(255, 0, 0));
-            QVERIFY(p->Changed());
-            child<QPushButton>(CDoEditorOptionsDlg::Current(), "cancel")->click();
+            // The steps, then the sheet closed if a step failed and left it
+            // open, so that the failure is reported instead of the sheet waiting.
+            [&] {
+                CDoEditorOptionSyntaxHL *p = CDoEditorOptionsDlg::Current()->Colors();
+                click_row(p->StyleList(), 2);
+                QVERIFY(ui_click_button(child<QPushButton>(p, "foregroundDialog")));
+                QCOMPARE(dialogs, 1);
+                QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(0, 128, 0));
+                QVERIFY(!p->Changed());
+                QVERIFY(ui_set_checked(child<QCheckBox>(p, "italic"), true));
+                click_item(p->DisplayTree(), tree_item(p->DisplayTree(), 3, 2));
+                choose_in_box(child<DoEditColourBox>(p, "displayColour"), rgb(255, 0, 0));
+                QCOMPARE(p->DisplayColourCopy(13), rgb(255, 0, 0));
+                QVERIFY(p->Changed());
+                QVERIFY(ui_click_button(child<QPushButton>(CDoEditorOptionsDlg::Current(), "cancel")));
+            }();
+            if (QDialog *open = CDoEditorOptionsDlg::Current(); open && open->isVisible())
+                open->reject();
         });
         QCOMPARE(doedit_options_open(nullptr, 1), 0);
         QCOMPARE(entry(1)->italic, 0);
@@ -302,20 +359,26 @@ private slots:
         std::string v;
         QCOMPARE(settings_get("DoEditor\\Style\\PREFS_SYNTAX_LBL_COMMENTS", "bBold", v), 0);
         QTimer::singleShot(0, [] {
-            CDoEditorOptionSyntaxHL *p = CDoEditorOptionsDlg::Current()->Colors();
-            p->StyleList()->setCurrentRow(2);
-            QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(1, 1, 1));
-            p->DisplayTree()->setCurrentItem(tree_item(p->DisplayTree(), 0, 2));
-            child<QPushButton>(p, "restoreDefaults")->click();
-            QVERIFY(p->Changed());
-            // Lists filled again: item 0 selected, no display item.
-            QCOMPARE(p->StyleList()->currentRow(), 0);
-            QVERIFY(p->DisplayTree()->selectedItems().isEmpty());
-            QVERIFY(!child<DoEditColourBox>(p, "displayColour")->isEnabled());
-            p->StyleList()->setCurrentRow(2);
-            QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(0, 128, 0));
-            QVERIFY(!child<QCheckBox>(p, "bold")->isChecked());
-            child<QPushButton>(CDoEditorOptionsDlg::Current(), "cancel")->click();
+            // The steps, then the sheet closed if a step failed and left it
+            // open, so that the failure is reported instead of the sheet waiting.
+            [&] {
+                CDoEditorOptionSyntaxHL *p = CDoEditorOptionsDlg::Current()->Colors();
+                click_row(p->StyleList(), 2);
+                QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(1, 1, 1));
+                click_item(p->DisplayTree(), tree_item(p->DisplayTree(), 0, 2));
+                QVERIFY(ui_click_button(child<QPushButton>(p, "restoreDefaults")));
+                QVERIFY(p->Changed());
+                // Lists filled again: item 0 selected, no display item.
+                QCOMPARE(p->StyleList()->currentRow(), 0);
+                QVERIFY(p->DisplayTree()->selectedItems().isEmpty());
+                QVERIFY(!child<DoEditColourBox>(p, "displayColour")->isEnabled());
+                click_row(p->StyleList(), 2);
+                QCOMPARE(child<DoEditColourBox>(p, "foreground")->Colour(), rgb(0, 128, 0));
+                QVERIFY(!child<QCheckBox>(p, "bold")->isChecked());
+                QVERIFY(ui_click_button(child<QPushButton>(CDoEditorOptionsDlg::Current(), "cancel")));
+            }();
+            if (QDialog *open = CDoEditorOptionsDlg::Current(); open && open->isVisible())
+                open->reject();
         });
         QCOMPARE(doedit_options_open(nullptr, 1), 0);
         QCOMPARE(entry(1)->foreground, rgb(0, 128, 0));
@@ -332,15 +395,17 @@ private slots:
         DoEditorSettings &s = DoEditorSettings::Instance();
         {
             CDoEditorOptionsDlg dlg;
+            QVERIFY(show_colours(&dlg));
             CDoEditorOptionSyntaxHL *p = dlg.Colors();
-            p->StyleList()->setCurrentRow(2);
-            child<QCheckBox>(p, "bold")->setChecked(true);
-            child<QCheckBox>(p, "italic")->setChecked(true);
-            p->StyleList()->setCurrentRow(4);   // Macros
+            click_row(p->StyleList(), 2);
+            QVERIFY(ui_set_checked(child<QCheckBox>(p, "bold"), true));
+            QVERIFY(ui_set_checked(child<QCheckBox>(p, "italic"), true));
+            click_row(p->StyleList(), 4);   // Macros
             choose_in_box(child<DoEditColourBox>(p, "foreground"), rgb(0, 255, 255));
-            p->DisplayTree()->setCurrentItem(tree_item(p->DisplayTree(), 2, 1));
+            click_item(p->DisplayTree(), tree_item(p->DisplayTree(), 2, 1));
             choose_in_box(child<DoEditColourBox>(p, "displayColour"), rgb(255, 255, 0));
-            QVERIFY(dlg.Apply());
+            QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
+            QVERIFY(!p->Changed());
         }
         s.Save();
         std::string v;
@@ -368,14 +433,16 @@ private slots:
         std::snprintf(entry(8)->label, sizeof entry(8)->label, "%s", "PREFS_SYNTAX_LBL_BACKGROUND");
         std::snprintf(entry(12)->label, sizeof entry(12)->label, "%s", "PREFS_LBL_BACKGROUND.WIN");
         CDoEditorOptionsDlg dlg;
+        QVERIFY(show_colours(&dlg));
         CDoEditorOptionSyntaxHL *p = dlg.Colors();
         CDoEditorTipListBox *list = p->StyleList();
         QCOMPARE(list->count(), 9);
         const QList<QListWidgetItem *> bg = list->findItems(QStringLiteral("Background"), Qt::MatchExactly);
         QCOMPARE(bg.size(), 1);
-        list->setCurrentItem(bg.front());
-        child<QCheckBox>(p, "bold")->setChecked(true);
-        QVERIFY(dlg.Apply());
+        click_row(list, list->row(bg.front()));
+        QVERIFY(ui_set_checked(child<QCheckBox>(p, "bold"), true));
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
+        QVERIFY(!p->Changed());
         QCOMPARE(entry(8)->bold, 1);
         QCOMPARE(entry(12)->bold, 0);
         s.BuildStyleTable(false);
@@ -387,13 +454,13 @@ private slots:
         CDoEditorOptionsDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        child<QComboBox>(dlg.General(), "size")->setEditText(QStringLiteral("30"));
-        dlg.Tabs()->setCurrentIndex(1);
+        QVERIFY(ui_type_into(child<QComboBox>(dlg.General(), "size")->lineEdit(), QStringLiteral("30")));
+        QVERIFY(turn_to(&dlg, dlg.Colors()));
         QCoreApplication::processEvents();
         QCOMPARE(dlg.Colors()->Sample()->font().pointSize(), 30);
         QCOMPARE(dlg.Colors()->Sample()->font().family(), QStringLiteral("Courier New"));
-        dlg.Colors()->StyleList()->setCurrentRow(1);
-        child<QCheckBox>(dlg.Colors(), "italic")->setChecked(true);
+        click_row(dlg.Colors()->StyleList(), 1);
+        QVERIFY(ui_set_checked(child<QCheckBox>(dlg.Colors(), "italic"), true));
         QVERIFY(dlg.Colors()->Sample()->font().italic());
         QCOMPARE(dlg.Colors()->Sample()->font().pointSize(), 30);
     }
@@ -406,7 +473,7 @@ private slots:
         CDoEditorOptionsDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        dlg.Tabs()->setCurrentIndex(1);
+        QVERIFY(turn_to(&dlg, dlg.Colors()));
         CDoEditorOptionSyntaxHL *p = dlg.Colors();
         CDoEditorTipListBox *list = p->StyleList();
         QCOMPARE(list->PressSelection(), -1);
@@ -529,6 +596,8 @@ private slots:
                 break;
             }
             case HIDE_TIMER:
+                // The tip's own timers' ticks, given at once (no user
+                // action makes them; they fire on their own after a while).
                 // Still shown while the cursor rests on the item.
                 tip->OnTimer(CDoEditorTipWnd::TIMER_WATCH);
                 QVERIFY(tip->isVisible());

@@ -49,6 +49,8 @@ private slots:
 
     void commentAndKeywordColours()
     {
+        // A view and its new document set up as the editor window sets
+        // them up for File > New (only the drawing is under test here).
         DoEditView view;
         DoEditDocument doc(&view);
         view.resize(640, 240);

@@ -1,5 +1,6 @@
-// The do-file editor's editing commands through the view's command table on
-// the real editing component: select and delete a line, shift, re-indent,
+// The do-file editor's editing commands as a user gives them in the
+// editor's window (the command's key on the text, or its item of the menu
+// bar for one without a key) on the real editing component: select and delete a line, shift, re-indent,
 // line and block comments, case changes, bookmarks, bracket matching and balancing,
 // each on a selection and on the caret's line, and undo as one step.
 #include <QApplication>
@@ -12,8 +13,10 @@
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
 #include "ui/doedit/doedit_find_dialog.h"
+#include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 using SB = QsciScintillaBase;
@@ -22,27 +25,86 @@ using SB = QsciScintillaBase;
 class DoEditEditCmdsTest : public QObject {
     Q_OBJECT
 
+    // A do-file editor window with one new document, shown, its text
+    // holding the keyboard.
     struct Tab {
-        DoEditView view;
-        DoEditDocument doc{&view};
+        CDoEditor *frame = new CDoEditor;
+        DoEditView *view = nullptr;
         Tab()
         {
-            view.resize(700, 400);
-            view.OnInitialUpdate();
-            view.Send(SB::SCI_SETUSETABS, 0);
-            view.Send(SB::SCI_SETTABWIDTH, 4);
-            view.Send(SB::SCI_SETINDENT, 4);
+            if (!frame->LoadFrame())
+                return;
+            frame->resize(900, 600);
+            frame->show();
+            frame->activateWindow();
+            frame->NewDocument();
+            view = frame->ActiveView();
+            if (!view)
+                return;
+            view->setFocus();
+            view->Send(SB::SCI_SETUSETABS, 0);
+            view->Send(SB::SCI_SETTABWIDTH, 4);
+            view->Send(SB::SCI_SETINDENT, 4);
+        }
+        ~Tab()
+        {
+            for (int i = 0; i < frame->ChildCount(); ++i)
+                if (frame->Child(i)->Document())
+                    frame->Child(i)->Document()->SetModifiedFlag(false);
+            delete frame;
+        }
+        // Gives the command as a user does: its key on the text, or the
+        // Edit menu's item for a command without a key; false when the
+        // window is not there or the item could not be clicked.
+        bool press(int id)
+        {
+            if (!view)
+                return false;
+            constexpr Qt::KeyboardModifiers C = Qt::ControlModifier, S = Qt::ShiftModifier;
+            const struct {
+                int id;
+                Qt::Key key;
+                Qt::KeyboardModifiers mods;
+            } keys[] = {
+                {DOEDIT_CMD_UNDO, Qt::Key_Z, C},
+                {DOEDIT_CMD_REDO, Qt::Key_Y, C},
+                {DOEDIT_CMD_CUT, Qt::Key_X, C},
+                {DOEDIT_CMD_PASTE, Qt::Key_V, C},
+                {DOEDIT_CMD_SELECT_ALL, Qt::Key_A, C},
+                {DOEDIT_CMD_SELECT_LINE, Qt::Key_L, C},
+                {DOEDIT_CMD_DELETE_LINE, Qt::Key_L, C | S},
+                {DOEDIT_CMD_FIND, Qt::Key_F, C},
+                {DOEDIT_CMD_MATCH_BRACE, Qt::Key_5, C},
+                {DOEDIT_CMD_BALANCE_BRACES, Qt::Key_B, C},
+                {DOEDIT_CMD_SHIFT_RIGHT, Qt::Key_I, C},
+                {DOEDIT_CMD_SHIFT_LEFT, Qt::Key_I, C | S},
+                {DOEDIT_CMD_TOGGLE_COMMENT, Qt::Key_Slash, C},
+                {DOEDIT_CMD_ADD_BLOCK_COMMENT, Qt::Key_Slash, C | S},
+                {DOEDIT_CMD_REMOVE_BLOCK_COMMENT, Qt::Key_Backslash, C | S},
+                {DOEDIT_CMD_UPPERCASE, Qt::Key_U, C | S},
+                {DOEDIT_CMD_LOWERCASE, Qt::Key_U, C},
+                {DOEDIT_CMD_BOOKMARK, Qt::Key_F2, C},
+                {DOEDIT_CMD_PREV_BOOKMARK, Qt::Key_F2, S},
+                {DOEDIT_CMD_NEXT_BOOKMARK, Qt::Key_F2, Qt::NoModifier},
+            };
+            for (const auto &k : keys)
+                if (k.id == id) {
+                    QTest::keyClick(view, k.key, k.mods);
+                    return true;
+                }
+            QAction *item = frame->MenuAction(id);
+            return item && ui_click_menu_item(frame->menuBar(), item);
         }
         void set(const char *text)
         {
-            view.SendText(SB::SCI_SETTEXT, 0, text);
-            view.Send(SB::SCI_EMPTYUNDOBUFFER);
-            view.Send(SB::SCI_COLOURISE, 0, -1);
+            view->SendText(SB::SCI_SETTEXT, 0, text);
+            view->Send(SB::SCI_EMPTYUNDOBUFFER);
+            view->Send(SB::SCI_COLOURISE, 0, -1);
         }
-        std::string text() const { return view.AllText(); }
-        void sel(long a, long b) { view.Send(SB::SCI_SETSEL, (unsigned long)a, b); }
-        long selStart() const { return view.Send(SB::SCI_GETSELECTIONSTART); }
-        long selEnd() const { return view.Send(SB::SCI_GETSELECTIONEND); }
+        std::string text() const { return view->AllText(); }
+        void sel(long a, long b) { view->Send(SB::SCI_SETSEL, (unsigned long)a, b); }
+        long selStart() const { return view->Send(SB::SCI_GETSELECTIONSTART); }
+        long selEnd() const { return view->Send(SB::SCI_GETSELECTIONEND); }
         // The selected bytes as the component holds them.
         QString selected() const
         {
@@ -50,17 +112,17 @@ class DoEditEditCmdsTest : public QObject {
         }
         long caretLine() const
         {
-            return view.Send(SB::SCI_LINEFROMPOSITION, (unsigned long)view.Send(SB::SCI_GETCURRENTPOS));
+            return view->Send(SB::SCI_LINEFROMPOSITION, (unsigned long)view->Send(SB::SCI_GETCURRENTPOS));
         }
         // Runs the command, then checks one undo restores the text.
         void runAndUndo(int id, const std::string &expected)
         {
             const std::string before = text();
-            QVERIFY(view.OnCommand(id));
+            QVERIFY(press(id));
             QCOMPARE(QString::fromStdString(text()), QString::fromStdString(expected));
-            QVERIFY(view.OnCommand(DOEDIT_CMD_UNDO));
+            QVERIFY(press(DOEDIT_CMD_UNDO));
             QCOMPARE(QString::fromStdString(text()), QString::fromStdString(before));
-            QVERIFY(view.OnCommand(DOEDIT_CMD_REDO));
+            QVERIFY(press(DOEDIT_CMD_REDO));
             QCOMPARE(QString::fromStdString(text()), QString::fromStdString(expected));
         }
     };
@@ -78,11 +140,11 @@ private slots:
         Tab t;
         t.set("one\ntwo three\nfour");
         t.sel(6, 6);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_SELECT_LINE));
+        QVERIFY(t.press(DOEDIT_CMD_SELECT_LINE));
         QCOMPARE(t.selStart(), 4L);
         QCOMPARE(t.selEnd(), 13L);   // the line end is not selected
         t.sel(15, 15);               // last line, no line end
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_SELECT_LINE));
+        QVERIFY(t.press(DOEDIT_CMD_SELECT_LINE));
         QCOMPARE(t.selStart(), 14L);
         QCOMPARE(t.selEnd(), 18L);
         t.sel(5, 5);
@@ -124,9 +186,9 @@ private slots:
         t.sel(a, b);
         t.runAndUndo(id, expected.toStdString());
         if (!selected.isEmpty()) {
-            t.view.Send(SB::SCI_UNDO);
+            t.view->Send(SB::SCI_UNDO);
             t.sel(a, b);
-            QVERIFY(t.view.OnCommand(id));
+            QVERIFY(t.press(id));
             QCOMPARE(t.selected(), selected);
         }
     }
@@ -149,7 +211,7 @@ private slots:
         QFETCH(QString, expected);
         Tab t;
         t.set(text.toUtf8().constData());
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_SELECT_ALL));
+        QVERIFY(t.press(DOEDIT_CMD_SELECT_ALL));
         t.runAndUndo(DOEDIT_CMD_REINDENT, expected.toStdString());
     }
 
@@ -187,21 +249,21 @@ private slots:
         Tab t;
         t.set("gen x\ngen y\nlist\n");
         t.sel(2, 8);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_TOGGLE_COMMENT));
+        QVERIFY(t.press(DOEDIT_CMD_TOGGLE_COMMENT));
         QCOMPARE(t.selected(), QString("// gen x\n// gen y"));
         t.set("  gen x\n");
         t.sel(4, 4);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_TOGGLE_COMMENT));
-        QCOMPARE(t.view.Send(SB::SCI_GETCURRENTPOS), 7L);   // the caret moved with the text
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_TOGGLE_COMMENT));
+        QVERIFY(t.press(DOEDIT_CMD_TOGGLE_COMMENT));
+        QCOMPARE(t.view->Send(SB::SCI_GETCURRENTPOS), 7L);   // the caret moved with the text
+        QVERIFY(t.press(DOEDIT_CMD_TOGGLE_COMMENT));
         QCOMPARE(QString::fromStdString(t.text()), QString("  gen x\n"));
-        QCOMPARE(t.view.Send(SB::SCI_GETCURRENTPOS), 4L);
+        QCOMPARE(t.view->Send(SB::SCI_GETCURRENTPOS), 4L);
         // The test-only form says whether the lines agree and changes nothing.
         t.set("// a\nb\n");
         t.sel(0, 6);
-        QVERIFY(!doedit_toggle_line_comments(&t.view, 0, true));
+        QVERIFY(!doedit_toggle_line_comments(t.view, 0, true));
         t.sel(0, 3);
-        QVERIFY(doedit_toggle_line_comments(&t.view, 0, true));
+        QVERIFY(doedit_toggle_line_comments(t.view, 0, true));
         QCOMPARE(QString::fromStdString(t.text()), QString("// a\nb\n"));
     }
 
@@ -230,20 +292,20 @@ private slots:
         Tab t;
         t.set(text.toUtf8().constData());
         t.sel(a, b);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_ADD_BLOCK_COMMENT));
+        QVERIFY(t.press(DOEDIT_CMD_ADD_BLOCK_COMMENT));
         QCOMPARE(QString::fromStdString(t.text()), expected);
         QCOMPARE(t.selected(), selected);
-        QCOMPARE(t.view.Send(SB::SCI_GETCURRENTPOS), t.selStart());   // the caret at the comment's start
+        QCOMPARE(t.view->Send(SB::SCI_GETCURRENTPOS), t.selStart());   // the caret at the comment's start
         const long s0 = t.selStart(), e0 = t.selEnd();
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+        QVERIFY(t.press(DOEDIT_CMD_UNDO));
         QCOMPARE(QString::fromStdString(t.text()), text);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REDO));
+        QVERIFY(t.press(DOEDIT_CMD_REDO));
         QCOMPARE(QString::fromStdString(t.text()), expected);
-        t.view.Send(SB::SCI_SETSELECTION, (unsigned long)s0, e0);
+        t.view->Send(SB::SCI_SETSELECTION, (unsigned long)s0, e0);
         // Removing it again gives back the text (the line ends it added go too).
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
+        QVERIFY(t.press(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
         QCOMPARE(QString::fromStdString(t.text()), text);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+        QVERIFY(t.press(DOEDIT_CMD_UNDO));
         QCOMPARE(QString::fromStdString(t.text()), expected);
     }
 
@@ -269,10 +331,10 @@ private slots:
         Tab t;
         t.set(text.toUtf8().constData());
         t.sel(a, b);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
+        QVERIFY(t.press(DOEDIT_CMD_REMOVE_BLOCK_COMMENT));
         QCOMPARE(QString::fromStdString(t.text()), expected);
         if (expected != text) {
-            QVERIFY(t.view.OnCommand(DOEDIT_CMD_UNDO));
+            QVERIFY(t.press(DOEDIT_CMD_UNDO));
             QCOMPARE(QString::fromStdString(t.text()), text);
         }
     }
@@ -291,13 +353,13 @@ private slots:
     {
         Tab t;
         t.set("l0\nl1\nl2\nl3\nl4\n");
-        t.view.Send(SB::SCI_GOTOLINE, 1);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_BOOKMARK));
-        t.view.Send(SB::SCI_GOTOLINE, 3);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_BOOKMARK));
-        QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 1) & 1, 1L);
-        QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 3) & 1, 1L);
-        QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 2) & 1, 0L);
+        t.view->Send(SB::SCI_GOTOLINE, 1);
+        QVERIFY(t.press(DOEDIT_CMD_BOOKMARK));
+        t.view->Send(SB::SCI_GOTOLINE, 3);
+        QVERIFY(t.press(DOEDIT_CMD_BOOKMARK));
+        QCOMPARE(t.view->Send(SB::SCI_MARKERGET, 1) & 1, 1L);
+        QCOMPARE(t.view->Send(SB::SCI_MARKERGET, 3) & 1, 1L);
+        QCOMPARE(t.view->Send(SB::SCI_MARKERGET, 2) & 1, 0L);
         struct Step {
             int id;
             long from, to;
@@ -309,16 +371,16 @@ private slots:
             {DOEDIT_CMD_PREV_BOOKMARK, 0, 0},   {DOEDIT_CMD_PREV_BOOKMARK, 2, 1},
         };
         for (const Step &s : steps) {
-            t.view.Send(SB::SCI_GOTOLINE, (unsigned long)s.from);
-            QVERIFY(t.view.OnCommand(s.id));
+            t.view->Send(SB::SCI_GOTOLINE, (unsigned long)s.from);
+            QVERIFY(t.press(s.id));
             QCOMPARE(t.caretLine(), s.to);
         }
         // Toggled off again.
-        t.view.Send(SB::SCI_GOTOLINE, 1);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_BOOKMARK));
-        QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 1) & 1, 0L);
-        t.view.Send(SB::SCI_GOTOLINE, 0);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_NEXT_BOOKMARK));
+        t.view->Send(SB::SCI_GOTOLINE, 1);
+        QVERIFY(t.press(DOEDIT_CMD_BOOKMARK));
+        QCOMPARE(t.view->Send(SB::SCI_MARKERGET, 1) & 1, 0L);
+        t.view->Send(SB::SCI_GOTOLINE, 0);
+        QVERIFY(t.press(DOEDIT_CMD_NEXT_BOOKMARK));
         QCOMPARE(t.caretLine(), 3L);
     }
 
@@ -343,7 +405,7 @@ private slots:
         Tab t;
         t.set(text.toUtf8().constData());
         t.sel(caret, caret);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_MATCH_BRACE));
+        QVERIFY(t.press(DOEDIT_CMD_MATCH_BRACE));
         QCOMPARE(t.selStart(), (long)selStart);
         QCOMPARE(t.selEnd(), (long)selEnd);
     }
@@ -374,7 +436,7 @@ private slots:
         Tab t;
         t.set(text.toUtf8().constData());
         t.sel(a, b);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_BALANCE_BRACES));
+        QVERIFY(t.press(DOEDIT_CMD_BALANCE_BRACES));
         QCOMPARE(t.selStart(), (long)(selStart < 0 ? a : selStart));
         QCOMPARE(t.selEnd(), (long)(selEnd < 0 ? b : selEnd));
         QCOMPARE(QString::fromStdString(t.text()), text);
@@ -385,20 +447,21 @@ private slots:
         Tab t;
         t.set("abc def");
         t.sel(0, 4);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_CUT));
+        QVERIFY(t.press(DOEDIT_CMD_CUT));
         QCOMPARE(QString::fromStdString(t.text()), QString("def"));
         t.sel(3, 3);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_PASTE));
+        QVERIFY(t.press(DOEDIT_CMD_PASTE));
         QCOMPARE(QString::fromStdString(t.text()), QString("defabc "));
         t.sel(0, 1);
         t.runAndUndo(DOEDIT_CMD_CLEAR, "efabc ");
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_SELECT_ALL));
+        QVERIFY(t.press(DOEDIT_CMD_SELECT_ALL));
         QCOMPARE(t.selEnd() - t.selStart(), 6L);
-        QVERIFY(!t.view.OnCommand(1));   // not a command of the view
+        // The view's table for an id that no key and no item gives.
+        QVERIFY(!t.view->OnCommand(1));   // not a command of the view
         // Find goes to the find dialog through its handler.
         t.set("abc abc");
         t.sel(0, 3);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_FIND));
+        QVERIFY(t.press(DOEDIT_CMD_FIND));
         QVERIFY(doedit_find_dialog() != nullptr);
         doedit_find_close();
     }

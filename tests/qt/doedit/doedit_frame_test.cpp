@@ -34,6 +34,7 @@
 #include "kernel/java/proj_model.h"
 #include "kernel/winhost/window/doedit_windows.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/mainframe/gui_recent_files.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_edit_cmds.h"
@@ -76,8 +77,10 @@ void answer_box(QMessageBox *box)
     presses.pop_front();
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == want) {
-            b->click();
-            return;
+            // The box shows and its button is clicked, as a user answers.
+            if (ui_show(box) && ui_click_button(b))
+                return;
+            break;
         }
     box->reject();
 }
@@ -153,6 +156,31 @@ class DoEditFrameTest : public QObject {
             f->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Chooses the frame's command from its menu bar with the mouse.
+    static bool menu(CDoEditor *f, int id)
+    {
+        QAction *item = f->MenuAction(id);
+        return item && ui_click_menu_item(f->menuBar(), item);
+    }
+    // Opens the recent list (the item with that id) from the menu bar and
+    // clicks its entry n (from 0) as the list shows it.
+    static bool recent_entry(CDoEditor *f, int list_id, int n)
+    {
+        QAction *list = f->MenuAction(list_id);
+        if (!list || !list->menu() || !ui_click_menu_item(f->menuBar(), list))
+            return false;
+        QMenu *m = ui_wait_menu(list);
+        QList<QAction *> entries;
+        for (QAction *a : m ? m->actions() : QList<QAction *>())
+            if (!a->isSeparator())
+                entries << a;
+        bool ok = false;
+        if (n < entries.size())
+            ui_click_in_menu(m, entries[n], &ok);
+        if (!ok)
+            ui_close_menus();
+        return ok;
     }
     static QStringList tabTitles(CDoEditor *f)
     {
@@ -304,7 +332,7 @@ private slots:
         for (const QString &a : answers)
             presses.push_back(a);
         QPointer<CDoEditor> guard(f);
-        f->OnCommand(DOEDIT_FRAME_EXIT);
+        QVERIFY(menu(f, DOEDIT_FRAME_EXIT));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(boxes.size(), answers.size());
         QVERIFY(boxes.front().contains("c1.do"));
@@ -479,18 +507,18 @@ private slots:
 
         // Checked items follow the view and the frame.
         QVERIFY(f->MenuAction(DOEDIT_FRAME_STATUS_BAR)->isChecked());
-        f->OnCommand(DOEDIT_FRAME_STATUS_BAR);
+        QVERIFY(menu(f, DOEDIT_FRAME_STATUS_BAR));
         QVERIFY(f->statusBar()->isHidden());
         QVERIFY(!f->MenuAction(DOEDIT_FRAME_STATUS_BAR)->isChecked());
         QVERIFY(!f->MenuAction(DOEDIT_CMD_SHOW_WHITESPACE)->isChecked());
-        f->OnCommand(DOEDIT_CMD_SHOW_WHITESPACE);
+        QVERIFY(menu(f, DOEDIT_CMD_SHOW_WHITESPACE));
         QVERIFY(f->MenuAction(DOEDIT_CMD_SHOW_WHITESPACE)->isChecked());
         QCOMPARE(f->ActiveView()->Send(SB::SCI_GETVIEWWS), 1L);
 
         // Show project manager with no project: panes the first time, gone
         // the second; the column-header command follows the pane.
         QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));
         QVERIFY(f->Pane(DOEDIT_PANE_PROJECT));
         QVERIFY(f->Pane(DOEDIT_PANE_PROPERTIES));
         QCOMPARE(f->Pane(DOEDIT_PANE_PROJECT)->windowTitle(), gui_text_ui_core("LBL_WINDOW_PROJECT"));
@@ -499,15 +527,15 @@ private slots:
         QVERIFY(f->MenuAction(DOEDIT_FRAME_COLUMN_HEADERS)->isEnabled());
         QVERIFY(f->MenuAction(DOEDIT_FRAME_SHOW_PROJECT_MANAGER)->isChecked());
         const bool hidden = f->projectPane()->tree()->isHeaderHidden();
-        f->OnCommand(DOEDIT_FRAME_COLUMN_HEADERS);
+        QVERIFY(menu(f, DOEDIT_FRAME_COLUMN_HEADERS));
         QCOMPARE(f->projectPane()->tree()->isHeaderHidden(), !hidden);
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));
         QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
         QVERIFY(!f->Pane(DOEDIT_PANE_PROPERTIES));
         QVERIFY(!f->MenuAction(DOEDIT_FRAME_COLUMN_HEADERS)->isEnabled());
         // The pane window stays with the frame for the next time.
         QCOMPARE(f->projectPane()->parentWidget(), f);
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));
         QCOMPARE(f->Pane(DOEDIT_PANE_PROJECT)->widget(), f->projectPane());
     }
 
@@ -523,7 +551,7 @@ private slots:
         QCOMPARE(f->dockWidgetArea(p), Qt::LeftDockWidgetArea);
         p->setFloating(true);
         f->SavePaneLayout();
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);   // saved and gone
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));   // saved and gone
         QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
         CDoEditor *g = make();
         g->ShowProjectPane();
@@ -545,7 +573,7 @@ private slots:
             if (auto *d = qobject_cast<QDialog *>(w))
                 d->reject();
         });
-        f->OnCommand(DOEDIT_FRAME_PREFERENCES);
+        QVERIFY(menu(f, DOEDIT_FRAME_PREFERENCES));
         QCOMPARE(title, gui_text_ui_ex("PREFS_DOEDIT_TITLE"));
     }
 
@@ -655,25 +683,29 @@ private slots:
         QAction *recent = f->MenuAction(DOEDIT_FRAME_RECENT_FILE);
         QVERIFY(recent && recent->menu());
         QVERIFY(recent->isEnabled());
-        emit recent->menu()->aboutToShow();
+        // (the list as it fills when opened from the menu bar)
+        QVERIFY(ui_click_menu_item(f->menuBar(), recent));
+        ui_close_menus();
         QCOMPARE(recent->menu()->actions().size(), 1);
         QCOMPARE(recent->menu()->actions().front()->text(), gui_text_menu("ITEM_NONE"));
 
         const QString kept = file("kept.do"), gone = dir.filePath("gone.do");
         list->SetEntries({gone, kept});
-        emit recent->menu()->aboutToShow();
+        // (the list as it fills when opened from the menu bar)
+        QVERIFY(ui_click_menu_item(f->menuBar(), recent));
+        ui_close_menus();
         QCOMPARE(recent->menu()->actions().size(), 2);
         QCOMPARE(recent->menu()->actions().at(1)->data().toInt(), DOEDIT_FRAME_RECENT_FILE + 1);
-        f->OnCommand(DOEDIT_FRAME_RECENT_FILE);   // gone.do
+        QVERIFY(recent_entry(f, DOEDIT_FRAME_RECENT_FILE, 0));   // gone.do
         QCOMPARE(list->entries(), QStringList{kept});
         QCOMPARE(f->ChildCount(), 0);
         list->SetEntries({file("other.do"), kept});
-        f->OnCommand(DOEDIT_FRAME_RECENT_FILE + 1);
+        QVERIFY(recent_entry(f, DOEDIT_FRAME_RECENT_FILE, 1));
         QCOMPARE(f->ChildCount(), 1);
         QCOMPARE(list->entries().front(), kept);
         // Opening it again from the list only brings it forward.
         f->NewDocument();
-        f->OnCommand(DOEDIT_FRAME_RECENT_FILE);
+        QVERIFY(recent_entry(f, DOEDIT_FRAME_RECENT_FILE, 0));
         QCOMPARE(f->ChildCount(), 2);
         QCOMPARE(f->tabClient()->currentIndex(), 0);
         // A save under a new name enters the list.
@@ -758,7 +790,7 @@ private slots:
         }
         CDoEditor *f = make();
         chosen.push_back({d1.toStdString(), proj.toStdString(), d2.toStdString()});
-        f->OnCommand(DOEDIT_FRAME_OPEN);
+        QVERIFY(menu(f, DOEDIT_FRAME_OPEN));
         QCOMPARE(dialogs, 1);
         QCOMPARE(tabTitles(f), (QStringList{"o1.do", "o2.do"}));
         QVERIFY(f->projectPane()->project);
@@ -781,11 +813,11 @@ private slots:
         // failed call (negative) counts as not in use and hides the panes.
         doedit_frame_hooks.is_in_use = [](int) { return 1; };
         QVERIFY(f->IsCommandEnabled(DOEDIT_FRAME_CLOSE_PROJECT));
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));
         QVERIFY(f->Pane(DOEDIT_PANE_PROJECT));
         doedit_frame_hooks.is_in_use = [](int) { return -5101; };
         QVERIFY(!f->IsCommandEnabled(DOEDIT_FRAME_CLOSE_PROJECT));
-        f->OnCommand(DOEDIT_FRAME_SHOW_PROJECT_MANAGER);
+        QVERIFY(menu(f, DOEDIT_FRAME_SHOW_PROJECT_MANAGER));
         QVERIFY(!f->Pane(DOEDIT_PANE_PROJECT));
         doedit_frame_hooks.is_in_use = nullptr;
     }
@@ -838,7 +870,7 @@ private slots:
         // Through the recent list it leaves the list.
         CKrRecentFileList *rp = gui_recent_list(GUI_RECENT_PROJECTS);
         rp->SetEntries({bad, p1});
-        g->OnCommand(DOEDIT_FRAME_RECENT_PROJECT);
+        QVERIFY(recent_entry(g, DOEDIT_FRAME_RECENT_PROJECT, 0));
         QCOMPARE(rp->entries(), QStringList{p1});
     }
 
@@ -853,7 +885,7 @@ private slots:
         CDoEditor *f = make();
         chosen.push_back({taken.toStdString()});
         chosen.push_back({fresh.toStdString()});
-        f->OnCommand(DOEDIT_FRAME_NEW_PROJECT);
+        QVERIFY(menu(f, DOEDIT_FRAME_NEW_PROJECT));
         QCOMPARE(dialogs, 2);
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.front().contains("The project file " + taken + " already exists. Choose another name."));
@@ -863,7 +895,7 @@ private slots:
         // A cancelled dialog stops without a project.
         CDoEditor *g = make();
         dialogs = 0;
-        g->OnCommand(DOEDIT_FRAME_NEW_PROJECT);
+        QVERIFY(menu(g, DOEDIT_FRAME_NEW_PROJECT));
         QCOMPARE(dialogs, 1);
         QVERIFY(!g->projectPane()->project);
     }
@@ -895,7 +927,7 @@ private slots:
         QCOMPARE(f->ChildCount(), 1);
 
         // Exit: the documents are unchanged, so only the project is asked.
-        f->OnCommand(DOEDIT_FRAME_CLOSE);
+        QVERIFY(menu(f, DOEDIT_FRAME_CLOSE));
         QCOMPARE(f->ChildCount(), 0);
         CKrProjectManager *pane = f->projectPane();
         pane->tree()->selectionModel()->select(pane->tree()->model()->index(0, 0),
@@ -905,14 +937,14 @@ private slots:
         boxes.clear();
         presses = {tr_ex("BTN_CANCEL")};
         QPointer<CDoEditor> guard(f);
-        f->OnCommand(DOEDIT_FRAME_EXIT);
+        QVERIFY(menu(f, DOEDIT_FRAME_EXIT));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!guard.isNull() && guard->isVisible());
         QCOMPARE(boxes.size(), 1);
         QVERIFY(f->projectPane()->project);
         // Don't Save closes the frame.
         presses = {tr_ex("BTN_DONT_SAVE")};
-        f->OnCommand(DOEDIT_FRAME_EXIT);
+        QVERIFY(menu(f, DOEDIT_FRAME_EXIT));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull() || !guard->isVisible());
     }

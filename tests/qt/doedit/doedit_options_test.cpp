@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +22,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "ui/doedit/doedit_settings.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/services/gui_windows.h"
@@ -38,6 +41,26 @@ std::string pref(const char *section, const char *name)
     char buf[64];
     const char *t = winpref_get(section, name, "<none>", buf, sizeof buf);
     return t ? t : "";
+}
+
+// Turns the sheet to the page holding w with a click on its tab.
+bool turn_to(CDoEditorOptionsDlg *dlg, QWidget *w)
+{
+    QTabWidget *tabs = dlg->Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) == w || tabs->widget(i)->isAncestorOf(w)) {
+            QTabBar *bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            return tabs->currentIndex() == i;
+        }
+    return false;
+}
+
+// Types the number into the spin box as a user replaces its value.
+bool type_number(QSpinBox *box, int v)
+{
+    auto *edit = box ? box->findChild<QLineEdit *>() : nullptr;
+    return ui_type_into(edit, QString::number(v)) && box->value() == v;
 }
 
 int restores = 0;
@@ -135,7 +158,7 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_general.png"));
-        tabs->setCurrentIndex(3);
+        QVERIFY(turn_to(&dlg, dlg.Advanced()));
         dlg.grab().save(QDir::tempPath() + QStringLiteral("/doedit_options_advanced.png"));
     }
 
@@ -158,6 +181,7 @@ private slots:
 
     void okAppliesToOpenView()
     {
+        // An open view as the editor window sets it up, to take the settings.
         DoEditView view;
         view.resize(500, 300);
         view.OnInitialUpdate();
@@ -166,15 +190,21 @@ private slots:
         QTimer::singleShot(0, [] {
             auto *dlg = CDoEditorOptionsDlg::Current();
             QVERIFY(dlg);
-            QCOMPARE(dlg->Tabs()->currentIndex(), 0);
-            // A second sheet is not built while this one is open.
-            QCOMPARE(doedit_options_open(nullptr, 0), -1);
-            child<QSpinBox>(dlg->General(), "tabWidth")->setValue(7);
-            child<QCheckBox>(dlg->General(), "showLineNo")->setChecked(false);
-            child<QCheckBox>(dlg->General(), "vGuild")->setChecked(false);
-            QVERIFY(!child<QSpinBox>(dlg->General(), "vGuildCols")->isEnabled());
-            child<QComboBox>(dlg->General(), "size")->setEditText(QStringLiteral("14pt"));
-            child<QPushButton>(dlg, "ok")->click();
+            // The steps, then the sheet closed if a step failed and left it
+            // open, so that the failure is reported instead of the sheet waiting.
+            [&] {
+                QCOMPARE(dlg->Tabs()->currentIndex(), 0);
+                // A second sheet is not built while this one is open.
+                QCOMPARE(doedit_options_open(nullptr, 0), -1);
+                QVERIFY(type_number(child<QSpinBox>(dlg->General(), "tabWidth"), 7));
+                QVERIFY(ui_set_checked(child<QCheckBox>(dlg->General(), "showLineNo"), false));
+                QVERIFY(ui_set_checked(child<QCheckBox>(dlg->General(), "vGuild"), false));
+                QVERIFY(!child<QSpinBox>(dlg->General(), "vGuildCols")->isEnabled());
+                QVERIFY(ui_type_into(child<QComboBox>(dlg->General(), "size")->lineEdit(), QStringLiteral("14pt")));
+                QVERIFY(ui_click_button(child<QPushButton>(dlg, "ok")));
+            }();
+            if (dlg->isVisible())
+                dlg->reject();
         });
         QCOMPARE(doedit_options_open(nullptr, 0), 1);
         QVERIFY(!CDoEditorOptionsDlg::Current());
@@ -200,18 +230,29 @@ private slots:
             QTimer::singleShot(0, [restore] {
                 auto *dlg = CDoEditorOptionsDlg::Current();
                 QVERIFY(dlg);
-                QCOMPARE(dlg->Tabs()->currentIndex(), 2);
-                if (restore) {
-                    child<QPushButton>(dlg->General(), "restoreDefaults")->click();
-                    QCOMPARE(child<QSpinBox>(dlg->General(), "tabWidth")->value(), 4);
-                    child<QPushButton>(dlg->Advanced(), "restoreDefaults")->click();
-                    QVERIFY(!child<QCheckBox>(dlg->Advanced(), "autoSave")->isChecked());
-                } else {
-                    child<QSpinBox>(dlg->General(), "tabWidth")->setValue(3);
-                    child<QCheckBox>(dlg->Advanced(), "autoSave")->setChecked(false);
-                }
-                child<QCheckBox>(dlg->Project(), "excludeDot")->setChecked(true);
-                child<QPushButton>(dlg, "cancel")->click();
+                // The steps, then the sheet closed if a step failed and left it
+                // open, so that the failure is reported instead of the sheet waiting.
+                [&] {
+                    QCOMPARE(dlg->Tabs()->currentIndex(), 2);
+                    if (restore) {
+                        QVERIFY(turn_to(dlg, dlg->General()));
+                        QVERIFY(ui_click_button(child<QPushButton>(dlg->General(), "restoreDefaults")));
+                        QCOMPARE(child<QSpinBox>(dlg->General(), "tabWidth")->value(), 4);
+                        QVERIFY(turn_to(dlg, dlg->Advanced()));
+                        QVERIFY(ui_click_button(child<QPushButton>(dlg->Advanced(), "restoreDefaults")));
+                        QVERIFY(!child<QCheckBox>(dlg->Advanced(), "autoSave")->isChecked());
+                    } else {
+                        QVERIFY(turn_to(dlg, dlg->General()));
+                        QVERIFY(type_number(child<QSpinBox>(dlg->General(), "tabWidth"), 3));
+                        QVERIFY(turn_to(dlg, dlg->Advanced()));
+                        QVERIFY(ui_set_checked(child<QCheckBox>(dlg->Advanced(), "autoSave"), false));
+                    }
+                    QVERIFY(turn_to(dlg, dlg->Project()));
+                    QVERIFY(ui_set_checked(child<QCheckBox>(dlg->Project(), "excludeDot"), true));
+                    QVERIFY(ui_click_button(child<QPushButton>(dlg, "cancel")));
+                }();
+                if (dlg->isVisible())
+                    dlg->reject();
             });
             QCOMPARE(doedit_options_open(nullptr, 2), 0);
             QCOMPARE(s.TabWidth, 9);
@@ -227,8 +268,9 @@ private slots:
     {
         DoEditorSettings &s = DoEditorSettings::Instance();
         CDoEditorOptionsDlg dlg;
+        QVERIFY(ui_show(&dlg));
         s.TabWidth = 11;   // changed elsewhere while the sheet is open
-        dlg.accept();
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "ok")));
         QCOMPARE(dlg.result(), (int)QDialog::Accepted);
         QCOMPARE(s.TabWidth, 11);
         QCOMPARE(pref("global", "edit_dofile_default"), std::string("<none>"));
@@ -238,17 +280,19 @@ private slots:
     {
         DoEditorSettings &s = DoEditorSettings::Instance();
         CDoEditorOptionsDlg dlg;
+        QVERIFY(ui_show(&dlg));
         QWidget *a = dlg.Advanced();
-        child<QRadioButton>(a, "unixEol")->click();
-        child<QCheckBox>(a, "normalize")->setChecked(false);
+        QVERIFY(turn_to(&dlg, a));
+        QVERIFY(ui_click_check(child<QRadioButton>(a, "unixEol")));
+        QVERIFY(ui_set_checked(child<QCheckBox>(a, "normalize"), false));
         // Disabled radios keep their choice.
         QVERIFY(!child<QRadioButton>(a, "unixEol")->isEnabled());
         QVERIFY(!child<QRadioButton>(a, "windowsEol")->isEnabled());
         QVERIFY(child<QRadioButton>(a, "unixEol")->isChecked());
-        child<QCheckBox>(a, "promptNotUtf8")->setChecked(false);
-        child<QCheckBox>(a, "openInEditor")->setChecked(false);
-        child<QCheckBox>(a, "autoSave")->setChecked(true);
-        child<QPushButton>(&dlg, "apply")->click();
+        QVERIFY(ui_set_checked(child<QCheckBox>(a, "promptNotUtf8"), false));
+        QVERIFY(ui_set_checked(child<QCheckBox>(a, "openInEditor"), false));
+        QVERIFY(ui_set_checked(child<QCheckBox>(a, "autoSave"), true));
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
         QCOMPARE(s.NormEOLOldType, 2);
         QCOMPARE(s.NormEOLOldFile, 0);
         QCOMPARE(s.AutoSave, 1);
@@ -256,9 +300,9 @@ private slots:
         QCOMPARE(pref("global", "edit_dofile_default"), std::string("0"));
         QVERIFY(!dlg.Advanced()->Changed());
         // Restore then Apply: the defaults are written.
-        child<QPushButton>(a, "restoreDefaults")->click();
+        QVERIFY(ui_click_button(child<QPushButton>(a, "restoreDefaults")));
         QVERIFY(child<QRadioButton>(a, "windowsEol")->isEnabled());
-        child<QPushButton>(&dlg, "apply")->click();
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
         QCOMPARE(s.NormEOLOldType, 0);
         QCOMPARE(s.NormEOLOldFile, 1);
         QCOMPARE(s.AutoSave, 0);
@@ -270,19 +314,21 @@ private slots:
     {
         DoEditorSettings &s = DoEditorSettings::Instance();
         CDoEditorOptionsDlg dlg;
+        QVERIFY(ui_show(&dlg));
         QWidget *p = dlg.Project();
+        QVERIFY(turn_to(&dlg, p));
         restores = 0;
-        child<QPushButton>(p, "restoreLayout")->click();   // no frame hook: nothing happens
+        QVERIFY(ui_click_button(child<QPushButton>(p, "restoreLayout")));   // no frame hook: nothing happens
         doedit_options_hooks.restore_project_layout = count_restore;
-        child<QPushButton>(p, "restoreLayout")->click();
+        QVERIFY(ui_click_button(child<QPushButton>(p, "restoreLayout")));
         doedit_options_hooks.restore_project_layout = nullptr;
         QCOMPARE(restores, 1);   // at once, before Apply
-        child<QCheckBox>(p, "excludeDot")->setChecked(false);
-        child<QPushButton>(&dlg, "apply")->click();
+        QVERIFY(ui_set_checked(child<QCheckBox>(p, "excludeDot"), false));
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
         QCOMPARE(s.ExcludeDot, 0);
         // The mark stays: a later Apply writes the page's value again.
         s.ExcludeDot = 1;
-        child<QPushButton>(&dlg, "apply")->click();
+        QVERIFY(ui_click_button(child<QPushButton>(&dlg, "apply")));
         QCOMPARE(s.ExcludeDot, 0);
     }
 

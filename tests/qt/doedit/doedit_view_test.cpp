@@ -31,6 +31,8 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
+#include "ui/doedit/doedit_frame.h"
 
 namespace {
 
@@ -43,8 +45,10 @@ void box(QMessageBox *b)
     box_texts << b->text();
     for (QAbstractButton *btn : b->buttons())
         if (btn->text() == answer_label) {
-            btn->click();
-            return;
+            // The box shows and its button is clicked, as a user answers.
+            if (ui_show(b) && ui_click_button(btn))
+                return;
+            break;
         }
     b->reject();
 }
@@ -78,7 +82,11 @@ void write_all(const QString &path, const QByteArray &b)
 class DoEditViewTest : public QObject {
     Q_OBJECT
 
-    // A view as the frame makes it, with its document.
+    // A view as the frame makes it, with its document. Its tests call the
+    // document's OnNewDocument and OnOpenDocument as the frame does for
+    // File > New and File > Open: the document's reading and writing of
+    // line ends is under test here, the window's menus in Win below and in
+    // the frame's tests.
     struct Tab {
         DoEditView view;
         DoEditDocument doc{&view};
@@ -91,6 +99,44 @@ class DoEditViewTest : public QObject {
         int styleAt(long pos) { return (int)view.Send(SB::SCI_GETSTYLEAT, (unsigned long)pos); }
         int level(long line) { return (int)view.Send(SB::SCI_GETFOLDLEVEL, (unsigned long)line); }
     };
+
+    // An editor window as a user opens it, with one new document; its
+    // commands given by their items of the menu bar or their keys.
+    struct Win {
+        CDoEditor *frame = new CDoEditor;
+        Win()
+        {
+            if (!frame->LoadFrame())
+                return;
+            frame->resize(900, 600);
+            frame->show();
+            frame->activateWindow();
+            frame->NewDocument();
+            if (view())
+                view()->setFocus();
+        }
+        ~Win()
+        {
+            for (int i = 0; i < frame->ChildCount(); ++i)
+                if (frame->Child(i)->Document())
+                    frame->Child(i)->Document()->SetModifiedFlag(false);
+            delete frame;
+        }
+        DoEditView *view() const { return frame->ActiveView(); }
+        DoEditDocument *doc() const { return frame->ActiveDocument(); }
+        bool menu(int id)
+        {
+            QAction *item = frame->MenuAction(id);
+            return item && ui_click_menu_item(frame->menuBar(), item);
+        }
+    };
+
+    // The desktop's theme changing, as the window system tells a window.
+    static void theme_changed(QWidget *w)
+    {
+        QEvent e(QEvent::ThemeChange);
+        QApplication::sendEvent(w, &e);
+    }
 
     QTemporaryDir dir;
 
@@ -249,13 +295,13 @@ private slots:
             c.window_text = 0xFFFFFF;
             return c;
         };
-        t.view.OnThemeChanged();
+        theme_changed(&t.view);
         QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, 32), 0xFFFFFFL);
         QCOMPARE(t.view.Send(SB::SCI_STYLEGETBACK, 32), 0L);
         QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0xFF0000L);
         QCOMPARE(t.view.Send(SB::SCI_GETCARETLINEBACK), 0x2E2E2EL);
         doedit_system_colours = old;
-        t.view.OnThemeChanged();
+        theme_changed(&t.view);
         QCOMPARE(t.view.Send(SB::SCI_STYLEGETFORE, DOLEX_KEYWORD), 0x800000L);
     }
 
@@ -362,19 +408,27 @@ private slots:
         t.view.FindBraceAtCaret(&brace, &match);
         QCOMPARE(brace, 3L);
         QCOMPARE(match, -1L);
-        // The bookmark margin toggles marker 0.
-        QMetaObject::invokeMethod(&t.view, [&] { emit t.view.SCN_MARGINCLICK(0, 0, 1); });
+        // A click in the bookmark margin (margin 1) beside the first line
+        // toggles marker 0.
+        QVERIFY(ui_show(&t.view));
+        const QPoint in_margin((int)t.view.Send(SB::SCI_GETMARGINWIDTHN, 0) + (int)t.view.Send(SB::SCI_GETMARGINWIDTHN, 1) / 2,
+                               (int)t.view.Send(SB::SCI_TEXTHEIGHT, 0) / 2);
+        QTest::mouseClick(t.view.viewport(), Qt::LeftButton, Qt::NoModifier, in_margin);
         QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 0) & 1, 1L);
-        emit t.view.SCN_MARGINCLICK(0, 0, 1);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(t.view.viewport(), Qt::LeftButton, Qt::NoModifier, in_margin);
         QCOMPARE(t.view.Send(SB::SCI_MARKERGET, 0) & 1, 0L);
-        // The line-end conversion commands.
-        t.view.SendText(SB::SCI_SETTEXT, 0, "a\r\nb\n");
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_EOL_UNIX));
-        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("a\nb\n"));
-        QCOMPARE(t.doc.m_nEolMode, 2);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_SHOW_WHITESPACE));
-        QVERIFY(t.view.IsCommandChecked(DOEDIT_CMD_SHOW_WHITESPACE));
-        QCOMPARE(t.view.Send(SB::SCI_GETVIEWWS), 1L);
+        // The line-end conversion commands, from an editor window's Edit
+        // menu, and Show Whitespace by its key.
+        Win w;
+        QVERIFY(w.view());
+        w.view()->SendText(SB::SCI_SETTEXT, 0, "a\r\nb\n");
+        QVERIFY(w.menu(DOEDIT_CMD_EOL_UNIX));
+        QCOMPARE(QByteArray::fromStdString(w.view()->AllText()), QByteArray("a\nb\n"));
+        QCOMPARE(w.doc()->m_nEolMode, 2);
+        QTest::keyClick(w.view(), Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(w.view()->IsCommandChecked(DOEDIT_CMD_SHOW_WHITESPACE));
+        QCOMPARE(w.view()->Send(SB::SCI_GETVIEWWS), 1L);
     }
 
     void untitledTitles()
@@ -696,25 +750,27 @@ private slots:
             *enc = "windows-1252";
             return calls == 1;
         };
-        Tab t;
-        QVERIFY(t.doc.OnNewDocument());
-        t.view.SendText(SB::SCI_SETTEXT, 0, "[]");
-        t.view.Send(SB::SCI_EMPTYUNDOBUFFER);
-        t.view.Send(SB::SCI_GOTOPOS, 1);
-        QVERIFY(t.view.OnCommand(DOEDIT_CMD_INSERT_FILE));
-        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("[one\ncaf\xC3\xA9\n]"));
+        // Edit > Insert File in an editor window's new document.
+        Win w;
+        QVERIFY(w.view());
+        DoEditView &view = *w.view();
+        view.SendText(SB::SCI_SETTEXT, 0, "[]");
+        view.Send(SB::SCI_EMPTYUNDOBUFFER);
+        view.Send(SB::SCI_GOTOPOS, 1);
+        QVERIFY(w.menu(DOEDIT_CMD_INSERT_FILE));
+        QCOMPARE(QByteArray::fromStdString(view.AllText()), QByteArray("[one\ncaf\xC3\xA9\n]"));
         QCOMPARE(calls, 2);
         QVERIFY(last_hidden);
         QVERIFY2(QString::fromStdString(last_message).contains("in3.do"), last_message.c_str());
-        t.view.Send(SB::SCI_UNDO);
-        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("[]"));
+        view.Send(SB::SCI_UNDO);
+        QCOMPARE(QByteArray::fromStdString(view.AllText()), QByteArray("[]"));
         // Into a text that is not UTF-8 nothing is inserted.
-        t.view.SendText(SB::SCI_SETTEXT, 0, "\xE9");
+        view.SendText(SB::SCI_SETTEXT, 0, "\xE9");
         box_texts.clear();
         calls = 0;
-        t.view.OnCommand(DOEDIT_CMD_INSERT_FILE);
+        QVERIFY(w.menu(DOEDIT_CMD_INSERT_FILE));
         QCOMPARE(box_texts.size(), 1);
-        QCOMPARE(QByteArray::fromStdString(t.view.AllText()), QByteArray("\xE9"));
+        QCOMPARE(QByteArray::fromStdString(view.AllText()), QByteArray("\xE9"));
         doedit_view_hooks.open_encoding = nullptr;
         doedit_view_hooks.insert_file_names = nullptr;
     }
@@ -735,22 +791,27 @@ private slots:
         QCOMPARE(read_all(target), QByteArray("ba\n"));
         // Show in Viewer of an untitled document whose name dialog is
         // cancelled: the error message, nothing shown.
-        Tab u;
-        QVERIFY(u.doc.OnNewDocument());
-        u.view.SendText(SB::SCI_ADDTEXT, 1, "x");
+        // (Tools > Show in Viewer of an editor window)
+        Win u;
+        QVERIFY(u.view());
+        u.view()->SendText(SB::SCI_ADDTEXT, 1, "x");
         dialog_accepts = false;
         box_texts.clear();
-        QVERIFY(u.view.OnCommand(DOEDIT_CMD_SHOW_IN_VIEWER));
+        QVERIFY(u.menu(DOEDIT_CMD_SHOW_IN_VIEWER));
         QCOMPARE(box_texts.size(), 1);
         QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
-        QVERIFY(u.doc.PathName().isEmpty());
+        QVERIFY(u.doc()->PathName().isEmpty());
         // A saved file whose path no quoting keeps whole is not handed on.
         const QString odd = dir.filePath("a$b.do");
         write_all(odd, "x\n");
-        Tab v;
-        QVERIFY(v.doc.OnOpenDocument(odd));
+        // (opened by File > Open, the name chosen in the file dialog)
+        Win v;
+        dialog_accepts = true;
+        dialog_path = odd;
+        QVERIFY(v.menu(DOEDIT_FRAME_OPEN));
+        QCOMPARE(v.doc()->PathName(), QFileInfo(odd).absoluteFilePath());
         box_texts.clear();
-        QVERIFY(v.view.OnCommand(DOEDIT_CMD_SHOW_IN_VIEWER));
+        QVERIFY(v.menu(DOEDIT_CMD_SHOW_IN_VIEWER));
         QCOMPARE(box_texts.size(), 1);
         QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
     }

@@ -10,6 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QToolButton>
+#include <QStandardItem>
 
 #include <functional>
 #include <string>
@@ -21,6 +25,7 @@
 #include "kernel/interp/settings/creturn.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/panes/property_pane.h"
 #include "ui/panes/var_pane.h"
@@ -30,6 +35,7 @@
 #include "ui/vallabels/vl_value_edit_dlg.h"
 #include "ui/vallabels/vl_values_dlg.h"
 #include "ui/varmanage/var_editor.h"
+#include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_prop_dlg.h"
 
 using namespace vm_test;
@@ -79,13 +85,75 @@ QTreeWidgetItem *set_row(CVLabelManageDlg *m, const QString &name)
     return nullptr;
 }
 
+// Clicks the row of a tree, scrolled to it as a user scrolls.
+void click_row(QTreeWidget *t, QTreeWidgetItem *row)
+{
+    t->scrollToItem(row);
+    // (laid out once the window has shown)
+    QVERIFY(QTest::qWaitFor([&] { return t->visualItemRect(row).isValid(); }, 20000));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(row).center());
+}
+
+// Clicks the row; none: the selected rows Ctrl+clicked off, as a user
+// clears the selection.
 void select(CVLabelManageDlg *m, QTreeWidgetItem *row)
 {
-    m->List()->clearSelection();
     if (row) {
-        m->List()->setCurrentItem(row);
-        row->setSelected(true);
+        click_row(m->List(), row);
+        return;
     }
+    for (int i = 0; i < 10 && !m->List()->selectedItems().isEmpty(); ++i) {
+        QTreeWidgetItem *on = m->List()->selectedItems().front();
+        QTest::mouseClick(m->List()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          m->List()->visualItemRect(on).center());
+    }
+    QVERIFY(m->List()->selectedItems().isEmpty());
+}
+
+// Opens a collapsed set's row as a user does from the keyboard: the row
+// clicked, then Right.
+void expand(CVLabelManageDlg *m, QTreeWidgetItem *row)
+{
+    click_row(m->List(), row);
+    if (!row->isExpanded())
+        QTest::keyClick(m->List(), Qt::Key_Right);
+}
+
+// Replaces the text box's text as a user does: a click in it, Ctrl+A and
+// the keys (a line break pasted; a long text pasted whole, as a user
+// brings it in).
+void type_text(QPlainTextEdit *e, const QString &text)
+{
+    QTest::mouseClick(e->viewport(), Qt::LeftButton, Qt::NoModifier, e->viewport()->rect().center());
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (text.size() > 200)
+        ui_paste_into(e, text);
+    else
+        ui_enter_text(e, text);
+}
+
+// The set editor's OK button.
+QPushButton *ok_of(CVLabelValuesDlg *d)
+{
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == vm_test::text("BTN_OK"))
+            return b;
+    return nullptr;
+}
+
+// Sorts the set editor's rows by a column as a user does: clicks on the
+// column's header (the first ascending, the next descending).
+bool sort_by(CVLabelValuesDlg *d, int column, Qt::SortOrder order)
+{
+    QHeaderView *h = d->List()->header();
+    for (int i = 0; i < 2; ++i) {
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (h->sortIndicatorSection() == column && h->sortIndicatorOrder() == order)
+            return true;
+    }
+    return false;
 }
 
 // Acts on the modal dialog of type D that the call opens, then closes it
@@ -109,9 +177,9 @@ void on_modal(const std::function<void(D *)> &act, const std::function<void()> &
 // Types a value and a text into the set editor's boxes and presses Add.
 void add_row(CVLabelValuesDlg *d, const QString &value, const QString &text)
 {
-    d->ValueBox()->setText(value);
-    d->TextBox()->setPlainText(text);
-    d->AddButton()->click();
+    QVERIFY(ui_type_into(d->ValueBox(), value));
+    type_text(d->TextBox(), text);
+    QVERIFY(ui_click_button(d->AddButton()));
 }
 
 QStringList rows_of(CVLabelValuesDlg *d)
@@ -122,6 +190,38 @@ QStringList rows_of(CVLabelValuesDlg *d)
     return out;
 }
 
+// Clicks the "..." button of the pane's property row as a user does: the
+// row's value cell clicked opens its editor, then the button in it; false
+// when the editor or its button did not show.
+bool press_dots(CDataPropertyPane *pane, int id)
+{
+    // The pane shows variable 1 (x), as the Variables pane's selection
+    // fills it, so that its rows take edits.
+    const int32_t first = 1;
+    pane->FillVariables(nullptr, &first, 1);
+    if (!ui_show(pane->window()))
+        return false;
+    QTreeView *grid = pane->grid();
+    QStandardItem *cell = pane->value_item(id);
+    if (!cell)
+        return false;
+    const QModelIndex at = cell->index();
+    grid->scrollTo(at);
+    if (!QTest::qWaitFor([&] { return grid->visualRect(at).isValid(); }, 20000))
+        return false;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(at).center());
+    QToolButton *dots = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QToolButton *b : grid->viewport()->findChildren<QToolButton *>())
+                if (b->text() == QLatin1String("...") && b->isVisible())
+                    dots = b;
+            return dots != nullptr;
+        },
+        5000);
+    return ui_click_button(dots);
+}
+
 }  // namespace
 
 class VlDialogsTest : public QObject {
@@ -129,11 +229,26 @@ class VlDialogsTest : public QObject {
     CVariableEditor *win = nullptr;
     QMainWindow *frame = nullptr;
 
+    // The manager as a user opens it: x's row of the Variables Manager
+    // clicked, then its "Manage..." button.
     CVLabelManageDlg *open_manager()
     {
-        win->Panel()->OnManageValueLabels();
+        if (!ui_show(win))
+            return nullptr;
+        // The session is ready again after the commands run before, as the
+        // prompt's ready notice tells the window (this test runs lines
+        // without the main loop's prompt).
+        gui_varmgr_set_busy(0);
+        QTreeView *list = win->View();
+        const QModelIndex first = list->model()->index(0, 0);
+        // (laid out once the window has shown)
+        if (!QTest::qWaitFor([&] { return list->visualRect(first).isValid(); }, 20000))
+            return nullptr;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(first).center());
+        if (!ui_click_button(win->Panel()->ManageLabelsButton()))
+            return nullptr;
         CVLabelManageDlg *m = gui_vlabel_manager_of(win);
-        return m;
+        return m && QTest::qWaitForWindowExposed(m, 20000) ? m : nullptr;
     }
 
 private slots:
@@ -212,7 +327,7 @@ void VlDialogsTest::cleanup()
 {
     for (QWidget *owner : {static_cast<QWidget *>(win), static_cast<QWidget *>(frame)})
         if (CVLabelManageDlg *m = gui_vlabel_manager_of(owner))
-            m->reject();
+            QTest::keyClick(m, Qt::Key_Escape);   // closed as a user closes it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drain();
 }
@@ -434,11 +549,11 @@ void VlDialogsTest::managerDropAndRemove()
     QVERIFY(m);
     QTreeWidgetItem *row = set_row(m, set);
     QVERIFY(row);
-    row->setExpanded(true);
+    expand(m, row);
     select(m, child < 0 ? row : row->child(child));
     const auto rows_before = m->List()->topLevelItemCount();
     press_key = answer;
-    m->Button(child < 0 ? VLM_DROP_LABEL : VLM_REMOVE_VALUE)->click();
+    QVERIFY(ui_click_button(m->Button(child < 0 ? VLM_DROP_LABEL : VLM_REMOVE_VALUE)));
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(QString::fromStdString(queued()), command.isEmpty() ? QString() : command + "\r");
     run_with_refresh();
@@ -456,7 +571,7 @@ void VlDialogsTest::managerKeepsOpenSetsAndPosition()
     QCOMPARE(run("label define b 1 \"one\" 2 \"two\"\rlabel define c 5 \"five\"\r"), 0);
     CVLabelManageDlg *m = open_manager();
     QVERIFY(m);
-    set_row(m, "b")->setExpanded(true);
+    expand(m, set_row(m, "b"));
     select(m, set_row(m, "b")->child(1));   // the third visible row
     // A new set sorted first comes in collapsed; b stays open; the
     // selection stays at the third row, now b's first value.
@@ -472,10 +587,11 @@ void VlDialogsTest::managerKeepsOpenSetsAndPosition()
     gui_submit_command("label drop c", true);
     run_with_refresh();
     QCOMPARE(m->List()->selectedItems().front()->text(0), QStringLiteral("2 -- two"));
-    // Expand All and Collapse All.
-    m->ExpandAll(true);
+    // Expand All and Collapse All, from the list's context menu.
+    const QPoint on_a = m->List()->visualItemRect(set_row(m, "a")).center();
+    QVERIFY(ui_click_context_item(m->List()->viewport(), on_a, QStringLiteral("Expand All")));
     QVERIFY(set_row(m, "a")->isExpanded());
-    m->ExpandAll(false);
+    QVERIFY(ui_click_context_item(m->List()->viewport(), on_a, QStringLiteral("Collapse All")));
     QVERIFY(!set_row(m, "b")->isExpanded());
 }
 
@@ -495,17 +611,17 @@ void VlDialogsTest::managerOpeners()
     run_with_refresh();
     gui_refresh_views.value_label_manager = hook;
     QVERIFY(set_row(m, "late"));
-    m->reject();
+    QTest::keyClick(m, Qt::Key_Escape);   // closed as a user closes it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gui_vlabel_manager_of(win));
 
     // A Properties pane opens its own; busy, it shows the busy box instead.
     CDataPropertyPane pane(frame);
     interp.busy = 1;
-    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(&pane, PROP_VAR_VALLAB));
     interp.busy = 0;
     QVERIFY(!gui_vlabel_manager_of(&pane));
-    QCOMPARE(pane.OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(&pane, PROP_VAR_VALLAB));
     CVLabelManageDlg *pm = gui_vlabel_manager_of(&pane);
     QVERIFY(pm);
     QVERIFY(set_row(pm, "late"));
@@ -513,7 +629,7 @@ void VlDialogsTest::managerOpeners()
     QCOMPARE(run("label define later 2 \"two\"\r"), 0);
     pane.Reload(false);
     QVERIFY(set_row(pm, "later"));
-    pm->reject();
+    QTest::keyClick(pm, Qt::Key_Escape);   // closed as a user closes it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gui_vlabel_manager_of(&pane));
 
@@ -527,7 +643,7 @@ void VlDialogsTest::managerOpeners()
     CVLabelManageDlg *fm = gui_vlabel_manager_of(frame);
     QVERIFY(fm);
     boxes.clear();
-    fm->reject();
+    QTest::keyClick(fm, Qt::Key_Escape);   // closed as a user closes it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gui_vlabel_manager_of(frame));
     QCOMPARE(boxes.size(), 1);
@@ -545,7 +661,7 @@ void VlDialogsTest::paneManagerFollowsCommands()
     gui_panes_install_refresh(vars, pane);
     auto hook = gui_refresh_views.value_label_manager;
     gui_refresh_views.value_label_manager = nullptr;
-    QCOMPARE(pane->OnButton(PROP_VAR_VALLAB), 1);
+    QVERIFY(press_dots(pane, PROP_VAR_VALLAB));
     CVLabelManageDlg *pm = gui_vlabel_manager_of(pane);
     QVERIFY(pm);
     QCOMPARE(pm->List()->topLevelItemCount(), 0);
@@ -556,7 +672,7 @@ void VlDialogsTest::paneManagerFollowsCommands()
     QTreeWidgetItem *row = set_row(pm, "fromcmd");
     QVERIFY(row);
     QCOMPARE(captions(row), QStringList({"1 -- one", "2 -- two"}));
-    pm->reject();
+    QTest::keyClick(pm, Qt::Key_Escape);   // closed as a user closes it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -575,15 +691,15 @@ void VlDialogsTest::setEditorCreate()
             // The first new row is there and its boxes are open.
             QCOMPARE(rows_of(d), QStringList({"=" + vm_test::text("LBL_NOT_DEFINED")}));
             QVERIFY(d->ValueBox()->isEnabled());
-            d->NameBox()->setText(QStringLiteral("grade"));
+            QVERIFY(ui_type_into(d->NameBox(), QStringLiteral("grade")));
             add_row(d, "1", "say \"hi\"");
             add_row(d, " 2 ", "two\nlines");
             // Each Add opens the next new row.
             QCOMPARE(rows_of(d), QStringList({"1=say \"hi\"", "2=two\nlines", "=" + vm_test::text("LBL_NOT_DEFINED")}));
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
             QVERIFY(!d->isVisible());
         },
-        [&] { m->Button(VLM_CREATE_LABEL)->click(); });
+        [&] { QVERIFY(ui_click_button(m->Button(VLM_CREATE_LABEL))); });
     // One line: compound quotes for the quote, the reference that gives
     // back the line break.
     QCOMPARE(queued(), std::string("label define grade 1 `\"say \"hi\"\"' 2 \"two`=char(10)'lines\"\r"));
@@ -622,14 +738,14 @@ void VlDialogsTest::setEditorNames()
     on_modal<CVLabelValuesDlg>(
         [&](CVLabelValuesDlg *d) {
             if (name != "<hint>")
-                d->NameBox()->setText(name);
+                QVERIFY(ui_type_into(d->NameBox(), name));
             add_row(d, "4", "four");
             boxes.clear();
             press_key = answer;
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
             stayed = d->isVisible();
         },
-        [&] { m->OnCreateLabel(); });
+        [&] { QVERIFY(ui_click_button(m->Button(VLM_CREATE_LABEL))); });
     QCOMPARE(stayed, command.isEmpty());
     if (box.isEmpty()) {
         QVERIFY(boxes.isEmpty());
@@ -664,17 +780,20 @@ void VlDialogsTest::setEditorEditReplace()
             QCOMPARE(d->ValueBox()->text(), QStringLiteral("0"));
             QCOMPARE(d->AddButton()->text(), vm_test::text("BTN_MODIFY"));
             QVERIFY(!d->AddButton()->isEnabled());
-            d->TextBox()->setPlainText(QStringLiteral("No"));
+            type_text(d->TextBox(), QStringLiteral("No"));
             QVERIFY(d->AddButton()->isEnabled());
-            d->AddButton()->click();
+            QVERIFY(ui_click_button(d->AddButton()));
             // Delete .a without asking.
-            d->List()->setCurrentItem(d->List()->topLevelItem(2));
-            d->DeleteButton()->click();
-            d->accept();
+            click_row(d->List(), d->List()->topLevelItem(2));
+            QVERIFY(ui_click_button(d->DeleteButton()));
+            QVERIFY(ui_click_button(ok_of(d)));
         },
         [&] {
-            select(m, yn);
-            emit m->List()->itemDoubleClicked(yn, 0);
+            m->List()->scrollToItem(yn);
+            QVERIFY(QTest::qWaitFor([&] { return m->List()->visualItemRect(yn).isValid(); }, 20000));
+            const QPoint on_yn = m->List()->visualItemRect(yn).center();
+            QTest::mouseClick(m->List()->viewport(), Qt::LeftButton, Qt::NoModifier, on_yn);
+            QTest::mouseDClick(m->List()->viewport(), Qt::LeftButton, Qt::NoModifier, on_yn);
         });
     QCOMPARE(queued(), std::string("label define yn 0 \"No\" 1 \"yes\", replace\r"));
     run_with_refresh();
@@ -685,17 +804,17 @@ void VlDialogsTest::setEditorEditReplace()
     on_modal<CVLabelValuesDlg>(
         [&](CVLabelValuesDlg *d) {
             while (d->List()->topLevelItemCount() > 0) {
-                d->List()->setCurrentItem(d->List()->topLevelItem(0));
-                d->DeleteButton()->click();
+                click_row(d->List(), d->List()->topLevelItem(0));
+                QVERIFY(ui_click_button(d->DeleteButton()));
             }
             boxes.clear();
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
             stayed = d->isVisible();
             QCOMPARE(boxes, QStringList({vm_test::text("LABEL_MSGBOX_NO_LABELS_DEFINED") + "|"}));
         },
         [&] {
             select(m, set_row(m, "yn"));
-            m->OnEditLabel();
+            QVERIFY(ui_click_button(m->Button(VLM_EDIT_LABEL)));
         });
     QVERIFY(stayed);
     QCOMPARE(queued(), std::string());
@@ -708,7 +827,7 @@ void VlDialogsTest::setEditorValues()
     QVERIFY(m);
     on_modal<CVLabelValuesDlg>(
         [&](CVLabelValuesDlg *d) {
-            d->NewButton()->click();
+            QVERIFY(ui_click_button(d->NewButton()));
             // "." alone is refused and the new row stays new.
             boxes.clear();
             add_row(d, ".", "dot");
@@ -726,7 +845,7 @@ void VlDialogsTest::setEditorValues()
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(rows_of(d).first(), QStringLiteral("1=one"));
             press_key.clear();
-            d->AddButton()->click();
+            QVERIFY(ui_click_button(d->AddButton()));
             QCOMPARE(rows_of(d), QStringList({"1.5=half", ".b=bee", "1=uno", "=" + vm_test::text("LBL_NOT_DEFINED")}));
             // 01 is not 1: no question.
             boxes.clear();
@@ -734,18 +853,18 @@ void VlDialogsTest::setEditorValues()
             QVERIFY(boxes.isEmpty());
             // A typed change left unapplied when the row changes: Yes
             // applies it.
-            d->List()->setCurrentItem(d->List()->topLevelItem(0));
-            d->TextBox()->setPlainText(QStringLiteral("one and a half"));
-            d->List()->setCurrentItem(d->List()->topLevelItem(1));
+            click_row(d->List(), d->List()->topLevelItem(0));
+            type_text(d->TextBox(), QStringLiteral("one and a half"));
+            click_row(d->List(), d->List()->topLevelItem(1));
             QCOMPARE(boxes.size(), 1);
             QVERIFY(boxes.front().startsWith(vm_test::text("LABEL_MSGBOX_SELECT_VALUE_MODIFIED")));
             QCOMPARE(d->List()->topLevelItem(0)->text(1), QStringLiteral("one and a half"));
             QCOMPARE(d->ValueBox()->text(), QStringLiteral(".b"));
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
         },
         [&] {
             select(m, set_row(m, "v"));
-            m->OnEditLabel();
+            QVERIFY(ui_click_button(m->Button(VLM_EDIT_LABEL)));
         });
     QCOMPARE(queued(),
              std::string("label define v 1.5 \"one and a half\" .b \"bee\" 1 \"uno\" 01 \"zero one\", replace\r"));
@@ -763,22 +882,22 @@ void VlDialogsTest::setEditorSortAndOrder()
         [&](CVLabelValuesDlg *d) {
             // Stored order is ascending.
             QCOMPARE(rows_of(d), QStringList({"2=two", "10=ten", ".a=dot a"}));
-            d->SortBy(VLV_COL_VALUE, Qt::DescendingOrder);
+            QVERIFY(sort_by(d, VLV_COL_VALUE, Qt::DescendingOrder));
             QCOMPARE(rows_of(d), QStringList({".a=dot a", "10=ten", "2=two"}));
-            d->SortBy(VLV_COL_LABEL, Qt::AscendingOrder);
+            QVERIFY(sort_by(d, VLV_COL_LABEL, Qt::AscendingOrder));
             QCOMPARE(rows_of(d), QStringList({".a=dot a", "10=ten", "2=two"}));
             // New drops the sort: the rows go back to their order and the
             // new row comes last.
-            d->NewButton()->click();
+            QVERIFY(ui_click_button(d->NewButton()));
             QCOMPARE(rows_of(d).mid(0, 3), QStringList({"2=two", "10=ten", ".a=dot a"}));
             add_row(d, "3", "three");
-            d->SortBy(VLV_COL_VALUE, Qt::AscendingOrder);
+            QVERIFY(sort_by(d, VLV_COL_VALUE, Qt::AscendingOrder));
             QCOMPARE(rows_of(d).mid(0, 4), QStringList({"2=two", "3=three", "10=ten", ".a=dot a"}));
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
         },
         [&] {
             select(m, set_row(m, "s"));
-            m->OnEditLabel();
+            QVERIFY(ui_click_button(m->Button(VLM_EDIT_LABEL)));
         });
     // The command keeps the order of adding, whatever the sort.
     QCOMPARE(queued(), std::string("label define s 2 \"two\" 10 \"ten\" .a \"dot a\" 3 \"three\", replace\r"));
@@ -795,17 +914,17 @@ void VlDialogsTest::setEditorTooLong()
     bool stayed = false;
     on_modal<CVLabelValuesDlg>(
         [&](CVLabelValuesDlg *d) {
-            d->NameBox()->setText(QStringLiteral("long"));
+            QVERIFY(ui_type_into(d->NameBox(), QStringLiteral("long")));
             const QString text(per_row, QLatin1Char('x'));
             for (int i = 1; (int64_t)(i - 1) * (per_row + 4) <= limit; ++i)
                 add_row(d, QString::number(i), text);
             boxes.clear();
-            d->accept();
+            QVERIFY(ui_click_button(ok_of(d)));
             stayed = d->isVisible();
             QCOMPARE(boxes, QStringList({"The command needed to apply this change is too long.|Use the tree-view from the "
                                          "previous dialog box to edit or add values one at a time."}));
         },
-        [&] { m->OnCreateLabel(); });
+        [&] { QVERIFY(ui_click_button(m->Button(VLM_CREATE_LABEL))); });
     QVERIFY(stayed);
     QCOMPARE(queued(), std::string());
     QCOMPARE(set_text("long"), std::string("<none>"));
@@ -847,24 +966,24 @@ void VlDialogsTest::valueEditorAdd()
     CVLabelManageDlg *m = open_manager();
     QVERIFY(m);
     QTreeWidgetItem *e = set_row(m, "e");
-    e->setExpanded(true);
+    expand(m, e);
     bool stayed = false;
     on_modal<CVLabelValueEditDlg>(
         [&](CVLabelValueEditDlg *d) {
             QVERIFY(d->Adding());
             QCOMPARE(d->windowTitle(), vm_test::text("LABEL_LBL_ADD_VALUE"));
             QVERIFY(!d->ValueBox()->isReadOnly());
-            d->ValueBox()->setText(value);
-            d->TextBox()->setPlainText(QStringLiteral("new"));
+            QVERIFY(ui_type_into(d->ValueBox(), value));
+            type_text(d->TextBox(), QStringLiteral("new"));
             boxes.clear();
             press_key = answer;
-            d->OkButton()->click();
+            QVERIFY(ui_click_button(d->OkButton()));
             stayed = d->isVisible();
         },
         [&] {
             // Add Value on a value row adds to that row's set.
             select(m, e->child(1));
-            m->Button(VLM_ADD_VALUE)->click();
+            QVERIFY(ui_click_button(m->Button(VLM_ADD_VALUE)));
         });
     QCOMPARE(stayed, command.isEmpty());
     if (box.isEmpty()) {
@@ -885,7 +1004,7 @@ void VlDialogsTest::valueEditorEditLineBreak()
     CVLabelManageDlg *m = open_manager();
     QVERIFY(m);
     QTreeWidgetItem *e = set_row(m, "e");
-    e->setExpanded(true);
+    expand(m, e);
     on_modal<CVLabelValueEditDlg>(
         [&](CVLabelValueEditDlg *d) {
             QVERIFY(!d->Adding());
@@ -894,12 +1013,12 @@ void VlDialogsTest::valueEditorEditLineBreak()
             QVERIFY(d->ValueBox()->isReadOnly());
             QCOMPARE(d->TextBox()->toPlainText(), QStringLiteral("refused"));
             // A line break and a would-be command after it.
-            d->TextBox()->setPlainText(QStringLiteral("refused\ndrop _all"));
-            d->OkButton()->click();
+            type_text(d->TextBox(), QStringLiteral("refused\ndrop _all"));
+            QVERIFY(ui_click_button(d->OkButton()));
         },
         [&] {
             select(m, e->child(1));
-            m->Button(VLM_EDIT_VALUE)->click();
+            QVERIFY(ui_click_button(m->Button(VLM_EDIT_VALUE)));
         });
     QCOMPARE(queued(), std::string("label define e .a \"refused`=char(10)'drop _all\", modify\r"));
     run_with_refresh();
@@ -907,10 +1026,10 @@ void VlDialogsTest::valueEditorEditLineBreak()
     QCOMPARE(run("count\r"), 0);
     QVERIFY(varname_find_exact("x") > 0);
     // An unchanged text still submits modify.
-    on_modal<CVLabelValueEditDlg>([&](CVLabelValueEditDlg *d) { d->OkButton()->click(); },
+    on_modal<CVLabelValueEditDlg>([&](CVLabelValueEditDlg *d) { QVERIFY(ui_click_button(d->OkButton())); },
                                   [&] {
                                       select(m, set_row(m, "e")->child(0));
-                                      m->OnEditValue();
+                                      QVERIFY(ui_click_button(m->Button(VLM_EDIT_VALUE)));
                                   });
     QCOMPARE(queued(), std::string("label define e 1 \"one\", modify\r"));
 }
