@@ -113,8 +113,10 @@ program _ereturn_display
 			forvalues j = `from'/`to' {
 				local i = `j' - `from' + 1
 				quietly _ms_element_info, element(`i') eq(#`e') width(32) `diopts' `fvopts'
-				local W = max(`W', udstrlen(`"`r(term)'"'), udstrlen(`"`r(operator)'"') + 1, ///
-					udstrlen(`"`r(level)'"') + 1)
+				* The level's text may be a value label of the dataset:
+				* Kavu measures the texts, which go into no line.
+				kavu: kr_local("w", strofreal(max((udstrlen(kr_global("r(term)")), udstrlen(kr_global("r(operator)")) + 1, udstrlen(kr_global("r(level)")) + 1))))
+				local W = max(`W', `w')
 			}
 			if `named' {
 				local eqname : word `from' of `eqs'

@@ -72,11 +72,13 @@ program tostring
 			drop `s'
 			continue
 		}
+		* The label comes with the dataset: Kavu copies it, so that no
+		* text of it goes into a line.
 		local lab : variable label `v'
 		if "`generate'" != "" {
 			local g : word `k' of `generate'
 			_rename `s' `g'
-			label variable `g' `"`macval(lab)'"'
+			kavu: kr_varlabel("`g'", kr_local("lab"))
 			display as text "`g' generated as " as result "`: type `g''"
 			continue
 		}
@@ -86,7 +88,7 @@ program tostring
 		char rename `v' `s', replace
 		drop `v'
 		_rename `s' `v'
-		label variable `v' `"`macval(lab)'"'
+		kavu: kr_varlabel("`v'", kr_local("lab"))
 		display as text "`v' was " as result "`type'" as text " now " as result "`: type `v''"
 	}
 end

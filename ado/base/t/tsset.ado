@@ -30,13 +30,22 @@ program tsset, rclass
 			display as error "options require a time variable: tsset [panelvar] timevar, options"
 			exit 198
 		}
+		* The declaration comes with the dataset, whoever wrote it: its
+		* texts are tested by Kavu, as names and as a number's characters,
+		* before any of them goes into a line.
 		local tvar : char _dta[_TStvar]
-		if "`tvar'" == "" {
+		local pvar : char _dta[_TSpanel]
+		local dtext : char _dta[_TSdelta]
+		if !`: length local tvar' {
 			display as error "time variable not set, use tsset varname ..."
 			exit 111
 		}
-		local pvar : char _dta[_TSpanel]
-		local dtext : char _dta[_TSdelta]
+		kavu: kr_local("names", strofreal(kr_isvarname(kr_local("tvar")) & (kr_local("pvar") == "" | kr_isvarname(kr_local("pvar")))))
+		if !`names' {
+			display as error "the time-series declaration of the dataset does not name variables; use tsset varname ..."
+			exit 111
+		}
+		kavu: kr_local("dtext", regexm(kr_local("dtext"), "[^-+0-9.a-fA-FxX ]") ? "." : kr_local("dtext"))
 		local delta = cond("`dtext'" == "", 1, real("`dtext'"))
 		foreach v in `pvar' `tvar' {
 			confirm variable `v', exact
