@@ -114,8 +114,9 @@ program _ereturn_display
 				local i = `j' - `from' + 1
 				quietly _ms_element_info, element(`i') eq(#`e') width(32) `diopts' `fvopts'
 				* The level's text may be a value label of the dataset:
-				* Kavu measures the texts, which go into no line.
-				kavu: kr_local("w", strofreal(max((udstrlen(kr_global("r(term)")), udstrlen(kr_global("r(operator)")) + 1, udstrlen(kr_global("r(level)")) + 1))))
+				* Kavu measures the texts, which go into no line, and
+				* gives their widths as numbers.
+				kavu: kr_local("w", strofreal(udstrlen(kr_global("r(term)"))) + "," + strofreal(udstrlen(kr_global("r(operator)")) + 1) + "," + strofreal(udstrlen(kr_global("r(level)")) + 1))
 				local W = max(`W', `w')
 			}
 			if `named' {
