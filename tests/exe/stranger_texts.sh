@@ -20,7 +20,7 @@ payloads=(
   $'a\rshell touch pwned #'
   $'a\nshell touch pwned #'
   'a"'"'"'b'
-  '" + string(filewrite("pwned","x")) + "'
+  'x" + string(filewrite("pwned","x")) + "y'
 )
 
 nothing_written() { ! test -e pwned; }
@@ -86,16 +86,9 @@ for i in "${!payloads[@]}"; do
       check "$cell: nothing written" nothing_written
     done
 
-    # A do-file named without its ending. A name given in double quotes is
-    # the text between them; korva-gui puts every name that holds a blank
-    # between double quotes, so that it reaches the kernel as itself.
+    # A do-file named without its ending.
     rm -f pwned ./*.log
-    name=$p
-    case "$prog:$p" in
-      gui:*' '*) ;;
-      *:'"'*'"') name=${p:1:${#p}-2} ;;
-    esac
-    printf 'display "job ran"\n' > "$name.do"
+    printf 'display "job ran"\n' > "$p.do"
     timeout 60 "$exe" -q -b do "$p" < /dev/null > out.txt 2> err.txt
     rc=$?
     cell="$prog -b do NAME × payload $i"
@@ -107,7 +100,7 @@ for i in "${!payloads[@]}"; do
       check "$cell: the job ran" bash -c 'cat ./*.log | grep -q "job ran"'
     fi
     check "$cell: nothing written" nothing_written
-    rm -f "$name.do" ./*.log
+    rm -f "$p.do" ./*.log
 
     # An argument after the do-file: args gets it whole, or start-up
     # refuses it.
@@ -166,7 +159,10 @@ void _same(string scalar text)
 }
 end
 program Route
-	display "ROUTE `1' rc=" _rc
+	local rc = _rc
+	capture confirm file pwned
+	display "ROUTE `1' rc=`rc' written=" (_rc == 0)
+	capture erase pwned
 end
 Fresh
 capture noisily notes
@@ -213,25 +209,31 @@ capture noisily _regress y i.g
 Route regress-fvlabel
 exit, clear
 EOF
-  timeout 120 "$korva" -q < texts.do > texts.out 2>&1
-  route() {  # route NAME RC: the route's line says the return code
-    grep -qx "ROUTE $1 rc=$2" texts.out
+  route() {  # route NAME RC: the route's return code, and no file written
+    grep -qx "ROUTE $1 rc=$2 written=0" texts.out
   }
-  cell="payload $i"
-  check "notes list × $cell" route notes-list 0
-  check "notes renumber × $cell" route notes-renumber 0
-  check "notes add (_dta) × $cell" route notes-add-dta 0
-  check "notes add (variable, note0 not a number) × $cell" route notes-add-var 0
-  check "notes drop × $cell" route notes-drop 0
-  check "tsset, _TStvar × $cell" route tsset-tvar 111
-  check "tsset, _TSpanel × $cell" route tsset-panel 111
-  check "tsset, _TSdelta × $cell" route tsset-delta 0
-  check "tostring generate × $cell" route tostring-generate 0
-  check "tostring replace × $cell" route tostring-replace 0
-  check "regress, a value label in the table × $cell" route regress-fvlabel 0
-  check "texts kept whole × $cell" test "$(grep -c '^same$' texts.out)" -eq 4
-  check "no text changed × $cell" bash -c '! grep -q "^differs$" texts.out'
-  check "dataset routes × $cell: nothing written" nothing_written
-  [ "$fail" = 0 ] || { echo "--- texts.out for payload $i"; cat texts.out; }
+  for prog in korva gui; do
+    exe=$korva
+    [ "$prog" = gui ] && exe=$gui
+    [ -x "$exe" ] || continue
+    rm -f pwned
+    timeout 120 "$exe" -q < texts.do > texts.out 2>&1
+    cell="$prog, payload $i"
+    check "notes list × $cell" route notes-list 0
+    check "notes renumber × $cell" route notes-renumber 0
+    check "notes add (_dta) × $cell" route notes-add-dta 0
+    check "notes add (variable, note0 not a number) × $cell" route notes-add-var 0
+    check "notes drop × $cell" route notes-drop 0
+    check "tsset, _TStvar × $cell" route tsset-tvar 111
+    check "tsset, _TSpanel × $cell" route tsset-panel 111
+    check "tsset, _TSdelta × $cell" route tsset-delta 0
+    check "tostring generate × $cell" route tostring-generate 0
+    check "tostring replace × $cell" route tostring-replace 0
+    check "regress, a value label in the table × $cell" route regress-fvlabel 0
+    check "texts kept whole × $cell" test "$(grep -c '^same$' texts.out)" -eq 4
+    check "no text changed × $cell" bash -c '! grep -q "^differs$" texts.out'
+    check "dataset routes × $cell: nothing written" nothing_written
+    [ "$fail" = 0 ] || [ -n "${shown:-}" ] || { shown=1; echo "--- texts.out for $cell"; cat texts.out; }
+  done
 done
 exit $fail
