@@ -207,6 +207,18 @@ kavu: kr_vlmodify("gl", (0 \ 1), ("zero" \ _payload()))
 label values g gl
 capture noisily _regress y i.g
 Route regress-fvlabel
+clear
+quietly set obs 60
+quietly generate y = mod(_n, 3)
+quietly generate x = mod(_n * 7, 11)
+kavu: kr_vlmodify("yl", (0 \ 1 \ 2), ("zero" \ _payload() \ "two"))
+label values y yl
+capture noisily _mlogit y x
+Route mlogit-eqlabel
+capture noisily ereturn display
+Route ereturn-display-eqs
+capture noisily ereturn display, coeflegend
+Route ereturn-display-legend
 exit, clear
 EOF
   route() {  # route NAME RC: the route's return code, and no file written
@@ -230,6 +242,9 @@ EOF
     check "tostring generate × $cell" route tostring-generate 0
     check "tostring replace × $cell" route tostring-replace 0
     check "regress, a value label in the table × $cell" route regress-fvlabel 0
+    check "mlogit, an outcome's label as an equation × $cell" route mlogit-eqlabel 0
+    check "ereturn display, the equations × $cell" route ereturn-display-eqs 0
+    check "ereturn display, coeflegend × $cell" route ereturn-display-legend 0
     check "texts kept whole × $cell" test "$(grep -c '^same$' texts.out)" -eq 4
     check "no text changed × $cell" bash -c '! grep -q "^differs$" texts.out'
     check "dataset routes × $cell: nothing written" nothing_written
