@@ -88,6 +88,7 @@ program _ereturn_display
 	* An equation's name may be a value label of the dataset, with blanks
 	* or quotes: Kavu reads the stripe, and no name goes into a line.
 	kavu: _ereturn_display_eqs("`b'")
+	local names : colnames `b'
 	local start`=`neq' + 1' = `k' + 1
 	if !`named' local neq 1
 
@@ -207,7 +208,8 @@ program _ereturn_display
 				local which = cond("`coeflegend'" != "", "_b", "_se")
 				Cell c1 `cfmt' 9 `bj'
 				display as result "  `c1'" as text "  `which'[" _continue
-				kavu: _ereturn_display_name("`b'", `j')
+				local nm : word `j' of `names'
+				kavu: _ereturn_display_name("`b'", `j', "`nm'")
 				continue
 			}
 			if !`hasV' {
@@ -318,13 +320,14 @@ void _ereturn_display_eqs(string scalar b)
 	kr_local("named", strofreal(named))
 }
 
-// The full name of column j of matrix b (EQUATION:NAME, or NAME without
-// an equation) and the closing bracket, printed as they are.
-void _ereturn_display_name(string scalar b, real scalar j)
+// The full name of column j of matrix b, EQUATION:NAME or NAME without an
+// equation (NAME as the column's name with its operators), and the closing
+// bracket, printed as they are.
+void _ereturn_display_name(string scalar b, real scalar j, string scalar name)
 {
 	string matrix s
 	s = kr_matrixcolstripe(b)
-	display((s[j, 1] == "" ? "" : s[j, 1] + ":") + s[j, 2] + "]", 1)
+	display((s[j, 1] == "" ? "" : s[j, 1] + ":") + name + "]", 1)
 }
 
 end
