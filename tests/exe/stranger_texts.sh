@@ -21,6 +21,7 @@ payloads=(
   $'a\nshell touch pwned #'
   'a"'"'"'b'
   'x" + string(filewrite("pwned","x")) + "y'
+  '"filewrite("pwned","x")"'
 )
 
 nothing_written() { ! test -e pwned; }
@@ -86,9 +87,12 @@ for i in "${!payloads[@]}"; do
       check "$cell: nothing written" nothing_written
     done
 
-    # A do-file named without its ending.
+    # A do-file named without its ending (a name given in double quotes
+    # is the text between them).
     rm -f pwned ./*.log
-    printf 'display "job ran"\n' > "$p.do"
+    name=$p
+    case "$p" in '"'*'"') name=${p:1:${#p}-2} ;; esac
+    printf 'display "job ran"\n' > "$name.do"
     timeout 60 "$exe" -q -b do "$p" < /dev/null > out.txt 2> err.txt
     rc=$?
     cell="$prog -b do NAME × payload $i"
@@ -100,7 +104,7 @@ for i in "${!payloads[@]}"; do
       check "$cell: the job ran" bash -c 'cat ./*.log | grep -q "job ran"'
     fi
     check "$cell: nothing written" nothing_written
-    rm -f "$p.do" ./*.log
+    rm -f "$name.do" ./*.log
 
     # An argument after the do-file: args gets it whole, or start-up
     # refuses it.
@@ -121,7 +125,9 @@ for i in "${!payloads[@]}"; do
 
   # The texts of a dataset. Each route runs on a fresh copy of a dataset
   # whose texts are the payload, says its return code, and says "same"
-  # when the text it keeps or copies is the payload.
+  # when the text it keeps or copies is the payload. _date_format gives
+  # the time variable a date format that shows the payload (each of its
+  # characters after "!"), when a format can hold it.
   rm -f pwned
   cat > texts.do <<'EOF'
 set linesize 120
@@ -152,6 +158,20 @@ void _fresh()
 	kr_global("t[note0]", p)
 	kr_global("_dta[_TStvar]", p)
 	kr_varlabel("y", p)
+}
+void _date_format()
+{
+	string scalar p, f
+	real scalar i
+	p = _payload()
+	if (strlen(p) > 26) {
+		printf("TMINS long\n")
+		return
+	}
+	f = "%td"
+	for (i = 1; i <= strlen(p); i++) f = f + "!" + substr(p, i, 1)
+	kr_varformat("t", f)
+	printf("TMINS %s\n", kr_varformat("t") == f ? "set" : "refused")
 }
 void _same(string scalar text)
 {
@@ -194,6 +214,11 @@ kavu: kr_global("_dta[_TStvar]", "t")
 kavu: kr_global("_dta[_TSdelta]", _payload())
 capture noisily tsset
 Route tsset-delta
+Fresh
+kavu: _date_format()
+capture noisily tsset t
+Route tsset-format
+kavu: printf("TMINS %s\n", substr(kr_varformat("t"), 1, 4) != "%td!" | kr_global("r(tmins)") == _payload() ? "same" : "differs")
 Fresh
 capture noisily tostring y, generate(ys)
 Route tostring-generate
@@ -239,6 +264,8 @@ EOF
     check "tsset, _TStvar × $cell" route tsset-tvar 111
     check "tsset, _TSpanel × $cell" route tsset-panel 111
     check "tsset, _TSdelta × $cell" route tsset-delta 0
+    check "tsset, a date format showing the text × $cell" route tsset-format 0
+    check "tsset, the dates' texts whole × $cell" bash -c '! grep -q "^TMINS \(differs\|refused\)" texts.out'
     check "tostring generate × $cell" route tostring-generate 0
     check "tostring replace × $cell" route tostring-replace 0
     check "regress, a value label in the table × $cell" route regress-fvlabel 0

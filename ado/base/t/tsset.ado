@@ -158,28 +158,34 @@ program tsset, rclass
 		else local balance unbalanced
 		drop `np' `first' `tfirst'
 	}
+	* The time variable's format comes with the dataset, and a date format
+	* shows any text it holds: Kavu reads its unit and makes, prints and
+	* returns the dates' texts, so that none goes into a line.
 	local unit unit
-	if regexm("`fmt'", "^%-?t([cCdwmqhyb])") {
-		local u = regexs(1)
+	kavu: kr_local("u", regexm(kr_local("fmt"), "^%-?t([cCdwmqhyb])") ? regexs(1) : "")
+	if "`u'" != "" {
 		local unit = cond("`u'" == "c" | "`u'" == "C", "millisecond",                    ///
 			cond("`u'" == "d", "day", cond("`u'" == "w", "week", cond("`u'" == "m", "month", ///
 			cond("`u'" == "q", "quarter", cond("`u'" == "h", "half-year",               ///
 			cond("`u'" == "y", "year", "unit")))))))
 	}
-	local range = strtrim(string(`tmin', "`fmt'")) + " to " + strtrim(string(`tmax', "`fmt'"))
-	if `gaps' == 1 local range `range', but with a gap
-	else if `gaps' > 1 local range `range', but with gaps
+	kavu: kr_local("tmins", strtrim(strofreal(`tmin', kr_local("fmt"))))
+	kavu: kr_local("tmaxs", strtrim(strofreal(`tmax', kr_local("fmt"))))
+	local gapnote
+	if `gaps' == 1 local gapnote ", but with a gap"
+	else if `gaps' > 1 local gapnote ", but with gaps"
 	local dshown = strtrim(string(`delta', "%12.0g"))
 	if "`pvar'" != "" display as text "       panel variable:  " as result "`pvar' (`balance')"
-	display as text "        time variable:  " as result "`tvar', `range'"
+	display as text "        time variable:  " as result "`tvar', " _continue
+	kavu: display(kr_local("tmins") + " to " + kr_local("tmaxs") + kr_local("gapnote"), 1)
 	display as text "                delta:  " as result "`dshown' " plural(`delta', "`unit'")
 
 	return scalar tmin = `tmin'
 	return scalar tmax = `tmax'
 	return scalar tdelta = `delta'
 	return scalar gaps = `gaps'
-	return local tmins = strtrim(string(`tmin', "`fmt'"))
-	return local tmaxs = strtrim(string(`tmax', "`fmt'"))
+	kavu: kr_global("return(tmins)", kr_local("tmins"))
+	kavu: kr_global("return(tmaxs)", kr_local("tmaxs"))
 	return local unit `unit'
 	return local timevar `tvar'
 	return local panelvar `pvar'
