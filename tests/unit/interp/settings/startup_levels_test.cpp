@@ -221,4 +221,30 @@ TEST(FirstCommand, NamesReachTheCommandOrAreRefused)
     }
 }
 
+// An update instance gets its update command as one argument, which goes
+// in as it is: the update guard then runs it only in the form the update
+// writes (a line end is still refused).
+TEST(FirstCommand, UpdateInstanceKeepsItsCommand)
+{
+    struct row {
+        std::string arg;
+        int rc;
+        const char *command;
+    };
+    const row rows[] = {
+        {"update all, from(\"/srv/korva\") force", 0, "update all, from(\"/srv/korva\") force "},
+        {"update all\rshell touch kq", 198, ""},
+    };
+    for (const row &r : rows) {
+        settings_scope scope;
+        ksettings.on_update_restart = 1;
+        std::string copy = r.arg;
+        char *argv[] = {copy.data()};
+        kernel_switches sw;
+        std::string cmd = "stale";
+        EXPECT_EQ(startup_first_command(1, argv, sw, cmd, nullptr), r.rc) << r.arg;
+        EXPECT_EQ(cmd, r.command) << r.arg;
+    }
+}
+
 }  // namespace
