@@ -2,8 +2,10 @@
 # A stranger's texts, by every route they reach a command: a name or an
 # argument on the command line (korva and korva-gui, a file of any ending,
 # a do-file named without its ending, the arguments after the do-file), and
-# the texts that come with a dataset (notes, the time-series declaration, a
-# variable label, a value label in an estimation table). Each row of the
+# the texts that come with a dataset or a database (notes, the time-series
+# declaration and a date format, variable labels, value labels in an
+# estimation table and as equation names, a Haver series' description).
+# Each row of the
 # table is a route, each column a payload; a cell holds when no file
 # "pwned" was written and the command either worked on the text as data
 # (the text arrived whole) or refused it with the rule's message.
@@ -48,6 +50,10 @@ while i < len(t):
     else: i += 1
 sys.exit(0 if d != 1 or t.endswith("`") else 1)' "$1"
 }
+
+# The stand-in database library of import haver, whose ANN series takes
+# its description from the payload's file.
+ln -s "$(dirname "$korva")/test_plugins/libhaverstub.so" libhaverstub.so
 
 # The job that shows its first argument: args takes it, Kavu writes it to
 # got.txt as it came.
@@ -244,6 +250,10 @@ capture noisily ereturn display
 Route ereturn-display-eqs
 capture noisily ereturn display, coeflegend
 Route ereturn-display-legend
+set haverdll "./libhaverstub.so"
+capture noisily import haver (TENCHARNAM)@a/haverdb ANN@b/haverdb, clear
+Route haver-join
+kavu: _same(kr_varlabel("ann"))
 exit, clear
 EOF
   route() {  # route NAME RC: the route's return code, and no file written
@@ -254,7 +264,7 @@ EOF
     [ "$prog" = gui ] && exe=$gui
     [ -x "$exe" ] || continue
     rm -f pwned
-    timeout 120 "$exe" -q < texts.do > texts.out 2>&1
+    HAVER_STUB_TEXT_FILE="$work/payload.txt" timeout 120 "$exe" -q < texts.do > texts.out 2>&1
     cell="$prog, payload $i"
     check "notes list × $cell" route notes-list 0
     check "notes renumber × $cell" route notes-renumber 0
@@ -272,7 +282,8 @@ EOF
     check "mlogit, an outcome's label as an equation × $cell" route mlogit-eqlabel 0
     check "ereturn display, the equations × $cell" route ereturn-display-eqs 0
     check "ereturn display, coeflegend × $cell" route ereturn-display-legend 0
-    check "texts kept whole × $cell" test "$(grep -c '^same$' texts.out)" -eq 4
+    check "import haver, a database's label on a joined series × $cell" route haver-join 0
+    check "texts kept whole × $cell" test "$(grep -c '^same$' texts.out)" -eq 5
     check "no text changed × $cell" bash -c '! grep -q "^differs$" texts.out'
     check "dataset routes × $cell: nothing written" nothing_written
     [ "$fail" = 0 ] || [ -n "${shown:-}" ] || { shown=1; echo "--- texts.out for $cell"; cat texts.out; }
