@@ -320,7 +320,7 @@ int startup_first_command(int count, char **args, const kernel_switches &sw, std
             cmd += ' ';
             if (startup_switch_hook.enter_file_folder)
                 startup_switch_hook.enter_file_folder(name);
-            const bool runs = next == DO_FILE || (!have_word && word && (std::strcmp(word, "do") == 0));
+            const bool runs = next == DO_FILE || (!have_word && std::strcmp(word, "do") == 0);
             next = runs ? DO_ARGS : WORDS;
             have_word = false;
             continue;
