@@ -17,7 +17,7 @@ for sw in -b -e -es; do
   check "$sw: nothing on standard output" test ! -s out.txt
   check "$sw: nothing on standard error" test ! -s err.txt
   check "$sw: banner in the log" grep -q "Notes:" job.log
-  check "$sw: the batch command in the log" grep -qF '. do `"job.do"'"'" job.log
+  check "$sw: the batch command in the log" grep -qx '\. do job\.do *' job.log
   check "$sw: the output in the log" bash -c 'grep -qx hello job.log && grep -qx 2 job.log'
 done
 # -s keeps a KMCL log instead.

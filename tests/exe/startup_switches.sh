@@ -50,7 +50,7 @@ for form in "do sub/job.do" "sub/job.do" "run sub/job.do"; do
 done
 # The batch command is echoed in the log with the banner; -q leaves both out.
 "$korva" -b do sub/job.do < /dev/null > /dev/null 2>&1
-check "-b echoes the batch command" grep -qF '. do `"sub/job.do"'"'" job.log
+check "-b echoes the batch command" grep -qx '\. do sub/job\.do *' job.log
 check "-b shows the banner" grep -q "Notes:" job.log
 "$korva" -q -b do sub/job.do < /dev/null > /dev/null 2>&1
 check "-q -b leaves the batch command unechoed" bash -c '! grep -q "^\. do " job.log'

@@ -18,6 +18,8 @@
 //
 // Built with HAVER_STUB_NO_GETDATE it lacks the entry point GetDate.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -168,6 +170,18 @@ std::vector<series> build_fixture()
     db.push_back({"TENCHARNAM", 10, 2001, {7, 8}, stamp_of(2020, 1, 1, 0, 0), 1, "Ten-byte name", ""});
     // Its stamp cannot be converted.
     db.push_back({"BIG", 10, 2000, {1.0e9, 2, 1.0e9}, -5, 1, "With not-available values", ""});
+    // A stranger's database: HAVER_STUB_TEXT_FILE names a file whose text
+    // becomes ANN's description (its variable label).
+    if (const char *file = std::getenv("HAVER_STUB_TEXT_FILE")) {
+        if (std::FILE *f = std::fopen(file, "rb")) {
+            std::string text;
+            char buf[512];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 4096) text.append(buf, n);
+            std::fclose(f);
+            db[0].desc = text;
+        }
+    }
     return db;
 }
 

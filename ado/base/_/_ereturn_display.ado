@@ -83,21 +83,12 @@ program _ereturn_display
 	else if `df' == 0 local mult .
 	else local mult = invttail(`df', (1 - `level' / 100) / 2)
 
-	* The equations: runs of equal equation names in the stripe.
-	local eqs : coleq `b'
-	local names : colfullnames `b'
-	local neq 0
-	local last
-	local named 0
-	forvalues j = 1/`k' {
-		local e : word `j' of `eqs'
-		if `j' == 1 | `"`e'"' != `"`last'"' {
-			local ++neq
-			local start`neq' `j'
-		}
-		if `"`e'"' != "_" local named 1
-		local last `"`e'"'
-	}
+	* The equations: runs of equal equation names in the stripe (neq,
+	* start1, start2, ..., named, and each name's width eqw1, eqw2, ...).
+	* An equation's name may be a value label of the dataset, with blanks
+	* or quotes: Kavu reads the stripe, and no name goes into a line.
+	kavu: _ereturn_display_eqs("`b'")
+	local names : colnames `b'
 	local start`=`neq' + 1' = `k' + 1
 	if !`named' local neq 1
 
@@ -113,13 +104,13 @@ program _ereturn_display
 			forvalues j = `from'/`to' {
 				local i = `j' - `from' + 1
 				quietly _ms_element_info, element(`i') eq(#`e') width(32) `diopts' `fvopts'
-				local W = max(`W', udstrlen(`"`r(term)'"'), udstrlen(`"`r(operator)'"') + 1, ///
-					udstrlen(`"`r(level)'"') + 1)
+				* The level's text may be a value label of the dataset:
+				* Kavu measures the texts, which go into no line, and
+				* gives their widths as numbers.
+				kavu: kr_local("w", strofreal(udstrlen(kr_global("r(term)"))) + "," + strofreal(udstrlen(kr_global("r(operator)")) + 1) + "," + strofreal(udstrlen(kr_global("r(level)")) + 1))
+				local W = max(`W', `w')
 			}
-			if `named' {
-				local eqname : word `from' of `eqs'
-				local W = max(`W', udstrlen(`"`eqname'"'))
-			}
+			if `named' local W = max(`W', `eqw`e'')
 		}
 		local W = min(`W', `room')
 	}
@@ -214,10 +205,11 @@ program _ereturn_display
 			scalar `vj' = 0
 			if `hasV' scalar `vj' = `V'[`j', `j']
 			if "`legend'" != "" {
-				local nm : word `j' of `names'
 				local which = cond("`coeflegend'" != "", "_b", "_se")
 				Cell c1 `cfmt' 9 `bj'
-				display as result "  `c1'" as text "  `which'[`nm']"
+				display as result "  `c1'" as text "  `which'[" _continue
+				local nm : word `j' of `names'
+				kavu: _ereturn_display_name("`b'", `j', "`nm'")
 				continue
 			}
 			if !`hasV' {
@@ -299,4 +291,43 @@ program Cell
 	local s : display `fmt' `x'
 	local s : display %`width's `"`s'"'
 	c_local `name' `"`s'"'
+end
+
+kavu
+
+// The equations of the stripe of matrix b into the caller's locals: neq
+// (the number of runs of equal equation names), start1, start2, ... (the
+// first column of each run), named (1 when a column has an equation name)
+// and eqw1, eqw2, ... (each run's name's display width).
+void _ereturn_display_eqs(string scalar b)
+{
+	string matrix s
+	real scalar j, neq, named, first
+	s = kr_matrixcolstripe(b)
+	neq = 0
+	named = 0
+	for (j = 1; j <= rows(s); j++) {
+		first = j == 1
+		if (!first) first = s[j, 1] != s[j - 1, 1]
+		if (first) {
+			neq++
+			kr_local("start" + strofreal(neq), strofreal(j))
+			kr_local("eqw" + strofreal(neq), strofreal(udstrlen(s[j, 1])))
+		}
+		if (s[j, 1] != "" & s[j, 1] != "_") named = 1
+	}
+	kr_local("neq", strofreal(neq))
+	kr_local("named", strofreal(named))
+}
+
+// The full name of column j of matrix b, EQUATION:NAME or NAME without an
+// equation (NAME as the column's name with its operators), and the closing
+// bracket, printed as they are.
+void _ereturn_display_name(string scalar b, real scalar j, string scalar name)
+{
+	string matrix s
+	s = kr_matrixcolstripe(b)
+	display((s[j, 1] == "" ? "" : s[j, 1] + ":") + name + "]", 1)
+}
+
 end

@@ -141,13 +141,7 @@ program _import_haver
 		forvalues i = 2/`ng' {
 			_import_haver_entry `"`g_db`i''"' `"`g_list`i''"' `"`opts'"' `"`all'"' `tv'
 			kavu: _import_haver_join("`tv'", "`vars'")
-			foreach v of local vars {
-				_label variable `v' `"`lab_`v''"'
-				format `v' `fmt_`v''
-				foreach c of local chars_`v' {
-					char `v'[`c'] `"`ch_`v'_`c''"'
-				}
-			}
+			kavu: _import_haver_attrs()
 			quietly sort `tv'
 			local all `all' `vars'
 		}
@@ -165,9 +159,10 @@ program _import_haver
 end
 
 * A further entry of import haver, loaded while the data of the entries
-* before it are kept aside: its series are held for the join, and their
-* names (vars), labels, formats and characteristics are given to the
-* caller.
+* before it are kept aside: its series, with their labels, formats and
+* characteristics (texts of the database, which Kavu keeps and gives back,
+* so that none goes into a line), are held for the join, and their names
+* (vars) given to the caller.
 program _import_haver_entry
 	args db list opts all tv
 	preserve
@@ -183,15 +178,6 @@ program _import_haver_entry
 	if `"`: format `tvi''"' != `"`: format `tv''"' | "`tvi'" != "`tv'" {
 		display as error "Frequencies of variables(Weekly, Annual, Daily, etc.) must be consistent."
 		exit 451
-	}
-	foreach v of local vars {
-		c_local lab_`v' `"`: variable label `v''"'
-		c_local fmt_`v' `: format `v''
-		local chars : char `v'[]
-		c_local chars_`v' `chars'
-		foreach c of local chars {
-			c_local ch_`v'_`c' `"`: char `v'[`c']'"'
-		}
 	}
 	c_local vars `vars'
 	kavu: _import_haver_hold("`tv'", "`vars'")
@@ -258,13 +244,43 @@ void _import_haver_vars(string scalar tv)
 	kr_local("vars", v)
 }
 
-// The time values and series of the entry in memory, held for the join.
+// The time values and series of the entry in memory, held for the join,
+// and the series' labels, formats and characteristics: one row each of
+// (variable, "label"|"format"|"char", characteristic's name, text).
 void _import_haver_hold(string scalar tv, string scalar vars)
 {
 	external real colvector _import_haver_t
 	external real matrix _import_haver_x
+	external string matrix _import_haver_a
+	string rowvector names
+	string vector c
+	real scalar j, k
 	_import_haver_t = kr_data(., tv)
 	_import_haver_x = kr_data(., tokens(vars))
+	names = tokens(vars)
+	_import_haver_a = J(0, 4, "")
+	for (j = 1; j <= cols(names); j++) {
+		_import_haver_a = _import_haver_a \ (names[j], "label", "", kr_varlabel(names[j]))
+		_import_haver_a = _import_haver_a \ (names[j], "format", "", kr_varformat(names[j]))
+		c = kr_dir("char", names[j], "*")
+		for (k = 1; k <= length(c); k++) {
+			_import_haver_a = _import_haver_a \ (names[j], "char", c[k], kr_global(names[j] + "[" + c[k] + "]"))
+		}
+	}
+}
+
+// The held labels, formats and characteristics given to the joined series.
+void _import_haver_attrs()
+{
+	external string matrix _import_haver_a
+	real scalar i
+	string scalar v
+	for (i = 1; i <= rows(_import_haver_a); i++) {
+		v = _import_haver_a[i, 1]
+		if (_import_haver_a[i, 2] == "label") kr_varlabel(v, _import_haver_a[i, 4])
+		else if (_import_haver_a[i, 2] == "format") kr_varformat(v, _import_haver_a[i, 4])
+		else kr_global(v + "[" + _import_haver_a[i, 3] + "]", _import_haver_a[i, 4])
+	}
 }
 
 // The held series joined to the data in memory by their time values: times

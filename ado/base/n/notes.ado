@@ -2,7 +2,9 @@
 *! owner's notes are its characteristics note0 (the count, as a decimal
 *! number) and note1, note2, ... (the texts); a dropped note leaves its
 *! number empty until the owner's notes are renumbered. The word TS in a
-*! note's text becomes the date and time the note was written.
+*! note's text becomes the date and time the note was written. A note's
+*! text comes with the dataset, whoever wrote it: it is tested by its
+*! length, printed and copied by Kavu, and never put into a line.
 *!   notes OWNER : text               add a note
 *!   notes replace OWNER in # : text  change note #
 *!   notes drop OWNERS [in #[/#]]     drop all notes or the notes # to #
@@ -43,7 +45,7 @@ program notes
 			NotesCount `owner'
 			local count = r(count)
 			local old : char `owner'[note`i']
-			if `i' > `count' | `"`macval(old)'"' == "" {
+			if `i' > `count' | `: length local old' == 0 {
 				display as error "`owner' has no note `i'"
 				exit 198
 			}
@@ -120,14 +122,14 @@ program notes
 			}
 			forvalues i = `from'/`to' {
 				local t : char `owner'[note`i']
-				if `"`macval(t)'"' != "" local ++dropped
+				if `: length local t' local ++dropped
 				char `owner'[note`i']
 			}
 			* note0 counts up to the last note left; it goes with the last.
 			local last 0
 			forvalues i = 1/`count' {
 				local t : char `owner'[note`i']
-				if `"`macval(t)'"' != "" local last `i'
+				if `: length local t' local last `i'
 			}
 			forvalues i = `=`last' + 1'/`count' {
 				char `owner'[note`i']
@@ -153,9 +155,9 @@ program notes
 		forvalues i = 1/`count' {
 			local t : char `owner'[note`i']
 			char `owner'[note`i']
-			if `"`macval(t)'"' != "" {
+			if `: length local t' {
 				local ++k
-				char `owner'[note`k'] `"`macval(t)'"'
+				kavu: kr_global("`owner'[note`k']", kr_local("t"))
 			}
 		}
 		if `k' char `owner'[note0] `k'
@@ -179,10 +181,11 @@ program notes
 		local shown 0
 		forvalues i = 1/`count' {
 			local t : char `owner'[note`i']
-			if `"`macval(t)'"' == "" continue
+			if !`: length local t' continue
 			if !`shown' display _n as text "`owner':"
 			local shown 1
-			display as text %4s "`i'." "  " _asis `"`macval(t)'"'
+			display as text %4s "`i'." "  " _continue
+			kavu: display(kr_local("t"), 1)
 		}
 	}
 end
@@ -214,11 +217,12 @@ program NotesOwners, rclass
 	return local owners `owners'
 end
 
-* r(count): the number in OWNER[note0], 0 when there is none.
+* r(count): the number in OWNER[note0], 0 when there is none or it is not
+* a number.
 program NotesCount, rclass
 	local c : char `0'[note0]
-	if !regexm(`"`c'"', "^[0-9]+$") local c 0
-	return scalar count = real(`"`c'"')
+	kavu: kr_local("c", strlen(kr_local("c")) & !regexm(kr_local("c"), "[^0-9]") ? kr_local("c") : "0")
+	return scalar count = real("`c'")
 end
 
 * A note number: a whole number from 1 to 9999.

@@ -30,13 +30,22 @@ program tsset, rclass
 			display as error "options require a time variable: tsset [panelvar] timevar, options"
 			exit 198
 		}
+		* The declaration comes with the dataset, whoever wrote it: its
+		* texts are tested by Kavu, as names and as a number's characters,
+		* before any of them goes into a line.
 		local tvar : char _dta[_TStvar]
-		if "`tvar'" == "" {
+		local pvar : char _dta[_TSpanel]
+		local dtext : char _dta[_TSdelta]
+		if !`: length local tvar' {
 			display as error "time variable not set, use tsset varname ..."
 			exit 111
 		}
-		local pvar : char _dta[_TSpanel]
-		local dtext : char _dta[_TSdelta]
+		kavu: kr_local("names", strofreal(kr_isvarname(kr_local("tvar")) & (kr_local("pvar") == "" | kr_isvarname(kr_local("pvar")))))
+		if !`names' {
+			display as error "the time-series declaration of the dataset does not name variables; use tsset varname ..."
+			exit 111
+		}
+		kavu: kr_local("dtext", regexm(kr_local("dtext"), "[^-+0-9.a-fA-FxX ]") ? "." : kr_local("dtext"))
 		local delta = cond("`dtext'" == "", 1, real("`dtext'"))
 		foreach v in `pvar' `tvar' {
 			confirm variable `v', exact
@@ -149,28 +158,34 @@ program tsset, rclass
 		else local balance unbalanced
 		drop `np' `first' `tfirst'
 	}
+	* The time variable's format comes with the dataset, and a date format
+	* shows any text it holds: Kavu reads its unit and makes, prints and
+	* returns the dates' texts, so that none goes into a line.
 	local unit unit
-	if regexm("`fmt'", "^%-?t([cCdwmqhyb])") {
-		local u = regexs(1)
+	kavu: kr_local("u", regexm(kr_local("fmt"), "^%-?t([cCdwmqhyb])") ? regexs(1) : "")
+	if "`u'" != "" {
 		local unit = cond("`u'" == "c" | "`u'" == "C", "millisecond",                    ///
 			cond("`u'" == "d", "day", cond("`u'" == "w", "week", cond("`u'" == "m", "month", ///
 			cond("`u'" == "q", "quarter", cond("`u'" == "h", "half-year",               ///
 			cond("`u'" == "y", "year", "unit")))))))
 	}
-	local range = strtrim(string(`tmin', "`fmt'")) + " to " + strtrim(string(`tmax', "`fmt'"))
-	if `gaps' == 1 local range `range', but with a gap
-	else if `gaps' > 1 local range `range', but with gaps
+	kavu: kr_local("tmins", strtrim(strofreal(`tmin', kr_local("fmt"))))
+	kavu: kr_local("tmaxs", strtrim(strofreal(`tmax', kr_local("fmt"))))
+	local gapnote
+	if `gaps' == 1 local gapnote ", but with a gap"
+	else if `gaps' > 1 local gapnote ", but with gaps"
 	local dshown = strtrim(string(`delta', "%12.0g"))
 	if "`pvar'" != "" display as text "       panel variable:  " as result "`pvar' (`balance')"
-	display as text "        time variable:  " as result "`tvar', `range'"
+	display as text "        time variable:  " as result "`tvar', " _continue
+	kavu: display(kr_local("tmins") + " to " + kr_local("tmaxs") + kr_local("gapnote"), 1)
 	display as text "                delta:  " as result "`dshown' " plural(`delta', "`unit'")
 
 	return scalar tmin = `tmin'
 	return scalar tmax = `tmax'
 	return scalar tdelta = `delta'
 	return scalar gaps = `gaps'
-	return local tmins = strtrim(string(`tmin', "`fmt'"))
-	return local tmaxs = strtrim(string(`tmax', "`fmt'"))
+	kavu: kr_global("return(tmins)", kr_local("tmins"))
+	kavu: kr_global("return(tmaxs)", kr_local("tmaxs"))
 	return local unit `unit'
 	return local timevar `tvar'
 	return local panelvar `pvar'

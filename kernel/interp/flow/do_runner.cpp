@@ -145,11 +145,30 @@ int read_options(int mode, do_frame *f)
     return opt_report_leftover(&tok, sc);
 }
 
-// The last comma of the rest of the line, or null.
+// The last comma of the rest of the line outside quoted strings (plain or
+// compound, which nest), or null: a comma inside an argument given as a
+// string is the argument's.
 char *last_comma(char *p)
 {
-    char *c = std::strrchr(p, ',');
-    return c;
+    char *found = nullptr;
+    int depth = 0;
+    bool plain = false;
+    for (char *c = p; *c; ++c) {
+        if (plain) {
+            plain = *c != '"';
+        } else if (c[0] == '`' && c[1] == '"') {
+            ++depth;
+            ++c;
+        } else if (depth > 0 && c[0] == '"' && c[1] == '\'') {
+            --depth;
+            ++c;
+        } else if (depth == 0 && *c == '"') {
+            plain = true;
+        } else if (depth == 0 && *c == ',') {
+            found = c;
+        }
+    }
+    return found;
 }
 
 // The file name of a do-file or included file with "do" added unless it

@@ -183,57 +183,162 @@ int kernel_switch(const char *text, kernel_switches *sw)
     }
 }
 
+namespace {
+
+// A command word on the command line (do, run, summarize, graph): letters,
+// digits and underscores, which no line reads as a macro reference, a
+// quote, a comment or a second command. It goes in as it is.
+bool command_word(const std::string &s)
+{
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
+        return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+// A file name that a command reads whole without quotes: letters, digits
+// and "_", ".", "/", "-" (not first, where it would read as an option's
+// sign), and no "//", which would start a comment.
+bool plain_path(const std::string &s)
+{
+    if (s.empty() || s[0] == '-' || s.find("//") != std::string::npos)
+        return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/' || c == '-'))
+            return false;
+    return true;
+}
+
+// A file name as its command's operand: as it is when plain, else between
+// compound quotes by the path rule; 198 when the rule refuses it.
+int file_operand(const std::string &name, std::string &out)
+{
+    if (plain_path(name)) {
+        out = name;
+        return 0;
+    }
+    return cmd_quote_path(name, out);
+}
+
+// An argument after the do-file: one compound-quoted string, with every
+// backquote, dollar sign and control byte escaped, so that args and the
+// numbered locals get it whole; 198 for a NUL byte or compound quotes that
+// do not pair up.
+int argument_operand(const std::string &text, std::string &out)
+{
+    std::string escaped;
+    if (cmd_escape_text(text, escaped) != 0) {
+        out.clear();
+        return 198;
+    }
+    out = "`\"" + escaped + "\"'";
+    return 0;
+}
+
+// The text of an argument given in double quotes (as the desktop passes an
+// argument that holds a blank), else the argument.
+std::string unquoted(const std::string &arg)
+{
+    return arg.size() >= 2 && arg.front() == '"' && arg.back() == '"' ? arg.substr(1, arg.size() - 2) : arg;
+}
+
+bool key_bytes(const std::string &arg)
+{
+    for (char c : arg)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int startup_first_command(int count, char **args, const kernel_switches &sw, std::string &cmd,
-                          std::string *refused)
+                          std::string *refused, const char **why)
 {
     cmd.clear();
-    bool after_command_word = false;
+    if (refused)
+        refused->clear();
+    if (why)
+        *why = CMD_PATH_REFUSED;
+    auto refuse = [&](const std::string &arg, const char *message) {
+        cmd.clear();
+        if (refused)
+            *refused = arg;
+        if (why)
+            *why = message;
+        return 198;
+    };
+    // What the next argument is: a command word (or, not being one, a file
+    // or an operand), the file of do or run, or an argument of that file.
+    enum { WORDS, DO_FILE, DO_ARGS } next = WORDS;
+    bool have_word = false, first = true;
     for (int i = 0; i < count; ++i) {
         std::string arg = args[i] ? args[i] : "";
         if (arg.empty())
             continue;
-        const char *word = file_command_word(arg, sw.batch);
-        // The first command is typed ahead: a line end or a byte the ring
-        // reads as a key (a function key's text) would start commands of
-        // its own.
-        bool keys = false;
-        for (char c : arg)
-            keys = keys || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0xFF;
-        std::string quoted;
-        if (word) {
-            // A name given in double quotes is the text between them; it
-            // reaches the command as itself or not at all.
-            const std::string name = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"'
-                                         ? arg.substr(1, arg.size() - 2)
-                                         : arg;
-            keys = cmd_quote_path(name, quoted) != 0;
+        ksettings.started_with_file = 1;
+        // An update instance is given its update command as one argument,
+        // which the update guard runs only in the one form the update
+        // writes itself.
+        if (ksettings.on_update_restart) {
+            if (key_bytes(arg))
+                return refuse(arg, CMD_PATH_REFUSED);
+            cmd += arg;
+            cmd += ' ';
+            continue;
         }
-        if (keys) {
-            cmd.clear();
-            if (refused)
-                *refused = arg;
-            return 198;
+        // A link's text (-webexec) begins with the scheme.
+        if (first && sw.strip_url && arg.rfind("korva:", 0) == 0)
+            arg.erase(0, 6);
+        first = false;
+        if (arg.empty())
+            continue;
+        const std::string name = unquoted(arg);
+        std::string operand;
+        if (next == DO_ARGS) {
+            if (argument_operand(name, operand) != 0)
+                return refuse(arg, CMD_TEXT_REFUSED);
+            cmd += operand;
+            cmd += ' ';
+            continue;
         }
-        if (word) {
-            // A file that follows a command word (do job.do) is that
-            // command's argument and gets no command word of its own.
-            if (!after_command_word) {
+        const char *word = next == DO_FILE ? nullptr : file_command_word(arg, sw.batch);
+        if (next == DO_FILE || word || (!have_word && !command_word(arg))) {
+            // A file: of do or run, one its ending names, or (with no
+            // command word before it) any other file, which opens as a
+            // dataset as File > Open opens it.
+            if (file_operand(name, operand) != 0)
+                return refuse(arg, CMD_PATH_REFUSED);
+            if (!have_word) {
+                word = word ? word : "use";
                 cmd += word;
                 cmd += ' ';
             }
-            cmd += quoted;
-            after_command_word = false;
+            cmd += operand;
+            cmd += ' ';
             if (startup_switch_hook.enter_file_folder)
-                startup_switch_hook.enter_file_folder(arg);
-        } else {
-            cmd += arg;
-            after_command_word = true;
+                startup_switch_hook.enter_file_folder(name);
+            const bool runs = next == DO_FILE || (!have_word && std::strcmp(word, "do") == 0);
+            next = runs ? DO_ARGS : WORDS;
+            have_word = false;
+            continue;
         }
-        ksettings.started_with_file = 1;
+        if (command_word(arg)) {
+            cmd += arg;
+            cmd += ' ';
+            if (!have_word && (arg == "do" || arg == "run"))
+                next = DO_FILE;
+            have_word = true;
+            continue;
+        }
+        // An operand of the command words before it, as one string.
+        if (file_operand(name, operand) != 0)
+            return refuse(arg, CMD_PATH_REFUSED);
+        cmd += operand;
         cmd += ' ';
     }
-    if (sw.strip_url && cmd.rfind("korva:", 0) == 0)
-        cmd.erase(0, 6);
     return 0;
 }
 
@@ -321,13 +426,14 @@ int start_results(startup_run &)
 int start_first_command(startup_run &run)
 {
     std::string refused;
+    const char *why = CMD_PATH_REFUSED;
     if (startup_first_command(run.argc - run.first, run.argv + run.first, run.sw, ksettings.first_command,
-                              &refused) == 0)
+                              &refused, &why) == 0)
         return 0;
     for (char &c : refused)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || static_cast<unsigned char>(c) == 0xFF)
             c = '?';
-    const std::string msg = std::string(CMD_PATH_REFUSED) + " " + refused;
+    const std::string msg = std::string(why) + " " + refused;
     startup_message(msg.c_str());
     startup_message(nullptr);
     return -1;

@@ -21,14 +21,19 @@ extern startup_switch_hooks startup_switch_hook;
 
 // Reads one switch (the text after "-"); 0 when valid.
 int kernel_switch(const char *text, kernel_switches *sw);
-// Assembles the first command from the file arguments into cmd (Linux: an
+// Assembles the first command from the arguments into cmd (Linux: an
 // argument that follows a command word gets no command word of its own).
-// A file argument goes in as one string token by the path rule
-// (cmd_quote_path). 0, or 198 with cmd empty when a file argument is one
-// the path rule refuses or any argument holds a control byte or byte 255
-// (the argument then in *refused).
+// Every argument reaches its command as itself: a command word (letters,
+// digits, underscores) as it is; a file (one whose ending names its
+// command, the one after do or run, or any other name with no command
+// word before it, which use opens) or another operand by the path rule
+// (cmd_quote_path; as it is when it holds only letters, digits and
+// "_./-"); each argument after the do-file as one compound-quoted string
+// (cmd_escape_text). 0, or 198 with cmd empty when an argument is one its
+// rule refuses (the argument then in *refused, the rule's message in
+// *why).
 int startup_first_command(int count, char **args, const kernel_switches &sw, std::string &cmd,
-                          std::string *refused);
+                          std::string *refused, const char **why = nullptr);
 // One numbered note after the banner, as a KMCL paragraph.
 void startup_paragraph_note(const std::string &body);
 

@@ -88,15 +88,22 @@ int batch_parse_command(const char *command, int kmcl_log)
         return 0;
 
     // The name between plain quotes runs to the next double quote, between
-    // compound quotes (as start-up writes a file argument) to the closing
-    // compound quote.
+    // compound quotes (as start-up writes a name that needs them) to the
+    // closing compound quote, and without quotes to the next blank (the
+    // do-file's arguments follow it).
     const bool compound = p[0] == '`' && p[1] == '"';
+    const bool plain = *p == '"';
     if (compound)
         p += 2;
-    else if (*p == '"')
+    else if (plain)
         ++p;
     std::string name;
-    while (*p && !(compound ? p[0] == '"' && p[1] == '\'' : *p == '"')) {
+    auto at_end = [&]() {
+        if (compound)
+            return p[0] == '"' && p[1] == '\'';
+        return plain ? *p == '"' : *p == ' ';
+    };
+    while (*p && !at_end()) {
         if (name.size() >= NAME_MAX_CHARS)
             return 0;
         name.push_back(*p++);

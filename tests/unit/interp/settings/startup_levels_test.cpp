@@ -115,20 +115,38 @@ TEST(FirstCommand, FromFileArguments)
         const char *command;
     };
     const row rows[] = {
-        // An argument after a command word belongs to that command.
-        {{"do", "job.do"}, 1, 0, "do `\"job.do\"' "},
-        {{"run", "job.do"}, 1, 0, "run `\"job.do\"' "},
-        {{"job.do"}, 1, 0, "do `\"job.do\"' "},
-        {{"sub/Job.DO"}, 1, 0, "do `\"sub/Job.DO\"' "},
+        // An argument after a command word belongs to that command; a
+        // name of plain characters goes in as it is, any other between
+        // compound quotes.
+        {{"do", "job.do"}, 1, 0, "do job.do "},
+        {{"run", "job.do"}, 1, 0, "run job.do "},
+        {{"do", "job"}, 1, 0, "do job "},
+        {{"do", "my job"}, 1, 0, "do `\"my job\"' "},
+        {{"job.do"}, 1, 0, "do job.do "},
+        {{"sub/Job.DO"}, 1, 0, "do sub/Job.DO "},
         {{"\"my job.do\""}, 1, 0, "do `\"my job.do\"' "},
-        {{"data.dta"}, 0, 0, "use `\"data.dta\"' "},
-        {{"out.log"}, 0, 0, "view `\"out.log\"' "},
-        {{"g.gph"}, 0, 0, "graph use `\"g.gph\"' "},
+        {{"data.dta"}, 0, 0, "use data.dta "},
+        {{"/home/u/my-data_2.dta"}, 0, 0, "use /home/u/my-data_2.dta "},
+        {{"a//b.dta"}, 0, 0, "use `\"a//b.dta\"' "},
+        {{"out.log"}, 0, 0, "view out.log "},
+        {{"g.gph"}, 0, 0, "graph use g.gph "},
+        {{"graph", "use", "my g.gph"}, 0, 0, "graph use `\"my g.gph\"' "},
         {{"summarize", "x"}, 1, 0, "summarize x "},
-        {{"a.dta", "b.do"}, 1, 0, "use `\"a.dta\"' do `\"b.do\"' "},
-        {{"", "a.dta"}, 0, 0, "use `\"a.dta\"' "},
-        {{"korva:use", "a.dta"}, 0, 1, "use `\"a.dta\"' "},
-        {{"korva:use", "a.dta"}, 0, 0, "korva:use `\"a.dta\"' "},
+        {{"display", "1+1"}, 1, 0, "display `\"1+1\"' "},
+        {{"a.dta", "b.do"}, 1, 0, "use a.dta do b.do "},
+        {{"", "a.dta"}, 0, 0, "use a.dta "},
+        // A file of any other name opens as a dataset, as File > Open
+        // opens it.
+        {{"data.csv"}, 0, 0, "use data.csv "},
+        {{"\"my data.xlsx\""}, 0, 0, "use `\"my data.xlsx\"' "},
+        // The arguments after the do-file: each one string, whatever it
+        // holds or ends with.
+        {{"do", "job.do", "x", "a b", "\"a b\"", "other.dta"}, 1, 0,
+         "do job.do `\"x\"' `\"a b\"' `\"a b\"' `\"other.dta\"' "},
+        {{"job.do", "say \"hi\""}, 1, 0, "do job.do `\"say \"hi\"\"' "},
+        {{"korva:use", "a.dta"}, 0, 1, "use a.dta "},
+        // Without -webexec the scheme is no command word.
+        {{"korva:use", "a.dta"}, 0, 0, "use `\"korva:use\"' use a.dta "},
     };
     for (const row &r : rows) {
         settings_scope scope;
@@ -167,9 +185,26 @@ TEST(FirstCommand, NamesReachTheCommandOrAreRefused)
         {{"x\"' y.gph"}, 198, ""},
         {{"x\x06" "2.dta"}, 198, ""},
         {{"\"x\ny.dta\""}, 198, ""},
-        // Command words are the user's own, but no line end goes in.
+        // An operand after a command word goes in by the path rule too.
         {{"display", "1\rshell touch kq"}, 198, ""},
-        {{"display", "`=1+1'"}, 0, "display `=1+1' "},
+        {{"display", "`=1+1'"}, 198, ""},
+        // Names of no known ending (a dataset of another kind, a do-file
+        // named without its ending).
+        {{"m`=filewrite(\"pwned\",\"x\")'.csv"}, 198, ""},
+        {{"m`=filewrite(\"pwned\",\"x\")'.xlsx"}, 198, ""},
+        {{"m`=filewrite(\"pwned\",\"x\")'.txt"}, 198, ""},
+        {{"m`=filewrite(\"pwned\",\"x\")'"}, 198, ""},
+        {{"x;shell touch kq.csv"}, 0, "use `\"x;shell touch kq.csv\"' "},
+        {{"do", "g`=filewrite(\"pwned\",\"x\")'"}, 198, ""},
+        {{"run", "$(touch kq)"}, 198, ""},
+        // Arguments after the do-file are escaped, not refused: args gets
+        // the backquote, the dollar sign and the line end as they are.
+        {{"do", "job.do", "a`=filewrite(\"pwned\",\"x\")'.csv"}, 0,
+         "do job.do `\"a\\`=filewrite(\"pwned\",\"x\")'.csv\"' "},
+        {{"do", "job.do", "$(touch kq) $x"}, 0, "do job.do `\"\\$(touch kq) \\$x\"' "},
+        {{"do", "job.do", "a\nb\rc"}, 0, "do job.do `\"a`=char(10)'b`=char(13)'c\"' "},
+        // Compound quotes that do not pair up cannot be one string.
+        {{"do", "job.do", "\"' + string(filewrite(\"pwned\",\"x\")) + `\""}, 198, ""},
     };
     for (const row &r : rows) {
         settings_scope scope;
@@ -183,6 +218,32 @@ TEST(FirstCommand, NamesReachTheCommandOrAreRefused)
         EXPECT_EQ(startup_first_command((int)argv.size(), argv.data(), sw, cmd, &refused), r.rc) << r.args.back();
         EXPECT_EQ(cmd, r.command) << r.args.back();
         EXPECT_EQ(refused, r.rc ? r.args.back() : std::string()) << r.args.back();
+    }
+}
+
+// An update instance gets its update command as one argument, which goes
+// in as it is: the update guard then runs it only in the form the update
+// writes (a line end is still refused).
+TEST(FirstCommand, UpdateInstanceKeepsItsCommand)
+{
+    struct row {
+        std::string arg;
+        int rc;
+        const char *command;
+    };
+    const row rows[] = {
+        {"update all, from(\"/srv/korva\") force", 0, "update all, from(\"/srv/korva\") force "},
+        {"update all\rshell touch kq", 198, ""},
+    };
+    for (const row &r : rows) {
+        settings_scope scope;
+        ksettings.on_update_restart = 1;
+        std::string copy = r.arg;
+        char *argv[] = {copy.data()};
+        kernel_switches sw;
+        std::string cmd = "stale";
+        EXPECT_EQ(startup_first_command(1, argv, sw, cmd, nullptr), r.rc) << r.arg;
+        EXPECT_EQ(cmd, r.command) << r.arg;
     }
 }
 

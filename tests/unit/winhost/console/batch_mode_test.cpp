@@ -24,6 +24,10 @@ TEST(BatchNames, FromTheCommand)
         {"do `\"my files/job \"one\".do\"' ", 0, 0, "job \"one\".log", "my files/job \"one\".do"},
         {"do `\"/tmp/a\\job.do\"' ", 0, 0, "job.log", "/tmp/a\\job.do"},
         {"run job.2020.do", 0, 0, "job.log", "job.2020.do"},
+        // A name without quotes ends at the blank before the do-file's
+        // arguments.
+        {"do job.do `\"a b\"' `\"c\"' ", 0, 0, "job.log", "job.do"},
+        {"do sub/job x y", 0, 0, "job.log", "sub/job"},
         {"summarize x", 0, 0, "korva.log", "summarize x"},
         {"summarize x", 1, 0, "korva.kmcl", "summarize x"},
         {"  do analysis.do", 1, 0, "analysis.kmcl", "analysis.do"},
