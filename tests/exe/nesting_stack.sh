@@ -31,4 +31,19 @@ for kib in $sizes; do
     esac
   done
 done
+
+# The desktop's batch mode, which runs the same kernel on its main thread:
+# 30,000 nested blocks are refused, the run ends with status 1.
+gui="$(dirname "$korva")/korva-gui"
+if [ -x "$gui" ]; then
+  python3 -c "
+n = 30000
+open('deep.do', 'w').write('if 1 {\n' * n + 'display \"reached\"\n' + '}\n' * n)
+"
+  env -u DISPLAY "$gui" -q -b do deep.do < /dev/null > /dev/null 2>&1
+  rc=$?
+  check "korva-gui, 30,000 nested blocks: status 1 (got $rc)" test "$rc" -eq 1
+  check "korva-gui, 30,000 nested blocks: refused" grep -q "blocks nested too deeply: at most 1000" deep.log
+  check "korva-gui, 30,000 nested blocks: nothing ran" bash -c '! grep -qx reached deep.log'
+fi
 exit $fail

@@ -158,6 +158,9 @@ bool refused_last = false;
 
 int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_prompt)
 {
+    // A refusal belongs to the line just read: none is left from an
+    // earlier read (one that a command's own prompt made).
+    line_refusal_take();
     log_report_failures();
     // 1. The prompt; after a hidden line only when it must be shown or the
     // line's output ended the prompt's line. While a typed line is awaited
@@ -202,7 +205,6 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
     // 3. to 5. A typed line: the main window needs no attention on a
     // terminal (it is never minimised).
     line_input.line_hidden = 0;
-    line_refusal_take();
     // Keys beyond the line's room make the line one that is refused whole.
     bool too_long = false;
     line_reader.dest = interp.cmdline;

@@ -100,6 +100,24 @@ program define whilefile
 end
 whilefile 500
 whilefile 1000
+* Macro references expanded one inside another: at most 1,000.
+program define macrofile
+    args depth
+    tempname f
+    file open `f' using mac.do, write replace
+    file write `f' "local a x" _n "local x y" _n
+    file write `f' "global got " (`depth'*char(96)) "a" (`depth'*char(39)) _n
+    file write `f' "global reached = \$reached + 1" _n
+    file close `f'
+    global reached 0
+    capture noisily run mac
+    display as text "macros, depth `depth': rc " _rc ", reached $reached"
+end
+macrofile 2
+display "$got"
+macrofile 1000
+macrofile 1001
+macrofile 200000
 * The expression compiler: 2,400 levels.
 local e = 2398*"-" + "1"
 capture noisily display `e'
