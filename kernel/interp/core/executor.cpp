@@ -239,12 +239,11 @@ int cmd_execute_line()
     const bool timed = interp.rmsg != 0;
     const uint32_t start = timed ? plat_clock_ms() : 0;
 
-    // A refused line runs nothing: its code is its result.
+    // A refused line runs nothing: its code is its result. Otherwise the
+    // macro expansion.
     int rc = interp.from_program ? 0 : line_refusal_take();
-    if (rc)
-        err_report(rc);
-    // Macro expansion.
     if (rc != 0) {
+        err_report(rc);
     } else if (!interp.from_program) {
         if (loop_line_check(&interp.parse)) {
             // A loop is collected as a whole and expanded line by line as it runs.

@@ -36,6 +36,7 @@ void print_error(const char *text)
 // the stack, so their nesting is bounded, and a block is refused as well
 // when the stack is running out (a small stack limit, larger frames).
 int open_blocks = 0;
+static_assert(BLOCK_NESTING_MAX == 1000, "the refusal's message names the bound");
 
 struct open_block {
     open_block() { ++open_blocks; }

@@ -42,6 +42,7 @@ constexpr int MAX_REPLACEMENTS = 20;   // at one position; the 21st fails
 // expander on the stack): a deeper one fails the line with 920, as when
 // the stack runs short first.
 constexpr int MAX_NESTING = 1000;
+static_assert(MAX_NESTING == 1000, "the refusal's message names the bound");
 bool nested_too_deep = false;
 
 int version_in_force() { return interp.version; }
