@@ -21,6 +21,8 @@ void host_session_push_text(const char *text) { kbd_push_text(text); }
 
 void host_session_push_key(unsigned char c) { kbd_push_char(c); }
 
+void host_session_push_refused_line() { kbd_push_refused_line(); }
+
 void host_session_drop_queued() { kbd_ring_discard(); }
 
 void host_session_break() { interp.break_flag = 1; }

@@ -67,8 +67,10 @@ bool auto_is_input(const std::string &text)
 namespace {
 
 // The command text of DoCommand and DoCommandAsync: stripped, at most
-// AUTO_COMMAND_MAX code units, its UTF-8 form cut after as many bytes.
-// 0, or AUTO_INVALID with 1004 in *out when it is too long.
+// AUTO_COMMAND_MAX code units and as many bytes in its UTF-8 form (a text
+// of characters outside ASCII within the first bound is refused by the
+// second, never cut and run). 0, or AUTO_INVALID with 1004 in *out when it
+// is too long.
 int command_text(const QVariantList &args, std::string *utf8, QString *stripped, QVariant *out)
 {
     *stripped = auto_strip(args.value(0).toString());
@@ -77,7 +79,11 @@ int command_text(const QVariantList &args, std::string *utf8, QString *stripped,
         return AUTO_INVALID;
     }
     const QByteArray u = stripped->toUtf8();
-    utf8->assign(u.constData(), static_cast<size_t>(std::min<qsizetype>(u.size(), AUTO_COMMAND_MAX)));
+    if (u.size() > AUTO_COMMAND_MAX) {
+        *out = AUTO_RC_TOO_LONG;
+        return AUTO_INVALID;
+    }
+    utf8->assign(u.constData(), static_cast<size_t>(u.size()));
     return AUTO_OK;
 }
 

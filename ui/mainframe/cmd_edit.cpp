@@ -293,6 +293,23 @@ bool CCmdEdit::SubmitLine()
     SendScintilla(SCI_GETTEXT, (unsigned long)(length + 1), line_.data());
     line_.resize(std::strlen(line_.c_str()));
     const std::string trimmed = cmdwin_trim_line(line_);
+    // A line longer than the kernel's line reader takes is refused whole
+    // (never cut and run): the kernel reports it in its turn, and the text
+    // stays in the window to be shortened. Without room in the keyboard
+    // queue for the whole line nothing goes in.
+    const uint64_t longest = host_session_line_max();
+    if (longest > 0 && trimmed.size() > longest) {
+        if (host_session_queue_room() < 1) {
+            host_session_beep();
+            return false;
+        }
+        host_session_push_refused_line();
+        return false;
+    }
+    if ((int64_t)trimmed.size() + 1 > host_session_queue_room()) {
+        host_session_beep();
+        return false;
+    }
     host_session_push_text(trimmed.c_str());
     host_session_push_key(13);
     SendScintilla(SCI_SETTEXT, (unsigned long)0, "");

@@ -43,7 +43,9 @@ public:
 
     // Submits the text as Enter does: trimmed into the keyboard ring with a
     // carriage return, then the control is emptied. False when the line
-    // could not be had (nothing submitted).
+    // could not be had or the ring has no room for it (nothing submitted),
+    // and when it is longer than the kernel reads whole: it is refused
+    // ("command too long", r(1004)) and stays in the control.
     bool SubmitLine();
     // The paste of the clipboard's text; false when refused.
     bool PasteClipboard();

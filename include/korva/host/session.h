@@ -60,10 +60,16 @@ const char *host_session_edition();
 // The kernel waits for a single key (more, a pause): a line handed to it
 // now would be read as that key.
 int host_session_single_key_wait();
-// Hands the Command window's text to the kernel as a typed line (cut to
-// the longest line it reads) and empties the window; Enter alone when
-// there is no Command window.
+// Hands the Command window's text to the kernel as typed lines and empties
+// the window; Enter alone when there is no Command window. A line longer
+// than the kernel reads whole is refused whole ("command too long",
+// r(1004)), never cut; when the keyboard queue has no room for the text,
+// nothing goes in, the window keeps it and the beep sounds.
 void host_session_submit_command_window();
+// Queues the end of a line that is refused whole (longer than
+// host_session_line_max): the kernel's line reader reports it as "command
+// too long", r(1004), in its turn with the lines queued before it.
+void host_session_push_refused_line();
 // Bytes the keyboard queue has room for now.
 int64_t host_session_queue_room();
 // The longest line the kernel's line reader takes whole, in bytes; 0

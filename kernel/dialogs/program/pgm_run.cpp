@@ -21,6 +21,7 @@
 #include "kernel/programs/cls/cls_array.h"
 #include "kernel/programs/cls/cls_item.h"
 #include "kernel/programs/cls/cls_ref.h"
+#include "platform/stack_room.h"
 
 const char PGM_SEP[] = " |&()[]{}";
 
@@ -220,12 +221,21 @@ int block_condition(std::string *cond)
     return 0;
 }
 
+int pgm_open_blocks = 0;  // blocks being walked, one inside the other
+
 // Walks the lines after ps->line up to the closing "}" (left as the current
 // line), running them when executing. 0 at the brace; PGM_LEAVE_BLOCK
 // after exit -2 (the rest passed over); -1 for exit; 9009 without a brace;
 // a code that stopped the run (ps->recorded set).
 int walk_block(pgm_state *ps, bool executing)
 {
+    // Each nested block is a few frames with a line buffer on the stack.
+    struct level {
+        level() { ++pgm_open_blocks; }
+        ~level() { --pgm_open_blocks; }
+    } open;
+    if (pgm_open_blocks > PGM_BLOCK_NEST_MAX || plat_stack_low())
+        return pgm_always(PGM_NESTED, "blocks nested too deeply");
     bool leaving = false;
     for (;;) {
         ++ps->line;

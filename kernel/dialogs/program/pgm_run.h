@@ -14,6 +14,7 @@ constexpr int PGM_LINE_MAX = 5000;    // bytes of one line, NUL included
 constexpr int PGM_NAME_MAX = 650;     // bytes of an object name, NUL included
 constexpr int PGM_WHILE_MAX = 10000;  // passes of one while loop
 constexpr int PGM_PUT_NEST_MAX = 20;  // put /program runs nested in each other
+constexpr int PGM_BLOCK_NEST_MAX = 200;  // if and while blocks open one inside another
 
 // The separator set of PROGRAM lines.
 extern const char PGM_SEP[];

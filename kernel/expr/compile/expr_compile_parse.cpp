@@ -18,6 +18,7 @@
 #include "kernel/expr/vm/expr_ops.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/names.h"
+#include "platform/stack_room.h"
 
 // ---- emitter and type stack --------------------------------------------------
 
@@ -570,7 +571,9 @@ int expr_parse(const char *first, const char *end)
     int level = known ? expr_cs.known_level : 0;
     bool power_seen = known && expr_cs.known_power;
     expr_cs.known_first = expr_cs.known_end = nullptr;
-    if (expr_cs.nesting > EXPR_MAX_NESTING) return expr_throw(130);
+    // Also when the stack runs out first (a small stack limit, larger
+    // frames): "expression too long".
+    if (expr_cs.nesting > EXPR_MAX_NESTING || plat_stack_low()) return expr_throw(130);
 
     // 1. Enclosing brackets; in a matrix expression a parenthesised group is
     // a matrix literal such as (1,2\3,4).

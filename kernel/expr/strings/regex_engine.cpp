@@ -9,6 +9,7 @@
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/output/text/disp.h"
+#include "platform/stack_room.h"
 
 namespace {
 
@@ -433,7 +434,9 @@ struct depth_guard {
 int regmatch(matcher &m, const char *prog_node)
 {
     depth_guard guard(m.depth);
-    if (m.depth > MATCH_DEPTH_MAX || ++m.steps > MATCH_STEPS_MAX) {
+    // The stack's room is checked every 64 levels: a small stack limit or
+    // larger frames end the match (no match) before the depth bound does.
+    if (m.depth > MATCH_DEPTH_MAX || ++m.steps > MATCH_STEPS_MAX || ((m.depth & 63) == 0 && plat_stack_low())) {
         m.failed = true;
         return 0;
     }

@@ -34,6 +34,10 @@ constexpr int UNI_LOCALE_MAX = 156;     // bytes of a canonical locale name
 
 // Regular-expression flags.
 constexpr uint32_t UNI_REGEX_NOCASE = 2;
+// The steps of one search of the kept matcher, in ICU's time-limit units
+// (each some thousands of the matcher's steps): a search that needs more
+// finds nothing.
+constexpr int32_t UNI_REGEX_STEP_LIMIT = 2000;
 
 // The kept objects.
 struct uni_state {

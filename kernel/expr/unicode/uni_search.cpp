@@ -10,6 +10,8 @@
 #include <new>
 
 #include "kernel/expr/unicode/uni_layer.h"
+#include "kernel/interp/core/break_poll.h"
+#include "kernel/interp/core/interp_state.h"
 
 // ---- search and replacement -----------------------------------------------------------
 
@@ -74,6 +76,17 @@ void drop_matcher()
     uni.flags = 0;
 }
 
+// ICU's matcher backtracks for as long as a pattern asks ("^(a+)+$" on a
+// run of a's that ends in another character doubles its work with every
+// a): each match gives up after a budget of steps, as the classic matcher
+// does (no match), and at Break, which the matcher's callback takes in
+// while it works. The callback comes every few thousand steps.
+UBool U_CALLCONV regex_keep_going(const void *, int32_t)
+{
+    win_poll_now();
+    return interp.break_flag == 0;
+}
+
 }  // namespace
 
 int uni_regex_compile(const char *pattern, int32_t len, uint32_t flags)
@@ -86,6 +99,8 @@ int uni_regex_compile(const char *pattern, int32_t len, uint32_t flags)
     UErrorCode err = U_ZERO_ERROR;
     icu::RegexMatcher *m = new icu::RegexMatcher(p, flags, err);
     if (!m) return -1;
+    if (U_SUCCESS(err)) m->setTimeLimit(UNI_REGEX_STEP_LIMIT, err);
+    if (U_SUCCESS(err)) m->setMatchCallback(regex_keep_going, nullptr, err);
     if (U_FAILURE(err)) {
         delete m;
         return -1;
@@ -136,6 +151,9 @@ char *uni_regex_replace(const char *s, int32_t slen, const char *pattern, int32_
     if (!keep_subject(s, slen)) return nullptr;
     UErrorCode err = U_ZERO_ERROR;
     icu::UnicodeString r = all ? uni.matcher->replaceAll(repl, err) : uni.matcher->replaceFirst(repl, err);
+    // A search stopped by its budget or by Break replaces nothing: the
+    // text comes back as it was, as when nothing matches.
+    if (err == U_REGEX_TIME_OUT || err == U_REGEX_STOPPED_BY_CALLER) return uni_to_utf8(*uni.subject, out_len);
     if (U_FAILURE(err)) return nullptr;
     return uni_to_utf8(r, out_len);
 }

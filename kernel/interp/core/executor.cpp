@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "kernel/interp/core/cmd_dispatch.h"
+#include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_startup.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -110,6 +112,23 @@ int next_program_line()
 
 }  // namespace
 
+namespace {
+
+int refused_rc = 0;
+
+}  // namespace
+
+void line_refuse(int rc) { refused_rc = rc; }
+
+int line_refusal() { return refused_rc; }
+
+int line_refusal_take()
+{
+    const int rc = refused_rc;
+    refused_rc = 0;
+    return rc;
+}
+
 int line_hash()
 {
     uint32_t h = 0;
@@ -137,6 +156,9 @@ int cmd_next_line(int from_program, int prompt_flag)
             interp.busy = busy;
             if (interp.end_of_input || interp.shutdown)
                 return 1;
+            // A refused line is a line of its own, which fails.
+            if (line_refusal())
+                return 0;
         }
         if (accept_line())
             return 0;
@@ -157,6 +179,9 @@ int cmd_next_raw_line(int from_program, int prompt_flag)
     while (interp.busy)
         win_pump_pending(0);
     interp.busy = busy;
+    // A raw line that was refused is reported here and read as empty.
+    if (const int refused = line_refusal_take())
+        err_report(refused);
     return interp.end_of_input || interp.shutdown ? 1 : 0;
 }
 
@@ -214,9 +239,12 @@ int cmd_execute_line()
     const bool timed = interp.rmsg != 0;
     const uint32_t start = timed ? plat_clock_ms() : 0;
 
-    // Macro expansion.
-    int rc = 0;
-    if (!interp.from_program) {
+    // A refused line runs nothing: its code is its result. Otherwise the
+    // macro expansion.
+    int rc = interp.from_program ? 0 : line_refusal_take();
+    if (rc != 0) {
+        err_report(rc);
+    } else if (!interp.from_program) {
         if (loop_line_check(&interp.parse)) {
             // A loop is collected as a whole and expanded line by line as it runs.
             interp.line_expanded = 0;

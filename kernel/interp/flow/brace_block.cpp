@@ -3,10 +3,13 @@
 
 #include <cstring>
 
+#include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/output/text/disp.h"
+#include "platform/stack_room.h"
 
 namespace {
 
@@ -26,6 +29,88 @@ void print_error(const char *text)
     interp.output_level = LEVEL_ERROR;
     disp_set_style();
     disp_text(text);
+}
+
+// Blocks open one inside the other (loop bodies, if and else blocks,
+// plain braces, skipped ones too): each is a few frames of the runner on
+// the stack, so their nesting is bounded, and a block is refused as well
+// when the stack is running out (a small stack limit, larger frames).
+int open_blocks = 0;
+static_assert(BLOCK_NESTING_MAX == 1000, "the refusal's message names the bound");
+
+struct open_block {
+    open_block() { ++open_blocks; }
+    ~open_block() { --open_blocks; }
+};
+
+bool block_refused()
+{
+    return open_blocks >= BLOCK_NESTING_MAX || plat_stack_low();
+}
+
+bool opens_block(const char *text)
+{
+    const char *last = nullptr;
+    for (const char *p = text; *p; ++p)
+        if (!is_blank(*p))
+            last = p;
+    return last && *last == '{';
+}
+
+// A refused block: its message, and its lines up to the matching close
+// brace read and passed over without a level for each block inside it, so
+// that none of them runs and the enclosing blocks stay balanced. Under
+// the current rules a line ending in an open brace opens a block and one
+// beginning with a close brace ends one; under the older rules every
+// brace outside double quotes counts.
+int refuse_block(bool old, int open)
+{
+    print_error(open_blocks >= BLOCK_NESTING_MAX ? "blocks nested too deeply: at most 1000 may be open one inside another\n"
+                                                 : "blocks nested too deeply: too little stack is left for another\n");
+    const int rc = err_report(1000);
+    const uint8_t saved = interp.exec_switch;
+    interp.exec_switch = 0;
+    while (open > 0) {
+        if (cmd_next_line(1, 0) != 0)
+            break;
+        const char *p = skip_blanks(interp.cmdline);
+        if (!old) {
+            if (*p == '}')
+                --open;
+            else if (opens_block(p))
+                ++open;
+            continue;
+        }
+        bool quoted = false;
+        for (; *p && open > 0; ++p) {
+            if (*p == '"')
+                quoted = !quoted;
+            else if (!quoted && *p == '{')
+                ++open;
+            else if (!quoted && *p == '}')
+                --open;
+        }
+    }
+    interp.exec_switch = saved;
+    return rc;
+}
+
+// The braces of the old-rules block line after its open brace: how many
+// blocks are open at its end (the block itself is 1).
+int open_after_brace(const char *text)
+{
+    int open = 1;
+    bool quoted = false;
+    const char *brace = std::strchr(text, '{');
+    for (const char *p = brace ? brace + 1 : text; *p && open > 0; ++p) {
+        if (*p == '"')
+            quoted = !quoted;
+        else if (!quoted && *p == '{')
+            ++open;
+        else if (!quoted && *p == '}')
+            --open;
+    }
+    return open;
 }
 
 // What a block saves on entry and puts back on its way out.
@@ -82,7 +167,10 @@ int block_run_braced()
     const char *after = tok_next(&interp.parse, TOK_SEP_COMMAND);
     if (after[0] != '\0')
         return block_brace_error("open");
+    if (block_refused())
+        return refuse_block(false, 1);
 
+    const open_block level;
     const block_saved saved = block_enter();
     int rc = 0;
     for (;;) {
@@ -103,7 +191,8 @@ int block_run_braced()
                 rc = block_brace_error("close");
             break;
         }
-        if (*p != '\0' && !run_line(saved, &rc))
+        // A refused typed line is empty, and fails as a line of its own.
+        if ((*p != '\0' || line_refusal()) && !run_line(saved, &rc))
             return 0;
     }
     return block_leave(saved, rc);
@@ -111,6 +200,9 @@ int block_run_braced()
 
 int block_run_braced_old()
 {
+    if (block_refused())
+        return refuse_block(true, open_after_brace(interp.cmdline));
+    const open_block level;
     // The block's first line is the current line with its open brace
     // blanked out.
     if (char *brace = std::strchr(interp.cmdline, '{'))
@@ -138,7 +230,7 @@ int block_run_braced_old()
             }
         }
         parse_ctx_point(&interp.parse, interp.cmdline);
-        if (*skip_blanks(interp.cmdline) != '\0' && !run_line(saved, &rc))
+        if ((*skip_blanks(interp.cmdline) != '\0' || line_refusal()) && !run_line(saved, &rc))
             return 0;
         if (!more)
             break;

@@ -11,6 +11,11 @@
 // balanced) but passed over with the execution switch off.
 #pragma once
 
+// Blocks that may be open one inside the other. One more, or one opened
+// when the stack has too little room left, is refused with a message and
+// 1000; its lines are read up to its close brace and none of them runs.
+constexpr int BLOCK_NESTING_MAX = 1000;
+
 // Current rules (version 8 and later): the open brace has just been read as
 // the current token; nothing may follow it on its line, and the close
 // brace stands alone on its line. Runs the block from the next line.

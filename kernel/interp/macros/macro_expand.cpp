@@ -32,12 +32,19 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/output/text/numfmt.h"
 #include "platform/clock.h"
+#include "platform/stack_room.h"
 
 macro_hooks macro_hook;
 
 namespace {
 
 constexpr int MAX_REPLACEMENTS = 20;   // at one position; the 21st fails
+// References expanded one inside another (each a few frames of the
+// expander on the stack): a deeper one fails the line with 920, as when
+// the stack runs short first.
+constexpr int MAX_NESTING = 1000;
+static_assert(MAX_NESTING == 1000, "the refusal's message names the bound");
+bool nested_too_deep = false;
 
 int version_in_force() { return interp.version; }
 
@@ -394,6 +401,10 @@ int expand_at(char *line, size_t p)
         char c = line[p];
         if (c != '$' && c != '`')
             return result;
+        if (interp.mac_depth >= MAX_NESTING || plat_stack_low()) {
+            nested_too_deep = true;
+            return 920;
+        }
         interp.mac_depth++;
         interp.mac_skip = 0;
         int r = c == '$' ? expand_global(line, p) : expand_local(line, p);
@@ -717,6 +728,7 @@ int mac_expand_buffer(char *line)
     interp.mac_old_rules = version_in_force() < 320;
     interp.mac_depth = 0;
     interp.mac_skip = 0;
+    nested_too_deep = false;
     int r = 0;
     int ver = version_in_force();
     for (size_t i = 0; line[i] && (r == 0 || r == 1); i++) {
@@ -743,6 +755,10 @@ int mac_expand_buffer(char *line)
         }
     }
     interp.mac_depth = 0;
+    if (r == 920 && nested_too_deep) {
+        err_print("macro references nested too deeply: at most 1000 one inside another\n");
+        return 920;
+    }
     if (r == 920)
         return mac_report_too_long();
     if (interp.mac_old_rules)

@@ -2,8 +2,10 @@
 // translation of the line reader.
 #include "kernel/winhost/console/cmdwin_keys.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/interp/core/interp_state.h"
@@ -260,11 +262,37 @@ void cmdwin_submit()
         kbd_push_char('\r');
         return;
     }
-    std::string text = editor_get_text();
-    if (interp.line_cap > 0 && text.size() > interp.line_cap - 1)
-        text.resize(interp.line_cap - 1);
-    kbd_push_text(text.c_str());
-    kbd_push_char('\r');
+    const std::string text = editor_get_text();
+    // Each line of the text goes in whole, or, longer than the line reader
+    // takes, as a line it refuses: never cut and run. Without room for all
+    // of it nothing goes in and the text stays.
+    const size_t longest = interp.line_cap > 1 ? (size_t)interp.line_cap - 1 : SIZE_MAX;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        if (at >= text.size())
+            break;
+    }
+    int64_t need = 0;
+    for (const std::string &line : lines)
+        need += (int64_t)(line.size() > longest ? 0 : line.size()) + 1;
+    if (need > kbd_ring_free()) {
+        kbd_simple_beep();
+        return;
+    }
+    for (const std::string &line : lines) {
+        if (line.size() > longest) {
+            kbd_push_refused_line();
+            continue;
+        }
+        kbd_push_text(line.c_str());
+        kbd_push_char('\r');
+    }
     editor_set_text("");
     if (!gui_editor())
         term_editor_request_submit();

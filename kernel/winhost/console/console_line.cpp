@@ -15,6 +15,7 @@
 #include "kernel/interp/core/host_services.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/textfile_reader.h"
@@ -147,8 +148,19 @@ void win_set_busy_timers(int busy)
     start_ready_timer_if_idle();
 }
 
+namespace {
+
+// The last typed line was refused: its report is followed by the blank line
+// that follows a line's output.
+bool refused_last = false;
+
+}  // namespace
+
 int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_prompt)
 {
+    // A refusal belongs to the line just read: none is left from an
+    // earlier read (one that a command's own prompt made).
+    line_refusal_take();
     log_report_failures();
     // 1. The prompt; after a hidden line only when it must be shown or the
     // line's output ended the prompt's line. While a typed line is awaited
@@ -160,11 +172,12 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         (!line_input.line_hidden || line_input.line_hidden_shows_prompt || owed)) {
         if (results)
             results->prompt_open = results->prompt_broken = 0;
-        echo_command_line(blank_line && interp.cmdline && interp.cmdline[0] != '\0');
+        echo_command_line(blank_line && ((interp.cmdline && interp.cmdline[0] != '\0') || refused_last));
         if (results && !from_file)
             results->prompt_open = 1;
     }
     line_input.line_hidden_shows_prompt = 0;
+    refused_last = false;
 
     // 2. A command of the running do-file. In an unattended batch run the
     // first do-file read is the outermost one, whose progress is counted.
@@ -192,6 +205,8 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
     // 3. to 5. A typed line: the main window needs no attention on a
     // terminal (it is never minimised).
     line_input.line_hidden = 0;
+    // Keys beyond the line's room make the line one that is refused whole.
+    bool too_long = false;
     line_reader.dest = interp.cmdline;
     line_reader.length = 0;
     line_reader.max_length = capacity - 1;
@@ -228,6 +243,18 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
             line_reader.awaiting_keys = 0;
             char *line = line_reader.dest;
             line[line_reader.length] = '\0';
+            if (kbd_ring.line_too_long) {
+                kbd_ring.line_too_long = 0;
+                too_long = true;
+            }
+            if (too_long) {
+                // Nothing of it runs, and it is not kept for review: the
+                // executor reports it as a failed line.
+                line[0] = '\0';
+                line_reader.length = 0;
+                line_refuse(1004);
+                refused_last = true;
+            }
             if (!line_input.line_hidden && line_reader.length > 0)
                 history_push(line);
             uint8_t saved_style = interp.output_level;
@@ -275,6 +302,8 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         if (key < 255) {
             if (line_reader.length < line_reader.max_length)
                 line_reader.dest[line_reader.length++] = (char)key;
+            else
+                too_long = true;
             continue;
         }
     }

@@ -44,9 +44,14 @@ void kbd_ring_release()
     kbd_ring.owns_storage = 0;
     kbd_ring.capacity = 0;
     kbd_ring.write_pos = kbd_ring.read_pos = 0;
+    kbd_ring.too_long_ends.clear();
 }
 
-void kbd_ring_discard() { kbd_ring.read_pos = kbd_ring.write_pos; }
+void kbd_ring_discard()
+{
+    kbd_ring.read_pos = kbd_ring.write_pos;
+    kbd_ring.too_long_ends.clear();
+}
 
 void kbd_ring_attach(char *storage, int32_t capacity)
 {
@@ -113,8 +118,13 @@ bool push_one(unsigned char c)
 unsigned char take_one(bool consume)
 {
     unsigned char c = (unsigned char)kbd_ring.storage[kbd_ring.read_pos];
-    if (consume)
+    if (consume) {
+        if (!kbd_ring.too_long_ends.empty() && kbd_ring.too_long_ends.front() == kbd_ring.read_pos) {
+            kbd_ring.too_long_ends.erase(kbd_ring.too_long_ends.begin());
+            kbd_ring.line_too_long = 1;
+        }
         kbd_ring.read_pos = (kbd_ring.read_pos + 1) % (uint64_t)kbd_ring.capacity;
+    }
     return c;
 }
 
@@ -125,12 +135,28 @@ void run_idle()
     }
 }
 
+// The most bytes of a line the terminal's input may queue: what the line
+// reader keeps of a line (the interpreter's line buffer less its end) and
+// what an empty queue holds besides the line's end.
+size_t line_room()
+{
+    size_t room = kbd_ring.capacity > 2 ? (size_t)kbd_ring.capacity - 2 : 0;
+    if (interp.line_cap > 1 && interp.line_cap - 1 < room)
+        room = (size_t)interp.line_cap - 1;
+    return room;
+}
+
 // One line of piped standard input, read byte by byte so that nothing
 // beyond the line is taken from the descriptor. LF, CR LF and a lone CR
-// end a line. -1 at the end of input with nothing read.
+// end a line. -1 at the end of input with nothing read. A line longer than
+// the queue takes is read to its end but kept only to one byte past what
+// it takes, so that an endless line costs no memory and is still known to
+// be too long.
 int read_piped_line(std::string &line)
 {
     line.clear();
+    const size_t keep = line_room() + 1;
+    bool any = false;
     for (;;) {
         char c;
         ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -140,10 +166,10 @@ int read_piped_line(std::string &line)
                 win_take_console_break();
                 continue;
             }
-            return line.empty() ? -1 : 1;
+            return any ? 1 : -1;
         }
         if (n == 0)
-            return line.empty() ? -1 : 1;
+            return any ? 1 : -1;
         if (kbd_ring.pending_cr_lf) {
             kbd_ring.pending_cr_lf = 0;
             if (c == '\n')
@@ -155,30 +181,44 @@ int read_piped_line(std::string &line)
             kbd_ring.pending_cr_lf = 1;
             return 1;
         }
-        line.push_back(c);
+        any = true;
+        if (line.size() < keep)
+            line.push_back(c);
     }
 }
 
-// Queues a line and the carriage return that ends it; the line is cut so
-// that the carriage return always fits in an empty queue. During a
-// single-key wait the terminal delivers whole lines, so the first byte of
-// the line (a carriage return for an empty one) is the key and the rest of
-// the line goes with it.
+// Queues a line and the carriage return that ends it. A line longer than
+// a command line may be is never cut and run: only its end is queued, with
+// the mark that makes the line reader refuse it. During a single-key wait
+// the terminal delivers whole lines, so the first byte of the line (a
+// carriage return for an empty one) is the key and the rest of the line
+// goes with it.
 void queue_line(const std::string &line)
 {
     if (kbd_ring.single_key_wait) {
         push_one(line.empty() ? '\r' : (unsigned char)line[0]);
         return;
     }
-    size_t room = kbd_ring.capacity > 2 ? (size_t)kbd_ring.capacity - 2 : 0;
-    std::string text = line.substr(0, room);
-    for (char c : text)
+    if (line.size() > line_room()) {
+        kbd_push_refused_line();
+        return;
+    }
+    for (char c : line)
         if (!push_one((unsigned char)c))
             return;
     push_one('\r');
 }
 
 }  // namespace
+
+void kbd_push_refused_line()
+{
+    if (!kbd_ring.storage)
+        return;
+    const uint64_t at = kbd_ring.write_pos;
+    if (push_one('\r'))
+        kbd_ring.too_long_ends.push_back(at);
+}
 
 void kbd_push_char(unsigned char c)
 {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct kbd_ring_state {
     char *storage = nullptr;        // the queue's bytes; null before the buffers are set up
@@ -23,12 +24,21 @@ struct kbd_ring_state {
     // Terminal input behind the queue.
     uint8_t input_ended = 0;        // standard input has reached its end
     uint8_t pending_cr_lf = 0;      // a lone CR ended the last piped line: skip one LF
+    // Lines longer than a command line may be are queued as their ends
+    // alone, at these positions (oldest first); taking such an end sets
+    // line_too_long, and the line reader refuses the line whole.
+    std::vector<uint64_t> too_long_ends;
+    uint8_t line_too_long = 0;
     int32_t beeps = 0;              // simple beeps sounded (a full queue)
     std::string title;              // the main window's title while a wait shows a prompt
     std::string normal_title = "Korva";  // the title outside waits
 };
 
 extern kbd_ring_state kbd_ring;
+
+// Queues the end of a line that is refused whole (too long for a command
+// line): the line reader that takes it refuses the line.
+void kbd_push_refused_line();
 
 // Sets up the queue over capacity bytes (allocated here); the queue starts
 // empty. 0, or 909 when the memory cannot be had. A capacity below 2 frees

@@ -14,6 +14,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/menu_table.h"
 #include "kernel/winhost/window/window_cmd.h"
+#include "platform/stack_room.h"
 
 namespace {
 
@@ -293,6 +294,18 @@ int mnu_find_file(std::string &path, const char *name, bool optional)
 
 int mnu_read_lines(mnu_reader *r, bool nested)
 {
+    // Each block read is a level of this reader on the stack: their nesting
+    // is bounded, and a block is refused when the stack runs short.
+    struct level {
+        mnu_reader *r;
+        bool counted;
+        level(mnu_reader *reader, bool nested) : r(reader), counted(nested) { r->blocks += counted; }
+        ~level() { r->blocks -= counted; }
+    } open(r, nested);
+    if (nested && (r->blocks > MNU_MAX_BLOCKS || plat_stack_low())) {
+        r->more = false;
+        return line_error(r, "blocks nested too deeply");
+    }
     while (r->more) {
         // 1. The next line, its end not kept.
         ++r->line_no;

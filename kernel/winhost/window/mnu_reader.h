@@ -19,6 +19,7 @@ constexpr size_t MNU_TAG_MAX = 255;
 constexpr size_t MNU_ACTION_MAX = 5291;
 constexpr size_t MNU_INCLUDE_NAME_MAX = 128;
 constexpr int MNU_MAX_FILES = 10;             // the main file and nine includes
+constexpr int MNU_MAX_BLOCKS = 100;           // submenus and conditional blocks open at once
 
 // The state of one load, shared by the main file and its includes.
 struct mnu_reader {
@@ -28,6 +29,7 @@ struct mnu_reader {
     textfile_reader *file = nullptr;
     int line_no = 0;
     int depth = 1;
+    int blocks = 0;               // blocks open one inside the other
     bool more = true;             // cleared at the end of a file or a read error
     bool full = false;            // the user-menu table is full
     std::string path;             // the current file, as found

@@ -289,6 +289,22 @@ private slots:
         QCOMPARE(value("MacroValue", {"long"}).toString(), body);
         QCOMPARE(error("DoCommandAsync", {head + body + "y"}), QString::fromLatin1(E_INVALID));
         QCOMPARE(kbd_ring_count(), 0);
+        // Within the code units but longer in UTF-8 (two bytes a character):
+        // refused whole, never cut to the bytes that fit and run. The cut
+        // line would define the macro with part of the text.
+        const QString wide = QStringLiteral("global wide ") + QString(4096, QChar(0x00e9));
+        QVERIFY(wide.size() <= 8192 && wide.toUtf8().size() > 8192);
+        const QDBusMessage w = call("DoCommand", {wide});
+        QCOMPARE(w.errorName(), QString::fromLatin1(E_INVALID));
+        QVERIFY2(w.errorMessage().contains("1004"), qPrintable(w.errorMessage()));
+        QCOMPARE(value("MacroValue", {"wide"}).toString(), QString());
+        QCOMPARE(error("DoCommandAsync", {wide}), QString::fromLatin1(E_INVALID));
+        QCOMPARE(kbd_ring_count(), 0);
+        // As many bytes as the bound runs whole.
+        const QString fits = QStringLiteral("global wide ") + QString((8192 - 12) / 2, QChar(0x00e9));
+        QCOMPARE(fits.toUtf8().size(), 8192);
+        QCOMPARE(run(fits), 0);
+        QCOMPARE(value("MacroValue", {"wide"}).toString(), fits.mid(12));
     }
 
     void doCommandRefusals()

@@ -16,7 +16,9 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/panes/pane_links.h"
+#include "kernel/interp/core/macro_store.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ private slots:
     void trimTable();
     void enterSubmits_data();
     void enterSubmits();
+    void tooLongRefusedWhole();
     void keysKeptFromTheComponent();
     void singleKeyWait();
     void pasteLimit_data();
@@ -106,6 +109,46 @@ void CmdEditTest::enterSubmits()
     QTest::keyClick(&edit, Qt::Key_Return);
     QCOMPARE(QByteArray::fromStdString(qt_keys_drained()), ring);
     QVERIFY(edit.text().isEmpty());
+}
+
+// A line longer than the kernel's line reader takes, pasted and entered as
+// a user does: nothing of it runs (cut, it would define the macro with the
+// part that fits), the kernel reports r(1004) for it, and the text stays
+// in the window to be shortened. The reader's line is made short here so
+// that a paste under the paste limit is longer than it takes.
+void CmdEditTest::tooLongRefusedWhole()
+{
+    const uint64_t cap = interp.line_cap;
+    interp.line_cap = 4096;
+    CCmdEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setFocus();
+    const QString line = QStringLiteral("global zzcut ") + QString(5000, QLatin1Char('a'));
+    ui_paste_into(&edit, line);
+    QCOMPARE(edit.text(), line);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(edit.text(), line);
+    // The kernel reads its line in turn: refused, and the next one runs.
+    kbd_push_text("global zznext 1");
+    kbd_push_char('\r');
+    QCOMPARE(cmd_next_line(0, 1), 0);
+    cmd_execute_line();
+    QCOMPARE(interp.last_rc, 1004);
+    QVERIFY(mac_value("zzcut") == nullptr || *mac_value("zzcut") == '\0');
+    QCOMPARE(cmd_next_line(0, 1), 0);
+    cmd_execute_line();
+    QCOMPARE(interp.last_rc, 0);
+    QCOMPARE(QByteArray(mac_value("zznext")), QByteArray("1"));
+    // A line that fits goes in as before.
+    edit.setText(QStringLiteral("global zzcut ") + QString(4000, QLatin1Char('a')));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QVERIFY(edit.text().isEmpty());
+    QCOMPARE(cmd_next_line(0, 1), 0);
+    cmd_execute_line();
+    QCOMPARE(interp.last_rc, 0);
+    QCOMPARE(std::strlen(mac_value("zzcut")), size_t{4000});
+    interp.line_cap = cap;
 }
 
 void CmdEditTest::keysKeptFromTheComponent()

@@ -1,6 +1,6 @@
 // The console line reader over a queue of typed bytes: echo, history,
-// hidden lines, trailing blanks, cut lines, function-key texts, directives;
-// the command-history ring and the "#" directives.
+// hidden lines, trailing blanks, lines too long refused whole, function-key
+// texts, directives; the command-history ring and the "#" directives.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 
 #include "kernel/interp/commands.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/flow/line_directives.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/output/kmcl/kmcl_capture.h"
@@ -88,13 +89,31 @@ TEST_F(LineTest, TrailingBlanksAndBlankLines)
     EXPECT_STREQ(interp.cmdline, "");
 }
 
-TEST_F(LineTest, LongLineIsCut)
+// A line longer than the buffer is refused whole, never cut and run: the
+// reader gives an empty line with the refusal (1004) for the executor to
+// report, keeps nothing of it for review, and the next line is read whole;
+// a line that fills the buffer exactly is read as it is.
+TEST_F(LineTest, LongLineIsRefusedWhole)
 {
-    std::string typed(100, 'x');
     kbd_ring_release();
     ASSERT_EQ(kbd_ring_setup(200), 0);
-    typed += '\r';
-    EXPECT_EQ(read(typed.c_str()), 63);
+    std::string before;
+    history_entry(0, &before);
+    const std::string typed = std::string(100, 'x') + "\r";
+    EXPECT_EQ(read(typed.c_str()), 0);
+    EXPECT_STREQ(interp.cmdline, "");
+    EXPECT_EQ(line_refusal_take(), 1004);
+    std::string after;
+    history_entry(0, &after);
+    EXPECT_EQ(after, before);
+    const std::string fits = std::string(63, 'y') + "\r";
+    EXPECT_EQ(read(fits.c_str()), 63);
+    EXPECT_EQ(line_refusal(), 0);
+    const std::string one_more = std::string(64, 'z') + "\r";
+    EXPECT_EQ(read(one_more.c_str()), 0);
+    EXPECT_EQ(line_refusal_take(), 1004);
+    EXPECT_EQ(read("display 1\r"), 9);
+    EXPECT_EQ(line_refusal(), 0);
 }
 
 TEST_F(LineTest, HiddenLineNoEchoNoHistoryNoNextPrompt)

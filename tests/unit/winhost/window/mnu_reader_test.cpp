@@ -156,6 +156,44 @@ TEST_F(MnuReader, ConditionalBlocks)
     EXPECT_EQ(items[1].substr(0, 5), "Last=");
 }
 
+// Blocks nested beyond the reader's bound (submenus, conditional blocks,
+// passed-over ones) stop the load with one box instead of taking the
+// program's stack; at the bound they are read.
+TEST_F(MnuReader, NestingBound)
+{
+    auto nested = [](const std::string &open, int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += open;
+        t += "    Deep deep\n";
+        for (int i = 0; i < n; ++i)
+            t += "}\n";
+        return t;
+    };
+    const struct {
+        const char *what;
+        std::string open;
+    } cases[] = {
+        {"conditional blocks", "#if UNIX {\n"},
+        {"passed-over blocks", "#if WINDOWS {\n"},
+        {"submenus", "Sub {\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The data menu's block is the first level.
+        const std::string below = "DATA krData {\n" + nested(c.open, MNU_MAX_BLOCKS - 1) + "}\n";
+        host->boxes.clear();
+        EXPECT_EQ(load(below), 0);
+        EXPECT_TRUE(host->boxes.empty());
+        for (int n : {MNU_MAX_BLOCKS, 100000}) {
+            host->boxes.clear();
+            EXPECT_EQ(load("DATA krData {\n" + nested(c.open, n) + "}\n"), 1);
+            EXPECT_EQ(host->boxes,
+                      (strings{main_path() + " line " + std::to_string(MNU_MAX_BLOCKS + 1) + " blocks nested too deeply"}));
+        }
+    }
+}
+
 TEST_F(MnuReader, Includes)
 {
     write("base/more.mnu", "  Included included\n}\n  Ignored ignored\n");
