@@ -115,6 +115,33 @@ void DePaneLinksXvfbTest::propertiesFollowTheVariablesPane()
                      return true;
                  },
                  "a picture"});
+    // A label typed into the Properties pane's label cell and entered goes
+    // to g, the variable the pane shows; x keeps its label.
+    s.push_back({at_prompt,
+                 [] {
+                     CDataPropertyPane *p = editor()->Properties();
+                     const QModelIndex i = p->value_item(PROP_VAR_LABEL)->index();
+                     QWidget *port = p->grid()->viewport();
+                     const QPoint at = p->grid()->visualRect(i).center();
+                     // A click on the cell, F2 to edit it.
+                     QTest::mouseClick(port, Qt::LeftButton, {}, at);
+                     if (p->grid()->currentIndex() != i) return false;
+                     QTest::keyClick(p->grid(), Qt::Key_F2);
+                     QWidget *edit = QApplication::focusWidget();
+                     if (!edit || !p->grid()->isAncestorOf(edit)) return false;
+                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                     QTest::keyClicks(edit, QStringLiteral("new g label"));
+                     QTest::keyClick(edit, Qt::Key_Return);
+                     return true;
+                 },
+                 "a label typed into the Properties pane"});
+    s.push_back({at_prompt,
+                 [] {
+                     return shown(PROP_VAR_NAME) == "g" && shown(PROP_VAR_LABEL) == "new g label" &&
+                            row_of("x").siblingAtColumn(VAR_COL_LABEL).data().toString() == "the x label" &&
+                            row_of("g").siblingAtColumn(VAR_COL_LABEL).data().toString() == "new g label";
+                 },
+                 "g has the new label and x its own", SETTLE_LIMIT_MS});
     // Ctrl+click on y: both, the name and label differing.
     s.push_back({at_prompt, [] { return click_row("y", Qt::ControlModifier); }, "a Ctrl+click on y"});
     s.push_back({at_prompt,
@@ -134,7 +161,7 @@ void DePaneLinksXvfbTest::propertiesFollowTheVariablesPane()
     s.push_back({at_prompt, [] { return click_row("g"); }, "a click on g again"});
     s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("replace y = 5 in 1")); }, "a command"});
     s.push_back({at_prompt,
-                 [] { return shown(PROP_VAR_NAME) == "g" && shown(PROP_VAR_LABEL) == "the g label"; },
+                 [] { return shown(PROP_VAR_NAME) == "g" && shown(PROP_VAR_LABEL) == "new g label"; },
                  "after a command the Properties pane still shows g", SETTLE_LIMIT_MS});
     // The grid's cursor in column x again: x.
     s.push_back({at_prompt,
