@@ -31,7 +31,6 @@
 #include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_record.h"
-#include "ui/shell/gui_number_field.h"
 
 namespace {
 
@@ -308,8 +307,9 @@ void GuiTextWinPage::apply()
 GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS, parent)
 {
     auto *beh = static_cast<QGridLayout *>(behaviour_->layout());
-    scrollback = new GuiNumberField(10, 2000, behaviour_);
+    scrollback = new QSpinBox(behaviour_);
     scrollback->setObjectName(id_name(1002));
+    scrollback->setRange(10, 2000);
     scrollback->setValue(host_pref_scrollback() / 1024);
     auto *label = new QLabel(ui_ex("PREFS_LBL_SCROLLBACK_BUFFER_SIZE.WIN"), behaviour_);
     label->setObjectName(id_name(1159));
@@ -317,9 +317,6 @@ GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS
     beh->addWidget(scrollback, 1, 1);
     beh->addWidget(label, 1, 2);
     connect(scrollback, &QSpinBox::valueChanged, this, [this] { setModified(true); });
-    // A number typed out of range counts as a change too: Apply then says
-    // which numbers the field takes.
-    connect(static_cast<GuiNumberField *>(scrollback), &GuiNumberField::textTyped, this, [this] { setModified(true); });
     setModified(false);
 }
 
@@ -470,8 +467,9 @@ GuiNetworkPage::GuiNetworkPage(QWidget *parent) : GuiPrefsPage(parent)
     auto *ug = new QGridLayout(update_box);
     update_query = fitted_box(update_box, 1103, "PREFS_NET_CHK_ENABLE_AUTO_UPDATE_CHECK");
     update_prompt = fitted_box(update_box, 1107, "PREFS_NET_CHK_PROMPT_UPDATE_CHECK");
-    interval = new GuiNumberField(0, 180, update_box);
+    interval = new QSpinBox(update_box);
     interval->setObjectName(id_name(1005));
+    interval->setRange(0, 180);
     auto *interval_label = new QLabel(ui_ex("PREFS_NET_LBL_CHECK_INTERVAL.WIN"), update_box);
     interval_label->setObjectName(id_name(1161));
     ug->addWidget(update_query, 0, 0, 1, 2);
@@ -503,7 +501,6 @@ GuiNetworkPage::GuiNetworkPage(QWidget *parent) : GuiPrefsPage(parent)
     for (QLineEdit *e : {host, port, user, password})
         connect(e, &QLineEdit::textChanged, this, [this] { setModified(true); });
     connect(interval, &QSpinBox::valueChanged, this, [this] { setModified(true); });
-    connect(static_cast<GuiNumberField *>(interval), &GuiNumberField::textTyped, this, [this] { setModified(true); });
     setModified(false);
 }
 
@@ -576,7 +573,8 @@ GuiGeneralPrefsDialog::GuiGeneralPrefsDialog(QWidget *parent, int page) : QDialo
     ok->setDefault(true);
     apply_->setEnabled(false);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (applyAll()) accept();
+        applyAll();
+        accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(apply_, &QPushButton::clicked, this, &GuiGeneralPrefsDialog::applyAll);
@@ -613,18 +611,11 @@ void GuiGeneralPrefsDialog::showPage(int n)
 
 int GuiGeneralPrefsDialog::currentPage() const { return stack_->currentIndex(); }
 
-bool GuiGeneralPrefsDialog::applyAll()
+void GuiGeneralPrefsDialog::applyAll()
 {
-    // A number out of its range is said (its page shown) and keeps the
-    // dialog open, with nothing applied.
-    if (!gui_number_fields_check(this)) {
-        if (list_->currentRow() != stack_->currentIndex()) list_->setCurrentRow(stack_->currentIndex());
-        return false;
-    }
     for (GuiPrefsPage *p : pages_)
         if (p) p->apply();
     update_apply();
-    return true;
 }
 
 void GuiGeneralPrefsDialog::update_apply()

@@ -148,7 +148,7 @@ public:
     GuiPrefsPage *page(int n);
     void showPage(int n);
     int currentPage() const;
-    bool applyAll();
+    void applyAll();
     QPushButton *applyButton() const { return apply_; }
 
 private:

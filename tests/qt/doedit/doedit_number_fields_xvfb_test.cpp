@@ -1,11 +1,10 @@
-// The number fields of the preferences sheets, typed into as a user types
-// (on a real X server, with the program set up as korva-gui sets itself
-// up): a number outside the field's range stays as typed and a message
-// under the field says which numbers it takes; Apply and OK then say so in
-// a box, keep the sheet open and store nothing; a number in range is
-// stored. The do-file editor's tab width and page-guide columns and the
-// General Preferences' scroll-back size and update interval. Pictures of
-// the sheets with the message are kept.
+// The number fields of the do-file editor's preferences sheet, typed into
+// as a user types (on a real X server, with the program set up as
+// korva-gui sets itself up): a number outside the field's range stays as
+// typed and a message under the field says which numbers it takes; Apply
+// then says so in a box, keeps the sheet open with the field focused and
+// stores nothing; a number in range is stored. The tab width and the
+// page-guide columns. A picture of the sheet with the message is kept.
 #include <QtTest>
 
 #include <QLabel>
@@ -15,13 +14,11 @@
 
 #include <functional>
 
-#include "include/korva/host/prefs.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_options.h"
 #include "ui/doedit/doedit_settings.h"
-#include "ui/mainframe/general_prefs.h"
 
 namespace {
 
@@ -153,7 +150,6 @@ class DoeditNumberFieldsXvfbTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY((frame = desktop_start_shown())); }
     void doFileEditorSheet();
-    void generalPreferences();
 };
 
 void DoeditNumberFieldsXvfbTest::doFileEditorSheet()
@@ -189,39 +185,6 @@ void DoeditNumberFieldsXvfbTest::doFileEditorSheet()
     QTRY_VERIFY(closed);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     ed->close();
-}
-
-void DoeditNumberFieldsXvfbTest::generalPreferences()
-{
-    frame->activateWindow();
-    QTRY_VERIFY(frame->isActiveWindow());
-    // The pages are chosen in the sheet's list, as a user chooses them.
-    const std::vector<field_case> cases = {
-        {"ctl1002", "5", "300", "Enter an integer between 10 and 2000.", [] { return host_pref_scrollback() / 1024; }},
-    };
-    QString failure = QStringLiteral("the dialog did not open");
-    bool closed = false;
-    qt_when_modal([&](QWidget *w) {
-        auto *dlg = qobject_cast<GuiGeneralPrefsDialog *>(w);
-        if (!dlg) {
-            w->close();
-            return;
-        }
-        failure.clear();
-        QPushButton *ok = nullptr;
-        for (QPushButton *b : dlg->findChildren<QPushButton *>())
-            if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
-                ok = b;
-        drive(dlg, dlg->applyButton(), ok, cases,
-              [](QWidget *d, const field_case &) { static_cast<GuiGeneralPrefsDialog *>(d)->showPage(GUI_PREFS_PAGE_RESULTS); },
-              &failure, QStringLiteral("general_prefs_number_field.png"));
-        if (dlg->isVisible())
-            dlg->reject();
-        closed = true;
-    });
-    QVERIFY(ui_click_menu_path(frame->menuBar(), {"Edit", "Preferences", "General Preferences..."}));
-    QTRY_VERIFY(closed);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_MAIN(DoeditNumberFieldsXvfbTest)
