@@ -331,12 +331,12 @@ QWidget *ready_doedit(const QString &state)
 
 QWidget *ready_graph(const QString &state)
 {
-    GraphFrame *g = graph_window();
-    if (!g || g->graphArea()->subWindowList().size() < 2) {
-        if (!draw_live("gone") || !draw_live("gtwo"))
+    // Two graphs, as tabs of the window.
+    static int drawn = 0;
+    for (int n = 0; n < 4 && (!graph_window() || graph_window()->graphArea()->subWindowList().size() < 2); ++n)
+        if (!draw_live(qPrintable(QStringLiteral("g%1").arg(++drawn))))
             return nullptr;
-        g = graph_window();
-    }
+    GraphFrame *g = graph_window();
     if (!g || !activate(g))
         return nullptr;
     const bool editing = state == QLatin1String("editing");
@@ -568,6 +568,15 @@ void WindowKeysXvfbTest::keys_data()
         {"do-file editor", "", "Ctrl+R", "keys run "},
         {"do-file editor", "", "Ctrl+Alt+D", "keys include "},
         {"do-file editor", "", "Ctrl+Shift+Z", "nothing"},
+        // Keys of the table that no part answers: nothing, and no text typed.
+        {"do-file editor", "", "Ctrl+K", "nothing"},
+        {"do-file editor", "", "Ctrl+Q", "nothing"},
+        {"do-file editor", "", "Ctrl+E", "nothing"},
+        {"do-file editor", "", "F9", "nothing"},
+        {"do-file editor", "", "Ctrl+Shift+G", "nothing"},
+        {"do-file editor", "", "Ctrl+Shift+K", "nothing"},
+        {"do-file editor", "", "Ctrl+Shift+W", "nothing"},
+        {"do-file editor", "", "Ctrl+Shift+2", "nothing"},
         // The graph window, viewing.
         {"graph", "", "Ctrl+O", "modal QFileDialog: Open"},
         {"graph", "", "Ctrl+S", "modal QFileDialog: Save As"},
@@ -575,6 +584,9 @@ void WindowKeysXvfbTest::keys_data()
         {"graph", "", "Ctrl+P", "results could not initialize printer"},
         {"graph", "", "Ctrl+C", "clipboard image/png"},
         {"graph", "", "Ctrl+PgDown", "active="},
+        {"graph", "", "Ctrl+PgUp", "active="},
+        {"graph", "", "Ctrl+Tab", "active="},
+        {"graph", "", "Ctrl+F4", "graphs=1"},
         {"graph", "", "Ctrl+W", "graphs=1"},
         // The graph editor.
         {"graph editor", "", "Ctrl+T", "tool=Add Text"},
@@ -582,6 +594,7 @@ void WindowKeysXvfbTest::keys_data()
         {"graph editor", "", "Ctrl+M", "tool=Add Marker"},
         {"graph editor", "", "Ctrl+G", "tool=Grid Edit"},
         {"graph editor", "", "Ctrl+Tab", "nothing"},
+        {"graph editor", "", "Ctrl+PgDown", "nothing"},
         // The Variables Manager.
         {"variables manager", "", "Ctrl+A", "selected=2"},
         {"variables manager", "", "Ctrl+C", "clipboard text/plain"},
