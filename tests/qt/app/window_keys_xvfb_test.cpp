@@ -480,6 +480,7 @@ private slots:
     }
     void keys_data();
     void keys();
+    void mainVariablesPaneShowsInProperties();
     void cleanupTestCase()
     {
         for (QWidget *w : {static_cast<QWidget *>(frame), static_cast<QWidget *>(data_editor()),
@@ -661,6 +662,37 @@ void WindowKeysXvfbTest::keys()
         return;
     }
     QVERIFY2(got.contains(expected), qPrintable(QStringLiteral("got: ") + got));
+}
+
+void WindowKeysXvfbTest::mainVariablesPaneShowsInProperties()
+{
+    // The main window's Variables pane and its Properties pane: a click on
+    // a variable's row shows it there, Ctrl+click adds a second one.
+    QVERIFY(ready_main(QString()));
+    qt_run("label variable x \"the x label\"");
+    qt_run("generate y = 2");
+    qt_run("label variable y \"the y label\"");
+    gui_refresh_after_command();
+    auto *props = frame->findChild<CDataPropertyPane *>(QStringLiteral("MainPropertyPane"));
+    auto *list = frame->findChild<QAbstractItemView *>(QStringLiteral("VariablesReport"));
+    QVERIFY(props && list);
+    QTRY_VERIFY(list->model()->rowCount() >= 2);
+    auto row = [list](const char *name) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                if (list->model()->index(r, c).data().toString() == QLatin1String(name))
+                    return list->model()->index(r, c);
+        return QModelIndex();
+    };
+    const QModelIndex y = row("y"), x = row("x");
+    QVERIFY(x.isValid() && y.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(y).center());
+    QTRY_COMPARE(props->DisplayText(PROP_VAR_NAME), QStringLiteral("y"));
+    QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QStringLiteral("the y label"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualRect(x).center());
+    QTRY_COMPARE(props->DisplayText(PROP_VAR_LABEL), QString::fromLatin1(PROP_DIFFERENT));
+    QVERIFY(props->DisplayText(PROP_VAR_NAME).contains(QLatin1Char('2')));
+    qt_keep_picture(frame, QStringLiteral("window_keys_main_panes.png"));
 }
 
 QTEST_MAIN(WindowKeysXvfbTest)
