@@ -148,6 +148,9 @@ std::map<QString, QString> varmanage_probe()
         return m;
     auto *view = vm->findChild<CVariableEditorView *>();
     m["selected"] = view ? QString::number(view->selectionModel()->selectedRows().size()) : QString();
+    QString clip = QApplication::clipboard()->text();
+    clip.replace(QLatin1Char('\t'), QLatin1String("<tab>")).replace(QLatin1Char('\n'), QLatin1String("<lf>"));
+    m["clipboard"] = QLatin1Char('"') + clip + QLatin1Char('"');
     return m;
 }
 
@@ -381,8 +384,9 @@ QWidget *ready_varmanage(const QString &state)
     auto *view = vm->findChild<CVariableEditorView *>();
     if (!view || !QTest::qWaitFor([view] { return view->model()->rowCount() >= 2; }, 20000))
         return nullptr;
+    QApplication::clipboard()->setText(QStringLiteral("-"));
     // The first row clicked.
-    const QRect r = view->visualRect(view->model()->index(0, 1));
+    const QRect r = view->visualRect(view->model()->index(0, VM_COL_NAME));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     return view;
 }
@@ -598,7 +602,8 @@ void WindowKeysXvfbTest::keys_data()
         {"graph editor", "", "Ctrl+PgDown", "nothing"},
         // The Variables Manager.
         {"variables manager", "", "Ctrl+A", "selected=2"},
-        {"variables manager", "", "Ctrl+C", "clipboard text/plain"},
+        {"variables manager", "", "Ctrl+C", "clipboard=\"x\""},
+        {"variables manager", "", "Ctrl+Shift+C", "clipboard=\"x<tab>"},
         {"variables manager", "", "Ctrl+P", "modal QPrintDialog"},
         // A dialog: Enter presses OK, Escape Cancel, Tab moves on (from the
         // page's last control to the first button, OK), Ctrl+Tab and
@@ -667,7 +672,10 @@ void WindowKeysXvfbTest::keys()
 void WindowKeysXvfbTest::mainVariablesPaneShowsInProperties()
 {
     // The main window's Variables pane and its Properties pane: a click on
-    // a variable's row shows it there, Ctrl+click adds a second one.
+    // a variable's row shows it there, Ctrl+click adds a second one. The
+    // graph editor, which disables the other windows, is stopped first.
+    if (graph_window())
+        QVERIFY(ready_graph(QString()));
     QVERIFY(ready_main(QString()));
     qt_run("label variable x \"the x label\"");
     qt_run("generate y = 2");
