@@ -32,6 +32,7 @@
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/data_grid.h"
 #include "ui/dataeditor/de_frame.h"
+#include "ui/dataeditor/grid_colmap.h"
 #include "ui/dataeditor/windows/data_view.h"
 #include "ui/dataeditor/windows/grid_windows.h"
 #include "ui/doedit/doedit_frame.h"
@@ -164,6 +165,15 @@ std::map<QString, QString> dialog_probe()
     m["dialog"] = w && w->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
     if (auto *tabs = w ? w->findChild<QTabWidget *>() : nullptr)
         m["page"] = QString::number(tabs->currentIndex());
+    return m;
+}
+
+std::map<QString, QString> data_editor_probe()
+{
+    std::map<QString, QString> m;
+    DataGrid *g = data_editor() ? gui_data_editor_grid(data_editor()) : nullptr;
+    if (g && g->sel)
+        m["grid selection"] = QString::number(g->sel->cb.kind(g->sel));
     return m;
 }
 
@@ -427,7 +437,7 @@ const std::map<QString, window_kind> &kinds()
         {"main", {ready_main, no_probe}},
         {"command", {ready_main, no_probe}},
         {"results", {ready_results, no_probe}},
-        {"data editor", {ready_data_editor, no_probe}},
+        {"data editor", {ready_data_editor, data_editor_probe}},
         {"viewer", {ready_viewer, no_probe}},
         {"do-file editor", {ready_doedit, doedit_probe}},
         {"graph", {ready_graph, graph_probe}},
@@ -536,6 +546,8 @@ void WindowKeysXvfbTest::keys_data()
         // own tests).
         {"data editor", "", "Ctrl+F", "shown Search"},
         {"data editor", "cell to paste", "Ctrl+Shift+V", "modal CPasteSpecialDlg: Paste Special"},
+        {"data editor", "", "F3", "shown Search"},
+        {"data editor", "", "Ctrl+A", "grid selection="},
         {"data editor", "", "Ctrl+O", "modal QFileDialog: Open"},
         {"data editor", "", "Ctrl+P", "modal QPrintDialog"},
         {"data editor", "", "Ctrl+S", "modal QFileDialog: Save As"},
