@@ -19,8 +19,8 @@ namespace {
 SemBuilderFrame *frame = nullptr;
 
 // The diagrams handed to the copy to the clipboard (the kernel's copy runs
-// after the count).
-int copies = 0;
+// after the count) and to the print.
+int copies = 0, prints = 0;
 void (*kernel_copy)(gr_device *) = nullptr;
 
 QString signal_of(const char *verb, const char *arg)
@@ -50,6 +50,8 @@ private slots:
         dialog_host_install();
         graph_clipboard_install();
         kernel_copy = sem_menu_hooks.copy;
+        // No printer on any machine: the print is counted, not sent.
+        sem_menu_hooks.print = [](gr_device *) { ++prints; };
         sem_menu_hooks.copy = [](gr_device *dev) {
             ++copies;
             if (kernel_copy)
@@ -106,6 +108,9 @@ void SemKeysXvfbTest::keys_data()
         {"Ctrl+=", Qt::Key_Equal, ctrl, QStringLiteral("zoom changed")},
         {"Ctrl+0", Qt::Key_0, ctrl, QStringLiteral("zoom changed")},
         {"Ctrl+-", Qt::Key_Minus, ctrl, QStringLiteral("zoom changed")},
+        {"Ctrl+P", Qt::Key_P, ctrl, QStringLiteral("diagram printed")},
+        // Delete with the diagram selected.
+        {"Del", Qt::Key_Delete, none, signal_of("Delete", "")},
     };
     for (const auto &r : rows)
         QTest::newRow(r.name) << r.key << r.mods << r.expected;
@@ -127,7 +132,7 @@ void SemKeysXvfbTest::keys()
     // The pointer's own key is pressed with another tool chosen.
     if (expected == QStringLiteral("tool %1").arg(SEM_CMD_TOOL_POINTER))
         QTest::keyClick(view, Qt::Key_O);
-    if (expected == signal_of("Selected", ""))
+    if (expected == signal_of("Selected", "") || expected == signal_of("Delete", ""))
         QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     const bool zoom_key = key == Qt::Key_0 || key == Qt::Key_Minus || key == Qt::Key_Equal;
     if (zoom_key) {
@@ -137,7 +142,7 @@ void SemKeysXvfbTest::keys()
     }
     sem_qt_ring();
     const int tool_before = current_tool();
-    const int copies_before = copies;
+    const int copies_before = copies, prints_before = prints;
     const QString zoom_before = frame->zoomText();
     desktop_effect e = desktop_observe([&] { QTest::keyClick(view, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(mods)); },
                                        [](QWidget *w) {
@@ -151,6 +156,8 @@ void SemKeysXvfbTest::keys()
         got += QStringLiteral(" | tool %1").arg(current_tool());
     if (copies != copies_before)
         got += QStringLiteral(" | diagram copied");
+    if (prints != prints_before)
+        got += QStringLiteral(" | diagram printed");
     if (frame->zoomText() != zoom_before)
         got += QStringLiteral(" | zoom changed");
     desktop_close_opened(e);
