@@ -112,6 +112,7 @@ private slots:
         QCOMPARE(mac_store("S_ADO", path.c_str()), 0);
     }
     void editorLeavesTheDoFileEditorAsItWas();
+    void modalSheetLeavesTheDoFileEditorAsItWas();
     void ctrlWClosesTheActiveGraph();
     void cleanupTestCase()
     {
@@ -188,6 +189,47 @@ void GraphWindowModesXvfbTest::editorLeavesTheDoFileEditorAsItWas()
     qt_keep_picture(v, QStringLiteral("graph_modes_doedit.png"));
     // Closed without keeping the change.
     v->Send(SB::SCI_SETSAVEPOINT);
+    ed->close();
+}
+
+void GraphWindowModesXvfbTest::modalSheetLeavesTheDoFileEditorAsItWas()
+{
+    // The same do-file in the editor; the main window's General Preferences
+    // (a modal sheet, which disables the other windows while it is up)
+    // opened from its menu and cancelled.
+    const QString path = work_file("lex2.do");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("generate z = abs(x) + max(x,1)\n");
+    }
+    QCOMPARE(qt_run(("doedit \"" + path.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(desktop_shown<CDoEditor>() && desktop_shown<CDoEditor>()->ActiveView());
+    CDoEditor *ed = desktop_shown<CDoEditor>();
+    DoEditView *v = ed->ActiveView();
+    QVERIFY(QTest::qWaitForWindowExposed(ed));
+    QTRY_VERIFY(v->Send(SB::SCI_GETENDSTYLED) > 16);
+    const colours before = colours_at(v, 0, 13);
+    QVERIFY(before.keyword != plain_colour(v) && before.function != plain_colour(v));
+    CMainFrame *main = qobject_cast<CMainFrame *>(gui_main_frame());
+    QVERIFY(main);
+    main->activateWindow();
+    QTRY_VERIFY(main->isActiveWindow());
+    bool disabled_meanwhile = false;
+    const desktop_effect e = desktop_observe(
+        [&] { QVERIFY(ui_click_menu_path(main->menuBar(), {"Edit", "Preferences", "General Preferences..."})); },
+        [&](QWidget *w) {
+            disabled_meanwhile = !ed->isEnabled();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        });
+    QVERIFY2(e.text().contains(QLatin1String("modal GuiGeneralPrefsDialog")), qPrintable(e.text()));
+    QVERIFY(disabled_meanwhile);
+    QTRY_VERIFY(ed->isEnabled());
+    const colours after = colours_at(v, 0, 13);
+    QCOMPARE(after.keyword, before.keyword);
+    QCOMPARE(after.function, before.function);
+    qt_keep_picture(v, QStringLiteral("graph_modes_doedit_after_sheet.png"));
     ed->close();
 }
 
