@@ -389,7 +389,7 @@ void data_editor_install()
     de_frame_link.apply_prefs = apply_prefs;
     de_frame_link.save_command_bars = save_bars;
     de_frame_link.side_pane_refresh = [] {
-        if (CDataEditor *f = frame_alive()) f->PropertiesFromGrid();
+        if (CDataEditor *f = frame_alive()) f->PropertiesFromVariablesPane();
     };
     dataed_frame.show_value = [](DataGrid *g, const char *text, int locked, int binary, int kind, int) {
         CDataEditor *f = frame_alive();

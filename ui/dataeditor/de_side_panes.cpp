@@ -80,12 +80,39 @@ void CDataVarViewPane::AttachModel(VarPaneModel *m)
     Rebuild();
 }
 
-void CDataVarViewPane::OnSelectionChanged() { side_pane_refresh(); }
+std::vector<int32_t> CDataVarViewPane::SelectedVariables() const
+{
+    std::vector<int32_t> numbers;
+    if (!model_) return numbers;
+    for (int r : SelectedRows()) {
+        if (r >= model_->cb.visible_count(model_)) continue;
+        const int32_t v = model_->cb.varnum(model_, model_->cb.row_of_visible(model_, r));
+        if (v > 0) numbers.push_back(v);
+    }
+    return numbers;
+}
+
+void CDataVarViewPane::OnSelectionChanged()
+{
+    // A new choice of variables in the list shows them in the Properties
+    // pane; the list read anew with the same ones selected changes nothing.
+    std::vector<int32_t> now = SelectedVariables();
+    if (now == handed_) return;
+    handed_ = std::move(now);
+    side_pane_refresh();
+}
 
 void CDataVarViewPane::OnItemClick(int row, int column)
 {
     (void)row;
-    if (column == VAR_COL_SHOW && model_) gui_data_editor_refresh_columns();
+    if (column == VAR_COL_SHOW && model_) {
+        gui_data_editor_refresh_columns();
+        return;
+    }
+    // A click on a row shows the selection even when it stays the same
+    // (the Properties pane may be showing the grid's columns).
+    handed_ = SelectedVariables();
+    side_pane_refresh();
 }
 
 void CDataVarViewPane::MoveCursorTo(int entry)
@@ -146,11 +173,8 @@ void CDataVarViewPane::ResetOrder()
 void CDataVarViewPane::ShowSelectionInProperties(CDataPropertyPane *properties)
 {
     if (!model_ || !properties || !de_editor_grid()) return;
-    std::vector<int32_t> numbers;
-    for (int r : SelectedRows()) {
-        const int32_t v = model_->cb.varnum(model_, model_->cb.row_of_visible(model_, r));
-        if (v > 0) numbers.push_back(v);
-    }
+    std::vector<int32_t> numbers = SelectedVariables();
+    handed_ = numbers;
     properties->FillVariables(nullptr, numbers.data(), (int)numbers.size());
 }
 

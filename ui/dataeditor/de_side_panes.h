@@ -71,6 +71,13 @@ private:
     // The rows at the list positions moved before position target (past
     // the end: to the end).
     void DropRows(const std::vector<int32_t> &positions, int target);
+    // The selected rows' variable numbers, in list order.
+    std::vector<int32_t> SelectedVariables() const;
+
+    // The variables the Properties pane was last given from this list: a
+    // refresh that keeps the selection leaves the Properties pane to the
+    // source it shows (the grid's columns or this list).
+    std::vector<int32_t> handed_;
 };
 
 class CDePropertyPane : public CDataPropertyPane {

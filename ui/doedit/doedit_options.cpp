@@ -25,6 +25,7 @@
 #include "ui/doedit/doedit_colors_page.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_number_field.h"
 
 doedit_options_hooks_t doedit_options_hooks;
 
@@ -126,9 +127,8 @@ CDoEditorOptionPageEdit::CDoEditorOptionPageEdit(QWidget *parent) : CDoEditorOpt
     highlight_ = check(displayGroup_, "highlightLine", "PREFS_DOEDIT_CHK_HIGHLIGHT_CURRENT_LINE");
     indentGuideBox_ = check(displayGroup_, "indentGuide", "PREFS_DOEDIT_CHK_INDENT_GUIDE");
     pageGuide_ = check(displayGroup_, "vGuild", "PREFS_DOEDIT_CHK_PAGE_GUIDE.WIN");
-    guideCols_ = new QSpinBox(displayGroup_);
+    guideCols_ = new GuiNumberField(1, 400, displayGroup_);
     guideCols_->setObjectName(QStringLiteral("vGuildCols"));
-    guideCols_->setRange(1, 400);
     wrap_ = check(displayGroup_, "wrapLine", "PREFS_DOEDIT_CHK_WRAP_LINES");
     wrapVisual_ = check(displayGroup_, "wrapLineVisual", "PREFS_DOEDIT_CHK_WRAP_VISUAL");
     auto *dg = new QGridLayout(displayGroup_);
@@ -142,9 +142,8 @@ CDoEditorOptionPageEdit::CDoEditorOptionPageEdit(QWidget *parent) : CDoEditorOpt
     dg->addWidget(wrapVisual_, r++, 0, 1, 2);
 
     indentGroup_ = new QGroupBox(ui_ex("PREFS_DOEDIT_LBL_INDENTATION"), this);
-    tab_ = new QSpinBox(indentGroup_);
+    tab_ = new GuiNumberField(1, 64, indentGroup_);
     tab_->setObjectName(QStringLiteral("tabWidth"));
-    tab_->setRange(1, 64);
     spacesLabel_ = new QLabel(ui_ex("PREFS_DOEDIT_LBL_SPACES_PER_TAB"), indentGroup_);
     autoIndentBox_ = check(indentGroup_, "autoIndent", "PREFS_DOEDIT_CHK_AUTO_INDENT");
     auto *ig = new QGridLayout(indentGroup_);
@@ -537,6 +536,9 @@ CDoEditorOptionsDlg *CDoEditorOptionsDlg::Current() { return g_sheet; }
 
 bool CDoEditorOptionsDlg::Apply()
 {
+    // A number out of its range is said and keeps the sheet open.
+    if (!gui_number_fields_check(this))
+        return false;
     for (int i = 0; i < tabs_->count(); ++i) {
         auto *p = static_cast<CDoEditorOptionPage *>(tabs_->widget(i));
         if (!p->OnApply()) {

@@ -711,9 +711,19 @@ void DoEditView::cancelCallTip()
 void DoEditView::changeEvent(QEvent *e)
 {
     QsciScintilla::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ThemeChange)
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ThemeChange) {
         if (lexer_)
             OnThemeChanged();
+    } else if (e->type() == QEvent::EnabledChange && lexer_) {
+        // The component gives every style of a lexer the lexer's own colours
+        // when the window is disabled or enabled again (another window's
+        // mode, such as the graph editor's, disables it for a while): the
+        // settings' font and colours go back on, so that the text keeps its
+        // colours and text typed afterwards is coloured too.
+        ApplyFont();
+        ApplyColors();
+        Send(SB::SCI_COLOURISE, 0, -1);
+    }
 }
 
 void DoEditView::focusOutEvent(QFocusEvent *e)

@@ -3,10 +3,12 @@
 // close with its questions.
 #include "ui/graph/graph_child.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPalette>
 #include <QResizeEvent>
 
@@ -69,6 +71,12 @@ GraphChild::GraphChild(QWidget *parent) : QMdiSubWindow(parent)
     doc_->setView(view_);
     setWidget(client_);
     client_->installEventFilter(this);
+    // The tab's window menu gives its items no keys: Ctrl+W is the frame's
+    // Close (which asks about a changed graph and closes its tab) and
+    // Ctrl+F4 the view's, and a second owner of either key would make the
+    // key do nothing.
+    if (QMenu *m = systemMenu())
+        for (QAction *a : m->actions()) a->setShortcuts({});
     connect(doc_, &GraphDoc::titleChanged, this, [this](const QString &t) {
         setWindowTitle(t);
         view_->setWindowTitle(t);

@@ -572,8 +572,14 @@ void GraphFrame::dropChild(GraphChild *c)
     // The document has closed: its window goes without asking again.
     if (!c)
         return;
-    area_->removeSubWindow(c);
+    // Deleted in place, as the tab's own close button does it (the area
+    // then makes the next graph the active one); the graphs left fill the
+    // area as its tabs do, not as small windows of their own.
     delete c;
+    if (area_->viewMode() == QMdiArea::TabbedView)
+        for (QMdiSubWindow *w : area_->subWindowList())
+            if (!w->isMaximized())
+                w->showMaximized();
 }
 
 void GraphFrame::frameSysCommand(int id)

@@ -36,7 +36,8 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("VariableManager"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    // Status bar: the state text, stretching, and the variable count.
+    // Status bar: the state text, stretching, the variable count, then the
+    // CAP and NUM indicators (unlit, as the other windows show them).
     state_ = new QLabel(QString(), this);
     state_->setObjectName(QStringLiteral("pane32779"));
     count_ = new QLabel(QString(), this);
@@ -44,6 +45,12 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
     count_->setContentsMargins(10, 0, 10, 0);
     statusBar()->addWidget(state_, 1);
     statusBar()->addPermanentWidget(count_);
+    for (const char *ind : {"CAP", "NUM"}) {
+        auto *l = new QLabel(QString::fromLatin1(ind), statusBar());
+        l->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(ind)));
+        l->setEnabled(false);
+        statusBar()->addPermanentWidget(l);
+    }
 
     // The tool bar with the filter box.
     filter_bar_ = addToolBar(QStringLiteral("Filter"));

@@ -721,6 +721,26 @@ void CVariableEditorView::CopyVarlist()
     gui_clipboard_set_text(text.trimmed());
 }
 
+void CVariableEditorView::CopyRows()
+{
+    // The selected rows as the list shows them: the shown columns from
+    // Variable on, in their order on screen, separated by tabs, a line each.
+    std::vector<int> columns;
+    for (int v = 0; v < header()->count(); ++v) {
+        const int c = header()->logicalIndex(v);
+        if (c >= VM_COL_NAME && c < VM_COL_COUNT && !isColumnHidden(c)) columns.push_back(c);
+    }
+    std::string text;
+    for (int r : SelectedRows()) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (k) text += '\t';
+            text += model_->Text(r, columns[k]);
+        }
+        text += '\n';
+    }
+    if (!text.empty()) gui_clipboard_set_text(gui_cstring_from_utf8(text.c_str()));
+}
+
 void CVariableEditorView::SendVarlistToCommandWindow()
 {
     std::string text;
@@ -864,6 +884,10 @@ void CVariableEditorView::keyPressEvent(QKeyEvent *e)
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     if (ctrl && !shift && e->key() == Qt::Key_C) {
         CopyVarlist();
+        return;
+    }
+    if (ctrl && shift && e->key() == Qt::Key_C) {
+        CopyRows();
         return;
     }
     if (ctrl && e->key() == Qt::Key_A) {

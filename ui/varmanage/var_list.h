@@ -156,6 +156,8 @@ public:
     std::vector<int> FrozenColumns() const { return frozen_columns_; }
     void SelectAll();
     void CopyVarlist();
+    // The selected rows' shown columns, tab-separated, to the clipboard.
+    void CopyRows();
     void SendVarlistToCommandWindow();
     // The shown rows that are selected (never group rows), in the order of
     // the list.

@@ -518,6 +518,7 @@ VARLIST_CREATE_WITH_FACTOR_VARS_TIP = Create factor-variable terms
 VARLIST_CREATE_WITH_TS_VARS_TIP = Create time-series terms
 VARLIST_CREATE_TS_VAR_TIP = Create a time-series variable
 PREFS_DOEDIT_TITLE = Do-file Editor Preferences
+PREFS_MSGBOX_INTEGER_RANGE_FMT = Enter an integer between {0,number,#} and {1,number,#}.
 PREFS_DOEDIT_TAB_GENERAL = General
 PREFS_DOEDIT_TAB_PROJ_MANAGER.WIN = Project Manager
 PREFS_DOEDIT_TAB_ADVANCED = Advanced

@@ -1,0 +1,271 @@
+// The graph window among the desktop's other windows, on a real X server
+// with the program set up as korva-gui sets itself up: the graph editor
+// started and stopped from the window's File menu leaves an open do-file
+// editor as it was (its syntax colours, colours of text typed afterwards,
+// its selection and its scroll position); Ctrl+W closes the active graph
+// as File > Close does, and the graph left shows as a tab filling the
+// window. Pictures of both windows are kept.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/interp/core/files/temp_names.h"
+#include "tests/qt/desktop_session.h"
+#include "tests/qt/user_input.h"
+#include "ui/doedit/doedit_view.h"
+#include "ui/graph/graph_child.h"
+#include "ui/graph/graph_frame.h"
+#include "ui/graph/graph_view.h"
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+QString work_file(const char *name)
+{
+    return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A graph drawn in a window and made a graph object of the test's own
+// class under the name, so that the editor can be started on it.
+gr_device *draw_live(const char *name)
+{
+    for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
+                          "gdi line 2000 2000 30000 30000", "gdi end"})
+        if (qt_run(l) != 0)
+            return nullptr;
+    QApplication::processEvents();
+    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
+    if (!dev || !dev->win_view)
+        return nullptr;
+    std::snprintf(dev->name, sizeof dev->name, "%s", name);
+    return qt_run(std::string(".") + name + " = .gwmgraph.new") == 0 ? dev : nullptr;
+}
+
+// What a do-file editor shows of its text: each style's colour at a
+// position of the text.
+struct colours {
+    long keyword = -1, function = -1;
+};
+colours colours_at(DoEditView *v, long keyword_pos, long function_pos)
+{
+    colours c;
+    c.keyword = v->Send(SB::SCI_STYLEGETFORE, (unsigned long)v->Send(SB::SCI_GETSTYLEAT, (unsigned long)keyword_pos));
+    c.function = v->Send(SB::SCI_STYLEGETFORE, (unsigned long)v->Send(SB::SCI_GETSTYLEAT, (unsigned long)function_pos));
+    return c;
+}
+
+// The colour of a style as the default text has it (what "black" means
+// here: the text's plain colour).
+long plain_colour(DoEditView *v) { return v->Send(SB::SCI_STYLEGETFORE, SB::STYLE_DEFAULT); }
+
+GraphFrame *graph_window() { return desktop_shown<GraphFrame>(); }
+
+// Chooses the graph window's File item whose caption starts with text.
+bool choose_file_item(GraphFrame *g, const QString &start)
+{
+    QAction *file = ui_menu_entry(g->menuBar()->actions(), QStringLiteral("File"));
+    QMenu *open = file ? ui_click_bar(g->menuBar(), file) : nullptr;
+    if (!open)
+        return false;
+    for (QAction *a : open->actions())
+        if (!a->isSeparator() && ui_caption(a).startsWith(start)) {
+            bool ok = false;
+            ui_click_in_menu(open, a, &ok);
+            return ok;
+        }
+    ui_close_menus();
+    return false;
+}
+
+}  // namespace
+
+class GraphWindowModesXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(desktop_start_shown(false));
+        if (tempfiles.dir.empty())
+            QCOMPARE(temp_dir_make(), 0);
+        const QString classes = QString::fromStdString(tempfiles.dir) + QStringLiteral("/gwmclasses");
+        QVERIFY(QDir().mkpath(classes));
+        // The graph class: the editor's requests answered with nothing.
+        std::ofstream((classes + QStringLiteral("/gwmgraph.class")).toStdString())
+            << "class gwmgraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
+               "program OpenEditor\nend\n"
+               "program BrowserOpen\nend\n";
+        // Looked for on the ado-path first.
+        const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
+        QCOMPARE(mac_store("S_ADO", path.c_str()), 0);
+    }
+    void editorLeavesTheDoFileEditorAsItWas();
+    void modalSheetLeavesTheDoFileEditorAsItWas();
+    void ctrlWClosesTheActiveGraph();
+    void cleanupTestCase()
+    {
+        for (GraphFrame *f : GraphFrame::frames())
+            delete f;
+        QApplication::processEvents();
+    }
+};
+
+void GraphWindowModesXvfbTest::editorLeavesTheDoFileEditorAsItWas()
+{
+    // A do-file whose words are coloured, opened in the do-file editor,
+    // with more lines than the window shows.
+    const QString path = work_file("lex.do");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("generate z = abs(x) + max(x,1)\n");
+        for (int i = 0; i < 80; ++i)
+            f.write(QByteArray("display ") + QByteArray::number(i) + "\n");
+    }
+    QCOMPARE(qt_run(("doedit \"" + path.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(desktop_shown<CDoEditor>());
+    CDoEditor *ed = desktop_shown<CDoEditor>();
+    QTRY_VERIFY(ed->ActiveView());
+    DoEditView *v = ed->ActiveView();
+    QVERIFY(QTest::qWaitForWindowExposed(ed));
+    const long fn = 13;   // "abs"
+    const colours before = colours_at(v, 0, fn);
+    QVERIFY2(before.keyword != plain_colour(v) && before.function != plain_colour(v),
+             "the keyword and the function are coloured");
+    // A selection and a scroll position, as the user left them.
+    v->Send(SB::SCI_SETSEL, 13, 16);
+    v->Send(SB::SCI_SETFIRSTVISIBLELINE, 20);
+    QTRY_COMPARE(v->Send(SB::SCI_GETFIRSTVISIBLELINE), 20L);
+
+    // A graph the editor can edit; File > Start Graph Editor, then File >
+    // Stop Graph Editor, with the mouse.
+    QVERIFY(draw_live("gwm"));
+    QTRY_VERIFY(graph_window());
+    GraphFrame *g = graph_window();
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    g->activateWindow();
+    QTRY_VERIFY(g->isActiveWindow());
+    QVERIFY(choose_file_item(g, QStringLiteral("Start Graph Editor")));
+    QTRY_COMPARE(g->m_bEditing, 1);
+    qt_keys_drained();
+    QVERIFY(choose_file_item(g, QStringLiteral("St")));
+    QTRY_COMPARE(g->m_bEditing, 0);
+    qt_keys_drained();
+
+    // The do-file editor as it was: enabled, coloured, same selection and
+    // first line shown.
+    QTRY_VERIFY(ed->isEnabled());
+    const colours after = colours_at(v, 0, fn);
+    QCOMPARE(after.keyword, before.keyword);
+    QCOMPARE(after.function, before.function);
+    QCOMPARE(v->Send(SB::SCI_GETSELECTIONSTART), 13L);
+    QCOMPARE(v->Send(SB::SCI_GETSELECTIONEND), 16L);
+    QCOMPARE(v->Send(SB::SCI_GETFIRSTVISIBLELINE), 20L);
+    // Text typed afterwards is coloured too.
+    ed->activateWindow();
+    QTRY_VERIFY(ed->isActiveWindow());
+    v->Send(SB::SCI_SETFIRSTVISIBLELINE, 0);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(v->viewport()->width() - 5, 3));
+    QTest::keyClick(v, Qt::Key_End);
+    QTest::keyClick(v, Qt::Key_Return);
+    QTest::keyClicks(v, QStringLiteral("replace z = abs(z)"));
+    const long line_start = v->Send(SB::SCI_POSITIONFROMLINE, 1);
+    QTRY_VERIFY(v->Send(SB::SCI_GETENDSTYLED) > line_start + 16);
+    const colours typed = colours_at(v, line_start, line_start + 12);
+    QCOMPARE(typed.keyword, before.keyword);
+    QCOMPARE(typed.function, before.function);
+    qt_keep_picture(v, QStringLiteral("graph_modes_doedit.png"));
+    // Closed without keeping the change.
+    v->Send(SB::SCI_SETSAVEPOINT);
+    ed->close();
+}
+
+void GraphWindowModesXvfbTest::modalSheetLeavesTheDoFileEditorAsItWas()
+{
+    // The same do-file in the editor; the main window's General Preferences
+    // (a modal sheet, which disables the other windows while it is up)
+    // opened from its menu and cancelled.
+    const QString path = work_file("lex2.do");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("generate z = abs(x) + max(x,1)\n");
+    }
+    QCOMPARE(qt_run(("doedit \"" + path.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(desktop_shown<CDoEditor>() && desktop_shown<CDoEditor>()->ActiveView());
+    CDoEditor *ed = desktop_shown<CDoEditor>();
+    DoEditView *v = ed->ActiveView();
+    QVERIFY(QTest::qWaitForWindowExposed(ed));
+    QTRY_VERIFY(v->Send(SB::SCI_GETENDSTYLED) > 16);
+    const colours before = colours_at(v, 0, 13);
+    QVERIFY(before.keyword != plain_colour(v) && before.function != plain_colour(v));
+    CMainFrame *main = qobject_cast<CMainFrame *>(gui_main_frame());
+    QVERIFY(main);
+    main->activateWindow();
+    QTRY_VERIFY(main->isActiveWindow());
+    bool disabled_meanwhile = false;
+    const desktop_effect e = desktop_observe(
+        [&] { QVERIFY(ui_click_menu_path(main->menuBar(), {"Edit", "Preferences", "General Preferences..."})); },
+        [&](QWidget *w) {
+            disabled_meanwhile = !ed->isEnabled();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        });
+    QVERIFY2(e.text().contains(QLatin1String("modal GuiGeneralPrefsDialog")), qPrintable(e.text()));
+    QVERIFY(disabled_meanwhile);
+    QTRY_VERIFY(ed->isEnabled());
+    const colours after = colours_at(v, 0, 13);
+    QCOMPARE(after.keyword, before.keyword);
+    QCOMPARE(after.function, before.function);
+    qt_keep_picture(v, QStringLiteral("graph_modes_doedit_after_sheet.png"));
+    ed->close();
+}
+
+void GraphWindowModesXvfbTest::ctrlWClosesTheActiveGraph()
+{
+    // Two graphs as tabs of the graph window.
+    for (GraphFrame *f : GraphFrame::frames())
+        delete f;
+    QApplication::processEvents();
+    QVERIFY(draw_live("one"));
+    QVERIFY(draw_live("two"));
+    QTRY_VERIFY(graph_window());
+    GraphFrame *g = graph_window();
+    QTRY_COMPARE(g->graphArea()->subWindowList().size(), 2);
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    g->activateWindow();
+    QTRY_VERIFY(g->isActiveWindow());
+    // Ctrl+W in the graph a user looks at.
+    GraphView *view = g->GetActiveGraphView();
+    QVERIFY(view);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->rect().center());
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    QTRY_COMPARE(g->graphArea()->subWindowList().size(), 1);
+    // The graph left fills the window as its tab.
+    QMdiSubWindow *left = g->graphArea()->subWindowList().front();
+    QTRY_VERIFY(left->isMaximized());
+    QTRY_VERIFY(left->height() > g->graphArea()->viewport()->height() / 2);
+    QCOMPARE(g->graphArea()->viewMode(), QMdiArea::TabbedView);
+    QTabBar *tabs = g->graphArea()->findChild<QTabBar *>();
+    QVERIFY(tabs && tabs->isVisible());
+    QCOMPARE(tabs->count(), 1);
+    qt_keep_picture(g, QStringLiteral("graph_modes_ctrl_w.png"));
+    // File > Close, the same command, closes the last one.
+    QVERIFY(choose_file_item(g, QStringLiteral("Close")));
+    QTRY_COMPARE(g->graphArea()->subWindowList().size(), 0);
+}
+
+QTEST_MAIN(GraphWindowModesXvfbTest)
+#include "graph_window_modes_xvfb_test.moc"
