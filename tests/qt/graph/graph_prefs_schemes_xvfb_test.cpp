@@ -30,18 +30,19 @@ void GraphPrefsSchemesXvfbTest::noSchemeInstalled()
     bool list_enabled = true;
     int rows = -1;
     qt_when_modal([&](QWidget *w) {
+        // The note beside the list, on the list's own page.
         if (auto *c = w->findChild<QComboBox *>(QStringLiteral("c1040"))) {
             list_enabled = c->isEnabled();
             rows = c->count();
             list = c->currentText();
+            if (auto *l = c->parentWidget()->findChild<QLabel *>(QStringLiteral("c1159")))
+                note = l->text();
         }
-        if (auto *l = w->findChild<QLabel *>(QStringLiteral("c1159")))
-            note = l->text();
         qt_keep_picture(w, QStringLiteral("graph_prefs_no_schemes.png"));
         if (auto *d = qobject_cast<QDialog *>(w))
             d->reject();
     });
-    QVERIFY(ui_click_menu_path(gui_main_frame()->menuBar(), {"Edit", "Preferences", "Graph Preferences..."}));
+    QVERIFY(ui_click_menu_path(desktop_shown<CMainFrame>()->menuBar(), {"Edit", "Preferences", "Graph Preferences..."}));
     QTRY_VERIFY_WITH_TIMEOUT(rows >= 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     QCOMPARE(rows, 1);

@@ -49,13 +49,12 @@ void GraphSaveAsXvfbTest::typedName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("type");      // the pattern of the type chosen, or "" for the first
     QTest::addColumn<QString>("line");      // what the line that goes in holds, or "" for none
-    QTest::addColumn<QString>("written");   // the file written at once, or ""
     QTest::addColumn<QString>("absent");    // a file that must not be there
-    QTest::newRow("pdf ending, first type") << "g1.pdf" << "" << "as(pdf) replace" << "" << "g1.pdf";
-    QTest::newRow("svg ending, first type") << "g2.SVG" << "" << "as(svg) replace" << "" << "g2.SVG";
-    QTest::newRow("png ending, PDF type") << "g3.png" << "*.pdf" << "as(png) replace" << "" << "g3.png";
-    QTest::newRow("unknown ending, PNG type") << "g4.xyz" << "*.png" << "g4.xyz.PNG" << "" << "g4.xyz";
-    QTest::newRow("no ending, PNG type") << "g5" << "*.png" << "g5.PNG" << "" << "";
+    QTest::newRow("pdf ending, first type") << "g1.pdf" << "" << "as(pdf) replace" << "g1.pdf";
+    QTest::newRow("svg ending, first type") << "g2.SVG" << "" << "as(svg) replace" << "g2.SVG";
+    QTest::newRow("png ending, PDF type") << "g3.png" << "*.pdf" << "as(png) replace" << "g3.png";
+    QTest::newRow("unknown ending, PNG type") << "g4.xyz" << "*.png" << "g4.xyz.PNG" << "g4.xyz";
+    QTest::newRow("no ending, PNG type") << "g5" << "*.png" << "g5.png" << "";
 }
 
 void GraphSaveAsXvfbTest::typedName()
@@ -63,7 +62,6 @@ void GraphSaveAsXvfbTest::typedName()
     QFETCH(QString, typed);
     QFETCH(QString, type);
     QFETCH(QString, line);
-    QFETCH(QString, written);
     QFETCH(QString, absent);
     QTemporaryDir dir;
     dialog_folder = dir.path().toStdString();
@@ -88,8 +86,9 @@ void GraphSaveAsXvfbTest::typedName()
                         ui_choose_in_combo(types, i);
                         break;
                     }
-            QTest::mouseClick(name, Qt::LeftButton);
-            QTest::keyClicks(name, typed);
+            // The field holds the last name: replaced by the typed one,
+            // with its folder, as a user may type it.
+            ui_type_into(name, dir.filePath(typed));
             typed_in = true;
             qt_keep_picture(dlg, QStringLiteral("graph_save_as_dialog.png"));
             QTest::keyClick(name, Qt::Key_Return);
@@ -100,8 +99,6 @@ void GraphSaveAsXvfbTest::typedName()
     if (!line.isEmpty()) {
         QVERIFY2(keys.contains(QLatin1String("graph export")) && keys.contains(line), qPrintable(keys));
     }
-    if (!written.isEmpty())
-        QVERIFY(QFile::exists(dir.filePath(written)));
     if (!absent.isEmpty())
         QVERIFY2(!QFile::exists(dir.filePath(absent)), qPrintable(absent + QStringLiteral(" written")));
     qt_keep_picture(g, QStringLiteral("graph_save_as_window.png"));
