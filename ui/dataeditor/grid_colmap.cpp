@@ -276,6 +276,15 @@ void gcm_prune_esample(GridColumnMap *m)
 void gcm_set_names(GridColumnMap *m, const char *names, int count)
 {
     try {
+        if (!build_columns(m, slots_to_names(names, count))) return;
+        pane_then_columns(m, std::vector<int32_t>(m->varnums, m->varnums + m->shown_count));
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void gcm_set_shown_names(GridColumnMap *m, const char *names, int count)
+{
+    try {
         // The pane keeps its order (only the ticks follow the names): a
         // hidden variable stays in its row, and comes back to its column
         // when the filter goes.
