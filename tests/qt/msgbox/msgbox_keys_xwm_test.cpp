@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <QMessageBox>
+#include <QProcess>
 
 #include "kernel/interp/core/files/adopath.h"
 #include "tests/qt/qt_test_util.h"
@@ -17,13 +18,35 @@
 
 namespace {
 
+// The frame the window manager put around the window (its left, right,
+// top and bottom widths), as it tells the X server; false until it has.
+bool frame_extents(QWidget *w, int *left, int *right, int *top)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!p.waitForFinished(5000))
+        return false;
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const int eq = out.indexOf(QLatin1Char('='));
+    const QStringList v = eq < 0 ? QStringList() : out.mid(eq + 1).split(QLatin1Char(','));
+    if (v.size() < 4)
+        return false;
+    *left = v[0].trimmed().toInt();
+    *right = v[1].trimmed().toInt();
+    *top = v[2].trimmed().toInt();
+    return *top > 4;
+}
+
+// Clicks the close box that the window manager drew at the right end of
+// the window's title bar, through the X server.
 bool click_close_box(QWidget *w)
 {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    const int title = g.top() - f.top();
-    if (title <= 4)
+    int left = 0, right = 0, top = 0;
+    if (!QTest::qWaitFor([&] { return frame_extents(w, &left, &right, &top); }, 20000))
         return false;
-    const QPoint at(f.right() - 10, f.top() + title / 2);
+    const QRect g = w->geometry();
+    const QPoint at(g.right() + right - 10, g.top() - top / 2);
     if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                      QString::number(at.y())}))
         return false;
@@ -96,7 +119,7 @@ void MsgBoxKeysXwmTest::answered()
     QFETCH(QString, kind);
     QFETCH(QString, how);
     QFETCH(QString, expected);
-    bool up = false;
+    bool up = false, sent = false;
     QPointer<QWidget> shown;
     qt_when_modal([&](QWidget *box) {
         up = true;
@@ -106,9 +129,9 @@ void MsgBoxKeysXwmTest::answered()
         QTest::qWait(100);
         qt_keep_picture(box, QStringLiteral("msgbox_keys_%1.png").arg(kind));
         if (how == QLatin1String("close box"))
-            click_close_box(box);
+            sent = click_close_box(box);
         else
-            ui_x_keys({how});
+            sent = ui_x_keys({how});
         // A question that took nothing stays: closed for the next row,
         // reported below.
         QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 3000);
@@ -119,6 +142,7 @@ void MsgBoxKeysXwmTest::answered()
     });
     const QString got = ask(kind);
     QVERIFY(up);
+    QVERIFY2(sent, "the keys or the click could not be sent");
     QCOMPARE(got, expected);
 }
 
