@@ -744,19 +744,27 @@ void CMainFrame::UpdateTitle()
         setWindowTitle(QString::fromStdString(gui_main_base_title()));
 }
 
-void CMainFrame::PlaceDefault()
+QRect CMainFrame::DefaultPlacement() const
 {
     // The window layer's first-run placement around the default Results.
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s || !results_)
-        return;
+        return QRect();
     const QRect avail = s->availableGeometry();
     const results_record r = results_->DefaultRecord();
     const win_default_rect d =
         host_win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
+    return QRect(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
+                 std::min<int>(d.height, avail.height()));
+}
+
+void CMainFrame::PlaceDefault()
+{
+    const QRect d = DefaultPlacement();
+    if (!d.isValid())
+        return;
     compute_large_screen();
-    setGeometry(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
-                std::min<int>(d.height, avail.height()));
+    setGeometry(d);
 }
 
 void CMainFrame::ApplyResultsMaximize()

@@ -86,6 +86,8 @@ public:
     void ApplyResultsMaximize();
     // Sizes and centres the frame when no placement was saved.
     void PlaceDefault();
+    // The first-run placement PlaceDefault gives (invalid without a screen).
+    QRect DefaultPlacement() const;
     QWidget *FocusedPaneWindow() const;
 
     // The panes: the dock of an id (null when it does not exist), created
