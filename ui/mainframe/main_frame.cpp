@@ -205,7 +205,9 @@ long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
 
 bool main_close_refused(QWindow *window, QWindow *closing)
 {
-    if (!window)
+    // Only windows that the window manager frames take close requests: a
+    // menu, tip or list closing while a question is up goes as ever.
+    if (!window || (window->type() != Qt::Window && window->type() != Qt::Dialog))
         return false;
     if (closing && window == closing)
         return true;
