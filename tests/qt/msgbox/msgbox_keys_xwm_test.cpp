@@ -119,13 +119,19 @@ void MsgBoxKeysXwmTest::answered()
     QFETCH(QString, kind);
     QFETCH(QString, how);
     QFETCH(QString, expected);
-    bool up = false, sent = false;
+    bool up = false, sent = false, active = false;
     QPointer<QWidget> shown;
     qt_when_modal([&](QWidget *box) {
         up = true;
         shown = box;
-        box->activateWindow();
-        QTest::qWaitForWindowActive(box);
+        // The question has the keyboard before the keys go (a loaded
+        // machine's window manager may take a while to give it).
+        for (int i = 0; i < 4 && !box->isActiveWindow(); ++i) {
+            box->raise();
+            box->activateWindow();
+            QTest::qWaitForWindowActive(box, 5000);
+        }
+        active = box->isActiveWindow();
         QTest::qWait(100);
         qt_keep_picture(box, QStringLiteral("msgbox_keys_%1.png").arg(kind));
         if (how == QLatin1String("close box"))
@@ -142,6 +148,7 @@ void MsgBoxKeysXwmTest::answered()
     });
     const QString got = ask(kind);
     QVERIFY(up);
+    QVERIFY2(active, "the question never had the keyboard");
     QVERIFY2(sent, "the keys or the click could not be sent");
     QCOMPARE(got, expected);
 }
