@@ -282,6 +282,18 @@ void gcm_set_names(GridColumnMap *m, const char *names, int count)
     }
 }
 
+void gcm_set_shown_names(GridColumnMap *m, const char *names, int count)
+{
+    try {
+        // The pane keeps its order (only the ticks follow the names): a
+        // hidden variable stays in its row, and comes back to its column
+        // when the filter goes.
+        if (!build_columns(m, slots_to_names(names, count))) return;
+        pane_then_columns(m, {});
+    } catch (const std::bad_alloc &) {
+    }
+}
+
 void gcm_set_from_pane(GridColumnMap *m)
 {
     try {

@@ -53,6 +53,10 @@ void gcm_refresh(GridColumnMap *m);
 void gcm_prune_esample(GridColumnMap *m);
 // names: count slots of GCM_NAME_SLOT bytes.
 void gcm_set_names(GridColumnMap *m, const char *names, int count);
+// The columns shown become the names (in the pane's order), the Variables
+// pane keeping its rows where they are: hiding and keeping columns of the
+// selection, undone by showing all again without moving any.
+void gcm_set_shown_names(GridColumnMap *m, const char *names, int count);
 void gcm_set_from_pane(GridColumnMap *m);
 void gcm_set_varnum(GridColumnMap *m, int position, int32_t number);
 inline int32_t gcm_varnum(const GridColumnMap *m, int position)

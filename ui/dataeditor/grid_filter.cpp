@@ -72,6 +72,8 @@ void set_columns_state(DataGrid *g)
     g->vars_filtered = (int64_t)gcm_count(g->colmap) != dataed_var_total();
 }
 
+void apply_var_filter(DataGrid *g, const char *names, int count, bool keep_pane);
+
 // The names (129-byte slots) of the shown columns that are selected (keep)
 // or not (hide), and the variable filter set from them.
 void filter_from_selection(DataGrid *g, bool keep)
@@ -89,7 +91,7 @@ void filter_from_selection(DataGrid *g, bool keep)
         std::strncpy(names.data() + (size_t)n * GCM_NAME_SLOT, name, GCM_NAME_SLOT - 1);
         ++n;
     }
-    dataed_set_var_filter(g, names.data(), n);
+    apply_var_filter(g, names.data(), n, true);
 }
 
 }  // namespace
@@ -235,9 +237,17 @@ bool dataed_extend_obs(DataGrid *g, int64_t count)
     return true;
 }
 
-void dataed_set_var_filter(DataGrid *g, const char *names, int count)
+void dataed_set_var_filter(DataGrid *g, const char *names, int count) { apply_var_filter(g, names, count, false); }
+
+namespace {
+
+// The variable filter set from the names: in their own order, or with
+// keep_pane the Variables pane's order kept (the selection's Hide and
+// Show Only, which Unfilter undoes without moving a column).
+void apply_var_filter(DataGrid *g, const char *names, int count, bool keep_pane)
 {
-    g->colmap->cb.set_names(g->colmap, names, count);
+    if (keep_pane) gcm_set_shown_names(g->colmap, names, count);
+    else g->colmap->cb.set_names(g->colmap, names, count);
     set_columns_state(g);
     const int32_t cols = dataed_col_count(g);
     if (g->cur_col > cols) g->cur_col = std::max(1, cols - g->visible_cols);
@@ -247,6 +257,8 @@ void dataed_set_var_filter(DataGrid *g, const char *names, int count)
     else g->filter_stale = 1;
     dataed_refresh_now(g, 3, nullptr, 0);
 }
+
+}  // namespace
 
 void dataed_hide_selected_vars(DataGrid *g) { filter_from_selection(g, false); }
 void dataed_keep_selected_vars(DataGrid *g) { filter_from_selection(g, true); }

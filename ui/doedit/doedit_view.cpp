@@ -809,6 +809,14 @@ bool DoEditView::OnCommand(int id)
             w = textwin_new_viewer();
         if (w)
             viewer_open_topic(w, topic.c_str(), 19);
+        // The Viewer that shows it comes to the front, restored when it
+        // was minimised.
+        if (ViewerFrame *shown = w ? viewer_find_frame() : nullptr) {
+            if (shown->isMinimized())
+                shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        }
         return true;
     }
     default:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -379,12 +380,43 @@ bool win_export_dialog(gr_device *dev, bool save_as)
         chosen = info.last_file;
     }
     // The name remembered is the one the dialog gave; the one used gains
-    // the format's extension when it has none.
+    // the format's extension when it has none. A typed ending that names an
+    // export format gives that format, as graph export decides by the
+    // ending; an ending that no format has gets the chosen type's too, so
+    // that no file is written in one format under another's name.
     host_graph_set_last_file(dev, chosen.c_str());
     std::string file = chosen;
     const size_t slash = file.rfind('/');
-    if (file.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+    const size_t dot = file.rfind('.');
+    const bool has_ending = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+                            dot + 1 < file.size();
+    if (!has_ending) {
         file += std::string(".") + ext_of[format];
+    } else if (!sem) {
+        std::string ending = file.substr(dot + 1);
+        for (char &c : ending)
+            c = (char)std::tolower((unsigned char)c);
+        static const struct {
+            const char *ending;
+            fmt format;
+        } by_ending[] = {{"png", PNG}, {"tif", TIF}, {"tiff", TIF}, {"ps", PS}, {"eps", EPS},
+                         {"pdf", PDF}, {"svg", SVG}, {"emf", EMF}, {"wmf", WMF}};
+        bool known = false;
+        for (const auto &e : by_ending)
+            if (ending == e.ending) {
+                known = true;
+                // The EPS type with a preview keeps its preview.
+                if (!(e.format == EPS && format == EPS_PREVIEW))
+                    format = e.format;
+            }
+        if (ending == "gph") {
+            known = true;
+            if (format != GPH && format != ASIS)
+                format = formats.front();
+        }
+        if (!known)
+            file += std::string(".") + ext_of[format];
+    }
     std::string q;
     if (!quoted(file, &q))
         return false;

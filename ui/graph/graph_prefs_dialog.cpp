@@ -120,6 +120,14 @@ QWidget *GraphPrefsDialog::general_page()
         if (!labels.empty())
             schemes->setCurrentIndex(host_graph_prefs_scheme_row(scheme_files_, host_graph_prefs_new_scheme()));
     }
+    // With no scheme installed the list says so, greyed, and so does the
+    // note below it (instead of pointing at a menu item that has none).
+    const bool none = schemes->count() == 0;
+    if (none) {
+        scheme_files_.clear();
+        schemes->addItem(graph_prefs_text("ui_ex", "PREFS_GPH_NO_SCHEMES"));
+        schemes->setEnabled(false);
+    }
     connect(schemes, &QComboBox::activated, this, [this](int row) {
         if (row < 0 || static_cast<size_t>(row) >= scheme_files_.size()) return;
         host_graph_prefs_set_new_scheme(scheme_files_[static_cast<size_t>(row)]);
@@ -159,7 +167,9 @@ QWidget *GraphPrefsDialog::general_page()
     if (!host_text_printf(note, sizeof note, "ui_ex", "PREFS_GPH_LBL_NOTE_CHANGING_SCHEME_FMT", "%s %s", a.c_str(),
                           b.c_str()))
         note[0] = '\0';
-    auto *text = named(new QLabel(QString::fromUtf8(note)), 1159);
+    auto *text = named(new QLabel(none ? graph_prefs_text("ui_ex", "PREFS_GPH_LBL_NO_SCHEMES_INSTALLED")
+                                       : QString::fromUtf8(note)),
+                       1159);
     text->setWordWrap(true);
     g->addWidget(text, 3, 0, 1, 2);
     g->setRowStretch(4, 1);

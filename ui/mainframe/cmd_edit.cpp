@@ -431,6 +431,13 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
         OnCommand(CMD_CMDWIN_PASTE);
         return;
     }
+    // Ctrl+A selects all, as Edit > Select All does (the component's own
+    // Ctrl+A is taken away from it).
+    if (ctrl && !alt && !(e->modifiers() & Qt::ShiftModifier) && key == Qt::Key_A &&
+        !host_session_single_key_wait()) {
+        OnCommand(CMD_EDIT_SELECT_ALL);
+        return;
+    }
     swallow_ = false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     const bool waiting = host_session_single_key_wait();

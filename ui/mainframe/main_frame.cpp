@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,10 +160,30 @@ void frame_startup_level(int level)
 
 // SIGTERM, once the session waits for a line: the close box's path, its
 // questions included; 1 when the program's end has begun.
+// The window of an open question, and whether a window lies above it
+// (a window that the question opened in turn).
+QWindow *open_question_window()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() ? modal->window()->windowHandle() : nullptr;
+}
+
+bool above(const QWindow *w, const QWindow *base)
+{
+    for (int depth = 0; w && depth < 64; ++depth, w = w->transientParent())
+        if (w == base)
+            return true;
+    return false;
+}
+
 int frame_terminate()
 {
     CMainFrame *f = the_frame;
     if (!f)
+        return 0;
+    // A question already asks: it is brought to the front, and the request
+    // is spent (another SIGTERM asks again once it is answered).
+    if (main_raise_open_question())
         return 0;
     f->close();
     return f->closing() ? 1 : 0;
@@ -181,6 +202,31 @@ long frame_send(unsigned message, uintptr_t wparam, intptr_t lparam)
 }
 
 }  // namespace
+
+bool main_close_refused(QWindow *window, QWindow *closing)
+{
+    // Only windows that the window manager frames take close requests: a
+    // menu, tip or list closing while a question is up goes as ever.
+    if (!window || (window->type() != Qt::Window && window->type() != Qt::Dialog))
+        return false;
+    if (closing && window == closing)
+        return true;
+    QWindow *question = open_question_window();
+    return question && !above(window, question);
+}
+
+bool main_raise_open_question()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return false;
+    QWidget *w = modal->window();
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
 
 bool main_large_screen_update(int width, int height, double dpi_scale)
 {
@@ -700,19 +746,27 @@ void CMainFrame::UpdateTitle()
         setWindowTitle(QString::fromStdString(gui_main_base_title()));
 }
 
-void CMainFrame::PlaceDefault()
+QRect CMainFrame::DefaultPlacement() const
 {
     // The window layer's first-run placement around the default Results.
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s || !results_)
-        return;
+        return QRect();
     const QRect avail = s->availableGeometry();
     const results_record r = results_->DefaultRecord();
     const win_default_rect d =
         host_win_default_placement(avail.width(), avail.height(), s->logicalDotsPerInchX(), r.width, r.height);
+    return QRect(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
+                 std::min<int>(d.height, avail.height()));
+}
+
+void CMainFrame::PlaceDefault()
+{
+    const QRect d = DefaultPlacement();
+    if (!d.isValid())
+        return;
     compute_large_screen();
-    setGeometry(avail.x() + d.x, avail.y() + d.y, std::min<int>(d.width, avail.width()),
-                std::min<int>(d.height, avail.height()));
+    setGeometry(d);
 }
 
 void CMainFrame::ApplyResultsMaximize()
@@ -802,6 +856,18 @@ void CMainFrame::closeEvent(QCloseEvent *e)
 
 bool CMainFrame::eventFilter(QObject *o, QEvent *e)
 {
+    // A close request (the window manager's, a close box) on a window that
+    // an open question blocks is refused and the question brought to the
+    // front; so is a second close of this window while its own close is
+    // still asking. Taken through, it would take the window off the screen
+    // while the question's loop still runs, and Cancel would leave a
+    // session with no window.
+    if (e->type() == QEvent::Close && o->isWindowType() &&
+        main_close_refused(static_cast<QWindow *>(o), closing_ ? windowHandle() : nullptr)) {
+        e->ignore();
+        main_raise_open_question();
+        return true;
+    }
     // Escape in a locked Properties pane goes back to the Command window.
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
         QDockWidget *props = Pane(GUI_PANE_PROPERTIES);

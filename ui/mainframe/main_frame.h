@@ -19,6 +19,7 @@ class CChildFrame;
 class CResultsView;
 class QDockWidget;
 class QLabel;
+class QWindow;
 class QMdiArea;
 class QToolBar;
 
@@ -35,6 +36,12 @@ constexpr const char *LAYOUT_COMPACT = "CompactLayout";
 // The large-screen flag: set when the screen is at least 1152 pixels wide
 // and more than 800 high (both at 96 DPI, scaled by dpi_scale); once set it
 // stays set; a smaller screen leaves it as it was.
+// Whether a close request on the window is refused: an open question
+// blocks it (it is neither the question's window nor one above it), or it
+// is the window whose own close (closing, when given) still asks.
+bool main_close_refused(QWindow *window, QWindow *closing);
+// Brings an open question to the front; false when none is open.
+bool main_raise_open_question();
 bool main_large_screen_update(int width, int height, double dpi_scale);
 bool main_large_screen();
 void main_large_screen_reset();   // for tests: back to clear
@@ -79,6 +86,8 @@ public:
     void ApplyResultsMaximize();
     // Sizes and centres the frame when no placement was saved.
     void PlaceDefault();
+    // The first-run placement PlaceDefault gives (invalid without a screen).
+    QRect DefaultPlacement() const;
     QWidget *FocusedPaneWindow() const;
 
     // The panes: the dock of an id (null when it does not exist), created

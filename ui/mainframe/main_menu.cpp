@@ -331,6 +331,28 @@ void install_accelerators(CMainFrame *frame)
     }
 }
 
+// A menu with no items shows greyed where it is offered (on the bar or as
+// a sub-menu), as desktop programs show one; a list filled as it opens
+// (a popup of its own id) stays open to a click. Depth-bounded: a menu
+// tree holds no loops, but a user's definitions could nest deeply.
+void grey_empty_menus(QMenu *menu, int depth = 0)
+{
+    if (!menu || depth > 32)
+        return;
+    for (QAction *a : menu->actions()) {
+        QMenu *sub = a->menu();
+        if (!sub)
+            continue;
+        grey_empty_menus(sub, depth + 1);
+        if (sub->property("popup_id").isValid())
+            continue;
+        bool items = false;
+        for (QAction *i : sub->actions())
+            items = items || (!i->isSeparator() && i->isVisible());
+        a->setEnabled(items);
+    }
+}
+
 void build_hook(void *frame) { main_menu_build(static_cast<CMainFrame *>(frame)); }
 
 // An old tree goes once control is back in the event loop: the rebuild may
@@ -437,6 +459,7 @@ void main_menu_update_user_menus(CMainFrame *frame)
             a->setProperty("category", category);
         }
     }
+    grey_empty_menus(built.root);
     if (!built.de_bar)
         built.de_bar = new QMenuBar(frame);
     built.de_bar->setObjectName(QStringLiteral("dataEditorMenus"));
@@ -470,7 +493,20 @@ void gui_build_data_editor_menu(QMenuBar *bar, const std::function<void(int id)>
         return m;
     };
     add("FILE", DE_FILE);
-    add("EDIT", DE_EDIT);
+    QMenu *edit = add("EDIT", DE_EDIT);
+    // The keys the grid takes for these items, shown beside them.
+    for (QAction *a : edit->actions()) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        const char *keys = !ok ? nullptr
+                           : id == CMD_EDIT_COPY ? "Ctrl+C"
+                           : id == CMD_EDIT_PASTE ? "Ctrl+V"
+                           : id == CMD_EDIT_SELECT_ALL ? "Ctrl+A"
+                                                       : nullptr;
+        if (keys)
+            a->setText(a->text() + QLatin1Char('\t') +
+                       QKeySequence(QString::fromLatin1(keys)).toString(QKeySequence::NativeText));
+    }
     add("VIEW", DE_VIEW);
     // The main bar's Data menu itself: its items keep going to the main
     // window's routing.
@@ -483,6 +519,7 @@ void gui_build_data_editor_menu(QMenuBar *bar, const std::function<void(int id)>
         gui_append_popup_by_key(root, built.de_user, "USER");
     for (QAction *a : root->actions())
         bar->addAction(a);
+    grey_empty_menus(root);
 }
 
 QMenuBar *main_menu_data_editor_bar() { return built.de_bar; }

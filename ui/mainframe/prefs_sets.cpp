@@ -440,7 +440,17 @@ bool builtin_layout(int id)
     host_pref_windows().pinnable = 1;
     f->SetPinnable(true);
     const int pane_w = scaled(large ? 230 : 170);
-    const int saved_w = f->width();
+    // The saved width: the main window's stored placement, else its
+    // first-run one; never the width the last layout left, which would
+    // keep Compact's narrow window for Widescreen and shrink it again at
+    // each Compact.
+    QRect placed;
+    bool placed_maximised = false;
+    int saved_w = f->width();
+    if (read_main_placement(&placed, &placed_maximised))
+        saved_w = placed.width();
+    else if (const QRect d = f->DefaultPlacement(); d.isValid())
+        saved_w = d.width();
     auto results_back = [&](bool maximise) {
         f->SetFloatResults(host_pref_windows().floatresults != 0);
         if (CChildFrame *c = f->ResultsChild()) {

@@ -2,6 +2,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +67,28 @@ void wire_links(QMessageBox *box)
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         QObject::connect(label, &QLabel::linkActivated, box,
                          [](const QString &link) { host_viewer_open_browser(link.toUtf8().constData()); });
+    }
+}
+
+// Alt and a letter of each button's label press it, as the underlined
+// letters of a desktop's buttons do: the label's own "&" letter, else its
+// first letter that no button before it took.
+void give_mnemonics(const std::vector<QPushButton *> &buttons)
+{
+    std::vector<QChar> taken;
+    for (QPushButton *b : buttons) {
+        const QString t = b->text();
+        if (!QKeySequence::mnemonic(t).isEmpty())
+            continue;
+        for (QChar c : t) {
+            const QChar up = c.toUpper();
+            if (up < QLatin1Char('A') || up > QLatin1Char('Z') ||
+                std::find(taken.begin(), taken.end(), up) != taken.end())
+                continue;
+            taken.push_back(up);
+            b->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(up.unicode())));
+            break;
+        }
     }
 }
 
@@ -176,7 +200,7 @@ gui_msgbox_built gui_msgbox_build(int kind, QWidget *parent, const char *text, c
             made.emplace_back(labels[i], id);
         }
     }
-    QPushButton *cancel = nullptr;
+    QPushButton *cancel = nullptr, *no = nullptr;
     for (size_t i = 0; i < made.size(); ++i) {
         QPushButton *btn = box->addButton(qs(made[i].first), QMessageBox::AcceptRole);
         btn->setProperty("korva_id", made[i].second);
@@ -188,7 +212,10 @@ gui_msgbox_built gui_msgbox_build(int kind, QWidget *parent, const char *text, c
                                                   : (answer_of_id.count(id) ? answer_of_id[id] : -1));
         if (id == GUI_MB_ID_CANCEL && !cancel)
             cancel = btn;
+        if (id == GUI_MB_ID_NO && !no)
+            no = btn;
     }
+    give_mnemonics(buttons);
     // The default button: the label at the default index; with no labels,
     // Yes or No by the index.
     const int d = default_index >= 0 && default_index < (int)buttons.size() ? default_index : 0;
@@ -202,6 +229,10 @@ gui_msgbox_built gui_msgbox_build(int kind, QWidget *parent, const char *text, c
     } else if (buttons.size() == 1) {
         box->setEscapeButton(buttons[0]);
         b.escape_answer = b.answers[0];
+    } else if (no) {
+        // A Yes/No question: Escape and the close box answer No.
+        box->setEscapeButton(no);
+        b.escape_answer = answer_of_id[GUI_MB_ID_NO];
     } else {
         // Escape closes the box without a button.
         box->setEscapeButton(static_cast<QAbstractButton *>(nullptr));
@@ -342,12 +373,16 @@ int gui_dialog_message_box(QWidget *dialog, const char *text, const char *captio
     default: list = {{"BTN_OK", 1}}; break;
     }
     std::vector<std::pair<QPushButton *, int>> buttons;
+    std::vector<QPushButton *> made;
     for (const auto &[key, result] : list) {
         QPushButton *b = box.addButton(qs(ui_text(key)), QMessageBox::AcceptRole);
         buttons.emplace_back(b, result);
-        if (result == 2 || list.size() == 1)
+        made.push_back(b);
+        // Escape and the close box: Cancel, else No, else the one button.
+        if (result == 2 || list.size() == 1 || (result == 7 && (type & 0x0F) == 4))
             box.setEscapeButton(b);
     }
+    give_mnemonics(made);
     box.setDefaultButton(buttons.front().first);
     if (!gui_msgbox_hooks.run && !gui_msgbox_can_show())
         return buttons.front().second;

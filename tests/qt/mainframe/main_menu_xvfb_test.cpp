@@ -34,15 +34,16 @@ int start_kernel()
     return kernel_init(2, argv);
 }
 
-// Pixels in the rectangle that stand out from the colour at the point.
-int ink(const QImage &img, const QRect &r, QPoint bg_at)
+// Pixels in the rectangle that stand out from the colour at the point (by
+// more than contrast, summed over the channels).
+int ink(const QImage &img, const QRect &r, QPoint bg_at, int contrast = 150)
 {
     const QRgb bg = img.pixel(bg_at);
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QRgb p = img.pixel(x, y);
-            n += std::abs(qRed(p) - qRed(bg)) + std::abs(qGreen(p) - qGreen(bg)) + std::abs(qBlue(p) - qBlue(bg)) > 150;
+            n += std::abs(qRed(p) - qRed(bg)) + std::abs(qGreen(p) - qGreen(bg)) + std::abs(qBlue(p) - qBlue(bg)) > contrast;
         }
     return n;
 }
@@ -85,7 +86,9 @@ void MainMenuXvfbTest::barAndToolbarDrawn()
         QVERIFY2(g.left() > last_right, qPrintable(a->text()));
         last_right = g.right();
         help = g;
-        QVERIFY2(ink(bar_shot, g, QPoint(bar->width() - 4, bar->height() / 2)) > 15, qPrintable(a->text()));
+        // A menu with no items shows its caption greyed: drawn, in less ink.
+        QVERIFY2(ink(bar_shot, g, QPoint(bar->width() - 4, bar->height() / 2), a->isEnabled() ? 150 : 40) > 15,
+                 qPrintable(a->text()));
     }
     QCOMPARE(tops.first()->text(), gui_text_menu("FILE"));
     QCOMPARE(tops.last()->text(), gui_text_menu("HELP"));

@@ -636,6 +636,14 @@ void GridFrameWidget::keyPressEvent(QKeyEvent *e)
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     int key = e->key();
+    // Ctrl+C, Ctrl+V and Ctrl+A are the Edit menu's Copy, Paste and Select
+    // All, shown there with these keys.
+    if (ctrl && !shift && !(e->modifiers() & Qt::AltModifier) &&
+        (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_A)) {
+        command(key == Qt::Key_C ? DATAED_CMD_COPY : key == Qt::Key_V ? DATAED_CMD_PASTE : DATAED_CMD_SELECT_ALL);
+        e->accept();
+        return;
+    }
     if (key == Qt::Key_Backtab) key = Qt::Key_Tab;
     dataed_frame_keydown(g, key, shift || e->key() == Qt::Key_Backtab, ctrl);
     // The character the key typed, as the system's WM_CHAR would bring it.

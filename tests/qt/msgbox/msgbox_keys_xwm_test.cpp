@@ -1,0 +1,157 @@
+// Yes/No questions answered from the keyboard and by the window manager's
+// close box, on Xvfb with a window manager: each kind of question the
+// message-box layer builds (Yes and No given as labels, the question's own
+// Yes and No, the dialogs' Yes/No box, and a three-button one with Cancel)
+// is answered with keys typed through the X server (Escape, Alt and the
+// button's underlined letter, Return on the default button) or its close
+// box clicked. Escape and the close box answer No, or Cancel where there
+// is one. A picture of each question is kept.
+#include <QtTest>
+
+#include <QMessageBox>
+#include <QProcess>
+
+#include "kernel/interp/core/files/adopath.h"
+#include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
+#include "ui/msgbox/gui_msgbox.h"
+
+namespace {
+
+// The frame the window manager put around the window (its left, right,
+// top and bottom widths), as it tells the X server; false until it has.
+bool frame_extents(QWidget *w, int *left, int *right, int *top)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!p.waitForFinished(5000))
+        return false;
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const int eq = out.indexOf(QLatin1Char('='));
+    const QStringList v = eq < 0 ? QStringList() : out.mid(eq + 1).split(QLatin1Char(','));
+    if (v.size() < 4)
+        return false;
+    *left = v[0].trimmed().toInt();
+    *right = v[1].trimmed().toInt();
+    *top = v[2].trimmed().toInt();
+    return *top > 4;
+}
+
+// Clicks the close box that the window manager drew at the right end of
+// the window's title bar, through the X server.
+bool click_close_box(QWidget *w)
+{
+    int left = 0, right = 0, top = 0;
+    if (!QTest::qWaitFor([&] { return frame_extents(w, &left, &right, &top); }, 20000))
+        return false;
+    const QRect g = w->geometry();
+    const QPoint at(g.right() + right - 10, g.top() - top / 2);
+    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                     QString::number(at.y())}))
+        return false;
+    QTest::qWait(50);
+    return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Asks the question of the kind; the answer as the caller of that kind
+// reads it: "yes", "no", "cancel", or "none" (closed without an answer).
+QString ask(const QString &kind)
+{
+    const std::string yes = gui_msgbox_text("BTN_YES"), no = gui_msgbox_text("BTN_NO"),
+                      cancel = gui_msgbox_text("BTN_CANCEL");
+    if (kind == QLatin1String("labels")) {
+        const int a = gui_msgbox(GUI_MB_WARNING, nullptr, "Replace the file?", nullptr, yes.c_str(), no.c_str(),
+                                 (const char *)nullptr);
+        return a == 0 ? "yes" : a == 1 ? "no" : "none";
+    }
+    if (kind == QLatin1String("question")) {
+        const int a = gui_msgbox(GUI_MB_QUESTION, nullptr, "Reset the file associations?", nullptr,
+                                 (const char *)nullptr);
+        return a == 0 ? "yes" : a == 1 ? "no" : "none";
+    }
+    if (kind == QLatin1String("dialog")) {
+        const int a = gui_dialog_message_box(nullptr, "Go on?", "Korva", 0x24);
+        return a == 6 ? "yes" : a == 7 ? "no" : a == 2 ? "cancel" : "none";
+    }
+    const int a = gui_msgbox(GUI_MB_WARNING, nullptr, "Save the changes?", nullptr, yes.c_str(), no.c_str(),
+                             cancel.c_str(), (const char *)nullptr);
+    return a == 0 ? "yes" : a == 1 ? "no" : a == 2 ? "cancel" : "none";
+}
+
+}  // namespace
+
+class MsgBoxKeysXwmTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!ui_x_available())
+            QSKIP("xdotool and an X server are needed");
+        sysdirs.base = KORVA_SOURCE_DIR "/ado/base/";
+    }
+    void answered_data();
+    void answered();
+};
+
+void MsgBoxKeysXwmTest::answered_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");
+    const struct {
+        const char *kind, *how, *expected;
+    } rows[] = {
+        {"labels", "Escape", "no"},       {"labels", "close box", "no"},   {"labels", "alt+y", "yes"},
+        {"labels", "alt+n", "no"},        {"labels", "Return", "yes"},     {"question", "Escape", "no"},
+        {"question", "close box", "no"},  {"question", "alt+y", "yes"},    {"question", "alt+n", "no"},
+        {"question", "Return", "yes"},    {"dialog", "Escape", "no"},      {"dialog", "close box", "no"},
+        {"dialog", "alt+y", "yes"},       {"dialog", "alt+n", "no"},       {"dialog", "Return", "yes"},
+        {"three", "Escape", "cancel"},    {"three", "close box", "cancel"}, {"three", "alt+n", "no"},
+        {"three", "alt+c", "cancel"},     {"three", "alt+y", "yes"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(r.kind, r.how))) << r.kind << r.how << r.expected;
+}
+
+void MsgBoxKeysXwmTest::answered()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    bool up = false, sent = false, active = false;
+    QPointer<QWidget> shown;
+    qt_when_modal([&](QWidget *box) {
+        up = true;
+        shown = box;
+        // The question has the keyboard before the keys go (a loaded
+        // machine's window manager may take a while to give it).
+        for (int i = 0; i < 4 && !box->isActiveWindow(); ++i) {
+            box->raise();
+            box->activateWindow();
+            QTest::qWaitForWindowActive(box, 5000);
+        }
+        active = box->isActiveWindow();
+        QTest::qWait(100);
+        qt_keep_picture(box, QStringLiteral("msgbox_keys_%1.png").arg(kind));
+        if (how == QLatin1String("close box"))
+            sent = click_close_box(box);
+        else
+            sent = ui_x_keys({how});
+        // A question that took nothing stays: closed for the next row,
+        // reported below.
+        QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 3000);
+        if (shown && shown->isVisible()) {
+            if (auto *mb = qobject_cast<QMessageBox *>(shown.data()))
+                mb->done(-1);
+        }
+    });
+    const QString got = ask(kind);
+    QVERIFY(up);
+    QVERIFY2(active, "the question never had the keyboard");
+    QVERIFY2(sent, "the keys or the click could not be sent");
+    QCOMPARE(got, expected);
+}
+
+QTEST_MAIN(MsgBoxKeysXwmTest)
+#include "msgbox_keys_xwm_test.moc"
