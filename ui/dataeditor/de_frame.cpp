@@ -162,17 +162,6 @@ bool CDataEditor::Create()
         connect(a, &QAction::triggered, this, [this, id] { Command(id); });
         addAction(a);
     }
-    // Ctrl+A selects the whole grid while the grid has the keyboard (its
-    // in-cell editor keeps the key for its own text, and the side panes'
-    // lists their own select-all).
-    if (QWidget *grid_window = view_->gridWindow()) {
-        auto *all = new QAction(grid_window);
-        all->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-        all->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        all->setObjectName(QStringLiteral("key%1").arg(DATAED_CMD_SELECT_ALL));
-        connect(all, &QAction::triggered, this, [this] { Command(DATAED_CMD_SELECT_ALL); });
-        grid_window->addAction(all);
-    }
     // 11 and 12.
     if (vars_) vars_->AttachModel(doc_.grid->colmap->pane);
     RefreshVariablesPane();
