@@ -107,7 +107,7 @@ inline QMenu *ui_wait_menu(QAction *opener)
     QMenu *m = opener ? opener->menu() : nullptr;
     if (!m)
         return nullptr;
-    for (int i = 0; i < 500 && !m->isVisible(); ++i)
+    for (int i = 0; i < 1000 && !m->isVisible(); ++i)
         QTest::qWait(20);
     return m->isVisible() ? m : nullptr;
 }
@@ -323,7 +323,7 @@ inline bool ui_click_button_menu_item(QToolButton *b, const std::function<QActio
     const QPoint at = b->popupMode() == QToolButton::MenuButtonPopup ? QPoint(b->width() - 3, b->height() / 2)
                                                                      : QPoint(b->width() / 2, b->height() / 2);
     QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 100 && poll.isActive(); ++i)
+    for (int i = 0; i < 1000 && poll.isActive(); ++i)
         QTest::qWait(20);
     poll.stop();
     if (m->isVisible())
@@ -339,7 +339,7 @@ inline bool ui_click_popup_item(QMenu *menu, QAction *item, QWidget *at_widget =
 {
     bool clicked = false;
     QTimer::singleShot(0, menu, [&] {
-        for (int i = 0; i < 100 && !menu->isVisible(); ++i)
+        for (int i = 0; i < 1000 && !menu->isVisible(); ++i)
             QTest::qWait(20);
         const QRect g = menu->actionGeometry(item);
         if (menu->isVisible() && item->isEnabled() && g.isValid()) {
@@ -396,7 +396,7 @@ inline bool ui_choose_in_combo(QComboBox *box, int i)
     }
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView *list = box->view();
-    for (int n = 0; n < 100 && !list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && !list->isVisible(); ++n)
         QTest::qWait(20);
     if (!list->isVisible())
         return false;
@@ -409,7 +409,7 @@ inline bool ui_choose_in_combo(QComboBox *box, int i)
     const QRect shown = list->visualRect(entry);
     QTest::mouseMove(list->viewport(), shown.center());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
-    for (int n = 0; n < 100 && list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && list->isVisible(); ++n)
         QTest::qWait(20);
     return !list->isVisible();
 }

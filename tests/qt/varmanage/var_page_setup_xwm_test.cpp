@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSetupDialog>
@@ -77,26 +79,55 @@ bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, con
 
 QDoubleSpinBox *margin_box(QWidget *dlg, const char *name) { return dlg->findChild<QDoubleSpinBox *>(name); }
 
+// Counts the times a widget was shown.
+struct show_count : QObject {
+    int shown = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
 // Picks the combo box's item with the caption as a user does, through the
 // X server: a click on the box, a click on the item in the list it opens.
+// On a loaded machine the list may take long to open, and the release of
+// the click that opened it, coming after the double-click time, is then
+// taken for a choice of the item the list opened at: the list shows and
+// closes again, and the user clicks the box once more. Each wait ends as
+// soon as its state holds; 20 s in all at the most.
 bool choose_in_combo(QComboBox *box, const QString &caption)
 {
     const int i = box ? box->findText(caption) : -1;
-    if (i < 0 || !ui_x_click(box, box->rect().center()))
+    if (i < 0)
         return false;
     QAbstractItemView *list = box->view();
-    for (int n = 0; n < 1000 && !list->isVisible(); ++n)
-        QTest::qWait(20);
-    if (!list->isVisible())
-        return false;
-    // The list takes no release for a double-click's time after it opens.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect r = list->visualRect(box->model()->index(i, box->modelColumn()));
-    if (!ui_x_click(list->viewport(), r.center()))
-        return false;
-    for (int n = 0; n < 1000 && list->isVisible(); ++n)
-        QTest::qWait(20);
-    return box->currentIndex() == i;
+    show_count opened;
+    list->window()->installEventFilter(&opened);
+    QElapsedTimer time;
+    time.start();
+    auto wait = [&](const std::function<bool()> &done) {
+        while (!done() && time.elapsed() < 20000)
+            QTest::qWait(20);
+        return done();
+    };
+    bool chosen = false;
+    while (!chosen && time.elapsed() < 20000) {
+        const int before = opened.shown;
+        if (!ui_x_click(box, box->rect().center()) || !wait([&] { return opened.shown > before; }))
+            break;
+        // The list takes no release for a double-click's time after it opens.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        if (!list->isVisible())
+            continue;
+        const QRect r = list->visualRect(box->model()->index(i, box->modelColumn()));
+        if (!ui_x_click(list->viewport(), r.center()) || !wait([&] { return !list->isVisible(); }))
+            break;
+        chosen = box->currentIndex() == i;
+    }
+    list->window()->removeEventFilter(&opened);
+    return chosen;
 }
 
 // Replaces the spin box's number as a user types one: a click in its
@@ -210,7 +241,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
     });
     view->setFocus();
     QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     QCOMPARE(seen.orientation(), QPageLayout::Landscape);
     const QMarginsF m = seen.margins(QPageLayout::Millimeter);
     QCOMPARE(qRound(m.left()), 20);
