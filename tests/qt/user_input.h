@@ -558,3 +558,40 @@ inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
     }
     return true;
 }
+
+// Opens the widget's context menu as a user does, a right click at the
+// point, and clicks the menu's item with the caption (as ui_menu_entry
+// takes it) once the menu shows; false when no menu showed or the item
+// could not be clicked. The menu runs its own loop inside the click. The
+// click goes to the widget's window, as the window system delivers it, so
+// that Qt turns it into the context-menu request a real click gives.
+inline bool ui_context_menu_choose(QWidget *w, QPoint at, const QString &caption)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *item = ui_menu_entry(menu->actions(), caption);
+        const QRect g = item ? menu->actionGeometry(item) : QRect();
+        if (item && item->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    QWindow *win = w->window()->windowHandle();
+    if (win)
+        QTest::mouseClick(win, Qt::RightButton, Qt::NoModifier, w->mapTo(w->window(), at));
+    for (int i = 0; win && i < 1000 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    ui_close_menus();
+    return clicked;
+}
