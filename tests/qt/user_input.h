@@ -16,15 +16,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QString>
 #include <QStringList>
@@ -594,4 +598,57 @@ inline bool ui_context_menu_choose(QWidget *w, QPoint at, const QString &caption
     poll.stop();
     ui_close_menus();
     return clicked;
+}
+
+// Clicks the button with the mouse where a user clicks it: a check box or
+// a radio button on its box, any other button in its middle. A button that
+// is not on screen or is greyed takes no click (false), as a user's does
+// not.
+inline bool ui_press(QAbstractButton *b)
+{
+    if (!b || !b->isVisible() || !b->isEnabled())
+        return false;
+    QPoint at = b->rect().center();
+    const bool check = qobject_cast<QCheckBox *>(b) != nullptr;
+    if (check || qobject_cast<QRadioButton *>(b)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect r = b->style()->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+                                                   &opt, b);
+        if (r.isValid())
+            at = r.center();
+    }
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+    return true;
+}
+
+// The same for a button of a window the test holds unshown (a message box
+// handed to a hook instead of its own loop, a dialog built and not yet
+// shown): the window is shown first, as its loop would show it.
+inline bool ui_press_shown(QAbstractButton *b)
+{
+    QWidget *w = b ? b->window() : nullptr;
+    if (w && !w->isVisible()) {
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+    }
+    return ui_press(b);
+}
+
+// Clicks the header of the view's column with the mouse (shown first when
+// the test holds the view unshown); false when the column is not on screen.
+inline bool ui_click_header(QAbstractItemView *view, QHeaderView *header, int column)
+{
+    QWidget *w = view ? view->window() : nullptr;
+    if (w && !w->isVisible()) {
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+    }
+    if (!header || header->isSectionHidden(column) || !header->isVisible())
+        return false;
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    return true;
 }
