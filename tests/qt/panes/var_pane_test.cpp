@@ -74,7 +74,7 @@ void answer_box(QMessageBox *box)
     boxes << box->text() + "|" + texts.join(",");
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == answer) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
     box->reject();

@@ -67,7 +67,7 @@ void answer_box(QMessageBox *box)
     presses.pop_front();
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == want) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
 }
