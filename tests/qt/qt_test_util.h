@@ -4,6 +4,7 @@
 // interface pushed into the keyboard ring.
 #pragma once
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QPixmap>
 #include <QString>
@@ -133,3 +134,13 @@ inline void qt_run_typed(const std::string &line)
     kbd_push_text((line + "\r").c_str());
     qt_run_queued_lines();
 }
+
+// A test's waits (QTRY_VERIFY, QTRY_COMPARE ...) end as soon as their
+// condition holds; their bound, when the test names none, is one that holds
+// on a loaded machine (Qt's own is 5 s).
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 20000)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, 20000)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, 20000)

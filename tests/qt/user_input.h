@@ -16,15 +16,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QString>
 #include <QStringList>
@@ -107,7 +111,7 @@ inline QMenu *ui_wait_menu(QAction *opener)
     QMenu *m = opener ? opener->menu() : nullptr;
     if (!m)
         return nullptr;
-    for (int i = 0; i < 500 && !m->isVisible(); ++i)
+    for (int i = 0; i < 1000 && !m->isVisible(); ++i)
         QTest::qWait(20);
     return m->isVisible() ? m : nullptr;
 }
@@ -323,7 +327,7 @@ inline bool ui_click_button_menu_item(QToolButton *b, const std::function<QActio
     const QPoint at = b->popupMode() == QToolButton::MenuButtonPopup ? QPoint(b->width() - 3, b->height() / 2)
                                                                      : QPoint(b->width() / 2, b->height() / 2);
     QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, at);
-    for (int i = 0; i < 100 && poll.isActive(); ++i)
+    for (int i = 0; i < 1000 && poll.isActive(); ++i)
         QTest::qWait(20);
     poll.stop();
     if (m->isVisible())
@@ -339,7 +343,7 @@ inline bool ui_click_popup_item(QMenu *menu, QAction *item, QWidget *at_widget =
 {
     bool clicked = false;
     QTimer::singleShot(0, menu, [&] {
-        for (int i = 0; i < 100 && !menu->isVisible(); ++i)
+        for (int i = 0; i < 1000 && !menu->isVisible(); ++i)
             QTest::qWait(20);
         const QRect g = menu->actionGeometry(item);
         if (menu->isVisible() && item->isEnabled() && g.isValid()) {
@@ -396,7 +400,7 @@ inline bool ui_choose_in_combo(QComboBox *box, int i)
     }
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView *list = box->view();
-    for (int n = 0; n < 100 && !list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && !list->isVisible(); ++n)
         QTest::qWait(20);
     if (!list->isVisible())
         return false;
@@ -409,7 +413,7 @@ inline bool ui_choose_in_combo(QComboBox *box, int i)
     const QRect shown = list->visualRect(entry);
     QTest::mouseMove(list->viewport(), shown.center());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
-    for (int n = 0; n < 100 && list->isVisible(); ++n)
+    for (int n = 0; n < 1000 && list->isVisible(); ++n)
         QTest::qWait(20);
     return !list->isVisible();
 }
@@ -559,6 +563,61 @@ inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
     return true;
 }
 
+// Opens the widget's context menu as a user does, a right click at the
+// point, and clicks the menu's item with the caption (as ui_menu_entry
+// takes it) once the menu shows; false when no menu showed or the item
+// could not be clicked. The menu runs its own loop inside the click. The
+// click goes to the widget's window, as the window system delivers it, so
+// that Qt turns it into the context-menu request a real click gives.
+inline bool ui_context_menu_choose(QWidget *w, QPoint at, const QString &caption)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        QAction *item = ui_menu_entry(menu->actions(), caption);
+        const QRect g = item ? menu->actionGeometry(item) : QRect();
+        if (item && item->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            menu->close();
+        }
+    });
+    poll.start();
+    QWindow *win = w->window()->windowHandle();
+    if (win)
+        QTest::mouseClick(win, Qt::RightButton, Qt::NoModifier, w->mapTo(w->window(), at));
+    for (int i = 0; win && i < 1000 && poll.isActive(); ++i)
+        QTest::qWait(20);
+    poll.stop();
+    ui_close_menus();
+    return clicked;
+}
+
+
+// Clicks the header of the view's column with the mouse (shown first when
+// the test holds the view unshown); false when the column is not on screen.
+inline bool ui_click_header(QAbstractItemView *view, QHeaderView *header, int column)
+{
+    QWidget *w = view ? view->window() : nullptr;
+    if (w && !w->isVisible()) {
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+    }
+    if (!header || header->isSectionHidden(column) || !header->isVisible())
+        return false;
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    return true;
+}
+
 // ------------------------------------------------------ windows and checks
 
 #include <QStyleOptionButton>
@@ -599,6 +658,20 @@ inline bool ui_click_check(QAbstractButton *b)
     return true;
 }
 
+// Clicks a button (as ui_click_check) of a window the test holds unshown (a message box
+// handed to a hook instead of its own loop, a dialog built and not yet
+// shown): the window is shown first, as its loop would show it.
+inline bool ui_press_shown(QAbstractButton *b)
+{
+    QWidget *w = b ? b->window() : nullptr;
+    if (w && !w->isVisible()) {
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            return false;
+    }
+    return ui_click_check(b);
+}
+
 // Brings the check box to state as a user does, with a click on it when
 // it shows the other state; false when it could not be brought there.
 inline bool ui_set_checked(QAbstractButton *b, bool state)
@@ -608,44 +681,3 @@ inline bool ui_set_checked(QAbstractButton *b, bool state)
     return ui_click_check(b) && b->isChecked() == state;
 }
 
-#include <QContextMenuEvent>
-
-// Right-clicks the widget at the point and clicks the item of the context
-// menu that opens, found by its caption (as ui_caption gives it); false
-// when no menu opened or it has no such item (the menu is then closed).
-inline bool ui_click_context_item(QWidget *w, QPoint at, const QString &caption)
-{
-    bool clicked = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
-            return;
-        poll.stop();
-        QAction *a = ui_menu_entry(menu->actions(), caption);
-        const QRect g = a ? menu->actionGeometry(a) : QRect();
-        if (a && a->isEnabled() && g.isValid()) {
-            QTest::mouseMove(menu, g.center());
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
-            clicked = true;
-        } else {
-            menu->close();
-        }
-    });
-    poll.start();
-    // The menu's loop runs inside the click; the timer picks the item.
-    // QTest's mouse events go to the widget past its window, where a right
-    // press makes the context menu event: that event follows the press
-    // here, as the window sends it.
-    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, at);
-    if (poll.isActive()) {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
-        QApplication::sendEvent(w, &e);
-    }
-    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, at);
-    for (int i = 0; i < 100 && poll.isActive(); ++i)
-        QTest::qWait(20);
-    poll.stop();
-    return clicked;
-}

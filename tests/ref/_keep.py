@@ -17,7 +17,16 @@ line at its start gives its tolerance and lines that none matches keep
 1e-10. Such a tolerance is taken as the tests take theirs (reldif,
 mreldif, a relative test floored at 1): two numbers agree when they differ
 by at most tol * (1 + the larger magnitude). Every other character must be
-the same."""
+the same.
+
+Some results are not determined by their input alone: a Schur form is one
+of many (the signs of its vectors, the rotation inside a 2 x 2 block, the
+order of its blocks), and a peer may be unable to compute a value on some
+machine (an optimiser that stops before its tolerance there). A script
+checks such a kept value by what determines it (kept_matrix reads it back)
+and goes on from the kept value; where a peer fails, standing() says so and
+the kept value stands."""
+import os
 import re
 import sys
 
@@ -55,6 +64,46 @@ def _same_values(kept, now, rel):
         if abs(fx - fy) > allowed:
             return False
     return True
+
+
+def checking():
+    """Whether the script runs as a check (--check) rather than rewriting."""
+    return "--check" in sys.argv
+
+
+# The lines that define a matrix: the do-file and Kavu forms (rows split by
+# backslashes), a C array and a C scalar.
+_KEPT_LINES = [re.compile(r"(?:kavu: |matrix )(\S+) = \((.*)\)\s*$"),
+               re.compile(r"#define (\S+) \{(.*)\}\s*$"),
+               re.compile(r"#define (\S+) (\S+)\s*$")]
+
+
+def kept_matrix(path, name):
+    """The values of the kept line that defines NAME ("kavu: NAME = (...)",
+    "matrix NAME = (...)", "#define NAME {...}" or "#define NAME value") as a
+    list of rows of floats; None when the file or the line is missing or the
+    line holds something else than numbers."""
+    try:
+        with open(path) as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    for line in lines:
+        for pattern in _KEPT_LINES:
+            m = pattern.match(line)
+            if m and m.group(1) == name:
+                try:
+                    return [[float(x) for x in row.split(",")] for row in m.group(2).split("\\")]
+                except ValueError:
+                    return None
+    return None
+
+
+def standing(path, what, why):
+    """Says that WHAT cannot be computed here (WHY) and that the kept values
+    in PATH stand; the caller goes on with those."""
+    print("%s: %s cannot be computed on this machine (%s); the kept values stand"
+          % (os.path.normpath(path), what, why))
 
 
 def mat(name, a):

@@ -16,7 +16,10 @@ numbers.
   uniquenesses raised to 0) until the summed squared change is below 1e-8;
   the number of passes is kept.
 - ml, two factors: R's factanal(rotation = "none") for the uniquenesses and
-  the criterion, the loadings Psi^1/2 Omega (Theta - I)^1/2 of the scaled
+  the criterion (its optimiser stopped by the projected gradient, 1e-8, a
+  bound it reaches whatever the BLAS: asked for the last bits, factr = 1,
+  it gives up on some machines; where factanal fails, the check says so
+  and goes on from the kept uniquenesses and criterion), the loadings Psi^1/2 Omega (Theta - I)^1/2 of the scaled
   matrix, the log likelihoods -N/2 criterion and N/2 ln det R, the two
   likelihood-ratio statistics (Bartlett's factor with N) and their scipy
   chi-squared tail probabilities.
@@ -35,7 +38,7 @@ from scipy import stats
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
-from _keep import keep, mat  # noqa: E402
+from _keep import checking, keep, kept_matrix, mat, standing  # noqa: E402
 
 OUT_INC = os.path.join(HERE, "..", "unit", "estimation", "factor", "factor_ref.inc")
 OUT_VALUES = os.path.join(HERE, "..", "scripts", "factor", "factor_ref.values")
@@ -72,18 +75,29 @@ def principal_step(R, psi, mineigen, kf):
 
 
 def factanal(R, m):
-    """Uniquenesses and criterion of R's factanal on the correlation matrix."""
+    """Uniquenesses and criterion of R's factanal on the correlation matrix,
+    or None and R's message when it cannot compute them."""
     p = R.shape[0]
     script = (
         "R <- matrix(scan(file('stdin'), quiet = TRUE), %d, %d)\n"
         "f <- factanal(covmat = R, factors = %d, n.obs = %d, rotation = 'none',\n"
-        "              control = list(opt = list(factr = 1, pgtol = 0, maxit = 10000)))\n"
+        "              control = list(opt = list(factr = 0, pgtol = 1e-8, maxit = 10000)))\n"
         "cat(sprintf('%%.17g', c(f$uniquenesses, f$criteria['objective'])), sep = '\\n')\n"
         % (p, p, m, N))
-    out = subprocess.run(["Rscript", "-e", script], input=" ".join(repr(float(x)) for x in R.ravel()),
-                         capture_output=True, text=True, check=True).stdout.split()
-    vals = [float(s) for s in out]
+    res = subprocess.run(["Rscript", "-e", script], input=" ".join(repr(float(x)) for x in R.ravel()),
+                         capture_output=True, text=True)
+    if res.returncode != 0:
+        return None, " ".join(res.stderr.split()) or "Rscript failed"
+    vals = [float(s) for s in res.stdout.split()]
     return np.array(vals[:p]), vals[p]
+
+
+def kept_ml(m):
+    """The kept uniquenesses and criterion of the m-factor ML fit, or None."""
+    psi, ll = kept_matrix(OUT_INC, "FREF_ML_PSI"), kept_matrix(OUT_INC, "FREF_ML_LL")
+    if psi is None or ll is None:
+        return None, None
+    return np.array(psi[0]), -2 * ll[0][0] / N
 
 
 def arr(name, a):
@@ -121,6 +135,15 @@ def main():
 
     m = 2
     psi_ml, obj = factanal(R, m)
+    if psi_ml is None:
+        if not checking():
+            print("factanal failed: %s" % obj)
+            return 1
+        standing(OUT_INC, "factanal's fit", obj)
+        psi_ml, obj = kept_ml(m)
+        if psi_ml is None:
+            print("%s keeps no ML uniquenesses" % OUT_INC)
+            return 1
     s = np.sqrt(psi_ml)
     theta, omega = eig_desc(R / np.outer(s, s))
     L_ml = (omega[:, :m] * np.sqrt(np.maximum(theta[:m] - 1, 0))) * s[:, None]

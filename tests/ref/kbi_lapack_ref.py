@@ -14,7 +14,17 @@ and its reordering by scipy.linalg.lapack.dtgsen. And of the triangular
 kernels (tests/scripts/kavu/lapack_kernels.inc): inverses of lower
 triangles and L^-1 B by numpy.linalg.inv, Cholesky factors by
 numpy.linalg.cholesky; and (tests/scripts/kavu/lapack_unitmult.inc) products
-with unit matrices E(i,j) formed in full by numpy. Run with --check to compare with the kept files."""
+with unit matrices E(i,j) formed in full by numpy. Run with --check to compare with the kept files.
+
+A Schur form is not determined by its matrix: the signs of its vectors, the
+rotation inside a 2 x 2 block and the order of the blocks follow the last
+bits of the arithmetic, and so differ between BLAS kernels and processors.
+The check therefore takes a kept Schur form (and a kept generalized Schur
+form) when it is one: orthogonal (unitary) vectors Z with Z T Z' = A, T
+quasi-triangular in standard form, its blocks' eigenvalues those of A; and
+computes the reorderings from the kept form. The Hessenberg form is
+determined up to the signs of Q's columns after the first; those are taken
+from the kept Q."""
 import os
 import sys
 
@@ -23,7 +33,7 @@ from scipy import linalg
 from scipy.linalg import lapack
 
 sys.path.insert(0, os.path.dirname(__file__))
-from _keep import keep  # noqa: E402
+from _keep import checking, keep, kept_matrix  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scripts", "kavu", "lapack_eigen.inc")
@@ -40,6 +50,144 @@ def kmat(name, a):
     a = np.atleast_2d(np.asarray(a, dtype=float))
     rows = [", ".join(repr(float(x)) for x in r) for r in a]
     return "kavu: %s = (%s)\n" % (name, " \\ ".join(rows))
+
+
+def kept(path, *names):
+    """When checking, the kept matrices NAMES of path as arrays (None when
+    one is missing); None when rewriting."""
+    if not checking():
+        return None
+    found = [kept_matrix(path, n) for n in names]
+    if any(m is None for m in found):
+        return None
+    return [np.array(m) for m in found]
+
+
+def cplx(re, im):
+    """The complex matrix of parts re and im, the signs of zeros kept."""
+    z = np.empty(re.shape, dtype=complex)
+    z.real, z.imag = re, im
+    return z
+
+
+def hessenberg_signs(h, q, kept_q):
+    """H and Q with Q's columns signed as the kept Q's: Q D, D H D for a
+    diagonal D of signs is the same reduction (Q's first column stays e1)."""
+    if kept_q is None or kept_q[0].shape != q.shape:
+        return h, q
+    d = np.where(np.sum(kept_q[0] * q, axis=0) < 0, -1.0, 1.0)
+    return d[:, None] * h * d[None, :], q * d
+
+
+def blocks(t):
+    """The diagonal blocks of a quasi-triangular t as (first row, size)."""
+    out, i = [], 0
+    while i < len(t):
+        size = 2 if i + 1 < len(t) and t[i + 1, i] != 0 else 1
+        out.append((i, size))
+        i += size
+    return out
+
+
+def quasi_triangular(t, standard):
+    """What keeps t from being quasi-triangular (nothing below the
+    subdiagonal, no two adjacent subdiagonal entries), with 2 x 2 blocks in
+    standard form (equal diagonal, off-diagonal entries of opposite signs)
+    when standard is set."""
+    n = len(t)
+    if np.any(np.tril(t, -2) != 0):
+        return ["entries below the subdiagonal"]
+    if any(t[i + 1, i] != 0 and t[i + 2, i + 1] != 0 for i in range(n - 2)):
+        return ["two adjacent subdiagonal entries"]
+    scale = 1 + np.abs(t).max()
+    if standard:
+        for i, size in blocks(t):
+            if size == 2 and not (abs(t[i, i] - t[i + 1, i + 1]) <= 1e-14 * scale and t[i, i + 1] * t[i + 1, i] < 0):
+                return ["a 2 x 2 block at row %d not in standard form" % (i + 1)]
+    return []
+
+
+def same_set(w, want, tol=1e-12):
+    w = np.asarray(w, dtype=complex)
+    w = w[np.lexsort((w.imag, w.real))]
+    got = np.column_stack([w.real, w.imag])
+    return got.shape == want.shape and np.abs(got - want).max() <= tol * (1 + np.abs(want).max())
+
+
+def factor_problems(a, parts, t, z, conj=False):
+    """What keeps Z T Z' (Z T Z^H when conj) from being a for unitary Z."""
+    out = []
+    n = len(a)
+    zh = z.conj().T if conj else z.T
+    if t.shape != (n, n) or z.shape != (n, n):
+        return ["matrices of the wrong shape"]
+    if np.abs(zh @ z - np.eye(n)).max() > 1e-13 * n:
+        out.append("Z is not %s" % ("unitary" if conj else "orthogonal"))
+    if np.abs(z @ t @ zh - a).max() > 1e-12 * (1 + np.abs(a).max()):
+        out.append("%s does not give A" % parts)
+    return out
+
+
+def schur_problems(a, t, z):
+    """What keeps (T, Z) from being a real Schur form of a."""
+    out = factor_problems(a, "Z T Z'", t, z) + quasi_triangular(t, True)
+    if not out:
+        w = []
+        for i, size in blocks(t):
+            w += list(np.linalg.eigvals(t[i:i + size, i:i + size]))
+        if not same_set(w, eigset(a)):
+            out.append("the eigenvalues of T's blocks are not A's")
+    return out
+
+
+def complex_schur_problems(c, t, z):
+    """What keeps (T, Z) from being a complex Schur form of c."""
+    out = factor_problems(c, "Z T Z^H", t, z, conj=True)
+    if np.any(np.tril(t, -1) != 0):
+        out.append("T is not upper triangular")
+    if not out and not same_set(np.diag(t), eigset(c)):
+        out.append("T's diagonal is not the eigenvalues of A")
+    return out
+
+
+def qz_problems(a, b, aa, bb, q, z):
+    """What keeps (AA, BB, Q, Z) from being a generalized real Schur form of
+    the pair (a, b): Q AA Z' = a, Q BB Z' = b, AA quasi-triangular, BB upper
+    triangular and diagonal in AA's 2 x 2 blocks."""
+    n = len(a)
+    if any(m.shape != (n, n) for m in (aa, bb, q, z)):
+        return ["matrices of the wrong shape"]
+    out = []
+    for m, name in ((q, "Q"), (z, "Z")):
+        if np.abs(m.T @ m - np.eye(n)).max() > 1e-13 * n:
+            out.append("%s is not orthogonal" % name)
+    for m, orig, name in ((aa, a, "Q AA Z'"), (bb, b, "Q BB Z'")):
+        if np.abs(q @ m @ z.T - orig).max() > 1e-12 * (1 + np.abs(orig).max()):
+            out.append("%s does not give the pair" % name)
+    out += quasi_triangular(aa, False)
+    if np.any(np.tril(bb, -1) != 0):
+        out.append("BB is not upper triangular")
+    if not out:
+        w = []
+        for i, size in blocks(aa):
+            if size == 2 and bb[i, i + 1] != 0:
+                out.append("BB is not diagonal in AA's block at row %d" % (i + 1))
+            w += list(linalg.eigvals(aa[i:i + size, i:i + size], bb[i:i + size, i:i + size]))
+        if not out and not same_set(w, geigset(a, b)):
+            out.append("the blocks' eigenvalues are not the pair's")
+    return out
+
+
+def standing_form(path, what, fresh, kept_form, problems):
+    """The kept form when it is one (its problems empty), else the fresh one
+    (whose lines then differ from the kept file's), the problems said."""
+    if kept_form is None:
+        return fresh
+    found = problems(*kept_form)
+    if not found:
+        return kept_form
+    print("%s: the kept %s is not one: %s" % (os.path.normpath(path), what, "; ".join(found)))
+    return fresh
 
 
 def kmat_rows(name, a, step=20):
@@ -65,6 +213,7 @@ def main():
     out += [kmat("A4", a4), kmat("EV4", eigset(a4))]
     # Its Hessenberg form H = Q' A Q.
     h, q = linalg.hessenberg(a4, calc_q=True)
+    h, q = hessenberg_signs(h, q, kept(OUT, "Q4"))
     out += [kmat("H4", h), kmat("Q4", q)]
     # Badly scaled, with an eigenvalue that permutation isolates.
     b4 = np.array([[1.0, 0.0, 0.0, 0.0], [2.0, 2.0, 100.0, 1e4], [3.0, 0.01, 3.0, 100.0],
@@ -213,7 +362,9 @@ def geigset(a, b):
 def general(a4, c3):
     u4 = np.array([[2.0, 0.5, -1.0, 0.25], [0.0, 1.5, 0.5, 1.0], [0.0, 0.0, 3.0, -0.5], [0.0, 0.0, 0.0, 1.0]])
     out = [kmat("A4", a4), kmat("U4", u4), kmat("EVG4", geigset(a4, u4))]
-    aa, bb, q, z = linalg.qz(a4, u4, output="real")
+    aa, bb, q, z = standing_form(OUT_GEN, "generalized Schur form of (A4, U4)", linalg.qz(a4, u4, output="real"),
+                                 kept(OUT_GEN, "AA4", "BB4", "QQ4", "ZZ4"),
+                                 lambda aa, bb, q, z: qz_problems(a4, u4, aa, bb, q, z))
     out += [kmat("AA4", aa), kmat("BB4", bb), kmat("QQ4", q), kmat("ZZ4", z)]
     r = lapack.dtgsen([0, 0, 1, 1], aa, bb, q, z, ijob=1, lwork=64, liwork=16)
     assert r[-1] == 0
@@ -253,13 +404,17 @@ def schur(a4, b4, c3):
     out = [kmat("A4", a4), kmat("EV4", eigset(a4)), kmat("B4", b4), kmat("EVB4", eigset(b4))]
     out += cmat("C3", c3) + [kmat("EVC3", eigset(c3))]
     # The real Schur form of A4 and the pair at its end moved to the front.
-    t, z = linalg.schur(a4, output="real")
+    t, z = standing_form(OUT_SCHUR, "real Schur form of A4", linalg.schur(a4, output="real"),
+                         kept(OUT_SCHUR, "T4", "Z4"), lambda t, z: schur_problems(a4, t, z))
     out += [kmat("T4", t), kmat("Z4", z)]
     ts, qs, wr, wi, m, s, sep, info = lapack.dtrsen([0, 0, 1, 1], t, z, job="B", lwork=16, liwork=8)
     assert info == 0
     out += [kmat("TS4", ts), kmat("QS4", qs), kmat("WS4", np.vstack([wr, wi])), kmat("MSS4", [m, s, sep])]
     # The complex Schur form of C3 and its last eigenvalue moved to the front.
-    tc, zc = linalg.schur(c3, output="complex")
+    parts = kept(OUT_SCHUR, "TC3re", "TC3im", "ZC3re", "ZC3im")
+    tc, zc = standing_form(OUT_SCHUR, "complex Schur form of C3", linalg.schur(c3, output="complex"),
+                           parts and (cplx(parts[0], parts[1]), cplx(parts[2], parts[3])),
+                           lambda t, z: complex_schur_problems(c3, t, z))
     out += cmat("TC3", tc) + cmat("ZC3", zc)
     ts, qs, w, m, s, sep, info = lapack.ztrsen([0, 0, 1], tc, zc, job="B", lwork=8)
     assert info == 0

@@ -71,9 +71,10 @@ def main():
     out.append(arr("ROT_HORST_ZERO_L", zl * hz[:, None]))
     # The loadings are where the iteration stopped, which moves with the
     # BLAS (by about 3e-7 for the Horst rotations); the tests compare them at
-    # 1e-4 and the raw criterion at 1e-8. The input and the promax pattern
-    # of a closed form keep the default.
-    rel = [(r"#define ROT_(VARIMAX|HORST|HORST_ZERO)_L ", 1e-4), (r"#define ROT_\w+_CRIT ", 1e-8)]
+    # 1e-4 and the raw criterion at 1e-8. The promax pattern is a closed form
+    # of the raw varimax loadings, so it moves with them (4e-9 on SSE-only
+    # kernels) and is compared as they are. The input keeps the default.
+    rel = [(r"#define ROT_(VARIMAX|HORST|HORST_ZERO|PROMAX3)_L ", 1e-4), (r"#define ROT_\w+_CRIT ", 1e-8)]
     return keep(OUT, "".join(out), "numpy", rel=rel)
 
 

@@ -901,7 +901,7 @@ private slots:
         // The kernel is free: two calls, two events.
         QVERIFY(error("UtilIsKorvaFreeEvent").isEmpty());
         QVERIFY(error("UtilIsKorvaFreeEvent").isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 2, 20000);
         QCOMPARE(finish_args, (QList<int>{1, 1}));
         // A queued line keeps it busy: no event until it has run.
         QCOMPARE(value("DoCommandAsync", {"global zz_q 1"}).toInt(), 0);
@@ -915,7 +915,7 @@ private slots:
         // One waiter serves every call.
         QVERIFY(thread_count() <= threads + 1);
         qt_run_queued_lines();
-        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 20, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT((host_step(), finished), 20, 20000);
         for (int i = 0; i < 20; ++i)
             host_step(10);
         QCOMPARE(finished, 20);

@@ -194,7 +194,7 @@ bool choose(CDataVarViewPane &pane, int id)
     QTreeView *r = pane.report();
     const QModelIndexList sel = r->selectionModel()->selectedRows();
     const QModelIndex at = r->model()->index(sel.isEmpty() ? 0 : sel.front().row(), VAR_COL_NAME);
-    return ui_click_context_item(r->viewport(), r->visualRect(at).center(), caption);
+    return ui_context_menu_choose(r->viewport(), r->visualRect(at).center(), caption);
 }
 
 const gui_monitor screen_of(int w, int h)

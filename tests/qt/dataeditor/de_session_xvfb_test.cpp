@@ -19,10 +19,12 @@
 #include "ui/varmanage/var_prop_dlg.h"
 
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -155,7 +157,7 @@ void DeSessionXvfbTest::editedCellShowsAtOnce()
 void DeSessionXvfbTest::busyDisplaysReturnToReady_data()
 {
     QTest::addColumn<bool>("question");
-    QTest::newRow("sleep 1500") << false;
+    QTest::newRow("a command until every window was seen busy") << false;
     QTest::newRow("edit asked in browse mode") << true;
 }
 
@@ -166,8 +168,27 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
     s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("varmanage")); }, "varmanage"});
     s.push_back({at_prompt, [] { return gui_find_varmgr() && ready_text(gui_find_varmgr()->StateText()); },
                  "the Variables Manager opens ready"});
+    // The long command runs until the probe below has seen every window
+    // busy at once (it then leaves the file that ends the command's loop),
+    // 2000 rounds of 10 ms at the most: however late a loaded machine shows
+    // the busy notices, they show while the command runs.
+    QTemporaryDir dir;
+    const QString seen_file = dir.filePath(QStringLiteral("seen_busy"));
     if (!question) {
-        s.push_back({at_prompt, [this] { return command(main_, QStringLiteral("sleep 1500")); }, "sleep 1500"});
+        QVERIFY(dir.isValid());
+        const QString dofile = dir.filePath(QStringLiteral("until_seen.do"));
+        QFile f(dofile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("local n = 0\n"
+                               "while !fileexists(`\"%1\"') & `n' < 2000 {\n"
+                               "    sleep 10\n"
+                               "    local n = `n' + 1\n"
+                               "}\n")
+                    .arg(seen_file)
+                    .toUtf8());
+        f.close();
+        s.push_back({at_prompt, [this, dofile] { return command(main_, QStringLiteral("do `\"%1\"'").arg(dofile)); },
+                     "the command that waits until every window was seen busy"});
     } else {
         // Each command asks whether the mode may change; the question is up
         // while the command runs.
@@ -201,13 +222,15 @@ void DeSessionXvfbTest::busyDisplaysReturnToReady()
                  "pictures kept"});
     // Every window busy at once at some time while the command ran.
     bool seen_busy = false;
-    auto probe = [&seen_busy] {
+    auto probe = [&seen_busy, &seen_file, question] {
         CDataEditor *e = editor();
         CVariableEditor *v = gui_find_varmgr();
-        if (e && v && !e->isEnabled() &&
+        if (!seen_busy && e && v && !e->isEnabled() &&
             e->StatusPane(0)->text() == gui_text_ui_core("DATA_EDITOR_STATUS_BUSY_NOT_ACCESSIBLE") &&
-            v->StateText()->text() == gui_text_ui_core("VARMANAGE_STATUS_BUSY_BROWSE") && gui_main_busy_shown())
+            v->StateText()->text() == gui_text_ui_core("VARMANAGE_STATUS_BUSY_BROWSE") && gui_main_busy_shown()) {
             seen_busy = true;
+            if (!question) QFile(seen_file).open(QIODevice::WriteOnly);
+        }
     };
     std::string failed;
     QVERIFY2(run(s, &failed, probe), failed.c_str());

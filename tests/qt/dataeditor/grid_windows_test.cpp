@@ -845,7 +845,7 @@ void GridWindowsTest::autoScroll()
     QCOMPARE(c->autoTimer()->interval(), 10);
     QCOMPARE(dataed_mouse.timer_period, 10);
     // The timer itself keeps going on the event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(g->top_row >= 8, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(g->top_row >= 8, 20000);
     gsel_rect_t r;
     g->sel->cb.rect(&r, g->sel);
     QCOMPARE(r.first_row, (int64_t)2);

@@ -134,7 +134,7 @@ void PasteOptionsXvfbTest::dialogOnScreen()
     // Paste Special from the grid's context menu: a right click on a cell,
     // its item clicked.
     QAction caption(dataed_menu_text("EDIT_PASTE_SPECIAL", "Ctrl+Alt+V"));
-    QVERIFY(ui_click_context_item(owner.cells(), QPoint(owner.cells()->width() / 2, owner.cells()->height() / 2),
+    QVERIFY(ui_context_menu_choose(owner.cells(), QPoint(owner.cells()->width() / 2, owner.cells()->height() / 2),
                                   ui_caption(&caption)));
     de_actions_remove();
     QVERIFY(looked);

@@ -21,6 +21,7 @@
 #include "tests/qt/dialogs/dialog_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 #include "ui/dialogs/dialog_windows.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -389,12 +390,12 @@ private slots:
         auto *arrows = qobject_cast<DialogUpDown *>(F::widget("spin_dlg.main.s", "cwnd2"));
         QCOMPARE(F::run(".spin_dlg.main.s.setvalue 9"), 0);
         F::runs.clear();
-        arrows->up()->click();
+        ui_press_shown(arrows->up());
         QCOMPARE(e->text(), QStringLiteral("10"));
-        arrows->up()->click();
+        ui_press_shown(arrows->up());
         QCOMPARE(e->text(), QStringLiteral("10"));
         QCOMPARE(value_of("spin_dlg.main.s"), 10.0);
-        arrows->down()->click();
+        ui_press_shown(arrows->down());
         QCOMPARE(value_of("spin_dlg.main.s"), 9.0);
         QCOMPARE(F::runs, (runs_t{"sch", "sch"}));
         // enable, disable, show and hide act on both windows.

@@ -17,6 +17,7 @@
 #include "ui/mainframe/main_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/modal_windows.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void answer_box(QMessageBox *box)
         box_buttons << b->text();
     for (QAbstractButton *b : box->buttons())
         if (b->text() == box_click) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
 }

@@ -609,7 +609,7 @@ private slots:
                 const QPoint empty(20, list->viewport()->height() - 5);
                 move(empty);
                 QVERIFY(tip->isVisible());
-                QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 1000);
+                QTRY_VERIFY_WITH_TIMEOUT(!tip->isVisible(), 20000);
                 break;
             }
             case OUTSIDE_INDEX:

@@ -31,6 +31,7 @@
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void box(QMessageBox *b)
     ++boxes_shown;
     box_text = b->text() + "|" + b->informativeText();
     if (box_button >= 0 && box_button < b->buttons().size())
-        b->buttons()[box_button]->click();
+        ui_press_shown(b->buttons()[box_button]);
 }
 
 void answer(const std::string &path, int filter = 1, bool accepted = true, const std::string &folder = "")

@@ -24,6 +24,7 @@
 #include "kernel/winhost/window/kernel_main.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/formats/format_dlgs.h"
 #include "ui/mainframe/cmd_edit.h"
 #include "ui/mainframe/main_frame.h"
@@ -97,10 +98,10 @@ void FormatBuilderXvfbTest::builderAndNotesFromVariablesManager()
             return;
         }
         started = d->Result();
-        d->Fixed()->click();
+        ui_press_shown(d->Fixed());
         d->Width()->setValue(10);
         d->Decimals()->setValue(2);
-        d->Commas()->click();
+        ui_press_shown(d->Commas());
         d->repaint();
         QCoreApplication::processEvents();
         qt_keep_picture(d, QStringLiteral("format_builder.png"));
@@ -128,7 +129,7 @@ void FormatBuilderXvfbTest::builderAndNotesFromVariablesManager()
     QVERIFY(notes->isEnabled());
     QVERIFY(!f->centralWidget()->isEnabled());
     QCOMPARE(notes->Owner(), std::string("price"));
-    notes->OnAdd();
+    QVERIFY(ui_press_shown(notes->AddButton()));
     notes->TextBox()->setFocus();
     QTest::keyClicks(notes->TextBox(), QStringLiteral("checked by hand"));
     QTest::keyClick(notes->TextBox(), Qt::Key_Return, Qt::ShiftModifier);

@@ -18,6 +18,7 @@
 
 #include "kernel/expr/dates/fmt_parse.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/formats/format_dlgs.h"
 #include "ui/panes/property_pane.h"
@@ -39,7 +40,7 @@ void apply(CVarPropFormatDlg &d, const numeric_choices &c)
     d.TypeList()->setCurrentRow(c.row);
     if (c.row == FORMAT_ROW_NUMERIC) {
         QRadioButton *r = c.letter == 'f' ? d.Fixed() : c.letter == 'e' ? d.Exponential() : d.General();
-        r->click();
+        ui_press_shown(r);
         d.Width()->setValue(c.width);
         d.Decimals()->setValue(c.decimals);
         d.LeadingZeros()->setChecked(c.zeros);
@@ -191,9 +192,9 @@ private slots:
         QVERIFY(!d.Width()->isHidden());
         QVERIFY(d.LeadingZeros()->isHidden() && !d.LeadingZeros()->isEnabled());
         QVERIFY(!d.Commas()->isHidden());
-        d.Fixed()->click();
+        ui_press_shown(d.Fixed());
         QVERIFY(!d.LeadingZeros()->isHidden() && d.LeadingZeros()->isEnabled());
-        d.Exponential()->click();
+        ui_press_shown(d.Exponential());
         QVERIFY(d.LeadingZeros()->isHidden() && d.Commas()->isHidden() && !d.Commas()->isEnabled());
         d.TypeList()->setCurrentRow(FORMAT_ROW_CLOCK);
         QVERIFY(!d.LeapSeconds()->isHidden() && d.Width()->isHidden() && !d.SampleList()->isHidden());
@@ -250,7 +251,7 @@ private slots:
         qt_when_modal([](QWidget *w) {
             auto *d = qobject_cast<CVarPropFormatDlg *>(w);
             QVERIFY(d);
-            d->Fixed()->click();
+            ui_press_shown(d->Fixed());
             d->Decimals()->setValue(2);
             d->accept();
         });
@@ -259,7 +260,7 @@ private slots:
         qt_when_modal([](QWidget *w) {
             auto *d = qobject_cast<CVarPropFormatDlg *>(w);
             QVERIFY(d);
-            d->Exponential()->click();
+            ui_press_shown(d->Exponential());
             d->reject();
         });
         QVERIFY(!gui_numeric_format_dialog(nullptr, "%9.0g", &out));
@@ -301,7 +302,7 @@ private slots:
         qt_when_modal([&kind, ok](QWidget *m) {
             kind = QString::fromLatin1(m->metaObject()->className());
             if (auto *d = qobject_cast<CVarPropFormatDlg *>(m))
-                d->Fixed()->click();
+                ui_press_shown(d->Fixed());
             if (auto *d = qobject_cast<CVarPropFormatStrDlg *>(m)) {
                 d->Justification()->setCurrentIndex(1);
                 d->Width()->setValue(7);

@@ -317,6 +317,8 @@ private slots:
         QCOMPARE(qt_run(".gpie = .piegraph_g.new"), 0);
         std::snprintf(the_dev->name, sizeof the_dev->name, "gpie");
         the_dev->ged_toolbar_kind = 12;
+        // The bar reloaded as the editor's bridge asks for it when the
+        // selection changes (a request of the kernel, not of a control).
         QVERIFY(f->onCommand(GRAPH_CMD_OBJECT_TOOLBAR));
         QApplication::processEvents();
         QVERIFY(!must<QLineEdit>(f, GBAR_CMD_ASPECT)->isEnabled());

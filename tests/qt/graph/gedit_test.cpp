@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "../user_input.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/device/gr_window.h"
@@ -114,17 +116,61 @@ void log_dialog(const std::string &name, const std::string &arg, QWidget *)
 
 std::vector<std::string> boxes;
 
-// A frame in edit mode over one graph, without asking the graph object.
+// The frame shown, as a user sees it; false when it does not show.
+bool shown(GraphFrame *f)
+{
+    if (!f->isVisible())
+        f->show();
+    return QTest::qWaitForWindowExposed(f);
+}
+
+// Chooses the frame's menu item of the command with the mouse; false when
+// the item is not there, hidden or greyed.
+bool choose(GraphFrame *f, int id)
+{
+    QAction *a = f->menuAction(id);
+    return a && shown(f) && ui_click_menu_item(f->menuBar(), a);
+}
+
+// The lines queued since the last look, without the graph object's
+// OpenEditor: the view that gets the focus back when a menu closes tells
+// the object again that it is edited (the test's class does not note the
+// edited graph as the editor's own does).
+std::string keys_after_menu()
+{
+    std::string keys = qt_keys_drained();
+    const std::string open = ".OpenEditor\r";
+    for (size_t at; (at = keys.find(open)) != std::string::npos;) {
+        const size_t start = keys.rfind('\xFF', at);
+        keys.erase(start == std::string::npos ? at : start, at + open.size() - (start == std::string::npos ? at : start));
+    }
+    return keys;
+}
+
+// Clicks the toolbar button of the command.
+bool press(GraphFrame *f, int id)
+{
+    QAction *a = f->barAction(id);
+    return a && shown(f) && ui_click_button_of(a);
+}
+
+// A frame in edit mode over one graph, entered with the toolbar's Start
+// Graph Editor button; the log and the queue emptied after it.
 GraphFrame *editing_frame(gr_device **dev_out)
 {
     gr_device *dev = draw_graph();
     GraphFrame *f = top_frame();
-    if (!dev || !f)
+    if (!dev || !f || !press(f, GRAPH_CMD_START_EDITOR) || !f->m_bEditing)
         return nullptr;
-    f->m_bEditing = 1;
-    f->SetEditMode(1, 0);
-    QApplication::processEvents();
-    qt_keys_drained();
+    // The graph object is told, at once or by a queued line.
+    std::string keys = qt_keys_drained();
+    for (int i = 0; i < 1000 && keys.find(".OpenEditor") == std::string::npos &&
+                    logged().find("OpenEditor") == std::string::npos;
+         ++i) {
+        QTest::qWait(20);
+        keys += qt_keys_drained();
+    }
+    clear_log();
     *dev_out = dev;
     return f;
 }
@@ -152,6 +198,10 @@ private slots:
         for (const char *p : {"LeftClick", "ButtonUp", "RightClick", "OpenEditor", "BrowserOpen", "ModeChange"})
             out << "program " << p << "\n  global GEDLOG `\"$GEDLOG|" << p << " `0'\"'\nend\n";
         out.close();
+        // A plot region as the Graph menu's entries look for one.
+        std::ofstream region(classes + "/plotregion.class");
+        region << "class plotregion {\n  string dialog = \"plotregion\"\n}\n";
+        region.close();
         adopath_init();
         sysdirs.macro_ready = true;
         mac_store("S_ADO", (classes + ";BASE").c_str());
@@ -366,15 +416,15 @@ private slots:
         QVERIFY(d1 && d2);
         GraphFrame *f = top_frame();
         QCOMPARE((int)f->children().size(), 2);
-        f->m_bEditing = 1;
-        f->SetEditMode(1, 0);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
+        QCOMPARE(f->m_bEditing, 1);
         // Both graphs are changed.
         for (gr_device *d : {d1, d2})
             QCOMPARE(qt_run(std::string(".") + d->name + ".dirty = 1"), 0);
         f->graphArea()->setActiveSubWindow(f->children()[0]);
         // Don't save for the first, Cancel at the second.
         answers = {1, 2};
-        f->onCommand(GRAPH_CMD_START_EDITOR);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         QCOMPARE((int)asked.size(), 2);
         QCOMPARE(f->m_bEditing, 1);
         // The first graph's answer took effect, the second's did not.
@@ -388,7 +438,7 @@ private slots:
         asked.clear();
         answers = {1, 1};
         clear_log();
-        f->onCommand(GRAPH_CMD_START_EDITOR);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         QCOMPARE((int)asked.size(), 2);
         QCOMPARE(f->m_bEditing, 0);
         QVERIFY(f->browserPaneClosed());
@@ -416,7 +466,7 @@ private slots:
             GraphFrame *f = top_frame();
             clear_log();
             qt_keys_drained();
-            f->onCommand(GRAPH_CMD_START_EDITOR);
+            QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
             QCOMPARE(f->m_bEditing, 1);
             QVERIFY(f->browser());
             QVERIFY(!f->browserPaneClosed());
@@ -435,11 +485,11 @@ private slots:
                          QByteArray::fromStdString(keys).toPercentEncoding().constData());
             }
             // The browser toggles through its command while editing.
-            f->onCommand(GEDIT_CMD_BROWSER);
+            QVERIFY(press(f, GEDIT_CMD_BROWSER));
             QVERIFY(f->browserPaneClosed());
-            f->onCommand(GEDIT_CMD_BROWSER);
+            QVERIFY(press(f, GEDIT_CMD_BROWSER));
             QVERIFY(!f->browserPaneClosed());
-            f->onCommand(GRAPH_CMD_START_EDITOR);
+            QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
             QCOMPARE(f->m_bEditing, 0);
             QCOMPARE(modal, level == 0 ? std::vector<int>({1, 0}) : std::vector<int>{});
             modal.clear();
@@ -455,12 +505,12 @@ private slots:
         QVERIFY(dev);
         dev->name[0] = '\0';
         GraphFrame *f = top_frame();
-        f->onCommand(GRAPH_CMD_START_EDITOR);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         QCOMPARE(f->m_bEditing, 0);
         QCOMPARE((int)boxes.size(), 1);
         // While drawing the command is ignored without a message.
         dev->page_done = 0;
-        f->onCommand(GRAPH_CMD_START_EDITOR);
+        press(f, GRAPH_CMD_START_EDITOR);
         QCOMPARE((int)boxes.size(), 1);
         dev->page_done = 1;
     }
@@ -471,8 +521,7 @@ private slots:
         QVERIFY(dev);
         GraphFrame *f = top_frame();
         f->m_dockable = 0;
-        f->m_bEditing = 1;
-        f->SetEditMode(1, 0);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         QDockWidget *pane = f->browserPane();
         QVERIFY(pane);
         QCOMPARE(pane->objectName(), QString("pane%1").arg(GEDIT_BROWSER_PANE));
@@ -505,8 +554,7 @@ private slots:
         const uint8_t kept = gui_prefs.dockingguides;
         gui_prefs.dockingguides = (uint8_t)guides;
         f->m_dockable = dockable;
-        f->m_bEditing = 1;
-        f->SetEditMode(1, 0);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         gui_prefs.dockingguides = kept;
         QDockWidget *pane = f->browserPane();
         QVERIFY(pane);
@@ -524,23 +572,22 @@ private slots:
         GraphBrowser *b = f->browser();
         b->ResetRoot(dev->name);
         b->AppendObject(QString::fromStdString(g + ".plotregion1"), QString::fromStdString(g + ".plotregion1"), 0, 0);
-        QCOMPARE(qt_run("." + g + ".Declare plotregion1 = .null.new"), 0);
-        QCOMPARE(qt_run("." + g + ".plotregion1.Declare string dialog = \"plotregion\""), 0);
+        QCOMPARE(qt_run("." + g + ".Declare plotregion1 = .plotregion.new"), 0);
         qt_keys_drained();
-        f->onCommand(33096);
+        QVERIFY(choose(f, 33096));
         QCOMPARE(dialogs, std::vector<std::string>{"gr_ed_twoway|" + g + " MODE(title)"});
-        QCOMPARE(qt_keys_drained(), "\xFF." + g + ".BrowserSelect " + g + "\r");
+        QCOMPARE(QString::fromStdString(keys_after_menu()), QString::fromStdString("\xFF." + g + ".BrowserSelect " + g + "\r"));
         // Plot region properties: BrowserSelect, but the browser stays.
         b->setCurrentItem(b->topLevelItem(0));
         qt_keys_drained();
         dialogs.clear();
-        f->onCommand(33101);
+        QVERIFY(choose(f, 33101));
         QCOMPARE(dialogs, std::vector<std::string>{"gr_ed_plotregion|" + g + ".plotregion1"});
-        QCOMPARE(qt_keys_drained(), "\xFF." + g + ".BrowserSelect " + g + ".plotregion1\r");
+        QCOMPARE(keys_after_menu(), "\xFF." + g + ".BrowserSelect " + g + ".plotregion1\r");
         QCOMPARE(b->currentItem(), b->topLevelItem(0));
         // Reference lines point the browser at the plot region.
         dialogs.clear();
-        f->onCommand(33102);
+        QVERIFY(choose(f, 33102));
         QCOMPARE(dialogs, std::vector<std::string>{"gr_ed_plotregion|" + g + ".plotregion1 MODE(refline)"});
         QCOMPARE(b->currentItem(), item_at(*b, QString::fromStdString(g + ".plotregion1")));
         // By-graph only for a graph whose dialog is "bygraph"; axes only
@@ -569,10 +616,11 @@ private slots:
         v->ClearMenuItems();
         f->updateControls();
         QVERIFY(!f->menuAction(33087)->isEnabled());
-        // Without the item the command does nothing.
+        // Without the item the entry is greyed: a click on it does nothing.
         clear_log();
-        f->onCommand(33087);
-        QCOMPARE(qt_keys_drained(), std::string());
+        QVERIFY(!choose(f, 33087));
+        ui_close_menus();
+        QCOMPARE(QString::fromStdString(keys_after_menu()), QString());
         v->AddMenuItem(1, "OBJECT_HIDE_SHOW", "CMD", "global GEDLOG ran");
         f->updateControls();
         const int cmd = v->menuItems().front().object_command;
@@ -584,10 +632,10 @@ private slots:
         f->updateControls();
         QVERIFY(f->menuAction(33086)->isEnabled());
         qt_keys_drained();
-        f->onCommand(33086);
-        QCOMPARE(qt_keys_drained(), std::string("\xFF.") + dev->name + ".ClearSelection\r");
-        f->onCommand(33123);
-        QCOMPARE(qt_keys_drained(), std::string("\xFF.") + dev->name + ".UnlockAll\r");
+        QVERIFY(choose(f, 33086));
+        QCOMPARE(keys_after_menu(), std::string("\xFF.") + dev->name + ".ClearSelection\r");
+        QVERIFY(choose(f, 33123));
+        QCOMPARE(keys_after_menu(), std::string("\xFF.") + dev->name + ".UnlockAll\r");
     }
 
     void toolButtonsFollowTheToolWhileEditing()
@@ -599,8 +647,7 @@ private slots:
         f->updateControls();
         for (int id : tools)
             QVERIFY(!f->barAction(id)->isEnabled());
-        f->m_bEditing = 1;
-        f->SetEditMode(1, 0);
+        QVERIFY(press(f, GRAPH_CMD_START_EDITOR));
         struct tool_case {
             int mode, checked_id;
             Qt::CursorShape cursor;
@@ -699,15 +746,15 @@ private slots:
         // Viewing: Apply Scheme and Rename both available.
         QVERIFY(f->menuAction(33121)->isEnabled());
         QVERIFY(f->menuAction(33083)->isEnabled());
-        f->onCommand(33083);
-        f->onCommand(33121);
+        QVERIFY(choose(f, 33083));
+        QVERIFY(choose(f, 33121));
         QCOMPARE(dialogs, (std::vector<std::string>{"gr_ed_rename|" + g, "gr_ed_scheme|" + g}));
         static std::vector<int> helps;
         helps.clear();
         auto saved = graph_editor_help_fn;
         graph_editor_help_fn = [](int id) { helps.push_back(id); };
         for (int id : {33111, 33135, 33112, 33113, 33114})
-            QVERIFY(f->onCommand(id));
+            QVERIFY(choose(f, id));
         QCOMPARE(helps, (std::vector<int>{33111, 119, 120, 121, 122}));
         graph_editor_help_fn = saved;
         // A graph that is not live cannot be renamed.
@@ -793,6 +840,9 @@ private slots:
         QVERIFY(f);
         graph_recordings() = {{"one", "bad"}, {"/r/one.grec", "/r/b\"'; erase x.grec"}};
         qt_keys_drained();
+        // The editor's own recording commands: no menu or list of the
+        // window carries them (the play button's list has commands of its
+        // own), so they are sent as the editor sends them.
         QVERIFY(f->onCommand(GEDIT_CMD_RECORDING_FIRST));
         // Kept out of the Review history below debug level 3.
         QCOMPARE(qt_keys_drained(), std::string("\xFF.") + dev->name + ".RecorderPlay `\"/r/one.grec\"'\r");

@@ -123,7 +123,8 @@ private slots:
         GraphFrame *f = GraphFrame::frames().front();
         f->resize(900, 600);
         qt_keys_drained();
-        QVERIFY(f->onCommand(GRAPH_CMD_START_EDITOR));
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(ui_click_button_of(f->barAction(GRAPH_CMD_START_EDITOR)));
         QApplication::processEvents();
         QCOMPARE(f->m_bEditing, 1);
         QCOMPARE(QString(mac_value("GEDXLOG")), QString("|OpenEditor"));

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "../user_input.h"
 #include "tests/qt/graph/graph_qt_fixture.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
@@ -85,6 +86,8 @@ gr_device *draw_graph()
     std::snprintf(dev->name, sizeof dev->name, "g%d", ++graph_number);
     if (qt_run(std::string(".") + dev->name + " = .tged.new") != 0)
         return nullptr;
+    // Edit mode set on the frames: the test's graph class answers none of
+    // the editor's own start-up requests.
     for (GraphFrame *f : GraphFrame::frames())
         f->m_bEditing = 1;
     logged();
@@ -143,6 +146,48 @@ std::string line_w_h(const char *what, QPoint p, GraphView *v)
 std::string log_of(const char *member, QPoint p, GraphView *v)
 {
     return std::string("|") + member + ":" + line_w_h("", p, v).substr(1);
+}
+
+// The frame shown, as a user sees it; false when it does not show.
+bool shown(GraphFrame *f)
+{
+    if (!f->isVisible())
+        f->show();
+    return QTest::qWaitForWindowExposed(f);
+}
+
+// The lines queued since the last look, without the graph object's
+// OpenEditor and BrowserOpen: the view that gets the focus back when a
+// menu closes tells the object again that it is edited (the test's class
+// does not note the edited graph as the editor's own does).
+std::string keys_after_menu()
+{
+    std::string keys = qt_keys_drained();
+    for (const std::string tail : {std::string(".OpenEditor\r"), std::string(".BrowserOpen\r")})
+        for (size_t at; (at = keys.find(tail)) != std::string::npos;) {
+            const size_t start = keys.rfind('\xFF', at);
+            const size_t from = start == std::string::npos ? at : start;
+            keys.erase(from, at + tail.size() - from);
+        }
+    return keys;
+}
+
+// Clicks the toolbar button of the command once the frame has enabled it.
+bool press(GraphFrame *f, int id)
+{
+    QAction *a = f->barAction(id);
+    if (!a || !shown(f))
+        return false;
+    for (int i = 0; i < 1000 && !a->isEnabled(); ++i)
+        QTest::qWait(20);
+    return ui_click_button_of(a);
+}
+
+// Chooses the frame's menu item of the command with the mouse.
+bool choose(GraphFrame *f, int id)
+{
+    QAction *a = f->menuAction(id);
+    return a && shown(f) && ui_click_menu_item(f->menuBar(), a);
 }
 
 }  // namespace
@@ -502,6 +547,9 @@ private slots:
             int id, tool;
         } cases[] = {{GTOOL_CMD_ADDTEXT, 4}, {GTOOL_CMD_ADDTEXT, 1}, {GTOOL_CMD_POINTER, 1},
                      {GTOOL_CMD_POINTER, 1}, {GTOOL_CMD_ADDLINE, 3}, {GTOOL_CMD_GRIDMODE, 2}};
+        // The tools' commands as the Tool Modes bar sends them: the bar
+        // shows in the editor's layout, which the test's class does not
+        // start.
         for (const tool_case &c : cases) {
             QVERIFY(f->onCommand(c.id));
             QCOMPARE(v->GetDeviceToolMode(), c.tool);
@@ -523,6 +571,8 @@ private slots:
         for (const scale_case &c : scales) {
             box_texts.clear();
             edit->setText(c.text);
+            // The frame's command for the box (the test's own box, which
+            // no bar wires).
             QVERIFY(f->onCommand(GBAR_CMD_SCALE));
             const std::string keys = qt_keys_drained();
             if (c.sent) {
@@ -535,7 +585,8 @@ private slots:
                 QCOMPARE(edit->text(), QString("0"));
             }
         }
-        // The grid cell's entries.
+        // The grid cell's entries (commands of the object bar a selected
+        // grid cell loads, sent as its buttons send them).
         QVERIFY(f->onCommand(33062));
         QCOMPARE_S(qt_keys_drained(), std::string("\xFF_gm_dlg_edits , gridedit(Expand right 1)\r"));
         QVERIFY(f->onCommand(33069));
@@ -597,21 +648,21 @@ private slots:
             *n = "mine.GREC";
             return true;
         };
-        QVERIFY(f->onCommand(GREC_CMD_START_END));
+        QVERIFY(press(f, GREC_CMD_START_END));
         QVERIFY(graph_recording(dev));
         graph_cmd_ui ui;
         QVERIFY(graph_recorder_update(f, GREC_CMD_PLAY, false, &ui));
         QVERIFY(!ui.enabled);   // play is disabled while recording
         QVERIFY(graph_recorder_update(f, GREC_CMD_PAUSE_TOGGLE, true, &ui));
         QVERIFY(ui.enabled);
-        QVERIFY(f->onCommand(GREC_CMD_START_END));
+        QVERIFY(press(f, GREC_CMD_START_END));
         QCOMPARE(asked, 0);
         QVERIFY(!graph_recording(dev));
-        QCOMPARE_S(qt_keys_drained(), "\xFF." + name + ".RecorderEnd\r");
+        QCOMPARE_S(keys_after_menu(), "\xFF." + name + ".RecorderEnd\r");
         // A recording with steps asks the name; ".GREC" is kept.
-        QVERIFY(f->onCommand(GREC_CMD_BEGIN));
+        QVERIFY(choose(f, GREC_CMD_BEGIN));
         QCOMPARE(qt_run("." + name + ".recorder[1] = 5"), 0);
-        QVERIFY(f->onCommand(GREC_CMD_END));
+        QVERIFY(choose(f, GREC_CMD_END));
         QCOMPARE(asked, 1);
         const std::string path = graph_recordings_folder() + "/mine.GREC";
         QCOMPARE_S(logged(), "|RecorderEnd:`\"" + path + "\"'");
@@ -624,7 +675,7 @@ private slots:
             *n = "x\"'\r\ndisplay 1";
             return true;
         };
-        QVERIFY(f->onCommand(GREC_CMD_BEGIN));
+        QVERIFY(choose(f, GREC_CMD_BEGIN));
         box_texts.clear();
         QVERIFY(!graph_end_recording(f, dev));
         QCOMPARE_S(logged(), std::string());
@@ -633,11 +684,11 @@ private slots:
         graph_set_recording(dev, 0);
         // Playing the last recording (a full path) submits RecorderPlay.
         graph_recorder_last() = {"/tmp/r.grec", -1};
-        QVERIFY(f->onCommand(GREC_CMD_PLAY));
-        QCOMPARE_S(qt_keys_drained(), "\xFF." + name + ".RecorderPlay `\"/tmp/r.grec\"'\r");
+        QVERIFY(choose(f, GREC_CMD_PLAY));
+        QCOMPARE_S(keys_after_menu(), "\xFF." + name + ".RecorderPlay `\"/tmp/r.grec\"'\r");
         graph_recorder_last() = {"/tmp/a`b.grec", -1};
-        QVERIFY(f->onCommand(GREC_CMD_PLAY));
-        QCOMPARE_S(qt_keys_drained(), std::string());
+        QVERIFY(choose(f, GREC_CMD_PLAY));
+        QCOMPARE_S(keys_after_menu(), std::string());
         graph_recording_name_fn = original;
     }
 
@@ -652,11 +703,13 @@ private slots:
         QVERIFY(!dlg.saveButton()->isEnabled());
         QTest::keyClicks(dlg.nameEdit(), "typed");
         GraphRecorderSaveDlg::browse_fn = [](QWidget *) { return QString("/data/chosen.grec"); };
-        dlg.browseButton()->click();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(ui_click_button(dlg.browseButton()));
         QCOMPARE(dlg.recordingName(), QString("/data/chosen.grec"));
         QCOMPARE(dlg.nameEdit()->text(), QString("/data/chosen.grec"));
         GraphRecorderSaveDlg::browse_fn = [](QWidget *) { return QString(); };
-        dlg.browseButton()->click();
+        QVERIFY(ui_click_button(dlg.browseButton()));
         QCOMPARE(dlg.recordingName(), QString("/data/chosen.grec"));
     }
 

@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(qt_run(".g1 = .txgraph.new"), 0);
         auto *view = static_cast<GraphView *>(dev->win_view);
         GraphFrame *frame = GraphFrame::frames().front();
+        // Edit mode set on the frame: the test's graph class answers none
+        // of the editor's own start-up requests.
         frame->m_bEditing = 1;
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         mac_store("GLOG", "");

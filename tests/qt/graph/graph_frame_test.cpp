@@ -23,6 +23,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "../user_input.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/screen/scr_device.h"
@@ -43,6 +44,7 @@
 #include "ui/graph/graph_view.h"
 #include "ui/mainframe/main_windows.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -106,6 +108,37 @@ bool test_prompt(GraphFrame *, std::string *text)
         return false;
     *text = prompt_answer;
     return true;
+}
+
+// Chooses the frame's menu item of the command with the mouse, as a user
+// does (the frame shown first); false when the item is not there, hidden
+// or greyed.
+bool choose(GraphFrame *f, int id)
+{
+    if (!f->isVisible()) {
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f))
+            return false;
+    }
+    QAction *a = f->menuAction(id);
+    return a && ui_click_menu_item(f->menuBar(), a);
+}
+
+// Chooses the item of the active graph's own menu (a right click on it)
+// with the caption.
+bool choose_in_graph_menu(GraphFrame *f, const char *key)
+{
+    GraphView *v = f->GetActiveGraphView();
+    if (!v)
+        return false;
+    if (!f->isVisible()) {
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f))
+            return false;
+    }
+    QString caption = gui_text_menu(key);
+    caption.remove(QLatin1Char('&'));
+    return ui_context_menu_choose(v, v->rect().center(), caption.section(QLatin1Char('\t'), 0, 0));
 }
 
 }  // namespace
@@ -305,6 +338,7 @@ private slots:
         for (const state_case &c : cases) {
             settings_delete("GraphWindow", CGraphPrefManager::PLACEMENT);
             settings_delete("GraphWindow", CGraphPrefManager::EDIT_PLACEMENT);
+            // The frame's state as the placement routine reads it (no graph).
             f.m_bEditing = c.editing;
             gui_app.server_mode = (uint8_t)c.server;
             gui_graph_save_placement(&f);
@@ -384,7 +418,7 @@ private slots:
         const std::string folder = dir.path().toStdString();
         // Three names in one folder, as the dialog answers them.
         prompt_answer = folder + std::string("\0a.gph\0b c.gph\0d\"q.gph", 22);
-        QVERIFY(f.onCommand(GRAPH_CMD_FILE_OPEN));
+        QVERIFY(choose(&f, GRAPH_CMD_FILE_OPEN));
         const std::string keys = qt_keys_drained();
         const std::string want = "graph use `\"" + folder + "/a.gph\"'\r" + "graph use `\"" + folder + "/b c.gph\"'\r" +
                                  "graph use `\"" + folder + "/d\"q.gph\"'\r";
@@ -396,23 +430,26 @@ private slots:
 
         // One file: the path as the dialog gave it.
         prompt_answer = folder + "/one.gph";
-        f.onCommand(GRAPH_CMD_FILE_OPEN);
+        QVERIFY(choose(&f, GRAPH_CMD_FILE_OPEN));
         QCOMPARE(QString::fromStdString(qt_keys_drained()),
                  QString::fromStdString("graph use `\"" + folder + "/one.gph\"'\r"));
         QCOMPARE(graph_pending_file_take(), QString::fromStdString(folder + "/one.gph"));
 
         // Cancel sends nothing.
         prompt_answer.clear();
-        f.onCommand(GRAPH_CMD_FILE_OPEN);
+        QVERIFY(choose(&f, GRAPH_CMD_FILE_OPEN));
         QVERIFY(qt_keys_drained().empty());
 
-        // Open is disabled, and does nothing, while the frame edits.
+        // Open is disabled, and does nothing, while the frame edits (edit
+        // mode set on the frame alone: without a graph no user reaches it).
         f.m_bEditing = 1;
         f.updateControls();
         QVERIFY(!f.menuAction(GRAPH_CMD_FILE_OPEN)->isEnabled());
         prompt_asked = false;
         prompt_answer = folder + "/one.gph";
-        f.onCommand(GRAPH_CMD_FILE_OPEN);
+        QVERIFY(!choose(&f, GRAPH_CMD_FILE_OPEN));
+        QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+        ui_close_menus();
         QVERIFY(!prompt_asked);
         QVERIFY(qt_keys_drained().empty());
         f.m_bEditing = 0;
@@ -430,7 +467,7 @@ private slots:
         for (const char *p : bad) {
             prompt_answer = p;
             boxes = 0;
-            f.onCommand(GRAPH_CMD_FILE_OPEN);
+            QVERIFY(choose(&f, GRAPH_CMD_FILE_OPEN));
             const bool boxed = boxes == 1;
             QVERIFY2(boxed, p);
             QVERIFY2(qt_keys_drained().empty(), p);
@@ -518,6 +555,7 @@ private slots:
         } cases[] = {{1, false}, {0, true}};
         for (const tab_case &c : cases) {
             f->graphArea()->setActiveSubWindow(kids[0]);
+            // Edit mode set on the frame: these graphs have no graph object.
             f->m_bEditing = c.editing;
             QWidget *target = f->GetActiveGraphView();
             QTest::keyPress(target, Qt::Key_Control);
@@ -541,7 +579,9 @@ private slots:
         v->AddMenuItem(2, "OBJECT_HIDE_SHOW", "DLG", "display 22");
         v->AddMenuItem(3, "OBJECT_LOCK_UNLOCK_OBJECT", "CMD", "display 33");
         QCOMPARE((int)v->menuItems().size(), 3);
-        // The frame routes the chosen item to the active view.
+        // The frame routes the chosen item to the active view (the way the
+        // editor's Object menu and browser send it: no item of the viewing
+        // window carries the command).
         QVERIFY(f->onCommand(GRAPH_CMD_MENU_FIRST));
         QCOMPARE(QString::fromStdString(qt_keys_drained()), QString::fromStdString("\xff" "display 11\r"));
         QVERIFY(v->menuItems().empty());
@@ -591,8 +631,10 @@ private slots:
         QCOMPARE((int)f->children().size(), 1);
         start_stop_count = 0;
         graph_start_stop_editor_fn = counting_start_stop;
+        // Edit mode set on the frame: the graph here has no graph object,
+        // which the editor's own start asks.
         f->m_bEditing = 1;
-        QVERIFY(f->onCommand(GRAPH_CMD_FILE_CLOSE));
+        QVERIFY(choose(f, GRAPH_CMD_FILE_CLOSE));
         QApplication::processEvents();
         QCOMPARE(start_stop_count, 1);
         QCOMPARE(f->m_bEditing, 0);
@@ -604,7 +646,7 @@ private slots:
         // While viewing, closing the last graph sends nothing.
         QVERIFY(draw_graph());
         start_stop_count = 0;
-        QVERIFY(f->onCommand(GRAPH_CMD_FILE_CLOSE));
+        QVERIFY(choose(f, GRAPH_CMD_FILE_CLOSE));
         QApplication::processEvents();
         QCOMPARE(start_stop_count, 0);
     }
@@ -655,6 +697,8 @@ private slots:
         GraphFrame *f = top_frame();
         QVERIFY(f);
         qt_keys_drained();
+        // The routing itself: Undo and Redo are greyed while there is
+        // nothing to undo, so no click or key reaches them here.
         QVERIFY(f->onCommand(GRAPH_CMD_UNDO));
         QVERIFY(qt_keys_drained().empty());
         f->m_bEditing = 1;
@@ -737,7 +781,7 @@ private slots:
             QCOMPARE(cls_set_string(member, c.member), 0);
             dev->last_file[0] = '\0';
             given = "(not called)";
-            QVERIFY(f->onCommand(GRAPH_CMD_FILE_SAVE));
+            QVERIFY(choose(f, GRAPH_CMD_FILE_SAVE));
             QVERIFY2(given == c.want, (std::string(c.member) + " gave " + given).c_str());
             // A save that did not happen leaves no file behind.
             QCOMPARE(std::string(dev->last_file), std::string());
@@ -750,7 +794,8 @@ private slots:
         QVERIFY(draw_graph());
         GraphFrame *f = top_frame();
         QVERIFY(f);
-        // New: an empty graph child titled "Graph".
+        // New: an empty graph child titled "Graph" (the frame's command: the
+        // graph window's menus carry no New).
         QVERIFY(f->onCommand(GRAPH_CMD_FILE_NEW));
         QCOMPARE((int)f->children().size(), 2);
         GraphChild *made = f->children().back();
@@ -768,8 +813,8 @@ private slots:
             ++opened;
             for_dev = dev;
         };
-        QVERIFY(f->onCommand(GRAPH_CMD_PREFERENCES));
-        QVERIFY(f->onCommand(GRAPH_CMD_SYS_PREFS));
+        QVERIFY(choose(f, GRAPH_CMD_PREFERENCES));
+        QVERIFY(choose_in_graph_menu(f, "EDIT_PREFERENCES"));
         graph_prefs_dialog_hook = saved;
         QCOMPARE(opened, 2);
         QCOMPARE(for_dev, f->activeDevice());
@@ -785,7 +830,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("printed.pdf");
         scr_get(dev)->output_file = pdf.toStdString();
-        QVERIFY(f->onCommand(GRAPH_CMD_PRINT));
+        QVERIFY(choose_in_graph_menu(f, "FILE_PRINT"));
         QFile out(pdf);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.read(5) == "%PDF-");
@@ -793,7 +838,7 @@ private slots:
         // The File menu's Print (Ctrl+P) reaches the same routine.
         QFile::remove(pdf);
         scr_get(dev)->output_file = pdf.toStdString();
-        QVERIFY(f->onCommand(GRAPH_CMD_FILE_PRINT));
+        QVERIFY(choose(f, GRAPH_CMD_FILE_PRINT));
         QVERIFY(QFile::exists(pdf));
         scr_get(dev)->output_file.clear();
     }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../qt_test_util.h"
+#include "../user_input.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/graphics/dlist/dl_record.h"
@@ -114,7 +115,7 @@ private slots:
         qt_keep_picture(f, "graph_frame_second_tab.png");
 
         // The File menu's Exit closes the frame and both graphs.
-        QVERIFY(f->onCommand(GRAPH_CMD_EXIT));
+        QVERIFY(ui_click_menu_item(f->menuBar(), f->menuAction(GRAPH_CMD_EXIT)));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         QVERIFY(!f);

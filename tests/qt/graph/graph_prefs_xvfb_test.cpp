@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/oldgprefs_cmd.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/graph/graph_clipboard.h"
 #include "ui/graph/graph_prefs_dialog.h"
 #include "ui/graph/oldgprefs.h"
@@ -66,6 +68,15 @@ void type_into(QLineEdit *e, const QString &text)
     emit e->editingFinished();
 }
 
+// Clicks a check box or radio button on its indicator, as a user does.
+bool click_box(QAbstractButton *b)
+{
+    if (!b || !b->isVisible() || !b->isEnabled())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
+    return true;
+}
+
 std::string set_w(const char *name)
 {
     char v[256];
@@ -73,6 +84,17 @@ std::string set_w(const char *name)
 }
 
 QString scheme_dir;
+
+// Shows the page of the tab as a user does: a click on its tab.
+bool tab_to(QTabWidget *pages, int i)
+{
+    QTabBar *bar = pages->tabBar();
+    const QRect r = bar->tabRect(i);
+    if (!bar->isVisible() || r.isEmpty())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
+    return pages->currentIndex() == i;
+}
 
 }  // namespace
 
@@ -117,7 +139,7 @@ private slots:
         // No Apply without a graph window.
         QVERIFY(!d.findChild<QPushButton *>(QStringLiteral("apply")));
         QWidget *printer = page_of(d.pages(), 1), *clip = page_of(d.pages(), 2);
-        d.pages()->setCurrentIndex(1);
+        QVERIFY(tab_to(d.pages(), 1));
         auto *mag = control<QLineEdit>(printer, 1003);
         QVERIFY(mag && mag->maxLength() == 3);
         struct mag_row {
@@ -134,7 +156,7 @@ private slots:
         QCOMPARE(gr_print_prefs.lmargin, 1.0);
         type_into(left, QStringLiteral("0.5"));
         QCOMPARE(gr_print_prefs.lmargin, 0.5);
-        d.pages()->setCurrentIndex(2);
+        QVERIFY(tab_to(d.pages(), 2));
         // A resolution of 10000 cannot be typed; 9999 is taken.
         auto *resx = control<QLineEdit>(clip, 1006);
         type_into(resx, QStringLiteral("10000"));
@@ -163,24 +185,23 @@ private slots:
         auto *schemes = control<QComboBox>(general, 1040);
         QCOMPARE(schemes->count(), 2);
         QCOMPARE(schemes->itemText(1), QStringLiteral("s1 monochrome"));
-        schemes->setCurrentIndex(1);
-        emit schemes->activated(1);
+        QVERIFY(ui_choose_in_combo(schemes, 1));
         QCOMPARE(gr_new_graph_scheme(), std::string("s1mono"));
-        control<QCheckBox>(general, 1015)->click();
+        QVERIFY(click_box(control<QCheckBox>(general, 1015)));
         QCOMPARE(perm_settings.autotabgraphs, 1);
         auto *map = control<QComboBox>(printer, 1041);
         QCOMPARE(map->count(), 5);
         QCOMPARE(map->itemText(2), QStringLiteral("Grayscale 1"));
-        emit map->activated(3);
+        QVERIFY(tab_to(d.pages(), 1));
+        QVERIFY(ui_choose_in_combo(map, 3));
         QCOMPARE(perm_settings.printcolor, 3);
-        d.pages()->setCurrentIndex(1);
-        control<QCheckBox>(printer, 1102)->click();
+        QVERIFY(click_box(control<QCheckBox>(printer, 1102)));
         QCOMPARE(gr_print_prefs.prlogo, 0);
-        d.pages()->setCurrentIndex(2);
+        QVERIFY(tab_to(d.pages(), 2));
         QVERIFY(control<QRadioButton>(clip, 1101)->isChecked());
-        control<QRadioButton>(clip, 1102)->click();
+        QVERIFY(click_box(control<QRadioButton>(clip, 1102)));
         QCOMPARE(perm_settings.emftype, 0);
-        control<QRadioButton>(clip, 1103)->click();
+        QVERIFY(click_box(control<QRadioButton>(clip, 1103)));
         QCOMPARE(gr_wmf_prefs.copyasemf, 0);
         // The click wrote nothing to the settings file.
         QCOMPARE(set_w("emftype"), stored);
@@ -204,11 +225,11 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QWidget *general = page_of(d.pages(), 0), *clip = page_of(d.pages(), 2);
-        emit control<QComboBox>(general, 1040)->activated(1);
-        emit control<QComboBox>(clip, 1041)->activated(4);
-        d.pages()->setCurrentIndex(2);
-        control<QRadioButton>(clip, 1102)->click();
-        d.pages()->setCurrentIndex(0);
+        QVERIFY(ui_choose_in_combo(control<QComboBox>(general, 1040), 1));
+        QVERIFY(tab_to(d.pages(), 2));
+        QVERIFY(ui_choose_in_combo(control<QComboBox>(clip, 1041), 4));
+        QVERIFY(click_box(control<QRadioButton>(clip, 1102)));
+        QVERIFY(tab_to(d.pages(), 0));
         QTest::qWait(50);
         qt_keep_picture(&d, "graph_prefs_general.png");
         d.accept();
@@ -249,7 +270,7 @@ private slots:
             QCOMPARE(sheet.pages()->tabText(3), QStringLiteral("Schemes"));
             QWidget *page = page_of(sheet.pages(), 3);
             QCOMPARE(page->objectName(), QStringLiteral("Ogschemes"));
-            sheet.pages()->setCurrentIndex(3);
+            QVERIFY(tab_to(sheet.pages(), 3));
             auto *list = control<QComboBox>(page, 1049);
             QCOMPARE(list->count(), 6);
             QCOMPARE(list->itemText(2), QStringLiteral("Monochrome"));
@@ -259,7 +280,7 @@ private slots:
             for (int id = 1040; id <= 1048; ++id) QVERIFY(!control<QComboBox>(page, id)->isEnabled());
             for (int id = 1050; id <= 1057; ++id) QVERIFY(!control<QLineEdit>(page, id)->isEnabled());
             // Custom 1: thickness 9 for pen 3; a colour; a magnification.
-            emit list->activated(3);
+            QVERIFY(ui_choose_in_combo(list, 3));
             QCOMPARE(OldGraphPrefsSheet::current_scheme(), 3);
             QVERIFY(control<QPushButton>(page, 1024)->isEnabled());
             auto *thick3 = control<QComboBox>(page, 1042);
@@ -285,8 +306,8 @@ private slots:
             auto *usegph = control<QCheckBox>(screen, 1101);
             QVERIFY(usegph->isChecked());
             QVERIFY(!control<QLineEdit>(screen, 1001)->isEnabled());
-            sheet.pages()->setCurrentIndex(0);
-            usegph->click();
+            QVERIFY(tab_to(sheet.pages(), 0));
+            QVERIFY(click_box(usegph));
             QVERIFY(control<QLineEdit>(screen, 1001)->isEnabled());
             QCOMPARE(gr_screen_prefs.usegphsize, 0);
             sheet.reject();

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/importdlg/haver_import_dialog.h"
 #include "ui/importdlg/haver_options_dialog.h"
@@ -57,7 +58,7 @@ QStringList boxes;
 void answer_box(QMessageBox *box)
 {
     boxes << box->text() + (box->informativeText().isEmpty() ? QString() : "|" + box->informativeText());
-    if (!box->buttons().isEmpty()) box->buttons().first()->click();
+    if (!box->buttons().isEmpty()) ui_press_shown(box->buttons().first());
 }
 
 std::string chosen_folder;
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(dbs->rowCount(), 0);
         QVERIFY(!load->isEnabled());
         chosen_folder = d.string();
-        dlg.OnBrowse();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "browse")));
         QCOMPARE(dbs->rowCount(), 2);
         QCOMPARE(dbs->item(0, 1)->text(), QString("A"));
         QCOMPARE(dbs->item(1, 1)->text(), QString("b"));
@@ -152,14 +153,14 @@ private slots:
         // Another folder replaces the list; the sizes' texts, and the Size
         // column sorted by the byte count.
         chosen_folder = s.string();
-        dlg.OnBrowse();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "browse")));
         QCOMPARE(dbs->rowCount(), 4);
         QStringList sizes;
         for (int r = 0; r < 4; ++r) sizes << dbs->item(r, 2)->text();
         QCOMPARE(sizes, (QStringList{"1023", "1.00K", "1,023.00K", "4.00M"}));
         // A folder name with a line end is refused and changes nothing.
         chosen_folder = s.string() + "\nx";
-        dlg.OnBrowse();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "browse")));
         QCOMPARE(boxes, QStringList{"cannot mapped to a local or network directory."});
         QCOMPARE(dbs->rowCount(), 4);
         // The haverdir setting lists its folder at opening; Load stays off.
@@ -178,14 +179,14 @@ private slots:
         touch(d / "emptydb.DAT", 100);
         chosen_folder = d.string();
         HaverImportDialog dlg(nullptr);
-        dlg.OnBrowse();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "browse")));
         auto *dbs = child<QTableWidget>(&dlg, "databases");
         auto *load = child<QPushButton>(&dlg, "load");
         QCOMPARE(dbs->item(1, 1)->text(), QString("haverdb"));
         load->setEnabled(false);
         dbs->item(1, 0)->setCheckState(Qt::Checked);   // a click in the check box enables Load
         QVERIFY(load->isEnabled());
-        dlg.OnLoad();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "load")));
         dsa_store *cat = dlg.catalogue();
         QCOMPARE(dsa_nobs(cat), 10u);
         QCOMPARE(dlg.row_map().size(), size_t(10));
@@ -197,15 +198,15 @@ private slots:
         dlg.ClickCheck(1);
         QCOMPARE(grid->model()->data(grid->model()->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         // Load again, also with the empty database: nothing is read again
-        // and the mark stays.
-        dlg.OnLoad();
+        // and the mark stays (Load is greyed until a box changes).
+        QVERIFY(!ui_press_shown(child<QPushButton>(&dlg, "load")));
         dbs->item(0, 0)->setCheckState(Qt::Checked);
-        dlg.OnLoad();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "load")));
         QCOMPARE(dsa_nobs(cat), 10u);
         QCOMPARE(cell(cat, HCAT_CHECKED, 2), std::string("1"));
         // Unchecked: its series leave.
         dbs->item(1, 0)->setCheckState(Qt::Unchecked);
-        dlg.OnLoad();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "load")));
         QCOMPARE(dsa_nobs(cat), 0u);
         fs::remove_all(d);
     }
@@ -257,7 +258,7 @@ private slots:
         QVERIFY(!apply->isEnabled());
         filter->setText("GDP");
         QVERIFY(apply->isEnabled());
-        dlg.OnApply();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "apply")));
         QVERIFY(!apply->isEnabled());
         QCOMPARE(dlg.row_map().size(), size_t(3));   // the description counts while it is shown
         dlg.ToggleSeriesColumn(3);                    // Description hidden
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(cell(cat, HCAT_CHECKED, 3), std::string("0"));
         QCOMPARE(cell(cat, HCAT_CHECKED, 4), std::string("0"));
         filter->setText("");
-        dlg.OnApply();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "apply")));
         QCOMPARE(dlg.row_map().size(), size_t(4));
         // The header's sort: File descending keeps ties in reversed order.
         auto *grid = child<QTableView>(&dlg, "series");
@@ -323,10 +324,10 @@ private slots:
         touch(d / "haverdb.DAT", 10);
         chosen_folder = d.string();
         HaverImportDialog dlg(nullptr);
-        dlg.OnBrowse();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "browse")));
         auto *dbs = child<QTableWidget>(&dlg, "databases");
         dbs->item(0, 0)->setCheckState(Qt::Checked);
-        dlg.OnLoad();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "load")));
         dsa_store *cat = dlg.catalogue();
         QCOMPARE(dsa_nobs(cat), 10u);
         dsa_put_byte(cat, HCAT_CHECKED, 1, 1);   // ANN
@@ -337,9 +338,9 @@ private slots:
             child<QLineEdit>(w, "end")->setText("2030");
             child<QLineEdit>(w, "tvar")->setText("year");
             child<QComboBox>(w, "case")->setCurrentIndex(1);
-            child<QPushButton>(w, "ok")->click();
+            ui_press_shown(child<QPushButton>(w, "ok"));
         });
-        dlg.OnOptions();
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "options")));
         QCOMPARE(dlg.options_text, std::string(" fin(1990,2030)  tvar(year) case(upper)"));
         QVERIFY(child<QPushButton>(&dlg, "options")->text().endsWith(" *"));
         qt_keys_drained();
@@ -422,7 +423,7 @@ private slots:
         QCOMPARE(child<QComboBox>(&again, "aggregation")->currentIndex(), 2);
         QCOMPARE(child<QComboBox>(&again, "case")->currentIndex(), 1);
         QCOMPARE(child<QLineEdit>(&again, "start")->text(), QString("1990q1"));
-        child<QPushButton>(&again, "reset")->click();
+        ui_press_shown(child<QPushButton>(&again, "reset"));
         QCOMPARE(haver_options_text(o), std::string(" case(upper) aggmethod(force)"));
         QCOMPARE(child<QComboBox>(&again, "case")->currentIndex(), 0);   // importcase 3
     }

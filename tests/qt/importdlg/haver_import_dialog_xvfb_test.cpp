@@ -27,6 +27,7 @@
 #include <string>
 
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/importdlg/haver_import_dialog.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"

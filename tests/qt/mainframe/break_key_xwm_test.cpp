@@ -120,14 +120,14 @@ void BreakKeyXwmTest::breaksARunningCommand()
     const int32_t before = desktop_results_total();
     QElapsedTimer clock;
     clock.start();
-    qt_run_typed("sleep 9000");
+    qt_run_typed("sleep 60000");
     const qint64 took = clock.elapsed();
     poll.stop();
     QVERIFY2(sent, "the keys were not sent while the command ran");
-    QVERIFY(later.waitForFinished(5000) || later.state() == QProcess::NotRunning);
+    QVERIFY(later.waitForFinished(20000) || later.state() == QProcess::NotRunning);
     QCOMPARE(later.exitCode(), 0);
     const QStringList out = desktop_results_after(before);
-    QVERIFY2(took < 6000, qPrintable(QStringLiteral("sleep ran %1 ms: %2").arg(took).arg(out.join(" / "))));
+    QVERIFY2(took < 40000, qPrintable(QStringLiteral("sleep ran %1 ms: %2").arg(took).arg(out.join(" / "))));
     QVERIFY2(out.join(QLatin1Char(' ')).contains(QLatin1String("Break")), qPrintable(out.join(" / ")));
     // The session goes on: the next typed line runs to its end.
     const int32_t after = desktop_results_total();

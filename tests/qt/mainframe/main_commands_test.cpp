@@ -75,7 +75,7 @@ void answer_box(QMessageBox *box)
     box_text = box->text() + QLatin1Char('\n') + box->informativeText();
     for (QAbstractButton *b : box->buttons())
         if (box_click.isEmpty() || b->text() == box_click) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
 }

@@ -32,6 +32,7 @@
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void answer_box(QMessageBox *box)
         const QMessageBox::ButtonRole role = box->buttonRole(b);
         const bool yes = role == QMessageBox::YesRole || role == QMessageBox::AcceptRole;
         if (yes == answer_yes || box->buttons().size() == 1) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
     }

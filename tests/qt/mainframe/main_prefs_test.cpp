@@ -6,6 +6,7 @@
 
 #include <QDockWidget>
 #include <QFile>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <string>
@@ -20,6 +21,8 @@
 #include "ui/mainframe/main_prefs.h"
 #include "ui/panes/var_pane.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
+#include "ui/shell/gui_ui_helpers.h"
 
 namespace {
 
@@ -38,6 +41,17 @@ int run(const std::string &lines)
         rc = interp.last_rc;
     }
     return rc;
+}
+
+// Clicks the Properties pane's toolbar button with the caption of the
+// interface text key.
+bool press_pane_tool(QWidget *pane, const char *key)
+{
+    for (QToolBar *bar : pane->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == gui_text_ui_core(key))
+                return ui_click_tool(bar, a);
+    return false;
 }
 
 }  // namespace
@@ -89,10 +103,10 @@ void MainPrefsTest::previousAndNext()
     list->setCurrentIndex(row >= 0 ? list->model()->index(row, 1) : QModelIndex());
     QCOMPARE(CMainPropertyPane::PrevEnabled(), prev);
     QCOMPARE(CMainPropertyPane::NextEnabled(), next);
-    props->OnNextVariable();
+    QVERIFY(press_pane_tool(props, "PROPERTIES_LBL_NEXT_VARIABLE"));
     QCOMPARE(list->currentIndex().isValid() ? list->currentIndex().row() : -1, after_next);
     if (after_next > 0) {
-        props->OnPrevVariable();
+        QVERIFY(press_pane_tool(props, "PROPERTIES_LBL_PREVIOUS_VARIABLE"));
         QCOMPARE(list->currentIndex().row(), after_next - 1);
     }
     main_frame_destroy();

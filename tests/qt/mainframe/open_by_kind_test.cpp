@@ -27,6 +27,7 @@
 #include "ui/viewer/viewer_frame.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void answer_box(QMessageBox *box)
         box_buttons << b->text();
     for (QAbstractButton *b : box->buttons())
         if (b->text() == box_click) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
     box->reject();

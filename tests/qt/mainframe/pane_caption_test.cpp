@@ -27,6 +27,7 @@
 #include "ui/panes/filtered_list_pane.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -109,9 +110,9 @@ void PaneCaptionTest::filterButtonToggles()
         FilteredListPane *l = list_of(g.f, pane);
         QVERIFY(l);
         const bool before = l->FilterBarShown();
-        caption_of(g.f, pane)->Button(PANE_BUTTON_FILTERBAR)->click();
+        ui_press_shown(caption_of(g.f, pane)->Button(PANE_BUTTON_FILTERBAR));
         QCOMPARE(l->FilterBarShown(), !before);
-        caption_of(g.f, pane)->Button(PANE_BUTTON_FILTERBAR)->click();
+        ui_press_shown(caption_of(g.f, pane)->Button(PANE_BUTTON_FILTERBAR));
         QCOMPARE(l->FilterBarShown(), before);
     }
 }
@@ -136,7 +137,7 @@ void PaneCaptionTest::buttonsFollowTheFeatures()
     g.f->SetPinnable(true);
     g.f->show();
     QVERIFY(QTest::qWaitForWindowExposed(g.f));
-    close->click();
+    ui_press_shown(close);
     QVERIFY(d->isHidden());
     // The title follows the pane's.
     d->setWindowTitle(QStringLiteral("Cmd"));

@@ -18,6 +18,7 @@
 #include "kernel/winhost/window/app_link.h"
 #include "kernel/winhost/window/window_cmd.h"
 #include "ui/msgbox/gui_msgbox.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::function<void(QMessageBox *)> click(const QString &text)
     return [text](QMessageBox *box) {
         for (QAbstractButton *b : box->buttons())
             if (b->text() == text) {
-                b->click();
+                ui_press_shown(b);
                 return;
             }
         QFAIL("no such button");
@@ -217,8 +218,8 @@ private slots:
         next_action = [](QMessageBox *box) {
             QVERIFY(box->checkBox());
             QCOMPARE(box->checkBox()->text(), t("CHK_DO_NOT_SHOW_THIS_MESSAGE_AGAIN"));
-            box->checkBox()->click();
-            box->buttons().front()->click();
+            ui_press_shown(box->checkBox());
+            ui_press_shown(box->buttons().front());
         };
         QCOMPARE(gui_msgbox_once(nullptr, "Locked", "The clipboard is locked", nullptr, "PasteSpecialDialog",
                                  "ClipLockWarning"),

@@ -174,7 +174,7 @@ private slots:
         QVERIFY(d->TextBox()->isEnabled());
         d->TextBox()->setPlainText(typed);
         QVERIFY(d->SubmitButton()->isEnabled());
-        d->OnSubmit();
+        QVERIFY(ui_press_shown(d->SubmitButton()));
         const std::string queued = drain();
         QCOMPARE(QString::fromStdString(queued), line);
         QCOMPARE(std::count(queued.begin(), queued.end(), '\r'), 1);
@@ -248,15 +248,18 @@ private slots:
         }
         d->TextBox()->setPlainText(typed);
         QCOMPARE(d->SubmitButton()->isEnabled(), enabled);
-        d->OnSubmit();
+        // A greyed Submit takes no click.
+        QCOMPARE(ui_press_shown(d->SubmitButton()), enabled);
         QCOMPARE(drain().empty(), !enabled);
     }
 
     void addMakesOneNewRow()
     {
         CVarNoteDlg *d = open("x");
-        d->OnAdd();
-        d->OnAdd();
+        QVERIFY(ui_press_shown(d->AddButton()));
+        // A second Add while the new row waits makes no second row (the
+        // button greyed, or its click adding nothing).
+        ui_press_shown(d->AddButton());
         QCOMPARE(::rows(d), (QStringList{"1:first", "2:second", "3:third", "+4:" + text("NOTES_LBL_ENTER_NEW_NOTE")}));
         QCOMPARE(d->List()->selectedItems().size(), 1);
         QCOMPARE(d->List()->indexOfTopLevelItem(d->List()->selectedItems()[0]), 3);
@@ -308,12 +311,12 @@ private slots:
         QVERIFY(!d->TextBox()->isEnabled() || selected.size() == 1);
         // No: nothing is submitted.
         press_key = "BTN_NO";
-        d->OnDelete();
+        QVERIFY(ui_press_shown(d->DeleteButton()));
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes[0].startsWith(question));
         QVERIFY(drain().empty());
         press_key = "BTN_YES";
-        d->OnDelete();
+        QVERIFY(ui_press_shown(d->DeleteButton()));
         const std::string queued = drain();
         QCOMPARE(QString::fromStdString(queued), line);
         QCOMPARE(run(queued), 0);
@@ -325,7 +328,7 @@ private slots:
     {
         CVarNoteDlg *d = open("x", -1);
         QCOMPARE(::rows(d).size(), 4);
-        d->OnDelete();
+        QVERIFY(ui_press_shown(d->DeleteButton()));
         QVERIFY(boxes.isEmpty());
         QVERIFY(drain().empty());
         QCOMPARE(::rows(d), (QStringList{"1:first", "2:second", "3:third"}));
@@ -337,7 +340,7 @@ private slots:
         CVarNoteDlg *d = open("x");
         QCOMPARE(::rows(d), (QStringList{"2:second", "3:third"}));
         QVERIFY(d->RenumberButton()->isEnabled());
-        d->OnRenumber();
+        QVERIFY(ui_press_shown(d->RenumberButton()));
         const std::string queued = drain();
         QCOMPARE(QString::fromStdString(queued), QStringLiteral("notes renumber x\r"));
         QCOMPARE(run(queued), 0);
@@ -403,6 +406,8 @@ private slots:
         const int32_t first = 1;
         pane.FillVariables(nullptr, &first, 1);
         pane.Refresh();
+        // The pane's notes button as the property grid reports its click
+        // (the grid's own button cell, drawn by the grid).
         pane.OnButton(id);
         CVarNoteDlg *d = gui_notes_dialog_of(&pane);
         QVERIFY(d);

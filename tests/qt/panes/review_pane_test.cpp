@@ -269,12 +269,24 @@ void ReviewPaneTest::rerunAndDoubleClick()
     pane.SelectRows({0, 2});
     pane.DoSelected();
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("display 1\rdisplay 3\r"));
-    pane.OnRowDoubleClicked(0);   // two rows selected: nothing runs
+    // Two rows selected: nothing runs (the handler, as a double click that
+    // leaves both rows selected reaches it: the click before it would
+    // select the one row).
+    pane.OnRowDoubleClicked(0);
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     pane.SelectRows({1});
     pane.report()->setCurrentIndex(pane.report()->model()->index(1, 0));
     pane.SelectRows({1});
-    pane.OnRowDoubleClicked(1);
+    // A double click on the row, as a user's arrives: a click, then the
+    // second press that the window system reports as a double click.
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    {
+        QAbstractItemView *r = pane.report();
+        const QPoint at = r->visualRect(r->model()->index(1, 0)).center();
+        QTest::mouseClick(r->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(r->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("display 2\r"));
     app_link.main_frame = nullptr;
     pane.DoSelected();   // without a main frame nothing runs

@@ -32,6 +32,7 @@
 #include "ui/panes/var_pane.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void answer_box(QMessageBox *box)
     boxes << box->text() + "|" + texts.join(",");
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == answer) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
     box->reject();
@@ -213,10 +214,10 @@ void VarPaneTest::selectionThroughFilterAndSort()
     QCOMPARE(pane->report()->currentIndex().row(), 2);
     // A click on the name header sorts by name; a second returns to the
     // dataset's order; the selection follows the variable.
-    pane->OnHeaderClicked(VAR_COL_NAME);
+    QVERIFY(ui_click_header(pane->report(), pane->report()->header(), VAR_COL_NAME));
     QCOMPARE(names(*pane), QStringList({"length", "mpg", "price", "rep78", "weight"}));
     QCOMPARE(selected(*pane), QStringList({"rep78"}));
-    pane->OnHeaderClicked(VAR_COL_NAME);
+    QVERIFY(ui_click_header(pane->report(), pane->report()->header(), VAR_COL_NAME));
     QCOMPARE(names(*pane), QStringList({"price", "mpg", "rep78", "weight", "length"}));
     QCOMPARE(selected(*pane), QStringList({"rep78"}));
     // Two columns, the main one first: type decides, then name.

@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/prefs/pref_manager.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -326,8 +327,8 @@ private slots:
             ++shown;
             QVERIFY(b->checkBox());
             QCOMPARE(b->icon(), QMessageBox::Warning);
-            b->checkBox()->click();
-            b->buttons()[1]->click();   // No
+            ui_press_shown(b->checkBox());
+            ui_press_shown(b->buttons()[1]);   // No
         };
         QCOMPARE(m.AskYesNoVerify(nullptr, "Change to edit mode?", "Edits change the data.", "EditModeNoWarn", "Korva"),
                  7);
@@ -342,9 +343,9 @@ private slots:
         settings_set("DataEditor", "EditModeNoWarn", "0");
         act = [&shown](QMessageBox *b) {
             ++shown;
-            b->checkBox()->click();
-            b->checkBox()->click();
-            b->buttons()[0]->click();   // Yes
+            ui_press_shown(b->checkBox());
+            ui_press_shown(b->checkBox());
+            ui_press_shown(b->buttons()[0]);   // Yes
         };
         QCOMPARE(m.AskYesNoVerify(nullptr, "Change?", "", "EditModeNoWarn", "Korva"), 6);
         QCOMPARE(QString::fromStdString(get("DataEditor", "EditModeNoWarn")), QString("0"));

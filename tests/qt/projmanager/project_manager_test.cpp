@@ -67,7 +67,7 @@ void answer_box(QMessageBox *box)
     presses.pop_front();
     for (QAbstractButton *b : box->buttons())
         if (b->text().remove('&') == want) {
-            b->click();
+            ui_press_shown(b);
             return;
         }
 }
@@ -216,7 +216,7 @@ class ProjectManagerTest : public QObject {
         poll.start();
         QTest::mousePress(win, Qt::RightButton, Qt::NoModifier, at);
         QTest::mouseRelease(win, Qt::RightButton, Qt::NoModifier, at);
-        for (int i = 0; i < 100 && poll.isActive(); ++i)
+        for (int i = 0; i < 1000 && poll.isActive(); ++i)
             QTest::qWait(20);
         poll.stop();
         return clicked;

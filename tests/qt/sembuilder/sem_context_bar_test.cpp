@@ -25,6 +25,7 @@
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/unit/interp/err_capture.h"
 #include "ui/sembuilder/sem_context_bar.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 

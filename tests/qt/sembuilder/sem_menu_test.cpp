@@ -584,7 +584,7 @@ private slots:
                 if (!d) return;
                 found = d->edit()->toPlainText() + "|" + d->windowTitle();
                 d->edit()->setPlainText(typed);
-                d->okButton()->click();
+                ui_press_shown(d->okButton());
             });
         };
         // Add: the position and the text in double quotes; a double quote
@@ -662,11 +662,11 @@ private slots:
         SemTextDialog dlg(dev, true, 0, 0);
         dlg.edit()->setPlainText(QStringLiteral("a \"' b"));
         dlg.show();
-        dlg.okButton()->click();
+        ui_press_shown(dlg.okButton());
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.edit()->toPlainText(), QStringLiteral("a \"' b"));
         QVERIFY(sem_qt_ring().empty());
-        dlg.cancelButton()->click();
+        ui_press_shown(dlg.cancelButton());
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QVERIFY(sem_qt_ring().empty());

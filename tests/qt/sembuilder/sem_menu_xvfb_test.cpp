@@ -17,6 +17,7 @@
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_text_dialog.h"
+#include "tests/qt/user_input.h"
 
 class SemMenuXvfbTest : public QObject {
     Q_OBJECT
@@ -88,7 +89,7 @@ private slots:
             if (!d) return;
             lines = d->edit()->document()->blockCount();
             qt_keep_picture(d, QStringLiteral("sem_menu_text_dialog.png"));
-            d->cancelButton()->click();
+            ui_press_shown(d->cancelButton());
         });
         sem_qt_ring();
         QCOMPARE(cmd_exec_builtin_string("_sedi showdialog b sg__textedit"), 0);

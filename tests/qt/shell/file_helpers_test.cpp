@@ -22,6 +22,7 @@
 #include "kernel/interp/core/mem_block.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_file_helpers.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void answer_box(QMessageBox *box)
     answer.text = box->text() + QLatin1Char('\n') + box->informativeText();
     for (QAbstractButton *b : box->buttons())
         if (b->property("korva_id").toInt() == answer.id) {
-            b->click();
+            ui_press_shown(b);
             break;
         }
     if (answer.cancel_after)

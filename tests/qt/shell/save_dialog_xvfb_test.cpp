@@ -21,6 +21,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_file_helpers.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void SaveDialogXvfbTest::replaceQuestionOverTheDialog()
             default_label = def ? def->text() : QString();
             for (QAbstractButton *b : box->buttons())
                 if (b->property("korva_id").toInt() == GUI_MB_ID_YES)
-                    b->click();
+                    ui_press_shown(b);
         });
         QMetaObject::invokeMethod(d, "accept");
     });

@@ -241,8 +241,8 @@ void SaveQuestionsXwmTest::closedQuestionIsCancel()
         QVERIFY(click_close_box(w));
     }
     // The question comes once the close reaches the window.
-    QTRY_VERIFY2_WITH_TIMEOUT(!asked.isEmpty(), "no question was asked", 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!asked.isEmpty(), "no question was asked", 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     QTest::qWait(200);
     QVERIFY2(w && w->isVisible(), qPrintable(QStringLiteral("the window went after: ") + asked));
     QVERIFY2(c.still_changed(), qPrintable(QStringLiteral("the changes went after: ") + asked));

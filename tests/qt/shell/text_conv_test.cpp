@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "platform/process.h"
+#include "tests/qt/user_input.h"
 
 class TextConvTest : public QObject {
     Q_OBJECT
@@ -185,7 +186,7 @@ void press(QMessageBox *box)
     box_text = box->text();
     for (QAbstractButton *b : box->buttons())
         if (b->text() == press_label)
-            b->click();
+            ui_press_shown(b);
 }
 }  // namespace
 

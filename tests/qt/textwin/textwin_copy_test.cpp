@@ -12,6 +12,7 @@
 
 #include "kernel/interp/core/win_prefs.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "tests/qt/textwin/textwin_helpers.h"
 #include "kernel/output/text/linelist.h"
 #include "ui/textwin/table_copy_dialog.h"
@@ -286,7 +287,7 @@ private slots:
             TableCopyDialog d;
             // The radio of the mode in force (the first for any other value).
             QVERIFY(d.button((c.start == 2 || c.start == 3) ? c.start : 1)->isChecked());
-            d.button(c.click)->click();
+            ui_press_shown(d.button(c.click));
             QCOMPARE(textwin_copying.bar_mode, c.click);
             if (c.ok)
                 d.accept();

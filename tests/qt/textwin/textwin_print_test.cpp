@@ -118,7 +118,7 @@ void print_interactively(TextWindow *w, const std::string &pdf, std::function<vo
             auto *settings = static_cast<PrintSettingsDialog *>(s);
             if (prefs) {
                 when_dialog("Prprefs", [prefs](QDialog *pp) { prefs(static_cast<PrinterPrefsDialog *>(pp)); });
-                settings->prefs->click();
+                ui_press_shown(settings->prefs);
             }
             settings->accept();
         });
@@ -536,7 +536,7 @@ private slots:
                 if (auto *box = qobject_cast<PrintProgressBox *>(t); box && box->isVisible()) {
                     // The box stays usable while the windows are disabled.
                     QVERIFY(box->cancel->isEnabled());
-                    box->cancel->click();
+                    ui_press_shown(box->cancel);
                     ++cancels;
                     poll->stop();
                 }

@@ -589,9 +589,9 @@ void VlDialogsTest::managerKeepsOpenSetsAndPosition()
     QCOMPARE(m->List()->selectedItems().front()->text(0), QStringLiteral("2 -- two"));
     // Expand All and Collapse All, from the list's context menu.
     const QPoint on_a = m->List()->visualItemRect(set_row(m, "a")).center();
-    QVERIFY(ui_click_context_item(m->List()->viewport(), on_a, QStringLiteral("Expand All")));
+    QVERIFY(ui_context_menu_choose(m->List()->viewport(), on_a, QStringLiteral("Expand All")));
     QVERIFY(set_row(m, "a")->isExpanded());
-    QVERIFY(ui_click_context_item(m->List()->viewport(), on_a, QStringLiteral("Collapse All")));
+    QVERIFY(ui_context_menu_choose(m->List()->viewport(), on_a, QStringLiteral("Collapse All")));
     QVERIFY(!set_row(m, "b")->isExpanded());
 }
 

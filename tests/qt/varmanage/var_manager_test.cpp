@@ -397,7 +397,7 @@ void VarManagerTest::keepAndDrop()
         // Yes is the default button, No the other one.
         for (QAbstractButton *b : box->buttons())
             if ((b == box->defaultButton()) == (press_key != "No")) {
-                b->click();
+                ui_press_shown(b);
                 return;
             }
     };

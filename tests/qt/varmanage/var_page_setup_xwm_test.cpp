@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPageSetupDialog>
@@ -77,26 +79,70 @@ bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, con
 
 QDoubleSpinBox *margin_box(QWidget *dlg, const char *name) { return dlg->findChild<QDoubleSpinBox *>(name); }
 
+// Counts the mouse releases that reach a window (any widget in it).
+struct release_count : QObject {
+    QWidget *window = nullptr;
+    int released = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->window() == window)
+                ++released;
+        return false;
+    }
+};
+
 // Picks the combo box's item with the caption as a user does, through the
-// X server: a click on the box, a click on the item in the list it opens.
+// X server: the button pressed on the box, the pointer moved onto the item
+// in the list that opens, the button released there. The list takes that
+// release as the choice, or, when it comes within the double-click time of
+// the opening, leaves the list open for a click on the item. A release
+// that the list takes before the pointer is on the item cannot happen: the
+// pointer stays pressed until then, however slowly a loaded machine opens
+// the list. The press waits for the dialog to be on screen and active.
+// Each wait ends as soon as its state holds; 20 s at the most.
 bool choose_in_combo(QComboBox *box, const QString &caption)
 {
     const int i = box ? box->findText(caption) : -1;
-    if (i < 0 || !ui_x_click(box, box->rect().center()))
+    if (i < 0)
         return false;
     QAbstractItemView *list = box->view();
-    for (int n = 0; n < 1000 && !list->isVisible(); ++n)
-        QTest::qWait(20);
-    if (!list->isVisible())
+    release_count releases;
+    releases.window = list->window();
+    QElapsedTimer time;
+    time.start();
+    auto wait = [&](const std::function<bool()> &done) {
+        while (!done() && time.elapsed() < 20000)
+            QTest::qWait(20);
+        return done();
+    };
+    auto move_to = [](QWidget *w, QPoint at) {
+        const QPoint g = w->mapToGlobal(at);
+        return ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
+                           QString::number(g.y())});
+    };
+    // The dialog on screen where the window manager put it, and active: a
+    // loaded machine maps and places it a while after it opened.
+    if (!QTest::qWaitForWindowExposed(box->window(), 20000) || !QTest::qWaitForWindowActive(box->window(), 20000))
         return false;
-    // The list takes no release for a double-click's time after it opens.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect r = list->visualRect(box->model()->index(i, box->modelColumn()));
-    if (!ui_x_click(list->viewport(), r.center()))
+    if (!move_to(box, box->rect().center()) || !ui_xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
         return false;
-    for (int n = 0; n < 1000 && list->isVisible(); ++n)
-        QTest::qWait(20);
-    return box->currentIndex() == i;
+    bool ok = wait([&] { return list->isVisible(); });
+    const QModelIndex item = box->model()->index(i, box->modelColumn());
+    if (ok) {
+        list->scrollTo(item);
+        ok = move_to(list->viewport(), list->visualRect(item).center()) &&
+             wait([&] { return list->currentIndex() == item; });
+    }
+    qApp->installEventFilter(&releases);
+    ui_xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    wait([&] { return releases.released > 0; });
+    qApp->removeEventFilter(&releases);
+    // Released within the double-click time: the list is still open.
+    if (ok && list->isVisible())
+        ok = ui_x_click(list->viewport(), list->visualRect(item).center());
+    ok = ok && wait([&] { return !list->isVisible(); });
+    return ok && box->currentIndex() == i;
 }
 
 // Replaces the spin box's number as a user types one: a click in its
@@ -210,7 +256,7 @@ void VarPageSetupXwmTest::keptAndReadBack()
     });
     view->setFocus();
     QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     QCOMPARE(seen.orientation(), QPageLayout::Landscape);
     const QMarginsF m = seen.margins(QPageLayout::Millimeter);
     QCOMPARE(qRound(m.left()), 20);

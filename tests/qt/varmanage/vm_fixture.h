@@ -16,6 +16,7 @@
 #include "kernel/winhost/console/kbd_ring.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
+#include "tests/qt/user_input.h"
 
 namespace vm_test {
 
@@ -77,12 +78,12 @@ inline void answer_box(QMessageBox *box)
         const QString want = gui_text_ui_ex(press_key.toUtf8().constData());
         for (QAbstractButton *b : box->buttons())
             if (b->text() == want) {
-                b->click();
+                ui_press_shown(b);
                 return;
             }
     }
     if (QAbstractButton *d = box->defaultButton())
-        d->click();
+        ui_press_shown(d);
     else
         box->done(QMessageBox::Ok);
 }

@@ -24,6 +24,7 @@
 #include "ui/viewer/viewer_frame.h"
 #include "ui/viewer/viewer_history.h"
 #include "ui/viewer/viewer_links.h"
+#include "tests/qt/user_input.h"
 
 struct viewer_boxes {
     std::vector<std::string> texts;   // each box: its text, then " | " and its detail
@@ -38,7 +39,7 @@ inline void viewer_box_hook(QMessageBox *b)
     viewer_box_log.texts.push_back(t);
     for (QAbstractButton *k : b->buttons())
         if (!viewer_box_log.click.empty() && k->text().toStdString() == viewer_box_log.click) {
-            k->click();
+            ui_press_shown(k);
             return;
         }
 }

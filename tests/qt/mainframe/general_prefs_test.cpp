@@ -29,6 +29,7 @@
 #include "ui/textwin/textwin_schemes.h"
 #include "ui/viewer/viewer_frame.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ private slots:
             auto *box = child<QCheckBox>(d.page(1), 1011);
             QVERIFY(box);
             QCOMPARE(box->isChecked(), stored != 0);
-            box->click();
+            ui_press_shown(box);
             QVERIFY(d.applyButton()->isEnabled());
             d.applyAll();
             QCOMPARE(m.GetIntRaw("NewWindowAsTab", -1), stored ? 0 : 1);
@@ -309,7 +310,7 @@ private slots:
             QCOMPARE(child<GuiColorButton>(p, 1156)->color(), QColor(160, 0, 0));
             QCOMPARE(child<GuiColorButton>(p, 1157)->color(), QColor(0, 0, 160));
             for (int id : {1094, 1015, 1083}) QVERIFY(child<QCheckBox>(p, id)->isChecked());
-            child<QCheckBox>(p, 1083)->click();
+            ui_press_shown(child<QCheckBox>(p, 1083));
             child<GuiColorButton>(p, 1156)->setColor(QColor(1, 2, 3));
             QVERIFY(d.applyButton()->isEnabled());
             d.applyAll();
@@ -341,7 +342,7 @@ private slots:
         // Authorisation off: its edits and labels are disabled.
         for (int id : {1003, 1004, 1159, 1160}) QVERIFY(!child<QWidget>(p, id)->isEnabled());
         QVERIFY(!d.applyButton()->isEnabled());
-        use->click();
+        ui_press_shown(use);
         for (int id : {1001, 1002, 1155, 1158}) QVERIFY(!child<QWidget>(p, id)->isEnabled());
         QVERIFY(d.applyButton()->isEnabled());
         // A port that is not an unsigned integer keeps the setting.
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(get("set_w", "update_interval"), std::string("180"));
         QCOMPARE(get("set_w", "update_query"), std::string("1"));
         child<QLineEdit>(p, 1002)->setText(QStringLiteral("8080"));
-        child<QCheckBox>(p, 1103)->click();
+        ui_press_shown(child<QCheckBox>(p, 1103));
         d.applyAll();
         QCOMPARE(proxy_prefs.port, 8080);
         QCOMPARE(get("set_w", "update_query"), std::string("0"));

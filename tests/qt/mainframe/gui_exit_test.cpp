@@ -20,6 +20,7 @@
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/mainframe/gui_exit.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void box(QMessageBox *b)
     texts << b->text();
     defaults << (b->defaultButton() ? b->defaultButton()->text() : QString());
     if (button >= 0)
-        b->buttons()[button]->click();
+        ui_press_shown(b->buttons()[button]);
     else
         b->reject();
 }
