@@ -79,6 +79,10 @@ CVarNoteDlg::CVarNoteDlg(const std::string &owner, QWidget *opener, int focused_
     empty_ = new QLabel(gui_text_ui_core("LBL_REPORT_EMPTY"), list_->viewport());
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The list lays its viewport out after the dialog's own resize, and
+    // a size it takes while the dialog is being shown comes without a
+    // resize event: the text follows the viewport's resizes and shows.
+    list_->viewport()->installEventFilter(this);
 
     add_ = new QPushButton(gui_text_ui_ex("BTN_ADD"), this);
     delete_ = new QPushButton(gui_text_ui_ex("BTN_DELETE"), this);
@@ -369,6 +373,8 @@ void CVarNoteDlg::resizeEvent(QResizeEvent *e)
 
 bool CVarNoteDlg::eventFilter(QObject *o, QEvent *e)
 {
+    if (list_ && o == list_->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        ShowEmptyText();
     // Enter in the text box submits, as the default button does; a line
     // break is typed with Shift+Enter or Ctrl+Enter.
     if (o == text_ && e->type() == QEvent::KeyPress) {

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QMovie>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -277,8 +278,24 @@ QAction *SemBuilderFrame::MakeAction(int id, const char *menu_key)
             if (id == SEM_CMD_ZOOM_FIT) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0);
             if (id == SEM_CMD_ZOOM_IN) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus);
             if (id == SEM_CMD_ZOOM_OUT) keys << QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus);
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::WindowShortcut);
+            if (id == SEM_CMD_ZOOM_IN || id == SEM_CMD_ZOOM_OUT || id == SEM_CMD_ZOOM_FIT) {
+                // Only the zoom items show their keys in the menu: the
+                // first key is the one shown, Ctrl++ for Zoom In.
+                if (id == SEM_CMD_ZOOM_IN) keys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+                a->setShortcuts(keys);
+                a->setShortcutContext(Qt::WindowShortcut);
+                continue;
+            }
+            // The other keys belong to the window, not to the item, so the
+            // menus show no key beside them; a key does what the item does,
+            // and nothing while the item is greyed.
+            for (const QKeySequence &seq : keys) {
+                auto *s = new QShortcut(seq, this);
+                s->setContext(Qt::WindowShortcut);
+                connect(s, &QShortcut::activated, a, [a] {
+                    if (a->isEnabled()) a->trigger();
+                });
+            }
         }
     connect(a, &QAction::triggered, this, [this, id] { Command(id); });
     actions_.insert(id, a);

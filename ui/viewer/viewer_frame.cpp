@@ -772,7 +772,7 @@ void ViewerFrame::new_window()
     frame_request = true;
     if (viewer_tw *n = textwin_new_viewer()) {
         n->force_new_window = 1;
-        viewer_open_topic(n, "help advice", 12);
+        viewer_open_topic(n, "advice", 12);
     }
     frame_request = false;
 }
@@ -786,7 +786,7 @@ void ViewerFrame::find_next()
     else v->text->find(t, QApplication::keyboardModifiers() & Qt::ShiftModifier ? 1 : 0);
 }
 
-void ViewerFrame::new_tab() { open(nullptr, "help advice", 12); }
+void ViewerFrame::new_tab() { open(nullptr, "advice", 12); }
 
 void ViewerFrame::open_entry(const std::string &command, Qt::KeyboardModifiers mods)
 {
