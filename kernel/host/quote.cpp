@@ -7,6 +7,8 @@ int host_quote_escape_text(std::string_view text, std::string &out) { return cmd
 
 int host_quote_text(std::string_view text, std::string &out) { return cmd_quote_text(text, out); }
 
+int host_quote_literal(std::string_view text, std::string &out) { return cmd_quote_literal(text, out); }
+
 const char *host_quote_refusal() { return CMD_TEXT_REFUSED; }
 
 int host_quote_path(std::string_view path, std::string &out) { return cmd_quote_path(path, out); }

@@ -9,7 +9,10 @@ scales far from 1, probabilities down to 1e-300 and up to 1 - 2^-53. Each
 value is also computed by mpmath at 50 digits from the distribution's
 definition; a point where scipy's double is neither mpmath's rounded to a
 double nor within 1e-13 of it (relative) stops the script, so that a kept value is never scipy's
-rounding. Each row is the expression and its value.
+rounding. The inverses at probabilities near 1/2, where the result is near
+0 and scipy's log(p / (1 - p)) keeps only an absolute accuracy, are kept as
+mpmath's values rounded to doubles. Each row is the expression and its
+value.
 
     logistic_ref.py            rewrite the kept values
     logistic_ref.py --check    exit 1 when the kept values differ
@@ -43,6 +46,16 @@ INVERSE_POINTS = [
     ("0", "1", "0.999999"), ("0", "1", "0.9999999999999999"), ("0", "1", "0.01"),
     ("0", "3", "1e-12"), ("0", "0.01", "0.99"), ("0", "1e6", "0.3"),
     ("10", "2", "0.3"), ("-5", "1000", "1e-100"), ("0.5", "2", "0.875"), ("1e8", "1e-3", "0.999"),
+]
+# Probabilities near 1/2, on both sides and at the ends of the range where
+# the inverses change their formula.
+NEAR_HALF_POINTS = [
+    ("0", "1", "0.5000000001"), ("0", "1", "0.4999999999"), ("0", "1", "0.5000000000001"),
+    ("0", "1", "0.49999999999999994"), ("0", "1", "0.5000000000000001"), ("0", "1", "0.500001"),
+    ("0", "1", "0.49"), ("0", "1", "0.51"), ("0", "1", "0.3333333333333333"), ("0", "1", "0.3333333"),
+    ("0", "1", "0.6666666666666666"), ("0", "1", "0.6666667"), ("0", "1", "0.6"), ("0", "1", "0.4"),
+    ("0", "1e-3", "0.5000003"), ("0", "250", "0.4999"),
+    ("0", "2", "0.50000000002"),
 ]
 
 
@@ -81,7 +94,7 @@ def call(name, m, s, x):
 
 
 def main():
-    text = "// Written by tests/ref/logistic_ref.py (scipy.stats.logistic); do not edit.\n"
+    text = "// Written by tests/ref/logistic_ref.py (scipy.stats.logistic, mpmath); do not edit.\n"
     bad = 0
     for names, points in (
         (("logistic", "logisticden", "logistictail"), DIRECT_POINTS),
@@ -96,9 +109,12 @@ def main():
                     print("scipy gives %r for %s, mpmath %s" % (v, call(name, m, s, x), mp.nstr(want, 17)))
                     bad = 1
                 text += '    {"%s", %s},\n' % (call(name, m, s, x), repr(v))
+    for name in ("invlogistic", "invlogistictail"):
+        for m, s, x in NEAR_HALF_POINTS:
+            text += '    {"%s", %s},\n' % (call(name, m, s, x), repr(float(exact(name, m, s, x))))
     if bad:
         return 1
-    return keep(OUT, text, "scipy.stats.logistic")
+    return keep(OUT, text, "scipy.stats.logistic and mpmath")
 
 
 if __name__ == "__main__":

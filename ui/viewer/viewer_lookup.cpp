@@ -12,8 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "include/korva/host/quote.h"
 #include "include/korva/host/texts.h"
 #include "include/korva/host/viewer.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/services/gui_services.h"
 #include "ui/viewer/viewer_record.h"
 
@@ -82,6 +84,19 @@ bool generic(viewer_tw *w, const char *title, const char *label, std::string *re
     if (!viewer_lookup_clean(edit_text(edit), &clean)) return false;
     *remembered = clean;
     return true;
+}
+
+// The typed text as one string token of the link's text (the quoting
+// rule's: plain double quotes, or compound quotes around a text that holds
+// a double quote). The page's command parses its text without macro
+// expansion, so the text goes in unescaped and the page reads it back as
+// typed. False, after the box that says why, for a text no token carries
+// whole.
+bool token_of(viewer_tw *w, const std::string &typed, std::string *token)
+{
+    if (host_quote_literal(typed, *token) == 0) return true;
+    gui_unquotable_text_box(owner_of(w), typed);
+    return false;
 }
 
 std::string &site()
@@ -166,7 +181,9 @@ bool viewer_adosearch_dialog(viewer_tw *w, std::string *text)
     if (!generic(w, "LOOKUP_TITLE_SEARCH_INSTALLED_PROGRAMS", "LOOKUP_LBL_SEARCH_FOR", &viewer_lookup.adosearch, 0,
                  "Adosrch"))
         return false;
-    *text = ", find(\"" + viewer_lookup.adosearch + "\")";
+    std::string token;
+    if (!token_of(w, viewer_lookup.adosearch, &token)) return false;
+    *text = ", find(" + token + ")";
     return true;
 }
 
@@ -174,7 +191,9 @@ bool viewer_netfrom_dialog(viewer_tw *w, std::string *text)
 {
     if (!generic(w, "LOOKUP_TITLE_CHOOSE_DOWNLOAD_SITE", "LOOKUP_LBL_SITE_URL_OR_FOLDER", &site(), 2, "Netfrom"))
         return false;
-    *text = "from \"" + site() + "\"";
+    std::string token;
+    if (!token_of(w, site(), &token)) return false;
+    *text = "from " + token;
     return true;
 }
 
@@ -183,7 +202,9 @@ bool viewer_updfrom_dialog(viewer_tw *w, std::string *text)
     if (!generic(w, "LOOKUP_TITLE_CHOOSE_OFFICIAL_UPDATE_SITE", "LOOKUP_LBL_SITE_URL_OR_FOLDER", &site(), 2,
                  "Updfrom"))
         return false;
-    *text = "from \"" + site() + "\"";
+    std::string token;
+    if (!token_of(w, site(), &token)) return false;
+    *text = "from " + token;
     return true;
 }
 
@@ -191,7 +212,9 @@ bool viewer_view_dialog(viewer_tw *w, std::string *text)
 {
     if (!generic(w, "LOOKUP_TITLE_CHOOSE_FILE_TO_VIEW", "LOOKUP_LBL_FILE_OR_URL", &viewer_lookup.file, 1, "View"))
         return false;
-    *text = "\"" + viewer_lookup.file + "\"";
+    std::string token;
+    if (!token_of(w, viewer_lookup.file, &token)) return false;
+    *text = token;
     return true;
 }
 

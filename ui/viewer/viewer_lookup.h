@@ -31,7 +31,10 @@ bool viewer_lookup_clean(const std::string &typed, std::string *out);
 std::string viewer_keyword_argument(const std::string &keywords, int result);
 
 // The dialogs: true (14 for the keyword search) with the link argument in
-// *text; false (0) when cancelled or left empty.
+// *text; false (0) when cancelled or left empty. The search of the
+// installed programs, the two sites and the file to view put the typed
+// text in the argument as one string token by the quoting rule; a text it
+// cannot carry is refused with a box, and the dialog gives false.
 int viewer_keyword_search_dialog(viewer_tw *w, std::string *text, bool net);
 bool viewer_command_dialog(viewer_tw *w, std::string *text);
 bool viewer_adosearch_dialog(viewer_tw *w, std::string *text);

@@ -18,6 +18,11 @@
 // be carried whole (a NUL byte, compound quotes that do not pair up, a
 // final backquote): nothing may then be submitted.
 [[nodiscard]] int host_quote_text(std::string_view text, std::string &out);
+// The text as one string token for a reader that takes it as it is, with
+// no macro expansion (a Viewer page's argument): the quotes of
+// host_quote_text around the text unchanged. 0, or 198 where
+// host_quote_text refuses; nothing may then be used.
+[[nodiscard]] int host_quote_literal(std::string_view text, std::string &out);
 // The message that says why a text could not be carried whole.
 const char *host_quote_refusal();
 // A path as one string token, always between compound quotes, for a

@@ -263,14 +263,15 @@ double expr_cell_number(int v, int64_t obs)
 namespace {
 
 // The observation an explicit subscript names, or -1 when it lies outside
-// the by-group window.
+// the by-group window or past the records the dataset has (a window left
+// from an earlier dataset must not lead a read out of the store).
 inline int64_t subscript_obs(const compiled_expr *e, double s)
 {
     if (!(s >= -SUBSCRIPT_MAX && s <= SUBSCRIPT_MAX)) return -1;
     int64_t t = static_cast<int64_t>(s);
     if (t < 1) return -1;
     int64_t o = e->group_first + t - 1;
-    if (o > e->group_last) return -1;
+    if (o > e->group_last || o < 1 || !dsa_sys.cur || static_cast<uint64_t>(o) > dsa_nobs(dsa_sys.cur)) return -1;
     return o;
 }
 
@@ -433,8 +434,11 @@ struct run_space {
 
 // One run of the program for observation obs on the space w. With
 // Borrow, a string result that is one of the run's views is delivered as
-// it is (valid until the next run on w) instead of as a copy.
-template <bool Borrow>
+// it is (valid until the next run on w) instead of as a copy. Without
+// Present, obs is no record of the dataset (a dataset without
+// observations, where a bare name means observation 1): every read at the
+// current observation gives the missing value of its kind, "." or "".
+template <bool Borrow, bool Present = true>
 inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t obs, run_space &w,
                                                     double *numeric_out, strval *value_out)
 {
@@ -577,7 +581,7 @@ inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t ob
         // ---- data access and system values -------------------------------
         case EOP_NVAR: {
             int v = code[++ip];
-            *++n = read_number(dsa_sys.cur, v, obs);
+            *++n = Present ? read_number(dsa_sys.cur, v, obs) : MISS;
             break;
         }
         case EOP_NVAR_AT: {
@@ -588,15 +592,13 @@ inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t ob
         }
         case EOP_SVAR: case EOP_SVAR_AT: {
             int v = code[++ip];
-            int64_t o = obs;
-            if (op == EOP_SVAR_AT) {
-                o = subscript_obs(e, *n--);
-                if (o < 0) {
-                    strval t = strval_take(pool);
-                    if (!t) { stop = 1; goto stopped; }
-                    *++s = t;
-                    break;
-                }
+            int64_t o = Present ? obs : -1;
+            if (op == EOP_SVAR_AT) o = subscript_obs(e, *n--);
+            if (o < 0) {
+                strval t = strval_take(pool);
+                if (!t) { stop = 1; goto stopped; }
+                *++s = t;
+                break;
             }
             strval t;
             if (int rc = read_string(pool, dsa_sys.cur, v, o, views, &nviews, &t)) {
@@ -611,13 +613,13 @@ inline __attribute__((always_inline)) void run_once(compiled_expr *e, int64_t ob
             char text[EXPR_FVTERM_OP];
             op_text(e, code[++ip], text);
             const int v = code[++ip];
-            *++n = expr_services.ts_value(text, v, obs);
+            *++n = Present ? expr_services.ts_value(text, v, obs) : MISS;
             break;
         }
         case EOP_FV_VAR: case EOP_FV_LEVEL: case EOP_FV_INTER: {
             expr_fvterm t;
             decode_fvterm(e, op, code, &ip, &t);
-            *++n = expr_fvterm_value(&t, obs);
+            *++n = Present ? expr_fvterm_value(&t, obs) : MISS;
             break;
         }
         case OP_u_n: *++n = static_cast<double>(obs - e->group_first + 1); break;
@@ -1036,7 +1038,13 @@ inline __attribute__((always_inline)) void run_values(compiled_expr *e, int64_t 
 void expr_run(compiled_expr *e, int64_t obs, double *numeric_out, strval *value_out)
 {
     run_space w;
-    run_once<false>(e, obs, w, numeric_out, value_out);
+    // Evaluations outside an observation loop ask for observation 1 even
+    // when the dataset has none: that record does not exist.
+    const dsa_store *st = dsa_sys.cur;
+    if (st && obs >= 0 && static_cast<uint64_t>(obs) < st->_No_)
+        run_once<false>(e, obs, w, numeric_out, value_out);
+    else
+        run_once<false, false>(e, obs, w, numeric_out, value_out);
 }
 
 void expr_run_values(compiled_expr *e, int64_t first, int64_t last, const expr_value_sink &sink)

@@ -82,7 +82,11 @@ int cmd_escape_text(std::string_view text, std::string &out)
     return 0;
 }
 
-int cmd_quote_text(std::string_view text, std::string &out)
+namespace {
+
+// The one string token of cmd_quote_text and cmd_quote_literal, the text
+// escaped for the line reader and the expander or not.
+int quote_token(std::string_view text, std::string &out, bool escaped)
 {
     out.clear();
     if (text.find('\0') != std::string_view::npos)
@@ -91,10 +95,19 @@ int cmd_quote_text(std::string_view text, std::string &out)
     if (compound && !compound_quotable(text))
         return REFUSED;
     out += compound ? "`\"" : "\"";
-    escape_into(text, out);
+    if (escaped)
+        escape_into(text, out);
+    else
+        out += text;
     out += compound ? "\"'" : "\"";
     return 0;
 }
+
+}  // namespace
+
+int cmd_quote_text(std::string_view text, std::string &out) { return quote_token(text, out, true); }
+
+int cmd_quote_literal(std::string_view text, std::string &out) { return quote_token(text, out, false); }
 
 int cmd_quote_pieces(std::string_view text, std::string &out)
 {

@@ -42,6 +42,13 @@ extern const char CMD_PATH_REFUSED[];
 // pair up or it ends in a backquote; also for a NUL byte.
 [[nodiscard]] int cmd_quote_text(std::string_view text, std::string &out);
 
+// The text as one string token for a reader that takes its text as it is,
+// without the line reader or macro expansion (the argument of a Viewer
+// page, which the page's command parses directly): the quotes of
+// cmd_quote_text around the text unchanged, since an escape would arrive
+// as itself there. Refused (198) as cmd_quote_text refuses.
+[[nodiscard]] int cmd_quote_literal(std::string_view text, std::string &out);
+
 // The text as string tokens separated by blanks, for a command that joins
 // adjacent strings into one (label define): the one token of
 // cmd_quote_text when it takes the text, else the runs without double

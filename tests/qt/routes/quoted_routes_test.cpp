@@ -4,7 +4,8 @@
 // cells, value labels, variable and dataset labels, notes, snapshot
 // labels, log names, sheet names, the Haver folder, the SEM model's texts,
 // the graph editor's object and graph names and style names, which come
-// from graph files and class objects)
+// from graph files and class objects, and the texts typed into the
+// Viewer's lookup dialogs, which go into the link of the page they ask for)
 // meets each payload that once broke the quoting (a backslash before a
 // backquote or a dollar sign, the compound quote marks, CR, LF, NUL, the
 // function-key byte) and texts every route carries (the commands that read
@@ -12,7 +13,7 @@
 // through the keyboard ring and run as typed lines do; afterwards what the
 // command got is read back, and nothing a payload holds has run: no ran_*
 // file, the probe global untouched (a second line or F2's text would set
-// it).
+// it). A Viewer link makes its page at once instead of queueing a line.
 #include <unistd.h>
 
 #include <functional>
@@ -37,6 +38,8 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/settings/startup_prefs.h"
+#include "include/korva/host/quote.h"
+#include "kernel/programs/net/net_state.h"
 #include "kernel/output/log/log_records.h"
 #include "kernel/winhost/doedit/doedit_run.h"
 #include "kernel/winhost/window/import_excel_line.h"
@@ -60,16 +63,21 @@
 #include "ui/projmanager/project_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/vallabels/vl_commands.h"
+#include "ui/viewer/viewer_lookup.h"
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "tests/qt/varmanage/vm_fixture.h"
+#include "tests/qt/viewer/viewer_fixture.h"
 
 using namespace vm_test;
 using std::string;
@@ -168,9 +176,83 @@ struct route {
     std::function<string(const string &)> arrived;
     // What the route had as its text, when a widget changed it first.
     std::function<string(const string &)> sent;
+    // The route makes a Viewer page itself: no line is queued.
+    bool direct = false;
 };
 
 string ran_when(bool ok, const string &p) { return ok ? p : "<not reached>"; }
+
+// The Viewer's lookup dialogs, answered as a user answers them: the text
+// typed into the box over what it shows (pasted where no key types it)
+// and OK clicked.
+string lookup_payload;
+int answer_lookup(QDialog *d)
+{
+    d->show();
+    if (!QTest::qWaitForWindowExposed(d))
+        return QDialog::Rejected;
+    auto *edit = d->findChild<QLineEdit *>("edit");
+    QAbstractButton *ok = nullptr;
+    if (auto *buttons = d->findChild<QDialogButtonBox *>())
+        for (QAbstractButton *b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                ok = b;
+    if (!edit || !ok)
+        return QDialog::Rejected;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    ui_enter_text(edit, QString::fromUtf8(lookup_payload.data(), (int)lookup_payload.size()));
+    if (!ui_click_button(ok))
+        return QDialog::Rejected;
+    return d->result();
+}
+
+// The Viewer the last lookup's page went to.
+viewer_tw *lookup_viewer = nullptr;
+
+// Opens the lookup dialog of link kind `kind` in a new Viewer, as its
+// link does, with typed as the user's text; false when the dialog
+// refused the text (its box says so), so that no page was asked for.
+bool lookup_link(int kind, const string &typed)
+{
+    viewer_close_everything();
+    boxes.clear();
+    lookup_payload = typed;
+    viewer_lookup.run = answer_lookup;
+    lookup_viewer = textwin_new_viewer();
+    viewer_open_topic(lookup_viewer, "", kind);
+    viewer_lookup.run = nullptr;
+    const QString refusal = QString::fromUtf8(host_quote_refusal());
+    for (const QString &b : boxes)
+        if (b.startsWith(refusal))
+            return false;
+    return true;
+}
+
+std::vector<string> lookup_page() { return lookup_viewer ? viewer_page_lines(lookup_viewer) : std::vector<string>(); }
+
+// The text between head, at the start of a line of the page, and the
+// first tail at the end of a line after it (a line end the text held
+// breaks the page's line there).
+string page_between(const string &head, const string &tail)
+{
+    string page;
+    for (const string &l : lookup_page())
+        page += l + "\n";
+    for (size_t at = 0; at < page.size(); at = page.find('\n', at) + 1) {
+        if (page.compare(at, head.size(), head) != 0)
+            continue;
+        const size_t from = at + head.size();
+        const size_t end = page.find(tail + "\n", from);
+        return end == string::npos ? "<no end on the page>" : page.substr(from, end - from);
+    }
+    return "<not on the page>";
+}
+
+string hex_of(const string &t)
+{
+    return QByteArray::fromStdString(t).toHex().toStdString();
+}
 
 std::vector<route> routes()
 {
@@ -563,6 +645,48 @@ std::vector<route> routes()
                  [](const string &) { mac_store("kq_sem", ""); },
                  [](const string &p) { return semgui_signal("b", "SetSelected", p.c_str(), "", true) == SEM_SENT; },
                  [](const string &) { return global_value("kq_sem"); }, nullptr});
+
+    // The Viewer's lookup dialogs. The text typed reaches the page's
+    // command as typed: the search of the installed programs shows what
+    // it looked for (in lower case); the file viewed holds its own name
+    // (in hexadecimal, which every page line carries); the download site
+    // becomes the current site (a folder with a table of contents); the
+    // update page says which folder it examined. The box keeps every
+    // payload it is given (line ends among them), so the payload typed is
+    // what must arrive.
+    r.push_back({"Viewer: search of the installed programs", "AARRAARAAAA", nullptr,
+                 [](const string &p) { return lookup_link(1, p); },
+                 [](const string &) { return page_between("all packages containing \"", "\":"); },
+                 [](const string &p) { return QString::fromStdString(p).toLower().toStdString(); }, true});
+    r.push_back({"Viewer: file to view", "AARRAARAAAA",
+                 [](const string &p) { make_file(p, ".txt", QByteArray::fromStdString("kq " + hex_of(p + ".txt"))); },
+                 [](const string &p) { return lookup_link(7, p + ".txt"); },
+                 [](const string &) {
+                     const string h = page_between("kq ", "");   // the line of the file
+                     return QByteArray::fromHex(QByteArray::fromStdString(h)).toStdString();
+                 },
+                 [](const string &p) { return p + ".txt"; }, true});
+    auto site_folder = [](const string &p) {
+        if (p.find('\0') != string::npos)
+            return;
+        QVERIFY(QDir().mkpath(QString::fromStdString(path_of(p, ""))));
+        QFile toc(QString::fromStdString(path_of(p, "/korva.toc")));
+        QVERIFY(toc.open(QIODevice::WriteOnly));
+        toc.write("d kq site\n");
+    };
+    r.push_back({"Viewer: download site", "AARRAARAAAA", site_folder,
+                 [](const string &p) { return lookup_link(4, path_of(p, "")); },
+                 [](const string &) {
+                     string s = netst.site;
+                     if (!s.empty() && s.back() == '/')
+                         s.pop_back();
+                     return s;
+                 },
+                 [](const string &p) { return path_of(p, ""); }, true});
+    r.push_back({"Viewer: update site", "AARRAARAAAA", site_folder,
+                 [](const string &p) { return lookup_link(6, path_of(p, "")); },
+                 [](const string &) { return page_between("(examining ", ")"); },
+                 [](const string &p) { return path_of(p, ""); }, true});
     return r;
 }
 
@@ -581,6 +705,7 @@ private slots:
         QVERIFY(start("quoted_routes_test"));
         install_answers();
         gui_notes_install();
+        viewer_install();
         file_dialog_hooks.choose = choose;
         font = grid_fixture::grid_font();
         QCOMPARE(run("set obs 3\rgenerate x = _n\rsave base.dta\rgraph7 x x\rgraph save fig.gph\r"), 0);
@@ -594,6 +719,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        viewer_close_everything();
         doc.reset();
         // The style list the style's row made goes with its object.
         run("capture classutil drop .__STYLES\r");
@@ -635,6 +761,12 @@ private slots:
         if (expect == 'R') {
             QVERIFY2(!ok, "the route took a text it cannot carry");
             QVERIFY(!queued());
+        } else if (rt.direct) {
+            QVERIFY2(ok, "the route refused a text it carries");
+            if (expect == 'A') {
+                const string want = rt.sent ? rt.sent(text) : text;
+                QCOMPARE(QString::fromStdString(rt.arrived(text)), QString::fromStdString(want));
+            }
         } else {
             QVERIFY2(ok, "the route refused a text it carries");
             QVERIFY(queued());

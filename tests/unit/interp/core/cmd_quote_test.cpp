@@ -159,6 +159,36 @@ TEST_F(QuoteTest, QuotedTextsArriveWhole)
     }
 }
 
+// A literal token is read by the tokenizer straight from the text, as a
+// Viewer page's command reads its argument: no line reader, no expansion.
+// It is refused exactly where the token of a typed line is.
+TEST_F(QuoteTest, LiteralTokensReadBackWithoutExpansion)
+{
+    for (const payload &p : PAYLOADS) {
+        string tok = "left over";
+        ASSERT_EQ(cmd_quote_literal(p.text, tok), p.quoted) << p.name;
+        if (p.quoted) {
+            EXPECT_TRUE(tok.empty()) << p.name;
+            continue;
+        }
+        string arrived;
+        EXPECT_TRUE(one_token(tok, &arrived)) << p.name;
+        EXPECT_EQ(arrived, p.text) << p.name;
+        // Followed by more of the line, the token still ends where it should.
+        std::vector<char> buf(tok.begin(), tok.end());
+        const string rest = ", kq";
+        buf.insert(buf.end(), rest.begin(), rest.end());
+        buf.push_back('\0');
+        parse_ctx ctx;
+        parse_ctx_point(&ctx, buf.data());
+        const char *first = tok_next(&ctx, " ");
+        ASSERT_EQ(first[0], '"') << p.name;
+        EXPECT_EQ(string(first + 1), p.text) << p.name;
+        EXPECT_STREQ(ctx.position, rest.c_str()) << p.name;
+        expect_nothing_ran(p.name);
+    }
+}
+
 TEST_F(QuoteTest, EscapedTextsArriveAsTheRestOfTheLine)
 {
     for (int16_t v : VERSIONS) {
