@@ -9,6 +9,7 @@
 // selection, tool, tabs). A picture of each window is kept.
 #include <QtTest>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
@@ -403,7 +404,6 @@ QWidget *ready_varmanage(const QString &state)
 
 QWidget *ready_dialog(const QString &state)
 {
-    (void)state;
     qt_run("_dialog discard");
     if (qt_run("_dialog show wkkeys") != 0)
         return nullptr;
@@ -419,11 +419,22 @@ QWidget *ready_dialog(const QString &state)
         return nullptr;
     if (!activate(w))
         return nullptr;
-    auto *e = w->findChild<QLineEdit *>();
-    if (!e)
+    // The control clicked, the edit (or the check box), is the one a user
+    // can click: the one the dialog window shows at the place clicked. The
+    // first edit among the window's children may be the other page's,
+    // which is hidden (showing a page raises it, moving it after the other
+    // among the children).
+    const bool box = state == QLatin1String("check box");
+    QWidget *c = nullptr;
+    const QPoint at(5, 0);
+    for (QWidget *k : w->findChildren<QWidget *>())
+        if (!c && (box ? qobject_cast<QCheckBox *>(k) != nullptr : qobject_cast<QLineEdit *>(k) != nullptr) &&
+            k->isVisible() && w->childAt(k->mapTo(w, at + QPoint(0, k->height() / 2))) == k)
+            c = k;
+    if (!c)
         return nullptr;
-    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, e->height() / 2));
-    return in_focus(e) ? e : nullptr;
+    QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, c->height() / 2));
+    return in_focus(c) ? c : nullptr;
 }
 
 struct window_kind {
@@ -475,12 +486,13 @@ private slots:
                "program OpenEditor\nend\n"
                "program BrowserOpen\nend\n"
                "program LeftClick\nend\n";
-        // A dialog of two tabs, an edit field on the first, and the usual
-        // buttons.
+        // A dialog of two tabs, an edit field and a check box on the first,
+        // and the usual buttons.
         std::ofstream((classes + QStringLiteral("/wkkeys.dlg")).toStdString())
             << "VERSION 14.0\nPOSITION . . 320 180\nOK ok1\nCANCEL can1\nSUBMIT sub1\n"
                "DIALOG main, title(\"Keys dialog\") tabtitle(\"Main\")\nBEGIN\n"
                "  EDIT e 10 10 200 .\n"
+               "  CHECKBOX c 10 40 200 ., label(\"Tick\")\n"
                "END\n"
                "DIALOG opts, tabtitle(\"Options\")\nBEGIN\n"
                "  EDIT o 10 10 100 .\nEND\n"
@@ -618,11 +630,15 @@ void WindowKeysXvfbTest::keys_data()
         {"variables manager", "", "Ctrl+Shift+C", "clipboard=\"x<tab>"},
         {"variables manager", "", "Ctrl+P", "modal QPrintDialog"},
         // A dialog: Enter presses OK, Escape Cancel, Tab moves on (from the
-        // page's last control to the first button, OK), Ctrl+Tab and
+        // edit to the check box after it, from the page's last control, the
+        // check box, to the first button, OK), Shift+Tab back (from the
+        // page's first control to the last button, Submit), Ctrl+Tab and
         // Ctrl+PageDown show the next page.
         {"dialog", "", "Return", "dialog=hidden"},
         {"dialog", "", "Escape", "dialog=hidden"},
-        {"dialog", "", "Tab", "focus QPushButton"},
+        {"dialog", "", "Tab", "focus DialogCheckBox"},
+        {"dialog", "check box", "Tab", "focus QPushButton"},
+        {"dialog", "", "Shift+Tab", "focus QPushButton"},
         {"dialog", "", "Ctrl+Tab", "page=1"},
         {"dialog", "", "Ctrl+PgDown", "page=1"},
     };
