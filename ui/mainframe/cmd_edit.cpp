@@ -467,12 +467,6 @@ void CCmdEdit::keyPressEvent(QKeyEvent *e)
             host_session_push_key(13);
         return;
     }
-    // Ctrl+A is the main window's Select All, which selects the whole text
-    // here (the component's own Ctrl+A is taken away).
-    if (ctrl && !(e->modifiers() & Qt::ShiftModifier) && key == Qt::Key_A) {
-        OnCommand(CMD_EDIT_SELECT_ALL);
-        return;
-    }
     const int vk = virtual_key(e);
     if (enter) {
         SubmitLine();
