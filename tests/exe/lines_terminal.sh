@@ -82,6 +82,16 @@ check "long piped line: status 0 (got $rc)" test "$rc" -eq 0
 check "long piped line: refused" bash -c 'grep -qx "command too long" long_piped.out && grep -qx "r(1004);" long_piped.out'
 check "long piped line: nothing of it ran" bash -c '! grep -qx "1" long_piped.out && ! grep -qx "1001" long_piped.out'
 check "long piped line: the next line runs" grep -qx "4" long_piped.out
+# A command's own prompt refuses an over-long answer the same way: the
+# command fails with r(1004), the macro keeps what it held, and nothing of
+# the line is taken as the answer.
+python3 -c "print('global ans kept'); print('display _request(ans)'); print('display 1' + ' ' * 2000000 + '+ 1000'); print('display \"[\$ans]\"')" | "$korva" -q > long_request.out 2>&1
+rc=$?
+check "long answer: status 0 (got $rc)" test "$rc" -eq 0
+check "long answer: refused" bash -c 'grep -qx "command too long" long_request.out && grep -qx "r(1004);" long_request.out'
+check "long answer: the macro is kept" grep -qx "\[kept\]" long_request.out
+check "long answer: nothing of it ran" bash -c '! grep -qx "1" long_request.out && ! grep -qx "1001" long_request.out'
+[ "$fail" -ne 0 ] && cat long_request.out | cut -c1-100
 # An endless piped line (no line end for 300 MB) is read in little memory
 # and refused once it ends.
 python3 -c "

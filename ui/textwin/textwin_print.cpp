@@ -391,6 +391,7 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
         }
         job->document_open = true;
         job->pages = 1;
+        job->headers = 0;
         job->row = 0;
         job->painter->setFont(job->font);
         if (job->owner) job->owner->setEnabled(false);
@@ -400,8 +401,10 @@ int print_pager_callback(void *user, const uint8_t *data, int code)
     case HOST_PAGER_HEADER:
         if (!job->document_open) return 0;
         if (job->cancelled) return HOST_PAGER_STOP;
-        // The first page was begun with the document.
-        if (host_textwin_pager_pages(job->pg) > 0) {
+        // The first page was begun with the document; each later head
+        // starts a new one. The run's own count: a file is paged by a
+        // pager of its own, not the job's.
+        if (job->headers++ > 0) {
             if (!job->printer->newPage()) {
                 job->cancelled = 1;
                 return HOST_PAGER_STOP;

@@ -53,6 +53,7 @@ struct print_job {
     uint8_t to_file = 0;
     int32_t row = 0;
     int32_t pages = 0;              // pages begun on the printer
+    int32_t headers = 0;            // page heads the pager has asked for in the run
     bool document_open = false;
     bool failed = false;            // the printer would not start the document
     char header[PRINT_TEXT_MAX + 1] = "", name[PRINT_TEXT_MAX + 1] = "", project[PRINT_TEXT_MAX + 1] = "";

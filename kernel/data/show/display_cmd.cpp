@@ -18,6 +18,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/kernel_settings.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/core/names.h"
@@ -221,6 +222,7 @@ int do_request(parse_ctx *pc, display_run_state &st, bool in_file)
     if (line) std::memcpy(saved.p, line, std::strlen(line) + 1);
 
     std::string answer;
+    int refused = 0;
     if (!in_file && ksettings.batch_mode) {
         uint8_t level = interp.output_level;
         interp.output_level = LEVEL_TEXT;
@@ -229,7 +231,11 @@ int do_request(parse_ctx *pc, display_run_state &st, bool in_file)
     } else {
         disp_flush();
         host_read_line(static_cast<int64_t>(size), in_file ? 1 : 0, 0, 0);
-        if (interp.cmdline) answer = interp.cmdline;
+        // An answer longer than the line buffer is refused whole, as a
+        // typed command is: the macro keeps what it held and the command
+        // fails with the refusal's code.
+        refused = line_refusal_take();
+        if (interp.cmdline && !refused) answer = interp.cmdline;
     }
     answer = text_trim(answer);
 
@@ -237,6 +243,7 @@ int do_request(parse_ctx *pc, display_run_state &st, bool in_file)
         std::memcpy(interp.cmdline, saved.p, std::strlen(saved.p) + 1);
         parse_ctx_point(pc, interp.cmdline + offset);
     }
+    if (refused) return err_report(refused);
     if (int rc = mac_store(name.c_str(), answer.c_str())) return rc;
     st.column = 1;
     return 0;

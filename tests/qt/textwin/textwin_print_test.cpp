@@ -22,11 +22,14 @@
 #include <QtTest>
 
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "kernel/graphics/translators/tr_settings.h"
 #include "kernel/graphics/translators/tr_windows.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/flow/prefix_cmds.h"
@@ -556,6 +559,53 @@ private slots:
         // With no Viewer open at all.
         QVERIFY(cmd_exec_for_gui(("translate @Viewer " + work_file("n.txt")).c_str(), &rc, 0));
         QCOMPARE(rc, 601);
+    }
+
+    void aPrintedFileStartsEachPageAnew()
+    {
+        // A file of numbered lines, longer than a page, printed by the
+        // desktop's printing into a file: each page begins on a page of
+        // its own, headed with its number, and holds the lines that follow
+        // the last page's, each line once.
+        const std::string kmcl = work_file("pages.kmcl");
+        const int count = 150;
+        {
+            std::ofstream out(kmcl);
+            for (int i = 1; i <= count; ++i) out << "{txt}printed line " << i << "\n";
+        }
+        prn_settings copy = *tr_prn_record(9);
+        copy.header = 1;
+        copy.to_file = 1;
+        copy.print_path = work_file("pages.pdf");
+        const int fd = ::open(kmcl.c_str(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QVERIFY(tr_windows.print_file);
+        const int rc = tr_windows.print_file(fd, &copy, 0);
+        ::close(fd);
+        QCOMPARE(rc, 0);
+        const int pages = gs_pages(copy.print_path);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        int next = 1;
+        for (int page = 1; page <= pages; ++page) {
+            QProcess pdf;
+            pdf.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
+                                    QString::fromStdString(copy.print_path), "-"});
+            QVERIFY(pdf.waitForFinished(60000));
+            const QStringList lines = QString::fromUtf8(pdf.readAllStandardOutput()).split(QLatin1Char('\n'));
+            const QString where = QStringLiteral("page %1: ").arg(page) + lines.join(QLatin1Char('|'));
+            QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("Page %1$").arg(page))).size() == 1,
+                     qPrintable(where));
+            int on_page = 0;
+            for (const QString &line : lines) {
+                const auto m = QRegularExpression(QStringLiteral("^\\s*printed line (\\d+)\\s*$")).match(line);
+                if (!m.hasMatch()) continue;
+                QVERIFY2(m.captured(1).toInt() == next, qPrintable(where));
+                ++next;
+                ++on_page;
+            }
+            QVERIFY2(on_page > 0, qPrintable(where));
+        }
+        QCOMPARE(next, count + 1);
     }
 
     void printingToThePrinterNeedsOne()
