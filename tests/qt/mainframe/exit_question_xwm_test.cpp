@@ -21,42 +21,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-// The frame the window manager put around the window (its left, right,
-// top and bottom widths), as it tells the X server; false until it has.
-bool frame_extents(QWidget *w, int *left, int *right, int *top)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
-                                      QStringLiteral("_NET_FRAME_EXTENTS")});
-    if (!p.waitForFinished(5000))
-        return false;
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    const int eq = out.indexOf(QLatin1Char('='));
-    const QStringList v = eq < 0 ? QStringList() : out.mid(eq + 1).split(QLatin1Char(','));
-    if (v.size() < 4)
-        return false;
-    *left = v[0].trimmed().toInt();
-    *right = v[1].trimmed().toInt();
-    *top = v[2].trimmed().toInt();
-    return *top > 4;
-}
-
-// Clicks the close box that the window manager drew at the right end of
-// the window's title bar, through the X server.
-bool click_close_box(QWidget *w)
-{
-    int left = 0, right = 0, top = 0;
-    if (!QTest::qWaitFor([&] { return frame_extents(w, &left, &right, &top); }, 20000))
-        return false;
-    const QRect g = w->geometry();
-    const QPoint at(g.right() + right - 10, g.top() - top / 2);
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                     QString::number(at.y())}))
-        return false;
-    QTest::qWait(50);
-    return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // The window still has its X window: Qt's native window, and the server
 // knows its id.
 bool on_server(QWidget *w)
@@ -124,7 +88,7 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
         QTest::qWait(100);
         qt_keep_picture(box, QStringLiteral("exit_question_%1.png").arg(closed));
         // The user's close box on the other window while the question is up.
-        click_close_box(target);
+        ui_x_click_close_box(target);
         // A close that goes through takes the window off the server at
         // once; give it the time a loaded machine needs to show.
         QTest::qWaitFor([&] { return !on_server(target); }, 2000);
@@ -163,7 +127,7 @@ void ExitQuestionXwmTest::closeRequestWhileAsked()
     });
     main->activateWindow();
     QTRY_VERIFY_WITH_TIMEOUT(main->isActiveWindow(), 20000);
-    QVERIFY(click_close_box(main));
+    QVERIFY(ui_x_click_close_box(main));
     QTRY_VERIFY2_WITH_TIMEOUT(!again.isEmpty(), "the close box asked nothing", 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     QVERIFY(on_server(main));

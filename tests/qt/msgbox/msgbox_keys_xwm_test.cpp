@@ -18,42 +18,6 @@
 
 namespace {
 
-// The frame the window manager put around the window (its left, right,
-// top and bottom widths), as it tells the X server; false until it has.
-bool frame_extents(QWidget *w, int *left, int *right, int *top)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
-                                      QStringLiteral("_NET_FRAME_EXTENTS")});
-    if (!p.waitForFinished(5000))
-        return false;
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    const int eq = out.indexOf(QLatin1Char('='));
-    const QStringList v = eq < 0 ? QStringList() : out.mid(eq + 1).split(QLatin1Char(','));
-    if (v.size() < 4)
-        return false;
-    *left = v[0].trimmed().toInt();
-    *right = v[1].trimmed().toInt();
-    *top = v[2].trimmed().toInt();
-    return *top > 4;
-}
-
-// Clicks the close box that the window manager drew at the right end of
-// the window's title bar, through the X server.
-bool click_close_box(QWidget *w)
-{
-    int left = 0, right = 0, top = 0;
-    if (!QTest::qWaitFor([&] { return frame_extents(w, &left, &right, &top); }, 20000))
-        return false;
-    const QRect g = w->geometry();
-    const QPoint at(g.right() + right - 10, g.top() - top / 2);
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                     QString::number(at.y())}))
-        return false;
-    QTest::qWait(50);
-    return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // Asks the question of the kind; the answer as the caller of that kind
 // reads it: "yes", "no", "cancel", or "none" (closed without an answer).
 QString ask(const QString &kind)
@@ -135,7 +99,7 @@ void MsgBoxKeysXwmTest::answered()
         QTest::qWait(100);
         qt_keep_picture(box, QStringLiteral("msgbox_keys_%1.png").arg(kind));
         if (how == QLatin1String("close box"))
-            sent = click_close_box(box);
+            sent = ui_x_click_close_box(box);
         else
             sent = ui_x_keys({how});
         // A question that took nothing stays: closed for the next row,

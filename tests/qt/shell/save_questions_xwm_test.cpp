@@ -35,22 +35,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-// Clicks the close box that the window manager drew at the right end of
-// the window's title bar, through the X server.
-bool click_close_box(QWidget *w)
-{
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    const int title = g.top() - f.top();
-    if (title <= 4)
-        return false;
-    const QPoint at(f.right() - 10, f.top() + title / 2);
-    if (!ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                     QString::number(at.y())}))
-        return false;
-    QTest::qWait(50);
-    return ui_xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // How a question is closed without a button: its close box or Escape, as
 // a user closes it, or ended by the program with no button pressed.
 void close_question(QWidget *box, const QString &how)
@@ -58,7 +42,7 @@ void close_question(QWidget *box, const QString &how)
     QTest::qWaitForWindowActive(box);
     QTest::qWait(100);
     if (how == QLatin1String("close box"))
-        click_close_box(box);
+        ui_x_click_close_box(box);
     else if (how == QLatin1String("Escape"))
         ui_x_keys({QStringLiteral("Escape")});
     else if (auto *d = qobject_cast<QDialog *>(box))
@@ -238,7 +222,7 @@ void SaveQuestionsXwmTest::closedQuestionIsCancel()
         QVERIFY(b);
         QVERIFY(ui_x_click(b, QPoint(b->width() / 2, b->height() / 2)));
     } else {
-        QVERIFY(click_close_box(w));
+        QVERIFY(ui_x_click_close_box(w));
     }
     // The question comes once the close reaches the window.
     QTRY_VERIFY2_WITH_TIMEOUT(!asked.isEmpty(), "no question was asked", 20000);
