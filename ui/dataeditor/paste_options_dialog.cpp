@@ -118,15 +118,17 @@ public:
     int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : columns_; }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+        if (role != Qt::DisplayRole || !index.isValid() || !dlg_) return QVariant();
         return dlg_->PreviewCell(index.row(), index.column());
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (role != Qt::DisplayRole) return QVariant();
         if (o == Qt::Vertical) return section + 1;
-        return dlg_->PreviewHeader(section);
+        return dlg_ ? dlg_->PreviewHeader(section) : QVariant();
     }
+    // The dialog is going: the views that outlive its body ask nothing more.
+    void Detach() { dlg_ = nullptr; }
 
 private:
     CPasteSpecialDlg *dlg_;
@@ -176,8 +178,14 @@ CPasteSpecialDlg::CPasteSpecialDlg(QWidget *owner, DataGrid *grid) : QDialog(own
 
 CPasteSpecialDlg::~CPasteSpecialDlg()
 {
+    // The base class hides the dialog as it is destroyed, and the preview's
+    // header asks for its texts then: it is hidden here, while the dialog and
+    // its store are whole, and its model asks the dialog nothing afterwards.
+    hide();
+    if (model_) model_->Detach();
     ctr_release_text();
     if (store_) host_de_preview_free(store_);
+    store_ = nullptr;
 }
 
 void CPasteSpecialDlg::BuildControls()
