@@ -104,7 +104,11 @@ sys.stdout.buffer.write(b'+ 1000\ndisplay 3+3\n')
 " | /usr/bin/time -f "%M" -o long_rss.txt "$korva" -q > endless_piped.out 2>&1
 check "endless piped line: refused, the next line runs" bash -c 'grep -qx "r(1004);" endless_piped.out && grep -qx "6" endless_piped.out && ! grep -qx "1" endless_piped.out'
 rss=$(tail -1 long_rss.txt)
-check "endless piped line: at most 200 MB kept (got ${rss:-?} KiB)" test "${rss:-999999999}" -lt 204800
+# A line kept whole takes over 500 MB; the sanitizer build's own memory
+# comes on top of the little this reading keeps.
+cap=200
+under_sanitizer && cap=400
+check "endless piped line: at most $cap MB kept (got ${rss:-?} KiB)" test "${rss:-999999999}" -lt $((cap * 1024))
 
 cat > pty_long.py <<'PY'
 import os, sys

@@ -12,7 +12,11 @@ timeout -s KILL 300 "$korva" -q < job.do > first.out 2>&1
 printf '%s\n' 'display "`: set adosize'"'"'"' 'exit' > job2.do
 timeout -s KILL 300 "$korva" -q < job2.do > second.out 2>&1
 took=$((SECONDS - start))
-check "two sessions within 30 s (took $took s)" test "$took" -lt 30
+# Linear reading takes seconds, quadratic minutes; the sanitizer build runs
+# everything several times slower, the linear reading as well.
+limit=30
+under_sanitizer && limit=120
+check "two sessions within $limit s (took $took s)" test "$took" -lt "$limit"
 check "the stored value is read" grep -qx "650" first.out
 check "the new value is recorded" grep -q "(set adosize preference recorded)" first.out
 check "the second session reads it" grep -qx "700" second.out
