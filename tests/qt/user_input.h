@@ -462,12 +462,13 @@ inline bool ui_xdotool(const QStringList &args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;
-    for (int i = 0; i < 500 && p.state() != QProcess::NotRunning; ++i) {
+    // A loaded machine may take seconds to run it; 20 s at most.
+    for (int i = 0; i < 2000 && p.state() != QProcess::NotRunning; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         p.waitForFinished(10);
     }
     QCoreApplication::processEvents();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The frame the window manager put around the window (its left, right,
@@ -587,9 +588,19 @@ inline bool ui_x_key_menu_path(QMenuBar *bar, const QStringList &captions)
 inline bool ui_x_click_menu_path(QMenuBar *bar, const QStringList &captions)
 {
     QAction *top = captions.isEmpty() ? nullptr : ui_menu_entry(bar->actions(), captions.first());
-    if (!top || !ui_x_click(bar, bar->actionGeometry(top).center()))
+    if (!top)
         return false;
-    QMenu *open = ui_wait_menu(top);
+    // A click the window system took before the bar was ready opens
+    // nothing: the caption is clicked again then, as a user would.
+    QMenu *open = nullptr;
+    for (int tries = 0; tries < 3 && !open; ++tries) {
+        if (!ui_x_click(bar, bar->actionGeometry(top).center()))
+            return false;
+        QMenu *m = top->menu();
+        for (int i = 0; m && i < 350 && !m->isVisible(); ++i)
+            QTest::qWait(20);
+        open = m && m->isVisible() ? m : nullptr;
+    }
     for (int i = 1; i < captions.size(); ++i) {
         QAction *a = open ? ui_menu_entry(open->actions(), captions[i]) : nullptr;
         const QRect g = a ? open->actionGeometry(a) : QRect();
