@@ -237,7 +237,10 @@ bool viewer_follow_link(viewer_tw **ref, const char *text_in, int kind)
         return false;
     } else if (kind == 27) {
         viewer_lookup.net_preselect = 0;
-        text = viewer_lookup.keywords;
+        if (!viewer_lookup_words(w, viewer_lookup.keywords, &text)) {
+            end_on(w);
+            return false;
+        }
         kind = 14;
     }
     bool shown = false;

@@ -121,6 +121,21 @@ bool viewer_lookup_clean(const std::string &typed, std::string *out)
     return true;
 }
 
+bool viewer_lookup_words(viewer_tw *w, const std::string &typed, std::string *words)
+{
+    // A comma would start the options, a quote mark or a control byte
+    // would break the text: such words go as one token, which the page
+    // takes without its quotes.
+    bool plain = typed.find_first_of(",\"`") == std::string::npos;
+    for (unsigned char c : typed)
+        if (c < 0x20 || c == 0x7f) plain = false;
+    if (plain) {
+        *words = typed;
+        return true;
+    }
+    return token_of(w, typed, words);
+}
+
 std::string viewer_keyword_argument(const std::string &keywords, int result)
 {
     if (result == LOOKSRCH_DOCS) return keywords + ", local";
@@ -163,7 +178,9 @@ int viewer_keyword_search_dialog(viewer_tw *w, std::string *text, bool net)
     if (typed.empty()) return 0;
     viewer_lookup.keywords = typed;
     const int result = netb->isChecked() ? LOOKSRCH_NET : docs->isChecked() ? LOOKSRCH_DOCS : LOOKSRCH_ALL;
-    *text = viewer_keyword_argument(typed, result);
+    std::string words;
+    if (!viewer_lookup_words(w, typed, &words)) return 0;
+    *text = viewer_keyword_argument(words, result);
     viewer_lookup.net_preselect = 0;
     return 14;
 }
@@ -172,8 +189,7 @@ bool viewer_command_dialog(viewer_tw *w, std::string *text)
 {
     if (!generic(w, "LOOKUP_TITLE_KORVA_COMMAND", "LOOKUP_LBL_COMMAND", &viewer_lookup.command, 0, "Command"))
         return false;
-    *text = viewer_lookup.command;
-    return true;
+    return viewer_lookup_words(w, viewer_lookup.command, text);
 }
 
 bool viewer_adosearch_dialog(viewer_tw *w, std::string *text)

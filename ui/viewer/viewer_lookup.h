@@ -29,11 +29,17 @@ bool viewer_lookup_clean(const std::string &typed, std::string *out);
 // The search argument of a keyword-search result ("%s, local", "%s, net",
 // or the keywords alone).
 std::string viewer_keyword_argument(const std::string &keywords, int result);
+// Typed keywords or a typed command as the link's text takes them: as
+// typed when they hold no comma, quote mark or control byte, else as one
+// string token by the quoting rule. False, after the refusal box (owner
+// w's frame or the main window), for a text no token carries whole.
+bool viewer_lookup_words(viewer_tw *w, const std::string &typed, std::string *words);
 
 // The dialogs: true (14 for the keyword search) with the link argument in
 // *text; false (0) when cancelled or left empty. The search of the
 // installed programs, the two sites and the file to view put the typed
-// text in the argument as one string token by the quoting rule; a text it
+// text in the argument as one string token by the quoting rule, the
+// keyword search and the command lookup by viewer_lookup_words; a text it
 // cannot carry is refused with a box, and the dialog gives false.
 int viewer_keyword_search_dialog(viewer_tw *w, std::string *text, bool net);
 bool viewer_command_dialog(viewer_tw *w, std::string *text);

@@ -1,9 +1,17 @@
 *! clear: the dataset in memory goes, with its variable and value labels,
 *! label languages, characteristics and notes; the data count as unchanged
 *! afterwards, as after use.
+*! clear all: the dataset and everything else held in memory go as well:
+*! matrices, scalars, the programs defined or loaded (those running stay
+*! until they end), the stored and held results, class objects and kept
+*! graphs, and every object of Kavu, its functions and globals.
 program clear
 	version 15.1
-	if `"`macval(0)'"' != "" {
+	local all 0
+	if `"`macval(0)'"' == "all" {
+		local all 1
+	}
+	else if `"`macval(0)'"' != "" {
 		display as error `"clear takes nothing after it; `macval(0)' not allowed"'
 		exit 198
 	}
@@ -11,4 +19,11 @@ program clear
 	* drop _all at version 15 empties the dataset and resets its change
 	* flags without leaving r(k_drop) behind.
 	version 15: drop _all
+	if `all' {
+		matrix drop _all
+		scalar drop _all
+		kavu: kavu clear
+		discard
+		program drop _all
+	}
 end

@@ -165,15 +165,61 @@ int cmd_search(int)
     return 0;
 }
 
+namespace {
+
+// The end of the string token that starts at `at` (just past its closing
+// quote), or npos when none starts there or it does not close. Compound
+// quotes nest; their depth is bounded by the text's length.
+size_t token_end(const std::string &t, size_t at)
+{
+    if (at < t.size() && t[at] == '"') {
+        const size_t close = t.find('"', at + 1);
+        return close == std::string::npos ? close : close + 1;
+    }
+    if (t.compare(at, 2, "`\"") != 0) return std::string::npos;
+    size_t depth = 0;
+    for (size_t i = at; i + 1 < t.size(); ++i) {
+        if (t[i] == '`' && t[i + 1] == '"') {
+            ++depth;
+            ++i;
+        } else if (t[i] == '"' && t[i + 1] == '\'') {
+            ++i;
+            if (--depth == 0) return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void search_page_split(const std::string &text, std::string *words, std::string *head, std::string *rest)
+{
+    const size_t at = text.find_first_not_of(' ');
+    const size_t end = at == std::string::npos ? at : token_end(text, at);
+    if (end != std::string::npos) {
+        const size_t after = text.find_first_not_of(' ', end);
+        if (after == std::string::npos || text[after] == ',') {
+            const size_t quote = text[at] == '"' ? 1 : 2;
+            *words = text.substr(at + quote, end - at - 2 * quote);
+            *head = text.substr(at, end - at);
+            *rest = after == std::string::npos ? std::string() : text.substr(after);
+            return;
+        }
+    }
+    const size_t comma = text.find(',');
+    *words = text_trim(text.substr(0, comma));
+    *head = *words;
+    *rest = comma == std::string::npos ? std::string() : text.substr(comma);
+}
+
 int search_page(const char *text_in)
 {
     std::string text = text_in ? text_in : "";
-    const size_t comma = text.find(',');
-    std::string words = text_trim(text.substr(0, comma));
+    std::string words, head, options;
+    search_page_split(text, &words, &head, &options);
     if (words.size() > static_cast<size_t>(SEARCH_TEXT_MAX)) words.resize(SEARCH_TEXT_MAX);
     bool all = false, net = false, local = false;
-    if (comma != std::string::npos) {
-        std::string options = text.substr(comma);
+    if (!options.empty()) {
         parse_ctx pc{};
         parse_ctx_point(&pc, options.data());
         if (syntax_parse_options(&pc, SYNTAX_NOT_ALLOWED) != 0) return 0;
@@ -199,7 +245,7 @@ int search_page(const char *text_in)
     }
     if (web) {
         web_title();
-        const int site = search_web_hook.link_page ? search_web_hook.link_page(("search " + words).c_str(), 1) : 0;
+        const int site = search_web_hook.link_page ? search_web_hook.link_page(("search " + head).c_str(), 1) : 0;
         result = site < 1 ? 1 : site;
         interp.output_level = LEVEL_TEXT;
     }

@@ -9,6 +9,13 @@
 // searched too; 0 when the options do not parse.
 int search_page(const char *text);
 
+// A page's text split into its words and the rest (from the comma that
+// starts the options on, or empty). Words given as one string token, in
+// double quotes or compound quotes, are the token's text without its
+// quotes (a comma among them included), and head is the token as given;
+// otherwise the words run to the first comma and head is them as given.
+void search_page_split(const std::string &text, std::string *words, std::string *head, std::string *rest);
+
 // The web half of the search, which the network commands provide and set
 // at start-up. Without them (null) the web is not searched: nothing is
 // printed for it and the search page counts its site as 0.

@@ -60,14 +60,18 @@ int run_producer(int kind, std::string text, int flag)
     case PAGE_ADO_UNINSTALL:
         ado_show_page(text.c_str(), 1, flag);
         return 1;
-    case PAGE_HELP:
-        if (help_find_topic(text.c_str(), 0) >= 0)
+    case PAGE_HELP: {
+        // A topic given as one string token is the token's text.
+        std::string topic, head, rest;
+        search_page_split(text, &topic, &head, &rest);
+        if (help_find_topic((head == topic ? text : topic).c_str(), 0) >= 0)
             return 1;
         // No file holds the topic: the page says so (the not-found line
         // above) and lists what the help index here knows of its words.
         // A help topic is not looked for on the web.
-        search_page((text.substr(0, text.find(',')) + ", local").c_str());
+        search_page((head + ", local").c_str());
         return 1;
+    }
     case PAGE_SEARCH:
         return search_page(text.c_str());
     case PAGE_NEWS:

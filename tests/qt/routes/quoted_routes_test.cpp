@@ -73,6 +73,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,6 +200,9 @@ int answer_lookup(QDialog *d)
                 ok = b;
     if (!edit || !ok)
         return QDialog::Rejected;
+    // The keyword search looks in the documentation only (no web).
+    if (auto *docs = d->findChild<QRadioButton *>("docs"))
+        QTest::mouseClick(docs, Qt::LeftButton);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     ui_enter_text(edit, QString::fromUtf8(lookup_payload.data(), (int)lookup_payload.size()));
@@ -247,6 +251,16 @@ string page_between(const string &head, const string &tail)
         return end == string::npos ? "<no end on the page>" : page.substr(from, end - from);
     }
     return "<not on the page>";
+}
+
+// The words the search page says it searched for (its heading line, with
+// the manual's entry at the right).
+string searched_for()
+{
+    string w = page_between("search for ", "(manual:  [R] search)");
+    while (!w.empty() && w.back() == ' ')
+        w.pop_back();
+    return w;
 }
 
 string hex_of(const string &t)
@@ -666,6 +680,23 @@ std::vector<route> routes()
                      return QByteArray::fromHex(QByteArray::fromStdString(h)).toStdString();
                  },
                  [](const string &p) { return p + ".txt"; }, true});
+    // The keyword search (documentation only) and the command lookup, whose
+    // topic has no help here, so that the page searches for it: the
+    // search page's heading shows the words it got. The keyword search
+    // shows a page only when an entry matches, so the working folder's
+    // index has one whose keywords are the payload's words; an index line
+    // cannot hold a line end, so for those payloads no page shows and only
+    // that nothing ran is checked.
+    auto index_of = [](const string &p) {
+        make_file("korva1", ".key", QByteArray::fromStdString(".e [R] kq entry\n.t kq title\n.k " + p + "\n"));
+    };
+    r.push_back({"Viewer: keyword search", "AARRNNRAAAA", index_of,
+                 [](const string &p) { return lookup_link(5, p); },
+                 [](const string &) { return searched_for(); }, nullptr, true});
+    r.push_back({"Viewer: command lookup", "AARRAARAAAA", nullptr,
+                 [](const string &p) { return lookup_link(2, "kqnohelp " + p); },
+                 [](const string &) { return searched_for(); },
+                 [](const string &p) { return "kqnohelp " + p; }, true});
     auto site_folder = [](const string &p) {
         if (p.find('\0') != string::npos)
             return;

@@ -34,4 +34,4 @@ list
 clear
 display "[`c(filename)'] " c(changed)
 clear x
-clear all
+clear all now
