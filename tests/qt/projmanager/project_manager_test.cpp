@@ -1102,30 +1102,53 @@ private slots:
         Select({0});
         QCOMPARE(props->Value(props->typeItem), gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_PROJ"));
         QCOMPARE(props->Value(props->fullPathItem), dir + "/study.krpr");
-        // Mixed: empty but editable; REL makes both relative.
+        // Mixed: empty but editable; the drop-down offers the two locations
+        // after the empty entry that shows the mixed state. The empty entry
+        // chosen changes nothing, REL makes both relative.
         Select({RowOf("analysis.do"), RowOf("readme"), RowOf("code")});
         QCOMPARE(props->Value(props->locationItem), QString());
         QVERIFY(props->LocationEditable());
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->locationItem,
-                                     gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL")), 1);
+        props->resize(500, 300);
+        props->show();
+        QVERIFY(QTest::qWaitForWindowExposed(props));
+        QComboBox *location = props->locationBox();
+        const QString rel = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL");
+        const QString abs = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_ABS");
+        QStringList offered;
+        for (int i = 0; i < location->count(); ++i)
+            offered << location->itemText(i);
+        QCOMPARE(offered, QStringList({QString(), rel, abs}));
+        QVERIFY(ui_choose_in_combo(location, 0));
+        QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("readme")), 0);
+        QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("analysis.do")), 1);
+        QVERIFY(ui_choose_in_combo(location, location->findText(rel)));
         QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("readme")), 1);
-        QCOMPARE(props->Value(props->locationItem), gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL"));
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->locationItem, "neither"), 0);
-        // The name item renames; the same name in another case does not.
+        QCOMPARE(props->Value(props->locationItem), rel);
+        // The name typed over the name's field, Enter: the same name in
+        // another case renames nothing, another name renames the file.
         Select({RowOf("readme")});
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->nameItem, "README"), 0);
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->nameItem, "notes.txt"), 1);
+        QVERIFY(ui_type_into(props->nameEdit(), "README"));
+        QTest::keyClick(props->nameEdit(), Qt::Key_Return);
+        QVERIFY(RowOf("readme") >= 0);
+        QVERIFY(QFile::exists(dir + "/readme"));
+        QVERIFY(ui_type_into(props->nameEdit(), "notes.txt"));
+        QTest::keyClick(props->nameEdit(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return RowOf("notes.txt") >= 0; }, 20000));
         QVERIFY(QFile::exists(dir + "/notes.txt"));
-        // The relative path's button opens the relink dialog.
+        // A click on the relative path's button opens the relink dialog.
         chosen.clear();
         last_request = {};
         Select({RowOf("notes.txt")});
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_BUTTON, props->relPathItem, {}, PROJ_BUTTON_RELINK), 1);
+        QVERIFY(ui_click_button(props->relinkButton()));
         QCOMPARE(last_request.filters.size(), size_t(8));
-        // Without a project every notification clears the pane.
+        props->hide();
+        // Without a project a name typed in the pane clears it.
         CProjPropertiesPane lone;
         lone.SetItem(1, nullptr, "x", "y", "z", "w", 1, 1);
-        QCOMPARE(lone.OnGridNotify(PROJ_GRID_VALUE_CHANGED, lone.nameItem, "q"), 1);
+        lone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lone));
+        QVERIFY(ui_type_into(lone.nameEdit(), "q"));
+        QTest::keyClick(lone.nameEdit(), Qt::Key_Return);
         QCOMPARE(lone.Value(lone.nameItem), QString());
     }
 
