@@ -547,16 +547,13 @@ private slots:
         QVERIFY(pane->DropFiles(RowOf("auto.dta"), {dir + "/c.gph", QStringLiteral("noslash")}));
         QCOMPARE(Rows().mid(7), QStringList({"  data", "    auto.dta", "    c.gph"}));
         QCOMPARE(pane->record()->Metrics(RowOf("c.gph"), 0).icon, 4);
-        // Rows dragged onto the data group move there.
+        // Rows dragged carry the rows' numbers (the drag itself, with the
+        // pointer, is project_drag_xwm_test's).
         Select({RowOf("a.do"), RowOf("b.do")});
         auto *mime = pane->record()->mimeData(pane->tree()->selectionModel()->selectedRows(0));
         QVERIFY(mime->hasFormat(PROJ_MIME_ROWS));
+        QCOMPARE(mime->data(PROJ_MIME_ROWS), QByteArray::number(RowOf("a.do")) + " " + QByteArray::number(RowOf("b.do")) + " ");
         delete mime;
-        pane->OnTreeDropNotify(RowOf("data"));
-        pane->OnDrop();
-        QCOMPARE(Rows(), QStringList({"study", "  code", "    .profile", "    analysis.do", "    readme", "  data",
-                                       "    auto.dta", "    c.gph", "    a.do", "    b.do"}));
-        QCOMPARE(pane->SelectedRows().size(), size_t(2));
         // Dropped on the view: files from outside are added to the row's
         // group; rows that come from no drag of this tree move nothing.
         Touch("d.do");
@@ -572,20 +569,16 @@ private slots:
         QApplication::sendEvent(pane->tree()->viewport(), &move);
         QDropEvent fileDrop(codeRect.center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane->tree()->viewport(), &fileDrop);
-        QCOMPARE(Rows().mid(1, 5), QStringList({"  code", "    .profile", "    analysis.do", "    d.do", "    readme"}));
+        QCOMPARE(Rows().mid(1, 7), QStringList({"  code", "    .profile", "    a.do", "    analysis.do", "    b.do",
+                                                 "    d.do", "    readme"}));
         QMimeData foreign;
         foreign.setData(PROJ_MIME_ROWS, "1 ");
         Select({RowOf("readme")});
         QDropEvent rowDrop(codeRect.center(), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane->tree()->viewport(), &rowDrop);
         QCOMPARE(Rows().size(), 11);
-        QCOMPARE(RowOf("readme"), 5);
+        QCOMPARE(RowOf("readme"), 7);
         pane->hide();
-        // A drop off the rows does nothing.
-        Select({RowOf("a.do")});
-        pane->OnTreeDropNotify(-1);
-        pane->OnDrop();
-        QCOMPARE(Rows().size(), 11);
     }
 
     // Three rows selected from the bottom up are the three removed.
