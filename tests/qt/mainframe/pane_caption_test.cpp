@@ -322,20 +322,35 @@ void PaneCaptionTest::customizeSheet()
     cmds->setCurrentItem(about[0]);
     auto *bar = qobject_cast<CKrToolBar *>(g.f->StandardToolBar());
     const int before = bar->actions().size();
-    sheet.AddSelectedToToolbar();
-    sheet.AddSelectedToToolbar();
+    // The sheet on screen: "Add to Toolbar" clicked twice adds one button.
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    auto *add = sheet.findChild<QPushButton *>("addToToolbar");
+    QVERIFY(ui_click_button(add));
+    QVERIFY(ui_click_button(add));
     QCOMPARE(bar->actions().size(), before + 1);
     QVERIFY(bar->ButtonAction(CMD_HELP_ABOUT));
+    // The Options tab clicked on the sheet's tab bar.
+    QTabBar *tabs = sheet.findChild<QTabBar *>();
+    QVERIFY(tabs);
+    int options = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Options"))
+            options = i;
+    QVERIFY(options >= 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(options).center());
+    QVERIFY(QTest::qWaitFor([&] { return sheet.LargeIcons()->isVisible(); }, 20000));
     // Large icons: one and a half times the size, kept in the settings.
     const int small = bar->iconSize().width();
-    sheet.LargeIcons()->setChecked(true);
+    QVERIFY(ui_set_checked(sheet.LargeIcons(), true));
     QVERIFY(main_toolbar_large_icons());
     QCOMPARE(bar->iconSize().width(), small * 3 / 2);
-    sheet.LargeIcons()->setChecked(false);
+    QVERIFY(ui_set_checked(sheet.LargeIcons(), false));
     QCOMPARE(bar->iconSize().width(), small);
-    // The reset takes the added button away.
-    sheet.findChild<QPushButton *>("resetToolbar")->click();
+    // A click on Reset Toolbar takes the added button away.
+    QVERIFY(ui_click_button(sheet.findChild<QPushButton *>("resetToolbar")));
     QVERIFY(!bar->ButtonAction(CMD_HELP_ABOUT));
+    sheet.hide();
 }
 
 void PaneCaptionTest::customizeRefusedInBatch()

@@ -1,17 +1,25 @@
 // The Properties pane's edits become command lines, and those lines, run by
 // the kernel with its label, notes, rename, recast and format programs,
 // store what the user typed: the pane is filled from the main Variables
-// pane's selection, each edit's line is read back from the keyboard ring,
-// then run, and the result read from the dataset.
+// pane's selection, each value is edited as a user edits it (a click on the
+// row's value, F2, the text typed into the editor that opened or the entry
+// chosen from its list, Enter), each edit's line is read back from the
+// keyboard ring, then run, and the result read from the dataset.
 #include <QtTest>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include "kernel/data/store/char_store.h"
 #include "kernel/data/store/dsa_store.h"
@@ -28,6 +36,7 @@
 #include "ui/panes/property_pane.h"
 #include "ui/panes/var_pane.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 
 namespace {
 
@@ -62,10 +71,13 @@ std::string characteristic(const char *owner, const char *name)
 }
 
 QStringList boxes;
+// The refusal is answered as a user answers it: its OK button clicked.
 void answer_box(QMessageBox *box)
 {
     boxes << box->text();
-    box->done(QMessageBox::Ok);
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    if (!ui_press_shown(ok))
+        box->done(QMessageBox::Cancel);   // no OK to press: the count of boxes still tells
 }
 
 }  // namespace
@@ -83,6 +95,74 @@ class PropertyEditsTest : public QObject {
         vars->SelectRows(rows);
         vars->UpdateProperties();
         qt_keys_drained();
+    }
+
+    // The editor the grid opened on the item's value cell (the box that
+    // holds the line edit or the list), once it shows; a click on the row's
+    // value makes it current, F2 opens the editor when the click did not.
+    QWidget *open_editor(int id)
+    {
+        QTreeView *g = props->grid();
+        QStandardItem *v = props->value_item(id);
+        if (!v)
+            return nullptr;
+        const QModelIndex at = v->index();
+        g->scrollTo(at);   // a user scrolls (and unfolds) to the row
+        const QRect r = g->visualRect(at);
+        if (!r.isValid())
+            return nullptr;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        if (!QTest::qWaitFor([&] { return g->indexWidget(at) != nullptr; }, 300))
+            QTest::keyClick(g, Qt::Key_F2);
+        QTest::qWaitFor([&] { return g->indexWidget(at) && g->indexWidget(at)->isVisible(); }, 20000);
+        QWidget *box = g->indexWidget(at);
+        return box && box->isVisible() ? box : nullptr;
+    }
+
+    // Edits the item's value as a user does: the editor opened, the text
+    // typed over what its field holds (or, in a list without a field, the
+    // entry clicked), Enter; false when the editor did not open or a list
+    // has no such entry.
+    bool edit_value(int id, const QString &text)
+    {
+        QWidget *box = open_editor(id);
+        if (!box)
+            return false;
+        QWidget *typed = nullptr;
+        if (auto *edit = box->findChild<QLineEdit *>(QStringLiteral("editor"))) {
+            if (!ui_type_into(edit, text))
+                return false;
+            typed = edit;
+        } else if (auto *combo = box->findChild<QComboBox *>(QStringLiteral("editor"))) {
+            if (combo->findText(text) >= 0) {
+                // An entry of the list is chosen from it.
+                if (!ui_choose_in_combo(combo, combo->findText(text)))
+                    return false;
+                typed = combo->isEditable() ? static_cast<QWidget *>(combo->lineEdit()) : combo;
+            } else {
+                if (!combo->isEditable() || !ui_type_into(combo->lineEdit(), text))
+                    return false;
+                typed = combo->lineEdit();
+            }
+        } else {
+            return false;
+        }
+        QTest::keyClick(typed, Qt::Key_Return);
+        return QTest::qWaitFor([&] { return props->grid()->indexWidget(props->value_item(id)->index()) == nullptr; },
+                               20000);
+    }
+
+    // The entries of the list the item's editor offers a user.
+    QStringList offered(int id)
+    {
+        QStringList list;
+        QWidget *box = open_editor(id);
+        if (auto *combo = box ? box->findChild<QComboBox *>(QStringLiteral("editor")) : nullptr)
+            for (int i = 0; i < combo->count(); ++i)
+                list << combo->itemText(i);
+        if (box)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        return list;
     }
 
 private slots:
@@ -107,9 +187,15 @@ void PropertyEditsTest::initTestCase()
     QVERIFY(kernel_init(2, argv) >= 0);
     QVERIFY(kbd_ring.storage != nullptr);
     frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
     vars = new CVariableView(frame);
     props = new CDataPropertyPane(frame);
+    row->addWidget(vars);
+    row->addWidget(props);
     vars->SetPropertiesPane(props);
+    frame->resize(900, 700);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
     gui_msgbox_hooks.run = answer_box;
 }
 
@@ -136,14 +222,14 @@ void PropertyEditsTest::labelsOneCommandPerVariable()
     select({0, 1, 2});
     QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString());
     QVERIFY(props->read_only(PROP_VAR_NAME));
-    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, "Price"), 0);
+    QVERIFY(edit_value(PROP_VAR_LABEL, "Price"));
     QCOMPARE(QString::fromStdString(qt_keys_drained()),
              QString("label variable a \"Price\"\rlabel variable b \"Price\"\rlabel variable c \"Price\"\r"));
     // Two different labels: the label shows so, unchanged it submits nothing.
     QCOMPARE(run("label variable a \"one\"\rlabel variable b \"two\"\r"), 0);
     select({0, 1});
     QCOMPARE(props->DisplayText(PROP_VAR_LABEL), QString(PROP_DIFFERENT));
-    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, PROP_DIFFERENT), 0);
+    QVERIFY(edit_value(PROP_VAR_LABEL, PROP_DIFFERENT));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
 }
 
@@ -163,7 +249,7 @@ void PropertyEditsTest::labelsStoredAsTyped()
     QFETCH(QString, label);
     QFETCH(QString, command);
     select({0});
-    QCOMPARE(props->OnValueChanged(PROP_VAR_LABEL, label), 0);
+    QVERIFY(edit_value(PROP_VAR_LABEL, label));
     const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), command + "\r");
     kbd_push_text(line.c_str());
@@ -177,14 +263,14 @@ void PropertyEditsTest::valueLabelNone()
     // the empty text again.
     select({1, 2});
     QCOMPARE(props->choices(PROP_VAR_VALLAB), QStringList({PROP_NONE, "yn"}));
-    QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
+    QVERIFY(edit_value(PROP_VAR_VALLAB, PROP_NONE));
     QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
     QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString());
     // With a value label: detached, over the compacted list.
     QCOMPARE(run("label values b yn\rlabel values c yn\r"), 0);
     select({0, 1, 2});
     QCOMPARE(props->DisplayText(PROP_VAR_VALLAB), QString("yn"));
-    QCOMPARE(props->OnValueChanged(PROP_VAR_VALLAB, PROP_NONE), 0);
+    QVERIFY(edit_value(PROP_VAR_VALLAB, PROP_NONE));
     const std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("label values a-c\r"));
     kbd_push_text(line.c_str());
@@ -201,7 +287,7 @@ void PropertyEditsTest::recastOneListAndRename()
 {
     select({0, 1, 2});
     QCOMPARE(props->choices(PROP_VAR_TYPE), QStringList({"float", "double", "long", "int", "byte"}));
-    QCOMPARE(props->OnValueChanged(PROP_VAR_TYPE, "double"), 0);
+    QVERIFY(edit_value(PROP_VAR_TYPE, "double"));
     std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("recast double a b c\r"));
     kbd_push_text(line.c_str());
@@ -210,14 +296,14 @@ void PropertyEditsTest::recastOneListAndRename()
     // With compact lists on, the same list is a range.
     set_shared.compactvarlist = 1;
     select({0, 1, 2});
-    QCOMPARE(props->OnValueChanged(PROP_VAR_FORMAT, " %9.2f "), 0);
+    QVERIFY(edit_value(PROP_VAR_FORMAT, " %9.2f "));
     line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("format %9.2f a-c\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     QCOMPARE(std::string(dsa_sys.mirror.fmt + DSA_FMT_SLOT), std::string("%9.2f"));
     select({3});
-    QCOMPARE(props->OnValueChanged(PROP_VAR_NAME, "weight"), 0);
+    QVERIFY(edit_value(PROP_VAR_NAME, "weight"));
     line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("rename d weight\r"));
     kbd_push_text(line.c_str());
@@ -243,7 +329,16 @@ void PropertyEditsTest::refusedValuesPutBack()
     for (const auto &c : cases) {
         select(c.rows);
         boxes.clear();
-        QCOMPARE(props->OnValueChanged(c.id, c.typed), 1);
+        if (c.id == PROP_VAR_TYPE) {
+            // The type is chosen from a list without a field: the list a
+            // user opens does not offer the refused type, and the command
+            // it would make is refused.
+            QVERIFY(!offered(c.id).contains(c.typed));
+            std::string cmd;
+            QCOMPARE(prop_cmd_recast(props, "a", c.typed, c.rows == std::vector<int>{4}, &cmd), 198);
+        } else {
+            QVERIFY(edit_value(c.id, c.typed));
+        }
         QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
         QCOMPARE(props->DisplayText(c.id), QString(c.kept));
         QCOMPARE(boxes.size(), 1);
@@ -267,7 +362,7 @@ void PropertyEditsTest::notesRows()
         {PROP_VAR_NOTE_ADD, "added $a", "notes a: added \\$a"},
     };
     for (const auto &c : cases) {
-        QCOMPARE(props->OnValueChanged(c.id, c.text), 0);
+        QVERIFY(edit_value(c.id, c.text));
         const std::string line = qt_keys_drained();
         QCOMPARE(QString::fromStdString(line), QString(c.command) + "\r");
         kbd_push_text(line.c_str());
@@ -293,13 +388,13 @@ void PropertyEditsTest::dataLabelAndNotes()
     props->Refresh();
     QCOMPARE(props->DisplayText(PROP_DATA_VARS), QString("5"));
     QCOMPARE(props->DisplayText(PROP_DATA_OBS), QString("2"));
-    QCOMPARE(props->OnValueChanged(PROP_DATA_LABEL, "Cars \"1978\" $a"), 0);
+    QVERIFY(edit_value(PROP_DATA_LABEL, "Cars \"1978\" $a"));
     std::string line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("label data `\"Cars \"1978\" \\$a\"'\r"));
     kbd_push_text(line.c_str());
     QCOMPARE(run_queued(), 0);
     QCOMPARE(std::string(data_label_text()), std::string("Cars \"1978\" $a"));
-    QCOMPARE(props->OnValueChanged(PROP_DATA_NOTE_ADD, "from the survey"), 0);
+    QVERIFY(edit_value(PROP_DATA_NOTE_ADD, "from the survey"));
     line = qt_keys_drained();
     QCOMPARE(QString::fromStdString(line), QString("notes _dta: from the survey\r"));
     kbd_push_text(line.c_str());

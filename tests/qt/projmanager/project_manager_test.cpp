@@ -547,16 +547,13 @@ private slots:
         QVERIFY(pane->DropFiles(RowOf("auto.dta"), {dir + "/c.gph", QStringLiteral("noslash")}));
         QCOMPARE(Rows().mid(7), QStringList({"  data", "    auto.dta", "    c.gph"}));
         QCOMPARE(pane->record()->Metrics(RowOf("c.gph"), 0).icon, 4);
-        // Rows dragged onto the data group move there.
+        // Rows dragged carry the rows' numbers (the drag itself, with the
+        // pointer, is project_drag_xwm_test's).
         Select({RowOf("a.do"), RowOf("b.do")});
         auto *mime = pane->record()->mimeData(pane->tree()->selectionModel()->selectedRows(0));
         QVERIFY(mime->hasFormat(PROJ_MIME_ROWS));
+        QCOMPARE(mime->data(PROJ_MIME_ROWS), QByteArray::number(RowOf("a.do")) + " " + QByteArray::number(RowOf("b.do")) + " ");
         delete mime;
-        pane->OnTreeDropNotify(RowOf("data"));
-        pane->OnDrop();
-        QCOMPARE(Rows(), QStringList({"study", "  code", "    .profile", "    analysis.do", "    readme", "  data",
-                                       "    auto.dta", "    c.gph", "    a.do", "    b.do"}));
-        QCOMPARE(pane->SelectedRows().size(), size_t(2));
         // Dropped on the view: files from outside are added to the row's
         // group; rows that come from no drag of this tree move nothing.
         Touch("d.do");
@@ -572,20 +569,16 @@ private slots:
         QApplication::sendEvent(pane->tree()->viewport(), &move);
         QDropEvent fileDrop(codeRect.center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane->tree()->viewport(), &fileDrop);
-        QCOMPARE(Rows().mid(1, 5), QStringList({"  code", "    .profile", "    analysis.do", "    d.do", "    readme"}));
+        QCOMPARE(Rows().mid(1, 7), QStringList({"  code", "    .profile", "    a.do", "    analysis.do", "    b.do",
+                                                 "    d.do", "    readme"}));
         QMimeData foreign;
         foreign.setData(PROJ_MIME_ROWS, "1 ");
         Select({RowOf("readme")});
         QDropEvent rowDrop(codeRect.center(), Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pane->tree()->viewport(), &rowDrop);
         QCOMPARE(Rows().size(), 11);
-        QCOMPARE(RowOf("readme"), 5);
+        QCOMPARE(RowOf("readme"), 7);
         pane->hide();
-        // A drop off the rows does nothing.
-        Select({RowOf("a.do")});
-        pane->OnTreeDropNotify(-1);
-        pane->OnDrop();
-        QCOMPARE(Rows().size(), 11);
     }
 
     // Three rows selected from the bottom up are the three removed.
@@ -1102,30 +1095,53 @@ private slots:
         Select({0});
         QCOMPARE(props->Value(props->typeItem), gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_PROJ"));
         QCOMPARE(props->Value(props->fullPathItem), dir + "/study.krpr");
-        // Mixed: empty but editable; REL makes both relative.
+        // Mixed: empty but editable; the drop-down offers the two locations
+        // after the empty entry that shows the mixed state. The empty entry
+        // chosen changes nothing, REL makes both relative.
         Select({RowOf("analysis.do"), RowOf("readme"), RowOf("code")});
         QCOMPARE(props->Value(props->locationItem), QString());
         QVERIFY(props->LocationEditable());
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->locationItem,
-                                     gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL")), 1);
+        props->resize(500, 300);
+        props->show();
+        QVERIFY(QTest::qWaitForWindowExposed(props));
+        QComboBox *location = props->locationBox();
+        const QString rel = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL");
+        const QString abs = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_ABS");
+        QStringList offered;
+        for (int i = 0; i < location->count(); ++i)
+            offered << location->itemText(i);
+        QCOMPARE(offered, QStringList({QString(), rel, abs}));
+        QVERIFY(ui_choose_in_combo(location, 0));
+        QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("readme")), 0);
+        QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("analysis.do")), 1);
+        QVERIFY(ui_choose_in_combo(location, location->findText(rel)));
         QCOMPARE(java_projects_getNodePathIsRel(pane->project->id, RowOf("readme")), 1);
-        QCOMPARE(props->Value(props->locationItem), gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL"));
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->locationItem, "neither"), 0);
-        // The name item renames; the same name in another case does not.
+        QCOMPARE(props->Value(props->locationItem), rel);
+        // The name typed over the name's field, Enter: the same name in
+        // another case renames nothing, another name renames the file.
         Select({RowOf("readme")});
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->nameItem, "README"), 0);
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_VALUE_CHANGED, props->nameItem, "notes.txt"), 1);
+        QVERIFY(ui_type_into(props->nameEdit(), "README"));
+        QTest::keyClick(props->nameEdit(), Qt::Key_Return);
+        QVERIFY(RowOf("readme") >= 0);
+        QVERIFY(QFile::exists(dir + "/readme"));
+        QVERIFY(ui_type_into(props->nameEdit(), "notes.txt"));
+        QTest::keyClick(props->nameEdit(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return RowOf("notes.txt") >= 0; }, 20000));
         QVERIFY(QFile::exists(dir + "/notes.txt"));
-        // The relative path's button opens the relink dialog.
+        // A click on the relative path's button opens the relink dialog.
         chosen.clear();
         last_request = {};
         Select({RowOf("notes.txt")});
-        QCOMPARE(props->OnGridNotify(PROJ_GRID_BUTTON, props->relPathItem, {}, PROJ_BUTTON_RELINK), 1);
+        QVERIFY(ui_click_button(props->relinkButton()));
         QCOMPARE(last_request.filters.size(), size_t(8));
-        // Without a project every notification clears the pane.
+        props->hide();
+        // Without a project a name typed in the pane clears it.
         CProjPropertiesPane lone;
         lone.SetItem(1, nullptr, "x", "y", "z", "w", 1, 1);
-        QCOMPARE(lone.OnGridNotify(PROJ_GRID_VALUE_CHANGED, lone.nameItem, "q"), 1);
+        lone.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lone));
+        QVERIFY(ui_type_into(lone.nameEdit(), "q"));
+        QTest::keyClick(lone.nameEdit(), Qt::Key_Return);
         QCOMPARE(lone.Value(lone.nameItem), QString());
     }
 

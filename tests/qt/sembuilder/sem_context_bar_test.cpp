@@ -127,11 +127,21 @@ class SemContextBarTest : public QObject {
         emit c->combo->activated(i);
         QCoreApplication::processEvents();
     }
+    // The user clicks a button of the bar: the Builder's window on screen,
+    // the mouse on the button.
     void press(int id)
     {
         SemBarControl *c = control(id);
         QVERIFY(c && c->button);
-        c->button->click();
+        QWidget *w = frame->window();
+        if (!w->isVisible()) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        }
+        // The bar lays out its new controls once it has been shown.
+        QTest::qWaitFor([&] { return c->button->isVisible(); }, 20000);
+        QVERIFY2(ui_click_button(c->button), "the button is not on screen");
+        QCoreApplication::processEvents();
     }
 
 private slots:

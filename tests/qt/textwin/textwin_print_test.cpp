@@ -316,7 +316,24 @@ private slots:
         const std::string some = work_file("some.pdf");
         print_interactively(results, some, [&](QPrintDialog *d) {
             offered = d->testOption(QAbstractPrintDialog::PrintSelection);
-            if (auto *b = d->findChild<QRadioButton *>("printSelection")) b->click();
+            // The print range sits in the dialog's folded options: a click
+            // on "Options" unfolds them, then a click on Selection.
+            auto *b = d->findChild<QRadioButton *>("printSelection");
+            if (!b)
+                return;
+            if (!d->isVisible()) {
+                d->show();
+                if (!QTest::qWaitForWindowExposed(d))
+                    return;
+            }
+            if (!b->isVisible())
+                for (QPushButton *o : d->findChildren<QPushButton *>())
+                    if (o->isVisible() && o->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Options"))) {
+                        ui_click_button(o);
+                        break;
+                    }
+            QTest::qWaitFor([&] { return b->isVisible(); }, 20000);
+            ui_click_check(b);
         });
         QVERIFY(offered);
         const std::string selected = gs_text(some);
