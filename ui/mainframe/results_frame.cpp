@@ -222,19 +222,28 @@ void CChildFrame::PlaceResults(bool read_stored, bool move_directly)
         MoveTo(chosen_);
         return;
     }
-    if (isMaximized() && chosen_.maximised != 1) {
+    // In the document area's tabs the Results are their tab's page,
+    // maximised, whatever a cascaded or tiled area left in the record.
+    const bool maximise = chosen_.maximised == 1 || InTabs();
+    if (isMaximized() && !maximise) {
         showNormal();
         MoveTo(chosen_);
-    } else if (!isMaximized() && chosen_.maximised == 1) {
+    } else if (!isMaximized() && maximise) {
         MoveTo(chosen_);
         MaximizeInClient();
     }
     maximize_pending_ = 0;
 }
 
+bool CChildFrame::InTabs() const
+{
+    const QMdiArea *area = mdiArea();
+    return area && area->viewMode() == QMdiArea::TabbedView;
+}
+
 void CChildFrame::ApplyPendingMaximize()
 {
-    if (!maximize_pending_)
+    if (!maximize_pending_ && (!InTabs() || isMaximized()))
         return;
     results_record_keep_on_screen(&text_win_, ScreenArea());
     MoveTo(text_win_);

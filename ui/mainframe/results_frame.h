@@ -86,6 +86,8 @@ protected:
 
 private:
     QRect ScreenArea() const;
+    // True while the document area shows its windows as tabs.
+    bool InTabs() const;
     void MoveTo(const results_record &r);
     int32_t maximize_pending_ = 1;
     int32_t close_allowed_ = 0;   // never set: the Results cannot be closed
