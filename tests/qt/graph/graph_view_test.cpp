@@ -37,8 +37,10 @@
 #include "kernel/programs/cls/cls_ref.h"
 #include "kernel/winhost/window/app_link.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_document.h"
+#include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_object_cmds.h"
 #include "ui/graph/graph_render.h"
 #include "ui/graph/graph_view.h"
@@ -139,8 +141,75 @@ GraphChild *child_of(gr_device *dev)
     return nullptr;
 }
 
+// A graph drawn as draw_graph draws it, in a tab of the program's own
+// graph window, where a user's choice in its menus takes the desktop's way.
+gr_device *draw_in_graph_frame(const char *name)
+{
+    auto *saved = graph_area_for_open;
+    graph_area_for_open = graph_frame_area_for_open;
+    gr_device *dev = draw_graph(name);
+    graph_area_for_open = saved;
+    if (dev && view_of(dev) && !ui_show(view_of(dev)->window())) return nullptr;
+    return dev;
+}
+
+// A menu caption as the user reads it.
+QString caption_of(const char *key)
+{
+    QString c = gui_text_menu(key).section(QLatin1Char('\t'), 0, 0);
+    return c.remove(QLatin1Char('&'));
+}
+
+// Right-clicks the graph and chooses the item of its menu with the caption.
+bool choose_in_graph_menu(gr_device *dev, const char *key)
+{
+    GraphView *v = view_of(dev);
+    return v && ui_context_menu_choose(v, v->rect().center(), caption_of(key));
+}
+
+// While show() puts up a menu and runs its loop, clicks its item (as
+// ui_menu_entry takes the caption) once it shows; an empty caption closes
+// it with Escape. *items gets the items it held.
+bool choose_in_shown_menu(const std::function<void()> &show, const QString &caption, int *items = nullptr)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        poll.stop();
+        if (items) {
+            *items = 0;
+            for (QAction *a : menu->actions()) *items += a->isSeparator() ? 0 : 1;
+        }
+        QAction *item = caption.isEmpty() ? nullptr : ui_menu_entry(menu->actions(), caption);
+        const QRect g = item ? menu->actionGeometry(item) : QRect();
+        if (item && item->isEnabled() && g.isValid()) {
+            QTest::mouseMove(menu, g.center());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
+            clicked = true;
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    poll.start();
+    show();
+    poll.stop();
+    ui_close_menus();
+    return clicked;
+}
+
+// A right button pressed and let go on the graph, as a user right-clicks it.
+void right_click(GraphView *v)
+{
+    QTest::mousePress(v, Qt::RightButton, Qt::NoModifier, v->rect().center());
+    QTest::mouseRelease(v, Qt::RightButton, Qt::NoModifier, v->rect().center());
+}
+
 void close_all()
 {
+    for (GraphFrame *f : GraphFrame::frames()) delete f;
     for (QMdiSubWindow *s : frame->area->subWindowList()) delete s;
     gr_current = nullptr;
     gr_device_free_all();
@@ -404,16 +473,40 @@ private slots:
         QCOMPARE(v->menuItems()[0].object_command, 33087);
         QCOMPARE(v->menuItems()[1].object_command, 33123);
         QCOMPARE(v->menuItems()[2].object_command, -1);
-        // Another kind does nothing, and every item goes.
-        v->RunMenuItem(10001);
+        // In edit mode a right click tells the graph object where it was;
+        // the object fills the menu (the AddMenuItem calls) and shows it
+        // (ShowContextMenu): the kernel's part, which no user action stands for.
+        // (This graph is the one being edited: the focus coming back to it
+        // after a menu starts no editor.)
+        frame->editing = true;
+        QCOMPARE(run("._Gr_Global = .tgglobal.new"), 0);
+        cls_set_string(member("._Gr_Global.edit_graph"), "m");
+        frame->setBrowserGraph(QStringLiteral("m"));   // and the browser shows it
+        QVERIFY(ui_show(frame));
+        right_click(v);
+        QVERIFY(v->HasContextPoint());
+        QVERIFY(!qt_keys_drained().empty());
+        // The edit-mode base item, then the three; another kind does
+        // nothing, and every item goes.
+        int shown = 0;
+        QVERIFY(choose_in_shown_menu([v] { v->ShowContextMenu(); }, QStringLiteral("#3"), &shown));
+        QCOMPARE(shown, 4);
         QCOMPARE(qt_keys_drained(), std::string());
         QVERIFY(v->menuItems().empty());
+        right_click(v);
+        qt_keys_drained();
         v->AddMenuItem(0, "EDIT_COPY", "CMD", ".m.first");
         v->AddMenuItem(1, "EDIT_COPY", "CMD", ".m.other");
-        QVERIFY(v->OnCommand(10000));
+        QVERIFY(choose_in_shown_menu([v] { v->ShowContextMenu(); }, QStringLiteral("#2")));
         QCOMPARE(qt_keys_drained(), std::string("\xFF.m.first\r"));
-        v->RunMenuItem(10000);   // once: the items are gone
+        // Once: the next menu holds the base item alone.
+        right_click(v);
+        qt_keys_drained();
+        QVERIFY(!choose_in_shown_menu([v] { v->ShowContextMenu(); }, QString(), &shown));
+        QCOMPARE(shown, 1);
         QCOMPARE(qt_keys_drained(), std::string());
+        frame->editing = false;
+        run("classutil drop ._Gr_Global");
         // The toolbar of a selection kind; any other kind gets the bar of
         // other objects.
         const int kinds[][2] = {{1, 208}, {2, 216}, {9, 211}, {12, 228}, {27, 247}, {30, 214},
@@ -462,6 +555,8 @@ private slots:
         };
         for (const auto &c : cases) {
             box_texts.clear();
+            // No menu reaches a document's own open (File > Open submits
+            // `graph use` through the frame): called as the framework would.
             QVERIFY(!doc.OnOpenDocument(QString::fromUtf8(c.path)));
             const std::string queued = qt_keys_drained();
             if (c.queued) {
@@ -512,15 +607,26 @@ private slots:
 
     void closeDuringPrintWaits()
     {
-        gr_device *dev = draw_graph("p");
+        gr_device *dev = draw_in_graph_frame("p");
         QVERIFY(dev);
         const std::string pdf = tempfiles.dir + "/closed_print.pdf";
         scr_get(dev)->output_file = pdf;
         GraphChild *child = child_of(dev);
         QPointer<GraphChild> guard(child);
-        // The user closes the window while the job is drawn.
-        QTimer::singleShot(0, child, [child] { child->close(); });
-        view_of(dev)->OnCommand(GRAPH_CMD_PRINT);
+        // The user chooses Print from the graph's menu and closes the
+        // window while the job is drawn.
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (dev->replaying > 0 && guard) {
+                closer.stop();
+                guard->close();
+            }
+        });
+        closer.start();
+        QVERIFY(choose_in_graph_menu(dev, "FILE_PRINT"));
+        QVERIFY(!closer.isActive());
+        closer.stop();
         // The job was cancelled; the close runs once the replay is over.
         QVERIFY(!QFile::exists(QString::fromStdString(pdf)));
         QVERIFY(guard);
@@ -578,27 +684,34 @@ private slots:
 
     void preferencesAndTabKeys()
     {
-        gr_device *a = draw_graph("ka");
-        gr_device *b = draw_graph("kb");
         // Graph Preferences opens under one flag: a request while it is up
-        // is ignored.
+        // (the graph's menu chosen again) is ignored.
         static int opened, nested;
         opened = nested = 0;
         static gr_device *inner;
-        inner = b;
+        inner = draw_in_graph_frame("pk");
+        QVERIFY(inner);
         graph_prefs_dialog_hook = [](gr_device *, QWidget *) {
             ++opened;
             QVERIFY(graph_prefs_dialog_open());
-            GraphView::ofDevice(inner)->OnCommand(GRAPH_CMD_SYS_PREFERENCES);
+            QVERIFY(choose_in_graph_menu(inner, "EDIT_PREFERENCES"));
             ++nested;
         };
-        QVERIFY(view_of(a)->OnCommand(GRAPH_CMD_SYS_PREFERENCES));
+        QVERIFY(choose_in_graph_menu(inner, "EDIT_PREFERENCES"));
         QCOMPARE(opened, 1);
         QCOMPARE(nested, 1);
         QVERIFY(!graph_prefs_dialog_open());
-        child_of(a)->document()->onCommand(GRAPH_CMD_PREFERENCES);
+        // The window's Edit menu opens it too.
+        auto *gf = qobject_cast<GraphFrame *>(view_of(inner)->window());
+        QVERIFY(gf);
+        QAction *item = gf->menuAction(GRAPH_CMD_PREFERENCES);
+        QVERIFY(item && ui_click_menu_item(gf->menuBar(), item));
         QCOMPARE(opened, 2);
+        QCOMPARE(nested, 2);
         graph_prefs_dialog_hook = nullptr;
+        close_all();
+        gr_device *a = draw_graph("ka");
+        gr_device *b = draw_graph("kb");
         // Ctrl+Page Up and Down move between the tabs outside edit mode.
         frame->area->setActiveSubWindow(child_of(b));
         QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
@@ -624,15 +737,29 @@ private slots:
         // A graph with unsaved edits closed while it prints: once the job
         // has stopped, the question about the edits comes; Cancel keeps it.
         QCOMPARE(run(".gp = .tgraph.new"), 0);
-        gr_device *dev = draw_graph("gp");
+        gr_device *dev = draw_in_graph_frame("gp");
+        QVERIFY(dev);
         cls_set_double(member(".gp.dirty"), 1);
         scr_get(dev)->output_file = tempfiles.dir + "/asked.pdf";
         GraphChild *child = child_of(dev);
         QPointer<GraphChild> guard(child);
         answers = {2};
-        QTimer::singleShot(0, child, [child] { child->close(); });
-        view_of(dev)->OnCommand(GRAPH_CMD_PRINT);
-        QCOMPARE(questions, 0);
+        int asked_in_job = -1;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (dev->replaying > 0 && guard) {
+                closer.stop();
+                guard->close();
+                asked_in_job = questions;
+            }
+        });
+        closer.start();
+        QVERIFY(choose_in_graph_menu(dev, "FILE_PRINT"));
+        QVERIFY(!closer.isActive());
+        closer.stop();
+        // No question while the job ran; it came once the job stopped.
+        QCOMPARE(asked_in_job, 0);
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         QCOMPARE(questions, 1);
         QVERIFY(guard);
