@@ -16,6 +16,15 @@
 #include "ui/projmanager/project_tree.h"
 #include "ui/shell/gui_ui_helpers.h"
 
+// The base class closes a pane that is a window of its own as it is
+// destroyed, and the name field's edit ends when its focus leaves then: by
+// that time the pane's own part is gone, so its fields tell it nothing more.
+CProjPropertiesPane::~CProjPropertiesPane()
+{
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
 CProjPropertiesPane::CProjPropertiesPane(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pane60038"));

@@ -21,6 +21,7 @@ class CProjPropertiesPane : public QWidget {
     Q_OBJECT
 public:
     explicit CProjPropertiesPane(QWidget *parent = nullptr);
+    ~CProjPropertiesPane() override;
 
     CProjectHandle *project = nullptr;   // kept, owned by the project manager
     int node = -1;
