@@ -202,8 +202,10 @@ void SaveQuestionsXwmTest::closedQuestionIsCancel()
     w->raise();
     w->activateWindow();
     QTRY_VERIFY(w->isActiveWindow());
-    // The window manager has framed the window.
-    QTRY_VERIFY(w->geometry().top() - w->frameGeometry().top() > 4);
+    // The window manager has framed the window, as the X server tells (Qt's
+    // own frame geometry may follow much later on a loaded machine).
+    int frame_left = 0, frame_right = 0, frame_top = 0;
+    QTRY_VERIFY(ui_x_frame_extents(w, &frame_left, &frame_right, &frame_top));
     QTest::qWait(200);
 
     QString asked;
