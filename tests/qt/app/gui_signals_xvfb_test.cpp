@@ -367,7 +367,9 @@ void GuiSignalsXvfbTest::serverEndsWhenItsBusGoes()
     // a few seconds, by itself.
     bus.daemon.terminate();
     QVERIFY(bus.daemon.waitForFinished(5000));
-    QVERIFY2(ends_within(p, 20000), "the server lived on without its bus");
+    // It looks every half second; a machine busy with other suites may
+    // take long to run its way out, and the wait ends as soon as it has.
+    QVERIFY2(ends_within(p, 60000), "the server lived on without its bus");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QDBusConnection::disconnectFromBus(connection);
 }
