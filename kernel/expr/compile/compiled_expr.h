@@ -132,13 +132,6 @@ int expr_compile_equation(parse_ctx *ctx, compiled_expr *left, compiled_expr *ri
 // Does not reset the record first (its callers do).
 int expr_compile_text(parse_ctx *ctx, const char *text, compiled_expr *e, int expected);
 
-// For a dataset without observations, where observation 1 does not exist:
-// every read of a variable at the current observation (a bare name) becomes
-// the missing value of its kind, "." or "", so that a compiled record run
-// for observation 1 reads no cell. Subscripted reads already give missing
-// values outside 1.._N. Returns 0, or 130 when the literal pools are full.
-int expr_read_no_observation(compiled_expr *e);
-
 // ---- referenced-variable collector -------------------------------------------
 
 // Releases the three arrays when release is set; always zeroes the counts,

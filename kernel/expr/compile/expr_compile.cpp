@@ -220,26 +220,6 @@ int expr_compile_text(parse_ctx *, const char *text, compiled_expr *e, int expec
     return ok ? 0 : expr_throw(109);
 }
 
-int expr_read_no_observation(compiled_expr *e)
-{
-    int dot = -1, empty = -1;
-    for (int32_t ip = 0; ip <= e->code_last; ip += 1 + expr_op_operand_words(e->code, ip)) {
-        const int32_t op = e->code[ip];
-        if (op == EOP_NVAR) {
-            if (dot < 0)
-                if (int rc = expr_numeric_literal(e, MATH_MISSING, &dot)) return rc;
-            e->code[ip] = EOP_PUSH_NUM;
-            e->code[ip + 1] = dot;
-        } else if (op == EOP_SVAR) {
-            if (empty < 0)
-                if (int rc = expr_text_literal(e, "", 0, &empty)) return rc;
-            e->code[ip] = EOP_PUSH_STR;
-            e->code[ip + 1] = empty;
-        }
-    }
-    return 0;
-}
-
 // ---- referenced-variable collector -------------------------------------------------
 
 void expr_collector_free(expr_var_collector *c, int release)

@@ -140,10 +140,6 @@ int expression_value(char *buffer)
     if (rc)
         return rc;
     compiled_expr *e = syntax_global.exp_expr;
-    // Without observations a bare variable name has no value to read.
-    if (dsa_sys.mirror.N == 0)
-        if (int no_obs = expr_read_no_observation(e))
-            return no_obs;
     uint8_t saved = numfmt.dp_comma;
     numfmt.dp_comma = 0;
     const int64_t cap = mac_capacity();

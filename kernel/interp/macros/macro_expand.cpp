@@ -519,8 +519,6 @@ int mac_eval_text(const char *text, const char *num_format, char *out, size_t ca
     int rc = expr_compile_text(&interp.parse, scanned.p, e.get(), EXPR_EXPECT_EITHER);
     e->var_names = nullptr;
     e->var_count = 0;
-    if (rc == 0 && dsa_sys.mirror.N == 0)
-        rc = expr_read_no_observation(e.get());
     if (rc) {
         expr_free_values(e.get());
         return rc;
