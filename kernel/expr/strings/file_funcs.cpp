@@ -25,12 +25,10 @@ constexpr int FLAGS_READ = FOPEN_QUIET | FOPEN_UNUSED400;  // read, binary, no m
 constexpr int FLAGS_WRITE = FOPEN_WRITE | FOPEN_QUIET;
 
 // The name argument up to its first NUL, cut to 5,286 bytes; a name in
-// double quotes loses them (the file layer drops the opening one).
+// double quotes loses them (the file layer drops them).
 void file_name(strval f, char *name)
 {
     strval_copy_n(name, f, NAME_ROOM);
-    size_t n = std::strlen(name);
-    if (n >= 2 && name[0] == '"' && name[n - 1] == '"') name[n - 1] = 0;
 }
 
 strval read_error(int k, int code)

@@ -140,7 +140,12 @@ int file_open(char *name, int flags, char *name_out, size_t name_out_size)
 {
     download_error_clear();
     if (!name) return -601;
-    if (name[0] == '"') std::memmove(name, name + 1, std::strlen(name));
+    // A name given between double quotes loses them; a quote that only
+    // begins the name is part of it (a file may be called "q.do).
+    if (const size_t n = std::strlen(name); n >= 2 && name[0] == '"' && name[n - 1] == '"') {
+        std::memmove(name, name + 1, n - 2);
+        name[n - 2] = '\0';
+    }
     if (is_url(name)) return url_open_read(name, flags, name_out, name_out_size);
     if (name_out) {
         if (std::strlen(name) + 1 > name_out_size) {

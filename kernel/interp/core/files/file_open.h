@@ -68,8 +68,8 @@ struct file_url_hooks {
 };
 extern file_url_hooks file_url_hook;
 
-// name is changed in place when it begins with a double quote (the quote
-// is dropped). name_out (name_out_size bytes, may be null) receives the
+// name is changed in place when it stands between double quotes (both are
+// dropped). name_out (name_out_size bytes, may be null) receives the
 // local name opened.
 int file_open(char *name, int flags, char *name_out = nullptr, size_t name_out_size = PATH_BUF_SIZE);
 int file_open_local(const char *name, int flags);

@@ -15,24 +15,35 @@ using FileOpen = temp_tree;
 
 constexpr int Q = FOPEN_QUIET;
 
-TEST_F(FileOpen, ReadingAndTheLeadingQuote)
+TEST_F(FileOpen, ReadingAndQuotes)
 {
     write("data.txt", "hello");
-    std::string quoted = "\"" + at("data.txt");
+    write("\"lead.txt", "quote-led");
     char name[PATH_BUF_SIZE];
-    std::strcpy(name, quoted.c_str());
+    // Quotes round the whole name are dropped in place.
+    std::strcpy(name, ("\"" + at("data.txt") + "\"").c_str());
     int fd = file_open(name, Q);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(std::string(name), at("data.txt"));  // the quote is dropped in place
-    char buf[8] = {};
+    EXPECT_EQ(std::string(name), at("data.txt"));
+    char buf[16] = {};
     EXPECT_EQ(read(fd, buf, 5), 5);
     EXPECT_STREQ(buf, "hello");
     file_close(fd);
 
-    // A closing quote is kept and makes the name a different file.
-    std::string both = quoted + "\"";
-    std::strcpy(name, both.c_str());
+    // A quote that only begins the name is part of it: the open neither
+    // falls back on the name without it nor changes the name.
+    const std::string lead = "\"" + at("data.txt");
+    std::strcpy(name, lead.c_str());
     EXPECT_EQ(file_open(name, Q), -601);
+    EXPECT_EQ(std::string(name), lead);
+    std::strcpy(name, at("\"lead.txt").c_str());
+    fd = file_open(name, Q);
+    ASSERT_GE(fd, 0);
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(read(fd, buf, 9), 9);
+    EXPECT_STREQ(buf, "quote-led");
+    file_close(fd);
+
     std::strcpy(name, at("missing.txt").c_str());
     EXPECT_EQ(file_open(name, Q), -601);
 }
