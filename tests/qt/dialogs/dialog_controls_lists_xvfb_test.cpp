@@ -144,6 +144,92 @@ private slots:
         }
         gui_msgbox_hooks.run = nullptr;
     }
+
+    // The variables list of a field, as a user works it with the keys: it
+    // opens on Down or F4 under the field, lists the variables of the
+    // field's kind, moves with the keys, and Enter puts the current name into the field.
+    void variableListKeys()
+    {
+        dsa_store *s = dsa_create(1, 0);
+        QVERIFY(s && dsa_start(s) == 0 && dsa_add_obs(s, 3, 1) == 0);
+        for (const char *line : {"generate price = 1", "generate mpg = 2", "generate str3 make = \"a\"",
+                                 "generate weight = 3"})
+            QCOMPARE(F::run(line), 0);
+        F::write("vkeys", "VERSION 14.0\nPOSITION . . 330 120\nOK ok1\nCANCEL can1\n"
+                          "DIALOG main, title(\"Keys\")\nBEGIN\n"
+                          "  VARNAME one 10 10 300 ., label(One)\n"
+                          "  VARNAME num 10 40 300 ., label(Numeric) numeric\n"
+                          "  VARLIST many 10 70 300 ., label(Many)\nEND\n");
+        QCOMPARE(F::run("_dialog show vkeys"), 0);
+        QWidget *w = shown("vkeys_dlg");
+        QVERIFY(w);
+        VarDropdown *d = var_dropdown();
+        auto names = [d] {
+            QStringList out;
+            for (int r = 0; r < d->model()->rowCount(); ++r)
+                out << d->model()->index(r, 0).data().toString();
+            return out;
+        };
+        auto *one = qobject_cast<QLineEdit *>(F::widget("vkeys_dlg.main.one"));
+        auto *num = qobject_cast<QLineEdit *>(F::widget("vkeys_dlg.main.num"));
+        auto *many = qobject_cast<QLineEdit *>(F::widget("vkeys_dlg.main.many"));
+        QVERIFY(one && num && many);
+        // Opened with Down, under the field's frame.
+        QTest::mouseClick(one, Qt::LeftButton, {}, one->rect().center());
+        QTRY_VERIFY(one->hasFocus());
+        QTest::keyClick(one, Qt::Key_Down);
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(names(), (QStringList{"price", "mpg", "make", "weight"}));
+        QWidget *frame = F::widget("vkeys_dlg.main.one", "cwnd2");
+        QCOMPARE(d->geometry().top(), frame->mapToGlobal(QPoint(0, frame->height())).y());
+        QCOMPARE(d->geometry().left(), frame->mapToGlobal(QPoint(0, 0)).x());
+        QTest::qWait(50);
+        qt_keep_picture(d, "dialog_variable_list_open.png");
+        struct row {
+            Qt::Key key;
+            int current;   // 1-based
+        } rows[] = {{Qt::Key_Down, 2}, {Qt::Key_End, 4}, {Qt::Key_Down, 4}, {Qt::Key_Up, 3},
+                    {Qt::Key_Home, 1}, {Qt::Key_Up, 1},  {Qt::Key_PageDown, 4}, {Qt::Key_PageUp, 1},
+                    {Qt::Key_Down, 2}};
+        for (const row &r : rows) {
+            QTest::keyClick(QApplication::focusWidget(), r.key);
+            QVERIFY2(d->current_row() == r.current, qPrintable(QStringLiteral("%1 -> %2").arg(r.key).arg(d->current_row())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(one->text(), QStringLiteral("mpg"));
+        QCOMPARE(F::str("vkeys_dlg.main.one.value"), std::string("mpg"));
+        QVERIFY(F::on_screen("vkeys_dlg"));
+        // Escape closes it without a pick, and leaves the dialog open.
+        QTest::keyClick(one, Qt::Key_F4);
+        QTRY_VERIFY(d->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(one->text(), QStringLiteral("mpg"));
+        QVERIFY(F::on_screen("vkeys_dlg"));
+        // A numeric field lists no string variable.
+        QTest::mouseClick(num, Qt::LeftButton, {}, num->rect().center());
+        QTRY_VERIFY(num->hasFocus());
+        QTest::keyClick(num, Qt::Key_Down);
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(names(), (QStringList{"price", "mpg", "weight"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
+        // A many-name field adds each name picked; the list stays open.
+        QTest::mouseClick(many, Qt::LeftButton, {}, many->rect().center());
+        QTRY_VERIFY(many->hasFocus());
+        QTest::keyClick(many, Qt::Key_Down);
+        QTRY_VERIFY(d->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(many->text().simplified(), QStringLiteral("price weight"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(F::run("drop _all"), 0);
+    }
 };
 
 QTEST_MAIN(DialogControlsListsXvfbTest)
