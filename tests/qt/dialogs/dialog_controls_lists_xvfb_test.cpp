@@ -208,6 +208,21 @@ private slots:
         QTRY_VERIFY(!d->isVisible());
         QCOMPARE(one->text(), QStringLiteral("mpg"));
         QVERIFY(F::on_screen("vkeys_dlg"));
+        // Space picks as Enter does; Tab closes the list and goes on to the
+        // next field.
+        QTest::keyClick(one, Qt::Key_Down);
+        QTRY_VERIFY(d->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(one->text(), QStringLiteral("price"));
+        QTest::mouseClick(one, Qt::LeftButton, {}, one->rect().center());
+        QTRY_VERIFY(one->hasFocus());
+        QTest::keyClick(one, Qt::Key_Down);
+        QTRY_VERIFY(d->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(one->text(), QStringLiteral("price"));
+        QTRY_COMPARE(QApplication::focusWidget(), (QWidget *)num);
         // A numeric field lists no string variable.
         QTest::mouseClick(num, Qt::LeftButton, {}, num->rect().center());
         QTRY_VERIFY(num->hasFocus());
