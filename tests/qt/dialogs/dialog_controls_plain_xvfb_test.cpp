@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -366,6 +367,44 @@ private slots:
             QVERIFY2(F::num("kinds_dlg.main.sp.value") == r.value,
                      qPrintable(QStringLiteral("%1: %2").arg(r.typed).arg(F::num("kinds_dlg.main.sp.value"))));
         }
+    }
+
+    // Ctrl+Page Down and Ctrl+Tab show the next page, Ctrl+Page Up and
+    // Ctrl+Shift+Tab the one before, from each kind that takes the keyboard.
+    void pageKeysFromEachKind()
+    {
+        F::write("pages", "VERSION 14.0\nPOSITION . . 330 200\nOK ok1\nCANCEL can1\n"
+                          "DIALOG main, tabtitle(\"Main\")\nBEGIN\n"
+                          "  LISTBOX lb 10 10 100 60, contents(items)\n"
+                          "  SPINNER sp 120 10 60 .\n"
+                          "  TREEVIEW tv 200 10 100 60, contents(marks)\n"
+                          "  RADIO r1 10 80 100 ., label(One) first\n  RADIO r2 10 100 100 ., label(Two) last\n"
+                          "  VARLIST vl 10 130 300 .\nEND\n"
+                          "DIALOG opts, tabtitle(\"Options\")\nBEGIN\n  EDIT o 10 10 100 .\nEND\n"
+                          "LIST items\nBEGIN\n  a\n  b\nEND\nLIST marks\nBEGIN\n  [0]A\n  [0]B\nEND\n");
+        QCOMPARE(F::run("_dialog show pages"), 0);
+        QVERIFY(shown("pages_dlg"));
+        auto *tabs = qobject_cast<QTabWidget *>(F::widget("pages_dlg", "_dlg_thwnd"));
+        QVERIFY(tabs);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+        } forward[] = {{Qt::Key_PageDown, Qt::ControlModifier}, {Qt::Key_Tab, Qt::ControlModifier}},
+          back[] = {{Qt::Key_PageUp, Qt::ControlModifier}, {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}};
+        for (const char *kind : {"lb", "sp", "tv", "r1", "vl"})
+            for (int k = 0; k < 2; ++k) {
+                tabs->setCurrentIndex(0);
+                QWidget *w = F::widget(std::string("pages_dlg.main.") + kind);
+                QVERIFY2(focus_by_click(w), kind);
+                QTest::keyClick(QApplication::focusWidget(), forward[k].key, forward[k].mods);
+                QVERIFY2(tabs->currentIndex() == 1, kind);
+                QVERIFY2(F::num("pages_dlg._dlg_activetab") == 1, kind);
+                tabs->setCurrentIndex(0);
+                QVERIFY2(focus_by_click(w), kind);
+                QTest::keyClick(QApplication::focusWidget(), back[k].key, back[k].mods);
+                // Back from the first page: round to the last.
+                QVERIFY2(tabs->currentIndex() == 1, kind);
+            }
     }
 };
 
