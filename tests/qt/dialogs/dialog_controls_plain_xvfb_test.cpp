@@ -406,6 +406,27 @@ private slots:
                 QVERIFY2(tabs->currentIndex() == 1, kind);
             }
     }
+
+    // A click on a control of a dialog behind another brings its dialog to
+    // the front, whichever kind it is.
+    void clickRaisesTheDialog()
+    {
+        F::write("front", "VERSION 14.0\nPOSITION 600 400 200 100\nOK ok1\nCANCEL can1\n"
+                          "DIALOG main, title(\"Front\")\nBEGIN\n  EDIT e 10 10 100 .\nEND\n");
+        QCOMPARE(F::run("_dialog show kinds"), 0);
+        QWidget *kinds = shown("kinds_dlg");
+        QVERIFY(kinds);
+        QCOMPARE(F::run("_dialog show front"), 0);
+        QWidget *front = F::window("front_dlg");
+        QVERIFY(ui_show(front));
+        for (const char *kind : {"fr", "gb", "hl", "lb", "r1", "sp", "tx", "tb", "tv", "vl"}) {
+            front->activateWindow();
+            QTRY_VERIFY2(front->isActiveWindow(), kind);
+            QWidget *w = part(kind);
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3));
+            QTRY_VERIFY2(kinds->isActiveWindow(), kind);
+        }
+    }
 };
 
 QTEST_MAIN(DialogControlsPlainXvfbTest)
