@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -332,6 +335,14 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Read but not written"));
         ui_paste_into(QApplication::focusWidget(), "pasted");
         QCOMPARE(tb->toPlainText(), QStringLiteral("Read but not written"));
+        // A long text wraps at the right edge: no sideways scrolling.
+        QCOMPARE(F::run(".kinds_dlg.main.tb.setlabel \"" + std::string(30, 'w') + " " + std::string(30, 'v') + " " +
+                        std::string(30, 'u') + "\""),
+                 0);
+        QCOMPARE(tb->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!tb->horizontalScrollBar()->isVisible());
+        QVERIFY(tb->document()->size().width() <= tb->viewport()->width());
+        QVERIFY(tb->document()->firstBlock().layout()->lineCount() > 1);
         auto *tx = qobject_cast<QLabel *>(part("tx"));
         struct row {
             const char *line;
