@@ -353,6 +353,8 @@ int main_window_command(void *target, uint32_t number, intptr_t lparam)
     case CMD_FILE_FILENAME: win_insert_file_name(); break;
     case CMD_FILE_CWD: win_choose_folder(); break;
     case CMD_FILE_DO: win_do_dialog(); break;
+    // File > Open, as the menu's item opens it (the use_dlg command sends it).
+    case CMD_FILE_OPEN: gui_file_open(f); break;
     case CMD_FILE_EXIT: f->close(); break;
     case CMD_EDIT_COPY_TABLE:
     case CMD_EDIT_COPY_PICTURE:

@@ -384,7 +384,10 @@ bool VarDropdown::eventFilter(QObject *watched, QEvent *e)
         if (varlist_window_key(this, k->key(), true))
             return true;
         if (!is_navigation(k->key())) {
-            // A key the list does not take goes to the control's edit.
+            // A key the list does not take goes to the control's edit; Tab
+            // closes the list first, as it leaves the field.
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+                hide();
             if (VarListControl *c = opener_.data()) {
                 QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
                 QApplication::sendEvent(c->edit(), &copy);

@@ -192,6 +192,13 @@ int process_btn(cls_item *dialog, int action)
         return rc;
     }
     command.resize(std::strlen(command.c_str()));
+    // Only the deliveries that run the command read its line ends as ends
+    // of commands; the others hand the text on whole.
+    if (delivery == DLG_DELIVER_KORVA || delivery == DLG_DELIVER_HIDDEN)
+        if (int refused = pgm_refuse_control_bytes(dlg_object_window(dialog), command)) {
+            set_todo(dialog, "");
+            return refused;
+        }
 
     switch (delivery) {
     case DLG_DELIVER_KORVA:

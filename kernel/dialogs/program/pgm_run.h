@@ -47,6 +47,7 @@ enum pgm_rc : int {
     PGM_DECLINED = 9022,
     PGM_BUSY = 9023,
     PGM_LOOP_LIMIT = 9024,
+    PGM_CONTROL_BYTE = 9025,
     PGM_NESTED = 9996,
     PGM_CALL_FAILED = 9997,
     PGM_STOPPED = 9998,
@@ -154,6 +155,11 @@ int pgm_require(pgm_state *ps);
 int pgm_repdata(pgm_state *ps);
 int pgm_repmdata(pgm_state *ps);
 int pgm_repfile(pgm_state *ps);
+// A command that would be run as typed holds no control byte (a line end
+// pasted into a field would start a second command there, a tab or other
+// control byte would act as a key): 0, or PGM_CONTROL_BYTE after a box
+// owned by owner says why nothing ran.
+int pgm_refuse_control_bytes(void *owner, const std::string &command);
 // The required-field box for the run's error name.
 void pgm_required_message(cls_item *dialog, const std::string &ename);
 // Evaluates a condition; 0 with *truth, or an error code.

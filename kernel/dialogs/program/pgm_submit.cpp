@@ -112,6 +112,10 @@ int pgm_korva(pgm_state *ps)
     if (int rc = finish(ps))
         return rc;
     const std::string command = ps->cmd;
+    if (int rc = pgm_refuse_control_bytes(pgm_owner(ps), command)) {
+        reset_buffers(ps);
+        return rc;
+    }
     switch (form) {
     case K_CMDWIN:
         dlg_cmdwin_put_text(command.c_str());
@@ -288,6 +292,21 @@ int pgm_repfile(pgm_state *ps)
         if (refused(ps, text ? text : file, ""))
             return pgm_trace(PGM_DECLINED, "file already exists");
     }
+    return 0;
+}
+
+const char PGM_CONTROL_BYTE_TEXT[] =
+    "The command holds a line end or another control character (brought into a field by pasting, or set by the "
+    "dialog's program) and was not run.";
+
+int pgm_refuse_control_bytes(void *owner, const std::string &command)
+{
+    for (unsigned char c : command)
+        if (c < 0x20 || c == 0xFF) {
+            pgm_trace(0, "command holds a control byte");
+            dlg_msgbox(DLG_ICON_ERROR, owner, PGM_CONTROL_BYTE_TEXT, nullptr);
+            return PGM_CONTROL_BYTE;
+        }
     return 0;
 }
 
