@@ -165,6 +165,28 @@ haver_series_rc haver_series_text(dsa_store *cat, int64_t maxvar, int64_t limit,
     return total == 0 ? HAVER_SERIES_NONE : HAVER_SERIES_OK;
 }
 
+std::string haver_series_unsafe_name(const dsa_store *cat)
+{
+    const int checked = haver_catalogue_var(cat, "Checked");
+    const int file = haver_catalogue_var(cat, "File");
+    const int varname = haver_catalogue_var(cat, "VarName");
+    if (!checked || !file || !varname) return std::string();
+    auto unsafe = [](const std::string &name) {
+        for (unsigned char c : name)
+            if (c <= 0x20 || c == 0x7f || std::strchr("`$\"'()@,\\", c)) return true;
+        return false;
+    };
+    const uint64_t n = dsa_nobs(cat);
+    for (uint64_t r = 1; r <= n; ++r) {
+        if (dsa_get_byte(cat, checked, r) != 1) continue;
+        const std::string db = cell_text(cat, file, r, 33).substr(0, 32);
+        if (unsafe(db)) return db;
+        const std::string v = cell_text(cat, varname, r, 10);
+        if (unsafe(v)) return v;
+    }
+    return std::string();
+}
+
 std::string haver_options_text(const haver_options &o)
 {
     std::string t;

@@ -8,6 +8,7 @@
 #include "kernel/data/haver/haver_catalogue.h"
 #include "kernel/data/haver/haver_dlx.h"
 #include "kernel/data/haver/haver_import_text.h"
+#include "include/korva/host/quote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
@@ -315,6 +316,52 @@ private slots:
         // data: no clear and no comma.
         QCOMPARE(QString::fromStdString(qt_keys_drained()), QString("import haver intl (gdp cpi)@usecon\r"));
         fs::remove_all(d);
+    }
+
+    // Names of databases (file names) and series that the series list
+    // cannot carry as themselves: OK, clicked, refuses them before any
+    // question and types nothing; a name of letters, digits, "_" and "."
+    // goes through.
+    void unsafeNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("refused");   // the name the box gives; "" none
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plain") << "usecon" << "GDP.X" << "" << "import haver usecon\r";
+        QTest::newRow("blank in file name") << "my db" << "gdp" << "my db" << "";
+        QTest::newRow("backquote and quote") << "a`b'" << "gdp" << "a`b'" << "";
+        QTest::newRow("dollar") << "x$HOME" << "gdp" << "x$HOME" << "";
+        QTest::newRow("double quote") << "q\"z" << "gdp" << "q\"z" << "";
+        QTest::newRow("compound quote") << "`\"c\"'" << "gdp" << "`\"c\"'" << "";
+        QTest::newRow("parenthesis") << "p(1)" << "gdp" << "p(1)" << "";
+        QTest::newRow("at sign") << "e@f" << "gdp" << "e@f" << "";
+        QTest::newRow("comma") << "c,clear" << "gdp" << "c,clear" << "";
+        QTest::newRow("backslash") << "b\\`x'" << "gdp" << "b\\`x'" << "";
+        QTest::newRow("line feed") << "lf\nclear" << "gdp" << "lf\nclear" << "";
+        QTest::newRow("carriage return") << "cr\rclear" << "gdp" << "cr\rclear" << "";
+        QTest::newRow("series with a blank") << "usecon" << "g dp" << "g dp" << "";
+        QTest::newRow("series with a macro") << "usecon" << "`x'" << "`x'" << "";
+    }
+    void unsafeNamesAreRefused()
+    {
+        QFETCH(QString, db);
+        QFETCH(QString, series);
+        QFETCH(QString, refused);
+        QFETCH(QString, typed);
+        HaverImportDialog dlg(nullptr);
+        dsa_store *cat = dlg.catalogue();
+        add_row(cat, db.toUtf8().constData(), series.toUtf8().constData(), 1);
+        dlg.RefreshSeries();
+        QVERIFY(ui_show(&dlg));
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "ok")));
+        if (refused.isEmpty()) {
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" / ")));
+        } else {
+            QCOMPARE(boxes, QStringList{QString::fromUtf8(host_quote_refusal()) + "|" + refused});
+            QVERIFY(dlg.isVisible());
+        }
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), typed);
     }
 
     void editedFolderIsTypedQuotedAndRunByImportHaver()
