@@ -5,11 +5,14 @@
 // again with its Close button or Escape; the manager is the active window
 // again with the keyboard focus where the user left it (the list, or the
 // button) and the row still selected, so that the arrow keys go on moving
-// in the list. Pictures are kept.
+// in the list. The same after the print dialog that Ctrl+P opens, which
+// preselects the selection when more than one row is selected. Pictures
+// are kept.
 #include <QtTest>
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPushButton>
 
 #include "tests/qt/desktop_session.h"
@@ -161,6 +164,56 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view->SelectedRows() == std::vector<int>{2}, 20000);
             QVERIFY(vm->FilterEdit()->text().isEmpty());
         }
+    }
+
+    // Ctrl+P typed in the list: the print dialog preselects the selection
+    // exactly when more than one row is selected, the main window disabled
+    // meanwhile; Escape closes it, and the focus is back in the list with the
+    // rows still selected.
+    void printDialog_data()
+    {
+        QTest::addColumn<int>("extra");   // -1: one row; else a second row Ctrl+clicked
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("one row: all rows") << -1 << false;
+        QTest::newRow("two rows: the selection") << 3 << true;
+    }
+    void printDialog()
+    {
+        QFETCH(int, extra);
+        QFETCH(bool, selection);
+        CVariableEditor *vm = manager();
+        CVariableEditorView *view = vm->View();
+        QVERIFY(QTest::qWaitForWindowActive(vm, 20000));
+        QVERIFY(x_click_row(view, 1));
+        std::vector<int> want{1};
+        if (extra >= 0) {
+            QVERIFY(ui_xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
+            QVERIFY(x_click_row(view, extra));
+            QVERIFY(ui_xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+            want.push_back(extra);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(view->SelectedRows() == want, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == view, 20000);
+        bool seen = false, chose_selection = false, others_disabled = false;
+        qt_when_modal([&](QWidget *dlg) {
+            auto *pd = qobject_cast<QPrintDialog *>(dlg);
+            if (!pd)
+                return;
+            seen = true;
+            chose_selection = pd->printRange() == QAbstractPrintDialog::Selection;
+            others_disabled = frame->centralWidget() && !frame->centralWidget()->isEnabled();
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        QVERIFY(ui_x_keys({QStringLiteral("ctrl+p")}));
+        QTRY_VERIFY_WITH_TIMEOUT(seen && !QApplication::activeModalWidget(), 20000);
+        QCOMPARE(chose_selection, selection);
+        // The main window was disabled while the dialog was up, and is again usable.
+        QVERIFY(others_disabled);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->centralWidget()->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(vm->isActiveWindow(), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == view, qPrintable(name_of(QApplication::focusWidget())),
+                                  20000);
+        QCOMPARE(view->SelectedRows(), want);
     }
 };
 
