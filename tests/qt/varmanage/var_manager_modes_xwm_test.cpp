@@ -1,8 +1,9 @@
 // The Variables Manager keeps its state across the windows that disable it
 // while they are open (on a real X server with a window manager, every
 // click and key through xdotool): a row of the list clicked, the notes
-// window opened from the row's menu or from the panel's button and closed
-// again with its Close button or Escape; the manager is the active window
+// window or the value-label manager opened from the row's menu or from the
+// panel's buttons and closed again with its Close button or Escape; the
+// manager is the active window
 // again with the keyboard focus where the user left it (the list, or the
 // button) and the row still selected, so that the arrow keys go on moving
 // in the list. The same after the print dialog that Ctrl+P opens, which
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPushButton>
 
 #include "tests/qt/desktop_session.h"
@@ -76,13 +78,6 @@ bool x_row_menu(CVariableEditorView *view, int row, const QString &caption)
     return clicked;
 }
 
-CVarNoteDlg *notes_open()
-{
-    CVarNoteDlg *d = nullptr;
-    QTest::qWaitFor([&] { return (d = desktop_shown<CVarNoteDlg>()) && d->isActiveWindow(); }, 20000);
-    return d && d->isActiveWindow() ? d : nullptr;
-}
-
 }  // namespace
 
 class VarManagerModesXwmTest : public QObject {
@@ -106,17 +101,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(manager(), 20000));
     }
 
-    // (how the notes window opens, how it closes) -> the focus and the
-    // selection the manager shows afterwards.
-    void focusAfterNotes_data()
+    // (the window that disables the manager, how it opens, how it closes)
+    // -> the focus and the selection the manager shows afterwards.
+    void focusAfterWindow_data()
     {
-        QTest::addColumn<QString>("open");    // "menu": the row's menu; "button": the panel's button
+        QTest::addColumn<QString>("open");    // "notes-menu": the row's menu; "notes-button", "labels-button": the panel's
         QTest::addColumn<QString>("close");   // "button": Close clicked; "escape": Escape typed
-        QTest::newRow("row menu, Close") << "menu" << "button";
-        QTest::newRow("row menu, Escape") << "menu" << "escape";
-        QTest::newRow("panel button, Close") << "button" << "button";
+        QTest::newRow("notes from the row menu, Close") << "notes-menu" << "button";
+        QTest::newRow("notes from the row menu, Escape") << "notes-menu" << "escape";
+        QTest::newRow("notes from the panel, Close") << "notes-button" << "button";
+        QTest::newRow("value labels from the panel, Close") << "labels-button" << "button";
+        QTest::newRow("value labels from the panel, Escape") << "labels-button" << "escape";
     }
-    void focusAfterNotes()
+    void focusAfterWindow()
     {
         QFETCH(QString, open);
         QFETCH(QString, close);
@@ -129,35 +126,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == view, 20000);
 
         QWidget *was = view;
-        if (open == QLatin1String("menu")) {
+        if (open == QLatin1String("notes-menu")) {
             QVERIFY(x_row_menu(view, 1, gui_text_menu("POPUP_MANAGE_NOTES_FOR_VAR").remove(QLatin1Char('&'))));
         } else {
-            QPushButton *b = vm->Panel()->ManageNotesButton();
+            QPushButton *b = open == QLatin1String("notes-button") ? vm->Panel()->ManageNotesButton()
+                                                                   : vm->Panel()->ManageLabelsButton();
             QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 20000);
             QVERIFY(ui_x_click(b, b->rect().center()));
             was = b;
         }
-        CVarNoteDlg *notes = notes_open();
-        QVERIFY(notes);
-        QCOMPARE(notes->Owner(), std::string("y"));
+        QWidget *other = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((other = QApplication::activeWindow()) && other != vm && other->isVisible(), 20000);
+        if (open != QLatin1String("labels-button")) {
+            auto *notes = qobject_cast<CVarNoteDlg *>(other);
+            QVERIFY(notes);
+            QCOMPARE(notes->Owner(), std::string("y"));
+        } else {
+            QVERIFY(other->inherits("CVLabelManageDlg"));
+        }
         QVERIFY(!view->isEnabled());
+        const QPointer<QWidget> gone(other);
         if (close == QLatin1String("escape")) {
             QVERIFY(ui_x_keys({QStringLiteral("Escape")}));
         } else {
             QPushButton *c = nullptr;
-            for (QPushButton *b : notes->findChildren<QPushButton *>())
+            for (QPushButton *b : other->findChildren<QPushButton *>())
                 if (b->text() == gui_text_ui_ex("BTN_CLOSE"))
                     c = b;
             QVERIFY(c);
             QVERIFY(ui_x_click(c, c->rect().center()));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop_shown<CVarNoteDlg>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone || !gone->isVisible(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(vm->isActiveWindow() && view->isEnabled(), 20000);
         // The focus comes back to where the user was, not to the filter box.
         QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == was, qPrintable(name_of(QApplication::focusWidget())),
                                   20000);
         QCOMPARE(view->SelectedRows(), std::vector<int>{1});
-        qt_keep_picture(vm, QStringLiteral("var_manager_after_notes.png"));
+        qt_keep_picture(vm, QStringLiteral("var_manager_after_window.png"));
         if (was == view) {
             // The arrow keys go on in the list.
             QVERIFY(ui_x_keys({QStringLiteral("Down")}));
