@@ -249,7 +249,13 @@ haver_options_rc haver_options_accept(haver_options *o, const haver_options_form
         int64_t invalid = 0;
         // Invalid UTF-8 bytes count as characters.
         const int64_t chars = ustr_count_chars(tv.c_str(), static_cast<int64_t>(tv.size()), &invalid) + invalid;
-        if (chars > 32 ||
+        // Besides the characters no name holds, a backquote, a blank or a
+        // control byte: the name goes into the command line as it stands.
+        const bool breaks_line = std::any_of(tv.begin(), tv.end(), [](char c) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7f || u == '`';
+        });
+        if (chars > 32 || breaks_line ||
             tv.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != std::string::npos)
             return HAVER_OPT_TVAR;
         if (name_is_reserved_word(tv.c_str()) != 0) return HAVER_OPT_TVAR_RESERVED;

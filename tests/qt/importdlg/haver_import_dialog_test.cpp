@@ -475,6 +475,73 @@ private slots:
         QCOMPARE(child<QComboBox>(&again, "case")->currentIndex(), 0);   // importcase 3
     }
 
+    // The options dialog as typed into: keys in the four fields, OK
+    // clicked. A refused field keeps the dialog open with its message and
+    // stores nothing; what is accepted reaches the option text as typed.
+    // No text that would change the command line (a backquote, a blank, a
+    // control byte) passes into it.
+    void typedOptions_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("tvar");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("key");       // the message; "" accepted
+        QTest::addColumn<QString>("options");   // the option text when accepted
+        QTest::newRow("years") << "1990" << "2000" << "" << "" << "" << " fin(1990,2000) ";
+        QTest::newRow("equal quarters") << "2000q1" << "2000q1" << "" << "" << "" << " fin(2000q1,2000q1) ";
+        QTest::newRow("a day") << "01jan1990" << "" << "" << "" << "" << " fin(01jan1990) ";
+        QTest::newRow("five characters") << "19900" << "" << "" << "" << "IMPORT_HAVER_MSGBOX_INVALID_START_DATE.WIN" << "";
+        QTest::newRow("frequencies differ") << "1990" << "2000q1" << "" << ""
+                                            << "IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_FREQ.WIN" << "";
+        QTest::newRow("end before start") << "2000q2" << "2000q1" << "" << ""
+                                          << "IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_END_START.WIN" << "";
+        QTest::newRow("date with a macro") << "1990q`x'" << "" << "" << ""
+                                           << "IMPORT_HAVER_MSGBOX_INVALID_START_DATE.WIN" << "";
+        QTest::newRow("long time variable") << "" << "" << "abcdefghijklmnopqrstu" << "" << ""
+                                            << " tvar(abcdefghijklmnopqrstu)";
+        QTest::newRow("time variable, full stop") << "" << "" << "a.b" << ""
+                                                  << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, backquote") << "" << "" << "t`x" << ""
+                                                  << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, expression") << "" << "" << "t`=1" << ""
+                                                   << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, blank") << "" << "" << "t x" << ""
+                                              << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, dollar") << "" << "" << "t$x" << ""
+                                               << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("missing .z") << "" << "" << "" << ".z" << "" << " hmissing(.z)";
+        QTest::newRow("missing -1") << "" << "" << "" << "-1" << "" << " hmissing(-1)";
+        QTest::newRow("missing ..") << "" << "" << "" << ".." << "IMPORT_HAVER_MSGBOX_INVALID_MISSING_VALUE.WIN" << "";
+        QTest::newRow("missing backquote") << "" << "" << "" << "`a'" << "IMPORT_HAVER_MSGBOX_INVALID_MISSING_VALUE.WIN"
+                                           << "";
+    }
+    void typedOptions()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, tvar);
+        QFETCH(QString, missing);
+        QFETCH(QString, key);
+        QFETCH(QString, options);
+        haver_options o;
+        HaverOptionsDialog d(nullptr, &o);
+        QVERIFY(ui_show(&d));
+        for (const auto &[name, text] : {std::pair{"start", start}, {"end", end}, {"tvar", tvar}, {"missing", missing}})
+            if (!text.isEmpty())
+                QVERIFY(ui_type_into(child<QLineEdit>(&d, name), text));
+        QVERIFY(ui_press_shown(child<QPushButton>(&d, "ok")));
+        if (key.isEmpty()) {
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" / ")));
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(QString::fromStdString(haver_options_text(o)), options);
+        } else {
+            QCOMPARE(boxes, QStringList{ex(key.toUtf8().constData())});
+            QVERIFY(d.isVisible());
+            QCOMPARE(QString::fromStdString(haver_options_text(o)), QString());
+        }
+    }
+
     void cancelKeepsColumnWidthsForTheNextOpening()
     {
         {
