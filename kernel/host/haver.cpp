@@ -69,6 +69,8 @@ haver_series_rc host_haver_series_text(dsa_store *cat, int64_t maxvar, int64_t l
     return haver_series_text(cat, maxvar, limit, out);
 }
 
+std::string host_haver_series_unsafe_name(const dsa_store *cat) { return haver_series_unsafe_name(cat); }
+
 std::string host_haver_options_text(const haver_options &o) { return haver_options_text(o); }
 
 haver_options_rc host_haver_options_accept(haver_options *o, const haver_options_form &f, int importcase)

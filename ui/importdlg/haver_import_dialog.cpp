@@ -505,6 +505,13 @@ void HaverImportDialog::OnOptions()
 void HaverImportDialog::accept()
 {
     if (!cat_) return;
+    // A database or series name the series list cannot carry as itself (a
+    // file named with a blank, a quote or a backquote) is refused before
+    // any question: the list has no quoted form.
+    if (const std::string bad = host_haver_series_unsafe_name(cat_); !bad.empty()) {
+        gui_unquotable_text_box(this, bad);
+        return;
+    }
     // 1. The data in memory.
     std::string part;
     if (host_data_changed()) {

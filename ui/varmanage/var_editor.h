@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class CVarPropDlg;
@@ -59,6 +60,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     CVariableEditorView *view_ = nullptr;
@@ -69,6 +71,10 @@ private:
     QLabel *state_ = nullptr, *count_ = nullptr;
     QTimer *timer_ = nullptr;
     QString last_filter_;
+    // The widget of this window that last had the keyboard focus: a window
+    // that disables this one (the notes, a modal box) takes the focus away
+    // for good, and it comes back here when the window is enabled again.
+    QPointer<QWidget> focus_kept_;
     bool busy_ = false;
 };
 

@@ -107,6 +107,9 @@ bool host_haver_catalogue_sort(dsa_store *cat, int v, bool ascending);
 // OK's series list from the checked rows (the catalogue sorted by File),
 // at most maxvar series in at most limit bytes.
 haver_series_rc host_haver_series_text(dsa_store *cat, int64_t maxvar, int64_t limit, std::string *out);
+// The first database or checked series name that the series list cannot
+// carry as itself (the list has no quoted form); empty when there is none.
+std::string host_haver_series_unsafe_name(const dsa_store *cat);
 
 // The option part of the command, from the option values.
 std::string host_haver_options_text(const haver_options &o);

@@ -165,6 +165,28 @@ haver_series_rc haver_series_text(dsa_store *cat, int64_t maxvar, int64_t limit,
     return total == 0 ? HAVER_SERIES_NONE : HAVER_SERIES_OK;
 }
 
+std::string haver_series_unsafe_name(const dsa_store *cat)
+{
+    const int checked = haver_catalogue_var(cat, "Checked");
+    const int file = haver_catalogue_var(cat, "File");
+    const int varname = haver_catalogue_var(cat, "VarName");
+    if (!checked || !file || !varname) return std::string();
+    auto unsafe = [](const std::string &name) {
+        for (unsigned char c : name)
+            if (c <= 0x20 || c == 0x7f || std::strchr("`$\"'()@,\\", c)) return true;
+        return false;
+    };
+    const uint64_t n = dsa_nobs(cat);
+    for (uint64_t r = 1; r <= n; ++r) {
+        if (dsa_get_byte(cat, checked, r) != 1) continue;
+        const std::string db = cell_text(cat, file, r, 33).substr(0, 32);
+        if (unsafe(db)) return db;
+        const std::string v = cell_text(cat, varname, r, 10);
+        if (unsafe(v)) return v;
+    }
+    return std::string();
+}
+
 std::string haver_options_text(const haver_options &o)
 {
     std::string t;
@@ -227,7 +249,13 @@ haver_options_rc haver_options_accept(haver_options *o, const haver_options_form
         int64_t invalid = 0;
         // Invalid UTF-8 bytes count as characters.
         const int64_t chars = ustr_count_chars(tv.c_str(), static_cast<int64_t>(tv.size()), &invalid) + invalid;
-        if (chars > 32 ||
+        // Besides the characters no name holds, a backquote, a blank or a
+        // control byte: the name goes into the command line as it stands.
+        const bool breaks_line = std::any_of(tv.begin(), tv.end(), [](char c) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7f || u == '`';
+        });
+        if (chars > 32 || breaks_line ||
             tv.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != std::string::npos)
             return HAVER_OPT_TVAR;
         if (name_is_reserved_word(tv.c_str()) != 0) return HAVER_OPT_TVAR_RESERVED;

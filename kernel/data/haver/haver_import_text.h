@@ -31,6 +31,13 @@ std::string haver_dlxpar_description(const char *parfile, const std::string &nam
 // whose every series is checked as its bare name, else (a b)@db; every
 // entry after a blank.
 haver_series_rc haver_series_text(dsa_store *cat, int64_t maxvar, int64_t limit, std::string *out);
+// The first name of a database that has a checked series, or of a checked
+// series, as the series list would carry it, that holds a byte the list
+// cannot carry as itself (a blank or control byte, a quote, a backquote, a
+// dollar sign, a backslash, a parenthesis, "@" or a comma: the command
+// splits its list there or expands it); empty when every name is safe.
+// The list has no quoted form, so such a name must not reach it.
+std::string haver_series_unsafe_name(const dsa_store *cat);
 
 // The option part of the command ( fin(1990q1,2010q4)  tvar(t) ...).
 std::string haver_options_text(const haver_options &o);

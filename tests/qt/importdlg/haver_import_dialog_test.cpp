@@ -8,6 +8,7 @@
 #include "kernel/data/haver/haver_catalogue.h"
 #include "kernel/data/haver/haver_dlx.h"
 #include "kernel/data/haver/haver_import_text.h"
+#include "include/korva/host/quote.h"
 #include "kernel/data/store/dsa_cell.h"
 #include "kernel/data/store/dsa_changes.h"
 #include "kernel/data/store/dsa_store.h"
@@ -317,6 +318,52 @@ private slots:
         fs::remove_all(d);
     }
 
+    // Names of databases (file names) and series that the series list
+    // cannot carry as themselves: OK, clicked, refuses them before any
+    // question and types nothing; a name of letters, digits, "_" and "."
+    // goes through.
+    void unsafeNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("db");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("refused");   // the name the box gives; "" none
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plain") << "usecon" << "GDP.X" << "" << "import haver usecon\r";
+        QTest::newRow("blank in file name") << "my db" << "gdp" << "my db" << "";
+        QTest::newRow("backquote and quote") << "a`b'" << "gdp" << "a`b'" << "";
+        QTest::newRow("dollar") << "x$HOME" << "gdp" << "x$HOME" << "";
+        QTest::newRow("double quote") << "q\"z" << "gdp" << "q\"z" << "";
+        QTest::newRow("compound quote") << "`\"c\"'" << "gdp" << "`\"c\"'" << "";
+        QTest::newRow("parenthesis") << "p(1)" << "gdp" << "p(1)" << "";
+        QTest::newRow("at sign") << "e@f" << "gdp" << "e@f" << "";
+        QTest::newRow("comma") << "c,clear" << "gdp" << "c,clear" << "";
+        QTest::newRow("backslash") << "b\\`x'" << "gdp" << "b\\`x'" << "";
+        QTest::newRow("line feed") << "lf\nclear" << "gdp" << "lf\nclear" << "";
+        QTest::newRow("carriage return") << "cr\rclear" << "gdp" << "cr\rclear" << "";
+        QTest::newRow("series with a blank") << "usecon" << "g dp" << "g dp" << "";
+        QTest::newRow("series with a macro") << "usecon" << "`x'" << "`x'" << "";
+    }
+    void unsafeNamesAreRefused()
+    {
+        QFETCH(QString, db);
+        QFETCH(QString, series);
+        QFETCH(QString, refused);
+        QFETCH(QString, typed);
+        HaverImportDialog dlg(nullptr);
+        dsa_store *cat = dlg.catalogue();
+        add_row(cat, db.toUtf8().constData(), series.toUtf8().constData(), 1);
+        dlg.RefreshSeries();
+        QVERIFY(ui_show(&dlg));
+        QVERIFY(ui_press_shown(child<QPushButton>(&dlg, "ok")));
+        if (refused.isEmpty()) {
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" / ")));
+        } else {
+            QCOMPARE(boxes, QStringList{QString::fromUtf8(host_quote_refusal()) + "|" + refused});
+            QVERIFY(dlg.isVisible());
+        }
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), typed);
+    }
+
     void editedFolderIsTypedQuotedAndRunByImportHaver()
     {
         // A folder whose name holds a double quote and a dollar sign.
@@ -426,6 +473,73 @@ private slots:
         ui_press_shown(child<QPushButton>(&again, "reset"));
         QCOMPARE(haver_options_text(o), std::string(" case(upper) aggmethod(force)"));
         QCOMPARE(child<QComboBox>(&again, "case")->currentIndex(), 0);   // importcase 3
+    }
+
+    // The options dialog as typed into: keys in the four fields, OK
+    // clicked. A refused field keeps the dialog open with its message and
+    // stores nothing; what is accepted reaches the option text as typed.
+    // No text that would change the command line (a backquote, a blank, a
+    // control byte) passes into it.
+    void typedOptions_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("tvar");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("key");       // the message; "" accepted
+        QTest::addColumn<QString>("options");   // the option text when accepted
+        QTest::newRow("years") << "1990" << "2000" << "" << "" << "" << " fin(1990,2000) ";
+        QTest::newRow("equal quarters") << "2000q1" << "2000q1" << "" << "" << "" << " fin(2000q1,2000q1) ";
+        QTest::newRow("a day") << "01jan1990" << "" << "" << "" << "" << " fin(01jan1990) ";
+        QTest::newRow("five characters") << "19900" << "" << "" << "" << "IMPORT_HAVER_MSGBOX_INVALID_START_DATE.WIN" << "";
+        QTest::newRow("frequencies differ") << "1990" << "2000q1" << "" << ""
+                                            << "IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_FREQ.WIN" << "";
+        QTest::newRow("end before start") << "2000q2" << "2000q1" << "" << ""
+                                          << "IMPORT_HAVER_MSGBOX_INVALID_DATE_RANGE_END_START.WIN" << "";
+        QTest::newRow("date with a macro") << "1990q`x'" << "" << "" << ""
+                                           << "IMPORT_HAVER_MSGBOX_INVALID_START_DATE.WIN" << "";
+        QTest::newRow("long time variable") << "" << "" << "abcdefghijklmnopqrstu" << "" << ""
+                                            << " tvar(abcdefghijklmnopqrstu)";
+        QTest::newRow("time variable, full stop") << "" << "" << "a.b" << ""
+                                                  << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, backquote") << "" << "" << "t`x" << ""
+                                                  << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, expression") << "" << "" << "t`=1" << ""
+                                                   << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, blank") << "" << "" << "t x" << ""
+                                              << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("time variable, dollar") << "" << "" << "t$x" << ""
+                                               << "IMPORT_HAVER_MSGBOX_INVALID_TIME_VAR_1.WIN" << "";
+        QTest::newRow("missing .z") << "" << "" << "" << ".z" << "" << " hmissing(.z)";
+        QTest::newRow("missing -1") << "" << "" << "" << "-1" << "" << " hmissing(-1)";
+        QTest::newRow("missing ..") << "" << "" << "" << ".." << "IMPORT_HAVER_MSGBOX_INVALID_MISSING_VALUE.WIN" << "";
+        QTest::newRow("missing backquote") << "" << "" << "" << "`a'" << "IMPORT_HAVER_MSGBOX_INVALID_MISSING_VALUE.WIN"
+                                           << "";
+    }
+    void typedOptions()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, tvar);
+        QFETCH(QString, missing);
+        QFETCH(QString, key);
+        QFETCH(QString, options);
+        haver_options o;
+        HaverOptionsDialog d(nullptr, &o);
+        QVERIFY(ui_show(&d));
+        for (const auto &[name, text] : {std::pair{"start", start}, {"end", end}, {"tvar", tvar}, {"missing", missing}})
+            if (!text.isEmpty())
+                QVERIFY(ui_type_into(child<QLineEdit>(&d, name), text));
+        QVERIFY(ui_press_shown(child<QPushButton>(&d, "ok")));
+        if (key.isEmpty()) {
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" / ")));
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE(QString::fromStdString(haver_options_text(o)), options);
+        } else {
+            QCOMPARE(boxes, QStringList{ex(key.toUtf8().constData())});
+            QVERIFY(d.isVisible());
+            QCOMPARE(QString::fromStdString(haver_options_text(o)), QString());
+        }
     }
 
     void cancelKeepsColumnWidthsForTheNextOpening()

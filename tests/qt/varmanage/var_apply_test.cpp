@@ -17,6 +17,7 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/mem_block.h"
 #include "kernel/interp/settings/set_cmd.h"
+#include "include/korva/host/quote.h"
 #include "tests/qt/varmanage/vm_fixture.h"
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
@@ -138,6 +139,10 @@ void VarApplyTest::applyName_data()
     QTest::newRow("leading blank") << " w" << "" << "";
     QTest::newRow("backquote") << "a`b" << "" << "";
     QTest::newRow("line feed") << "a\nb" << "" << "";
+    QTest::newRow("carriage return") << "a\rb" << "" << "";
+    QTest::newRow("dollar") << "a$b" << "" << "";
+    QTest::newRow("double quote") << "a\"b" << "" << "";
+    QTest::newRow("apostrophe") << "a'b" << "" << "";
     QTest::newRow("reserved word") << "_n" << "" << "VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT";
     QTest::newRow("syntax word") << "in" << "" << "VARIABLES_MSGBOX_VARNAME_RESERVED_WORD_MSGFMT";
     QTest::newRow("existing name") << "y" << "" << "VARIABLES_MSGBOX_VARNAME_EXISTS";
@@ -319,6 +324,12 @@ void VarApplyTest::labelsQuotedAndRunAsTyped_data()
     QTest::newRow("double quote") << "a \"b\"" << "label variable x `\"a \"b\"\"'" << "a \"b\"";
     QTest::newRow("dollar and backquote") << "$HOME `x'" << "label variable x \"\\$HOME \\`x'\"" << "$HOME `x'";
     QTest::newRow("line end") << "a\nclear" << "label variable x \"a`=char(10)'clear\"" << "a\nclear";
+    QTest::newRow("carriage return") << "a\rclear" << "label variable x \"a`=char(13)'clear\"" << "a\rclear";
+    QTest::newRow("apostrophe alone") << "it's" << "label variable x \"it's\"" << "it's";
+    // A closing compound quote that no opening one pairs, or a NUL byte: no
+    // one string token carries it, so it is refused and nothing submitted.
+    QTest::newRow("closing compound quote") << "a\"'b" << "" << "old";
+    QTest::newRow("NUL byte") << QString::fromUtf8("a\0b", 3) << "" << "old";
 }
 
 void VarApplyTest::labelsQuotedAndRunAsTyped()
@@ -330,6 +341,14 @@ void VarApplyTest::labelsQuotedAndRunAsTyped()
     win->Refresh();
     select({0});
     panel()->LabelEdit()->setText(typed);
+    if (command.isEmpty()) {
+        QVERIFY(!panel()->Apply());
+        QCOMPARE(drain(), std::string());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.front().startsWith(QString::fromUtf8(host_quote_refusal())));
+        QCOMPARE(QString::fromStdString(var_label("x")), stored);
+        return;
+    }
     QVERIFY(panel()->Apply());
     const std::string keys = drain();
     QCOMPARE(QString::fromStdString(keys), command + "\r");
