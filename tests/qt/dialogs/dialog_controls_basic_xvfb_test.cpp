@@ -1,0 +1,327 @@
+// The plain controls of a dialog on a real X server, as a user meets them:
+// the bar's captions, push buttons and the texts their labels evaluate to,
+// an edit field's whole text in the command the dialog builds, file names
+// with awkward characters chosen in the file chooser, and a child dialog
+// whose OK hands its command back to the parent. Driven by mouse clicks and
+// keys on the widgets, checked in the widgets, the objects and the built
+// command.
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "kernel/interp/core/macro_store.h"
+#include "kernel/winhost/console/kbd_ring.h"
+#include "tests/qt/dialogs/dialog_fixture.h"
+
+// Qt after the kernel headers: its "slots" macro would break them.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QAbstractProxyModel>
+#include <QtTest>
+
+namespace {
+
+using F = dialog_fixture;
+
+QPushButton *push(const std::string &path) { return qobject_cast<QPushButton *>(F::widget(path)); }
+
+std::string macro(const char *name)
+{
+    const char *v = mac_value(name);
+    return v ? v : "<undefined>";
+}
+
+// Acts on the next modal window of type T once it is up (polled, with a
+// bound, so that a test whose click opened nothing does not wait forever).
+template <class T>
+std::shared_ptr<bool> when_up(std::function<void(T *)> act)
+{
+    auto came = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = poll;
+    *poll = [came, act, self](int left) {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            *came = true;
+            act(d);
+            return;
+        }
+        if (left > 0)
+            if (auto again = self.lock())
+                QTimer::singleShot(20, [again, left] { (*again)(left - 1); });
+    };
+    QTimer::singleShot(20, [poll] { (*poll)(1000); });
+    return came;
+}
+
+// Shows a folder in a file chooser once its list holds the folder's
+// entries (the chooser reads folders on a thread of its own).
+void show_folder(QFileDialog *d, const QString &dir)
+{
+    auto *model = d->findChild<QFileSystemModel *>();
+    bool loaded = false;
+    QMetaObject::Connection c;
+    if (model)
+        c = QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                             [&loaded, dir](const QString &path) { loaded = loaded || path == dir; });
+    d->setDirectory(dir);
+    if (model) {
+        (void)QTest::qWaitFor([&] { return loaded || !model->canFetchMore(model->index(dir)); }, 20000);
+        QObject::disconnect(c);
+    }
+    QApplication::processEvents();
+}
+
+// Types into a chooser's name field as the user does, replacing what it
+// holds.
+void type_name(QFileDialog *d, const QString &names)
+{
+    auto *e = d->findChild<QLineEdit *>("fileNameEdit");
+    QVERIFY(e);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, names);
+}
+
+// Clicks a file in the chooser's list, Ctrl held to add it to the
+// selection, as a user picks a name that cannot be typed.
+void click_file(QFileDialog *d, const QString &path, bool add)
+{
+    auto *model = d->findChild<QFileSystemModel *>();
+    auto *list = d->findChild<QListView *>("listView");
+    QVERIFY(model && list);
+    const QModelIndex source = model->index(path);
+    QVERIFY(source.isValid());
+    QModelIndex shown;
+    QTRY_VERIFY((shown = qobject_cast<QAbstractProxyModel *>(list->model())
+                             ? qobject_cast<QAbstractProxyModel *>(list->model())->mapFromSource(source)
+                             : source)
+                    .isValid());
+    list->scrollTo(shown);
+    const QRect r = list->visualRect(shown);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, add ? Qt::ControlModifier : Qt::NoModifier, r.center());
+}
+
+}  // namespace
+
+class DialogControlsBasicXvfbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(F::start());
+        // The keyboard ring the Command window types its lines into.
+        if (!kbd_ring.capacity)
+            QCOMPARE(kbd_ring_setup(65536), 0);
+    }
+    void cleanupTestCase()
+    {
+        F::run("_dialog discard");
+        F::finish();
+    }
+    void cleanup()
+    {
+        F::run("_dialog discard");
+        F::runs.clear();
+        F::cmdwin.clear();
+    }
+
+    // The bar's buttons read what the interface texts say, as a user sees
+    // them, and a push button's label, tooltip and size come from its
+    // statement and its member programs.
+    void barAndPushButtons()
+    {
+        mac_store("dlgtest_word", "Weighted");
+        F::write("btn", "VERSION 14.0\nPOSITION . . 320 200\nOK ok1\nCANCEL can1\nSUBMIT sub1\n"
+                        "DIALOG main, title(\"Buttons\")\nBEGIN\n"
+                        "  BUTTON b 10 10 . ., label(Press) onpush(program pressed) tooltip(\"Runs it\")\n"
+                        "  BUTTON r 10 40 120 ., label(\"resource ui_ex BTN_CANCEL\")\n"
+                        "  BUTTON h 10 70 . ., label(Hidden) onpush(program pressed)\n"
+                        "END\nPROGRAM pressed\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show btn"), 0);
+        QWidget *w = F::window("btn_dlg");
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        struct caption {
+            const char *path;
+            const char *text;
+        } captions[] = {{"btn_dlg.ok1", "OK"}, {"btn_dlg.can1", "Cancel"}, {"btn_dlg.sub1", "Submit"},
+                        {"btn_dlg.main.b", "Press"}, {"btn_dlg.main.r", "Cancel"}};
+        for (const caption &c : captions) {
+            QPushButton *b = push(c.path);
+            QVERIFY2(b, c.path);
+            QCOMPARE(b->text(), QString::fromUtf8(c.text));
+        }
+        QPushButton *b = push("btn_dlg.main.b");
+        // A button without a size is 80 by 22 units.
+        const double ax = std::max(1.0, dlg_screen_scale(1)), ay = std::max(1.0, dlg_screen_scale(0));
+        QCOMPARE(b->size(), QSize((int)(80 * ax), (int)(22 * ay)));
+        QCOMPARE(b->toolTip(), QStringLiteral("Runs it"));
+        // A click runs its action, once; a disabled one runs nothing.
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(F::runs, std::vector<std::string>{"pressed"});
+        struct row {
+            const char *line;
+            std::function<bool()> holds;
+            const char *what;
+        } rows[] = {
+            {".btn_dlg.main.b.setlabel resource ui_ex BTN_OK", [b] { return b->text() == "OK"; }, "resource"},
+            {".btn_dlg.main.b.setlabel global dlgtest_word", [b] { return b->text() == "Weighted"; }, "global"},
+            {".btn_dlg.main.b.setlabel literal \"a, b\"", [b] { return b->text() == "a, b"; }, "literal"},
+            {".btn_dlg.main.b.setlabel class btn_dlg.main.b.label", [b] { return b->text() == "a, b"; },
+             "class"},
+            {".btn_dlg.main.b.setlabel \"Two words\"", [b] { return b->text() == "Two words"; }, "quoted"},
+            {".btn_dlg.main.b.settooltip global dlgtest_word", [b] { return b->toolTip() == "Weighted"; },
+             "tooltip"},
+            {".btn_dlg.main.b.disable", [b] { return !b->isEnabled(); }, "disable"},
+            {".btn_dlg.main.h.hide", [] { return push("btn_dlg.main.h")->isHidden(); }, "hide"},
+            {".btn_dlg.main.b.setposition . . 120 30",
+             [b, ax, ay] { return b->size() == QSize((int)(120 * ax), (int)(30 * ay)); }, "setposition"},
+        };
+        for (const row &r : rows) {
+            QVERIFY2(F::run(r.line) == 0, r.line);
+            QVERIFY2(r.holds(), r.what);
+        }
+        F::runs.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(F::runs, std::vector<std::string>{});
+        QCOMPARE(F::run(".btn_dlg.main.b.enable"), 0);
+        b->setFocus();
+        QTRY_VERIFY(b->hasFocus());
+        QTest::keyClick(b, Qt::Key_Space);
+        QCOMPARE(F::runs, std::vector<std::string>{"pressed"});
+        QTest::qWait(50);
+        qt_keep_picture(w, "dialog_buttons.png");
+    }
+
+    // What the user typed or pasted into an edit field reaches the command
+    // whole, as far as the field lets it grow; a longest length holds the
+    // typing at that many characters.
+    void editFieldHandsOverItsWholeText_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("max above the setvalue limit") << QStringLiteral("max(3000)") << 2600 << 2600;
+        QTest::newRow("text cut at max") << QStringLiteral("max(2500)") << 2600 << 2500;
+        QTest::newRow("no max") << QString() << 3000 << 3000;
+        QTest::newRow("short max") << QStringLiteral("max(4)") << 10 << 4;
+    }
+    void editFieldHandsOverItsWholeText()
+    {
+        QFETCH(QString, options);
+        QFETCH(int, pasted);
+        QFETCH(int, kept);
+        F::write("long", "VERSION 14.0\nPOSITION . . 320 100\nOK ok1\nCANCEL can1\n"
+                         "DIALOG main, title(\"Long\")\nBEGIN\n  EDIT e 10 10 300 ., " +
+                             options.toStdString() +
+                             "\nEND\nPROGRAM command\nBEGIN\n  put \"global dlgtest_long \"\n  put main.e\nEND\n");
+        QCOMPARE(F::run("_dialog show long"), 0);
+        auto *e = qobject_cast<QLineEdit *>(F::widget("long_dlg.main.e"));
+        QVERIFY(e && QTest::qWaitForWindowExposed(e->window()));
+        QString text;
+        for (int i = 0; i < pasted; ++i)
+            text += QChar('a' + i % 26);
+        QApplication::clipboard()->setText(text);
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(e->text().size(), kept);
+        QCOMPARE(F::str("long_dlg.main.e.value"), text.left(kept).toStdString());
+        QTest::mouseClick(push("long_dlg.ok1"), Qt::LeftButton);
+        QTRY_VERIFY(!F::cmdwin.empty());
+        QCOMPARE(F::cmdwin, "global dlgtest_long " + text.left(kept).toStdString());
+    }
+
+    // Several files chosen at once: each name one string of the value by
+    // the command line's quoting rule, so that the command the dialog
+    // builds gets every name exactly, whatever characters it holds.
+    void chosenFileNamesReachTheCommandAsThemselves()
+    {
+        const QString files = QString::fromStdString(F::dir) + "/awkward";
+        QVERIFY(QDir().mkpath(files));
+        const QStringList names = {"plain.do", "cost$x.do", "q`uote'.do", "it's.do"};
+        for (const QString &n : names) {
+            QFile f(files + "/" + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        mac_store("x", "EXPANDED");
+        F::write("fm", "VERSION 14.0\nPOSITION . . 330 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Files\")\nBEGIN\n"
+                       "  BROWSE m 10 10 300 ., label(\"Several...\") multiselect\n"
+                       "END\nPROGRAM command\nBEGIN\n  put \"global dlgtest_files list \"\n  put main.m\nEND\n");
+        QCOMPARE(F::run("_dialog show fm"), 0);
+        QPushButton *several = push("fm_dlg.main.m");
+        QVERIFY(several && QTest::qWaitForWindowExposed(several->window()));
+        auto came = when_up<QFileDialog>([&](QFileDialog *d) {
+            show_folder(d, files);
+            QString typed;
+            for (const QString &n : names.mid(1))
+                typed += "\"" + n + "\" ";
+            type_name(d, typed.trimmed());
+            QTest::keyClick(d->findChild<QLineEdit *>("fileNameEdit"), Qt::Key_Return);
+        });
+        QTest::mouseClick(several, Qt::LeftButton);
+        QTRY_VERIFY(*came);
+        QTRY_VERIFY(F::str("fm_dlg.main.m.value") != "");
+        QTest::mouseClick(push("fm_dlg.ok1"), Qt::LeftButton);
+        QTRY_VERIFY(!F::cmdwin.empty());
+        // The command runs as the Command window hands it over, typed (read,
+        // expanded, executed): its strings are the names, no macro expanded
+        // inside them.
+        qt_run_typed(F::cmdwin);
+        std::string want = "list";
+        for (const QString &n : names.mid(1))
+            want += " \"" + (files + "/" + n).toStdString() + "\"";
+        QCOMPARE(QString::fromStdString(macro("dlgtest_files")), QString::fromStdString(want));
+    }
+
+    // A name that no string of a command line can carry (compound quotes
+    // that do not pair up) is refused with a box, and the value stays.
+    void aFileNameNoCommandCarriesIsRefusedWhole()
+    {
+        const QString files = QString::fromStdString(F::dir) + "/unpaired";
+        QVERIFY(QDir().mkpath(files));
+        for (const QString &n : {QStringLiteral("ok.do"), QStringLiteral("bad\"'.do")}) {
+            QFile f(files + "/" + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        F::write("fu", "VERSION 14.0\nPOSITION . . 330 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Files\")\nBEGIN\n"
+                       "  BROWSE m 10 10 300 ., label(\"Several...\") multiselect default(before)\n"
+                       "END\n");
+        QCOMPARE(F::run("_dialog show fu"), 0);
+        QPushButton *several = push("fu_dlg.main.m");
+        QVERIFY(several && QTest::qWaitForWindowExposed(several->window()));
+        QString said;
+        std::shared_ptr<bool> boxed;
+        auto came = when_up<QFileDialog>([&](QFileDialog *d) {
+            show_folder(d, files);
+            click_file(d, files + "/ok.do", false);
+            click_file(d, files + "/bad\"'.do", true);
+            boxed = when_up<QMessageBox>([&](QMessageBox *box) {
+                said = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Return);
+        });
+        QTest::mouseClick(several, Qt::LeftButton);
+        QTRY_VERIFY(*came);
+        QVERIFY(boxed);
+        QTRY_VERIFY(*boxed);
+        QVERIFY2(said.contains("cannot be used in a command"), qPrintable(said));
+        QCOMPARE(F::str("fu_dlg.main.m.value"), "before");
+    }
+};
+
+QTEST_MAIN(DialogControlsBasicXvfbTest)
+#include "dialog_controls_basic_xvfb_test.moc"
