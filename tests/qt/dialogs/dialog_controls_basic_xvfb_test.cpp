@@ -284,6 +284,69 @@ private slots:
         QCOMPARE(QString::fromStdString(macro("dlgtest_files")), QString::fromStdString(want));
     }
 
+    // One file chosen by a click in the chooser's list and put into the
+    // command as a quoted option argument: the command gets the name
+    // exactly; a name no string carries stops the command with a box.
+    void chosenFileAsAQuotedOption_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << QStringLiteral("plain.dta") << false;
+        QTest::newRow("dollar") << QStringLiteral("cost$x.dta") << false;
+        QTest::newRow("backquote and quote") << QStringLiteral("q`uote'.dta") << false;
+        QTest::newRow("double quotes") << QStringLiteral("say\"hi\".dta") << false;
+        QTest::newRow("blank and backslash") << QStringLiteral("a b\\$x.dta") << false;
+        QTest::newRow("closing compound quote") << QStringLiteral("bad\"'.dta") << true;
+    }
+    void chosenFileAsAQuotedOption()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        const QString files = QString::fromStdString(F::dir) + "/one" + QString::number(qHash(name));
+        QVERIFY(QDir().mkpath(files));
+        QFile f(files + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        mac_store("x", "EXPANDED");
+        mac_store("dlgtest_one", "none");
+        F::write("fq", "VERSION 14.0\nPOSITION . . 330 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"File\")\nBEGIN\n"
+                       "  FILE f 10 10 300 ., label(\"Browse...\") option(using)\n"
+                       "END\nPROGRAM command\nBEGIN\n  put \"global dlgtest_one list \"\n"
+                       "  optionarg /quoted main.f\nEND\n");
+        QCOMPARE(F::run("_dialog show fq"), 0);
+        QPushButton *browse = push("fq_dlg.main.f");
+        QVERIFY(browse && QTest::qWaitForWindowExposed(browse->window()));
+        auto came = when_up<QFileDialog>([&](QFileDialog *d) {
+            show_folder(d, files);
+            click_file(d, files + "/" + name, false);
+            QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Return);
+        });
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QTRY_VERIFY(*came);
+        QTRY_COMPARE(QString::fromStdString(F::str("fq_dlg.main.f.value")), files + "/" + name);
+        if (refused) {
+            QString said;
+            auto boxed = when_up<QMessageBox>([&](QMessageBox *box) {
+                said = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::mouseClick(push("fq_dlg.ok1"), Qt::LeftButton);
+            QTRY_VERIFY(*boxed);
+            QVERIFY2(said.contains("cannot be used in a command"), qPrintable(said));
+            QCOMPARE(F::cmdwin, std::string());
+            return;
+        }
+        QTest::mouseClick(push("fq_dlg.ok1"), Qt::LeftButton);
+        QTRY_VERIFY(!F::cmdwin.empty());
+        QVERIFY(!F::on_screen("fq_dlg"));
+        qt_run_typed(F::cmdwin);
+        const QString path = files + "/" + name;
+        const QString token = path.contains('"') ? "`\"" + path + "\"'" : "\"" + path + "\"";
+        QCOMPARE(QString::fromStdString(macro("dlgtest_one")), "list using(" + token + ")");
+    }
+
     // A name that no string of a command line can carry (compound quotes
     // that do not pair up) is refused with a box, and the value stays.
     void aFileNameNoCommandCarriesIsRefusedWhole()
