@@ -201,30 +201,99 @@ private slots:
         qt_keep_picture(w, "dialog_buttons.png");
     }
 
+    // A button opens a child dialog; what the user types there comes back
+    // into the parent when the child's OK is pressed: the child's command
+    // lands in the parent's property named by setExitString and the parent's
+    // action named by setOkAction runs. The child is named for the family's
+    // base and counted on it, and a second opening reuses its name.
+    void childDialogHandsItsCommandToTheParent()
+    {
+        F::write("par", "VERSION 14.0\nPOSITION . . 300 120\nOK ok1\nCANCEL can1\n"
+                        "DIALOG main, title(\"Parent\")\nBEGIN\n"
+                        "  BUTTON b 10 10 . ., label(More) onpush(script open_kid)\n"
+                        "  EDIT e 10 40 250 .\nEND\n"
+                        "SCRIPT PREINIT\nBEGIN\n  create STRING kidcmd\nEND\n"
+                        "SCRIPT open_kid\nBEGIN\n  create CHILD kid AS k\n  k.setExitString kidcmd\n"
+                        "  k.setOkAction \"script got\"\n  k.settitle \"Kid options\"\nEND\n"
+                        "SCRIPT got\nBEGIN\n  main.e.setvalue class kidcmd.value\nEND\n");
+        F::write("kid", "VERSION 14.0\nPOSITION . . 220 80\nOK ok1\nCANCEL can1\nSUBMIT sub1\n"
+                        "DIALOG main, title(\"Kid\")\nBEGIN\n  EDIT t 10 10 150 .\nEND\n"
+                        "PROGRAM command\nBEGIN\n  put \"opt(\" main.t \")\"\nEND\n");
+        QCOMPARE(F::run("_dialog show par"), 0);
+        QPushButton *more = push("par_dlg.main.b");
+        QVERIFY(more && QTest::qWaitForWindowExposed(more->window()));
+        // The child is worked in as a user does once it is up, whether the
+        // click waits for it or not.
+        auto work_child = [](const char *typed, const char *button, QString *title, bool *submit_shown) {
+            auto poll = std::make_shared<std::function<void(int)>>();
+            std::weak_ptr<std::function<void(int)>> self = poll;
+            *poll = [=](int left) {
+                auto *t = qobject_cast<QLineEdit *>(F::widget("par_c1.main.t"));
+                if (t && t->isVisible()) {
+                    *title = t->window()->windowTitle();
+                    QWidget *sub = F::widget("par_c1.sub1");
+                    *submit_shown = sub && sub->isVisible();
+                    t->setFocus();
+                    QTest::keyClicks(t, typed);
+                    QTest::mouseClick(F::widget(std::string("par_c1.") + button), Qt::LeftButton);
+                    return;
+                }
+                if (left > 0)
+                    if (auto again = self.lock())
+                        QTimer::singleShot(20, [again, left] { (*again)(left - 1); });
+            };
+            QTimer::singleShot(20, [poll] { (*poll)(1000); });
+        };
+        QString title;
+        bool submit_shown = true;
+        work_child("robust", "ok1", &title, &submit_shown);
+        QTest::mouseClick(more, Qt::LeftButton);
+        QTRY_COMPARE(QString::fromStdString(F::str("par_dlg.main.e.value")), QStringLiteral("opt(robust)"));
+        QTRY_VERIFY(!F::on_screen("par_c1"));
+        QCOMPARE(title, QStringLiteral("Kid options"));
+        QVERIFY(!submit_shown);   // a child shows Submit only when allowed
+        QCOMPARE(qobject_cast<QLineEdit *>(F::widget("par_dlg.main.e"))->text(), QStringLiteral("opt(robust)"));
+        QCOMPARE(F::str("par_dlg.k._dlg_rsrcname"), std::string("par_c1"));
+        QCOMPARE(F::num("par_dlg._dlg_childCount.value"), 1.0);
+        // Opened again: the same name, the counter unchanged; its Cancel
+        // hands nothing back.
+        work_child("level(90)", "can1", &title, &submit_shown);
+        QTest::mouseClick(more, Qt::LeftButton);
+        QTRY_VERIFY(!F::on_screen("par_c1"));
+        QCOMPARE(F::num("par_dlg._dlg_childCount.value"), 1.0);
+        QCOMPARE(F::str("par_dlg.main.e.value"), std::string("opt(robust)"));
+    }
+
     // What the user typed or pasted into an edit field reaches the command
     // whole, as far as the field lets it grow; a longest length holds the
     // typing at that many characters.
     void editFieldHandsOverItsWholeText_data()
     {
-        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("control");
         QTest::addColumn<int>("pasted");
         QTest::addColumn<int>("kept");
-        QTest::newRow("max above the setvalue limit") << QStringLiteral("max(3000)") << 2600 << 2600;
-        QTest::newRow("text cut at max") << QStringLiteral("max(2500)") << 2600 << 2500;
-        QTest::newRow("no max") << QString() << 3000 << 3000;
-        QTest::newRow("short max") << QStringLiteral("max(4)") << 10 << 4;
+        QTest::newRow("edit, max above the setvalue limit") << QStringLiteral("EDIT e 10 10 300 ., max(3000)") << 2600 << 2600;
+        QTest::newRow("edit, text cut at max") << QStringLiteral("EDIT e 10 10 300 ., max(2500)") << 2600 << 2500;
+        QTest::newRow("edit, no max") << QStringLiteral("EDIT e 10 10 300 .") << 3000 << 3000;
+        QTest::newRow("edit, short max") << QStringLiteral("EDIT e 10 10 300 ., max(4)") << 10 << 4;
+        QTest::newRow("file field") << QStringLiteral("FILE e 10 10 300 ., label(Browse)") << 6000 << 6000;
+        QTest::newRow("expression field") << QStringLiteral("EXP e 10 10 300 ., label(Create)") << 6000 << 6000;
     }
     void editFieldHandsOverItsWholeText()
     {
-        QFETCH(QString, options);
+        QFETCH(QString, control);
         QFETCH(int, pasted);
         QFETCH(int, kept);
-        F::write("long", "VERSION 14.0\nPOSITION . . 320 100\nOK ok1\nCANCEL can1\n"
-                         "DIALOG main, title(\"Long\")\nBEGIN\n  EDIT e 10 10 300 ., " +
-                             options.toStdString() +
+        // A dialog of its own for each kind of control: a dialog keeps its
+        // controls' values between uses, by name and class.
+        static int row = 0;
+        const std::string name = "long" + std::to_string(++row);
+        F::write(name, "VERSION 14.0\nPOSITION . . 320 100\nOK ok1\nCANCEL can1\n"
+                         "DIALOG main, title(\"Long\")\nBEGIN\n  " + control.toStdString() +
                              "\nEND\nPROGRAM command\nBEGIN\n  put \"global dlgtest_long \"\n  put main.e\nEND\n");
-        QCOMPARE(F::run("_dialog show long"), 0);
-        auto *e = qobject_cast<QLineEdit *>(F::widget("long_dlg.main.e"));
+        const char *part = control.startsWith("EDIT") ? "cwnd" : "cwnd2";
+        QCOMPARE(F::run("_dialog show " + name), 0);
+        auto *e = qobject_cast<QLineEdit *>(F::widget(name + "_dlg.main.e", part));
         QVERIFY(e && QTest::qWaitForWindowExposed(e->window()));
         QString text;
         for (int i = 0; i < pasted; ++i)
@@ -234,8 +303,8 @@ private slots:
         QTRY_VERIFY(e->hasFocus());
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE(e->text().size(), kept);
-        QCOMPARE(F::str("long_dlg.main.e.value"), text.left(kept).toStdString());
-        QTest::mouseClick(push("long_dlg.ok1"), Qt::LeftButton);
+        QCOMPARE(F::str(name + "_dlg.main.e.value"), text.left(kept).toStdString());
+        QTest::mouseClick(push(name + "_dlg.ok1"), Qt::LeftButton);
         QTRY_VERIFY(!F::cmdwin.empty());
         QCOMPARE(F::cmdwin, "global dlgtest_long " + text.left(kept).toStdString());
     }
