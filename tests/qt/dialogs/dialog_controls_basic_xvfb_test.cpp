@@ -201,6 +201,53 @@ private slots:
         qt_keep_picture(w, "dialog_buttons.png");
     }
 
+    // Defaults evaluated as the dialog opens (a global, a c() value, a
+    // literal; a default has no resource form: it shows as written), and
+    // withvalue handing what
+    // the user typed to another control's member, exactly as typed.
+    void defaultsAndWithvalue_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("words") << QStringLiteral("mpg weight");
+        QTest::newRow("hostile bytes") << QStringLiteral("a\"b `c' $x d\"' e");
+    }
+    void defaultsAndWithvalue()
+    {
+        QFETCH(QString, typed);
+        mac_store("dlgtest_word", "Weighted");
+        mac_store("x", "EXPANDED");
+        static int row = 0;
+        const std::string name = "dv" + std::to_string(++row);
+        F::write(name, "VERSION 14.0\nPOSITION . . 320 200\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Defaults\")\nBEGIN\n"
+                       "  EDIT g 10 10 200 ., default(global dlgtest_word)\n"
+                       "  EDIT r 10 35 200 ., default(\"resource ui_ex BTN_CANCEL\")\n"
+                       "  EDIT c 10 60 200 ., default(\"c(N)\")\n"
+                       "  EDIT l 10 85 200 ., default(literal plain)\n"
+                       "  EDIT from 10 110 200 .\n"
+                       "  EDIT to 10 135 200 .\n"
+                       "  BUTTON b 10 160 . ., label(Copy) onpush(script dup)\n"
+                       "END\nSCRIPT dup\nBEGIN\n  main.from.withvalue main.to.setvalue @\nEND\n");
+        QCOMPARE(F::run("_dialog show " + name), 0);
+        auto field = [&](const char *c) { return qobject_cast<QLineEdit *>(F::widget(name + "_dlg.main." + c)); };
+        QVERIFY(field("from") && QTest::qWaitForWindowExposed(field("from")->window()));
+        struct shown {
+            const char *control;
+            const char *text;
+        } defaults[] = {{"g", "Weighted"}, {"r", "resource ui_ex BTN_CANCEL"}, {"c", "0"}, {"l", "plain"}};
+        for (const shown &d : defaults)
+            QVERIFY2(field(d.control)->text() == QString::fromUtf8(d.text),
+                     qPrintable(QStringLiteral("%1 shows %2").arg(d.control, field(d.control)->text())));
+        QLineEdit *from = field("from");
+        from->setFocus();
+        QTRY_VERIFY(from->hasFocus());
+        QTest::keyClicks(from, typed);
+        QCOMPARE(QString::fromStdString(F::str(name + "_dlg.main.from.value")), typed);
+        QTest::mouseClick(push(name + "_dlg.main.b"), Qt::LeftButton);
+        QCOMPARE(field("to")->text(), typed);
+        QCOMPARE(QString::fromStdString(F::str(name + "_dlg.main.to.value")), typed);
+    }
+
     // A button opens a child dialog; what the user types there comes back
     // into the parent when the child's OK is pressed: the child's command
     // lands in the parent's property named by setExitString and the parent's
