@@ -324,6 +324,7 @@ private slots:
         QTest::newRow("edit, no max") << QStringLiteral("EDIT e 10 10 300 .") << 3000 << 3000;
         QTest::newRow("edit, short max") << QStringLiteral("EDIT e 10 10 300 ., max(4)") << 10 << 4;
         QTest::newRow("file field") << QStringLiteral("FILE e 10 10 300 ., label(Browse)") << 6000 << 6000;
+        QTest::newRow("combo box's field") << QStringLiteral("COMBOBOX e 10 10 300 ., dropdown") << 3000 << 3000;
         QTest::newRow("expression field") << QStringLiteral("EXP e 10 10 300 ., label(Create)") << 6000 << 6000;
     }
     void editFieldHandsOverItsWholeText()
