@@ -14,6 +14,7 @@
 #include "tests/qt/dialogs/dialog_fixture.h"
 
 // Qt after the kernel headers: its "slots" macro would break them.
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,43 @@ private slots:
         QTRY_VERIFY(!F::on_screen("par_c1"));
         QCOMPARE(F::num("par_dlg._dlg_childCount.value"), 1.0);
         QCOMPARE(F::str("par_dlg.main.e.value"), std::string("opt(robust)"));
+    }
+
+    // A check box's member programs on the screen: a plain box is as wide
+    // as its label needs and never wider than declared; a group box's check
+    // box rides on the group's top edge, 10 pixels in, when the group moves;
+    // a click turns the box off and on with its actions.
+    void checkBoxLabelsAndPlaces()
+    {
+        F::write("cb", "VERSION 14.0\nPOSITION . . 320 200\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Boxes\")\nBEGIN\n"
+                       "  CHECKBOX c 10 10 100 ., label(Hi) onclickon(program on) onclickoff(program off)\n"
+                       "  CHECKBOX g 10 40 200 60, label(Group) groupbox\n"
+                       "END\nPROGRAM on\nBEGIN\nEND\nPROGRAM off\nBEGIN\nEND\n");
+        QCOMPARE(F::run("_dialog show cb"), 0);
+        auto *c = qobject_cast<QCheckBox *>(F::widget("cb_dlg.main.c"));
+        QVERIFY(c && QTest::qWaitForWindowExposed(c->window()));
+        const double ax = std::max(1.0, dlg_screen_scale(1));
+        const int declared = (int)(100 * ax);
+        const int narrow = c->width();
+        QVERIFY(narrow < declared);
+        QCOMPARE(F::run(".cb_dlg.main.c.setlabel \"A label much wider than its box could ever show\""), 0);
+        QCOMPARE(c->text(), QStringLiteral("A label much wider than its box could ever show"));
+        QCOMPARE(c->width(), declared);
+        QCOMPARE(F::run(".cb_dlg.main.c.setlabel Hi"), 0);
+        QCOMPARE(c->width(), narrow);
+        QWidget *group = F::widget("cb_dlg.main.g", "cwnd2");
+        QWidget *g = F::widget("cb_dlg.main.g");
+        QVERIFY(group && g);
+        QCOMPARE(F::run(".cb_dlg.main.g.setposition 20 90 250 70"), 0);
+        QCOMPARE(g->pos(), group->pos() + QPoint(10, -3));
+        QCOMPARE(group->width(), (int)(250 * ax));
+        // A click on the box itself.
+        F::runs.clear();
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+        QCOMPARE(F::runs, (std::vector<std::string>{"on", "off"}));
+        QCOMPARE(F::num("cb_dlg.main.c.value"), 0.0);
     }
 
     // What the user typed or pasted into an edit field reaches the command
