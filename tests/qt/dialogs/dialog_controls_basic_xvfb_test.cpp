@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "include/korva/host/exp_host.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dialogs/dialog_fixture.h"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QAbstractProxyModel>
@@ -393,6 +395,48 @@ private slots:
         QTest::mouseClick(push(name + "_dlg.ok1"), Qt::LeftButton);
         QTRY_VERIFY(!F::cmdwin.empty());
         QCOMPARE(F::cmdwin, "global dlgtest_long " + text.left(kept).toStdString());
+    }
+
+    // A long expression typed into an expression field goes through the
+    // expression builder and back whole: OK gives back all it was given.
+    void longExpressionThroughTheBuilder()
+    {
+        F::write("lx", "VERSION 14.0\nPOSITION . . 320 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Exp\")\nBEGIN\n  EXP e 10 10 290 ., label(\"Create...\")\nEND\n");
+        QCOMPARE(F::run("_dialog show lx"), 0);
+        auto *field = qobject_cast<QLineEdit *>(F::widget("lx_dlg.main.e", "cwnd2"));
+        QVERIFY(field && QTest::qWaitForWindowExposed(field->window()));
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += i % 7 ? QChar('x') : QChar(' ');
+        text += QString::fromUtf8(" & \xC3\xA9t\xC3\xA9 > 1");
+        QApplication::clipboard()->setText(text);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(field->text(), text);
+        QString seen;
+        auto poll = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = poll;
+        *poll = [&seen, self](int left) {
+            QWidget *b = QApplication::activeModalWidget();
+            if (b && b->objectName() == "expression_builder" && b->isVisible()) {
+                if (auto *edit = b->findChild<QPlainTextEdit *>("expression"))
+                    seen = edit->toPlainText();
+                QTest::mouseClick(b->findChild<QPushButton *>(QStringLiteral("button%1").arg(EXP_ID_OK)),
+                                  Qt::LeftButton);
+                return;
+            }
+            if (left > 0)
+                if (auto again = self.lock())
+                    QTimer::singleShot(20, [again, left] { (*again)(left - 1); });
+        };
+        QTimer::singleShot(20, [poll] { (*poll)(1000); });
+        QTest::mouseClick(F::widget("lx_dlg.main.e"), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(seen, text);
+        QCOMPARE(field->text(), text);
+        QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);
     }
 
     // Several files chosen at once: each name one string of the value by
