@@ -166,6 +166,7 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
             return e;
         } else {
             auto *e = new QLineEdit(text, parent);
+            dialog_one_line(e);
             if (req->flags & DLG_CHILD_PASSWORD)
                 e->setEchoMode(QLineEdit::Password);
             if (req->flags & (DLG_CHILD_ALIGN_CENTER | DLG_CHILD_ALIGN_RIGHT))

@@ -17,6 +17,7 @@
 // Qt after the kernel headers: its "slots" macro would break them.
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -437,6 +438,43 @@ private slots:
         QCOMPARE(seen, text);
         QCOMPARE(field->text(), text);
         QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);
+    }
+
+    // Line ends pasted into a one-line field become blanks: the field
+    // shows what the dialog's command gets, and no line end of the pasted
+    // text starts a second command in the Command window.
+    void pastedLineEndsStayInTheLine_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("edit") << QStringLiteral("EDIT e 10 10 290 .");
+        QTest::newRow("file field") << QStringLiteral("FILE e 10 10 290 ., label(Browse)");
+        QTest::newRow("expression field") << QStringLiteral("EXP e 10 10 290 ., label(Create)");
+        QTest::newRow("combo box's field") << QStringLiteral("COMBOBOX e 10 10 290 ., dropdown");
+        QTest::newRow("regular combo box's field") << QStringLiteral("COMBOBOX e 10 10 290 60");
+    }
+    void pastedLineEndsStayInTheLine()
+    {
+        QFETCH(QString, control);
+        static int row = 0;
+        const std::string name = "le" + std::to_string(++row);
+        F::write(name, "VERSION 14.0\nPOSITION . . 320 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Lines\")\nBEGIN\n  " + control.toStdString() +
+                           "\nEND\nPROGRAM command\nBEGIN\n  put \"global dlgtest_le \"\n  put main.e\nEND\n");
+        QCOMPARE(F::run("_dialog show " + name), 0);
+        const char *part = control.startsWith("EDIT") ? "cwnd" : "cwnd2";
+        auto *e = qobject_cast<QLineEdit *>(F::widget(name + "_dlg.main.e", part));
+        if (!e)   // a drop-down combo box's field is its line edit
+            if (auto *c = qobject_cast<QComboBox *>(F::widget(name + "_dlg.main.e")))
+                e = c->lineEdit();
+        QVERIFY(e && QTest::qWaitForWindowExposed(e->window()));
+        QApplication::clipboard()->setText(QStringLiteral("one\ntwo\rthree\r\nfour"));
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), QStringLiteral("one two three four"));
+        QCOMPARE(QString::fromStdString(F::str(name + "_dlg.main.e.value")).toLatin1().toPercentEncoding(), QByteArray("one%20two%20three%20four"));
+        QTest::mouseClick(push(name + "_dlg.ok1"), Qt::LeftButton);
+        QTRY_COMPARE(F::cmdwin, std::string("global dlgtest_le one two three four"));
     }
 
     // Several files chosen at once: each name one string of the value by
