@@ -181,6 +181,8 @@ private slots:
             {".btn_dlg.main.b.setlabel literal \"a, b\"", [b] { return b->text() == "a, b"; }, "literal"},
             {".btn_dlg.main.b.setlabel class btn_dlg.main.b.label", [b] { return b->text() == "a, b"; },
              "class"},
+            {".btn_dlg.main.b.formatlabel \"{0} of {1}\" 3 \"global dlgtest_word\"",
+             [b] { return b->text() == "3 of Weighted"; }, "formatlabel"},
             {".btn_dlg.main.b.setlabel \"Two words\"", [b] { return b->text() == "Two words"; }, "quoted"},
             {".btn_dlg.main.b.settooltip global dlgtest_word", [b] { return b->toolTip() == "Weighted"; },
              "tooltip"},
@@ -191,7 +193,7 @@ private slots:
         };
         for (const row &r : rows) {
             QVERIFY2(F::run(r.line) == 0, r.line);
-            QVERIFY2(r.holds(), r.what);
+            QVERIFY2(r.holds(), qPrintable(QStringLiteral("%1: %2").arg(r.what, push("btn_dlg.main.b")->text())));
         }
         F::runs.clear();
         QTest::mouseClick(b, Qt::LeftButton);
