@@ -442,6 +442,31 @@ private slots:
         QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);
     }
 
+    // A field of several lines with a longest length takes no more
+    // characters than that, typed or pasted, wherever they go in.
+    void severalLinesKeepTheirLimit()
+    {
+        F::write("ml", "VERSION 14.0\nPOSITION . . 320 120\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Lines\")\nBEGIN\n  EDIT m 10 10 290 60, multiline max(8)\nEND\n"
+                       "PROGRAM command\nBEGIN\n  put \"global dlgtest_ml \"\n  put main.m\nEND\n");
+        QCOMPARE(F::run("_dialog show ml"), 0);
+        auto *m = qobject_cast<QPlainTextEdit *>(F::widget("ml_dlg.main.m"));
+        QVERIFY(m && QTest::qWaitForWindowExposed(m->window()));
+        m->setFocus();
+        QTRY_VERIFY(m->hasFocus());
+        QTest::keyClicks(m, "abcdefghij");
+        QCOMPARE(m->toPlainText(), QStringLiteral("abcdefgh"));
+        QCOMPARE(F::str("ml_dlg.main.m.value"), std::string("abcdefgh"));
+        // A paste in the middle keeps what was there.
+        QTest::keyClick(m, Qt::Key_Home);
+        QTest::keyClick(m, Qt::Key_Delete);
+        QTest::keyClick(m, Qt::Key_Delete);
+        QApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m->toPlainText(), QStringLiteral("XYcdefgh"));
+        QCOMPARE(F::str("ml_dlg.main.m.value"), std::string("XYcdefgh"));
+    }
+
     // Line ends pasted into a one-line field become blanks: the field
     // shows what the dialog's command gets, and no line end of the pasted
     // text starts a second command in the Command window.
