@@ -442,6 +442,38 @@ private slots:
         QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);
     }
 
+    // An edit field's own actions: a click on it runs onclick, Enter runs
+    // onreturnkey and then presses OK like any Enter; a password field
+    // shows no text but hands it over.
+    void editFieldActionsAndPassword()
+    {
+        F::write("ea", "VERSION 14.0\nPOSITION . . 320 120\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"Actions\")\nBEGIN\n"
+                       "  EDIT e 10 10 200 ., onclick(program clicked) onreturnkey(program returned)\n"
+                       "  EDIT p 10 40 200 ., password\nEND\n"
+                       "PROGRAM clicked\nBEGIN\nEND\nPROGRAM returned\nBEGIN\nEND\n"
+                       "PROGRAM command\nBEGIN\n  put \"global dlgtest_pw \"\n  put main.p\nEND\n");
+        QCOMPARE(F::run("_dialog show ea"), 0);
+        auto *e = qobject_cast<QLineEdit *>(F::widget("ea_dlg.main.e"));
+        auto *p = qobject_cast<QLineEdit *>(F::widget("ea_dlg.main.p"));
+        QVERIFY(e && p && QTest::qWaitForWindowExposed(e->window()));
+        QCOMPARE(p->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(p, Qt::LeftButton);
+        QTRY_VERIFY(p->hasFocus());
+        QTest::keyClicks(p, "s3cret");
+        QCOMPARE(F::str("ea_dlg.main.p.value"), std::string("s3cret"));
+        F::runs.clear();
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTRY_VERIFY(e->hasFocus());
+        QCOMPARE(F::runs, std::vector<std::string>{"clicked"});
+        F::runs.clear();
+        QTest::keyClick(e, Qt::Key_Return);
+        QVERIFY(!F::runs.empty());
+        QCOMPARE(F::runs.front(), std::string("returned"));
+        QTRY_VERIFY(!F::on_screen("ea_dlg"));
+        QCOMPARE(F::cmdwin, std::string("global dlgtest_pw s3cret"));
+    }
+
     // A field of several lines with a longest length takes no more
     // characters than that, typed or pasted, wherever they go in.
     void severalLinesKeepTheirLimit()
