@@ -442,6 +442,42 @@ private slots:
         QCOMPARE(QString::fromStdString(F::str("lx_dlg.main.e.value")), text);
     }
 
+    // A file field's member programs act on both its field and its button.
+    void fileFieldMembersActOnBothParts()
+    {
+        F::write("fb", "VERSION 14.0\nPOSITION . . 360 100\nOK ok1\nCANCEL can1\n"
+                       "DIALOG main, title(\"File\")\nBEGIN\n  FILE f 10 10 200 ., label(\"Browse...\")\nEND\n");
+        QCOMPARE(F::run("_dialog show fb"), 0);
+        QWidget *field = F::widget("fb_dlg.main.f", "cwnd2");
+        auto *button = push("fb_dlg.main.f");
+        QVERIFY(field && button && QTest::qWaitForWindowExposed(button->window()));
+        const double ax = std::max(1.0, dlg_screen_scale(1)), ay = std::max(1.0, dlg_screen_scale(0));
+        struct row {
+            const char *line;
+            std::function<bool()> holds;
+            const char *what;
+        } rows[] = {
+            {".fb_dlg.main.f.setlabel \"Pick...\"", [button] { return button->text() == "Pick..."; }, "setlabel"},
+            {".fb_dlg.main.f.disable", [=] { return !field->isEnabled() && !button->isEnabled(); }, "disable"},
+            {".fb_dlg.main.f.enable", [=] { return field->isEnabled() && button->isEnabled(); }, "enable"},
+            {".fb_dlg.main.f.hide", [=] { return field->isHidden() && button->isHidden(); }, "hide"},
+            {".fb_dlg.main.f.show", [=] { return field->isVisible() && button->isVisible(); }, "show"},
+            // Keeps the stored place (a unit above the statement's y, two
+            // units taller): the field moves there, the button a unit above.
+            {".fb_dlg.main.f.setposition . . 300 .",
+             [=] {
+                 return field->y() == (int)(9 * ay) && field->height() == (int)(22 * ay) &&
+                        button->x() + button->width() == (int)(10 * ax) + (int)(300 * ax) &&
+                        field->width() == (int)(300 * ax) - (int)(80 * ax) - 1;
+             },
+             "setposition"},
+        };
+        for (const row &r : rows) {
+            QVERIFY2(F::run(r.line) == 0, r.line);
+            QVERIFY2(r.holds(), r.what);
+        }
+    }
+
     // An edit field's own actions: a click on it runs onclick, Enter runs
     // onreturnkey and then presses OK like any Enter; a password field
     // shows no text but hands it over.
