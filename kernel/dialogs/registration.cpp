@@ -4,6 +4,7 @@
 
 #include "kernel/data/data_hooks.h"
 #include "kernel/dialogs/actions/dlg_control_members.h"
+#include "kernel/dialogs/dlg_member_read.h"
 #include "kernel/dialogs/life/dlg_child.h"
 #include "kernel/dialogs/life/dlg_dialog_members.h"
 #include "kernel/dialogs/life/dlg_startup.h"
@@ -14,6 +15,7 @@
 #include "kernel/dialogs/objects/dlg_table.h"
 #include "kernel/dialogs/program/dlg_buttons.h"
 #include "kernel/dialogs/program/pgm_run.h"
+#include "kernel/dialogs/windows/dlg_ctl_window.h"
 #include "kernel/interp/settings/settings_hooks.h"
 #include "kernel/java/jni_register.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -56,4 +58,8 @@ void dialogs_register()
     dlg_bar_hook.close_children = dlg_close_children;
     dlg_bar_hook.title_of = dlg_title_text;
     dlg_bar_hook.set_title = [](cls_item *dialog, const char *title) { dlg_set_title_text(dialog, title); };
+    // settooltip on a control on the screen shows the new text at once.
+    dlg_control_hook.tooltip_update = [](cls_item *control, const char *text) {
+        dlg_tooltip_update(dlg_member_window(control, "cwnd"), control, text);
+    };
 }

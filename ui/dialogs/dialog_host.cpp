@@ -166,6 +166,7 @@ QWidget *make_child(const dlg_child_request *req, QWidget *parent)
             return e;
         } else {
             auto *e = new QLineEdit(text, parent);
+            dialog_one_line(e);
             if (req->flags & DLG_CHILD_PASSWORD)
                 e->setEchoMode(QLineEdit::Password);
             if (req->flags & (DLG_CHILD_ALIGN_CENTER | DLG_CHILD_ALIGN_RIGHT))
@@ -485,8 +486,51 @@ bool get_selection(dlg_window w, int *start, int *end)
 
 void limit_text(dlg_window w, int chars)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(dialog_widget(w)))
+    QWidget *widget = dialog_widget(w);
+    if (auto *e = qobject_cast<QLineEdit *>(widget)) {
         e->setMaxLength(chars);
+        return;
+    }
+    // A field of several lines takes no more characters than its limit
+    // either: what a change adds beyond it is taken out again where it was
+    // put in, as a one-line field refuses it.
+    auto *p = qobject_cast<QPlainTextEdit *>(widget);
+    if (!p || chars < 0)
+        return;
+    const bool first = !p->property("dialog_limit").isValid();
+    p->setProperty("dialog_limit", chars);
+    p->setProperty("dialog_text", p->toPlainText());
+    if (!first)
+        return;
+    // The document tells a change as a range that may be wider than what
+    // was put in (a paste reports its whole block), so what came in is
+    // found from the text before: what lies between the parts that stayed.
+    QTextDocument *doc = p->document();
+    QObject::connect(doc, &QTextDocument::contentsChange, p, [p, doc](int, int, int) {
+        const int limit = p->property("dialog_limit").toInt();
+        const QString before = p->property("dialog_text").toString();
+        QString now = doc->toPlainText();
+        const int over = (int)now.size() - limit;
+        if (over > 0 && now.size() > before.size()) {
+            int head = 0;
+            while (head < before.size() && head < now.size() && before[head] == now[head])
+                ++head;
+            int tail = 0;
+            while (tail < before.size() - head && tail < now.size() - head &&
+                   before[before.size() - 1 - tail] == now[now.size() - 1 - tail])
+                ++tail;
+            const int end = (int)now.size() - tail;
+            const int start = std::max(head, end - over);
+            if (end > start) {
+                QTextCursor c(doc);
+                c.setPosition(start);
+                c.setPosition(end, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+                now = doc->toPlainText();
+            }
+        }
+        p->setProperty("dialog_text", now);
+    });
 }
 
 void set_check(dlg_window w, int state)

@@ -24,6 +24,7 @@ DialogSimpleCombo::DialogSimpleCombo(const QString &text, QWidget *parent)
     : QWidget(parent), edit_(new QLineEdit(text, this)), list_(new QListWidget(this))
 {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dialog_one_line(edit_);
     edit_->setCursorPosition(0);
     setFocusProxy(edit_);
 }
@@ -43,8 +44,9 @@ DialogComboBox::DialogComboBox(bool editable, QWidget *parent) : QComboBox(paren
     if (editable) {
         // The field shows what is typed, never completed from the list.
         setCompleter(nullptr);
+        dialog_one_line(lineEdit());
         lineEdit()->setCursorPosition(0);
-        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { shown_ = t; });
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] { shown_ = lineEdit()->text(); });
     }
 }
 

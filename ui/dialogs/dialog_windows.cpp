@@ -2,6 +2,8 @@
 // the hand-over of keys to the dialog code.
 #include "ui/dialogs/dialog_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QStyle>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 #include <QToolButton>
 
@@ -419,4 +422,36 @@ bool DialogEventFilter::eventFilter(QObject *watched, QEvent *e)
     default:
         return false;
     }
+}
+
+void dialog_one_line(QLineEdit *edit)
+{
+    if (!edit)
+        return;
+    // Connected before the dialog code's change reports (to either signal:
+    // a typed change is told as edited first, then as changed), so that the
+    // report sees the text already made one line, and once: the nested
+    // change of the replacement is not reported.
+    auto one_line = [edit] {
+        const QString text = edit->text();
+        if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+            return;
+        int pos = edit->cursorPosition();
+        QString one;
+        one.reserve(text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+                if (i < pos)
+                    --pos;
+                continue;
+            }
+            one += c == QLatin1Char('\r') || c == QLatin1Char('\n') ? QChar(QLatin1Char(' ')) : c;
+        }
+        const QSignalBlocker quiet(edit);
+        edit->setText(one);
+        edit->setCursorPosition(std::min<int>(pos, (int)one.size()));
+    };
+    QObject::connect(edit, &QLineEdit::textEdited, edit, one_line);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, one_line);
 }

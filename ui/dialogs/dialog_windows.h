@@ -152,3 +152,9 @@ bool dialog_forward_mnemonic(int qt_key);
 // The key code and modifiers of the dialog code for a Qt key (0: none).
 int dialog_key_code(int qt_key);
 int dialog_modifiers(Qt::KeyboardModifiers m, int qt_key);
+
+// Makes a dialog's one-line field keep to one line: a line end pasted or
+// dropped into it becomes a blank (a carriage return and line feed one
+// blank), so that the field shows what the dialog's command gets and no line
+// end of a pasted text starts a second command.
+void dialog_one_line(QLineEdit *edit);

@@ -13,6 +13,7 @@
 #include "kernel/dialogs/dlg_arg_text.h"
 #include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/dlg_member_read.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/settings/l10n_texts.h"
@@ -107,15 +108,6 @@ std::string file_part(const std::string &path)
     return file.data();
 }
 
-// One path of a multiple choice as one token of the value: between
-// double quotes, or compound quotes when the name itself holds a double
-// quote, so that the list splits back into the same paths.
-std::string quoted_path(const std::string &path)
-{
-    if (path.find('"') == std::string::npos)
-        return "\"" + path + "\"";
-    return "`\"" + path + "\"'";
-}
 
 int browse_setfilter()
 {
@@ -257,11 +249,21 @@ bool browse_on_push(const ctrlinfo *ci)
         dlg_browse.last_browse_dir = cut_bytes(paths[0], DIR_BYTES);
         return true;
     }
-    std::string value;
+    // Each path one string token of the value by the command line's
+    // quoting rule (the value is put into the dialog's command as it is), so
+    // that every name reaches the command as itself: no dollar sign or
+    // backquote starts a macro, no quote ends a name early, no line end
+    // starts a second command. A name that no token carries refuses the
+    // whole choice; the value stays as it was.
+    std::string value, token;
     for (size_t k = 0; k < paths.size() && k < CONTROL_FILES; ++k) {
+        if (cmd_quote_text(paths[k], token) != 0) {
+            dlg_msgbox(DLG_ICON_ERROR, ci->hr ? ci->hr : ci->hc, CMD_TEXT_REFUSED, nullptr);
+            return false;
+        }
         if (k)
             value += ' ';
-        value += quoted_path(paths[k]);
+        value += token;
     }
     browse_setpath(ci, value.c_str());
     dlg_browse.last_browse_dir = cut_bytes(folder_of(paths[0]), DIR_BYTES);

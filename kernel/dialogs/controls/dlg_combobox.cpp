@@ -429,9 +429,11 @@ int combobox_setvalue(const ctrlinfo *ci, int run_action)
             return missing("combobox_setvalue error 5\n", 111);
         return cls_set_string(value, dlg_first_characters(v, DLG_COMBO_CHARS - 1).c_str());
     }
+    // The field's whole text: what the user typed or pasted is what the
+    // dialog's command gets (a command too long for the line is refused
+    // whole when it is run).
     std::string text;
     dlg_get_window_text(w, &text);
-    text = dlg_first_characters(text, DLG_COMBO_CHARS - 1);
     dlg_combo_values_sync(ci, &text);
     cls_set_string(value, text.c_str());
     if (run_action == 1 && style == DROPDOWN)

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t UNSET = 40000;
 constexpr double MISSING = 0x1p1023;
-// The longest text a field without a limit of its own hands over.
+// The longest text setvalue puts into a field without a limit of its own.
 constexpr int FIELD_CHARS = 2048;
 
 bool is_one(cls_item *object, const char *name)
@@ -174,10 +174,14 @@ bool edit_on_change(const ctrlinfo *ci)
     cls_item *value = dlg_member_of(ci->cck, "value");
     if (!value)
         return false;
-    // A field whose text cannot be read leaves the value as it is.
+    // The value is the field's whole text, as long as the field lets the
+    // user make it (its max, when it has one): what the user sees is what
+    // the dialog's command gets, and a command too long for the line is
+    // refused whole when it is run. A field whose text cannot be read
+    // leaves the value as it is.
     std::string text;
     if (dlg_get_window_text(ci->hc ? ci->hc : dlg_live_window(ci->cck, "cwnd"), &text))
-        cls_set_string(value, dlg_first_characters(text, FIELD_CHARS).c_str());
+        cls_set_string(value, text.c_str());
     const char *action = dlg_member_text(ci->cck, "onchange");
     if (!action)
         return false;

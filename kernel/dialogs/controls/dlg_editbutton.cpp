@@ -26,9 +26,6 @@ void (*editbutton_exp_focus)(dlg_window field, cls_item *control) = nullptr;
 namespace {
 
 constexpr int32_t UNSET = 40000;
-// The most bytes of the field's text a change stores (5,287 UTF-16 units
-// less the terminator).
-constexpr size_t CHANGE_BYTES = 5286;
 
 bool put_window(cls_item *object, const char *name, dlg_window w)
 {
@@ -44,17 +41,6 @@ double button_units(cls_item *control)
         return DLG_EDITBUTTON_WIDTH;
     const double w = cls_get_double(m);
     return w < 0x1p1023 ? w : DLG_EDITBUTTON_WIDTH;
-}
-
-// The first bytes of a UTF-8 text, never cut inside a character.
-std::string cut_bytes(const std::string &text, size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    size_t n = bytes;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return text.substr(0, n);
 }
 
 // A text operation on the control's value and field with the limit: 111
@@ -265,7 +251,10 @@ bool editbutton_on_change(const ctrlinfo *ci)
     dlg_window field = ci->hc ? ci->hc : dlg_live_window(ci->cck, "cwnd2");
     if (!dlg_get_window_text(field, &text))
         return false;
-    cls_set_string(value, cut_bytes(text, CHANGE_BYTES).c_str());
+    // The value is the field's whole text: what the user sees is what the
+    // dialog's command gets (a command too long for the line is refused
+    // whole when it is run).
+    cls_set_string(value, text.c_str());
     const char *action = dlg_member_text(ci->cck, "onchange");
     if (!action)
         return false;

@@ -81,24 +81,14 @@ int char_count(const std::string &s)
     return n;
 }
 
-// The expression as the builder moves it: at most 2,064 characters read
-// from the window, then at most 2,063 bytes of UTF-8.
+// The expression as the builder moves it: the window's whole text, so
+// that OK never gives back less than the builder was given (a text too long
+// for a command line is refused whole when the command is run).
 std::string expression_of(dlg_window w)
 {
     std::string t;
     text_of(w, &t);
-    // Cut to 2,064 UTF-16 units: characters beyond the basic plane count twice.
-    size_t units = 0, i = 0;
-    while (i < t.size()) {
-        const unsigned char c = (unsigned char)t[i];
-        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        const size_t u = len == 4 ? 2 : 1;
-        if (units + u > (size_t)EXP_TEXT_UNITS) break;
-        units += u;
-        i += len;
-    }
-    t.resize(std::min(i, t.size()));
-    return exp_cut_utf8(t, EXP_TEXT_BYTES);
+    return t;
 }
 
 dlg_window make_child(exp_builder *st, int kind, int32_t id, int x, int y, int w, int h, const char *text)

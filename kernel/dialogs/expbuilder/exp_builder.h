@@ -24,8 +24,6 @@ struct cls_item;
 #include "include/korva/host/exp_host.h"
 
 // The builder's limits.
-constexpr int EXP_TEXT_UNITS = 2064;       // UTF-16 units read from a window
-constexpr int EXP_TEXT_BYTES = 2063;       // UTF-8 bytes of the expression
 constexpr int EXP_ITEM_DESCRIBE_BYTES = 2062;
 constexpr int EXP_ITEM_INSERT_BYTES = 2055;
 constexpr int EXP_LABEL_BYTES = 2064;

@@ -5,9 +5,11 @@
 
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/dialogs/dlg_arg_text.h"
+#include "kernel/dialogs/dlg_host.h"
 #include "kernel/dialogs/dlg_kinds.h"
 #include "kernel/dialogs/program/pgm_run.h"
 #include "kernel/expr/dates/fmt_parse.h"
+#include "kernel/interp/core/cmd_quote.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/programs/cls/cls_item.h"
@@ -138,12 +140,15 @@ int put_pass(pgm_state *ps, bool append, bool *marked)
     }
 }
 
-// Quotes a text: double quotes, or compound quotes when it holds one.
-std::string quote(const std::string &t)
+// Quotes a control's text (a typed text, a chosen file name) by the
+// command line's quoting rule, so that it reaches the command as itself.
+// A text no string carries is refused with a box: nothing is built.
+int quote(pgm_state *ps, const std::string &t, std::string &out)
 {
-    if (t.find('"') != std::string::npos)
-        return "`\"" + t + "\"'";
-    return "\"" + t + "\"";
+    if (cmd_quote_text(t, out) == 0)
+        return 0;
+    dlg_msgbox(DLG_ICON_ERROR, pgm_owner(ps), CMD_TEXT_REFUSED, nullptr);
+    return 198;
 }
 
 enum prefix_kind { P_NONE, P_ASIS, P_QUOTED, P_OQUOTED, P_FMT };
@@ -242,11 +247,10 @@ int pgm_optionarg(pgm_state *ps, bool hoption)
             arg = pgm_format("%9.0g", pgm_number(o));
         } else if (pk != P_FMT) {
             const std::string t = pgm_text(o);
-            if (pk == P_QUOTED)
-                arg = quote(t);
-            else if (pk == P_OQUOTED && t.find_first_of(" \"") != std::string::npos)
-                arg = quote(t);
-            else
+            if (pk == P_QUOTED || (pk == P_OQUOTED && t.find_first_of(" \"") != std::string::npos)) {
+                if (int rc = quote(ps, t, arg))
+                    return rc;
+            } else
                 arg = pgm_strip(t);
         }
         if (arg.empty())

@@ -34,6 +34,10 @@ struct dialog_fixture {
 
     static bool start()
     {
+        // The build folder is the installation (its marker and ado folders),
+        // so that BASE on the ado-path holds the interface texts a user's
+        // dialog shows (the bar's button captions among them).
+        setenv("KORVA_HOME", KORVA_BUILD_DIR, 1);
         if (!qt_kernel_start())
             return false;
         char tmpl[] = "/tmp/korva_dlgwinXXXXXX";

@@ -256,9 +256,10 @@ TEST_F(EditButton, TypingStoresTheValueAndRunsOnchange)
     type(c, "/data/a.dta");
     EXPECT_EQ(str("ty_dlg.main.f.value"), "/data/a.dta");
     EXPECT_EQ(life_host::events, std::vector<std::string>{"changed"});
-    // The change keeps at most 5,286 bytes, never half a character.
+    // The change keeps the whole text, longer than a text operation's
+    // limit too, its last character whole.
     type(c, std::string(5285, 'x') + "\xC3\xA9");
-    EXPECT_EQ(str("ty_dlg.main.f.value"), std::string(5285, 'x'));
+    EXPECT_EQ(str("ty_dlg.main.f.value"), std::string(5285, 'x') + "\xC3\xA9");
 }
 
 TEST_F(EditButton, TextOperationsKeepTheLimitAndRunNoOnchange)

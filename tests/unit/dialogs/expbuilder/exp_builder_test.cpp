@@ -538,7 +538,7 @@ TEST_F(ExpBuilder, StandardErrorsAfterAnovaAreScaledAsTheVarianceIs)
 
 // ---- the builder window ------------------------------------------------------------------
 
-TEST_F(ExpBuilder, OkReplacesTheWholeTargetCutAt2063Bytes)
+TEST_F(ExpBuilder, OkReplacesTheWholeTargetWithTheWholeExpression)
 {
     void *t = target("old text");
     fake_exp::during = [] {
@@ -549,7 +549,7 @@ TEST_F(ExpBuilder, OkReplacesTheWholeTargetCutAt2063Bytes)
         EXPECT_EQ(exp_running, 0);
     };
     EXPECT_TRUE(exp_dialog(nullptr, t));
-    EXPECT_EQ(fake_exp::of(t).text, std::string(2063, 'z'));
+    EXPECT_EQ(fake_exp::of(t).text, std::string(3000, 'z'));
     EXPECT_EQ(fake_exp::ends, 1);
     EXPECT_EQ(fake_exp::destroyed, 1);
     EXPECT_EQ(exp_open_mark, nullptr);
