@@ -714,19 +714,16 @@ private slots:
         gr_device *b = draw_graph("kb");
         // Ctrl+Page Up and Down move between the tabs outside edit mode.
         frame->area->setActiveSubWindow(child_of(b));
-        QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(b), &up);
+        QTest::keyClick(view_of(b), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(a)));
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(a), &down);
+        QTest::keyClick(view_of(a), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
         frame->editing = true;
-        QApplication::sendEvent(view_of(b), &up);
+        QTest::keyClick(view_of(b), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
         frame->editing = false;
         // Ctrl+F4 closes the active graph after its questions.
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(b), &f4);
+        QTest::keyClick(view_of(b), Qt::Key_F4, Qt::ControlModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(gr_device_count(), 1);
         QVERIFY(view_of(a));
