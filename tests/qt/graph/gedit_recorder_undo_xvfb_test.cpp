@@ -28,6 +28,7 @@
 #include "kernel/interp/core/macro_store.h"
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_command_ids.h"
 #include "ui/graph/graph_frame.h"
@@ -124,8 +125,12 @@ private slots:
                "program BrowserOpen\nend\n"
                "program ModeChange\nend\n"
                "program RecorderEnd\n  global gru_end `\"`0'\"'\nend\n";
+        // The graphs' global object, which names the graph being edited.
+        std::ofstream((classes + QStringLiteral("/gruglobal.class")).toStdString())
+            << "class gruglobal {\n  string edit_graph = \"\"\n}\n";
         const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
         QCOMPARE(mac_store("S_ADO", path.c_str()), 0);
+        QCOMPARE(qt_run("._Gr_Global = .gruglobal.new"), 0);
     }
     void steps();
     void cleanupTestCase()
@@ -147,6 +152,8 @@ void GeditRecorderUndoXvfbTest::steps()
     QTRY_VERIFY(g->isActiveWindow());
     GraphView *view = g->GetActiveGraphView();
     QVERIFY(view);
+    // The graph is the one its editor edits (as its OpenEditor would say).
+    QCOMPARE(qt_run("._Gr_Global.edit_graph = \"gru\""), 0);
     // A step of the graph's own to undo, and one to redo.
     dev->ged_undo_ok = 1;
     dev->ged_undo_label = "move text";
@@ -157,8 +164,12 @@ void GeditRecorderUndoXvfbTest::steps()
     const QString undo = gui_text_menu("EDIT_UNDO").section(QLatin1Char('\t'), 0, 0).remove('&');
     const QString with_label = undo + QStringLiteral(" - move text");
     const auto click_bar = [&](int id) { return [&, id] { return ui_click_button_of(g->barAction(id)); }; };
+    // A key pressed in the graph of the window a user looks at.
     const auto key = [&](Qt::Key k) {
         return [&, k] {
+            g->activateWindow();
+            if (!QTest::qWaitFor([&] { return g->isActiveWindow(); }, 20000))
+                return false;
             QTest::keyClick(view, k, Qt::ControlModifier);
             return true;
         };
@@ -192,6 +203,19 @@ void GeditRecorderUndoXvfbTest::steps()
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>gr_redo<cr>"},
         {"Edit > Undo", [&] { return choose_item(g, "Edit", undo); },
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>gr_undo<cr>"},
+        // Ctrl+D clears a selection there is, and does nothing without one.
+        {"Ctrl+D without a selection", key(Qt::Key_D),
+         "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys="},
+        {"Ctrl+D with an object selected",
+         [&] {
+             dev->ged_toolbar_kind = 2;
+             if (!QTest::qWaitFor([&] { return g->menuAction(GEDIT_CMD_DESELECT)->isEnabled(); }, 20000))
+                 return false;
+             const bool pressed = key(Qt::Key_D)();
+             dev->ged_toolbar_kind = 0;
+             return pressed;
+         },
+         "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>.gru.ClearSelection<cr>"},
         {"start recording again", click_bar(GREC_CMD_START_END),
          "rec=1 paused=0 start=on+checked pause=on undo=off \"" + with_label + "\" keys="},
     };
