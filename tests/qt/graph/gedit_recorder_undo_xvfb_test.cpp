@@ -5,7 +5,8 @@
 // recording and pause buttons, Undo's state and text) and what went to
 // the graph (the lines queued or run). Ending a recording with steps asks
 // for its name in the Save Recording dialog, typed there as a user types
-// it; the picture of the dialog is kept.
+// it; the picture of the dialog is kept. The object browser's button hides
+// and shows its pane.
 #include <QtTest>
 
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/gedit_command_ids.h"
+#include "ui/graph/gedit_mode.h"
 #include "ui/graph/gedit_recorder.h"
 #include "ui/graph/graph_command_ids.h"
 #include "ui/graph/graph_frame.h"
@@ -262,8 +264,24 @@ void GeditRecorderUndoXvfbTest::steps()
     std::string keys;
     QTRY_COMPARE(shown(g, dev, keys),
                  "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=");
+
+    // The bar's object-browser button hides the pane and shows it again,
+    // its text and check mark following the pane.
+    const auto browser = [&] {
+        QAction *a = g->barAction(GEDIT_CMD_BROWSER);
+        return QStringLiteral("%1 %2 pane %3").arg(a->toolTip().remove('&'), onoff(a)).arg(!g->browserPaneClosed());
+    };
+    const QString hide = gui_text_menu("GRAPHEDITOR_GRAPH_HIDEOBJECTBROWSER").remove('&'),
+                  show = gui_text_menu("GRAPHEDITOR_GRAPH_SHOWOBJECTBROWSER").remove('&');
+    QTRY_COMPARE(browser(), hide + " on+checked pane 1");
+    QVERIFY(ui_click_button_of(g->barAction(GEDIT_CMD_BROWSER)));
+    QTRY_COMPARE(browser(), show + " on pane 0");
+    QVERIFY(ui_click_button_of(g->barAction(GEDIT_CMD_BROWSER)));
+    QTRY_COMPARE(browser(), hide + " on+checked pane 1");
     QVERIFY(choose_item(g, "File", "St"));
     QTRY_COMPARE(g->m_bEditing, 0);
+    // Viewing: greyed, unchecked, saying Show.
+    QTRY_COMPARE(browser(), show + " off pane 0");
 }
 
 QTEST_MAIN(GeditRecorderUndoXvfbTest)
