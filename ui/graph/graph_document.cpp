@@ -1,6 +1,6 @@
 // The graph document: saving through the kernel, the default file of Save,
-// the questions before a graph window closes, and opening a graph file by
-// a queued `graph use`.
+// the questions before a graph window closes, and the quoted `graph use`
+// line that opens a graph file.
 #include "ui/graph/graph_document.h"
 
 #include <cstdio>
@@ -35,13 +35,6 @@ std::string trim(const std::string &s)
     if (b == std::string::npos) return std::string();
     const size_t e = s.find_last_not_of(" \t\r\n\f\v");
     return s.substr(b, e - b + 1);
-}
-
-// The refusal of a path that cannot go into a command line safely.
-void refuse_path(const std::string &path)
-{
-    const QString text = gui_format_ui_ex("GRAPH_MSGBOX_PATH_CANNOT_BE_OPENED_MSGFMT", "%s", path.c_str());
-    gui_msgbox(GUI_MB_ERROR, nullptr, text.toUtf8().constData(), nullptr, (const char *)nullptr);
 }
 
 enum save_answer { ANSWER_SAVE = 0, ANSWER_DONT_SAVE = 1, ANSWER_CANCEL = 2 };
@@ -201,19 +194,6 @@ bool GraphDoc::OnNewDocument()
     if (view_)
         if (GraphFrameLink *frame = view_->GetGraphEditor()) frame->setGraphChildren(frame->graphChildren() + 1);
     return true;
-}
-
-bool GraphDoc::OnOpenDocument(const QString &path)
-{
-    const std::string p = path.toStdString();
-    // A name that came with bytes that are no text cannot be spelled back.
-    const std::string line = path.contains(QChar::ReplacementCharacter) ? std::string() : graph_use_line(p);
-    if (line.empty()) {
-        refuse_path(p);
-        return false;
-    }
-    host_session_push_text((line + "\r").c_str());
-    return false;
 }
 
 bool GraphDoc::SaveModified()

@@ -3,8 +3,8 @@
 // after it) and reaches the device through its view. It forwards Save,
 // Save As, Print, Copy and Preferences to the kernel, answers "modified"
 // from the graph object's dirty member, asks about unsaved edits and
-// recordings before the window closes, and turns a file opened through
-// the program into a queued `graph use` command.
+// recordings before the window closes. A graph file is opened by a
+// `graph use` line (graph_use_line) that the window's Open submits.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -41,12 +41,6 @@ public:
 
     // Adds one to the frame's count of open graph documents.
     bool OnNewDocument();
-    // Queues `graph use PATH, replace` hidden in the keyboard ring (the path
-    // between compound quotes); a path that cannot be quoted safely (a
-    // backquote, `$`, a line end, byte 0xFF or another control byte) is
-    // refused with a message box and nothing is queued. Always false: the
-    // window comes when the kernel runs the command.
-    bool OnOpenDocument(const QString &path);
     // true when the window may close (the questions about unsaved
     // recordings and edits were answered), false to keep it.
     bool SaveModified();
@@ -72,8 +66,9 @@ private:
     bool modified_ = false;
 };
 
-// The line OnOpenDocument queues for path (without the hidden marker and
-// the carriage return), or an empty text when the path is refused.
+// `graph use PATH, replace` with the path between compound quotes, or an
+// empty text when the path cannot be quoted safely (a backquote, `$`, a
+// line end, byte 0xFF or another control byte).
 std::string graph_use_line(const std::string &path);
 // The default file of Save for the device: resolved from the graph
 // object's ".NAME.filename" against the device's folder when its file path

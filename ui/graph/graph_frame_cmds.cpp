@@ -247,6 +247,11 @@ bool graph_frame_file_update(GraphFrame *frame, int id, bool bar_control, graph_
         GraphView *view = frame->GetActiveGraphView();
         if (!doc || !frame->graphEditing()) {
             ui->enabled = false;
+            // The greyed button still says what it is.
+            if (bar_control) {
+                ui->has_text = true;
+                ui->text = ui->tooltip = graph_undo_text(redo, std::string());
+            }
         } else {
             // The window's title follows the graph's state.
             if (view && view->GetDevice())

@@ -26,7 +26,9 @@ kind kind_of(const QWidget *w)
         return kind::main;
     if (w->inherits("CDataEditor"))
         return kind::data_editor;
-    if (w->inherits("CViewer"))
+    // The Viewer's frame (its class is ViewerFrame): disabled only when the
+    // caller includes the Viewers.
+    if (w->inherits("ViewerFrame"))
         return kind::viewer;
     if (qobject_cast<const QDockWidget *>(w) && w->isWindow())
         return kind::mini_frame;

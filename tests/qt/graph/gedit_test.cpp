@@ -335,12 +335,17 @@ private slots:
         gui_graph_activate(dev);
         QCOMPARE(b->currentItem(), item_at(*b, "g1.b"));
         QCOMPARE(qt_keys_drained(), std::string());
-        b->setCurrentItem(item_at(*b, "g1.a"));
+        // The user's click on a row.
+        b->expandAll();
+        QApplication::processEvents();
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->visualItemRect(item_at(*b, "g1.a")).center());
         QCOMPARE(qt_keys_drained(), std::string("\xFF.") + dev->name + ".BrowserSelect g1.a\r");
         QCOMPARE(dev->ged_browser_object, std::string("g1.a"));
-        // At debug level 3 the line is queued visibly.
+        // At debug level 3 the line is queued visibly; the keyboard moves
+        // the selection too.
         gedi_debug_level = 3;
-        b->setCurrentItem(item_at(*b, "g1.b"));
+        b->setFocus();
+        QTest::keyClick(b->viewport(), Qt::Key_Down);
         QCOMPARE(qt_keys_drained(), std::string(".") + dev->name + ".BrowserSelect g1.b\r");
     }
 

@@ -82,13 +82,13 @@ class KeyCatcher : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     QStringList texts;
-    QList<int> counts;
+    QList<bool> repeats;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         texts << e->text();
-        counts << e->count();
+        repeats << e->isAutoRepeat();
         QLineEdit::keyPressEvent(e);
     }
 };
@@ -536,40 +536,26 @@ private slots:
         frame->editing = false;
     }
 
-    void openDocumentQuotesThePath()
+    void openLineQuotesThePath()
     {
-        GraphDoc doc;
         const struct {
             const char *path;
-            const char *queued;   // null: refused with a box
+            const char *line;   // null: refused
         } cases[] = {
-            {"/data/fig one.gph", "graph use `\"/data/fig one.gph\"', replace\r"},
-            {"/data/say \"hi\".gph", "graph use `\"/data/say \"hi\".gph\"', replace\r"},
+            {"/data/fig one.gph", "graph use `\"/data/fig one.gph\"', replace"},
+            {"/data/say \"hi\".gph", "graph use `\"/data/say \"hi\".gph\"', replace"},
             {"/data/$HOME.gph", nullptr},
             {"/data/a`b'.gph", nullptr},
             {"/data/a\nrm -rf x.gph", nullptr},
             {"/data/a\rb.gph", nullptr},
             {"/data/a\tb.gph", nullptr},
-            {"/data/\xFF" "b.gph", nullptr},   // not UTF-8: a name the program cannot spell
+            {"/data/\xFF" "b.gph", nullptr},
             {"/data/a\x01" "b.gph", nullptr},
         };
-        for (const auto &c : cases) {
-            box_texts.clear();
-            // No menu reaches a document's own open (File > Open submits
-            // `graph use` through the frame): called as the framework would.
-            QVERIFY(!doc.OnOpenDocument(QString::fromUtf8(c.path)));
-            const std::string queued = qt_keys_drained();
-            if (c.queued) {
-                QCOMPARE(queued, std::string(c.queued));
-                QVERIFY(box_texts.empty());
-            } else {
-                QVERIFY2(queued.empty(), c.path);
-                QVERIFY2(box_texts.size() == 1, c.path);
-            }
-        }
-        // Byte 0xFF arrives through a QString only as U+00FF (two UTF-8
-        // bytes) and is a plain letter there; the raw byte is refused.
-        QCOMPARE(graph_use_line("/d/\xFF.gph"), std::string());
+        for (const auto &c : cases)
+            QVERIFY2(graph_use_line(c.path) == std::string(c.line ? c.line : ""), c.path);
+        // An inner NUL is refused too.
+        QCOMPARE(graph_use_line(std::string("/data/a\0b.gph", 13)), std::string());
     }
 
     void lastGraphClosingLeavesEditMode()
@@ -647,29 +633,43 @@ private slots:
         graph_window_move(dev, 40, 30, -1, 400);
         QCOMPARE(frame->pos(), QPoint(40, 30));
         QCOMPARE(frame->height(), 400);
-        // Typed characters go to the Command window with their repeat count.
+        // Typed characters go to the Command window, a held key's repeats too.
         auto *dock = new QDockWidget(frame);
         dock->setObjectName(QStringLiteral("pane%1").arg(GUI_PANE_COMMAND));
         auto *edit = new KeyCatcher(dock);
         dock->setWidget(edit);
         frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
         dock->show();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true, 3);
-        QApplication::sendEvent(view_of(dev), &key);
-        QCOMPARE(edit->texts, QStringList{QStringLiteral("a")});
-        QCOMPARE(edit->counts, QList<int>{3});
-        delete dock;
-        // Focus in edit mode: the graph's editor is started unless it is the
-        // graph being edited.
+        GraphView *v = view_of(dev);
+        QTest::keyClicks(v, QStringLiteral("ab"));
+        QTest::simulateEvent(v, true, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), false);
+        QTest::simulateEvent(v, true, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), true);
+        QTest::simulateEvent(v, false, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"), false);
+        QCOMPARE(edit->texts, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                           QStringLiteral("c")}));
+        QCOMPARE(edit->repeats, (QList<bool>{false, false, false, true}));
+        // Focus in edit mode, given by a click in the graph: the graph's
+        // editor is started unless it is the graph being edited.
+        frame->activateWindow();
+        QTRY_VERIFY(frame->isActiveWindow());
         frame->editing = true;
         frame->area->setActiveSubWindow(child_of(dev));
-        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-        QApplication::sendEvent(view_of(dev), &in);
-        QCOMPARE(qt_keys_drained(), std::string("\xFF.f.OpenEditor\r"));
+        const auto focus_by_click = [&] {
+            QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+            QTRY_VERIFY(edit->hasFocus());
+            qt_keys_drained();
+            QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, v->rect().center());
+            QTRY_VERIFY(v->hasFocus());
+        };
+        focus_by_click();
+        const std::string queued = qt_keys_drained();
+        QVERIFY2(queued.starts_with("\xFF.f.OpenEditor\r"), queued.c_str());
+        QVERIFY(queued.find("OpenEditor", 12) == std::string::npos);
         QCOMPARE(run("._Gr_Global = .tgglobal.new"), 0);
         cls_set_string(member("._Gr_Global.edit_graph"), "f");
-        QApplication::sendEvent(view_of(dev), &in);
-        QCOMPARE(qt_keys_drained(), std::string());
+        focus_by_click();
+        QVERIFY(qt_keys_drained().find("OpenEditor") == std::string::npos);
+        delete dock;
         // The browser shows this graph: rebuilt once, with the object asked
         // to fill it.
         frame->setBrowserGraph(QString());
@@ -714,19 +714,16 @@ private slots:
         gr_device *b = draw_graph("kb");
         // Ctrl+Page Up and Down move between the tabs outside edit mode.
         frame->area->setActiveSubWindow(child_of(b));
-        QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(b), &up);
+        QTest::keyClick(view_of(b), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(a)));
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(a), &down);
+        QTest::keyClick(view_of(a), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
         frame->editing = true;
-        QApplication::sendEvent(view_of(b), &up);
+        QTest::keyClick(view_of(b), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(frame->area->activeSubWindow(), static_cast<QMdiSubWindow *>(child_of(b)));
         frame->editing = false;
         // Ctrl+F4 closes the active graph after its questions.
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::ControlModifier);
-        QApplication::sendEvent(view_of(b), &f4);
+        QTest::keyClick(view_of(b), Qt::Key_F4, Qt::ControlModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(gr_device_count(), 1);
         QVERIFY(view_of(a));

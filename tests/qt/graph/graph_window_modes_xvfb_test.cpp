@@ -2,7 +2,9 @@
 // with the program set up as korva-gui sets itself up: the graph editor
 // started and stopped from the window's File menu leaves an open do-file
 // editor as it was (its syntax colours, colours of text typed afterwards,
-// its selection and its scroll position); Ctrl+W closes the active graph
+// its selection and its scroll position), and leaves the Results and a
+// Viewer as they were (their selections, the lines they show, which of
+// their controls are enabled), the Viewer usable meanwhile; Ctrl+W closes the active graph
 // as File > Close does, and the graph left shows as a tab filling the
 // window. Pictures of both windows are kept.
 #include <QtTest>
@@ -25,6 +27,10 @@
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_view.h"
+#include "ui/textwin/results_device.h"
+#include "ui/textwin/text_window.h"
+#include "ui/textwin/textwin_record.h"
+#include "ui/viewer/viewer_frame.h"
 #include "ui/graph/graph_child.h"
 #include "ui/graph/graph_frame.h"
 #include "ui/graph/graph_view.h"
@@ -90,6 +96,53 @@ bool choose_file_item(GraphFrame *g, const QString &start)
     return false;
 }
 
+
+// What a text window shows: the first line shown and the selection.
+struct text_state {
+    int32_t top = -1, anchor_line = -1, anchor_col = -1, current_line = -1, current_col = -1;
+    bool shown = false;
+    bool operator==(const text_state &) const = default;
+};
+text_state text_state_of(TextWindow *t)
+{
+    const textwin *r = t->record();
+    return {r->top, r->anchor_line, r->anchor_col, r->current_line, r->current_col, r->sel_shown != 0};
+}
+QString describe(const text_state &s)
+{
+    return QStringLiteral("top %1 selection %2:%3-%4:%5 shown %6")
+        .arg(s.top).arg(s.anchor_line).arg(s.anchor_col).arg(s.current_line).arg(s.current_col).arg(s.shown);
+}
+
+// Scrolls a text window with a key, then drags across two of its rows
+// with the mouse, as a user selects lines.
+void scroll_and_select(TextWindow *t, Qt::Key key, int presses)
+{
+    QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(t, key);
+    const textwin *r = t->record();
+    const QPoint from(r->left_margin + 2, r->top_margin + r->cell_height + r->cell_height / 2);
+    const QPoint to(r->left_margin + 6 * r->cell_width, r->top_margin + 3 * r->cell_height + r->cell_height / 2);
+    QTest::mousePress(t, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(t, (from + to) / 2);
+    QTest::mouseMove(t, to);
+    QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// Which of a window's controls and commands are enabled, each by its
+// place among the window's children.
+QStringList enabled_states(QWidget *w)
+{
+    QStringList out;
+    int i = 0;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if (!c->isWindow())
+            out << QStringLiteral("%1 %2 %3").arg(i++).arg(QLatin1String(c->metaObject()->className())).arg(c->isEnabled());
+    for (QAction *a : w->findChildren<QAction *>())
+        out << QStringLiteral("%1 action %2 %3").arg(i++).arg(ui_caption(a)).arg(a->isEnabled());
+    return out;
+}
 }  // namespace
 
 class GraphWindowModesXvfbTest : public QObject {
@@ -113,6 +166,7 @@ private slots:
     }
     void editorLeavesTheDoFileEditorAsItWas();
     void modalSheetLeavesTheDoFileEditorAsItWas();
+    void editorLeavesTheResultsAndViewerAsTheyWere();
     void ctrlWClosesTheActiveGraph();
     void cleanupTestCase()
     {
@@ -231,6 +285,76 @@ void GraphWindowModesXvfbTest::modalSheetLeavesTheDoFileEditorAsItWas()
     QCOMPARE(after.function, before.function);
     qt_keep_picture(v, QStringLiteral("graph_modes_doedit_after_sheet.png"));
     ed->close();
+}
+
+void GraphWindowModesXvfbTest::editorLeavesTheResultsAndViewerAsTheyWere()
+{
+    // The Results with more lines than it shows, and a Viewer with a long
+    // page.
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(qt_run("display " + std::to_string(i)), 0);
+    const QString page = work_file("long_page.kmcl");
+    {
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{kmcl}\n");
+        for (int i = 0; i < 200; ++i)
+            f.write(QByteArray("page line ") + QByteArray::number(i) + "\n");
+    }
+    QCOMPARE(qt_run(("view \"" + page.toStdString() + "\"").c_str()), 0);
+    QTRY_VERIFY(desktop_shown<ViewerFrame>() && desktop_shown<ViewerFrame>()->active_view());
+    ViewerFrame *viewer = desktop_shown<ViewerFrame>();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QVERIFY(draw_live("gwv"));
+    QTRY_VERIFY(graph_window());
+    GraphFrame *g = graph_window();
+    QVERIFY(QTest::qWaitForWindowExposed(g));
+    qt_keys_drained();
+
+    // Each scrolled and a few lines selected with the mouse.
+    CMainFrame *main = qobject_cast<CMainFrame *>(gui_main_frame());
+    QVERIFY(main);
+    main->activateWindow();
+    QTRY_VERIFY(main->isActiveWindow());
+    TextWindow *results = results_text_window();
+    QVERIFY(results);
+    scroll_and_select(results, Qt::Key_PageUp, 3);
+    const text_state results_before = text_state_of(results);
+    QVERIFY2(results_before.shown && results_before.top > 0 && results_before.anchor_line != results_before.current_line,
+             qPrintable(describe(results_before)));
+    viewer->activateWindow();
+    QTRY_VERIFY(viewer->isActiveWindow());
+    TextWindow *page_text = viewer->active_view()->text;
+    scroll_and_select(page_text, Qt::Key_PageDown, 2);
+    const text_state viewer_before = text_state_of(page_text);
+    QVERIFY2(viewer_before.shown && viewer_before.top > 0, qPrintable(describe(viewer_before)));
+    const QStringList main_enabled = enabled_states(main), viewer_enabled = enabled_states(viewer);
+
+    // File > Start Graph Editor: the other windows are out of reach while
+    // the graph is edited, except the Viewers.
+    g->activateWindow();
+    QTRY_VERIFY(g->isActiveWindow());
+    QVERIFY(choose_file_item(g, QStringLiteral("Start Graph Editor")));
+    QTRY_COMPARE(g->m_bEditing, 1);
+    QVERIFY(!results->isEnabled());
+    QVERIFY2(viewer->isEnabled() && page_text->isEnabled(), "the Viewer is usable while a graph is edited");
+    qt_keep_picture(viewer, QStringLiteral("graph_modes_viewer_editing.png"));
+    QVERIFY(choose_file_item(g, QStringLiteral("St")));
+    QTRY_COMPARE(g->m_bEditing, 0);
+    qt_keys_drained();
+
+    // Both as they were.
+    QTRY_VERIFY(results->isEnabled());
+    QCOMPARE(describe(text_state_of(results)), describe(results_before));
+    QCOMPARE(describe(text_state_of(page_text)), describe(viewer_before));
+    QCOMPARE(enabled_states(main), main_enabled);
+    QCOMPARE(enabled_states(viewer), viewer_enabled);
+    qt_keep_picture(main, QStringLiteral("graph_modes_results.png"));
+    qt_keep_picture(viewer, QStringLiteral("graph_modes_viewer.png"));
+    viewer->close();
+    for (GraphFrame *f : GraphFrame::frames())
+        delete f;
+    QApplication::processEvents();
 }
 
 void GraphWindowModesXvfbTest::ctrlWClosesTheActiveGraph()

@@ -1,8 +1,10 @@
 // A graph frame with two graph tabs on a real X server, driven by the
 // drawing commands: the shown tab's pixels hold the red line the graph
-// draws, letterboxed in the workspace colour; the picture is kept for a look.
+// draws, letterboxed in the workspace colour; a hatched fill shows its
+// diagonals on white and a word of text its ink. The pictures are kept.
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
 
@@ -129,6 +131,66 @@ private slots:
             }
         QVERIFY(blue > 300);
         QCOMPARE(red1, 0);
+    }
+
+    void fillsAndTextShow()
+    {
+        // A box filled with a hatch of rising diagonals and a word of green
+        // text, drawn by the drawing commands as a graph draws them.
+        QCOMPARE(cmd_exec_builtin_string("gdi init 4 3 255 255 255"), 0);
+        gr_device *dev = gr_current;
+        QVERIFY(dev);
+        for (const char *l : {"gdi linergb = 0 0 255", "gdi penchange", "gdi shadergb = 0 0 255",
+                              "gdi shadepattern = pattern5", "gdi shadechange", "gdi rectangle 2000 2000 14000 22000",
+                              "gdi textrgb = 0 160 0", "gdi textsize = 36", "gdi textchange",
+                              "gdi text 17000 10000 Korva", "gdi end"})
+            QCOMPARE(cmd_exec_builtin_string(l), 0);
+        GraphView *v = GraphView::ofDevice(dev);
+        QVERIFY(v);
+        for (QWidget *p = v->parentWidget(); p; p = p->parentWidget())
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+                frame->area->setActiveSubWindow(sub);
+        QTRY_VERIFY(v->isVisible());
+        const auto grab = [&] {
+            const QPoint at = v->mapToGlobal(QPoint(0, 0));
+            return frame->screen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage();
+        };
+        // Inside the box: blue hatch lines on white, neither empty nor
+        // solid; right of it: green ink of the word.
+        const auto counts = [&](const QImage &shot, int *hatch, int *inside, int *green) {
+            *hatch = *inside = *green = 0;
+            for (int y = shot.height() * 15 / 100; y < shot.height() * 85 / 100; ++y)
+                for (int x = shot.width() * 12 / 100; x < shot.width() * 38 / 100; ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    ++*inside;
+                    if (c.blue() > 150 && c.red() < 120 && c.green() < 120) ++*hatch;
+                }
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = shot.width() / 2; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c.green() > 100 && c.red() < 80 && c.blue() < 80) ++*green;
+                }
+        };
+        int hatch = 0, inside = 0, green = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((counts(grab(), &hatch, &inside, &green), hatch > 0 && green > 20), 20000);
+        const QImage shot = grab();
+        shot.save(QStringLiteral("/tmp/shots/graph_view_fill_text.png"));
+        qt_keep_picture(frame, QStringLiteral("graph_fill_text.png"));
+        counts(shot, &hatch, &inside, &green);
+        QVERIFY2(hatch * 100 > inside * 3 && hatch * 100 < inside * 70,
+                 qPrintable(QStringLiteral("%1 of %2").arg(hatch).arg(inside)));
+        QVERIFY2(green > 20, qPrintable(QString::number(green)));
+        // Along a row through the box's middle the hatch comes and goes.
+        int runs = 0;
+        bool ink = false;
+        const int y = shot.height() / 2;
+        for (int x = shot.width() * 12 / 100; x < shot.width() * 38 / 100; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const bool now = c.blue() > 150 && c.red() < 200;
+            if (now && !ink) ++runs;
+            ink = now;
+        }
+        QVERIFY2(runs >= 3, qPrintable(QString::number(runs)));
     }
 };
 
