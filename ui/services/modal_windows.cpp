@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "include/korva/host/prefs.h"
 #include "include/korva/host/session.h"
@@ -77,20 +80,51 @@ bool window_enabled(QWidget *w)
     return w->isEnabled();
 }
 
+// The widget of each disabled window that had the keyboard focus: disabling
+// clears a window's focus, and the window system would give it back to the
+// first widget in the tab order (a filter box, a tool bar's field) when the
+// window is active again; the bracket gives it back to where the user was.
+std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> kept_focus;
+
+void keep_focus(QWidget *w)
+{
+    std::erase_if(kept_focus, [w](const auto &k) { return !k.first || k.first == w; });
+    if (QWidget *f = w->focusWidget(); f && f != w)
+        kept_focus.emplace_back(w, f);
+}
+
+void give_focus_back(QWidget *w)
+{
+    for (auto it = kept_focus.begin(); it != kept_focus.end(); ++it) {
+        if (it->first != w)
+            continue;
+        QPointer<QWidget> f = it->second;
+        kept_focus.erase(it);
+        QWidget *now = w->focusWidget();
+        if (f && f->window() == w && f->isEnabled() && f->isVisible() && (!now || !now->isEnabled()))
+            f->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 void window_set_enabled(QWidget *w, bool on)
 {
+    if (!on)
+        keep_focus(w);
     QMainWindow *f = as_main_frame(w);
     if (!f) {
         w->setEnabled(on);
-        return;
+    } else {
+        for (QObject *o : f->children()) {
+            auto *c = qobject_cast<QWidget *>(o);
+            if (!c || c->isWindow())
+                continue;
+            if (on || !current_modal || (c != current_modal && !c->isAncestorOf(current_modal)))
+                c->setEnabled(on);
+        }
     }
-    for (QObject *o : f->children()) {
-        auto *c = qobject_cast<QWidget *>(o);
-        if (!c || c->isWindow())
-            continue;
-        if (on || !current_modal || (c != current_modal && !c->isAncestorOf(current_modal)))
-            c->setEnabled(on);
-    }
+    if (on)
+        give_focus_back(w);
 }
 
 void disable(main_window_record &r)

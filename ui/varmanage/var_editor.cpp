@@ -52,11 +52,6 @@ CVariableEditor::CVariableEditor(QWidget *parent) : QMainWindow(parent)
         statusBar()->addPermanentWidget(l);
     }
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now->window() == this && isEnabled())
-            focus_kept_ = now;
-    });
-
     // The tool bar with the filter box.
     filter_bar_ = addToolBar(QStringLiteral("Filter"));
     filter_bar_->setObjectName(QStringLiteral("Filter"));
@@ -205,17 +200,6 @@ void CVariableEditor::PrintPreview()
     dlg.exec();
     if (bracket)
         gui_modal_windows(this, 0, 1);
-}
-
-void CVariableEditor::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    // Disabling the window cleared its focus; the window system then gives
-    // it to the first widget in the tab order (the filter box) when the
-    // window is active again. The widget the user was in takes it instead.
-    if (e->type() == QEvent::EnabledChange && isEnabled() && focus_kept_ && focus_kept_->window() == this &&
-        focus_kept_->isEnabled() && focus_kept_->isVisible() && focusWidget() == nullptr)
-        focus_kept_->setFocus(Qt::OtherFocusReason);
 }
 
 void CVariableEditor::closeEvent(QCloseEvent *e)

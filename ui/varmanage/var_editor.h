@@ -8,7 +8,6 @@
 #include <string>
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 class CVarPropDlg;
@@ -60,7 +59,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void changeEvent(QEvent *e) override;
 
 private:
     CVariableEditorView *view_ = nullptr;
@@ -71,10 +69,6 @@ private:
     QLabel *state_ = nullptr, *count_ = nullptr;
     QTimer *timer_ = nullptr;
     QString last_filter_;
-    // The widget of this window that last had the keyboard focus: a window
-    // that disables this one (the notes, a modal box) takes the focus away
-    // for good, and it comes back here when the window is enabled again.
-    QPointer<QWidget> focus_kept_;
     bool busy_ = false;
 };
 
