@@ -121,6 +121,12 @@ void DoeditLexerTypingXvfbTest::styles_data()
     QTest::newRow("local macro, compound string, global macro")
         << "display `x' `\"a \"b\" c\"' $S_1 + 1"
         << "`x'=17  `\"a \"b\" c\"'=18  $S_1=16  +=12";
+    // Every accepted abbreviation is a word of the command list of its own.
+    QTest::newRow("abbreviations are keywords, longer words are not")
+        << "gen a|gene b|generate c|generatex d|qui e|quietly f"
+        << "gen=9  gene=9  generate=9  generatex=13  qui=9  quietly=9";
+    QTest::newRow("a library name in capitals") << "x = AssociativeArray() + associativearray()"
+                                                 << "AssociativeArray=15  associativearray=13";
     QTest::newRow("numbers") << "display 1.5e .5 x.y" << "1.5e=8  .5=8  x=13";
 }
 
