@@ -3,8 +3,9 @@
 // projmanager command, a do-file of it opened in the do-file editor by a
 // double click on its row, then renamed in place in the tree (a click on the
 // selected row, the new name, Return) and in the Name field of the properties pane; the file on
-// disk, the tree, the editor's tab and the questions asked. Skipped
-// without a Java runtime.
+// disk, the tree, the editor's tab and the questions asked; and the search
+// box typed into in its filter and search modes, chosen from the pane's
+// options button. Skipped without a Java runtime.
 #include <QtTest>
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -105,7 +107,7 @@ void answer_next_box(const QString &button)
 
 }  // namespace
 
-class ProjectRenameXvfbTest : public QObject {
+class ProjectPaneUserXvfbTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -142,7 +144,7 @@ private slots:
     void cleanupTestCase()
     {
         if (editor)
-            qt_keep_picture(editor, QStringLiteral("project_rename.png"));
+            qt_keep_picture(editor, QStringLiteral("project_pane_user.png"));
         delete work;
     }
 
@@ -227,7 +229,64 @@ private slots:
         if (from == QLatin1String("main.do"))
             QTRY_VERIFY(tabs().contains(now));
     }
+
+    // The search box: in filter mode each typed letter filters the tree;
+    // chosen from the options button, search mode leaves the tree alone
+    // while typing, Return selects the next match (wrapping), Shift+Return
+    // the one before.
+    void searchBoxFiltersAndSearches()
+    {
+        QLineEdit *box = pane()->searchEdit();
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+        QCOMPARE(box->placeholderText(), gui_text_ui_core("PROJECTM_LBL_FILTER_HINT"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, QStringLiteral("re"));
+        QCOMPARE(rows(), (QStringList{"study", "code", "readme.md"}));
+        QTest::keyClicks(box, QStringLiteral("x"));
+        QCOMPARE(rows(), (QStringList{"study"}));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(rows(), (QStringList{"study", "code", "readme.md"}));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+
+        auto *options = pane()->findChild<QToolButton *>(QStringLiteral("button40200"));
+        QVERIFY(options);
+        const auto item = [](int id) {
+            return [id](QMenu *m) -> QAction * {
+                for (QAction *a : m->actions())
+                    if (a->data().toInt() == id)
+                        return a;
+                return nullptr;
+            };
+        };
+        QVERIFY(ui_click_button_menu_item(options, item(PROJ_CMD_SEARCH)));
+        QTRY_COMPARE(box->placeholderText(), gui_text_ui_core("PROJECTM_LBL_SEARCH_HINT"));
+        click_row(row_of(QStringLiteral("readme.md")));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, QStringLiteral("ma"));
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+        QCOMPARE(pane()->SelectedRows(), std::vector<int>({row_of(QStringLiteral("readme.md"))}));
+        // Forward from readme.md: nothing below, so from the top.
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(pane()->SelectedRows(), std::vector<int>({row_of(QStringLiteral("main.txt"))}));
+        // The focus stays in the box (the window's focus child; the
+        // server has no window manager to make the window active).
+        QCOMPARE(editor->focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("d"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(pane()->SelectedRows(), std::vector<int>({row_of(QStringLiteral("readme.md"))}));
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QTRY_COMPARE(pane()->SelectedRows(), std::vector<int>({row_of(QStringLiteral("code"))}));
+        // Back to filter mode, the box emptied.
+        QVERIFY(ui_click_button_menu_item(options, item(PROJ_CMD_FILTER)));
+        QTRY_COMPARE(box->placeholderText(), gui_text_ui_core("PROJECTM_LBL_FILTER_HINT"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(rows(), (QStringList{"study", "code", "main.txt", "readme.md"}));
+    }
 };
 
-QTEST_MAIN(ProjectRenameXvfbTest)
-#include "project_rename_xvfb_test.moc"
+QTEST_MAIN(ProjectPaneUserXvfbTest)
+#include "project_pane_user_xvfb_test.moc"
