@@ -230,6 +230,45 @@ private slots:
             QTRY_VERIFY(tabs().contains(now));
     }
 
+    // A click on a row of the tree (Ctrl+click for a second one) shows the
+    // rows in the properties pane (after the renames above).
+    void propertiesFollowTheClickedRows_data()
+    {
+        QTest::addColumn<QStringList>("clicked");
+        QTest::addColumn<QString>("shown");  // name | type | location (editable: "*") | relative | full
+        const QString doc = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_DOC");
+        const QString rel = gui_text_ui_core("PROJECTM_PROPERTIES_LBL_LOCATION_REL");
+        QTest::newRow("a file") << QStringList{"readme.md"}
+                                 << "readme.md | " + doc + " | " + rel + "* | readme.md | <dir>/readme.md";
+        QTest::newRow("the group") << QStringList{"code"}
+                                   << "code | " + gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_GROUP") + " |  |  | ";
+        QTest::newRow("the project") << QStringList{"study"}
+                                     << "study | " + gui_text_ui_core("PROJECTM_PROPERTIES_LBL_TYPE_PROJ") +
+                                            " |  |  | <dir>/study.krpr";
+        QTest::newRow("two files") << QStringList{"readme.md", "main.txt"} << " |  | " + rel + "* |  | ";
+        QTest::newRow("a file and the group") << QStringList{"readme.md", "code"} << " |  | " + rel + "* |  | ";
+    }
+    void propertiesFollowTheClickedRows()
+    {
+        QFETCH(QStringList, clicked);
+        QFETCH(QString, shown);
+        CProjPropertiesPane *props = editor->propertiesPane();
+        QWidget *vp = pane()->tree()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(10, vp->height() - 4));
+        for (int i = 0; i < clicked.size(); ++i) {
+            QVERIFY(row_of(clicked[i]) >= 0);
+            QTest::mouseClick(vp, Qt::LeftButton, i ? Qt::ControlModifier : Qt::NoModifier,
+                              row_point(row_of(clicked[i])));
+        }
+        QCOMPARE((int)pane()->SelectedRows().size(), clicked.size());
+        const QString got = QStringList{props->Value(props->nameItem), props->Value(props->typeItem),
+                                        props->Value(props->locationItem) +
+                                            (props->LocationEditable() ? QStringLiteral("*") : QString()),
+                                        props->Value(props->relPathItem), props->Value(props->fullPathItem)}
+                                .join(QStringLiteral(" | "));
+        QCOMPARE(got, QString(shown).replace(QStringLiteral("<dir>"), work->path()));
+    }
+
     // The search box: in filter mode each typed letter filters the tree;
     // chosen from the options button, search mode leaves the tree alone
     // while typing, Return selects the next match (wrapping), Shift+Return
