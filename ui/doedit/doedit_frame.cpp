@@ -611,8 +611,8 @@ CDoEditor *doedit_frame_create(const QString &file, const QString &project, cons
     // The frame that shows the file already comes forward.
     if (!file.isEmpty())
         for (DoEditView *v : DoEditView::OpenViews())
-            if (v->Document() && v->Document()->PathName().compare(QFileInfo(file).absoluteFilePath(),
-                                                                 Qt::CaseInsensitive) == 0)
+            if (v->Document() && doedit_path_names_document(v->Document()->PathName(),
+                                                            QFileInfo(file).absoluteFilePath()))
                 if (CDoEditor *f = doedit_frame_of(v)) {
                     f->ActivateOpenFile(v->Document()->PathName());
                     f->showNormal();

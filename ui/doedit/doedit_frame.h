@@ -217,6 +217,11 @@ std::vector<QWidget *> doedit_frames_topmost_first();
 QWidget *gui_last_doedit_window();
 // The frame that shows a view (its window), or null.
 CDoEditor *doedit_frame_of(QWidget *w);
+// Whether an open document's path names the file asked for: the same text,
+// or one that differs only in letter case while no other file has the name
+// asked for (file names differ by case here, so two such files are two
+// documents).
+bool doedit_path_names_document(const QString &document_path, const QString &path);
 // The first frame whose project path is path (gui_same_path), or null.
 CDoEditor *gui_doedit_find_by_path(const QString &path);
 // A new frame, placed (cascaded from the last one) and shown, with a file,

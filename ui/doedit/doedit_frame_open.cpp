@@ -71,13 +71,23 @@ void CDoEditor::PrepareOpenedView(DoEditView *view)
     view->CheckUtf8AfterOpen();
 }
 
+bool doedit_path_names_document(const QString &document_path, const QString &path)
+{
+    if (document_path.isEmpty() || document_path.compare(path, Qt::CaseInsensitive) != 0)
+        return false;
+    if (document_path == path)
+        return true;
+    const QFileInfo asked(path);
+    return !asked.exists() || gui_same_path(document_path, path);
+}
+
 // Algorithm 2: a document of any frame with that path (letter case
-// ignored) comes forward.
+// ignored, unless the name asked for is another file) comes forward.
 bool CDoEditor::ActivateOpenFile(const QString &path)
 {
     for (DoEditView *v : DoEditView::OpenViews()) {
         DoEditDocument *doc = v->Document();
-        if (!doc || doc->PathName().isEmpty() || doc->PathName().compare(path, Qt::CaseInsensitive) != 0)
+        if (!doc || !doedit_path_names_document(doc->PathName(), path))
             continue;
         CDoEditor *f = doedit_frame_of(v);
         if (!f)
