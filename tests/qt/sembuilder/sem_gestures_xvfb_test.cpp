@@ -5,10 +5,12 @@
 // from the page and the model's extent as the user's pixels map to model
 // units; the text tool's click opens the text dialog; the arrow keys nudge
 // a selection only with a tool that moves selections. The cursor follows
-// the tool. A picture is kept.
+// the tool; a double-click with the pointer asks for the selections
+// dialog; the wheel scrolls, and zooms with Ctrl. A picture is kept.
 #include <QtTest>
 
 #include <QDialog>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
@@ -196,6 +198,8 @@ private slots:
     void arrowKeys();
     void cursorFollowsTheTool_data();
     void cursorFollowsTheTool();
+    void doubleClickAndWheel_data();
+    void doubleClickAndWheel();
     void cleanupTestCase()
     {
         if (frame)
@@ -309,6 +313,64 @@ void SemGesturesXvfbTest::cursorFollowsTheTool()
     QTest::mouseMove(v, place(at) + QPoint(1, 1));
     QTest::mouseMove(v, place(at));
     QTRY_COMPARE(int(v->cursor().shape()), cursor);
+}
+
+// A double-click and the wheel on the canvas: a double-click with the
+// pointer asks for the selections dialog, with another tool it adds
+// nothing; the wheel scrolls three lines a notch (nothing below 40), and
+// with Ctrl zooms instead of scrolling.
+void SemGesturesXvfbTest::doubleClickAndWheel_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("double-click, pointer") << "double-click S"
+                                           << QString::fromStdString(sem_qt_line("SelectionsDlg", "", ""));
+    QTest::newRow("double-click, path") << "double-click P" << QString();
+    QTest::newRow("wheel a notch down") << "wheel -120" << "scrolled 3 lines";
+    QTest::newRow("wheel below 40") << "wheel -30" << "scrolled 0 lines";
+    QTest::newRow("Ctrl+wheel up") << "ctrl wheel 120" << "scrolled 0 lines, zoomed in";
+    QTest::newRow("Ctrl+wheel down") << "ctrl wheel -120" << "scrolled 0 lines, zoomed out";
+}
+
+void SemGesturesXvfbTest::doubleClickAndWheel()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    const QStringList words = action.split(QLatin1Char(' '));
+    if (words[0] == QLatin1String("double-click")) {
+        SemBuilderView *v = ready(words[1] == QLatin1String("S") ? Qt::Key_S : Qt::Key_P, Qt::NoModifier, false);
+        QVERIFY(v);
+        const QPoint at = place("empty");
+        QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(v, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(told(), expected);
+        return;
+    }
+    SemBuilderView *v = ready(Qt::Key_S, Qt::NoModifier, false);
+    QVERIFY(v);
+    const bool ctrl = words[0] == QLatin1String("ctrl");
+    const int delta = words.last().toInt();
+    // A zoom at which the page is taller than the window, scrolled to the
+    // middle, so that it can scroll either way.
+    QTest::keyClick(v, Qt::Key_0, Qt::ControlModifier);
+    for (int i = 0; i < 7; ++i) QTest::keyClick(v, Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_VERIFY2(v->scrollMax(false) > 6 * v->lineStep(), qPrintable(frame->zoomText() + QStringLiteral(" max %1 step %2").arg(v->scrollMax(false)).arg(v->lineStep())));
+    v->Scroll(false, 4, v->scrollMax(false) / 2);
+    const int mid = v->scrollPos(false);
+    const QString zoom = frame->zoomText();
+    const int step = v->lineStep();
+    QWheelEvent wheel(QPointF(place("empty")), v->mapToGlobal(QPointF(place("empty"))), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v, &wheel);
+    QApplication::processEvents();
+    QString got = QStringLiteral("scrolled %1 lines").arg((v->scrollPos(false) - mid) / step);
+    if (frame->zoomText() != zoom)
+        got += QString(frame->zoomText()).remove(QLatin1Char('%')).toInt() > QString(zoom).remove(QLatin1Char('%')).toInt()
+                   ? QStringLiteral(", zoomed in")
+                   : QStringLiteral(", zoomed out");
+    QTest::keyClick(v, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(SemGesturesXvfbTest)
