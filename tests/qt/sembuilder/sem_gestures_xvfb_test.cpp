@@ -3,13 +3,17 @@
 // its key on the canvas, then a click, a drag or a rubber band, and the
 // signal line the model is told (or none), with the coordinates worked out
 // from the page and the model's extent as the user's pixels map to model
-// units; the text tool's click opens the text dialog; the arrow keys nudge
+// units; the text tool's click opens the text dialog, and a text typed
+// there, hostile bytes and a line break in it, reaches the model's object
+// as typed; the arrow keys nudge
 // a selection only with a tool that moves selections. The cursor follows
 // the tool; a double-click with the pointer asks for the selections
 // dialog; the wheel scrolls, and zooms with Ctrl. A picture is kept.
 #include <QtTest>
 
 #include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -19,6 +23,7 @@
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
+#include "ui/sembuilder/sem_text_dialog.h"
 #include "ui/sembuilder/sem_view.h"
 
 namespace {
@@ -200,6 +205,7 @@ private slots:
     void cursorFollowsTheTool();
     void doubleClickAndWheel_data();
     void doubleClickAndWheel();
+    void textTypedInTheDialogReachesTheModel();
     void cleanupTestCase()
     {
         if (frame)
@@ -371,6 +377,47 @@ void SemGesturesXvfbTest::doubleClickAndWheel()
                    : QStringLiteral(", zoomed out");
     QTest::keyClick(v, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(got, expected);
+}
+
+// A text typed into the text dialog that the text tool's click opens, on
+// two lines and holding the bytes that mean something on a command line,
+// reaches the model's object exactly as typed, its line break as byte 26,
+// at the click's model point truncated to whole units; then the model is
+// asked to update its dialogs.
+void SemGesturesXvfbTest::textTypedInTheDialogReachesTheModel()
+{
+    SemBuilderView *v = ready(Qt::Key_T, Qt::NoModifier, false);
+    QVERIFY(v);
+    const QString first = QStringLiteral("cost $HOME `x' \"q\" \\ ${a}"), second = QStringLiteral("two");
+    bool typed = false;
+    qt_when_modal([&](QWidget *w) {
+        auto *d = qobject_cast<SemTextDialog *>(w);
+        if (!d) return;
+        QTest::keyClicks(d->edit(), first);
+        QTest::keyClick(d->edit(), Qt::Key_Return);
+        QTest::keyClicks(d->edit(), second);
+        typed = true;
+        ui_click_button(d->okButton());
+        // A text the sender refused keeps the dialog open: closed here, so
+        // that the check below reports it.
+        if (d->isVisible()) d->reject();
+    });
+    const QPoint at = place("empty");
+    const QStringList xy = QString::fromStdString(model(at)).split(QLatin1Char(' '));
+    const std::string pos = std::to_string(int(xy[0].toDouble())) + " " + std::to_string(int(xy[1].toDouble()));
+    QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(typed);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    // The lines run as the interpreter runs what it reads.
+    QVERIFY(kv_test_run("sg__global.calls = J(0, 1, \"\")").rc == 0);
+    qt_run_queued_lines();
+    const kv_outcome o = kv_test_run(
+        "sg__global.calls == (\"b|AddText|" + pos + " \" + char(34) + \"cost $HOME \" + char(96) + \"x' \" + "
+        "char(34) + \"q\" + char(34) + \" \" + char(92) + \" ${a}\" + char(26) + \"two\" + char(34) + \"|add text\" \\ "
+        "\"b|UpdateDlg|text|\")");
+    QCOMPARE(o.rc, 0);
+    QVERIFY2(QString::fromStdString(o.shown).trimmed() == QLatin1String("1"),
+             (kv_test_run("sg__global.calls").shown + " at " + pos).c_str());
 }
 
 QTEST_MAIN(SemGesturesXvfbTest)
