@@ -5,7 +5,8 @@
 // estimation-mode switch asks for the mode the diagram does not have (and
 // asks again when clicked before the model answers), its tip naming what a
 // click does; the Estimation menu's items as the menu shows them in each
-// mode; the group box's chosen entry sent by its index.
+// mode; the group box's chosen entry sent by its index; the signal lines
+// echoed from the bridge's debug level 3 on.
 #include <QtTest>
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
 #include "ui/sembuilder/sem_command_ids.h"
@@ -67,6 +69,8 @@ private slots:
     void estimationMenuByMode_data();
     void estimationMenuByMode();
     void groupBox();
+    void debugLevelShowsTheSignals_data();
+    void debugLevelShowsTheSignals();
     void cleanupTestCase()
     {
         if (frame) qt_keep_picture(frame, QStringLiteral("sem_bars.png"));
@@ -214,6 +218,38 @@ void SemBarsXvfbTest::groupBox()
     sem_qt_ring();
     QVERIFY(ui_choose_in_combo(box, 2));
     QCOMPARE(told(), line_of("GroupID", "2", "group selected"));
+}
+
+// The line a tool's button sends, run as the interpreter runs what it
+// reads: echoed like a typed command from debug level 3 on, unseen below.
+void SemBarsXvfbTest::debugLevelShowsTheSignals_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("echoed");
+    QTest::newRow("level 2") << 2 << false;
+    QTest::newRow("level 3") << 3 << true;
+}
+
+void SemBarsXvfbTest::debugLevelShowsTheSignals()
+{
+    QFETCH(int, level);
+    QFETCH(bool, echoed);
+    QVERIFY(ready());
+    QTest::keyClick(frame->ActiveView(), Qt::Key_S);
+    QCOMPARE(cmd_exec_builtin_string(("_sedi debug " + std::to_string(level)).c_str()), 0);
+    sem_qt_ring();
+    QVERIFY(kv_test_run("sg__global.calls = J(0, 1, \"\")").rc == 0);
+    QVERIFY(ui_click_button(button_of(40102)));
+    kmcl_capture cap;
+    kmcl_capture_begin(&cap, 300);
+    qt_run_queued_lines();
+    std::string shown;
+    for (const std::string &l : kmcl_capture_end(&cap)) shown += l + "\n";
+    QCOMPARE(cmd_exec_builtin_string("_sedi debug 0"), 0);
+    // The model heard it either way.
+    const kv_outcome o = kv_test_run("sg__global.calls == \"b|ModeChange|LatentVariable|\"");
+    QCOMPARE(QString::fromStdString(o.shown).trimmed(), QStringLiteral("1"));
+    QVERIFY2((shown.find("sg__global.signal(\"b\", \"ModeChange\"") != std::string::npos) == echoed, shown.c_str());
 }
 
 QTEST_MAIN(SemBarsXvfbTest)
