@@ -6,18 +6,23 @@
 // asks again when clicked before the model answers), its tip naming what a
 // click does; the Estimation menu's items as the menu shows them in each
 // mode; the group box's chosen entry sent by its index; the signal lines
-// echoed from the bridge's debug level 3 on.
+// echoed from the bridge's debug level 3 on; the details pane's
+// categories opened and closed with the mouse.
 #include <QtTest>
 
 #include <QComboBox>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QHeaderView>
+#include <QLabel>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "kernel/output/kmcl/kmcl_capture.h"
 #include "tests/qt/sembuilder/sem_qt_fixture.h"
 #include "tests/qt/user_input.h"
 #include "ui/sembuilder/sem_command_ids.h"
+#include "ui/sembuilder/sem_property_pane.h"
 #include "ui/sembuilder/sem_tools.h"
 #include "ui/sembuilder/sem_view.h"
 
@@ -69,6 +74,7 @@ private slots:
     void estimationMenuByMode_data();
     void estimationMenuByMode();
     void groupBox();
+    void detailsPaneByMouse();
     void debugLevelShowsTheSignals_data();
     void debugLevelShowsTheSignals();
     void cleanupTestCase()
@@ -218,6 +224,54 @@ void SemBarsXvfbTest::groupBox()
     sem_qt_ring();
     QVERIFY(ui_choose_in_combo(box, 2));
     QCOMPARE(told(), line_of("GroupID", "2", "group selected"));
+}
+
+// The details pane the model fills, used with the mouse: a category
+// closed by a click on its branch sign stays closed when the model refills the
+// pane and opens again after a reset; a click on an item shows its
+// description below; the items are read-only (a double-click and typing
+// on a value change nothing).
+void SemBarsXvfbTest::detailsPaneByMouse()
+{
+    QVERIFY(ready());
+    SemPropertyPane *pane = sem_property_pane_of(frame);
+    QVERIFY(pane && pane->isVisible());
+    const char *rows[] = {
+        "_sedi propsheet_reset b",
+        "_sedi propsheet_add b \"Variable\" \"Name\" \"x1\" \"The variable the box stands for\"",
+        "_sedi propsheet_add b \"Estimates\" \"Mean\" \"2.5\" \"The estimated mean\"",
+        "_sedi propsheet_add b \"Estimates\" \"Variance\" \"0.75\" \"\"",
+    };
+    for (const char *r : rows) QCOMPARE(cmd_exec_builtin_string(r), 0);
+    QTreeWidget *grid = pane->grid();
+    QTreeWidgetItem *estimates = grid->topLevelItem(1);
+    QVERIFY(estimates && estimates->isExpanded());
+    QCOMPARE(estimates->childCount(), 2);
+    QCOMPARE(estimates->child(0)->text(0), QStringLiteral("Mean"));
+    // The category's branch sign clicked.
+    const QRect cat = grid->visualItemRect(estimates);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid->indentation() / 2, cat.center().y()));
+    QTRY_VERIFY(!estimates->isExpanded());
+    // A click on an item: its description below.
+    QTreeWidgetItem *name = grid->topLevelItem(0)->child(0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(name).center());
+    QTRY_COMPARE(pane->helpArea()->text(), QStringLiteral("The variable the box stands for"));
+    // Read-only: a double-click on the value and typing leave it.
+    QRect value = grid->visualItemRect(name);
+    value.setLeft(grid->header()->sectionPosition(1) + 4);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, value.center());
+    QTest::keyClicks(grid->viewport(), QStringLiteral("zz"));
+    QTest::keyClick(grid->viewport(), Qt::Key_Return);
+    QCOMPARE(name->text(1), QStringLiteral("x1"));
+    // The model refills the pane: still closed; a reset opens it again.
+    QCOMPARE(cmd_exec_builtin_string("_sedi propsheet_clear b"), 0);
+    for (size_t i = 1; i < std::size(rows); ++i) QCOMPARE(cmd_exec_builtin_string(rows[i]), 0);
+    QVERIFY(!grid->topLevelItem(1)->isExpanded());
+    QVERIFY(grid->topLevelItem(0)->isExpanded());
+    for (const char *r : rows) QCOMPARE(cmd_exec_builtin_string(r), 0);
+    QVERIFY(grid->topLevelItem(1)->isExpanded());
+    QCOMPARE(cmd_exec_builtin_string("_sedi propsheet_reset b"), 0);
 }
 
 // The line a tool's button sends, run as the interpreter runs what it
