@@ -6,8 +6,9 @@
 // units; the text tool's click opens the text dialog, and a text typed
 // there, hostile bytes and a line break in it, reaches the model's object
 // as typed; the arrow keys nudge a selection only with a tool that moves
-// selections. The cursor follows the tool; a double-click with the pointer asks for the selections
-// dialog; the wheel scrolls, and zooms with Ctrl. A picture is kept.
+// selections. The cursor follows the tool; a double-click with the pointer
+// asks for the selections dialog; the wheel scrolls, and zooms with Ctrl.
+// A picture is kept.
 #include <QtTest>
 
 #include <QDialog>
