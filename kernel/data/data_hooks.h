@@ -26,9 +26,10 @@ struct data_hooks {
     void (*discard_graphs)();
     void (*discard_kavu)();
     void (*discard_est_hold_file)();
-    // discard may not run now (a window that shows the class instances,
-    // such as a path-diagram builder, is open). Null: it may.
-    bool (*discard_refused)();
+    // A path-diagram builder is open: it draws through the class instances
+    // and Kavu objects of its model, so neither discard nor kavu clear may
+    // free them now. Null: no builder is open.
+    bool (*sem_builder_open)();
 };
 
 extern data_hooks data_hook;

@@ -77,8 +77,8 @@ int cmd_discard(int)
     if (int rc = syntax_parse_options(&interp.parse, SYNTAX_NOT_ALLOWED, SYNTAX_NOT_ALLOWED)) return rc;
     // An open path-diagram builder draws from the class instances that
     // discard would free: it must be closed first.
-    if (data_hook.discard_refused && data_hook.discard_refused()) {
-        disp_error_kmcl("discard not possible while the SEM Builder is open; close it first\n");
+    if (data_hook.sem_builder_open && data_hook.sem_builder_open()) {
+        disp_error_kmcl("-discard- not allowed while an SEM Builder is open\n");
         return 1;
     }
     // The graphs' part of discard frees the kept graphs and repaints the

@@ -46,7 +46,7 @@ void graphics_register()
     docs_hook.new_graphs_stop = gr_new_graph_list_stop;
     docs_hook.new_graphs = gr_new_graph_list;
     data_hook.discard_sersets = serset_drop_all;
-    data_hook.discard_refused = [] { return sem_host_open_count() > 0; };
+    data_hook.sem_builder_open = [] { return sem_host_open_count() > 0; };
     data_hook.discard_graphs = [] {
         gr_close_current();
         graph_windows_discard();

@@ -25,6 +25,7 @@
 
 #include "ui/sembuilder/sem_document.h"
 #include "ui/sembuilder/sem_frame.h"
+#include "ui/sembuilder/sem_menu_cmds.h"
 #include "ui/sembuilder/sem_view.h"
 
 SemBarControl::SemBarControl(int id, QWidget *parent) : QWidget(parent), id_(id)
@@ -364,6 +365,9 @@ void UpdateGroupsBar(SemBuilderFrame *frame, gr_device *dev)
 {
     QComboBox *box = frame ? frame->groupBox() : nullptr;
     if (!box || !dev) return;
+    // The model's group index may have come or gone: the box is greyed or
+    // not at once, not only when the window next repaints.
+    sem_group_box_update(frame);
     std::vector<std::string> groups;
     if (host_sem_setting_texts("__SEMG.dbsettings.groups", &groups, nullptr) < 0) return;
     // The program refills the list: no pick of the user's is reported.

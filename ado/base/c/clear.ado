@@ -15,6 +15,12 @@ program clear
 		display as error `"clear takes nothing after it; `macval(0)' not allowed"'
 		exit 198
 	}
+	* Kavu goes first: while a SEM Builder is open, whose model lives in
+	* Kavu objects, kavu clear refuses, and so clear all stops before it
+	* has cleared anything.
+	if `all' {
+		kavu: kavu clear
+	}
 	_label drop _all
 	* drop _all at version 15 empties the dataset and resets its change
 	* flags without leaving r(k_drop) behind.
@@ -22,7 +28,6 @@ program clear
 	if `all' {
 		matrix drop _all
 		scalar drop _all
-		kavu: kavu clear
 		discard
 		program drop _all
 	}

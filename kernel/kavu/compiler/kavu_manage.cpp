@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/data/data_hooks.h"
 #include "kernel/data/store/stored_results.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
@@ -527,6 +528,12 @@ int kavu_drop_cmd(int)
 int kavu_clear_cmd(int)
 {
     if (!text_trim(args_text(), TEXT_BLANKS_TABS).empty()) return err_report(198);
+    // An open path-diagram builder draws through its model's Kavu objects:
+    // they stay until it is closed.
+    if (data_hook.sem_builder_open && data_hook.sem_builder_open()) {
+        disp_error_kmcl("-kavu clear- not allowed while an SEM Builder is open\n");
+        return 1;
+    }
     kv_clear_all();
     return 0;
 }
