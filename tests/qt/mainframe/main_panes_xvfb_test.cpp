@@ -220,6 +220,12 @@ void MainPanesXvfbTest::propertiesPreviousAndNext()
     QTRY_VERIFY(prev->isEnabled() && !next->isEnabled());
     QVERIFY(ui_click_button_of(prev));
     QTRY_COMPARE(props->DisplayText(PROP_VAR_NAME), QStringLiteral("hours"));
+    // A command and the refresh after it keep the focused row and the
+    // buttons' states.
+    qt_run("label variable wage \"pay\"");
+    gui_refresh_after_command();
+    QTRY_VERIFY(prev->isEnabled() && next->isEnabled());
+    QCOMPARE(props->DisplayText(PROP_VAR_NAME), QStringLiteral("hours"));
 }
 
 void MainPanesXvfbTest::notesItemsStayClosed()
