@@ -142,8 +142,6 @@ void host_textwin_pager_free(pager *p)
     delete p;
 }
 
-int32_t host_textwin_pager_pages(const pager *p) { return p->page_count; }
-
 int32_t host_textwin_pager_print(pager *p, const host_pager_layout &layout, host_text_lines line, void *window,
                                  int32_t first, int32_t last)
 {

@@ -20,7 +20,6 @@
 #include <Qsci/qsciprinter.h>
 
 #include "include/korva/host/doedit.h"
-#include "include/korva/host/quote.h"
 #include "ui/doedit/doedit_settings.h"
 #include "platform/settings_store.h"
 #include "ui/doedit/doedit_document.h"
@@ -790,19 +789,11 @@ bool DoEditView::OnCommand(int id)
                        gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_2").toUtf8().constData(), nullptr);
             return true;
         }
-        // The path in double quotes; a path that plain quotes would not hold
-        // whole (a double quote in it) goes between compound quotes, and one
-        // that no quoting keeps intact is refused.
-        const std::string file = doc_->PathName().toStdString();
+        // The path as the quoting rule gives it to a view link; one that no
+        // token carries whole is refused with the box that says why.
         std::string topic;
-        if (file.find_first_of("\"$`\r\n") == std::string::npos)
-            topic = "\"" + file + "\"";
-        else if (host_quote_path(file, topic) != 0) {
-            gui_msgbox(GUI_MB_ERROR, this,
-                       gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1").toUtf8().constData(), nullptr,
-                       nullptr);
+        if (!viewer_file_token(doc_->PathName().toStdString(), &topic, this))
             return true;
-        }
         ViewerFrame *f = viewer_find_frame();
         viewer_tw *w = f ? f->active_record() : nullptr;
         if (!w)

@@ -25,6 +25,7 @@
 #include "ui/prefs/pref_manager.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
+#include "ui/shell/gui_number_field.h"
 #include "ui/shell/gui_ui_helpers.h"
 #include "ui/textwin/results_device.h"
 #include "ui/textwin/text_window.h"
@@ -307,9 +308,11 @@ void GuiTextWinPage::apply()
 GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS, parent)
 {
     auto *beh = static_cast<QGridLayout *>(behaviour_->layout());
-    scrollback = new QSpinBox(behaviour_);
+    // Kilobytes, 10 to 2000: a number typed outside says so under the
+    // field, and the sheet applies nothing while it stands.
+    auto *field = new GuiNumberField(10, 2000, behaviour_);
+    scrollback = field;
     scrollback->setObjectName(id_name(1002));
-    scrollback->setRange(10, 2000);
     scrollback->setValue(host_pref_scrollback() / 1024);
     auto *label = new QLabel(ui_ex("PREFS_LBL_SCROLLBACK_BUFFER_SIZE.WIN"), behaviour_);
     label->setObjectName(id_name(1159));
@@ -317,6 +320,7 @@ GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS
     beh->addWidget(scrollback, 1, 1);
     beh->addWidget(label, 1, 2);
     connect(scrollback, &QSpinBox::valueChanged, this, [this] { setModified(true); });
+    connect(field, &GuiNumberField::textTyped, this, [this] { setModified(true); });
     setModified(false);
 }
 
@@ -467,9 +471,10 @@ GuiNetworkPage::GuiNetworkPage(QWidget *parent) : GuiPrefsPage(parent)
     auto *ug = new QGridLayout(update_box);
     update_query = fitted_box(update_box, 1103, "PREFS_NET_CHK_ENABLE_AUTO_UPDATE_CHECK");
     update_prompt = fitted_box(update_box, 1107, "PREFS_NET_CHK_PROMPT_UPDATE_CHECK");
-    interval = new QSpinBox(update_box);
+    // Days, 0 to 180, checked as the scroll-back size is.
+    auto *interval_field = new GuiNumberField(0, 180, update_box);
+    interval = interval_field;
     interval->setObjectName(id_name(1005));
-    interval->setRange(0, 180);
     auto *interval_label = new QLabel(ui_ex("PREFS_NET_LBL_CHECK_INTERVAL.WIN"), update_box);
     interval_label->setObjectName(id_name(1161));
     ug->addWidget(update_query, 0, 0, 1, 2);
@@ -501,6 +506,7 @@ GuiNetworkPage::GuiNetworkPage(QWidget *parent) : GuiPrefsPage(parent)
     for (QLineEdit *e : {host, port, user, password})
         connect(e, &QLineEdit::textChanged, this, [this] { setModified(true); });
     connect(interval, &QSpinBox::valueChanged, this, [this] { setModified(true); });
+    connect(interval_field, &GuiNumberField::textTyped, this, [this] { setModified(true); });
     setModified(false);
 }
 
@@ -572,14 +578,23 @@ GuiGeneralPrefsDialog::GuiGeneralPrefsDialog(QWidget *parent, int page) : QDialo
     apply_ = buttons->addButton(ui_ex("BTN_APPLY"), QDialogButtonBox::ApplyRole);
     ok->setDefault(true);
     apply_->setEnabled(false);
+    // A number field out of its range keeps the sheet open with nothing
+    // applied: the box says which numbers it takes.
     connect(ok, &QPushButton::clicked, this, [this] {
+        if (!gui_number_fields_check(this)) return;
         applyAll();
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply_, &QPushButton::clicked, this, &GuiGeneralPrefsDialog::applyAll);
+    connect(apply_, &QPushButton::clicked, this, [this] {
+        if (gui_number_fields_check(this)) applyAll();
+    });
     outer->addWidget(buttons);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int r) { showPage(r); });
+    // The list follows a page brought forward by the check of its fields.
+    connect(stack_, &QStackedWidget::currentChanged, this, [this](int n) {
+        if (list_->currentRow() != n) list_->setCurrentRow(n);
+    });
     showPage(page >= 0 && page < GUI_PREFS_PAGE_COUNT ? page : 0);
 }
 

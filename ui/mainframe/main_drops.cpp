@@ -26,16 +26,9 @@
 #include "ui/services/gui_windows.h"
 #include "ui/textwin/text_window.h"
 #include "ui/viewer/viewer_frame.h"
+#include "ui/viewer/viewer_links.h"
 
 namespace {
-
-// A name the Viewer's link carries whole: inside compound quotes a closing
-// compound quote would end the string early, and a line end would end the
-// link.
-bool viewer_carried(const std::string &path)
-{
-    return path.find("\"'") == std::string::npos && path.find_first_of("\r\n") == std::string::npos;
-}
 
 // The path as the one string token of its command: graph use and
 // sembuilder read their line again through macro expansion, so their names
@@ -133,15 +126,6 @@ bool readable(const char *path)
     return true;
 }
 
-// A path as the Viewer takes it after view: one string token, its text as
-// it is (the Viewer expands no macros, so nothing is escaped).
-std::string viewer_quoted(const std::string &path)
-{
-    if (path.find('"') == std::string::npos)
-        return "\"" + path + "\"";
-    return "`\"" + path + "\"'";
-}
-
 }  // namespace
 
 bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
@@ -154,10 +138,8 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
     std::string quoted;
     if ((kind == 2 || kind == 3 || kind == 5) && !quoted_for(path, kind != 2, &quoted))
         return false;
-    if (kind == 4 && !viewer_carried(path)) {
-        gui_unquotable_text_box(nullptr, path);
+    if (kind == 4 && !viewer_file_token(path, &quoted, nullptr))
         return false;
-    }
     switch (kind) {
     case 1: {
         void *frame = host_doedit_open(path);
@@ -172,7 +154,7 @@ bool gui_open_file_by_kind(const char *path, int kind, QWidget **out)
         return true;
     case 4:
         // As the text after view: a file name is viewed, not searched for.
-        return viewer_results_link(-2, viewer_quoted(path).c_str(), TextWindow::OpenHere);
+        return viewer_results_link(-2, quoted.c_str(), TextWindow::OpenHere);
     case 5:
         gui_submit_command_text("sembuilder " + quoted);
         return true;

@@ -46,6 +46,8 @@ public:
     // the last. Both off without a focused row.
     static bool PrevEnabled();
     static bool NextEnabled();
+    bool PrevVariableEnabled() const override { return PrevEnabled(); }
+    bool NextVariableEnabled() const override { return NextEnabled(); }
 };
 
 // Takes the panes out of the refresh and the manager's hooks.

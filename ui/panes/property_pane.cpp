@@ -171,12 +171,12 @@ void CDataPropertyPane::EnableToolbar()
                                        gui_text_ui_core("PROPERTIES_LBL_LOCK_UNLOCK"));
     connect(lock_action_, &QAction::triggered, this, &CDataPropertyPane::ToggleLock);
     toolbar_->addSeparator();
-    connect(toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowUp),
-                                gui_text_ui_core("PROPERTIES_LBL_PREVIOUS_VARIABLE")),
-            &QAction::triggered, this, [this] { OnPrevVariable(); });
-    connect(toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                gui_text_ui_core("PROPERTIES_LBL_NEXT_VARIABLE")),
-            &QAction::triggered, this, [this] { OnNextVariable(); });
+    prev_action_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowUp),
+                                       gui_text_ui_core("PROPERTIES_LBL_PREVIOUS_VARIABLE"));
+    connect(prev_action_, &QAction::triggered, this, [this] { OnPrevVariable(); });
+    next_action_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                                       gui_text_ui_core("PROPERTIES_LBL_NEXT_VARIABLE"));
+    connect(next_action_, &QAction::triggered, this, [this] { OnNextVariable(); });
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, toolbar_);
     lock_ = 1;
     Reload(true);
@@ -189,6 +189,8 @@ void CDataPropertyPane::ToggleLock()
         lock_action_->setIcon(style()->standardIcon(lock_ ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
     Reload(lock_ != 0);
 }
+
+static QStandardItem *caption_of(QStandardItemModel *items, int id);
 
 void CDataPropertyPane::Build()
 {
@@ -236,8 +238,14 @@ void CDataPropertyPane::Build()
     item(data, PROP_DATA_MEMORY, "PROPERTIES_LBL_MEMORY", KIND_NONE, 0);
     item(data, PROP_DATA_SORTEDBY, "PROPERTIES_LBL_SORTEDBY", KIND_BUTTON, 0);
     SetReadOnly(PROP_DATA_SORTEDBY, true);
+    // The categories open, the Filename and the two Notes items closed
+    // (the view would keep the childless Notes items as opened, and the
+    // note rows that come later would show without a click).
     grid_->expandAll();
     grid_->collapse(file->index());
+    for (int id : {PROP_VAR_NOTES, PROP_DATA_NOTES})
+        if (QStandardItem *c = caption_of(items_, id))
+            grid_->collapse(c->index());
     filling_ = false;
 }
 
@@ -447,6 +455,18 @@ void CDataPropertyPane::FillVariables(VarPaneModel *model, const int32_t *select
     }
     filling_ = false;
     ApplyDivider();
+    // The list may move its focus after its selection (a click, the
+    // buttons themselves): the buttons follow once that is done.
+    if (prev_action_)
+        QMetaObject::invokeMethod(this, &CDataPropertyPane::UpdateVariableButtons, Qt::QueuedConnection);
+}
+
+void CDataPropertyPane::UpdateVariableButtons()
+{
+    if (prev_action_)
+        prev_action_->setEnabled(PrevVariableEnabled());
+    if (next_action_)
+        next_action_->setEnabled(NextVariableEnabled());
 }
 
 void CDataPropertyPane::FillNotes(int notes_id, const std::string &owner, bool allow_add)

@@ -78,6 +78,12 @@ public:
     // Variables pane's focus); empty here.
     virtual void OnPrevVariable() {}
     virtual void OnNextVariable() {}
+    // Whether the previous and next buttons can move now; always here.
+    virtual bool PrevVariableEnabled() const { return true; }
+    virtual bool NextVariableEnabled() const { return true; }
+    // The two buttons enabled as those say, after every fill of the
+    // variables (the list's focus has moved by then).
+    void UpdateVariableButtons();
 
     QString DisplayText(int id) const;
     // The divider between the captions and the values, in percent of the
@@ -103,6 +109,7 @@ private:
 
     QToolBar *toolbar_ = nullptr;
     QAction *lock_action_ = nullptr;
+    QAction *prev_action_ = nullptr, *next_action_ = nullptr;
     QTreeView *grid_ = nullptr;
     QStandardItemModel *items_ = nullptr;
     VarPaneModel *model_ = nullptr;

@@ -357,9 +357,12 @@ void CVarViewBasePane::SyncSelection()
 {
     if (!sync_ || !model_)
         return;
+    // Without a focused row (the focused variable filtered out) the marks
+    // stay: the variables selected come back selected when shown again.
     const QModelIndex focus = report_->currentIndex();
-    if (focus.isValid() && focus.row() < model_->cb.visible_count(model_))
-        focused_var_ = model_->cb.varnum(model_, model_->cb.row_of_visible(model_, focus.row()));
+    if (!focus.isValid() || focus.row() >= model_->cb.visible_count(model_))
+        return;
+    focused_var_ = model_->cb.varnum(model_, model_->cb.row_of_visible(model_, focus.row()));
     const std::vector<int> rows = SelectedRows();
     // Clearing the marks touches every row: skipped when none is set.
     if (marked_ > 0 || !rows.empty())

@@ -107,6 +107,13 @@ void GuiNumberField::ShowMessage()
 void GuiNumberField::hideEvent(QHideEvent *e)
 {
     if (message_) message_->hide();
+    // A field hidden with its page keeps a text out of range as typed (the
+    // spin box would put the last value back), so the sheet's check still
+    // finds it.
+    if (!InRange()) {
+        QWidget::hideEvent(e);
+        return;
+    }
     QSpinBox::hideEvent(e);
 }
 

@@ -10,9 +10,11 @@
 #include "include/korva/host/app_link.h"
 #include "include/korva/host/dialogs.h"
 #include "include/korva/host/logs.h"
+#include "include/korva/host/quote.h"
 #include "include/korva/host/session.h"
 #include "include/korva/host/texts.h"
 #include "include/korva/host/viewer.h"
+#include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/services/gui_services.h"
 #include "ui/services/gui_windows.h"
@@ -352,6 +354,13 @@ bool viewer_open_topic(viewer_tw *w, const char *text, int kind)
         if (!w->view && !w->frame && !viewer_is_template(w)) viewer_tw_free(w);
     }
     return shown;
+}
+
+bool viewer_file_token(const std::string &path, std::string *token, QWidget *owner)
+{
+    if (host_quote_literal(path, *token) == 0) return true;
+    gui_unquotable_text_box(owner, path);
+    return false;
 }
 
 std::string viewer_link_description(const char *text_in, int kind)

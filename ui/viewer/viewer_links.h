@@ -8,6 +8,8 @@
 
 #include "ui/viewer/viewer_record.h"
 
+class QWidget;
+
 // The marker part of a link text: the text before the last "##", the
 // marker (up to a blank, comma or "|") and the Viewer name after "|".
 struct viewer_link_parts {
@@ -21,6 +23,12 @@ bool viewer_follow_link(viewer_tw **w, const char *text, int kind);
 // Follows a link; on success (no reload) the entries after the current
 // one are dropped; on failure a record made for this link alone is freed.
 bool viewer_open_topic(viewer_tw *w, const char *text, int kind);
+// A file's path as the text of a view link (kind 19) from any window that
+// shows a file in the Viewer: one string token of the quoting rule with
+// the path inside as it is (the page reads it without macro expansion).
+// False, after the box that says why (over owner), for a path no token
+// carries whole.
+bool viewer_file_token(const std::string &path, std::string *token, QWidget *owner);
 // The status-bar text of a link (pane 0): the verb and text, or the text,
 // by kind; empty for kind -1.
 std::string viewer_link_description(const char *text, int kind);

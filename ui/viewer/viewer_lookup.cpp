@@ -17,6 +17,7 @@
 #include "include/korva/host/viewer.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/services/gui_services.h"
+#include "ui/services/gui_windows.h"
 #include "ui/viewer/viewer_record.h"
 
 viewer_lookup_state viewer_lookup;
@@ -44,9 +45,11 @@ std::string edit_text(QLineEdit *e)
 }
 
 // The generic dialog: title, label, the remembered text, OK, Cancel and
-// Browse (0 none, 1 a file, 2 a folder). True with the cleaned text kept.
+// Browse (0 none, 1 a file, 2 a folder); with disable_others the program's
+// other windows are disabled while it is up. True with the cleaned text
+// kept.
 bool generic(viewer_tw *w, const char *title, const char *label, std::string *remembered, int browse,
-             const char *object_name)
+             const char *object_name, bool disable_others = false)
 {
     QDialog d(owner_of(w));
     d.setObjectName(object_name);
@@ -79,7 +82,10 @@ bool generic(viewer_tw *w, const char *title, const char *label, std::string *re
     lay->addLayout(row);
     lay->addWidget(buttons);
     edit->setFocus();
-    if (run_dialog(&d) != QDialog::Accepted) return false;
+    if (disable_others) gui_modal_windows(&d, 1, 1);
+    const int result = run_dialog(&d);
+    if (disable_others) gui_modal_windows(&d, 0, 1);
+    if (result != QDialog::Accepted) return false;
     std::string clean;
     if (!viewer_lookup_clean(edit_text(edit), &clean)) return false;
     *remembered = clean;
@@ -226,7 +232,8 @@ bool viewer_updfrom_dialog(viewer_tw *w, std::string *text)
 
 bool viewer_view_dialog(viewer_tw *w, std::string *text)
 {
-    if (!generic(w, "LOOKUP_TITLE_CHOOSE_FILE_TO_VIEW", "LOOKUP_LBL_FILE_OR_URL", &viewer_lookup.file, 1, "View"))
+    if (!generic(w, "LOOKUP_TITLE_CHOOSE_FILE_TO_VIEW", "LOOKUP_LBL_FILE_OR_URL", &viewer_lookup.file, 1, "View",
+                 true))
         return false;
     std::string token;
     if (!token_of(w, viewer_lookup.file, &token)) return false;

@@ -142,10 +142,9 @@ struct host_pager_layout {
 };
 // A text window's lines by number, for the pager and the translators.
 using host_text_lines = const uint8_t *(*)(void *window, int32_t n);
-// A pager made (null without memory) and freed; the pages it has begun.
+// A pager made (null without memory) and freed.
 pager *host_textwin_pager_new();
 void host_textwin_pager_free(pager *p);
-int32_t host_textwin_pager_pages(const pager *p);
 // Prints lines first .. last of a window through the pager laid out so,
 // then the lines it holds back and the end of the document; the lines
 // handed to it.
