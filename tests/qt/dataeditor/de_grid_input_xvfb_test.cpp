@@ -13,13 +13,16 @@
 #include "kernel/interp/settings/l10n_texts.h"
 #include "tests/qt/dataeditor/de_session.h"
 #include "tests/qt/user_input.h"
+#include "ui/dataeditor/de_side_panes.h"
 #include "ui/dataeditor/grid_colmap.h"
+#include "ui/panes/property_pane.h"
 #include "ui/dataeditor/windows/data_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 using namespace de_session;
@@ -90,6 +93,7 @@ private slots:
     }
     void textsReachTheDataAsEntered_data();
     void textsReachTheDataAsEntered();
+    void clicksAndKeysSelect();
 };
 
 // Texts entered into cells: typed key by key (their control characters
@@ -178,6 +182,119 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
         qWarning() << "stored:" << stored_text(v, 2) << "var" << v;
     }
     delete col;
+    QVERIFY2(ok, failed.c_str());
+}
+
+// Clicks on cells, on the header row and on the number column, with Shift
+// and Ctrl, and the selection keys: each row's action, then what the
+// frame's location box says (the cell, or the size of the selection) and
+// how many columns the grid shows.
+void DeGridInputXvfbTest::clicksAndKeysSelect()
+{
+    struct row {
+        const char *what;
+        std::function<void()> act;
+        const char *location;
+        int columns;   // the grid's column count afterwards
+        const char *item = nullptr;   // the context menu's item then clicked
+        const char *label = nullptr;  // the find bar's status text ("" none shown)
+        bool grid_focus = true;       // the grid has the keyboard first
+        const char *props = nullptr;  // the variable the Properties pane shows
+    };
+    auto find_box = [] { return editor()->View()->findBox(); };
+    auto find_label = [] {
+        CDataView *v = editor()->View();
+        return v->statusItem()->isVisible() ? v->statusLabel()->text().trimmed() : QString();
+    };
+    auto ui_core = [](const char *key) {
+        char buf[512];
+        static std::string keep[4];
+        static int n = 0;
+        std::string &k = keep[n++ % 4];
+        k = l10n_text("ui_core", key, buf, sizeof buf);
+        return k.c_str();
+    };
+    // A right click on a cell (col 0: the number column, row 0: the header).
+    auto ctx = [](int64_t col, int64_t row_) {
+        return [=] {
+            DataGrid *g = grid();
+            QWidget *cells = grid_window(g)->cells();
+            QPoint at = cell_centre(g, col, row_);
+            if (col == 0) at.setX(g->rowhead_width / 2);
+            later([cells, at] { QTest::mousePress(cells, Qt::RightButton, {}, at); });
+        };
+    };
+    const std::vector<row> rows = {
+        {"a cell", [] { click_cell(2, 2); }, "make[2]", 3, nullptr, nullptr, true, "make"},
+        {"a column's header", [] { click_cell(2, 0); }, "1C", 3},
+        {"Shift and another header", [] { click_cell(3, 0, Qt::ShiftModifier); }, "2C", 3},
+        {"Ctrl and a header drops it", [] { click_cell(3, 0, Qt::ControlModifier); }, "1C", 3},
+        {"a row's number", [] { click_cell(0, 2); }, "1R", 3},
+        {"Shift and another number", [] { click_cell(0, 3, Qt::ShiftModifier); }, "2R", 3},
+        {"a cell, then Shift and a cell", [] { click_cell(1, 1); click_cell(3, 3, Qt::ShiftModifier); }, "3R x 3C", 3},
+        {"an arrow collapses the block", [] { key(Qt::Key_Right); }, "make[1]", 3},
+        {"Shift+Down extends", [] { key(Qt::Key_Down, Qt::ShiftModifier); }, "2R x 1C", 3},
+        {"Ctrl+End", [] { key(Qt::Key_End, Qt::ControlModifier); }, "flag[3]", 3, nullptr, nullptr, true, "flag"},
+        {"Ctrl+Home", [] { key(Qt::Key_Home, Qt::ControlModifier); }, "price[1]", 3, nullptr, nullptr, true, "price"},
+        {"the corner selects all", [] { click_cell(0, 0); }, "3R x 3C", 3},
+        {"a header, then hide it from the menu", [=] { click_cell(2, 0); ctx(2, 0)(); }, "flag[1]", 2,
+         "TOOLS_HIDE_SELECTED_VARS"},
+        {"show all again from the menu", ctx(1, 1), "price[1]", 3, "TOOLS_UNFILTER_DATA", nullptr, true, "price"},
+        {"a header, then keep only it", [=] { click_cell(3, 0); ctx(3, 0)(); }, "flag[1]", 1,
+         "TOOLS_SHOW_ONLY_SELECTED_VARS"},
+        {"show all again", ctx(1, 1), "price[1]", 3, "TOOLS_UNFILTER_DATA"},
+        // The location box: a name and an observation, Enter.
+        {"a place typed into the location box",
+         [] { ui_type_into(editor()->LocationBox(), "flag 2"); QTest::keyClick(editor()->LocationBox(), Qt::Key_Return); },
+         "flag[2]", 3, nullptr, nullptr, false, "flag"},
+        // Find: Ctrl+F puts the keyboard in the find box; Enter finds
+        // forwards, again on the only match wraps to it; F3 in the grid
+        // finds again; Shift+Enter backwards.
+        {"Ctrl+F, a number and Enter", [=] { key(Qt::Key_F, Qt::ControlModifier); QTest::keyClicks(find_box(), "4000"); QTest::keyClick(find_box(), Qt::Key_Return); },
+         "price[3]", 3, nullptr, "", true, "price"},
+        {"Enter again wraps", [=] { QTest::keyClick(find_box(), Qt::Key_Return); }, "price[3]", 3, nullptr,
+         ui_core("FIND_LBL_SEARCH_WRAPPED"), false},
+        {"a string backwards with Shift+Enter", [=] { find_box()->selectAll(); QTest::keyClicks(find_box(), "a"); QTest::keyClick(find_box(), Qt::Key_Return, Qt::ShiftModifier); },
+         "make[2]", 3, nullptr, "", false, "make"},
+        {"F3 in the grid finds forwards", [] { key(Qt::Key_F3); }, "make[3]", 3, nullptr, "", true, "make"},
+        {"Shift+F3 in the grid finds backwards", [] { key(Qt::Key_F3, Qt::ShiftModifier); }, "make[2]", 3, nullptr,
+         ""},
+        {"a word no cell holds", [=] { find_box()->selectAll(); QTest::keyClicks(find_box(), "zzz"); QTest::keyClick(find_box(), Qt::Key_Return); },
+         "make[2]", 3, nullptr, ui_core("FIND_LBL_NOT_FOUND"), false},
+    };
+    std::vector<step> s = fresh_data(main_);
+    for (const row &r : rows) {
+        s.push_back({at_prompt,
+                     [&r] {
+                         CDataEditor *e = editor();
+                         if (!e || !grid()) return false;
+                         e->activateWindow();
+                         if (!e->isActiveWindow()) return false;
+                         if (r.grid_focus) grid_window(grid())->setFocus();
+                         r.act();
+                         return true;
+                     },
+                     r.what});
+        if (r.item)
+            s.push_back({any, [&r] { return pick(menu_text(r.item)); }, std::string(r.what) + ": the menu's item"});
+        s.push_back({at_prompt,
+                     [&r, find_label] {
+                         DataGrid *g = grid();
+                         return g && !QApplication::activePopupWidget() &&
+                                editor()->LocationBox()->text() == QString::fromUtf8(r.location) &&
+                                dataed_col_count(g) == r.columns &&
+                                (!r.label || find_label() == QString::fromUtf8(r.label)) &&
+                                (!r.props || editor()->Properties()->DisplayText(PROP_VAR_NAME) == r.props);
+                     },
+                     std::string(r.what) + ": the location box and the columns", SETTLE_LIMIT_MS});
+    }
+    std::string failed;
+    const bool ok = run(s, &failed);
+    if (!ok && editor())
+        qWarning() << "location:" << editor()->LocationBox()->text() << "columns" << dataed_col_count(grid())
+                   << "find:" << find_label() << "properties:" << editor()->Properties()->DisplayText(PROP_VAR_NAME);
+    else
+        qt_keep_picture(editor(), QStringLiteral("de_grid_input_find.png"));
     QVERIFY2(ok, failed.c_str());
 }
 
