@@ -200,6 +200,19 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
         const char *label = nullptr;  // the find bar's status text ("" none shown)
         bool grid_focus = true;       // the grid has the keyboard first
         const char *props = nullptr;  // the variable the Properties pane shows
+        const char *button = nullptr; // the button then clicked in the box that asks
+        int64_t top = 0;              // the grid's top row afterwards (0: not checked)
+    };
+    // The wheel turned over the cells, through the X server.
+    auto wheel = [](int button, int notches) {
+        return [=] {
+            DataGrid *g = grid();
+            QWidget *cells = grid_window(g)->cells();
+            const QPoint at = cells->mapToGlobal(cell_centre(g, 2, 2));
+            QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
+                             QString::number(notches), QString::number(button)};
+            ui_xdotool(args);
+        };
     };
     auto find_box = [] { return editor()->View()->findBox(); };
     auto find_label = [] {
@@ -247,10 +260,24 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
         {"a place typed into the location box",
          [] { ui_type_into(editor()->LocationBox(), "flag 2"); QTest::keyClick(editor()->LocationBox(), Qt::Key_Return); },
          "flag[2]", 3, nullptr, nullptr, false, "flag"},
+        // A right click inside a block keeps it, outside it takes the cell.
+        {"a block, a right click in it, Copy", [=] { click_cell(1, 1); click_cell(2, 2, Qt::ShiftModifier); ctx(2, 2)(); },
+         "2R x 2C", 3, "EDIT_COPY"},
+        {"a block, then a click on a cell", [] { click_cell(1, 1); click_cell(2, 3, Qt::ShiftModifier); click_cell(3, 1); },
+         "flag[1]", 3, nullptr, nullptr, true, "flag"},
+        {"a block again", [] { click_cell(1, 1); click_cell(2, 2, Qt::ShiftModifier); }, "2R x 2C", 3},
+        {"a right click outside the block, Copy", ctx(3, 3), "flag[3]", 3, "EDIT_COPY", nullptr, true, "flag"},
+        // Delete over whole columns asks to drop them; No keeps them.
+        {"Delete over a column, No", [] { click_cell(2, 0); later([] { key(Qt::Key_Delete); }); }, "1C", 3, nullptr,
+         nullptr, true, "make", "BTN_NO"},
+        // The wheel: a notch down scrolls three rows (no further than the
+        // last), one up three back.
+        {"the wheel down", wheel(5, 1), "1C", 3, nullptr, nullptr, true, nullptr, nullptr, 3},
+        {"the wheel up", wheel(4, 1), "1C", 3, nullptr, nullptr, true, nullptr, nullptr, 1},
         // Find: Ctrl+F puts the keyboard in the find box; Enter finds
         // forwards, again on the only match wraps to it; F3 in the grid
         // finds again; Shift+Enter backwards.
-        {"Ctrl+F, a number and Enter", [=] { key(Qt::Key_F, Qt::ControlModifier); QTest::keyClicks(find_box(), "4000"); QTest::keyClick(find_box(), Qt::Key_Return); },
+        {"a cell, Ctrl+F, a number and Enter", [=] { click_cell(1, 1); key(Qt::Key_F, Qt::ControlModifier); QTest::keyClicks(find_box(), "4000"); QTest::keyClick(find_box(), Qt::Key_Return); },
          "price[3]", 3, nullptr, "", true, "price"},
         {"Enter again wraps", [=] { QTest::keyClick(find_box(), Qt::Key_Return); }, "price[3]", 3, nullptr,
          ui_core("FIND_LBL_SEARCH_WRAPPED"), false},
@@ -277,6 +304,13 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
                      r.what});
         if (r.item)
             s.push_back({any, [&r] { return pick(menu_text(r.item)); }, std::string(r.what) + ": the menu's item"});
+        if (r.button)
+            s.push_back({any,
+                         [&r] {
+                             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                             return box && box->isVisible() && click_button(gui_text_ui_ex(r.button));
+                         },
+                         std::string(r.what) + ": the box's button"});
         s.push_back({at_prompt,
                      [&r, find_label] {
                          DataGrid *g = grid();
@@ -284,7 +318,8 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
                                 editor()->LocationBox()->text() == QString::fromUtf8(r.location) &&
                                 dataed_col_count(g) == r.columns &&
                                 (!r.label || find_label() == QString::fromUtf8(r.label)) &&
-                                (!r.props || editor()->Properties()->DisplayText(PROP_VAR_NAME) == r.props);
+                                (!r.props || editor()->Properties()->DisplayText(PROP_VAR_NAME) == r.props) &&
+                                (!r.top || g->top_row == r.top);
                      },
                      std::string(r.what) + ": the location box and the columns", SETTLE_LIMIT_MS});
     }
@@ -292,7 +327,7 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
     const bool ok = run(s, &failed);
     if (!ok && editor())
         qWarning() << "location:" << editor()->LocationBox()->text() << "columns" << dataed_col_count(grid())
-                   << "find:" << find_label() << "properties:" << editor()->Properties()->DisplayText(PROP_VAR_NAME);
+                   << "find:" << find_label() << "properties:" << editor()->Properties()->DisplayText(PROP_VAR_NAME) << "top" << grid()->top_row << "cur" << grid()->cur_col << grid()->cur_row << "kind" << grid()->sel->cb.kind(grid()->sel);
     else
         qt_keep_picture(editor(), QStringLiteral("de_grid_input_find.png"));
     QVERIFY2(ok, failed.c_str());
