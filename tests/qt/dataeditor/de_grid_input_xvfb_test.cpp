@@ -19,6 +19,7 @@
 #include "ui/dataeditor/windows/data_view.h"
 
 #include <QClipboard>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -202,6 +203,13 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
         const char *props = nullptr;  // the variable the Properties pane shows
         const char *button = nullptr; // the button then clicked in the box that asks
         int64_t top = 0;              // the grid's top row afterwards (0: not checked)
+        std::function<bool()> also = {};   // what else the window shows
+    };
+    auto dclick_header = [](int64_t col) {
+        return [=] {
+            DataGrid *g = grid();
+            QTest::mouseDClick(grid_window(g)->cells(), Qt::LeftButton, {}, cell_centre(g, col, 0));
+        };
     };
     // The wheel turned over the cells, through the X server.
     auto wheel = [](int button, int notches) {
@@ -270,6 +278,10 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
         // Delete over whole columns asks to drop them; No keeps them.
         {"Delete over a column, No", [] { click_cell(2, 0); later([] { key(Qt::Key_Delete); }); }, "1C", 3, nullptr,
          nullptr, true, "make", "BTN_NO"},
+        // A double click on a variable's header shows the Properties pane.
+        {"the Properties pane closed, a header double-clicked",
+         [=] { editor()->Dock(60042)->hide(); dclick_header(2)(); }, "1C", 3, nullptr, nullptr, true, "make", nullptr, 0,
+         [] { return editor()->Dock(60042)->isVisible(); }},
         // The wheel: a notch down scrolls three rows (no further than the
         // last), one up three back.
         {"the wheel down", wheel(5, 1), "1C", 3, nullptr, nullptr, true, nullptr, nullptr, 3},
@@ -319,7 +331,7 @@ void DeGridInputXvfbTest::clicksAndKeysSelect()
                                 dataed_col_count(g) == r.columns &&
                                 (!r.label || find_label() == QString::fromUtf8(r.label)) &&
                                 (!r.props || editor()->Properties()->DisplayText(PROP_VAR_NAME) == r.props) &&
-                                (!r.top || g->top_row == r.top);
+                                (!r.top || g->top_row == r.top) && (!r.also || r.also());
                      },
                      std::string(r.what) + ": the location box and the columns", SETTLE_LIMIT_MS});
     }
