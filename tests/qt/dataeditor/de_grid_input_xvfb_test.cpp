@@ -118,6 +118,10 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered_data()
     QTest::newRow("string: all of them") << "s" << hostile << hostile;
     QTest::newRow("string: a local's name") << "s" << "`c(current_date)'" << "`c(current_date)'";
     QTest::newRow("string: CR LF pasted") << "s" << "one\r\ntwo" << "one\r\ntwo";
+    // Ctrl+V on the cell (not editing): the clipboard's one cell goes in
+    // as a typed edit.
+    QTest::newRow("string: pasted into the cell") << "s" << "\x16" + hostile << hostile;
+    QTest::newRow("string: pasted, backtick and apostrophe") << "s" << "\x16`x' $y" << "`x' $y";
     QTest::newRow("new variable: all of them") << "+" << hostile << "a`b'c$de";
     QTest::newRow("missing numbers become strings") << "m" << "`m' $x \"q\"" << "`m' $x q";
 }
@@ -147,6 +151,12 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
                      *col = var == "+" ? dataed_col_count(g) + 1 : col_named(var.toUtf8().constData());
                      click_cell(*col, 2);
                      if (g->cur_col != *col || g->cur_row != 2) return false;
+                     if (typed.startsWith(QChar(0x16))) {
+                         // Ctrl+V on the grid with the text on the clipboard.
+                         QGuiApplication::clipboard()->setText(typed.mid(1));
+                         later([] { key(Qt::Key_V, Qt::ControlModifier); });
+                         return true;
+                     }
                      // The first character opens the cell's editor; the rest
                      // go to it (control characters pasted).
                      type(typed.left(1));
@@ -158,6 +168,14 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
                      return true;
                  },
                  "the text entered into the cell"});
+    // A text cell could be a name: the paste asks, and it is data.
+    if (typed.startsWith(QChar(0x16)))
+        s.push_back({any,
+                     [] {
+                         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                         return box && box->isVisible() && click_button(gui_text_ui_ex("BTN_DATA"));
+                     },
+                     "the first row taken as data"});
     if (stored.isEmpty()) {
         s.push_back({any,
                      [typed] {
@@ -177,8 +195,12 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
                  },
                  "the cell holds the text", SETTLE_LIMIT_MS});
     std::string failed;
-    const bool ok = run(s, &failed);
+    QString asked;   // a box that came up, for the failure's message
+    const bool ok = run(s, &failed, [&asked] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) asked = box->text();
+    });
     if (!ok) {
+        qWarning() << "box:" << asked;
         const int v = var == "+" ? host_data_var_count() : var_number(var.toUtf8().constData());
         qWarning() << "stored:" << stored_text(v, 2) << "var" << v;
     }
