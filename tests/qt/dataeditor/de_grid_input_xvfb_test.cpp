@@ -1,10 +1,12 @@
 // The Data Editor's grid in a running session on a real X server, driven
 // as a user drives it while the kernel's own loop reads and runs the lines
 // the grid submits: texts with quotes, macro characters and line breaks
-// typed or pasted into cells reach the data exactly as entered; clicks on
-// the headers and the number column select columns and rows, with the
-// status pane saying how many; the grid's context menu hides and shows
-// columns; the wheel scrolls; F3 finds again.
+// typed or pasted (Ctrl+V, Shift+Insert) into cells reach the data exactly
+// as entered, and compound quotes that do not pair up are refused with a
+// box; clicks on cells, headers and the number column (with Shift and
+// Ctrl), the selection keys, the context menu's items, Delete over a
+// column, the wheel, the location box and the find bar: what the location
+// box, the Properties pane, the find bar's status and the columns then show.
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +124,7 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered_data()
     // as a typed edit.
     QTest::newRow("string: pasted into the cell") << "s" << "\x16" + hostile << hostile;
     QTest::newRow("string: pasted, backtick and apostrophe") << "s" << "\x16`x' $y" << "`x' $y";
+    QTest::newRow("string: pasted with Shift+Insert") << "s" << "\x17\"q\" $z" << "\"q\" $z";
     QTest::newRow("new variable: all of them") << "+" << hostile << "a`b'c$de";
     QTest::newRow("missing numbers become strings") << "m" << "`m' $x \"q\"" << "`m' $x q";
 }
@@ -151,10 +154,12 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
                      *col = var == "+" ? dataed_col_count(g) + 1 : col_named(var.toUtf8().constData());
                      click_cell(*col, 2);
                      if (g->cur_col != *col || g->cur_row != 2) return false;
-                     if (typed.startsWith(QChar(0x16))) {
-                         // Ctrl+V on the grid with the text on the clipboard.
+                     if (typed.startsWith(QChar(0x16)) || typed.startsWith(QChar(0x17))) {
+                         // Ctrl+V (or Shift+Insert) on the grid with the text
+                         // on the clipboard.
                          QGuiApplication::clipboard()->setText(typed.mid(1));
-                         later([] { key(Qt::Key_V, Qt::ControlModifier); });
+                         if (typed.startsWith(QChar(0x16))) later([] { key(Qt::Key_V, Qt::ControlModifier); });
+                         else later([] { key(Qt::Key_Insert, Qt::ShiftModifier); });
                          return true;
                      }
                      // The first character opens the cell's editor; the rest
@@ -169,7 +174,7 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
                  },
                  "the text entered into the cell"});
     // A text cell could be a name: the paste asks, and it is data.
-    if (typed.startsWith(QChar(0x16)))
+    if (typed.startsWith(QChar(0x16)) || typed.startsWith(QChar(0x17)))
         s.push_back({any,
                      [] {
                          auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
