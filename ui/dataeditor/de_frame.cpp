@@ -545,7 +545,10 @@ void CDataEditor::Command(int id)
         }
         break;
     case DE_CMD_LOCATION:
-        if (g) dataed_doc_location_jump(&doc_, location_->text().toUtf8().constData());
+        if (g) {
+            dataed_doc_location_jump(&doc_, location_->text().toUtf8().constData());
+            PropertiesFromGrid();
+        }
         break;
     case DE_CMD_VALUE:
         if (g && g->edit_mode && !value_noedit_) {

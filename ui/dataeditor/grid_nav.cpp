@@ -473,7 +473,10 @@ bool dataed_click(DataGrid *g, int x, int y, int extend, int toggle, bool *moved
     // 7.
     g->anchor_col = i == 0 ? 1 : col;
     g->anchor_row = j == 0 ? 1 : row;
+    // The status once the selection is made (the cursor's update above ran
+    // while the old selection stood).
     if (s->cb.kind(s) != GSEL_CELL) dataed_status_size(g);
+    else dataed_status_cell(g);
     dataed_invalidate_change(g);
     dataed_layout(g);
     return true;

@@ -221,6 +221,8 @@ void CDataView::find(int forward)
             dataed_scrollbars(g);
             dataed_windows_repaint(g);
         }
+        // A cell found is the new selection: the frame's panes follow it.
+        if (g->find_result == 1 && dataed_windows.toolbar_update) dataed_windows.toolbar_update(g);
     }
     last_direction_ = forward;
     updateCommands();

@@ -267,7 +267,10 @@ void dataed_grid_menu(DataGrid *g, GridFrameWidget *frame, QWidget *window, cons
     if (move) {
         const int32_t l = g->left_col;
         const int64_t t = g->top_row;
+        // As a left click there: the after-move update, and the frame's
+        // panes and bars follow the new selection.
         if (dataed_click(g, p.x(), p.y(), 0, 0, nullptr)) dataed_after_move(g, l, t);
+        if (dataed_windows.toolbar_update) dataed_windows.toolbar_update(g);
     }
     // 2. to 5.
     QMenu menu(window);

@@ -698,6 +698,7 @@ void GridFrameWidget::command(int id)
     case DATAED_CMD_SELECT_ALL:
         dataed_select_all(g);
         dataed_after_move(g, g->left_col, g->top_row);
+        toolbar(g);
         break;
     case DATAED_CMD_GENERATE_INSERT:
     case DATAED_CMD_GENERATE_ADD:
@@ -727,6 +728,8 @@ void GridFrameWidget::command(int id)
         else g->ep.clear_filters(g, nullptr);
         call(dataed_actions.refresh_varlist);
         dataed_after_move(g, l, t);
+        // The current column may now show another variable.
+        toolbar(g);
         break;
     }
     case DATAED_CMD_PREFERENCES:
