@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "include/korva/host/quote.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/winhost/doedit/doedit_lexer.h"
 #include "ui/doedit/doedit_settings.h"
@@ -801,8 +802,9 @@ private slots:
         QCOMPARE(box_texts.size(), 1);
         QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
         QVERIFY(u.doc()->PathName().isEmpty());
-        // A saved file whose path no quoting keeps whole is not handed on.
-        const QString odd = dir.filePath("a$b.do");
+        // A saved file whose path no quoting keeps whole (its compound
+        // quotes do not pair) is not handed on; the box says why.
+        const QString odd = dir.filePath("q\"'z.do");
         write_all(odd, "x\n");
         // (opened by File > Open, the name chosen in the file dialog)
         Win v;
@@ -813,7 +815,7 @@ private slots:
         box_texts.clear();
         QVERIFY(v.menu(DOEDIT_CMD_SHOW_IN_VIEWER));
         QCOMPARE(box_texts.size(), 1);
-        QCOMPARE(box_texts[0], gui_text_ui_ex("DOEDIT_MSGBOX_UNABLE_TO_PREVIEW_DOCUMENT_1"));
+        QCOMPARE(box_texts[0], QString::fromUtf8(host_quote_refusal()));
     }
 
     void printing()
