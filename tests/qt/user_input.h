@@ -20,12 +20,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -729,3 +732,65 @@ inline bool ui_set_checked(QAbstractButton *b, bool state)
     return ui_click_check(b) && b->isChecked() == state;
 }
 
+
+// ------------------------------------------------------------ number fields
+
+// Runs act on the first modal window other than `other` once it is up;
+// the watch, which the caller stops (deletes) when none came.
+inline QTimer *ui_when_other_modal(QWidget *other, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, [timer, other, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (w && w != other && w->isVisible()) {
+            timer->stop();
+            act(w);
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+// The number field's text replaced by a user's keys: a click in it,
+// Ctrl+A, the digits.
+inline void ui_retype_number(QSpinBox *f, const QString &digits)
+{
+    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 3, f->height() / 2));
+    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f, digits);
+}
+
+// The message a sheet shows under a number field whose number is out of
+// range, or "" when none is shown.
+inline QString ui_number_message_shown(QWidget *sheet)
+{
+    for (QLabel *l : sheet->findChildren<QLabel *>(QStringLiteral("numberFieldMessage")))
+        if (l->isVisible())
+            return l->text();
+    return QString();
+}
+
+// What a click on a sheet's button did: the text of the box it brought up
+// (closed with its button; "" when none came), whether the sheet stayed
+// open.
+struct ui_press_result {
+    QString box;
+    bool open = false;
+};
+inline ui_press_result ui_press_answering_box(QWidget *sheet, QAbstractButton *button)
+{
+    ui_press_result r;
+    QTimer *watch = ui_when_other_modal(sheet, [&r](QWidget *box) {
+        if (auto *m = qobject_cast<QMessageBox *>(box))
+            r.box = m->text();
+        QAbstractButton *b = box->findChild<QAbstractButton *>();
+        if (!ui_click_button(b))
+            box->close();
+    });
+    // The box, when one comes, comes and goes inside the click.
+    ui_click_button(button);
+    delete watch;
+    r.open = sheet->isVisible();
+    return r;
+}

@@ -24,64 +24,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-// Runs act on the first modal window other than `other` once it is up;
-// the watch, which the caller stops when none came.
-QTimer *when_other_modal(QWidget *other, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(30);
-    QObject::connect(timer, &QTimer::timeout, [timer, other, act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != other && w->isVisible()) {
-            timer->stop();
-            act(w);
-        }
-    });
-    timer->start();
-    return timer;
-}
-
-// The field's text replaced by a user's keys: a click in it, Ctrl+A, the
-// digits.
-void type_into(QSpinBox *f, const QString &digits)
-{
-    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 3, f->height() / 2));
-    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(f, digits);
-}
-
-// The message shown under a field, or "" when none is shown.
-QString message_shown(QWidget *sheet)
-{
-    for (QLabel *l : sheet->findChildren<QLabel *>(QStringLiteral("numberFieldMessage")))
-        if (l->isVisible())
-            return l->text();
-    return QString();
-}
-
-// What a press of the sheet's button did: the box it brought up (closed
-// with its button), whether the sheet stayed open.
-struct press_result {
-    QString box;
-    bool open = false;
-};
-press_result press(QWidget *sheet, QPushButton *button)
-{
-    press_result r;
-    QTimer *watch = when_other_modal(sheet, [&r](QWidget *box) {
-        if (auto *m = qobject_cast<QMessageBox *>(box))
-            r.box = m->text();
-        QAbstractButton *b = box->findChild<QAbstractButton *>();
-        if (!ui_click_button(b))
-            box->close();
-    });
-    // The box, when one comes, comes and goes inside the click.
-    ui_click_button(button);
-    delete watch;
-    r.open = sheet->isVisible();
-    return r;
-}
-
 // One case: a field of a sheet, an out-of-range number, an in-range one.
 struct field_case {
     const char *name;       // the field's object name
@@ -104,17 +46,17 @@ void drive(QWidget *w, QPushButton *apply, QPushButton *ok, const std::vector<fi
         }
         show(w, c);
         const int before = c.stored();
-        type_into(f, c.bad);
+        ui_retype_number(f, c.bad);
         if (f->text() != c.bad) {
             *failure = QStringLiteral("%1 shows %2 after %3 was typed").arg(c.name, f->text(), c.bad);
             return;
         }
-        if (message_shown(w) != c.message) {
-            *failure = QStringLiteral("%1 says \"%2\"").arg(c.name, message_shown(w));
+        if (ui_number_message_shown(w) != c.message) {
+            *failure = QStringLiteral("%1 says \"%2\"").arg(c.name, ui_number_message_shown(w));
             return;
         }
         qt_keep_picture(w, picture);
-        const press_result r = press(w, apply);
+        const ui_press_result r = ui_press_answering_box(w, apply);
         if (r.box != c.message || !r.open || c.stored() != before) {
             *failure = QStringLiteral("%1: Apply said \"%2\", the sheet %3, %4 stored")
                            .arg(c.name, r.box, r.open ? "open" : "closed")
@@ -129,12 +71,12 @@ void drive(QWidget *w, QPushButton *apply, QPushButton *ok, const std::vector<fi
                            .arg(c.name, fw ? QString::fromLatin1(fw->metaObject()->className()) + QLatin1Char(' ') + fw->objectName() : QStringLiteral("nothing"));
             return;
         }
-        type_into(f, c.good);
-        if (!message_shown(w).isEmpty()) {
-            *failure = QStringLiteral("%1 still says \"%2\" with %3").arg(c.name, message_shown(w), c.good);
+        ui_retype_number(f, c.good);
+        if (!ui_number_message_shown(w).isEmpty()) {
+            *failure = QStringLiteral("%1 still says \"%2\" with %3").arg(c.name, ui_number_message_shown(w), c.good);
             return;
         }
-        const press_result g = press(w, apply);
+        const ui_press_result g = ui_press_answering_box(w, apply);
         if (!g.box.isEmpty() || !g.open || c.stored() != c.good.toInt()) {
             *failure = QStringLiteral("%1: Apply of %2 said \"%3\", %4 stored").arg(c.name, c.good, g.box).arg(c.stored());
             return;

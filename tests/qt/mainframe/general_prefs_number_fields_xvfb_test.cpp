@@ -27,60 +27,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 
-QTimer *when_other_modal(QWidget *other, std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(30);
-    QObject::connect(timer, &QTimer::timeout, [timer, other, act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (w && w != other && w->isVisible()) {
-            timer->stop();
-            act(w);
-        }
-    });
-    timer->start();
-    return timer;
-}
-
-// The field's text replaced by a user's keys: a click in it, Ctrl+A, the
-// digits.
-void type_into(QSpinBox *f, const QString &digits)
-{
-    QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(f->width() / 3, f->height() / 2));
-    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(f, digits);
-}
-
-QString message_shown(QWidget *sheet)
-{
-    for (QLabel *l : sheet->findChildren<QLabel *>(QStringLiteral("numberFieldMessage")))
-        if (l->isVisible())
-            return l->text();
-    return QString();
-}
-
-// The box a press of the button brought up (closed with its button), and
-// whether the sheet stayed open.
-struct press_result {
-    QString box;
-    bool open = false;
-};
-press_result press(QWidget *sheet, QPushButton *button)
-{
-    press_result r;
-    QTimer *watch = when_other_modal(sheet, [&r](QWidget *box) {
-        if (auto *m = qobject_cast<QMessageBox *>(box))
-            r.box = m->text();
-        QAbstractButton *b = box->findChild<QAbstractButton *>();
-        if (!ui_click_button(b))
-            box->close();
-    });
-    ui_click_button(button);
-    delete watch;
-    r.open = sheet->isVisible();
-    return r;
-}
-
 QPushButton *button(QWidget *sheet, const char *text)
 {
     for (QPushButton *b : sheet->findChildren<QPushButton *>())
@@ -120,16 +66,16 @@ QString drive(GuiGeneralPrefsDialog *d, const field_case &c)
     if (!f || !b)
         return QStringLiteral("no field %1 or button %2").arg(c.field, c.press);
     const int before = c.stored();
-    type_into(f, c.bad);
+    ui_retype_number(f, c.bad);
     if (f->text() != c.bad)
         return QStringLiteral("%1 shows %2 after %3 was typed").arg(c.field, f->text(), c.bad);
-    if (message_shown(d) != c.message)
-        return QStringLiteral("%1 says \"%2\"").arg(c.field, message_shown(d));
+    if (ui_number_message_shown(d) != c.message)
+        return QStringLiteral("%1 says \"%2\"").arg(c.field, ui_number_message_shown(d));
     qt_keep_picture(d, QStringLiteral("general_prefs_number_field.png"));
     // The other page in front: the press brings the field's page back.
     if (!choose_page(d, c.page == 0 ? 3 : 0))
         return QStringLiteral("the other page did not come forward");
-    const press_result r = press(d, b);
+    const ui_press_result r = ui_press_answering_box(d, b);
     if (r.box != c.message || !r.open || c.stored() != before)
         return QStringLiteral("%1: %2 said \"%3\", the sheet %4, %5 stored")
             .arg(c.field, c.press, r.box, r.open ? "open" : "closed")
@@ -138,10 +84,10 @@ QString drive(GuiGeneralPrefsDialog *d, const field_case &c)
         return QStringLiteral("%1: its page is not in front").arg(c.field);
     if (d->focusWidget() != f && !f->isAncestorOf(d->focusWidget()))
         return QStringLiteral("%1 was not given the focus").arg(c.field);
-    type_into(f, c.good);
-    if (!message_shown(d).isEmpty())
-        return QStringLiteral("%1 still says \"%2\" with %3").arg(c.field, message_shown(d), c.good);
-    const press_result g = press(d, b);
+    ui_retype_number(f, c.good);
+    if (!ui_number_message_shown(d).isEmpty())
+        return QStringLiteral("%1 still says \"%2\" with %3").arg(c.field, ui_number_message_shown(d), c.good);
+    const ui_press_result g = ui_press_answering_box(d, b);
     if (!g.box.isEmpty() || c.stored() != c.good.toInt())
         return QStringLiteral("%1: %2 of %3 said \"%4\", %5 stored").arg(c.field, c.press, c.good, g.box).arg(c.stored());
     return QString();
