@@ -28,6 +28,7 @@
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/macro_store.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/graph/gedit_command_ids.h"
 #include "ui/graph/gedit_mode.h"
@@ -38,20 +39,6 @@
 #include "ui/shell/gui_ui_helpers.h"
 
 namespace {
-
-gr_device *draw_live(const char *name)
-{
-    for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
-                          "gdi line 2000 2000 30000 30000", "gdi end"})
-        if (qt_run(l) != 0)
-            return nullptr;
-    QApplication::processEvents();
-    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
-    if (!dev || !dev->win_view)
-        return nullptr;
-    std::snprintf(dev->name, sizeof dev->name, "%s", name);
-    return qt_run(std::string(".") + name + " = .grugraph.new") == 0 ? dev : nullptr;
-}
 
 GraphFrame *graph_window() { return desktop_shown<GraphFrame>(); }
 
@@ -115,23 +102,18 @@ private slots:
     void initTestCase()
     {
         QVERIFY(desktop_start_shown(false));
-        if (tempfiles.dir.empty())
-            QCOMPARE(temp_dir_make(), 0);
-        const QString classes = QString::fromStdString(tempfiles.dir) + QStringLiteral("/gruclasses");
-        QVERIFY(QDir().mkpath(classes));
         // The graph class: the editor's requests answered with nothing; the
-        // end of a recording keeps what it was given.
-        std::ofstream((classes + QStringLiteral("/grugraph.class")).toStdString())
-            << "class grugraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
-               "program OpenEditor\nend\n"
-               "program BrowserOpen\nend\n"
-               "program ModeChange\nend\n"
-               "program RecorderEnd\n  global gru_end `\"`0'\"'\nend\n";
-        // The graphs' global object, which names the graph being edited.
-        std::ofstream((classes + QStringLiteral("/gruglobal.class")).toStdString())
-            << "class gruglobal {\n  string edit_graph = \"\"\n}\n";
-        const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
-        QCOMPARE(mac_store("S_ADO", path.c_str()), 0);
+        // end of a recording keeps what it was given. The graphs' global
+        // object, which names the graph being edited.
+        QVERIFY(graph_classes_first(
+            "gruclasses",
+            {{"grugraph.class",
+              "class grugraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
+              "program OpenEditor\nend\n"
+              "program BrowserOpen\nend\n"
+              "program ModeChange\nend\n"
+              "program RecorderEnd\n  global gru_end `\"`0'\"'\nend\n"},
+             {"gruglobal.class", "class gruglobal {\n  string edit_graph = \"\"\n}\n"}}));
         QCOMPARE(qt_run("._Gr_Global = .gruglobal.new"), 0);
     }
     void steps();
@@ -145,7 +127,7 @@ private slots:
 
 void GeditRecorderUndoXvfbTest::steps()
 {
-    gr_device *dev = draw_live("gru");
+    gr_device *dev = graph_draw_object("gru", "grugraph");
     QVERIFY(dev);
     QTRY_VERIFY(graph_window());
     GraphFrame *g = graph_window();

@@ -19,6 +19,7 @@
 
 #include "../qt_test_util.h"
 #include "../user_input.h"
+#include "tests/qt/graph/graph_session.h"
 #include "kernel/graphics/device/gr_device.h"
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/interp/core/files/adopath.h"
@@ -37,20 +38,6 @@
 #include "ui/graph/graph_view.h"
 
 namespace {
-
-gr_device *draw(const char *name)
-{
-    for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
-                          "gdi line 2000 2000 30000 30000", "gdi end"})
-        if (qt_run(l) != 0)
-            return nullptr;
-    QApplication::processEvents();
-    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
-    if (!dev || !dev->win_view)
-        return nullptr;
-    std::snprintf(dev->name, sizeof dev->name, "%s", name);
-    return qt_run(std::string(".") + name + " = .gedxgraph.new") == 0 ? dev : nullptr;
-}
 
 // The darkest channel sum among a rectangle's pixels.
 int darkest(const QImage &img, const QRect &r)
@@ -118,7 +105,7 @@ private slots:
 
     void editModeShowsTheBrowserRowsTheGraphGives()
     {
-        gr_device *dev = draw("gx");
+        gr_device *dev = graph_draw_object("gx", "gedxgraph");
         QVERIFY(dev);
         GraphFrame *f = GraphFrame::frames().front();
         f->resize(900, 600);
@@ -180,7 +167,7 @@ private slots:
     {
         // The editor as a user runs it from the frame's menus: File > Start
         // Graph Editor, then the Tools and Graph menus' items, then Stop.
-        gr_device *dev = draw("gz");
+        gr_device *dev = graph_draw_object("gz", "gedxgraph");
         QVERIFY(dev);
         GraphFrame *f = GraphFrame::frames().back();
         f->resize(1000, 650);

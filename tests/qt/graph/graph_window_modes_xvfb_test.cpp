@@ -25,6 +25,7 @@
 #include "kernel/graphics/device/gr_devlist.h"
 #include "kernel/interp/core/files/temp_names.h"
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/graph/graph_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/textwin/results_device.h"
@@ -42,22 +43,6 @@ using SB = QsciScintillaBase;
 QString work_file(const char *name)
 {
     return qEnvironmentVariable("KORVA_QT_TEST_WORK", QDir::tempPath()) + QLatin1Char('/') + QLatin1String(name);
-}
-
-// A graph drawn in a window and made a graph object of the test's own
-// class under the name, so that the editor can be started on it.
-gr_device *draw_live(const char *name)
-{
-    for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
-                          "gdi line 2000 2000 30000 30000", "gdi end"})
-        if (qt_run(l) != 0)
-            return nullptr;
-    QApplication::processEvents();
-    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
-    if (!dev || !dev->win_view)
-        return nullptr;
-    std::snprintf(dev->name, sizeof dev->name, "%s", name);
-    return qt_run(std::string(".") + name + " = .gwmgraph.new") == 0 ? dev : nullptr;
 }
 
 // What a do-file editor shows of its text: each style's colour at a
@@ -151,18 +136,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(desktop_start_shown(false));
-        if (tempfiles.dir.empty())
-            QCOMPARE(temp_dir_make(), 0);
-        const QString classes = QString::fromStdString(tempfiles.dir) + QStringLiteral("/gwmclasses");
-        QVERIFY(QDir().mkpath(classes));
-        // The graph class: the editor's requests answered with nothing.
-        std::ofstream((classes + QStringLiteral("/gwmgraph.class")).toStdString())
-            << "class gwmgraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
-               "program OpenEditor\nend\n"
-               "program BrowserOpen\nend\n";
-        // Looked for on the ado-path first.
-        const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
-        QCOMPARE(mac_store("S_ADO", path.c_str()), 0);
+        // The graph class: the editor's requests answered with nothing;
+        // looked for on the ado-path first.
+        QVERIFY(graph_classes_first(
+            "gwmclasses",
+            {{"gwmgraph.class",
+              "class gwmgraph {\n  double dirty = 0\n  string _dialog = \"twoway\"\n  array recorder = {}\n}\n"
+              "program OpenEditor\nend\n"
+              "program BrowserOpen\nend\n"}}));
     }
     void editorLeavesTheDoFileEditorAsItWas();
     void modalSheetLeavesTheDoFileEditorAsItWas();
@@ -205,7 +186,7 @@ void GraphWindowModesXvfbTest::editorLeavesTheDoFileEditorAsItWas()
 
     // A graph the editor can edit; File > Start Graph Editor, then File >
     // Stop Graph Editor, with the mouse.
-    QVERIFY(draw_live("gwm"));
+    QVERIFY(graph_draw_object("gwm", "gwmgraph"));
     QTRY_VERIFY(graph_window());
     GraphFrame *g = graph_window();
     QVERIFY(QTest::qWaitForWindowExposed(g));
@@ -305,7 +286,7 @@ void GraphWindowModesXvfbTest::editorLeavesTheResultsAndViewerAsTheyWere()
     QTRY_VERIFY(desktop_shown<ViewerFrame>() && desktop_shown<ViewerFrame>()->active_view());
     ViewerFrame *viewer = desktop_shown<ViewerFrame>();
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
-    QVERIFY(draw_live("gwv"));
+    QVERIFY(graph_draw_object("gwv", "gwmgraph"));
     QTRY_VERIFY(graph_window());
     GraphFrame *g = graph_window();
     QVERIFY(QTest::qWaitForWindowExposed(g));
@@ -363,8 +344,8 @@ void GraphWindowModesXvfbTest::ctrlWClosesTheActiveGraph()
     for (GraphFrame *f : GraphFrame::frames())
         delete f;
     QApplication::processEvents();
-    QVERIFY(draw_live("one"));
-    QVERIFY(draw_live("two"));
+    QVERIFY(graph_draw_object("one", "gwmgraph"));
+    QVERIFY(graph_draw_object("two", "gwmgraph"));
     QTRY_VERIFY(graph_window());
     GraphFrame *g = graph_window();
     QTRY_COMPARE(g->graphArea()->subWindowList().size(), 2);

@@ -1,0 +1,57 @@
+// What the graph window's tests on a running desktop share: a graph drawn
+// in a tab of the graph window by the graph commands and made an object of
+// the test's own class, and a folder of the test's class files that the
+// ado-path looks in first.
+#pragma once
+#include <QApplication>
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/graphics/device/gr_device.h"
+#include "kernel/graphics/device/gr_devlist.h"
+#include "kernel/interp/core/files/temp_names.h"
+#include "kernel/interp/core/macro_store.h"
+#include "tests/qt/qt_test_util.h"
+
+// A red line drawn in a tab of the graph window, the graph named `name`
+// and made an object of the class `cls` under that name, so that the
+// editor can be started on it; null when a step fails.
+inline gr_device *graph_draw_object(const char *name, const char *cls)
+{
+    for (const char *l : {"gdi init 6 4 255 255 255", "gdi linergb = 255 0 0", "gdi penchange",
+                          "gdi line 2000 2000 30000 30000", "gdi end"})
+        if (qt_run(l) != 0)
+            return nullptr;
+    QApplication::processEvents();
+    gr_device *dev = gr_device_find(GR_KIND_WINDOW, "");
+    if (!dev || !dev->win_view)
+        return nullptr;
+    std::snprintf(dev->name, sizeof dev->name, "%s", name);
+    return qt_run(std::string(".") + name + " = ." + cls + ".new") == 0 ? dev : nullptr;
+}
+
+// The class files (each a file name and its text) written into the folder
+// `leaf` of the private temporary folder, and that folder put first on the
+// ado-path; false when a step fails.
+inline bool graph_classes_first(const char *leaf, const std::vector<std::pair<std::string, std::string>> &files)
+{
+    if (tempfiles.dir.empty() && temp_dir_make() != 0)
+        return false;
+    const QString classes = QString::fromStdString(tempfiles.dir) + QLatin1Char('/') + QLatin1String(leaf);
+    if (!QDir().mkpath(classes))
+        return false;
+    for (const auto &[file, text] : files) {
+        std::ofstream out(classes.toStdString() + "/" + file);
+        out << text;
+        if (!out)
+            return false;
+    }
+    const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
+    return mac_store("S_ADO", path.c_str()) == 0;
+}
