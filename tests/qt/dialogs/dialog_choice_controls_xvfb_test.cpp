@@ -21,11 +21,7 @@ class DialogChoiceControlsXvfbTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(F::start()); }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
+    void cleanupTestCase() { F::close_down(); }
 
     void radioPanesSpinnerAndLink()
     {

@@ -65,24 +65,6 @@ std::shared_ptr<bool> when_up(std::function<void(T *)> act)
     return came;
 }
 
-// Shows a folder in a file chooser once its list holds the folder's
-// entries (the chooser reads folders on a thread of its own).
-void show_folder(QFileDialog *d, const QString &dir)
-{
-    auto *model = d->findChild<QFileSystemModel *>();
-    bool loaded = false;
-    QMetaObject::Connection c;
-    if (model)
-        c = QObject::connect(model, &QFileSystemModel::directoryLoaded,
-                             [&loaded, dir](const QString &path) { loaded = loaded || path == dir; });
-    d->setDirectory(dir);
-    if (model) {
-        (void)QTest::qWaitFor([&] { return loaded || !model->canFetchMore(model->index(dir)); }, 20000);
-        QObject::disconnect(c);
-    }
-    QApplication::processEvents();
-}
-
 // Types into a chooser's name field as the user does, replacing what it
 // holds.
 void type_name(QFileDialog *d, const QString &names)
@@ -126,17 +108,8 @@ private slots:
         if (!kbd_ring.capacity)
             QCOMPARE(kbd_ring_setup(65536), 0);
     }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
-    void cleanup()
-    {
-        F::run("_dialog discard");
-        F::runs.clear();
-        F::cmdwin.clear();
-    }
+    void cleanupTestCase() { F::close_down(); }
+    void cleanup() { F::between_tests(); }
 
     // The bar's buttons read what the interface texts say, as a user sees
     // them, and a push button's label, tooltip and size come from its
@@ -594,7 +567,7 @@ private slots:
         QPushButton *several = push("fm_dlg.main.m");
         QVERIFY(several && QTest::qWaitForWindowExposed(several->window()));
         auto came = when_up<QFileDialog>([&](QFileDialog *d) {
-            show_folder(d, files);
+            F::show_folder(d, files);
             QString typed;
             for (const QString &n : names.mid(1))
                 typed += "\"" + n + "\" ";
@@ -651,7 +624,7 @@ private slots:
         QPushButton *browse = push("fq_dlg.main.f");
         QVERIFY(browse && QTest::qWaitForWindowExposed(browse->window()));
         auto came = when_up<QFileDialog>([&](QFileDialog *d) {
-            show_folder(d, files);
+            F::show_folder(d, files);
             click_file(d, files + "/" + name, false);
             QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Return);
         });
@@ -700,7 +673,7 @@ private slots:
         QString said;
         std::shared_ptr<bool> boxed;
         auto came = when_up<QFileDialog>([&](QFileDialog *d) {
-            show_folder(d, files);
+            F::show_folder(d, files);
             click_file(d, files + "/ok.do", false);
             click_file(d, files + "/bad\"'.do", true);
             boxed = when_up<QMessageBox>([&](QMessageBox *box) {

@@ -117,17 +117,8 @@ private slots:
         QVERIFY(F::start());
         F::write("kinds", KINDS_DLG);
     }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
-    void cleanup()
-    {
-        F::run("_dialog discard");
-        F::runs.clear();
-        F::cmdwin.clear();
-    }
+    void cleanupTestCase() { F::close_down(); }
+    void cleanup() { F::between_tests(); }
 
     // Enter in a control presses OK, Escape presses Cancel, from each kind
     // that takes the keyboard.

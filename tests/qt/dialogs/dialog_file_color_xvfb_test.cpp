@@ -81,26 +81,6 @@ struct answer_next {
     bool seen() const { return *came; }
 };
 
-// Shows a folder in a file chooser once its list holds the folder's
-// entries: the chooser reads folders on a thread of its own, and a name
-// selected or typed before that is matched against the list of the folder
-// shown before.
-void show_folder(QFileDialog *d, const QString &dir)
-{
-    auto *model = d->findChild<QFileSystemModel *>();
-    bool loaded = false;
-    QMetaObject::Connection c;
-    if (model)
-        c = QObject::connect(model, &QFileSystemModel::directoryLoaded,
-                             [&loaded, dir](const QString &path) { loaded = loaded || path == dir; });
-    d->setDirectory(dir);
-    if (model) {
-        (void)QTest::qWaitFor([&] { return loaded || !model->canFetchMore(model->index(dir)); }, 5000);
-        QObject::disconnect(c);
-    }
-    QApplication::processEvents();
-}
-
 // Names typed into a file chooser's name field (replacing the name it
 // opened with), as a user picks one or several.
 void type_names(QFileDialog *d, const QString &names)
@@ -137,11 +117,7 @@ private slots:
             f.write("x");
         }
     }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
+    void cleanupTestCase() { F::close_down(); }
 
     void fileFieldLayoutTypingAndChooser()
     {
@@ -195,7 +171,7 @@ private slots:
         QStringList offered;
         answer_next<QFileDialog> pick([&](QFileDialog *d) {
             offered = d->nameFilters();
-            show_folder(d, files);
+            F::show_folder(d, files);
             type_names(d, "a.dta");
             static_cast<QDialog *>(d)->accept();
         });
@@ -225,7 +201,7 @@ private slots:
         auto *several = qobject_cast<QPushButton *>(F::widget("fl_dlg.main.m"));
         answer_next<QFileDialog> many([&](QFileDialog *d) {
             QCOMPARE(d->fileMode(), QFileDialog::ExistingFiles);
-            show_folder(d, files);
+            F::show_folder(d, files);
             type_names(d, "\"b.do\" \"two words.txt\"");
             static_cast<QDialog *>(d)->accept();
         });
@@ -241,7 +217,7 @@ private slots:
             QCOMPARE(d->fileMode(), QFileDialog::Directory);
             QVERIFY(d->testOption(QFileDialog::ShowDirsOnly));
             QCOMPARE(d->directory().absolutePath(), QString::fromStdString(cwd_now()));
-            show_folder(d, files + "/sub");
+            F::show_folder(d, files + "/sub");
             type_names(d, "");
             static_cast<QDialog *>(d)->accept();
         });
@@ -262,7 +238,7 @@ private slots:
         QString title;
         answer_next<QFileDialog> pick([&](QFileDialog *d) {
             title = d->windowTitle();
-            show_folder(d, files);
+            F::show_folder(d, files);
             type_names(d, "\"a.dta\" \"b.do\"");
             static_cast<QDialog *>(d)->accept();
         });

@@ -4,6 +4,9 @@
 // and the widgets behind a dialog's members.
 #pragma once
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -93,5 +96,39 @@ struct dialog_fixture {
     {
         if (on_screen(dialog))
             run("_dialog discard " + dialog);
+    }
+    // Shows a folder in a file chooser once its list holds the folder's
+    // entries: the chooser reads folders on a thread of its own, and a name
+    // selected or typed before that is matched against the list of the
+    // folder shown before.
+    static void show_folder(QFileDialog *d, const QString &dir)
+    {
+        auto *model = d->findChild<QFileSystemModel *>();
+        bool loaded = false;
+        QMetaObject::Connection c;
+        if (model)
+            c = QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                                 [&loaded, dir](const QString &path) { loaded = loaded || path == dir; });
+        d->setDirectory(dir);
+        if (model) {
+            (void)QTest::qWaitFor([&] { return loaded || !model->canFetchMore(model->index(dir)); }, 20000);
+            QObject::disconnect(c);
+        }
+        QApplication::processEvents();
+    }
+    // After a program's last test: the dialogs discarded, the folder of
+    // definition files removed.
+    static void close_down()
+    {
+        run("_dialog discard");
+        finish();
+    }
+    // Between tests: the dialogs discarded, the actions' recorded runs and
+    // what the Command window was given forgotten.
+    static void between_tests()
+    {
+        run("_dialog discard");
+        runs.clear();
+        cmdwin.clear();
     }
 };

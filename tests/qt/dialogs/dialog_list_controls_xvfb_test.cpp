@@ -46,16 +46,8 @@ class DialogListControlsXvfbTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(F::start()); }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
-    void cleanup()
-    {
-        F::run("_dialog discard");
-        F::runs.clear();
-    }
+    void cleanupTestCase() { F::close_down(); }
+    void cleanup() { F::between_tests(); }
 
     void comboBoxes()
     {

@@ -55,11 +55,7 @@ class DialogScreenSizeXvfbTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QVERIFY(F::start()); }
-    void cleanupTestCase()
-    {
-        F::run("_dialog discard");
-        F::finish();
-    }
+    void cleanupTestCase() { F::close_down(); }
 
     void sizesAreBoundedByTheScreen_data()
     {
