@@ -89,11 +89,7 @@ private slots:
         main_ = start();
         QVERIFY(main_);
     }
-    void cleanupTestCase()
-    {
-        if (CDataEditor *e = editor()) e->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { close_editor(); }
     void textsReachTheDataAsEntered_data();
     void textsReachTheDataAsEntered();
     void clicksAndKeysSelect();

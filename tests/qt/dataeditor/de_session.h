@@ -252,6 +252,13 @@ inline bool click_button(const QString &text)
 // ---- the painted grid ------------------------------------------------------
 
 inline CDataEditor *editor() { return de_find_frame(); }
+// After a program's last test: the Data Editor closed and the windows it
+// leaves for deletion deleted.
+inline void close_editor()
+{
+    if (CDataEditor *e = editor()) e->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 inline DataGrid *grid() { return gui_data_editor_grid(editor()); }
 inline GridFrameWidget *grid_window(DataGrid *g) { return g ? static_cast<GridFrameWidget *>(g->hwnd_frame) : nullptr; }
 

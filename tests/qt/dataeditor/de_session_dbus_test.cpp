@@ -30,11 +30,7 @@ private slots:
         client_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("de-client"));
         QVERIFY(client_.isConnected());
     }
-    void cleanupTestCase()
-    {
-        if (CDataEditor *e = editor()) e->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { close_editor(); }
     void gridFollowsDoCommand_data();
     void gridFollowsDoCommand();
 };

@@ -51,11 +51,7 @@ private slots:
         main_ = start();
         QVERIFY(main_);
     }
-    void cleanupTestCase()
-    {
-        if (CDataEditor *e = editor()) e->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanupTestCase() { close_editor(); }
     void editedCellShowsAtOnce_data();
     void editedCellShowsAtOnce();
     void busyDisplaysReturnToReady_data();
