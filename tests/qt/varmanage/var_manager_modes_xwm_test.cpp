@@ -23,6 +23,7 @@
 #include "ui/varmanage/var_editor.h"
 #include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_prop_dlg.h"
+#include "tests/qt/varmanage/vm_row_menu.h"
 
 namespace {
 
@@ -42,40 +43,6 @@ bool x_click_row(CVariableEditorView *view, int row)
 {
     const QRect cell = view->visualRect(view->model()->index(row, VM_COL_NAME));
     return ui_x_click(view->viewport(), cell.center());
-}
-
-// Right-clicks the row through the X server and clicks the menu's item.
-bool x_row_menu(CVariableEditorView *view, int row, const QString &caption)
-{
-    const QRect cell = view->visualRect(view->model()->index(row, VM_COL_NAME));
-    const QPoint at = view->viewport()->mapToGlobal(cell.center());
-    bool clicked = false;
-    QTimer poll;
-    poll.setInterval(30);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction *item = ui_menu_entry(menu->actions(), caption);
-        if (!item || !item->isEnabled()) {
-            menu->close();
-            return;
-        }
-        clicked = true;
-        const QRect g = menu->actionGeometry(item);
-        QTest::mouseMove(menu, g.center());
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
-    });
-    poll.start();
-    ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                QString::number(at.y())});
-    QTest::qWait(50);
-    ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    for (int i = 0; i < 700 && poll.isActive(); ++i)
-        QTest::qWait(30);
-    poll.stop();
-    return clicked;
 }
 
 }  // namespace
@@ -127,7 +94,7 @@ private slots:
 
         QWidget *was = view;
         if (open == QLatin1String("notes-menu")) {
-            QVERIFY(x_row_menu(view, 1, gui_text_menu("POPUP_MANAGE_NOTES_FOR_VAR").remove(QLatin1Char('&'))));
+            QVERIFY(vm_x_row_menu(view, 1, gui_text_menu("POPUP_MANAGE_NOTES_FOR_VAR").remove(QLatin1Char('&'))));
         } else {
             QPushButton *b = open == QLatin1String("notes-button") ? vm->Panel()->ManageNotesButton()
                                                                    : vm->Panel()->ManageLabelsButton();

@@ -23,6 +23,7 @@
 #include "tests/qt/user_input.h"
 #include "ui/varmanage/var_list.h"
 #include "ui/varmanage/var_print.h"
+#include "tests/qt/varmanage/vm_row_menu.h"
 
 namespace {
 
@@ -42,36 +43,9 @@ std::string kept(const char *name)
 // modal window the item opens. False when the item was not clicked.
 bool choose_from_row_menu(CVariableEditorView *view, const QString &caption, const std::function<void(QWidget *)> &act)
 {
-    const QRect row = view->visualRect(view->model()->index(0, VM_COL_NAME));
-    const QPoint at = view->viewport()->mapToGlobal(row.center());
-    bool clicked = false;
-    QTimer poll;
-    poll.setInterval(30);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction *item = ui_menu_entry(menu->actions(), caption);
-        if (!item || !item->isEnabled()) {
-            menu->close();
-            return;
-        }
-        qt_when_modal(act);
-        clicked = true;
-        const QRect g = menu->actionGeometry(item);
-        QTest::mouseMove(menu, g.center());
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, g.center());
-    });
-    poll.start();
-    ui_xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
-    QTest::qWait(50);
-    ui_xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    // Each wait ends as soon as its state holds; the bounds are for a
+    const bool clicked = vm_x_row_menu(view, 0, caption, act);
+    // The wait ends as soon as the window is gone; the bound is for a
     // loaded machine.
-    for (int i = 0; i < 700 && poll.isActive(); ++i)
-        QTest::qWait(30);
-    poll.stop();
     for (int i = 0; i < 700 && QApplication::activeModalWidget(); ++i)
         QTest::qWait(30);
     return clicked && !QApplication::activeModalWidget();
