@@ -5,7 +5,9 @@
 #pragma once
 #include <QApplication>
 #include <QTest>
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
@@ -133,6 +135,22 @@ inline void qt_run_typed(const std::string &line)
 {
     kbd_push_text((line + "\r").c_str());
     qt_run_queued_lines();
+}
+
+// The bytes of the file, or "<missing>" when it cannot be read.
+inline QByteArray qt_read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Writes the bytes as the whole of the file (a failure to open it fails
+// the test).
+inline void qt_write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 // A test's waits (QTRY_VERIFY, QTRY_COMPARE ...) end as soon as their

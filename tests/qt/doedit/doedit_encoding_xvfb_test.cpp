@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/doedit/doedit_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_encoding_dialogs.h"
@@ -98,9 +99,7 @@ class DoeditEncodingXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        work = new QTemporaryDir;
-        QVERIFY(work->isValid());
-        QVERIFY((frame = desktop_start_shown(false)));
+        QVERIFY(doedit_session_start(work, frame));
         host_doedit_open_check_silence(0);
     }
     void cleanupTestCase()

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/doedit/doedit_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_find_dialog.h"
@@ -80,9 +81,7 @@ class DoeditFindGotoXwmTest : public QObject {
 private slots:
     void initTestCase()
     {
-        work = new QTemporaryDir;
-        QVERIFY(work->isValid());
-        QVERIFY((frame = desktop_start_shown(false)));
+        QVERIFY(doedit_session_start(work, frame));
     }
     void cleanupTestCase() { delete work; }
     void goToLine_data();

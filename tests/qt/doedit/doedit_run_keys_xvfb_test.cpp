@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/doedit/doedit_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
@@ -29,19 +30,6 @@ namespace {
 
 CMainFrame *frame = nullptr;
 QTemporaryDir *work = nullptr;
-
-QByteArray read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Types the line into the Command window's ring and runs it as typed.
 void run_typed(const std::string &line)
@@ -101,9 +89,7 @@ class DoeditRunKeysXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        work = new QTemporaryDir;
-        QVERIFY(work->isValid());
-        QVERIFY((frame = desktop_start_shown(false)));
+        QVERIFY(doedit_session_start(work, frame));
     }
     void cleanupTestCase()
     {
@@ -187,7 +173,7 @@ void DoeditRunKeysXvfbTest::runs()
         QVERIFY(!CDoEditor::Frames().empty());
         d = CDoEditor::Frames().back();
     } else {
-        write_file(path, text);
+        qt_write_file(path, text);
         d = open_in_editor(path);
     }
     QVERIFY(d);
@@ -262,7 +248,7 @@ void DoeditRunKeysXvfbTest::runs()
         QCOMPARE(doc->PathName(), QFileInfo(path).absoluteFilePath());
     QCOMPARE(QString(doc->Title()).remove(QLatin1Char('*')), QString(title_before).remove(QLatin1Char('*')));
     if (!path.isEmpty() && state != QLatin1String("deleted"))
-        QCOMPARE(read_file(path).contains("typed"), disk_changed);
+        QCOMPARE(qt_read_file(path).contains("typed"), disk_changed);
     if (state == QLatin1String("selected"))
         QCOMPARE(v->selectedText(), QStringLiteral("display \"ran \" 6*7\ndisplay \"second \" 2"));
     else
@@ -278,8 +264,8 @@ void DoeditRunKeysXvfbTest::letterCaseNamesAnotherFile()
     const QString lower = work->filePath(QStringLiteral("case.do"));
     const QString upper = work->filePath(QStringLiteral("CASE.do"));
     const QString neither = work->filePath(QStringLiteral("Case.DO"));
-    write_file(lower, "display \"lower\"\n");
-    write_file(upper, "display \"upper\"\n");
+    qt_write_file(lower, "display \"lower\"\n");
+    qt_write_file(upper, "display \"upper\"\n");
     CDoEditor *d = open_in_editor(lower);
     QVERIFY(d);
     const int tabs = d->ChildCount();

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/doedit/doedit_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
@@ -33,12 +34,6 @@ namespace {
 CMainFrame *frame = nullptr;
 QTemporaryDir *work = nullptr;
 CDoEditor *editor = nullptr;
-
-QByteArray read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Answers the modal windows that come up, in turn, each by the next step;
 // what each window was is noted ("save dialog", "question: TEXT").
@@ -138,9 +133,7 @@ class DoeditSaveXvfbTest : public QObject {
 private slots:
     void initTestCase()
     {
-        work = new QTemporaryDir;
-        QVERIFY(work->isValid());
-        QVERIFY((frame = desktop_start_shown(false)));
+        QVERIFY(doedit_session_start(work, frame));
         qt_keys_drained();
         qt_run_typed("doedit");
         QVERIFY(!CDoEditor::Frames().empty());
@@ -166,7 +159,7 @@ private slots:
         QTRY_VERIFY(QFile::exists(path));
         QCOMPARE(script.seen, QStringList{QStringLiteral("save dialog")});
         QTRY_COMPARE(v->Document()->PathName(), path);
-        QCOMPARE(read_file(path), QByteArray("x\r\n"));
+        QCOMPARE(qt_read_file(path), QByteArray("x\r\n"));
         QCOMPARE(QString::fromStdString(v->AllText()), QStringLiteral("x"));
         QVERIFY(!v->Document()->IsModified());
         QCOMPARE(editor->tabClient()->tabText(editor->tabClient()->currentIndex()), QStringLiteral("first.ado"));
@@ -191,11 +184,11 @@ private slots:
         }
         QVERIFY(v->Document()->PathName().isEmpty());
         QVERIFY(v->Document()->IsModified());
-        QCOMPARE(read_file(path), QByteArray("x\r\n"));
+        QCOMPARE(qt_read_file(path), QByteArray("x\r\n"));
         {
             modal_script script{save_as(path, 1), press(gui_text_ui_ex("BTN_YES").remove(QLatin1Char('&')))};
             QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
-            QTRY_COMPARE(read_file(path), QByteArray("y\r\n"));
+            QTRY_COMPARE(qt_read_file(path), QByteArray("y\r\n"));
             QCOMPARE(script.seen, (QStringList{"save dialog", "question: " + question}));
         }
         QTRY_COMPARE(v->Document()->PathName(), path);
