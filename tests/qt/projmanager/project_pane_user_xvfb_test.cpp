@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "tests/qt/desktop_session.h"
+#include "tests/qt/doedit/doedit_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/doedit/doedit_document.h"
 #include "ui/doedit/doedit_frame.h"
@@ -40,12 +41,8 @@ CMainFrame *frame = nullptr;
 QTemporaryDir *work = nullptr;
 CDoEditor *editor = nullptr;
 
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+// The bytes as the whole of the file (a failure to open it fails the test).
+void write_file(const QString &path, const QByteArray &bytes) { qt_write_file(path, bytes); }
 
 CKrProjectManager *pane() { return editor ? editor->projectPane() : nullptr; }
 
@@ -115,9 +112,7 @@ private slots:
         char b[5286];
         if (access(jvm_dll_path(b, sizeof b), R_OK) != 0)
             QSKIP("no Java runtime");
-        work = new QTemporaryDir;
-        QVERIFY(work->isValid());
-        QVERIFY((frame = desktop_start_shown(false)));
+        QVERIFY(doedit_session_start(work, frame));
         const QString dir = work->path();
         write_file(dir + "/analysis.do", "display 1\n");
         write_file(dir + "/readme", "notes\n");
