@@ -77,23 +77,6 @@ QString shown(GraphFrame *f, gr_device *dev, std::string &keys)
              onoff(f->menuAction(GRAPH_CMD_UNDO)), undo, k);
 }
 
-// Chooses the graph window's item of the menu with the caption start.
-bool choose_item(GraphFrame *g, const QString &menu, const QString &start)
-{
-    QAction *top = ui_menu_entry(g->menuBar()->actions(), menu);
-    QMenu *open = top ? ui_click_bar(g->menuBar(), top) : nullptr;
-    if (!open)
-        return false;
-    for (QAction *a : open->actions())
-        if (!a->isSeparator() && ui_caption(a).startsWith(start)) {
-            bool ok = false;
-            ui_click_in_menu(open, a, &ok);
-            return ok;
-        }
-    ui_close_menus();
-    return false;
-}
-
 }  // namespace
 
 class GeditRecorderUndoXvfbTest : public QObject {
@@ -167,7 +150,7 @@ void GeditRecorderUndoXvfbTest::steps()
         // Viewing: the recorder's buttons and Undo are greyed.
         {"viewing", [] { return true; },
          "rec=0 paused=0 start=off pause=off undo=off \"" + undo + "\" keys="},
-        {"Start Graph Editor", [&] { return choose_item(g, "File", "Start Graph Editor"); },
+        {"Start Graph Editor", [&] { return graph_choose_item(g, "File", "Start Graph Editor"); },
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=" + opened},
         // Recording: checked; Pause usable; Undo greyed though a step waits.
         {"start recording", click_bar(GREC_CMD_START_END),
@@ -185,7 +168,7 @@ void GeditRecorderUndoXvfbTest::steps()
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>gr_undo<cr>"},
         {"Ctrl+Y", key(Qt::Key_Y),
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>gr_redo<cr>"},
-        {"Edit > Undo", [&] { return choose_item(g, "Edit", undo); },
+        {"Edit > Undo", [&] { return graph_choose_item(g, "Edit", undo); },
          "rec=0 paused=0 start=on pause=off undo=on \"" + with_label + "\" keys=<hidden>gr_undo<cr>"},
         // Ctrl+D clears a selection there is, and does nothing without one.
         {"Ctrl+D without a selection", key(Qt::Key_D),
@@ -260,7 +243,7 @@ void GeditRecorderUndoXvfbTest::steps()
     QTRY_COMPARE(browser(), show + " on pane 0");
     QVERIFY(ui_click_button_of(g->barAction(GEDIT_CMD_BROWSER)));
     QTRY_COMPARE(browser(), hide + " on+checked pane 1");
-    QVERIFY(choose_item(g, "File", "St"));
+    QVERIFY(graph_choose_item(g, "File", "St"));
     QTRY_COMPARE(g->m_bEditing, 0);
     // Viewing: greyed, unchecked, saying Show.
     QTRY_COMPARE(browser(), show + " off pane 0");

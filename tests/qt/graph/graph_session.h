@@ -1,10 +1,13 @@
 // What the graph window's tests on a running desktop share: a graph drawn
 // in a tab of the graph window by the graph commands and made an object of
-// the test's own class, and a folder of the test's class files that the
-// ado-path looks in first.
+// the test's own class, a folder of the test's class files that the
+// ado-path looks in first, and an item of the graph window's menus chosen
+// with the mouse.
 #pragma once
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include "kernel/interp/core/files/temp_names.h"
 #include "kernel/interp/core/macro_store.h"
 #include "tests/qt/qt_test_util.h"
+#include "tests/qt/user_input.h"
+#include "ui/graph/graph_frame.h"
 
 // A red line drawn in a tab of the graph window, the graph named `name`
 // and made an object of the class `cls` under that name, so that the
@@ -54,4 +59,23 @@ inline bool graph_classes_first(const char *leaf, const std::vector<std::pair<st
     }
     const std::string path = classes.toStdString() + ";" + mac_value("S_ADO");
     return mac_store("S_ADO", path.c_str()) == 0;
+}
+
+// Clicks the graph window's menu bar on the menu and, in the menu that
+// opens, the first item whose caption starts with start; false when the
+// menu did not open or no item was clicked (the menus are closed then).
+inline bool graph_choose_item(GraphFrame *g, const QString &menu, const QString &start)
+{
+    QAction *top = ui_menu_entry(g->menuBar()->actions(), menu);
+    QMenu *open = top ? ui_click_bar(g->menuBar(), top) : nullptr;
+    if (!open)
+        return false;
+    for (QAction *a : open->actions())
+        if (!a->isSeparator() && ui_caption(a).startsWith(start)) {
+            bool ok = false;
+            ui_click_in_menu(open, a, &ok);
+            return ok;
+        }
+    ui_close_menus();
+    return false;
 }

@@ -64,24 +64,6 @@ long plain_colour(DoEditView *v) { return v->Send(SB::SCI_STYLEGETFORE, SB::STYL
 
 GraphFrame *graph_window() { return desktop_shown<GraphFrame>(); }
 
-// Chooses the graph window's File item whose caption starts with text.
-bool choose_file_item(GraphFrame *g, const QString &start)
-{
-    QAction *file = ui_menu_entry(g->menuBar()->actions(), QStringLiteral("File"));
-    QMenu *open = file ? ui_click_bar(g->menuBar(), file) : nullptr;
-    if (!open)
-        return false;
-    for (QAction *a : open->actions())
-        if (!a->isSeparator() && ui_caption(a).startsWith(start)) {
-            bool ok = false;
-            ui_click_in_menu(open, a, &ok);
-            return ok;
-        }
-    ui_close_menus();
-    return false;
-}
-
-
 // What a text window shows: the first line shown and the selection.
 struct text_state {
     int32_t top = -1, anchor_line = -1, anchor_col = -1, current_line = -1, current_col = -1;
@@ -192,10 +174,10 @@ void GraphWindowModesXvfbTest::editorLeavesTheDoFileEditorAsItWas()
     QVERIFY(QTest::qWaitForWindowExposed(g));
     g->activateWindow();
     QTRY_VERIFY(g->isActiveWindow());
-    QVERIFY(choose_file_item(g, QStringLiteral("Start Graph Editor")));
+    QVERIFY(graph_choose_item(g, QStringLiteral("File"), QStringLiteral("Start Graph Editor")));
     QTRY_COMPARE(g->m_bEditing, 1);
     qt_keys_drained();
-    QVERIFY(choose_file_item(g, QStringLiteral("St")));
+    QVERIFY(graph_choose_item(g, QStringLiteral("File"), QStringLiteral("St")));
     QTRY_COMPARE(g->m_bEditing, 0);
     qt_keys_drained();
 
@@ -315,12 +297,12 @@ void GraphWindowModesXvfbTest::editorLeavesTheResultsAndViewerAsTheyWere()
     // the graph is edited, except the Viewers.
     g->activateWindow();
     QTRY_VERIFY(g->isActiveWindow());
-    QVERIFY(choose_file_item(g, QStringLiteral("Start Graph Editor")));
+    QVERIFY(graph_choose_item(g, QStringLiteral("File"), QStringLiteral("Start Graph Editor")));
     QTRY_COMPARE(g->m_bEditing, 1);
     QVERIFY(!results->isEnabled());
     QVERIFY2(viewer->isEnabled() && page_text->isEnabled(), "the Viewer is usable while a graph is edited");
     qt_keep_picture(viewer, QStringLiteral("graph_modes_viewer_editing.png"));
-    QVERIFY(choose_file_item(g, QStringLiteral("St")));
+    QVERIFY(graph_choose_item(g, QStringLiteral("File"), QStringLiteral("St")));
     QTRY_COMPARE(g->m_bEditing, 0);
     qt_keys_drained();
 
@@ -368,7 +350,7 @@ void GraphWindowModesXvfbTest::ctrlWClosesTheActiveGraph()
     QCOMPARE(tabs->count(), 1);
     qt_keep_picture(g, QStringLiteral("graph_modes_ctrl_w.png"));
     // File > Close, the same command, closes the last one.
-    QVERIFY(choose_file_item(g, QStringLiteral("Close")));
+    QVERIFY(graph_choose_item(g, QStringLiteral("File"), QStringLiteral("Close")));
     QTRY_COMPARE(g->graphArea()->subWindowList().size(), 0);
 }
 
