@@ -100,12 +100,7 @@ private slots:
         QCOMPARE(qt_run("._Gr_Global = .gruglobal.new"), 0);
     }
     void steps();
-    void cleanupTestCase()
-    {
-        for (GraphFrame *f : GraphFrame::frames())
-            delete f;
-        QApplication::processEvents();
-    }
+    void cleanupTestCase() { graph_close_windows(); }
 };
 
 void GeditRecorderUndoXvfbTest::steps()

@@ -79,3 +79,11 @@ inline bool graph_choose_item(GraphFrame *g, const QString &menu, const QString 
     ui_close_menus();
     return false;
 }
+
+// The graph windows closed, and their graphs with them.
+inline void graph_close_windows()
+{
+    for (GraphFrame *f : GraphFrame::frames())
+        delete f;
+    QApplication::processEvents();
+}

@@ -131,12 +131,7 @@ private slots:
     void modalSheetLeavesTheDoFileEditorAsItWas();
     void editorLeavesTheResultsAndViewerAsTheyWere();
     void ctrlWClosesTheActiveGraph();
-    void cleanupTestCase()
-    {
-        for (GraphFrame *f : GraphFrame::frames())
-            delete f;
-        QApplication::processEvents();
-    }
+    void cleanupTestCase() { graph_close_windows(); }
 };
 
 void GraphWindowModesXvfbTest::editorLeavesTheDoFileEditorAsItWas()
@@ -315,17 +310,13 @@ void GraphWindowModesXvfbTest::editorLeavesTheResultsAndViewerAsTheyWere()
     qt_keep_picture(main, QStringLiteral("graph_modes_results.png"));
     qt_keep_picture(viewer, QStringLiteral("graph_modes_viewer.png"));
     viewer->close();
-    for (GraphFrame *f : GraphFrame::frames())
-        delete f;
-    QApplication::processEvents();
+    graph_close_windows();
 }
 
 void GraphWindowModesXvfbTest::ctrlWClosesTheActiveGraph()
 {
     // Two graphs as tabs of the graph window.
-    for (GraphFrame *f : GraphFrame::frames())
-        delete f;
-    QApplication::processEvents();
+    graph_close_windows();
     QVERIFY(graph_draw_object("one", "gwmgraph"));
     QVERIFY(graph_draw_object("two", "gwmgraph"));
     QTRY_VERIFY(graph_window());
