@@ -65,18 +65,6 @@ std::shared_ptr<bool> when_up(std::function<void(T *)> act)
     return came;
 }
 
-// Types into a chooser's name field as the user does, replacing what it
-// holds.
-void type_name(QFileDialog *d, const QString &names)
-{
-    auto *e = d->findChild<QLineEdit *>("fileNameEdit");
-    QVERIFY(e);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, names);
-}
-
 // Clicks a file in the chooser's list, Ctrl held to add it to the
 // selection, as a user picks a name that cannot be typed.
 void click_file(QFileDialog *d, const QString &path, bool add)
@@ -567,12 +555,18 @@ private slots:
         QPushButton *several = push("fm_dlg.main.m");
         QVERIFY(several && QTest::qWaitForWindowExposed(several->window()));
         auto came = when_up<QFileDialog>([&](QFileDialog *d) {
+            // The names are picked in the list, Ctrl held for the second and
+            // third, as a user chooses several files. (Typed into the name
+            // field as quoted names, the chooser's own completion can rewrite
+            // the field while it reads the folder, keeping only the first.)
             F::show_folder(d, files);
-            QString typed;
-            for (const QString &n : names.mid(1))
-                typed += "\"" + n + "\" ";
-            type_name(d, typed.trimmed());
-            QTest::keyClick(d->findChild<QLineEdit *>("fileNameEdit"), Qt::Key_Return);
+            bool first = true;
+            for (const QString &n : names.mid(1)) {
+                click_file(d, files + "/" + n, !first);
+                first = false;
+            }
+            QTRY_COMPARE(d->selectedFiles().size(), names.size() - 1);
+            QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Return);
         });
         QTest::mouseClick(several, Qt::LeftButton);
         QTRY_VERIFY(*came);
