@@ -519,7 +519,11 @@ private slots:
                 v->SendScintilla(SB::SCI_SETSAVEPOINT);
         for (GraphFrame *f : GraphFrame::frames())
             delete f;
+        // The Viewers the rows opened go too, as the program's exit closes
+        // them.
+        viewer_close_all_frames();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

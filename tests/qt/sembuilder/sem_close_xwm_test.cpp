@@ -63,7 +63,9 @@ void SemCloseXwmTest::closeBox()
         if (!pressed) box->close();
     });
     QVERIFY(ui_x_click_close_box(f));
-    QTRY_VERIFY2(!asked.isEmpty(), qPrintable(QStringLiteral("no question was asked; window %1, changed %2").arg(f && f->isVisible()).arg(int(dev->sem.dirty))));
+    // (The device goes with the frame: the message reads it only while the
+    // frame is there.)
+    QTRY_VERIFY2(!asked.isEmpty(), qPrintable(QStringLiteral("no question was asked; window %1, changed %2").arg(f && f->isVisible()).arg(f ? int(dev->sem.dirty) : -1)));
     QVERIFY2(pressed, qPrintable(caption));
     QVERIFY2(asked.contains(QLatin1String("b")), qPrintable(asked));
     QTRY_VERIFY(!QApplication::activeModalWidget());
