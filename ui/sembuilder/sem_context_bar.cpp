@@ -480,5 +480,8 @@ void sem_context_bar_install()
     host_sem_hooks().update_groups_bar = [](gr_device *dev) {
         sem_bar::UpdateGroupsBar(sem_frame_of(gui_sem_view_by_handle(dev)), dev);
     };
+    host_sem_hooks().update_commands = [](gr_device *dev) {
+        if (SemBuilderFrame *f = sem_frame_of(gui_sem_view_by_handle(dev))) f->UpdateCommands();
+    };
     sem_context_bar_clear_hook = sem_bar::ClearContextBar;
 }
