@@ -47,7 +47,7 @@ void SemBarControl::setText(const QString &text)
         edit->setText(text);
         edit->setModified(false);
     } else if (combo) {
-        combo->setEditText(text);
+        sem_bar::ShowInBox(combo, text);
     }
 }
 
@@ -416,10 +416,16 @@ bool FillFromStyleArray(QComboBox *box, const char *path)
     }
     const QString kept = box->currentText();
     for (const std::string &t : texts) box->addItem(QString::fromUtf8(t.c_str()));
-    // Filling the list picks no entry: the field keeps its text.
-    box->setCurrentIndex(-1);
-    box->setEditText(kept);
+    // The field keeps its text.
+    ShowInBox(box, kept);
     return true;
+}
+
+void ShowInBox(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(i);
+    box->setEditText(text);
 }
 
 std::string CutUtf8(const std::string &text, size_t n)
@@ -435,7 +441,7 @@ bool ShowValueByLabel(QComboBox *box, const char *member, const char *values, co
 {
     std::string value;
     if (!SettingText(member, &value)) {
-        box->setEditText(QString());
+        ShowInBox(box, QString());
         return false;
     }
     std::string shown = CutUtf8(value, 199);
@@ -449,7 +455,7 @@ bool ShowValueByLabel(QComboBox *box, const char *member, const char *values, co
                 break;
             }
     }
-    box->setEditText(QString::fromUtf8(shown.c_str()));
+    ShowInBox(box, QString::fromUtf8(shown.c_str()));
     return true;
 }
 
