@@ -193,6 +193,8 @@ void caption_and_width(SemBarControl *c, QToolBar *bar, const char *caption_key,
 {
     const QString text = QStringLiteral("  ") + ui_text(caption_key);
     c->caption = new QLabel(text, c);
+    // The caption keeps its own width; the box takes the rest.
+    c->caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     static_cast<QHBoxLayout *>(c->layout())->insertWidget(0, c->caption);
     const int extent = bar->fontMetrics().horizontalAdvance(text);
     c->setFixedWidth(extent + static_cast<int>(allowance * scale_of(bar)));
@@ -426,6 +428,8 @@ void ShowInBox(QComboBox *box, const QString &text)
     const int i = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     box->setCurrentIndex(i);
     box->setEditText(text);
+    // A text longer than the field shows from its start.
+    if (box->lineEdit()) box->lineEdit()->setCursorPosition(0);
 }
 
 std::string CutUtf8(const std::string &text, size_t n)

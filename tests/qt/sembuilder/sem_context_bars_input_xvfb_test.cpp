@@ -301,6 +301,17 @@ void SemContextBarsInputXvfbTest::bars()
         SemBarControl *c = sem_bar::Control(frame->contextBar(), id);
         QVERIFY(c);
         QCOMPARE(c->text(), QString::fromUtf8(text));
+        // A text longer than its field shows from its start.
+        if (c->combo) QCOMPARE(c->combo->lineEdit()->cursorPosition(), 0);
+    }
+    // A caption sits just left of its field, which takes the rest of the
+    // control's width.
+    for (SemBarControl *c : shown()) {
+        QWidget *box = c->edit ? static_cast<QWidget *>(c->edit) : c->combo;
+        if (!c->caption || !box) continue;
+        QVERIFY2(c->caption->width() <= c->caption->sizeHint().width() + 2, qPrintable(QString::number(c->id())));
+        QVERIFY(box->geometry().left() - c->caption->geometry().right() <= 2);
+        QCOMPARE(box->geometry().right(), c->rect().right());
     }
     if (r.act == NOTHING) return;
 
