@@ -7,9 +7,13 @@
 // Enter, an entry chosen from a list, a button clicked), and the calls the
 // model receives are read back from the model itself, so that a text with
 // ` $ " ' in it is seen as it arrives, not as the line that carries it.
+// A refused name shows its message and a button that opens a window opens
+// it; either, closed, has sent nothing. No control is greyed, captions sit
+// beside their fields, and a choice from a list sends only the choice.
 #include <QtTest>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -138,7 +142,7 @@ struct bar_row {
     int control;
     QString typed;               // TYPE: the text; CHOOSE: the entry's index
     QStringList received;        // the calls the model receives
-    bool refused;                // the invalid-name message comes up
+    const char *modal;           // the key of the modal window's message or title, if one comes up
 };
 
 QString call(const char *verb, const QString &arg, const char *label)
@@ -157,30 +161,30 @@ const std::vector<bar_row> &rows()
          {{"lname", "Ability"}, {"isexog", "1"}, {"cns_mean", "m1"}, {"cns_var", "v1"}}, {},
          {SEM_BAR_NAME, SEM_BAR_CNS_MEAN, SEM_BAR_CNS_VAR, SEM_BAR_PROPERTIES},
          {{SEM_BAR_NAME, "Ability"}, {SEM_BAR_CNS_MEAN, "m1"}, {SEM_BAR_CNS_VAR, "v1"}}, TYPE, SEM_BAR_CNS_MEAN,
-         h, {call("SetSelected", quoted("cns_mean", h), "set constraint"), DRAW}, false},
+         h, {call("SetSelected", quoted("cns_mean", h), "set constraint"), DRAW}, nullptr},
         {"endogenous latent: name, intercept, error rotation, Properties; rotate right", "sg__latvar", "box0", 0,
          {{"lname", "F"}, {"isexog", "0"}, {"cns_cons", "c1"}}, {},
          {SEM_BAR_NAME, SEM_BAR_CNS_CONS, 0, SEM_BAR_ROTATE_LEFT, SEM_BAR_ROTATE_RIGHT, SEM_BAR_PROPERTIES},
          {{SEM_BAR_CNS_CONS, "c1"}}, CLICK, SEM_BAR_ROTATE_RIGHT, {},
-         {call("RotateError", QStringLiteral("right"), "rotate error")}, false},
+         {call("RotateError", QStringLiteral("right"), "rotate error")}, nullptr},
         {"latent name with a blank is refused with the message", "sg__latvar", "box0", 0, {{"isexog", "1"}}, {},
          {SEM_BAR_NAME, SEM_BAR_CNS_MEAN, SEM_BAR_CNS_VAR, SEM_BAR_PROPERTIES}, {}, TYPE, SEM_BAR_NAME,
-         QStringLiteral("my var"), {}, true},
+         QStringLiteral("my var"), {}, "SEM_MSGBOX_INVALID_NAME"},
         {"latent name emptied sends an empty name", "sg__latvar", "box0", 0, {{"lname", "F"}, {"isexog", "1"}}, {},
          {SEM_BAR_NAME, SEM_BAR_CNS_MEAN, SEM_BAR_CNS_VAR, SEM_BAR_PROPERTIES}, {{SEM_BAR_NAME, "F"}}, TYPE,
-         SEM_BAR_NAME, QString(), {call("SetName", QString(), "set latent variable name")}, false},
+         SEM_BAR_NAME, QString(), {call("SetName", QString(), "set latent variable name")}, nullptr},
         {"exogenous observed, linear: variable, mean, variance, Properties; a variable chosen", "sg__obsvar", "box0",
          0, {{"varname", "x1"}, {"isexog", "1"}}, {},
          {SEM_BAR_VARIABLE, SEM_BAR_CNS_MEAN, SEM_BAR_CNS_VAR, SEM_BAR_PROPERTIES}, {{SEM_BAR_VARIABLE, "x1"}},
          CHOOSE, SEM_BAR_VARIABLE, QStringLiteral("1"),
-         {call("SetVariable", QStringLiteral("x2"), "set observed variable")}, false},
+         {call("SetVariable", QStringLiteral("x2"), "set observed variable")}, nullptr},
         {"exogenous observed, generalized: variable and Properties; Properties clicked", "sg__obsvar", "box0", 1,
          {{"varname", "x1"}, {"isexog", "1"}}, {}, {SEM_BAR_VARIABLE, SEM_BAR_PROPERTIES}, {}, CLICK,
-         SEM_BAR_PROPERTIES, {}, {call("SelectionsDlg", QString(), "")}, false},
+         SEM_BAR_PROPERTIES, {}, {call("SelectionsDlg", QString(), "")}, nullptr},
         {"observed neither exogenous nor endogenous: no constraint box", "sg__obsvar", "box0", 0,
          {{"varname", "x1"}, {"isexog", "x"}}, {},
          {SEM_BAR_VARIABLE, 0, SEM_BAR_ROTATE_LEFT, SEM_BAR_ROTATE_RIGHT, SEM_BAR_PROPERTIES}, {}, CLICK,
-         SEM_BAR_ROTATE_LEFT, {}, {call("RotateError", QStringLiteral("left"), "rotate error")}, false},
+         SEM_BAR_ROTATE_LEFT, {}, {call("RotateError", QStringLiteral("left"), "rotate error")}, nullptr},
         {"gaussian response: variable, family by label, intercept, rotation; a family chosen", "sg__glmresp", "box0",
          1, {{"varname", "x2"}, {"isexog", "0"}, {"familylink", "gaussian identity"}}, {familylink},
          {SEM_BAR_RESPONSE, SEM_BAR_FAMILYLINK, SEM_BAR_CNS_CONS, 0, SEM_BAR_ROTATE_LEFT, SEM_BAR_ROTATE_RIGHT,
@@ -189,7 +193,7 @@ const std::vector<bar_row> &rows()
          QStringLiteral("1"),
          {call("SetSelected", quoted("familylink", QStringLiteral("Bernoulli, logit")), "set family and link"),
           QStringLiteral("b|Reselect||"), DRAW},
-         false},
+         nullptr},
         {"multinomial response: variable by its base name, level list, family, intercept; a level chosen",
          "sg__glmresp", "box0", 1,
          {{"familylink", "multinomial logit"}, {"basename", "x2"}, {"varname", "x2b"}, {"mnllev", "x2 high"},
@@ -197,58 +201,62 @@ const std::vector<bar_row> &rows()
          {{"cts__level", {"1", "2"}, {"x2 low", "x2 high"}}},
          {SEM_BAR_RESPONSE, SEM_BAR_LEVEL, SEM_BAR_FAMILYLINK, SEM_BAR_CNS_CONS, SEM_BAR_PROPERTIES},
          {{SEM_BAR_RESPONSE, "x2"}, {SEM_BAR_LEVEL, "x2 high"}}, CHOOSE, SEM_BAR_LEVEL, QStringLiteral("0"),
-         {call("SetVariable", QStringLiteral("1.x2"), "set observed variable")}, false},
+         {call("SetVariable", QStringLiteral("1.x2"), "set observed variable")}, nullptr},
         {"multilevel latent: level variables chosen from the dataset's", "sg__mllatvar", "box0", 0,
          {{"mlname", "x3"}, {"isexog", "0"}}, {},
          {SEM_BAR_LEVEL_VARS, SEM_BAR_LEVEL_VARS_DLG, SEM_BAR_LABEL, SEM_BAR_CNS_CONS, 0, SEM_BAR_ROTATE_LEFT,
           SEM_BAR_ROTATE_RIGHT, SEM_BAR_PROPERTIES},
          {{SEM_BAR_LEVEL_VARS, "x3"}}, CHOOSE, SEM_BAR_LEVEL_VARS, QStringLiteral("0"),
-         {call("SetMultilevelLatent", QStringLiteral("x1"), "set level variables")}, false},
+         {call("SetMultilevelLatent", QStringLiteral("x1"), "set level variables")}, nullptr},
         {"multilevel latent: level variables, ..., label, constraints; a typed label", "sg__mllatvar", "box0", 0,
          {{"mlname", "x3"}, {"label", "L"}, {"isexog", "1"}}, {},
          {SEM_BAR_LEVEL_VARS, SEM_BAR_LEVEL_VARS_DLG, SEM_BAR_LABEL, SEM_BAR_CNS_MEAN, SEM_BAR_CNS_VAR,
           SEM_BAR_PROPERTIES},
          {{SEM_BAR_LEVEL_VARS, "x3"}, {SEM_BAR_LABEL, "L"}}, TYPE, SEM_BAR_LABEL, h,
-         {call("SetSelected", quoted("label", h), "set latent variable label"), DRAW}, false},
+         {call("SetSelected", quoted("label", h), "set latent variable label"), DRAW}, nullptr},
         {"several observed, endogenous: intercept and Properties; a typed intercept", "sg__obsvarm", "box0", 1,
          {{"isexog", "0"}}, {}, {SEM_BAR_CNS_CONS, SEM_BAR_PROPERTIES}, {}, TYPE, SEM_BAR_CNS_CONS,
-         QStringLiteral("2"), {call("SetSelected", QStringLiteral("cns_cons \"2\""), "set constraint"), DRAW}, false},
+         QStringLiteral("2"), {call("SetSelected", QStringLiteral("cns_cons \"2\""), "set constraint"), DRAW}, nullptr},
         {"several responses, exogenous: family and Properties", "sg__glmrespm", "box0", 1, {{"isexog", "1"}},
-         {familylink}, {SEM_BAR_FAMILYLINK, SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, false},
+         {familylink}, {SEM_BAR_FAMILYLINK, SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, nullptr},
         {"several latent: constraints by exogeneity and Properties", "sg__latvarm", "box0", 0, {{"isexog", "0"}}, {},
-         {SEM_BAR_CNS_CONS, SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, false},
+         {SEM_BAR_CNS_CONS, SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, nullptr},
         {"a path clicked: parameter constraint and Properties; a typed constraint", "sg__path", "path", 0,
          {{"cns", "b1"}}, {}, {SEM_BAR_CNS, SEM_BAR_PROPERTIES}, {{SEM_BAR_CNS, "b1"}}, TYPE, SEM_BAR_CNS, h,
-         {call("SetSelected", quoted("cns", h), "set constraint"), DRAW}, false},
+         {call("SetSelected", quoted("cns", h), "set constraint"), DRAW}, nullptr},
         {"covariance: constraint, mirror, Properties; mirror clicked", "sg__cov", "path", 0, {}, {},
          {SEM_BAR_CNS, SEM_BAR_MIRROR, SEM_BAR_PROPERTIES}, {}, CLICK, SEM_BAR_MIRROR, {},
-         {call("MirrorCov", QString(), "mirror covariance")}, false},
+         {call("MirrorCov", QString(), "mirror covariance")}, nullptr},
         {"error variable: label, variance, Properties; a typed label", "sg__errvar", "box0", 0,
          {{"errlabel", "E"}, {"cns_var", "s"}}, {}, {SEM_BAR_ERRLABEL, SEM_BAR_CNS_VAR, SEM_BAR_PROPERTIES},
          {{SEM_BAR_ERRLABEL, "E"}, {SEM_BAR_CNS_VAR, "s"}}, TYPE, SEM_BAR_ERRLABEL, h,
-         {call("SetSelected", quoted("errlabel", h), "set error variable label"), DRAW}, false},
+         {call("SetSelected", quoted("errlabel", h), "set error variable label"), DRAW}, nullptr},
         {"text: size, modify, Properties; a size chosen", "sg__text", "box0", 0, {{"textstyle_size", "10"}},
          {{"pointsize", {"8", "10", "12"}, {"8", "10", "12"}}},
          {SEM_BAR_TEXT_SIZE, SEM_BAR_MODIFY_TEXT, SEM_BAR_PROPERTIES}, {{SEM_BAR_TEXT_SIZE, "10"}}, CHOOSE,
          SEM_BAR_TEXT_SIZE, QStringLiteral("2"),
-         {call("SetStyleSelected", QStringLiteral("textstyle.size \"12\""), "set font size"), DRAW}, false},
+         {call("SetStyleSelected", QStringLiteral("textstyle.size \"12\""), "set font size"), DRAW}, nullptr},
+        {"text: modify text opens the text dialog for the selected text", "sg__text", "box0", 0,
+         {{"textstyle_size", "10"}}, {{"pointsize", {"8", "10", "12"}, {"8", "10", "12"}}},
+         {SEM_BAR_TEXT_SIZE, SEM_BAR_MODIFY_TEXT, SEM_BAR_PROPERTIES}, {}, CLICK, SEM_BAR_MODIFY_TEXT, {}, {},
+         "SEM_TITLE_MODIFY_TEXT"},
         {"text without sizes: the empty size box alone", "sg__text", "box0", 0, {{"textstyle_size", "10"}}, {},
-         {SEM_BAR_TEXT_SIZE}, {{SEM_BAR_TEXT_SIZE, ""}}, NOTHING, 0, {}, {}, false},
+         {SEM_BAR_TEXT_SIZE}, {{SEM_BAR_TEXT_SIZE, ""}}, NOTHING, 0, {}, {}, nullptr},
         {"area: colour by label, Properties; a colour chosen goes as its value", "sg__area", "box0", 0,
          {{"color", "0 0 255"}}, {{"color", {"255 0 0", "0 0 255"}, {"Red", "Blue"}}},
          {SEM_BAR_COLOR, SEM_BAR_PROPERTIES}, {{SEM_BAR_COLOR, "Blue"}}, CHOOSE, SEM_BAR_COLOR, QStringLiteral("0"),
          {call("SetStyleSelected", QStringLiteral("areastyle.fillcolor \"255 0 0\""), ""),
           call("SetStyleSelected", QStringLiteral("areastyle.line.color \"255 0 0\""), ""), DRAW},
-         false},
+         nullptr},
         {"area: a typed colour that is no label goes as typed", "sg__area", "box0", 0, {{"color", "0 0 255"}},
          {{"color", {"255 0 0", "0 0 255"}, {"Red", "Blue"}}}, {SEM_BAR_COLOR, SEM_BAR_PROPERTIES}, {}, TYPE,
          SEM_BAR_COLOR, h,
          {call("SetStyleSelected", quoted("areastyle.fillcolor", h), ""),
           call("SetStyleSelected", quoted("areastyle.line.color", h), ""), DRAW},
-         false},
-        {"properties only", "sg__properties", "box0", 0, {}, {}, {SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, false},
+         nullptr},
+        {"properties only", "sg__properties", "box0", 0, {}, {}, {SEM_BAR_PROPERTIES}, {}, NOTHING, 0, {}, {}, nullptr},
         {"empty space clicked: the empty label alone", "sg__latvar", "empty", 0, {}, {}, {0}, {}, NOTHING, 0, {}, {},
-         false},
+         nullptr},
     };
     return table;
 }
@@ -308,8 +316,12 @@ void SemContextBarsInputXvfbTest::bars()
     std::vector<int> ids;
     for (SemBarControl *c : shown()) ids.push_back(c->id());
     QCOMPARE(ids, r.ids);
-    // Each control comes on show (the bar lays them out when events run).
-    for (SemBarControl *c : shown()) QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 20000);
+    // Each control comes on show (the bar lays them out when events run);
+    // none is ever greyed.
+    for (SemBarControl *c : shown()) {
+        QTRY_VERIFY_WITH_TIMEOUT(c->isVisible(), 20000);
+        QVERIFY(c->isEnabled());
+    }
     if (r.ids == std::vector<int>{0}) QCOMPARE(shown().front()->caption->text(), QString());
     for (const auto &[id, text] : r.texts) {
         SemBarControl *c = sem_bar::Control(frame->contextBar(), id);
@@ -332,11 +344,14 @@ void SemContextBarsInputXvfbTest::bars()
     SemBarControl *c = sem_bar::Control(frame->contextBar(), r.control);
     QVERIFY(c);
     QString message;
-    if (r.refused)
+    if (r.modal)
         qt_when_modal([&message](QWidget *w) {
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 message = box->text();
                 box->accept();
+            } else if (auto *d = qobject_cast<QDialog *>(w)) {
+                message = d->windowTitle();
+                d->reject();
             }
         });
     if (r.act == TYPE) {
@@ -348,8 +363,9 @@ void SemContextBarsInputXvfbTest::bars()
     } else {
         QVERIFY(ui_click_button(c->button));
     }
-    if (r.refused) {
-        QTRY_COMPARE_WITH_TIMEOUT(message, SemBuilderFrame::Text("ui_ex", "SEM_MSGBOX_INVALID_NAME"), 20000);
+    if (r.modal) {
+        // The window comes up; closed, it has sent nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(message, SemBuilderFrame::Text("ui_ex", r.modal), 20000);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(kbd_ring_count() > 0, 20000);
     }
