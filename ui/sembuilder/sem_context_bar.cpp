@@ -47,7 +47,7 @@ void SemBarControl::setText(const QString &text)
         edit->setText(text);
         edit->setModified(false);
     } else if (combo) {
-        combo->setEditText(text);
+        sem_bar::ShowInBox(combo, text);
     }
 }
 
@@ -193,6 +193,8 @@ void caption_and_width(SemBarControl *c, QToolBar *bar, const char *caption_key,
 {
     const QString text = QStringLiteral("  ") + ui_text(caption_key);
     c->caption = new QLabel(text, c);
+    // The caption keeps its own width; the box takes the rest.
+    c->caption->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     static_cast<QHBoxLayout *>(c->layout())->insertWidget(0, c->caption);
     const int extent = bar->fontMetrics().horizontalAdvance(text);
     c->setFixedWidth(extent + static_cast<int>(allowance * scale_of(bar)));
@@ -416,10 +418,18 @@ bool FillFromStyleArray(QComboBox *box, const char *path)
     }
     const QString kept = box->currentText();
     for (const std::string &t : texts) box->addItem(QString::fromUtf8(t.c_str()));
-    // Filling the list picks no entry: the field keeps its text.
-    box->setCurrentIndex(-1);
-    box->setEditText(kept);
+    // The field keeps its text.
+    ShowInBox(box, kept);
     return true;
+}
+
+void ShowInBox(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(i);
+    box->setEditText(text);
+    // A text longer than the field shows from its start.
+    if (box->lineEdit()) box->lineEdit()->setCursorPosition(0);
 }
 
 std::string CutUtf8(const std::string &text, size_t n)
@@ -435,7 +445,7 @@ bool ShowValueByLabel(QComboBox *box, const char *member, const char *values, co
 {
     std::string value;
     if (!SettingText(member, &value)) {
-        box->setEditText(QString());
+        ShowInBox(box, QString());
         return false;
     }
     std::string shown = CutUtf8(value, 199);
@@ -449,7 +459,7 @@ bool ShowValueByLabel(QComboBox *box, const char *member, const char *values, co
                 break;
             }
     }
-    box->setEditText(QString::fromUtf8(shown.c_str()));
+    ShowInBox(box, QString::fromUtf8(shown.c_str()));
     return true;
 }
 
@@ -479,6 +489,9 @@ void sem_context_bar_install()
     };
     host_sem_hooks().update_groups_bar = [](gr_device *dev) {
         sem_bar::UpdateGroupsBar(sem_frame_of(gui_sem_view_by_handle(dev)), dev);
+    };
+    host_sem_hooks().update_commands = [](gr_device *dev) {
+        if (SemBuilderFrame *f = sem_frame_of(gui_sem_view_by_handle(dev))) f->UpdateCommands();
     };
     sem_context_bar_clear_hook = sem_bar::ClearContextBar;
 }

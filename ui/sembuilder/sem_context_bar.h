@@ -124,6 +124,11 @@ void Command(SemBuilderFrame *frame, int id);
 // The shared steps. A settings member (a class-system path) holds a string:
 // its text; false when it is missing or holds anything else.
 bool SettingText(const char *path, std::string *out);
+// Shows the text in the box's field, with the entry of the same text (if
+// any) as the box's current one: the box would otherwise take the entry
+// as a pick of the user's when its field loses the keyboard (as when its
+// list opens), and send the unchanged value.
+void ShowInBox(QComboBox *box, const QString &text);
 // The label array's entries as the list of a combo box (an entry that is
 // no string an empty line); false when the array does not resolve.
 bool FillFromStyleArray(QComboBox *box, const char *path);

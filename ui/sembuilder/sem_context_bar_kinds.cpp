@@ -57,9 +57,8 @@ void FillVariableList(QComboBox *box)
         const std::string_view name = varlist_name(numbers[i]);
         box->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
-    // Filling the list picks no entry: the field keeps its text.
-    box->setCurrentIndex(-1);
-    box->setEditText(kept);
+    // The field keeps its text.
+    ShowInBox(box, kept);
 }
 
 void AddObservedVariableBox(QToolBar *bar)
@@ -126,7 +125,7 @@ void RefreshLevelList(QToolBar *bar, const std::string &variable)
         host_session_run_unexpanded(cmd.c_str());
     }
     c->combo->clear();
-    c->combo->setEditText(kept);
+    ShowInBox(c->combo, kept);
     if (!fits || !FillFromStyleArray(c->combo, "__SEM_STYLES_LABEL.cts__level")) return;
     std::string level;
     if (SettingText(".__SEMG.dbsettings.mnllev", &level)) c->setText(QString::fromUtf8(level.c_str()));

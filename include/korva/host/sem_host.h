@@ -20,6 +20,9 @@ struct sem_window_host {
     // its group list (from sem.group).
     void (*update_context_bar)(gr_device *dev) = nullptr;
     void (*update_groups_bar)(gr_device *dev) = nullptr;
+    // The frame's commands follow the device's state at once (the
+    // estimation-mode switch and the items that depend on the mode).
+    void (*update_commands)(gr_device *dev) = nullptr;
     // Empties the property grid; with reset the pane's map of items too.
     void (*property_grid_clear)(gr_device *dev, int reset) = nullptr;
     // Hands the four words of a property line to the pane.

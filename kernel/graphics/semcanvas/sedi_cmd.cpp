@@ -192,6 +192,9 @@ int sedi_estmode(parse_ctx *pc, gr_device *dev)
     if (int rc = end_of_line(pc)) return rc;
     if (v != 0 && v != 1) return 198;
     dev->sem.estmode = static_cast<int32_t>(v);
+    // The switch and the mode's menu items show the new mode now, not at
+    // the window's next repaint or activation.
+    if (sem_host_has_frame(dev) && sem_host.update_commands) sem_host.update_commands(dev);
     return 0;
 }
 

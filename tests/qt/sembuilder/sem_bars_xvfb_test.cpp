@@ -71,6 +71,7 @@ private slots:
     void toolButtons_data();
     void toolButtons();
     void estimationSwitch();
+    void estimationModeFollowsAtOnce();
     void estimationMenuByMode_data();
     void estimationMenuByMode();
     void groupBox();
@@ -142,6 +143,24 @@ void SemBarsXvfbTest::estimationSwitch()
     QCOMPARE(told(), line_of("EstMode", "0", "estimation method"));
     QCOMPARE(cmd_exec_builtin_string("_sedi estmode b 0"), 0);
     QTRY_VERIFY(!sw->isChecked());
+}
+
+// The model's word of the mode shows at once, before any repaint or
+// activation: the switch's check and tip and the items bound to a mode.
+void SemBarsXvfbTest::estimationModeFollowsAtOnce()
+{
+    QVERIFY(ready());
+    QAction *sw = frame->action(SEM_CMD_ESTMODE);
+    QAction *indices = frame->action(33269), *mean = frame->action(33400);
+    QVERIFY(sw && indices && mean);
+    for (int mode : {1, 0, 1, 0}) {
+        QCOMPARE(cmd_exec_builtin_string(mode ? "_sedi estmode b 1" : "_sedi estmode b 0"), 0);
+        QCOMPARE(sw->isChecked(), mode == 1);
+        QCOMPARE(sw->toolTip(), SemBuilderFrame::Text("ui_core", mode ? "SEM_CHANGE_STANDARD_LINEAR_SEM"
+                                                                       : "SEM_CHANGE_GENERALIZED_SEM"));
+        QCOMPARE(indices->isEnabled(), mode == 0);
+        QCOMPARE(mean->isEnabled(), mode == 1);
+    }
 }
 
 void SemBarsXvfbTest::estimationMenuByMode_data()
