@@ -142,6 +142,24 @@ QByteArray xml_attr(const QByteArray &name)
     return out;
 }
 
+// Notes and closes every box that comes up while it lives.
+struct BoxCloser {
+    QStringList seen;
+    QTimer timer;
+    BoxCloser()
+    {
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                seen << (box ? box->text() : w->windowTitle());
+                w->close();
+            }
+        });
+        timer.start();
+    }
+};
+
 }  // namespace
 
 class ProjectLifecycleUserXvfbTest : public QObject {
@@ -216,6 +234,173 @@ private slots:
             QVERIFY2(!l.startsWith(QLatin1String("r(")) && l != QLatin1String("6"), qPrintable(out.join('\n')));
         closer.stop();
         QVERIFY(p->CloseProject(true) == 1);
+        ed->close();
+    }
+    // Project files from someone else: malformed ones, groups nested past
+    // the bound, or names holding quotes, macro marks and line ends, open
+    // or are refused without a crash, and nothing in them runs.
+    void strangersProjectFiles_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("shown");  // the rows; empty when refused
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        QTest::newRow("cut short") << head + "<korvaproject name=\"p\" version=\"1\"><group name=\"g\""
+                                   << QStringList();
+        QTest::newRow("not a project") << QByteArray("display 7\n") << QStringList();
+        QTest::newRow("binary") << QByteArray("\x01\x02\xff\xfe<<\"", 8) << QStringList();
+        QByteArray deep = head + "<korvaproject name=\"p\" version=\"1\">";
+        for (int i = 0; i < 300; ++i)
+            deep += "<group collapsed=\"1\" name=\"g\">";
+        for (int i = 0; i < 300; ++i)
+            deep += "</group>";
+        QTest::newRow("groups 300 deep") << deep + "</korvaproject>\n" << QStringList();
+        QTest::newRow("hostile names")
+            << head + "<korvaproject name=\"p `display 8' $HOME\" version=\"1\">"
+                      "<group collapsed=\"0\" name=\"g&quot;';display 9&#10;display 10\">"
+                      "<file name=\"f `x'.do\" path=\"f `x'.do\" relative=\"1\"/></group></korvaproject>\n"
+            << QStringList{"p `display 8' $HOME", "g\"';display 9\ndisplay 10", "f `x'.do"};
+    }
+    void strangersProjectFiles()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, shown);
+        const QString dir = work->path() + "/strange";
+        QVERIFY(QDir().mkpath(dir));
+        const QString proj = dir + "/s" + QString::number(qHash(body) % 100000) + ".krpr";
+        write_file(proj, body);
+        BoxCloser boxes;
+        const int32_t before = desktop_results_total();
+        CDoEditor *ed = open_project(proj);
+        qt_run_queued_lines();
+        const QStringList out = desktop_results_after(before);
+        for (const QString &l : out)
+            QVERIFY2(l != "7" && l != "8" && l != "9" && l != "10", qPrintable(out.join('\n')));
+        if (shown.isEmpty()) {
+            QVERIFY(!ed);
+            // The refusal is said in one box (the reason goes to the Results).
+            QCOMPARE(boxes.seen.size(), 1);
+            return;
+        }
+        QVERIFY(ed);
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_COMPARE(rows(p), shown);
+        QCOMPARE(boxes.seen, QStringList());
+        p->CloseProject(true);
+        ed->close();
+    }
+
+    // The tree edited from its context menu, and the close question
+    // answered with each of its buttons: Cancel keeps the project, Don't
+    // Save leaves the file as it was, Save writes what the tree shows and
+    // it reads back so.
+    void editCloseAndReadBack()
+    {
+        const QString dir = work->path() + "/edit";
+        QVERIFY(QDir().mkpath(dir));
+        write_file(dir + "/one.do", "display 1\n");
+        write_file(dir + "/two.do", "display 2\n");
+        const QString proj = dir + "/work.krpr";
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                                    "<korvaproject name=\"work\" version=\"1\">\n"
+                                    "    <file name=\"one.do\" path=\"one.do\" relative=\"1\"/>\n"
+                                    "    <file name=\"two.do\" path=\"two.do\" relative=\"1\"/>\n"
+                                    "</korvaproject>\n";
+        write_file(proj, original);
+        const QString project_name = QStringLiteral("work");
+        const QString add_group = gui_text_menu("PROJECT_ADD_NEW_GROUP_TO_FMT").remove(QLatin1Char('&'))
+                                      .replace(QLatin1String("{0}"), project_name);
+
+        for (const QString &answer : {QString("Cancel"), QString("Don't Save"), QString("Save")}) {
+            CDoEditor *ed = open_project(proj);
+            QVERIFY(ed);
+            CKrProjectManager *p = ed->projectPane();
+            QTRY_COMPARE(rows(p), (QStringList{"work", "one.do", "two.do"}));
+            // A new group under the project, named as it comes up.
+            QVERIFY(choose(p, 0, add_group));
+            QLineEdit *in_place = nullptr;
+            QTRY_VERIFY((in_place = p->tree()->viewport()->findChild<QLineEdit *>()) && in_place->isVisible());
+            QTest::keyClick(in_place, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(in_place, QStringLiteral("mine \"$x'"));
+            QTest::keyClick(in_place, Qt::Key_Return);
+            QTRY_VERIFY(rows(p).contains(QStringLiteral("mine \"$x'")));
+            // two.do removed, after its question is answered Yes.
+            QStringList asked;
+            answer_next_box(QStringLiteral("Yes"), &asked);
+            QVERIFY(choose(p, (int)rows(p).indexOf("two.do"), menu_caption("PROJECT_REMOVE_FROM_PROJECT")));
+            QTRY_COMPARE(asked.size(), 1);
+            QTRY_VERIFY(!rows(p).contains(QStringLiteral("two.do")));
+            QVERIFY(QFile::exists(dir + "/two.do"));
+            const QStringList edited = rows(p);
+            if (answer == QLatin1String("Save"))
+                qt_keep_picture(ed, QStringLiteral("project_lifecycle_edited.png"));
+
+            asked.clear();
+            answer_next_box(answer, &asked);
+            QVERIFY(choose(p, 0, menu_caption("FILE_CLOSE_PROJECT")));
+            QTRY_COMPARE(asked.size(), 1);
+            QCOMPARE(asked.front(), gui_text_ui_ex("DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE"));
+            if (answer == QLatin1String("Cancel")) {
+                QVERIFY(p->project);
+                QCOMPARE(rows(p), edited);
+                QCOMPARE(read_file(proj), original);
+                // Closed unasked for the next round.
+                QVERIFY(p->CloseProject(true) == 1);
+            } else {
+                QTRY_VERIFY(!p->project);
+                QCOMPARE(rows(p), QStringList());
+            }
+            if (answer != QLatin1String("Save"))
+                QCOMPARE(read_file(proj), original);
+            ed->close();
+            if (answer == QLatin1String("Save")) {
+                ed = open_project(proj);
+                QVERIFY(ed);
+                QTRY_COMPARE(rows(ed->projectPane()), edited);
+                ed->projectPane()->CloseProject(true);
+                ed->close();
+            }
+        }
+    }
+    // The frame's menus: Project > Execute runs the selected do-file,
+    // Project > Add New Group adds under the project row, File > Save
+    // Project writes it, and File > Close Project then asks nothing.
+    void frameMenus()
+    {
+        const QString dir = work->path() + "/menus";
+        QVERIFY(QDir().mkpath(dir));
+        write_file(dir + "/m $y.do", "display \"menu ran\"\n");
+        const QString proj = dir + "/menus.krpr";
+        write_file(proj, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                         "<korvaproject name=\"menus\" version=\"1\">\n"
+                         "    <file name=\"m $y.do\" path=\"m $y.do\" relative=\"1\"/>\n"
+                         "</korvaproject>\n");
+        CDoEditor *ed = open_project(proj);
+        QVERIFY(ed);
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_COMPARE(rows(p), (QStringList{"menus", "m $y.do"}));
+        const QString project_menu = menu_caption("PROJECT");
+        const QString file_menu = menu_caption("FILE");
+
+        BoxCloser boxes;
+        click_row(p, 1);
+        const int32_t before = desktop_results_total();
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {project_menu, menu_caption("PROJECT_EXECUTE_DO")}));
+        qt_run_queued_lines();
+        QVERIFY(desktop_results_after(before).contains(QStringLiteral("menu ran")));
+
+        click_row(p, 0);
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {project_menu, menu_caption("PROJECT_ADD_NEW_GROUP")}));
+        QLineEdit *in_place = nullptr;
+        QTRY_VERIFY((in_place = p->tree()->viewport()->findChild<QLineEdit *>()) && in_place->isVisible());
+        QTest::keyClick(in_place, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(in_place, QStringLiteral("from menu"));
+        QTest::keyClick(in_place, Qt::Key_Return);
+        QTRY_VERIFY(rows(p).contains(QStringLiteral("from menu")));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_SAVE_PROJECT")}));
+        QTRY_VERIFY(read_file(proj).contains("name=\"from menu\""));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_CLOSE_PROJECT")}));
+        QTRY_VERIFY(!p->project);
+        QCOMPARE(boxes.seen, QStringList());
         ed->close();
     }
 };
