@@ -105,8 +105,8 @@ bool choose(CKrProjectManager *p, int row, const QString &caption)
 
 QString menu_caption(const char *key) { return gui_text_menu(key).remove(QLatin1Char('&')); }
 
-// Presses the button of the message box that comes up next; its text is
-// kept in *asked.
+// Presses the button of the message box that comes up next; its text and
+// its detail, a line apart, are kept in *asked.
 void answer_next_box(const QString &button, QStringList *asked)
 {
     qt_when_modal([button, asked](QWidget *w) {
@@ -115,7 +115,7 @@ void answer_next_box(const QString &button, QStringList *asked)
             w->close();
             return;
         }
-        *asked << box->text();
+        *asked << box->text() + QLatin1Char('\n') + box->informativeText();
         for (QAbstractButton *b : box->buttons())
             if (b->text().remove(QLatin1Char('&')) == button) {
                 ui_press_shown(b);
@@ -257,8 +257,9 @@ private slots:
         QTest::newRow("hostile names")
             << head + "<korvaproject name=\"p `display 8' $HOME\" version=\"1\">"
                       "<group collapsed=\"0\" name=\"g&quot;';display 9&#10;display 10\">"
-                      "<file name=\"f `x'.do\" path=\"f `x'.do\" relative=\"1\"/></group></korvaproject>\n"
-            << QStringList{"p `display 8' $HOME", "g\"';display 9\ndisplay 10", "f `x'.do"};
+                      "<file name=\"f `x'&#13;&#10;.do\" path=\"f `x'&#13;&#10;.do\" relative=\"1\"/>"
+                      "</group></korvaproject>\n"
+            << QStringList{"p `display 8' $HOME", "g\"';display 9\ndisplay 10", "f `x'\r\n.do"};
     }
     void strangersProjectFiles()
     {
@@ -284,6 +285,24 @@ private slots:
         QVERIFY(ed);
         CKrProjectManager *p = ed->projectPane();
         QTRY_COMPARE(rows(p), shown);
+        QCOMPARE(QString::fromStdString(p->project->GetNodePath(2, 1)), dir + "/" + shown[2]);
+        // Saved after an edit and opened again, every name comes back as
+        // it was.
+        QVERIFY(choose(p, 0, gui_text_menu("PROJECT_ADD_NEW_GROUP_TO_FMT").remove(QLatin1Char('&'))
+                                 .replace(QLatin1String("{0}"), shown[0])));
+        QLineEdit *in_place = nullptr;
+        QTRY_VERIFY((in_place = p->tree()->viewport()->findChild<QLineEdit *>()) && in_place->isVisible());
+        QTest::keyClick(in_place, Qt::Key_Return);
+        QTRY_COMPARE(rows(p).size(), shown.size() + 1);
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {menu_caption("FILE"), menu_caption("FILE_SAVE_PROJECT")}));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {menu_caption("FILE"), menu_caption("FILE_CLOSE_PROJECT")}));
+        QTRY_VERIFY(!p->project);
+        ed->close();
+        ed = open_project(proj);
+        QVERIFY(ed);
+        p = ed->projectPane();
+        QTRY_COMPARE(rows(p), shown + QStringList{gui_text_ui_ex("PROJMAN_LBL_NEW_GROUP")});
+        QCOMPARE(QString::fromStdString(p->project->GetNodePath(2, 1)), dir + "/" + shown[2]);
         QCOMPARE(boxes.seen, QStringList());
         p->CloseProject(true);
         ed->close();
@@ -328,6 +347,8 @@ private slots:
             answer_next_box(QStringLiteral("Yes"), &asked);
             QVERIFY(choose(p, (int)rows(p).indexOf("two.do"), menu_caption("PROJECT_REMOVE_FROM_PROJECT")));
             QTRY_COMPARE(asked.size(), 1);
+            QCOMPARE(asked.front(),
+                     gui_text_ui_ex("PROJMAN_MSGBOX_CONFIRM_REMOVE_SELECTED_ITEMS_FMT").replace("{0}", "1") + "\n");
             QTRY_VERIFY(!rows(p).contains(QStringLiteral("two.do")));
             QVERIFY(QFile::exists(dir + "/two.do"));
             const QStringList edited = rows(p);
@@ -338,7 +359,8 @@ private slots:
             answer_next_box(answer, &asked);
             QVERIFY(choose(p, 0, menu_caption("FILE_CLOSE_PROJECT")));
             QTRY_COMPARE(asked.size(), 1);
-            QCOMPARE(asked.front(), gui_text_ui_ex("DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE"));
+            QCOMPARE(asked.front(), gui_text_ui_ex("DOEDIT_PROJECT_MSGBOX_PROJECT_MODIFIED_SAVE") + "\n" +
+                                        gui_text_ui_ex("MSGBOX_CONFIRM_SAVE_CHANGES_FMT").replace("{0}", proj));
             if (answer == QLatin1String("Cancel")) {
                 QVERIFY(p->project);
                 QCOMPARE(rows(p), edited);
