@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -423,6 +424,66 @@ private slots:
         QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_CLOSE_PROJECT")}));
         QTRY_VERIFY(!p->project);
         QCOMPARE(boxes.seen, QStringList());
+        ed->close();
+    }
+    // File > New > Project and File > Open > Project, each through the
+    // file dialog with a name typed into it: the new project is written
+    // at once and shows its row; a file added by Project > Add Existing
+    // Files and saved; closed without a question, it opens again from the
+    // dialog holding the file.
+    void newAndOpenThroughTheDialog()
+    {
+        const QString dir = work->path() + "/new $z";
+        QVERIFY(QDir().mkpath(dir));
+        const QString proj = dir + "/fresh `p'.krpr";
+        qt_run_typed("doedit");
+        CDoEditor *ed = nullptr;
+        for (CDoEditor *d : CDoEditor::Frames())
+            if (d->isVisible() && d->projectPane() && !d->projectPane()->project)
+                ed = d;
+        QVERIFY(ed);
+        ed->activateWindow();
+        QTRY_VERIFY(ed->isActiveWindow());
+        const auto type_name = [](const QString &path) {
+            return [path](QWidget *w) {
+                auto *dlg = qobject_cast<QFileDialog *>(w);
+                auto *name = dlg ? dlg->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+                if (!name) {
+                    w->close();
+                    return;
+                }
+                ui_type_into(name, path);
+                QTest::keyClick(name, Qt::Key_Return);
+            };
+        };
+        const QString file_menu = menu_caption("FILE");
+        qt_when_modal(type_name(proj));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_NEW_M"), menu_caption("FILE_NEW_PROJECT")}));
+        CKrProjectManager *p = ed->projectPane();
+        QTRY_VERIFY(p->project);
+        QTRY_COMPARE(rows(p), (QStringList{"fresh `p'"}));
+        QVERIFY(QFile::exists(proj));
+        // A file added by Project > Add Existing Files, typed into its dialog.
+        const QString added = dir + "/added $x.do";
+        write_file(added, "display 3\n");
+        click_row(p, 0);
+        qt_when_modal(type_name(added));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {menu_caption("PROJECT"), menu_caption("PROJECT_ADD_EXISTING_FILES")}));
+        QTRY_COMPARE(rows(p), (QStringList{"fresh `p'", "added $x.do"}));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_SAVE_PROJECT")}));
+        {
+            BoxCloser boxes;
+            QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_CLOSE_PROJECT")}));
+            QTRY_VERIFY(!p->project);
+            QCOMPARE(boxes.seen, QStringList());
+        }
+        qt_when_modal(type_name(proj));
+        QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_OPEN_M"), menu_caption("FILE_OPEN_PROJECT")}));
+        QTRY_VERIFY(p->project);
+        QTRY_COMPARE(rows(p), (QStringList{"fresh `p'", "added $x.do"}));
+        QCOMPARE(QString::fromStdString(p->project->path), proj);
+        QCOMPARE(QString::fromStdString(p->project->GetNodePath(1, 1)), added);
+        p->CloseProject(true);
         ed->close();
     }
 };
