@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "include/korva/host/doedit.h"
 #include "include/korva/host/quote.h"
 #include "ui/filedlg/file_dialogs.h"
 #include "ui/msgbox/gui_msgbox.h"
@@ -389,12 +390,38 @@ int CKrProjectManager::ExecuteSelectedDo()
     const std::vector<int> sel = SelectedRows();
     if (!project || sel.size() != 1 || host_project_node_type(project->id, sel.front()) != PROJ_NODE_FILE)
         return 0;
-    std::string quoted;
-    const std::string path = project->GetNodePath(sel.front(), 1);
-    if (!gui_quote_path(path, &quoted))
+    // The file runs as the do-file editor runs its own: do with the path
+    // as one string token, or, for a name no command line carries whole (a
+    // line end, quotes that do not pair up), a copy of the file under a
+    // fresh run-file name.
+    std::string path = project->GetNodePath(sel.front(), 1);
+    std::string line;
+    if (host_doedit_run_command(DOEDIT_RUN_DO, path, line) != 0) {
+        std::string tmp;
+        const QString from = QString::fromStdString(path);
+        if (host_doedit_run_file_name(tmp) != 0 || !QFileInfo(from).isFile() ||
+            !QFile::copy(from, QString::fromStdString(tmp))) {
+            RunFileFailed(path);
+            return 0;
+        }
+        path = tmp;
+    }
+    if (host_doedit_run_submit(DOEDIT_RUN_DO, path.c_str()) != 0) {
+        RunFileFailed(path);
         return 0;
-    gui_submit_command_text("do " + quoted);
+    }
     return 1;
+}
+
+// The run file or its command line could not be made: the error box with
+// the file's path, and nothing runs.
+void CKrProjectManager::RunFileFailed(const std::string &path)
+{
+    const std::string text = gui_msgbox_text("DOEDIT_MSGBOX_RUN_FILE_FAILED_1");
+    std::string detail = gui_msgbox_text("DOEDIT_MSGBOX_RUN_FILE_FAILED_2");
+    if (!path.empty())
+        detail += "\n" + path;
+    gui_msgbox(GUI_MB_ERROR, window(), text.c_str(), detail.c_str(), (const char *)nullptr);
 }
 
 void CKrProjectManager::OnDoubleClick(int row)

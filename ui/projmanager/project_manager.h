@@ -134,6 +134,7 @@ public:
     void OpenSelected();
     void OpenSelectedInEditor();
     int ExecuteSelectedDo();
+    void RunFileFailed(const std::string &path);
     void OnDoubleClick(int row);
 
     // --- drag and drop ---

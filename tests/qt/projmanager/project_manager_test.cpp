@@ -863,13 +863,14 @@ private slots:
         Select({RowOf("analysis.do")});
         QCOMPARE(pane->CanExecuteDo(), 1);
         QCOMPARE(pane->ExecuteSelectedDo(), 1);
-        QCOMPARE(QString::fromStdString(qt_keys_drained()), "do `\"" + dir + "/analysis.do\"'\r");
-        // A path no command line can carry is not sent.
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), "do \"" + dir + "/analysis.do\"\r");
+        // A dollar sign in the name is carried as itself, as the editor's
+        // own Do carries it.
         Select({RowOf("a b$.do")});
         boxes.clear();
-        QCOMPARE(pane->ExecuteSelectedDo(), 0);
-        QCOMPARE(boxes.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(qt_keys_drained()), QString());
+        QCOMPARE(pane->ExecuteSelectedDo(), 1);
+        QCOMPARE(boxes.size(), size_t(0));
+        QCOMPARE(QString::fromStdString(qt_keys_drained()), "do \"" + dir + "/a b\\$.do\"\r");
         DoubleClickRow(RowOf("a b$.do"));
         QCOMPARE(opened, QStringList({dir + "/a b$.do"}));
         Select({RowOf("readme")});
