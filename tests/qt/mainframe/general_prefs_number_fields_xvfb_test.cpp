@@ -9,6 +9,7 @@
 // the message is kept.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -222,6 +223,7 @@ private slots:
     void initTestCase() { QVERIFY((frame = desktop_start_shown())); }
     void outOfRangeNumbersSaySoAndKeepTheSheetOpen();
     void scrollbackArrowsGoInHundredsAfterALongHold();
+    void schemeChoiceAndIntervalArrowsByHand();
 };
 
 void GeneralPrefsNumberFieldsXvfbTest::outOfRangeNumbersSaySoAndKeepTheSheetOpen()
@@ -338,6 +340,82 @@ void GeneralPrefsNumberFieldsXvfbTest::scrollbackArrowsGoInHundredsAfterALongHol
     QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
     GuiNumberField::SetHoldClock(nullptr);
     host_pref_set_scrollback(saved_scrollback);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+// The colour scheme chosen from its list by clicks, and the update-check
+// interval's up arrow held: (what the user does -> what the sheet shows).
+void GeneralPrefsNumberFieldsXvfbTest::schemeChoiceAndIntervalArrowsByHand()
+{
+    const host_update_prefs saved_update = host_pref_update();
+    host_update_prefs on = saved_update;
+    on.query = 1;
+    host_pref_set_update(on);
+    const int color_ids[7] = {1151, 1145, 1146, 1147, 1148, 1149, 1150};
+    const int box_ids[8] = {1015, 1018, 1019, 1020, 1021, 1022, 1023, 1024};
+    // (scheme chosen, its colour buttons and check boxes enabled)
+    const std::vector<std::pair<QString, bool>> schemes = {
+        {"Custom 1", true}, {"Ocean", false}, {"Custom 2", true}, {"Standard", false}, {"Custom 3", true}};
+    QStringList failures;
+    bool closed = false;
+    qt_when_modal([&](QWidget *w) {
+        auto *d = qobject_cast<GuiGeneralPrefsDialog *>(w);
+        if (!d) {
+            w->close();
+            return;
+        }
+        for (int page : {0, 1}) {
+            if (!choose_page(d, page)) {
+                failures << QStringLiteral("page %1 did not come forward").arg(page);
+                continue;
+            }
+            QWidget *p = d->page(page);
+            auto *combo = p->findChild<QComboBox *>(QStringLiteral("ctl1040"));
+            if (!combo) {
+                failures << QStringLiteral("page %1 has no scheme list").arg(page);
+                continue;
+            }
+            for (const auto &[name, enabled] : schemes) {
+                if (!ui_choose_in_combo(combo, combo->findText(name)) || combo->currentText() != name) {
+                    failures << QStringLiteral("page %1: %2 could not be chosen").arg(page).arg(name);
+                    continue;
+                }
+                for (int id : color_ids)
+                    if (QWidget *c = p->findChild<QWidget *>(QStringLiteral("ctl%1").arg(id)); !c || c->isEnabled() != enabled)
+                        failures << QStringLiteral("page %1, %2: colour button %3 %4").arg(page).arg(name).arg(id).arg(c && c->isEnabled() ? "enabled" : "not enabled");
+                for (int id : box_ids)
+                    if (QWidget *c = p->findChild<QWidget *>(QStringLiteral("ctl%1").arg(id)); !c || c->isEnabled() != enabled)
+                        failures << QStringLiteral("page %1, %2: check box %3 %4").arg(page).arg(name).arg(id).arg(c && c->isEnabled() ? "enabled" : "not enabled");
+            }
+        }
+        // The interval's up button held from 175: it stops at 180.
+        if (choose_page(d, 3)) {
+            auto *f = d->findChild<QSpinBox *>(QStringLiteral("ctl1005"));
+            if (!f) {
+                failures << QStringLiteral("no interval field");
+            } else {
+                type_into(f, QStringLiteral("175"));
+                holder h{f, true, true, {}};
+                h.press();
+                int highest = f->value();
+                auto conn = QObject::connect(f, &QSpinBox::valueChanged, [&highest](int v) { highest = qMax(highest, v); });
+                QTRY_VERIFY_WITH_TIMEOUT(f->value() == 180, 20000);
+                // Held on at the top, it stays there.
+                QTest::qWait(600);
+                h.release();
+                QObject::disconnect(conn);
+                if (highest != 180 || f->value() != 180 || f->text() != QLatin1String("180"))
+                    failures << QStringLiteral("the interval went to %1 (shows %2)").arg(highest).arg(f->text());
+            }
+        } else {
+            failures << QStringLiteral("the Internet page did not come forward");
+        }
+        d->reject();
+        closed = true;
+    });
+    QVERIFY(ui_click_menu_path(frame->menuBar(), {"Edit", "Preferences", "General Preferences..."}));
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+    host_pref_set_update(saved_update);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
