@@ -314,6 +314,8 @@ GuiResultsPage::GuiResultsPage(QWidget *parent) : GuiTextWinPage(TEXTWIN_RESULTS
     scrollback = field;
     scrollback->setObjectName(id_name(1002));
     scrollback->setValue(host_pref_scrollback() / 1024);
+    // Held down for 1000 seconds, the arrows go in hundreds.
+    field->SetHoldAcceleration(1000, 100);
     auto *label = new QLabel(ui_ex("PREFS_LBL_SCROLLBACK_BUFFER_SIZE.WIN"), behaviour_);
     label->setObjectName(id_name(1159));
     label->setWordWrap(true);

@@ -219,6 +219,13 @@ long main_java_request(int code, const main_java_record *r)
 long main_frame_command(int id, int code, intptr_t param, const QString &caption)
 {
     CMainFrame *f = main_frame();
+    // File > Open is answered here alone: handed on to the window command
+    // as well (which opens it for the kernel's use_dlg), the chooser would
+    // come up a second time after the first was answered.
+    if (id == CMD_FILE_OPEN) {
+        gui_file_open(f);
+        return 1;
+    }
     if (host_session_progress() > 18) {
         switch (id) {
         case CMD_JAVA_REQUEST:
@@ -248,10 +255,6 @@ long main_frame_command(int id, int code, intptr_t param, const QString &caption
         else
             gui_msgbox(GUI_MB_INFO, f, gui_msgbox_text("MSGBOX_ANNOUNCEMENTS_NOT_INSTALLED").c_str(), nullptr,
                        (const char *)nullptr);
-        return 1;
-    }
-    if (id == CMD_FILE_OPEN) {
-        gui_file_open(f);
         return 1;
     }
     if (id == CMD_UI_LANGUAGE) {

@@ -2,8 +2,10 @@
 #include "ui/shell/gui_number_field.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -11,6 +13,35 @@
 
 #include "ui/msgbox/gui_msgbox.h"
 #include "ui/shell/gui_ui_helpers.h"
+
+namespace {
+
+qint64 monotonic_ms()
+{
+    static QElapsedTimer since_start;
+    if (!since_start.isValid()) since_start.start();
+    return since_start.elapsed();
+}
+
+qint64 (*hold_clock)() = monotonic_ms;
+
+bool is_arrow_key(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Up || e->key() == Qt::Key_Down;
+}
+
+}  // namespace
+
+void GuiNumberField::SetHoldAcceleration(int seconds, int step)
+{
+    hold_seconds_ = seconds < 0 ? 0 : seconds;
+    hold_step_ = step < 0 ? 0 : step;
+}
+
+void GuiNumberField::SetHoldClock(qint64 (*clock)())
+{
+    hold_clock = clock ? clock : monotonic_ms;
+}
 
 GuiNumberField::GuiNumberField(int minimum, int maximum, QWidget *parent) : QSpinBox(parent)
 {
@@ -76,7 +107,37 @@ void GuiNumberField::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    // A hold starts with the arrow key's first press; the presses the key
+    // repeats while held keep it going.
+    if (is_arrow_key(e) && !e->isAutoRepeat()) hold_since_ = hold_clock();
     QSpinBox::keyPressEvent(e);
+}
+
+void GuiNumberField::keyReleaseEvent(QKeyEvent *e)
+{
+    if (is_arrow_key(e) && !e->isAutoRepeat()) hold_since_ = -1;
+    QSpinBox::keyReleaseEvent(e);
+}
+
+void GuiNumberField::mousePressEvent(QMouseEvent *e)
+{
+    // A press on the arrow buttons repeats its step for as long as the
+    // button is held (the spin box's own timer).
+    if (e->button() == Qt::LeftButton) hold_since_ = hold_clock();
+    QSpinBox::mousePressEvent(e);
+}
+
+void GuiNumberField::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) hold_since_ = -1;
+    QSpinBox::mouseReleaseEvent(e);
+}
+
+void GuiNumberField::stepBy(int steps)
+{
+    if (hold_step_ > 0 && hold_since_ >= 0 && hold_clock() - hold_since_ >= (qint64)hold_seconds_ * 1000)
+        steps *= hold_step_;
+    QSpinBox::stepBy(steps);
 }
 
 void GuiNumberField::ShowMessage()

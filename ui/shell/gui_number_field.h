@@ -25,6 +25,13 @@ public:
     QString RangeMessage() const;
     QLabel *MessageLabel() const { return message_; }
 
+    // Steps taken while the user holds an arrow key or an arrow button
+    // down become `step` wide once the hold has lasted `seconds` (a step
+    // of 0 turns this off, the default).
+    void SetHoldAcceleration(int seconds, int step);
+    // The clock a hold is timed by, in milliseconds; a test may put its own.
+    static void SetHoldClock(qint64 (*clock)());
+
 signals:
     // A key typed changed the text (whether or not it is in range).
     void textTyped();
@@ -33,6 +40,10 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void stepBy(int steps) override;
     void hideEvent(QHideEvent *e) override;
     void moveEvent(QMoveEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -41,6 +52,9 @@ private:
     void ShowMessage();
 
     QPointer<QLabel> message_;
+    int hold_seconds_ = 0;
+    int hold_step_ = 0;
+    qint64 hold_since_ = -1;   // when the arrow key or button went down
 };
 
 // Every enabled number field inside the window that is out of range: the

@@ -38,6 +38,24 @@ QString ask(const QString &kind)
         const int a = gui_dialog_message_box(nullptr, "Go on?", "Korva", 0x24);
         return a == 6 ? "yes" : a == 7 ? "no" : a == 2 ? "cancel" : "none";
     }
+    if (kind == QLatin1String("no default")) {
+        const int a = gui_msgbox_ex(GUI_MB_QUESTION, nullptr, "Drop the variables?", nullptr, 0, 1,
+                                    (const char *)nullptr);
+        return a == 0 ? "yes" : a == 1 ? "no" : "none";
+    }
+    if (kind == QLatin1String("pick")) {
+        const int a = gui_msgbox(GUI_MB_INFO, nullptr, "Which side?", nullptr, "Left", "Right", (const char *)nullptr);
+        return a == 0 ? "left" : a == 1 ? "right" : "none";
+    }
+    if (kind == QLatin1String("save")) {
+        const int a = gui_msgbox(GUI_MB_WARNING, nullptr, "The data have changed.", nullptr, "Save", "Don't Save",
+                                 cancel.c_str(), (const char *)nullptr);
+        return a == 0 ? "save" : a == 1 ? "don't save" : a == 2 ? "cancel" : "none";
+    }
+    if (kind == QLatin1String("one")) {
+        const int a = gui_msgbox(GUI_MB_ERROR, nullptr, "The file could not be read.", nullptr, (const char *)nullptr);
+        return a == 0 ? "ok" : "none";
+    }
     const int a = gui_msgbox(GUI_MB_WARNING, nullptr, "Save the changes?", nullptr, yes.c_str(), no.c_str(),
                              cancel.c_str(), (const char *)nullptr);
     return a == 0 ? "yes" : a == 1 ? "no" : a == 2 ? "cancel" : "none";
@@ -72,7 +90,18 @@ void MsgBoxKeysXwmTest::answered_data()
         {"question", "Return", "yes"},    {"dialog", "Escape", "no"},      {"dialog", "close box", "no"},
         {"dialog", "alt+y", "yes"},       {"dialog", "alt+n", "no"},       {"dialog", "Return", "yes"},
         {"three", "Escape", "cancel"},    {"three", "close box", "cancel"}, {"three", "alt+n", "no"},
-        {"three", "alt+c", "cancel"},     {"three", "alt+y", "yes"},
+        {"three", "alt+c", "cancel"},     {"three", "alt+y", "yes"},       {"three", "Return", "yes"},
+        // The default moved to No: Return answers No.
+        {"no default", "Return", "no"},   {"no default", "alt+y", "yes"},
+        // Labels none of Yes, No, Cancel: Escape and the close box answer
+        // nothing; each label's first letter free is its key.
+        {"pick", "Escape", "none"},       {"pick", "close box", "none"},   {"pick", "Return", "left"},
+        {"pick", "alt+r", "right"},       {"pick", "alt+l", "left"},
+        // Two labels with the same first letter: the second takes its next.
+        {"save", "alt+s", "save"},        {"save", "alt+d", "don't save"}, {"save", "alt+c", "cancel"},
+        {"save", "Return", "save"},       {"save", "Escape", "cancel"},
+        // One OK button: Return and the close box answer it.
+        {"one", "Return", "ok"},          {"one", "close box", "ok"},
     };
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(r.kind, r.how))) << r.kind << r.how << r.expected;
