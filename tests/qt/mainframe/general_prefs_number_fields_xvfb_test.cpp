@@ -246,7 +246,7 @@ void GeneralPrefsNumberFieldsXvfbTest::scrollbackArrowsGoInHundredsAfterALongHol
             failures << QStringLiteral("no scroll-back field on the Results page");
         } else {
             for (const hold_case &c : cases) {
-                type_into(f, QStringLiteral("1000"));
+                ui_retype_number(f, QStringLiteral("1000"));
                 holder h{f, c.up, c.mouse, {}};
                 fake_ms = 5000;
                 h.press();
@@ -340,7 +340,7 @@ void GeneralPrefsNumberFieldsXvfbTest::schemeChoiceAndIntervalArrowsByHand()
             if (!f) {
                 failures << QStringLiteral("no interval field");
             } else {
-                type_into(f, QStringLiteral("175"));
+                ui_retype_number(f, QStringLiteral("175"));
                 holder h{f, true, true, {}};
                 h.press();
                 int highest = f->value();
