@@ -568,11 +568,22 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
         a->setEnabled(enabled);
         return a;
     };
+    // A set's item shows its name as typed ("&" would otherwise mark the
+    // next letter and vanish, a tab would start the shortcut column) and
+    // carries the name itself, which the command takes.
+    auto add_set = [&](int id, const std::string &set) {
+        QString shown = QString::fromStdString(set);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        QAction *a = menu->addAction(shown);
+        a->setData(id);
+        a->setProperty("item_name", QString::fromStdString(set));
+    };
     auto add_sets = [&](int first) {
         for (size_t i = 0; i < sets.size(); ++i) {
             if (i == 0)
                 menu->addSeparator();
-            add(first + (int)i, sets[i], true);
+            add_set(first + (int)i, sets[i]);
         }
     };
     if (popup_id == CMD_LOAD_SETS_MENU) {
@@ -594,7 +605,7 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
             add(CMD_DELETE_SET_FIRST, menu_text("ITEM_NONE"), false);
         else
             for (size_t i = 0; i < sets.size(); ++i)
-                add(CMD_DELETE_SET_FIRST + (int)i, sets[i], true);
+                add_set(CMD_DELETE_SET_FIRST + (int)i, sets[i]);
     }
 }
 
