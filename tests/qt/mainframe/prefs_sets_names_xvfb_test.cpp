@@ -4,8 +4,9 @@
 // Return; then the set read back from the Load and Delete submenus as the
 // user reads them, and deleted from there with the question answered Yes.
 // A row per name: stored as typed (quotes, dollar, backquote, slash, the
-// ampersand), cut to 80 characters, or refused with the box that says so
-// and nothing stored. No name reaches past the settings file: the settings
+// ampersand; pasted line ends and a tab, which the lists show as blanks),
+// cut to 80 characters, or refused with the box that says so and nothing
+// stored. No name reaches past the settings file: the settings
 // folder holds the same files before and after.
 #include <QtTest>
 
@@ -83,15 +84,17 @@ void PrefsSetsNamesXvfbTest::names_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");    // empty: refused
     QTest::addColumn<QString>("message");   // a part of the box shown, or empty
-    QTest::newRow("plain") << "Evening" << "Evening" << "";
-    QTest::newRow("backquote dollar") << "a`b$c" << "a`b$c" << "";
-    QTest::newRow("quotes") << "q\"d'e" << "q\"d'e" << "";
-    QTest::newRow("slash") << "up/../down" << "up/../down" << "";
-    QTest::newRow("ampersand") << "R&D" << "R&D" << "";
-    QTest::newRow("backslash") << "back\\slash" << "" << "reserved";
-    QTest::newRow("built-in name") << "NormalLayout" << "" << "reserved";
-    QTest::newRow("blank") << "   " << "" << "reserved";
-    QTest::newRow("over-long") << QString(100, QLatin1Char('n')) << QString(80, QLatin1Char('n')) << "";
+    QTest::addColumn<QString>("shown");     // the item's caption, when not the name
+    QTest::newRow("plain") << "Evening" << "Evening" << "" << "";
+    QTest::newRow("backquote dollar") << "a`b$c" << "a`b$c" << "" << "";
+    QTest::newRow("quotes") << "q\"d'e" << "q\"d'e" << "" << "";
+    QTest::newRow("slash") << "up/../down" << "up/../down" << "" << "";
+    QTest::newRow("ampersand") << "R&D" << "R&D" << "" << "";
+    QTest::newRow("line ends, tab") << "x\r\ny\tz" << "x\r\ny\tz" << "" << "x  y z";
+    QTest::newRow("backslash") << "back\\slash" << "" << "reserved" << "";
+    QTest::newRow("built-in name") << "NormalLayout" << "" << "reserved" << "";
+    QTest::newRow("blank") << "   " << "" << "reserved" << "";
+    QTest::newRow("over-long") << QString(100, QLatin1Char('n')) << QString(80, QLatin1Char('n')) << "" << "";
 }
 
 void PrefsSetsNamesXvfbTest::names()
@@ -99,6 +102,9 @@ void PrefsSetsNamesXvfbTest::names()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, message);
+    QFETCH(QString, shown);
+    if (shown.isEmpty())
+        shown = stored;
     const QStringList files_before = folder_files();
     const size_t sets_before = prefs_set_names().size();
     QStringList boxes;
@@ -136,13 +142,13 @@ void PrefsSetsNamesXvfbTest::names()
     }
     QVERIFY(has_set(stored));
     // The user reads the name as it was typed in the Load and Delete lists.
-    QVERIFY2(captions_of(QStringLiteral("Load Preference Set")).contains(stored),
+    QVERIFY2(captions_of(QStringLiteral("Load Preference Set")).contains(shown),
              qPrintable(captions_of(QStringLiteral("Load Preference Set")).join('|')));
     const QStringList deletable = captions_of(QStringLiteral("Delete Preference Set"));
-    QVERIFY2(deletable.contains(stored), qPrintable(deletable.join('|')));
+    QVERIFY2(deletable.contains(shown), qPrintable(deletable.join('|')));
     qt_keep_picture(frame, QStringLiteral("prefs_sets_names.png"));
     // Deleting it from the list asks with its name; Yes deletes that set.
-    const int at = (int)deletable.indexOf(stored);
+    const int at = (int)deletable.indexOf(shown);
     QStringList questions;
     desktop_observe(
         [&] {
@@ -167,7 +173,7 @@ void PrefsSetsNamesXvfbTest::names()
         },
         [&](const desktop_effect &) { return !QApplication::activeModalWidget() && !has_set(stored); });
     QCOMPARE(questions.size(), 1);
-    QVERIFY2(questions[0].contains(stored), qPrintable(questions[0]));
+    QVERIFY2(questions[0].contains(shown), qPrintable(questions[0]));
     QVERIFY(!has_set(stored));
     QCOMPARE(folder_files(), files_before);
 }
