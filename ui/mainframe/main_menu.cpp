@@ -226,8 +226,11 @@ void run_main_item(QAction *a)
         return;
     bool ok = false;
     const int id = a->data().toInt(&ok);
+    // An item whose caption is not its name as such (a preference set's,
+    // with its "&" doubled) carries the name.
+    const QVariant name = a->property("item_name");
     if (ok && id != 0)
-        main_command_run(id, a->text());
+        main_command_run(id, name.isValid() ? name.toString() : a->text());
 }
 
 // Every menu runs the items it holds itself, whichever way they are chosen.

@@ -74,6 +74,17 @@ bool key_exists(const std::string &key)
 // Deletes a key with everything below it; a missing key counts as deleted.
 bool delete_tree(const std::string &key) { return settings_delete(key.c_str(), nullptr) == 0; }
 
+// A set's name as the lists and questions show it: its control characters
+// (a pasted tab or line end) as blanks.
+QString name_shown(const std::string &name)
+{
+    QString shown = QString::fromStdString(name);
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return shown;
+}
+
 // Runs a step with the set's name active and clears it again.
 template <typename F> void with_active_set(const std::string &name, F step)
 {
@@ -419,7 +430,11 @@ int prefs_set_delete(const std::string &name)
 
 int prefs_set_on_delete(const std::string &name)
 {
-    const std::string text = gui_format_ui_ex("PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", name.c_str()).toStdString();
+    // The question names the set as the lists show it: a line end in the
+    // name would otherwise end the question's first line there.
+    const std::string text =
+        gui_format_ui_ex("PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", name_shown(name).toStdString().c_str())
+            .toStdString();
     if (gui_msgbox(GUI_MB_QUESTION, gui_main_frame(), text.c_str(), nullptr, nullptr) == 1)
         return 1;
     prefs_set_delete(name);
@@ -568,11 +583,22 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
         a->setEnabled(enabled);
         return a;
     };
+    // A set's item shows its name as typed ("&" would otherwise mark the
+    // next letter and vanish), its control characters (a pasted tab or
+    // line end, which would start the shortcut column or a second line) as
+    // blanks, and carries the name itself, which the command takes.
+    auto add_set = [&](int id, const std::string &set) {
+        QString shown = name_shown(set);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction *a = menu->addAction(shown);
+        a->setData(id);
+        a->setProperty("item_name", QString::fromStdString(set));
+    };
     auto add_sets = [&](int first) {
         for (size_t i = 0; i < sets.size(); ++i) {
             if (i == 0)
                 menu->addSeparator();
-            add(first + (int)i, sets[i], true);
+            add_set(first + (int)i, sets[i]);
         }
     };
     if (popup_id == CMD_LOAD_SETS_MENU) {
@@ -594,7 +620,7 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
             add(CMD_DELETE_SET_FIRST, menu_text("ITEM_NONE"), false);
         else
             for (size_t i = 0; i < sets.size(); ++i)
-                add(CMD_DELETE_SET_FIRST + (int)i, sets[i], true);
+                add_set(CMD_DELETE_SET_FIRST + (int)i, sets[i]);
     }
 }
 

@@ -2,8 +2,8 @@
 // window that takes the Break key: the Command window, the Results, the
 // Data Editor, a Viewer and the do-file editor. With the standard pc keymap
 // Ctrl+Pause is the keysym Break; xdotool sends it either by that keysym
-// or as the Pause key with Control held, as a keyboard does. The running
-// `sleep` must end with Break long before its time.
+// or as the Pause key with Control held, as a keyboard does; and a click
+// on the main toolbar's Break button, which goes on while the command runs. The running `sleep` must end with Break long before its time.
 #include <QtTest>
 
 #include <QElapsedTimer>
@@ -13,6 +13,8 @@
 #include "tests/qt/desktop_session.h"
 #include "tests/qt/user_input.h"
 #include "ui/dataeditor/de_frame.h"
+#include "ui/mainframe/main_toolbar.h"
+#include "ui/services/command_ids.h"
 
 namespace {
 
@@ -85,6 +87,9 @@ void BreakKeyXwmTest::breaksARunningCommand_data()
     for (const char *w : windows)
         for (const char *s : sends)
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(w, s))) << w << s;
+    // The main toolbar's Break button goes on while the command runs and a
+    // click on it breaks the command.
+    QTest::newRow("command: the Break button clicked") << "command" << "button";
 }
 
 void BreakKeyXwmTest::breaksARunningCommand()
@@ -109,9 +114,24 @@ void BreakKeyXwmTest::breaksARunningCommand()
     bool sent = false;
     QTimer poll;
     poll.setInterval(20);
+    auto *bar = qobject_cast<CKrToolBar *>(frame->StandardToolBar());
+    QVERIFY(bar);
+    QAction *brk = bar->ButtonAction(CMD_TB_BREAK);
+    QToolButton *button = ui_button_of(brk);
+    QVERIFY(button);
+    bool enabled_while_running = false;
     connect(&poll, &QTimer::timeout, [&] {
         if (!interp.main_busy)
             return;
+        if (keys == QLatin1String("button")) {
+            // Clicked once it shows enabled, as a user clicks it.
+            if (!brk->isEnabled() || !button->isEnabled())
+                return;
+            poll.stop();
+            sent = enabled_while_running = true;
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            return;
+        }
         poll.stop();
         sent = true;
         later.start(QStringLiteral("xdotool"), keys.split(QLatin1Char(' ')));
@@ -123,9 +143,13 @@ void BreakKeyXwmTest::breaksARunningCommand()
     qt_run_typed("sleep 60000");
     const qint64 took = clock.elapsed();
     poll.stop();
-    QVERIFY2(sent, "the keys were not sent while the command ran");
-    QVERIFY(later.waitForFinished(20000) || later.state() == QProcess::NotRunning);
-    QCOMPARE(later.exitCode(), 0);
+    QVERIFY2(sent, "the keys were not sent (the button not clicked) while the command ran");
+    if (keys == QLatin1String("button")) {
+        QVERIFY(enabled_while_running);
+    } else {
+        QVERIFY(later.waitForFinished(20000) || later.state() == QProcess::NotRunning);
+        QCOMPARE(later.exitCode(), 0);
+    }
     const QStringList out = desktop_results_after(before);
     QVERIFY2(took < 40000, qPrintable(QStringLiteral("sleep ran %1 ms: %2").arg(took).arg(out.join(" / "))));
     QVERIFY2(out.join(QLatin1Char(' ')).contains(QLatin1String("Break")), qPrintable(out.join(" / ")));
