@@ -358,7 +358,17 @@ int dlg_get_check(dlg_window w)
 
 bool dlg_get_window_text(dlg_window w, std::string *out)
 {
-    return w && out && dlg_host.get_window_text && dlg_host.get_window_text(w, out);
+    if (!(w && out && dlg_host.get_window_text && dlg_host.get_window_text(w, out)))
+        return false;
+    // A NUL the user pasted into a field would end the text wherever the
+    // dialog code keeps it as a C string, and the command built from it
+    // would run with only what came before. It travels on as the
+    // substitute control byte instead, which the command's control-byte
+    // check refuses whole like any other.
+    for (char &c : *out)
+        if (c == '\0')
+            c = '\x1a';
+    return true;
 }
 
 bool dlg_get_selection(dlg_window w, int *start, int *end)

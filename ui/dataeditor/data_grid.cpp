@@ -482,6 +482,7 @@ int dataed_format_class(DataGrid *g)
 void dataed_show_value(DataGrid *g, const char *text, int focus)
 {
     copy_out(g->shown_text, text, DATAED_CELL_TEXT - 1);
+    g->shown_nul = 0;
     if (dataed_frame.show_value)
         dataed_frame.show_value(g, g->shown_text, g->cur_locked, g->cur_binary, dataed_format_class(g), focus);
 }

@@ -199,6 +199,9 @@ struct DataGrid {
     int32_t find_result;
     uint8_t find_option;
     char shown_text[DATAED_CELL_TEXT];
+    // The cell editor's text held a NUL, which shown_text (a C string)
+    // ends at: an edit from it would store the text cut there.
+    uint8_t shown_nul;
     char status_text[DATAED_STATUS_TEXT];
     grid_palette palette;
     dataed_entries ep;

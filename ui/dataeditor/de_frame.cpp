@@ -552,7 +552,13 @@ void CDataEditor::Command(int id)
         break;
     case DE_CMD_VALUE:
         if (g && g->edit_mode && !value_noedit_) {
-            g->ep.enter(g, value_->text().toUtf8().constData());
+            const QByteArray text = value_->text().toUtf8();
+            // A NUL (pasted) would end the text the grid gets there: the
+            // cell would take only what comes before it.
+            if (text.contains('\0'))
+                gui_unquotable_text_box(this, text.toStdString());
+            else
+                g->ep.enter(g, text.constData());
         }
         break;
     case CMD_DE_FILE_NEW: dataed_doc_file_new(&doc_); break;

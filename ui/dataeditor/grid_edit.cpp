@@ -197,6 +197,12 @@ std::vector<std::string> dataed_edit_commands(DataGrid *g, const char *typed, bo
 bool dataed_commit(DataGrid *g, const char *text)
 {
     bool mismatch = false, refused = false;
+    // The editor's text with a NUL in it: no string literal holds it, and
+    // the text before the NUL is not what the user entered.
+    if (text == g->shown_text && g->shown_nul && g->edit_mode) {
+        gui_unquotable_text_box(nullptr, text);
+        return false;
+    }
     std::vector<std::string> cmds;
     try {
         cmds = dataed_edit_commands(g, text, &mismatch, &refused);

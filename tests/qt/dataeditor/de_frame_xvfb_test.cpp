@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "include/korva/host/quote.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/winhost/window/kernel_main.h"
@@ -170,6 +171,7 @@ private slots:
         answer_yes = true;
     }
     void editOpensAndTyping();
+    void valueBoxEntersWholeOrNotAtAll();
     void modesAskAsTheyShould();
     void statusPanes();
     void commandOnOpenEditor();
@@ -237,6 +239,55 @@ void DeFrameXvfbTest::editOpensAndTyping()
     QCOMPARE(cell(1, 1), QString("5"));
     QTest::qWait(150);
     qt_keep_picture(f, QStringLiteral("de_frame_edit.png"));
+}
+
+// A text pasted into the bar's value box and entered with Return reaches
+// the cell whole, or, holding a NUL (which the grid's copy of the text
+// would end at), not at all: the quoting rule's box says why and nothing
+// is submitted.
+void DeFrameXvfbTest::valueBoxEntersWholeOrNotAtAll()
+{
+    CDataEditor *f = frame();
+    QVERIFY(f && grid());
+    QCOMPARE((int)grid()->edit_mode, 1);
+    const struct {
+        const char *what;
+        QString pasted;
+        const char *line;   // what the grid submits; null: refused
+    } rows[] = {
+        {"a NUL after a number", QString("7") + QChar(0) + QString("+1"), nullptr},
+        {"a number", "7", "replace x = 7 in 1"},
+    };
+    DeControlEdit *v = f->ValueBox();
+    for (const auto &r : rows) {
+        f->activateWindow();
+        (void)QTest::qWaitForWindowActive(f);
+        // To the cell x[1] by the location box.
+        QTRY_VERIFY(f->LocationBox()->isVisible() && f->LocationBox()->isEnabled());
+        QVERIFY(ui_type_into(f->LocationBox(), "x 1"));
+        QTest::keyClick(f->LocationBox(), Qt::Key_Return);
+        QTRY_VERIFY(grid()->cur_col == col_of(1) && grid()->cur_row == 1);
+        qt_keys_drained();
+        boxes.clear();
+        const QString before = cell(1, 1);
+        QTest::mouseClick(v, Qt::LeftButton, {}, v->rect().center());
+        QTRY_VERIFY(v->hasFocus());
+        QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+        ui_paste_into(v, r.pasted);
+        QCOMPARE(v->text(), r.pasted);
+        QTest::keyClick(v, Qt::Key_Return);
+        const QStringList lines = ring_lines();
+        if (r.line) {
+            QVERIFY2(lines == QStringList{r.line}, r.what);
+            QVERIFY2(boxes.isEmpty(), r.what);
+            QCOMPARE(run(lines[0].toStdString() + "\r"), 0);
+            QCOMPARE(cell(1, 1), QString("7"));
+        } else {
+            QVERIFY2(lines.isEmpty(), (std::string(r.what) + ": " + lines.join('|').toStdString()).c_str());
+            QVERIFY2(boxes == QStringList{QString::fromUtf8(host_quote_refusal())}, qPrintable(boxes.join('|')));
+            QCOMPARE(cell(1, 1), before);
+        }
+    }
 }
 
 void DeFrameXvfbTest::modesAskAsTheyShould()

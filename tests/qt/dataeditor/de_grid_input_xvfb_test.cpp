@@ -116,6 +116,8 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered_data()
     QTest::newRow("string: all of them") << "s" << hostile << hostile;
     QTest::newRow("string: a local's name") << "s" << "`c(current_date)'" << "`c(current_date)'";
     QTest::newRow("string: CR LF pasted") << "s" << "one\r\ntwo" << "one\r\ntwo";
+    // A NUL no quoted string carries: refused whole, not stored cut.
+    QTest::newRow("string: NUL pasted") << "s" << QString::fromUtf8("one\0two", 7) << "";
     // Ctrl+V on the cell (not editing): the clipboard's one cell goes in
     // as a typed edit.
     QTest::newRow("string: pasted into the cell") << "s" << "\x16" + hostile << hostile;
@@ -181,7 +183,9 @@ void DeGridInputXvfbTest::textsReachTheDataAsEntered()
         s.push_back({any,
                      [typed] {
                          auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                         if (!box || !box->isVisible() || !(box->text() + box->informativeText()).contains(typed)) return false;
+                         // The box shows the text (up to a NUL in it).
+                         const QString shown = typed.left(typed.indexOf(QChar(0)));
+                         if (!box || !box->isVisible() || !(box->text() + box->informativeText()).contains(shown)) return false;
                          return click_button(gui_text_ui_ex("BTN_OK")) || click_button(QStringLiteral("OK"));
                      },
                      "the box says the text cannot be used"});

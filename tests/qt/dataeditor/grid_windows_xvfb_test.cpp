@@ -22,6 +22,7 @@
 #include "kernel/interp/settings/gui_prefs.h"
 #include "kernel/winhost/console/kbd_ring.h"
 #include "tests/qt/dataeditor/grid_fixture.h"
+#include "tests/qt/user_input.h"
 #include "ui/dataeditor/data_document.h"
 #include "ui/dataeditor/de_frame.h"
 #include "ui/dataeditor/data_grid.h"
@@ -33,6 +34,7 @@
 
 // Qt after the kernel's headers: its "slots" macro would rename their fields.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QMainWindow>
@@ -84,6 +86,7 @@ private slots:
     void cleanupTestCase() { dsa_destroy(dsa_sys.cur); }
     void gridInAWindow();
     void screenFollowsTheGrid();
+    void cellEditorMenuByMouse();
 };
 
 void GridWindowsXvfbTest::initTestCase()
@@ -324,3 +327,97 @@ void GridWindowsXvfbTest::screenFollowsTheGrid()
 
 QTEST_MAIN(GridWindowsXvfbTest)
 #include "grid_windows_xvfb_test.moc"
+
+// The cell editor's right-click menu, worked with the mouse while a cell
+// is being edited: each item (by its place: Cut, Copy, Paste, Delete,
+// then Select All) does its edit on the editor's text, the clipboard and
+// the value box follow, and Enter submits the text the editor then holds
+// (quoted by the one rule).
+void GridWindowsXvfbTest::cellEditorMenuByMouse()
+{
+    QVERIFY(make_dataset({{"make", 18, "%-18s"}}, 3));
+    put_str(1, 1, "AMC Pacer");
+    grid_fixture::editor e;
+    QVERIFY(e.open(1));
+    DataGrid *g = e.g;
+    CDataEditor main(1, 0);
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *view = new CDataView(&e.doc);
+    main.setCentralWidget(view);
+    main.resize(720, 420);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    GridFrameWidget *w = view->gridWindow();
+    QVERIFY(w);
+    main.activateWindow();
+    (void)QTest::qWaitForWindowActive(&main);
+    const struct {
+        const char *what;
+        bool select_all_first;   // Ctrl+A in the editor before the menu
+        const char *item;        // the menu item, by its place
+        const char *clipboard_before;
+        const char *text;        // the editor's text after the item
+        const char *clipboard;   // the clipboard after the item
+        const char *line;        // what Enter then submits; null: nothing
+    } rows[] = {
+        {"select all, then cut", false, "#5", "", "AMC Pacer", "", nullptr},
+        {"cut the whole text", true, "#1", "", "", "AMC Pacer", "replace make = \"\" in 1"},
+        {"copy the whole text", true, "#2", "", "AMC Pacer", "AMC Pacer", nullptr},
+        {"paste over the whole text", true, "#3", "Ford `x' $y", "Ford `x' $y", "Ford `x' $y",
+         "replace make = \"Ford \\`x' \\$y\" in 1"},
+        {"delete the whole text", true, "#4", "kept", "", "kept", "replace make = \"\" in 1"},
+    };
+    for (const auto &r : rows) {
+        ring_lines();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(r.clipboard_before));
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+        // To the first cell, and the cell's editor opened.
+        QTest::keyClick(w, Qt::Key_Down);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTest::keyClick(w, Qt::Key_Up);
+        QTRY_COMPARE(g->cur_row, (int64_t)1);
+        QTest::keyClick(w, Qt::Key_F2);
+        GridCellEdit *ed = w->editor();
+        QTRY_VERIFY2(ed->isVisible() && ed->hasFocus(), r.what);
+        QCOMPARE(ed->text(), QString("AMC Pacer"));
+        if (r.select_all_first)
+            QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY2(ui_context_menu_choose(ed, ed->rect().center(), QString::fromUtf8(r.item)), r.what);
+        if (std::strcmp(r.item, "#5") == 0) {
+            // Select All: the whole text selected; Cut then from the menu.
+            QTRY_VERIFY2(ed->selectedText() == "AMC Pacer", r.what);
+            QVERIFY2(ui_context_menu_choose(ed, ed->rect().center(), QStringLiteral("#1")), r.what);
+            QTRY_COMPARE(ed->text(), QString());
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("AMC Pacer"));
+            QCOMPARE(QString::fromUtf8(g->shown_text), QString());
+            // Undo (Ctrl+Z) brings the text back; Escape leaves the cell.
+            QTest::keyClick(ed, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(ed->text(), QString("AMC Pacer"));
+            QTest::keyClick(ed, Qt::Key_Escape);
+            QTRY_VERIFY(!ed->isVisible());
+            QVERIFY(ring_lines().empty());
+            continue;
+        }
+        QTRY_COMPARE(ed->text(), QString::fromUtf8(r.text));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8(r.clipboard));
+        QCOMPARE(QString::fromUtf8(g->shown_text), QString::fromUtf8(r.text));
+        QTest::keyClick(ed, r.line ? Qt::Key_Return : Qt::Key_Escape);
+        const std::vector<std::string> lines = ring_lines();
+        if (r.line) {
+            QVERIFY2(lines.size() == 1, r.what);
+            QCOMPARE(QString::fromStdString(lines[0]), QString::fromUtf8(r.line));
+            // The refresh the kernel's prompt makes (the line is not run:
+            // the cell keeps its text for the next row).
+            g->ep.refresh(g, 3, nullptr, 0);
+            dataed_after_move(g, g->left_col, g->top_row);
+        } else {
+            QVERIFY2(lines.empty(), r.what);
+        }
+        QTRY_VERIFY(!ed->isVisible());
+    }
+    QDir().mkpath("/tmp/shots");
+    main.grab().save("/tmp/shots/grid_editor_menu.png");
+    main.setCentralWidget(nullptr);
+    delete view;
+}

@@ -4,6 +4,7 @@
 // bytes, macro and quote characters) reaching that command as itself or
 // not at all, and the keys a user presses in each.
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -65,29 +66,45 @@ private slots:
     // act as a key), not at all: a box says why and the dialog stays.
     void pastedTextReachesTheCommandWholeOrNotAtAll()
     {
-        F::write("vpaste", "VERSION 14.0\nPOSITION . . 330 120\nOK ok1, uaction(command) target(korva)\n"
+        F::write("vpaste", "VERSION 14.0\nPOSITION . . 330 160\nOK ok1, uaction(command) target(korva)\n"
                            "CANCEL can1\nDIALOG main, title(\"Paste\")\nBEGIN\n"
-                           "  VARLIST v 10 10 300 ., label(Variables)\nEND\n"
-                           "PROGRAM command\nBEGIN\n  put \"summarize \"\n  varlist main.v\nEND\n");
+                           "  VARLIST v 10 10 300 ., label(Variables)\n"
+                           "  EDIT e 10 40 300 ., label(Edit)\n"
+                           "  COMBOBOX c 10 70 300 ., dropdown label(Combo)\nEND\n"
+                           "PROGRAM command\nBEGIN\n  put \"summarize \"\n  varlist [main.v]\n"
+                           "  put main.e\n  put main.c\nEND\n");
         gui_msgbox_hooks.run = answer_box;
+        const QChar nul(0);
         struct row {
             const char *what;
+            const char *field;     // the control pasted into
             QString pasted;
             const char *command;   // what the Command window gets; null: nothing
         } rows[] = {
-            {"names", "mpg weight", "summarize mpg weight"},
-            {"macro and quote characters, as typed", "`x' $y \"a\"' ", "summarize `x' $y \"a\"'"},
-            {"a line feed", "mpg\nshell echo hi", nullptr},
-            {"a carriage return", "mpg\rshell echo hi", nullptr},
-            {"CR LF", "mpg\r\nshell echo hi", nullptr},
-            {"a tab", "mpg\tweight", nullptr},
+            {"names", "v", "mpg weight", "summarize mpg weight"},
+            {"macro and quote characters, as typed", "v", "`x' $y \"a\"' ", "summarize `x' $y \"a\"'"},
+            {"a line feed", "v", "mpg\nshell echo hi", nullptr},
+            {"a carriage return", "v", "mpg\rshell echo hi", nullptr},
+            {"CR LF", "v", "mpg\r\nshell echo hi", nullptr},
+            {"a tab", "v", "mpg\tweight", nullptr},
+            // A NUL would end the kernel's copy of the text there: the
+            // command would run with only what comes before it.
+            {"a NUL in a variable list", "v", QString("mpg") + nul + QString(" weight"), nullptr},
+            {"an edit field's text", "e", "mpg weight", "summarize mpg weight"},
+            {"a NUL in an edit field", "e", QString("mpg") + nul + QString(" weight"), nullptr},
+            {"a combo box's text", "c", "mpg weight", "summarize mpg weight"},
+            {"a NUL in a combo box", "c", QString("mpg") + nul + QString(" weight"), nullptr},
         };
         for (const row &r : rows) {
             QCOMPARE(F::run("_dialog show vpaste"), 0);
             QWidget *w = shown("vpaste_dlg");
             QVERIFY(w);
-            auto *v = qobject_cast<QLineEdit *>(F::widget("vpaste_dlg.main.v"));
-            QVERIFY(v);
+            const std::string name = std::string("vpaste_dlg.main.") + r.field;
+            QWidget *field = F::widget(name.c_str());
+            if (auto *combo = qobject_cast<QComboBox *>(field))
+                field = combo->lineEdit();
+            auto *v = qobject_cast<QLineEdit *>(field);
+            QVERIFY2(v, r.what);
             QTest::mouseClick(v, Qt::LeftButton, {}, v->rect().center());
             QTRY_VERIFY(v->hasFocus());
             // The pasted text in place of what the field kept from before.

@@ -1207,6 +1207,7 @@ void GridCellEdit::textToValueBox()
 {
     const QByteArray t = text().toUtf8().left(DATAED_CELL_TEXT - 1);
     dataed_show_value(grid_, t.constData(), 0);
+    grid_->shown_nul = t.contains('\0') ? 1 : 0;
 }
 
 bool GridCellEdit::event(QEvent *e)
