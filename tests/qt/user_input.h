@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QAbstractItemView>
@@ -793,4 +794,30 @@ inline ui_press_result ui_press_answering_box(QWidget *sheet, QAbstractButton *b
     delete watch;
     r.open = sheet->isVisible();
     return r;
+}
+
+// Return pressed in a file chooser's name field until the chooser takes it,
+// as a user does who sees the name completer's list: while the list shows
+// (it comes up once the chooser has read the folder, which a loaded machine
+// can make happen in the middle of the typing) Return goes to the list and
+// only completes the name, so the list is closed with Escape first. False
+// when the chooser is still up after 20 s, asking nothing.
+inline bool ui_file_name_enter(QWidget *chooser, QLineEdit *field)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A question the chooser asks (replace the file?) ends the presses too.
+    const auto taken = [chooser] {
+        QWidget *m = QApplication::activeModalWidget();
+        return !chooser->isVisible() || (m && m != chooser && m->isVisible());
+    };
+    while (!taken() && clock.elapsed() < 20000) {
+        QCompleter *c = field->completer();
+        if (c && c->popup() && c->popup()->isVisible())
+            QTest::keyClick(c->popup(), Qt::Key_Escape);
+        else
+            QTest::keyClick(field, Qt::Key_Return);
+        (void)QTest::qWaitFor(taken, 300);
+    }
+    return taken();
 }

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -36,8 +38,10 @@ QString current_folder()
     return host_file_getcwd(cwd) ? QString::fromUtf8(cwd) : QString();
 }
 
-// Types the text into the dialog's file-name field and presses Return.
-void type_name(QFileDialog *d, const QString &text)
+// Types the text into the dialog's file-name field and presses Return; a
+// folder's name takes one Return (the dialog goes there and stays up), a
+// file's name as many as the dialog needs to take it.
+void type_name(QFileDialog *d, const QString &text, bool folder = false)
 {
     auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     if (!edit)
@@ -45,7 +49,10 @@ void type_name(QFileDialog *d, const QString &text)
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit->height() / 2));
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    if (folder)
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        ui_file_name_enter(d, edit);
 }
 
 }  // namespace
@@ -103,10 +110,12 @@ void FileOpenXvfbTest::answeredInTheDialog()
                 title = d->windowTitle();
                 first_filter = d->selectedNameFilter();
                 if (typed.isEmpty()) {
-                    type_name(d, other);   // the dialog goes to the folder
+                    type_name(d, other, true);   // the dialog goes to the folder
                     QTest::qWaitFor([&] { return d->directory().absolutePath() == QDir(other).absolutePath(); }, 20000);
-                    if (d->isVisible())
-                        d->reject();
+                    // Cancel clicked, as the user leaves the dialog.
+                    if (auto *box = d->findChild<QDialogButtonBox *>(); box && d->isVisible())
+                        if (QPushButton *cancel = box->button(QDialogButtonBox::Cancel))
+                            ui_click_button(cancel);
                 } else {
                     type_name(d, typed);
                 }

@@ -88,11 +88,7 @@ std::function<void(QWidget *)> save_as(const QString &name, int filter)
             return;
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, name);
-        // The name completer's list, when it shows, is closed as a user
-        // closes it, so that Return reaches the dialog.
-        if (QCompleter *c = field->completer(); c && c->popup() && c->popup()->isVisible())
-            QTest::keyClick(c->popup(), Qt::Key_Escape);
-        QTest::keyClick(field, Qt::Key_Return);
+        ui_file_name_enter(d, field);
     };
 }
 std::function<void(QWidget *)> press(const QString &button)

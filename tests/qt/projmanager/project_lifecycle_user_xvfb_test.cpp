@@ -453,7 +453,7 @@ private slots:
                     return;
                 }
                 ui_type_into(name, path);
-                QTest::keyClick(name, Qt::Key_Return);
+                ui_file_name_enter(dlg, name);
             };
         };
         const QString file_menu = menu_caption("FILE");
