@@ -452,11 +452,19 @@ private slots:
                     w->close();
                     return;
                 }
-                ui_type_into(name, path);
-                ui_file_name_enter(dlg, name);
+                // Typed again when the chooser has not taken it (a loaded
+                // machine can let the chooser reset its field as it reads
+                // the folder it opened in).
+                for (int k = 0; k < 3; ++k) {
+                    ui_type_into(name, path);
+                    if (ui_file_name_enter(dlg, name))
+                        break;
+                }
             };
         };
         const QString file_menu = menu_caption("FILE");
+        // The chooser before has gone: the watcher answers the next one.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         qt_when_modal(type_name(proj));
         QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_NEW_M"), menu_caption("FILE_NEW_PROJECT")}));
         CKrProjectManager *p = ed->projectPane();
@@ -467,6 +475,8 @@ private slots:
         const QString added = dir + "/added $x.do";
         write_file(added, "display 3\n");
         click_row(p, 0);
+        // The chooser before has gone: the watcher answers the next one.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         qt_when_modal(type_name(added));
         QVERIFY(ui_click_menu_path(ed->menuBar(), {menu_caption("PROJECT"), menu_caption("PROJECT_ADD_EXISTING_FILES")}));
         QTRY_COMPARE(rows(p), (QStringList{"fresh `p'", "added $x.do"}));
@@ -477,6 +487,8 @@ private slots:
             QTRY_VERIFY(!p->project);
             QCOMPARE(boxes.seen, QStringList());
         }
+        // The chooser before has gone: the watcher answers the next one.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         qt_when_modal(type_name(proj));
         QVERIFY(ui_click_menu_path(ed->menuBar(), {file_menu, menu_caption("FILE_OPEN_M"), menu_caption("FILE_OPEN_PROJECT")}));
         QTRY_VERIFY(p->project);
