@@ -801,7 +801,8 @@ inline ui_press_result ui_press_answering_box(QWidget *sheet, QAbstractButton *b
 // (it comes up once the chooser has read the folder, which a loaded machine
 // can make happen in the middle of the typing) Return goes to the list and
 // only completes the name, so the list is closed with Escape first. False
-// when the chooser is still up after 20 s, asking nothing.
+// when the chooser is still up after 20 s, asking nothing, or has
+// emptied the field (the caller types the name again).
 inline bool ui_file_name_enter(QWidget *chooser, QLineEdit *field)
 {
     QElapsedTimer clock;
@@ -812,6 +813,9 @@ inline bool ui_file_name_enter(QWidget *chooser, QLineEdit *field)
         return !chooser->isVisible() || (m && m != chooser && m->isVisible());
     };
     while (!taken() && clock.elapsed() < 20000) {
+        // A field the chooser has emptied meanwhile has nothing to enter.
+        if (field->text().isEmpty())
+            return false;
         QCompleter *c = field->completer();
         if (c && c->popup() && c->popup()->isVisible())
             QTest::keyClick(c->popup(), Qt::Key_Escape);

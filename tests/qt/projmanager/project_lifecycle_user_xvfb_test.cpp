@@ -455,8 +455,13 @@ private slots:
                 // Typed again when the chooser has not taken it (a loaded
                 // machine can let the chooser reset its field as it reads
                 // the folder it opened in).
-                for (int k = 0; k < 3; ++k) {
+                QElapsedTimer clock;
+                clock.start();
+                while (dlg->isVisible() && clock.elapsed() < 60000) {
                     ui_type_into(name, path);
+                    // The field keeps the name a moment before Return.
+                    if (QTest::qWaitFor([name, path] { return name->text() != path; }, 300))
+                        continue;
                     if (ui_file_name_enter(dlg, name))
                         break;
                 }
