@@ -51,7 +51,15 @@ void ShowInViewerXwmTest::restoresAMinimisedViewer()
     QTRY_VERIFY_WITH_TIMEOUT(desktop_shown<ViewerFrame>(), 20000);
     QPointer<ViewerFrame> v = desktop_shown<ViewerFrame>();
     QVERIFY(QTest::qWaitForWindowExposed(v));
-    QVERIFY(ui_xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(v->winId())}));
+    // The window manager frames the window first: a minimise asked of a
+    // window it has not taken on yet is lost, so it is asked again until
+    // the window is minimised.
+    int left = 0, right = 0, top = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(ui_x_frame_extents(v, &left, &right, &top), 20000);
+    for (int k = 0; k < 10 && !v->isMinimized(); ++k) {
+        QVERIFY(ui_xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(v->winId())}));
+        (void)QTest::qWaitFor([&v] { return v->isMinimized(); }, 2000);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(v->isMinimized(), 20000);
 
     // The do-file in the editor, and Tools > Show in Viewer clicked.
