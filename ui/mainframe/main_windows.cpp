@@ -1,4 +1,5 @@
 // The main frame's lists of the program's windows and what their items do.
+#include "ui/shell/gui_ui_helpers.h"
 #include "ui/doedit/doedit_frame.h"
 #include "ui/doedit/doedit_view.h"
 #include "ui/mainframe/main_windows.h"
@@ -71,16 +72,6 @@ QAction *add_item(QMenu *menu, const QString &caption, int id, bool enabled = tr
 }
 
 QString window_caption(QWidget *w) { return w ? w->windowTitle() : QString(); }
-
-// A window's title as a list item shows it: an "&" doubled (a single one
-// would mark the next letter and vanish), a control character as a blank.
-QString item_title(QString title)
-{
-    for (QChar &c : title)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    return title.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 // Restores a minimised top-level window, else brings it forward.
 void bring_forward(QWidget *w)
@@ -195,7 +186,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         bool first = true;
         for (QWidget *w : main_doedit_frames()) {
             main_window_lists.doedits.push_back(w);
-            add_item(menu, item_title(window_caption(w)), id++, true, first && !bar);
+            add_item(menu, gui_menu_item_text(window_caption(w)), id++, true, first && !bar);
             first = false;
             ++items;
         }
@@ -218,7 +209,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         int id = popup_id + 1;
         for (QWidget *v : main_viewer_windows()) {
             main_window_lists.viewers.push_back(v);
-            add_item(menu, item_title(QString::fromStdString(main_viewer_caption(v))), id++);
+            add_item(menu, gui_menu_item_text(QString::fromStdString(main_viewer_caption(v))), id++);
             ++items;
         }
         if (bar && items == 0)
@@ -236,7 +227,7 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         int id = popup_id + 1, items = 0;
         for (QWidget *g : main_graph_windows()) {
             main_window_lists.graphs.push_back(g);
-            add_item(menu, item_title(graph_item_text(g)), id++);
+            add_item(menu, gui_menu_item_text(graph_item_text(g)), id++);
             ++items;
         }
         if (bar) {
@@ -260,15 +251,15 @@ bool main_fill_popup(int popup_id, QMenu *menu)
         int id = CMD_POPUP_PRINT + 1;
         for (QWidget *v : main_viewer_windows()) {
             main_window_lists.viewers.push_back(v);
-            add_item(menu, item_title(QString::fromStdString(main_viewer_caption(v))), id++)->setProperty("kind", "VIEWER");
+            add_item(menu, gui_menu_item_text(QString::fromStdString(main_viewer_caption(v))), id++)->setProperty("kind", "VIEWER");
         }
         for (QWidget *g : main_graph_windows()) {
             main_window_lists.graphs.push_back(g);
-            add_item(menu, item_title(graph_item_text(g)), id++)->setProperty("kind", "GRAPH");
+            add_item(menu, gui_menu_item_text(graph_item_text(g)), id++)->setProperty("kind", "GRAPH");
         }
         for (QWidget *d : main_doedit_frames()) {
             main_window_lists.doedits.push_back(d);
-            add_item(menu, item_title(window_caption(d)), id++)->setProperty("kind", "DOEDITOR");
+            add_item(menu, gui_menu_item_text(window_caption(d)), id++)->setProperty("kind", "DOEDITOR");
         }
         return true;
     }

@@ -74,17 +74,6 @@ bool key_exists(const std::string &key)
 // Deletes a key with everything below it; a missing key counts as deleted.
 bool delete_tree(const std::string &key) { return settings_delete(key.c_str(), nullptr) == 0; }
 
-// A set's name as the lists and questions show it: its control characters
-// (a pasted tab or line end) as blanks.
-QString name_shown(const std::string &name)
-{
-    QString shown = QString::fromStdString(name);
-    for (QChar &c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    return shown;
-}
-
 // Runs a step with the set's name active and clears it again.
 template <typename F> void with_active_set(const std::string &name, F step)
 {
@@ -433,7 +422,7 @@ int prefs_set_on_delete(const std::string &name)
     // The question names the set as the lists show it: a line end in the
     // name would otherwise end the question's first line there.
     const std::string text =
-        gui_format_ui_ex("PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", name_shown(name).toStdString().c_str())
+        gui_format_ui_ex("PREFS_SAVE_MSGBOX_DELETE_SET_MSGFMT", "%s", gui_text_shown(QString::fromStdString(name)).toStdString().c_str())
             .toStdString();
     if (gui_msgbox(GUI_MB_QUESTION, gui_main_frame(), text.c_str(), nullptr, nullptr) == 1)
         return 1;
@@ -588,8 +577,7 @@ void prefs_sets_fill_menu(QMenu *menu, int popup_id)
     // line end, which would start the shortcut column or a second line) as
     // blanks, and carries the name itself, which the command takes.
     auto add_set = [&](int id, const std::string &set) {
-        QString shown = name_shown(set);
-        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QString shown = gui_menu_item_text(QString::fromStdString(set));
         QAction *a = menu->addAction(shown);
         a->setData(id);
         a->setProperty("item_name", QString::fromStdString(set));

@@ -50,6 +50,16 @@ QString gui_text_menu(const char *key) { return lookup("menu", key, SMALL_TEXT);
 QString gui_text_ui_core(const char *key) { return lookup("ui_core", key, SMALL_TEXT); }
 QString gui_text_ui_ex(const char *key) { return lookup("ui_ex", key, LARGE_TEXT); }
 
+QString gui_text_shown(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString gui_menu_item_text(const QString &text) { return gui_text_shown(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 QString gui_format_menu(const char *key, const char *conversions, ...)
 {
     va_list ap;

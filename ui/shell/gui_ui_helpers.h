@@ -15,6 +15,12 @@ class QWidget;
 // --- localised texts (a key without a text gives the key itself) ---
 
 QString gui_text_menu(const char *key);
+// A name or title as a line of text shows it: control characters (a line
+// end, a tab) as blanks.
+QString gui_text_shown(QString text);
+// The same as a menu item's caption: an "&" also doubled, since a single
+// one would mark the next letter and vanish.
+QString gui_menu_item_text(const QString &text);
 QString gui_text_ui_core(const char *key);
 QString gui_text_ui_ex(const char *key);
 // The text of the key formatted with the arguments; conversions says how
