@@ -19,6 +19,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/data/store/varname.h"
@@ -138,6 +139,12 @@ int input_obs_read(int first, int last, int64_t n, std::vector<vlab_set *> *labe
             win_poll_now();
             if (interp.break_flag) return 1;
             return err_report(612);
+        }
+        // A data line too long for the buffer is refused whole and asked
+        // for again, as a value that cannot be read is.
+        if (const int refused = line_refusal_take()) {
+            err_report(refused);
+            continue;
         }
         parse_ctx *pc = &interp.parse;
         const char *tok = tok_next(pc, SYNTAX_SEP_NUM);

@@ -179,9 +179,8 @@ int cmd_next_raw_line(int from_program, int prompt_flag)
     while (interp.busy)
         win_pump_pending(0);
     interp.busy = busy;
-    // A raw line that was refused is reported here and read as empty.
-    if (const int refused = line_refusal_take())
-        err_report(refused);
+    // A raw line that was refused reads as empty, its code left for the
+    // caller (line_refusal_take).
     return interp.end_of_input || interp.shutdown ? 1 : 0;
 }
 

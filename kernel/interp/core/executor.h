@@ -41,7 +41,9 @@ int cmd_next_line(int from_program, int prompt_flag);
 
 // The same for input that is not command language (Kavu lines): every line,
 // empty ones and those beginning with "*" included, is handed over; 0 when
-// a line is in the command-line buffer, 1 when there is no more input.
+// a line is in the command-line buffer, 1 when there is no more input. A
+// line refused as too long reads as empty, with its code pending for the
+// caller to take (line_refusal_take).
 int cmd_next_raw_line(int from_program, int prompt_flag);
 
 // The twin of cmd_next_line for the dynamic-document modes: 0, 1, or the

@@ -45,6 +45,22 @@ int64_t entry_before(const cmd_history_ring *r, int64_t p)
     return start;
 }
 
+// True when the entry starting at p holds blanks and nothing else. The fresh
+// ring is seeded with one such entry (a single blank); no command is
+// ever recorded so, since typed lines lose their trailing blanks and
+// `push` skips leading ones, so it marks the start of the history.
+bool blank_entry(const cmd_history_ring *r, int64_t p)
+{
+    if (r->bytes[p] == '\0')
+        return false;
+    for (int64_t n = 0; r->bytes[p] != '\0' && n <= r->last; ++n) {
+        if (r->bytes[p] != ' ')
+            return false;
+        p = p == r->last ? 0 : p + 1;
+    }
+    return true;
+}
+
 // Resets the Results stream's count of lines since the last "more" pause.
 void reset_more_count()
 {
@@ -162,7 +178,7 @@ bool history_entry(int k, std::string *out)
     int64_t p = r->write_pos;
     for (int i = 0; i <= k; ++i) {
         p = entry_before(r, p);
-        if (p < 0)
+        if (p < 0 || blank_entry(r, p))
             return false;
     }
     for (int64_t q = p, n = 0; r->bytes[q] != '\0' && n <= r->last; ++n) {
@@ -181,14 +197,14 @@ int history_count()
     int64_t p = r->write_pos;
     int64_t walked = 0;
     std::string text;
-    // Entries are counted back to the first empty one (a fresh ring reads as
-    // empty entries) or to the marker.
+    // Entries are counted back to the first empty or blank one (a fresh
+    // ring reads as its blank seed entry) or to the marker.
     for (;;) {
         int64_t start = entry_before(r, p);
         if (start < 0)
             break;
         walked += (p - start + r->last + 1) % (r->last + 1);
-        if (walked > r->last || r->bytes[start] == '\0')
+        if (walked > r->last || r->bytes[start] == '\0' || blank_entry(r, start))
             break;
         ++count;
         p = start;

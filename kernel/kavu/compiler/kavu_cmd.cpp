@@ -11,6 +11,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/settings/settings_library.h"
@@ -57,6 +58,11 @@ bool read_raw(const char *prompt, std::string *line)
     line_input.prompt = prompt;
     const int none = cmd_next_raw_line(1, 0);
     line_input.prompt = saved;
+    // A line too long for the buffer fails as a statement does.
+    if (const int refused = line_refusal_take()) {
+        expand_failed = err_report(refused);
+        return false;
+    }
     if (none) return false;
     // Kavu lines see the macros as command lines do: a block inside a loop
     // reads the loop's current value.

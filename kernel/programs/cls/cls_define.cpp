@@ -10,6 +10,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/macros/macro_expand.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/parse/opt_lookup.h"
@@ -409,6 +410,14 @@ int cls_read_block(const std::string &first, cls_block_line_fn handle, void *ctx
             trace_print_line(0);
         if (interp.break_flag)
             return 1;
+        // A line too long for the buffer fails the definition, which is
+        // read on to its closing brace.
+        if (const int refused = line_refusal_take()) {
+            if (rc == 0)
+                rc = err_report(refused);
+            line.clear();
+            continue;
+        }
         if (int r = mac_expand_line(); r && rc == 0)
             rc = r;
         line = interp.cmdline;

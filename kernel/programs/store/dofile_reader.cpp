@@ -50,6 +50,8 @@ struct reader {
     std::string echo_buf;       // raw text of the current physical line
     bool continued = false;     // the current physical line continues the command
     bool echoed_any = false;    // something of the command has been echoed
+    bool overflow = false;      // the command outgrew the buffer: it is read
+                                // to its end and refused whole
 };
 
 // Echo text, or a line end when text is null, in the command style.
@@ -136,6 +138,18 @@ void echo_line_break(reader &r)
 
 void store(reader &r, char c)
 {
+    if (r.overflow)
+        return;
+    if (r.n + 1 >= r.size) {
+        // What was read shows; the rest of the command is read without an
+        // echo, so that its tail is never taken for a command of its own.
+        r.overflow = true;
+        echo_write(r, r.echo_buf);
+        r.echo_buf.clear();
+        echo_newline(r);
+        r.echo = false;
+        return;
+    }
     r.buf[r.n++] = c;
     if (c != ' ') {
         if (!r.nonblank)
@@ -357,6 +371,11 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
         } else {
             c = source->read(source->self, &status);
             if (status == -1) {
+                if (at_line_start && r.overflow) {
+                    buf[0] = '\0';
+                    source->fault = 1000;
+                    return 0;
+                }
                 if (at_line_start) {
                     if (!r.echo_buf.empty())
                         echo_end(r);
@@ -389,7 +408,9 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
         if (u != '\n' && (u < 32 || u == 255))
             continue;
 
-        if (r.n + 1 >= size) {
+        // A dynamic document or dialog stops at once; a do-file's command
+        // is read to its end and refused (below).
+        if (source->dyndoc && r.n + 1 >= size) {
             echo_write(r, r.echo_buf);
             r.echo_buf.clear();
             echo_newline(r);
@@ -409,6 +430,11 @@ int dofile_gui_read(char *buf, dofile_source *source, int64_t size, int delimit_
         } else {
             at_line_start = false;
             s = character(r, (char)u);
+        }
+        if (s == COMMAND_DONE && r.overflow) {
+            buf[0] = '\0';
+            source->fault = 1000;
+            return 0;
         }
         if (s == COMMAND_DONE) {
             buf[r.n] = '\0';

@@ -18,6 +18,9 @@ struct dofile_source {
     // is not echoed, and a reading fault is left in fault (1000 for a
     // command too long, 691 for a failed read) after its message.
     uint8_t dyndoc = 0;
+    // Without dyndoc a command too long for the buffer is read to its end
+    // and left as an empty line with fault 1000 (no message, no end of
+    // file), for the caller to refuse it as a failed command.
     int32_t fault = 0;
     // When set, the echo is appended here (line ends as "\n") instead of
     // being shown, for the caller to show later with dofile_echo_show.

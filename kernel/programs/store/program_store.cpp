@@ -13,6 +13,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/executor.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/line_refusal.h"
 #include "kernel/interp/core/macro_store.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
@@ -661,6 +662,10 @@ int program_read_line(char *buffer, int room, int line_number, const char *first
         disp_newline();
         return interp.break_flag ? -1 : -612;
     }
+    // A refused line reads as empty; the definition fails once its end
+    // has been read, rather than keeping a body with a line missing.
+    if (const int refused = line_refusal_take(); refused && !pgm.refused)
+        pgm.refused = refused;
     const char *line = interp.cmdline;
     if (brace_mode && pgm.kavu_block) {
         // Kavu code: its braces are the language's own, and its end line
@@ -769,6 +774,7 @@ int program_store_body(const char *name_in, int return_class, int byable, int so
             used += (size_t)n;
     } else {
         const bool brace = first_line != nullptr;
+        pgm.refused = 0;
         for (int number = 1;; ++number) {
             size_t left = PROGRAM_BODY_BUFFER - used;
             size_t room = interp.line_cap && interp.line_cap < left ? interp.line_cap : left;
@@ -784,6 +790,10 @@ int program_store_body(const char *name_in, int return_class, int byable, int so
                 return err_report(1000);
             pos.push_back((int32_t)used);
             used += (size_t)n;
+        }
+        if (const int refused = pgm.refused) {
+            pgm.refused = 0;
+            return err_report(refused);
         }
     }
     if (discard)

@@ -54,6 +54,9 @@ constexpr size_t PROGRAM_FIXED_SIZE = (sizeof(program_record) + 3) / 4 * 4;
 struct pgm_state {
     int32_t brace_depth = 0;   // brace mode: open braces of the body so far
     bool kavu_block = false;   // brace mode: inside a kavu ... end block
+    int refused = 0;           // the code of a line of the body that was
+                               // refused (too long): the body is read to
+                               // its end and no program is made
 };
 extern pgm_state pgm;
 

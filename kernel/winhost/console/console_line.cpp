@@ -197,6 +197,13 @@ int wait_command_line(int64_t capacity, int from_file, int blank_line, int show_
         int end = 0;
         int n = dofile_gui_read(interp.cmdline, &source, capacity, interp.delimit_mode, &end);
         interp.quiet_level = quiet;
+        if (source.fault == 1000) {
+            // A command longer than the line buffer fails as such: nothing
+            // of it runs, and the do-file stops with its code as at any
+            // failed command.
+            line_refuse(1004);
+            return 0;
+        }
         if (end)
             interp.end_of_input = 1;
         return n;

@@ -35,39 +35,112 @@ struct term_editor_state {
 
 term_editor_state ed;
 
-wchar_t *prompt_fn(EditLine *)
+// The line's text is UTF-8. A byte that starts no valid UTF-8 character
+// (a Latin-1 key, a stray continuation byte) is held in the editor's
+// buffer as one of the code points U+DC80 to U+DCFF, which no character
+// decodes to, and turns back into the same byte when the line is read, so
+// that every byte typed reaches the line as typed.
+constexpr wchar_t raw_byte_base = 0xDC80;
+
+// Decodes the first character of bytes[0, have): the number of bytes it
+// takes (1 for a byte held raw), or 0 when the bytes are the start of a
+// character that needs more of them.
+size_t decode_one(const char *bytes, size_t have, wchar_t &wc)
 {
-    static std::wstring wide;
-    wide.clear();
-    // The prompt is ASCII ("." and the pause texts) or UTF-8; decode it.
     mbstate_t st{};
-    const char *p = ed.prompt.c_str();
-    size_t left = ed.prompt.size();
+    size_t n = mbrtowc(&wc, bytes, have, &st);
+    if (n == (size_t)-2 && have < MB_LEN_MAX)
+        return 0;
+    if (n == (size_t)-1 || n == (size_t)-2) {
+        wc = raw_byte_base + (unsigned char)bytes[0];
+        return 1;
+    }
+    return n == 0 ? 1 : n;  // a NUL byte is one character
+}
+
+std::wstring from_utf8(const char *s, size_t left)
+{
+    std::wstring out;
     while (left > 0) {
         wchar_t wc;
-        size_t n = mbrtowc(&wc, p, left, &st);
-        if (n == (size_t)-1 || n == (size_t)-2) {
-            wc = L'?';
+        size_t n = decode_one(s, left, wc);
+        if (n == 0) {  // cut short at the end: each byte as it is
+            wc = raw_byte_base + (unsigned char)*s;
             n = 1;
-            st = mbstate_t{};
         }
-        if (n == 0)
-            break;
-        wide.push_back(wc);
-        p += n;
+        out.push_back(wc);
+        s += n;
         left -= n;
     }
+    return out;
+}
+
+std::wstring from_utf8(const char *s)
+{
+    return from_utf8(s, std::strlen(s));
+}
+
+std::string to_utf8(const wchar_t *w, size_t count)
+{
+    std::string out;
+    char buf[MB_LEN_MAX];
+    for (size_t i = 0; i < count; ++i) {
+        if (w[i] >= raw_byte_base && w[i] <= raw_byte_base + 0xFF) {
+            out.push_back((char)(w[i] - raw_byte_base));
+            continue;
+        }
+        mbstate_t st{};
+        size_t n = wcrtomb(buf, w[i], &st);
+        if (n == (size_t)-1) {
+            out.push_back('?');
+            continue;
+        }
+        out.append(buf, n);
+    }
+    return out;
+}
+
+// Terminal columns the text takes (a character that cannot be shown takes
+// one: the editor draws it as a mark).
+size_t columns_of(const std::wstring &w)
+{
+    size_t cols = 0;
+    for (wchar_t c : w) {
+        int k = wcwidth(c);
+        cols += k < 0 ? 1 : (size_t)k;
+    }
+    return cols;
+}
+
+wchar_t *prompt_fn(EditLine *)
+{
+    // The prompt is ASCII ("." and the pause texts) or UTF-8.
+    static std::wstring wide;
+    wide = from_utf8(ed.prompt.c_str());
     return const_cast<wchar_t *>(wide.c_str());
 }
+
+// Bytes read from the terminal that belong to the next characters: a
+// character's bytes may come in separate reads, and a byte that turns out
+// not to continue the one before it starts the next.
+struct key_bytes {
+    char bytes[MB_LEN_MAX];
+    size_t have = 0;
+} pending;
 
 // Reads one key: polls standard input so that a Break (SIGINT) wakes the
 // wait; multibyte characters are decoded in the editor's locale.
 int getc_fn(EditLine *, wchar_t *out)
 {
-    mbstate_t st{};
-    char bytes[8];
-    size_t have = 0;
     for (;;) {
+        if (pending.have > 0) {
+            size_t n = decode_one(pending.bytes, pending.have, *out);
+            if (n > 0) {
+                pending.have -= n;
+                std::memmove(pending.bytes, pending.bytes + n, pending.have);
+                return 1;
+            }
+        }
         struct pollfd pfd {STDIN_FILENO, POLLIN, 0};
         int r = poll(&pfd, 1, 100);
         if (r < 0 && errno != EINTR)
@@ -75,6 +148,7 @@ int getc_fn(EditLine *, wchar_t *out)
         if (console_break_pending()) {
             win_take_console_break();
             ed.broke = true;
+            pending.have = 0;
             return 0;
         }
         if (r <= 0)
@@ -83,58 +157,16 @@ int getc_fn(EditLine *, wchar_t *out)
         ssize_t n = read(STDIN_FILENO, &c, 1);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (pending.have > 0) {  // the end of input after a cut character
+                *out = raw_byte_base + (unsigned char)pending.bytes[0];
+                std::memmove(pending.bytes, pending.bytes + 1, --pending.have);
+                return 1;
+            }
             return n == 0 ? 0 : -1;
-        bytes[have++] = c;
-        wchar_t wc;
-        size_t k = mbrtowc(&wc, bytes, have, &st);
-        if (k == (size_t)-2 && have < sizeof bytes)
-            continue;
-        if (k == (size_t)-1 || k == (size_t)-2) {
-            wc = (wchar_t)(unsigned char)bytes[0];
         }
-        *out = wc;
-        return 1;
+        pending.bytes[pending.have++] = c;
     }
-}
-
-std::string to_utf8(const wchar_t *w, size_t count)
-{
-    std::string out;
-    mbstate_t st{};
-    char buf[MB_LEN_MAX];
-    for (size_t i = 0; i < count; ++i) {
-        size_t n = wcrtomb(buf, w[i], &st);
-        if (n == (size_t)-1) {
-            out.push_back('?');
-            st = mbstate_t{};
-            continue;
-        }
-        out.append(buf, n);
-    }
-    return out;
-}
-
-std::wstring from_utf8(const char *s)
-{
-    std::wstring out;
-    mbstate_t st{};
-    size_t left = std::strlen(s);
-    while (left > 0) {
-        wchar_t wc;
-        size_t n = mbrtowc(&wc, s, left, &st);
-        if (n == (size_t)-1 || n == (size_t)-2) {
-            wc = L'?';
-            n = 1;
-            st = mbstate_t{};
-        }
-        if (n == 0)
-            break;
-        out.push_back(wc);
-        s += n;
-        left -= n;
-    }
-    return out;
 }
 
 // Key callbacks: each hands a virtual key to the command-window handler.
@@ -268,7 +300,7 @@ int term_editor_read_line(const char *prompt, std::string &line)
     el_get(ed.el, EL_GETTC, "co", &columns);
     if (columns <= 0)
         columns = 80;
-    size_t width = ed.prompt.size() + in_locale([&] { return from_utf8(line.c_str()).size(); });
+    size_t width = in_locale([&] { return columns_of(from_utf8(ed.prompt.c_str())) + columns_of(from_utf8(line.c_str())); });
     size_t rows = width / (size_t)columns + 1;
     std::printf("\033[%zuA\r", rows);
     std::fflush(stdout);

@@ -207,10 +207,11 @@ TEST_F(LineTest, ReviewListsTheLatestCommandsOldestFirst)
     read("display 3\r");
     read("#review\rx\r");
     lines out = shown();
-    // The blank entry the fresh ring starts with is the oldest.
+    // The blank entry the fresh ring is seeded with is not a command: the
+    // listing starts at the oldest typed line.
     const lines expected = {". display 1", ". display 2", ". display 3", ". #review",
-                            "5  ",         "4 display 1", "3 display 2", "2 display 3",
-                            "1 #review",   ". x"};
+                            "4 display 1", "3 display 2", "2 display 3", "1 #review",
+                            ". x"};
     EXPECT_EQ(out, expected);
 }
 
@@ -322,10 +323,14 @@ TEST(HistoryRing, WrapsAndKeepsEntriesIntact)
 TEST(HistoryRing, FreshRingAndPush)
 {
     ASSERT_EQ(history_setup(64), 0);
-    EXPECT_EQ(history_count(), 1);
+    // The seed entry of a fresh ring is no command.
+    EXPECT_EQ(history_count(), 0);
     std::string got;
+    EXPECT_FALSE(history_entry(0, &got));
+    history_push("first");
+    EXPECT_EQ(history_count(), 1);
     ASSERT_TRUE(history_entry(0, &got));
-    EXPECT_EQ(got, " ");
+    EXPECT_EQ(got, "first");
     EXPECT_FALSE(history_entry(1, &got));
     history_push("");
     ASSERT_TRUE(history_entry(0, &got));

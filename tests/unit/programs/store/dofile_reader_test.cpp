@@ -160,21 +160,66 @@ TEST_F(ReaderTest, ReadFailureEndsWithMessage)
     EXPECT_EQ(shown.back(), "unexpected end of do-file");
 }
 
+// A command longer than the buffer is read to its end and left as an empty
+// line with fault 1000 (the caller refuses it): what fitted is echoed, the
+// rest neither echoed nor taken for the next command, and the file goes
+// on after it. A dynamic document's reader stops at once with its message.
 TEST_F(ReaderTest, InputTooLong)
 {
-    string_source src{"abcdefghij\n"};
+    string_source src{"abcdefghij klm\nnext\n"};
     dofile_source ds;
     ds.read = read_string;
     ds.self = &src;
     char buf[6];
     int end = 0;
     EXPECT_EQ(dofile_gui_read(buf, &ds, sizeof buf, 0, &end), 0);
-    EXPECT_EQ(end, 1);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(ds.fault, 1000);
     EXPECT_STREQ(buf, "");
+    ds.fault = 0;
+    EXPECT_EQ(dofile_gui_read(buf, &ds, sizeof buf, 0, &end), 4);
+    EXPECT_STREQ(buf, "next");
+    EXPECT_EQ(ds.fault, 0);
     lines shown = kmcl_capture_end(&cap);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], "abcde");
-    EXPECT_EQ(shown[1], "input too long");
+    EXPECT_EQ(shown, (lines{"abcde", "next"}));
+
+    // Joined lines and the ; delimiter: the command runs to its end.
+    struct row { const char *text; int delimit; };
+    const row rows[] = {{"ab ///\ncdefgh ///\nij\nnext\n", 0}, {"abcdefg\nhij;next;", 1}};
+    for (const row &r : rows) {
+        string_source js{r.text};
+        dofile_source jd;
+        jd.read = read_string;
+        jd.self = &js;
+        jd.echo = 0;
+        EXPECT_EQ(dofile_gui_read(buf, &jd, sizeof buf, r.delimit, &end), 0) << r.text;
+        EXPECT_EQ(jd.fault, 1000) << r.text;
+        EXPECT_EQ(end, 0) << r.text;
+        jd.fault = 0;
+        EXPECT_EQ(dofile_gui_read(buf, &jd, sizeof buf, r.delimit, &end), 4) << r.text;
+        EXPECT_STREQ(buf, "next") << r.text;
+    }
+
+    // At the end of the file.
+    string_source last{"abcdefghij"};
+    dofile_source ld;
+    ld.read = read_string;
+    ld.self = &last;
+    ld.echo = 0;
+    EXPECT_EQ(dofile_gui_read(buf, &ld, sizeof buf, 0, &end), 0);
+    EXPECT_EQ(ld.fault, 1000);
+
+    string_source dd{"abcdefghij\n"};
+    dofile_source dds;
+    dds.read = read_string;
+    dds.self = &dd;
+    dds.dyndoc = 1;
+    kmcl_capture c2;
+    kmcl_capture_begin(&c2);
+    EXPECT_EQ(dofile_gui_read(buf, &dds, sizeof buf, 0, &end), 0);
+    EXPECT_EQ(end, 1);
+    EXPECT_EQ(dds.fault, 1000);
+    EXPECT_EQ(kmcl_capture_end(&c2), (lines{"abcde", "input too long"}));
 }
 
 // An echo held back is not shown while reading; shown later it is what the
@@ -199,10 +244,10 @@ TEST_F(ReaderTest, EchoHeldBackAndShownLater)
     dofile_echo_show(held);
     EXPECT_EQ(kmcl_capture_end(&later), (lines{"a ///", ">   b"}));
 
-    struct fault_case { const char *text; int fail_at; size_t size; lines shown; };
+    struct fault_case { const char *text; int fail_at; size_t size; uint8_t dyndoc; lines shown; };
     const fault_case cases[] = {
-        {"abcdefghij\n", -1, 6, {"abcde", "input too long"}},
-        {"ab ///\ncd\n", 8, 64, {"ab ///", "unexpected end of do-file"}},
+        {"abcdefghij\n", -1, 6, 1, {"abcde", "input too long"}},
+        {"ab ///\ncd\n", 8, 64, 0, {"ab ///", "unexpected end of do-file"}},
     };
     for (const fault_case &c : cases) {
         string_source fs{c.text};
@@ -210,6 +255,7 @@ TEST_F(ReaderTest, EchoHeldBackAndShownLater)
         dofile_source fd;
         fd.read = read_string;
         fd.self = &fs;
+        fd.dyndoc = c.dyndoc;
         std::string fheld;
         fd.echo_to = &fheld;
         std::vector<char> fbuf(c.size);
@@ -224,7 +270,10 @@ TEST_F(ReaderTest, EchoHeldBackAndShownLater)
 
 TEST_F(ReaderTest, ProgressOfTheOutermostFileInUnattendedRuns)
 {
-    std::string text(999, 'x');
+    // A line of 10 bytes, then one of 990.
+    std::string text(9, 'x');
+    text += '\n';
+    text += std::string(989, 'x');
     text += '\n';
     string_source src{text};
     dofile_source ds;
@@ -235,11 +284,9 @@ TEST_F(ReaderTest, ProgressOfTheOutermostFileInUnattendedRuns)
     dofile_progress_begin(&src, 1000);
     std::vector<char> buf(2048);
     int end = 0;
-    // Stop early: a buffer of 11 bytes takes 10 characters before it is full.
-    dofile_gui_read(buf.data(), &ds, 11, 0, &end);
+    // The first line is 1% of the file, both lines all of it.
+    dofile_gui_read(buf.data(), &ds, 2048, 0, &end);
     EXPECT_EQ(dofile_progress.title, "1% complete");
-    src.pos = 0;
-    dofile_progress_begin(&src, 1000);
     dofile_gui_read(buf.data(), &ds, 2048, 0, &end);
     EXPECT_EQ(dofile_progress.title, "100% complete");
     // Another source does not count.

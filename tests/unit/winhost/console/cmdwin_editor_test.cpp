@@ -69,15 +69,18 @@ TEST_F(EditorTest, EscapeEmptiesTheLine)
 
 TEST_F(EditorTest, HistoryKeepsTheTypedLine)
 {
-    const bool own = !interp.history;
-    if (own) {
-        ASSERT_EQ(history_setup(1024), 0);
-    }
+    // A fresh ring: the two commands are the whole history.
+    ASSERT_EQ(history_setup(1024), 0);
     history_push("summarize");
     history_push("describe");
     ed.text = "half typ";
     cmdwin_keydown(CMDWIN_VK_PRIOR);
     EXPECT_EQ(ed.text, "describe");
+    cmdwin_keydown(CMDWIN_VK_PRIOR);
+    EXPECT_EQ(ed.text, "summarize");
+    // Past the oldest command the oldest stays shown.
+    cmdwin_keydown(CMDWIN_VK_PRIOR);
+    EXPECT_EQ(ed.text, "summarize");
     cmdwin_keydown(CMDWIN_VK_PRIOR);
     EXPECT_EQ(ed.text, "summarize");
     cmdwin_keydown(CMDWIN_VK_NEXT);
@@ -88,8 +91,7 @@ TEST_F(EditorTest, HistoryKeepsTheTypedLine)
     ASSERT_FALSE(ed.keep_undo.empty());
     EXPECT_EQ(ed.keep_undo.back(), 0);
     EXPECT_EQ(ed.keep_undo.front(), 1);   // recalled lines keep it
-    if (own)
-        history_release();
+    history_release();
 }
 
 TEST_F(EditorTest, FunctionKeyTextsInsertOrSubmit)
