@@ -58,10 +58,7 @@ the script fails unless the peers agree with every cell it keeps:
     ml_weights_ref.py --check    exit 1 when the kept files differ
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import warnings
 
 import numpy as np
@@ -73,6 +70,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written beside the scripts
 sys.path.insert(0, HERE)
 from _keep import keep, vec  # noqa: E402
+from _rscript import run_rscript  # noqa: E402
 import mlogit_ref  # noqa: E402
 import ologit_ref  # noqa: E402
 
@@ -311,20 +309,10 @@ for (wt in c("none", "fw", "aw", "pw")) {
 def run_r(D):
     """R's estimates and standard errors, by their tags ("olg fw b",
     "lg pw cl se")."""
-    rscript = shutil.which("Rscript")
-    if rscript is None:
+    names = ("x1", "x2", "yb", "yo", "ym", "w", "cl")
+    text = run_rscript(R_PROGRAM, {v: D[v] for v in names})
+    if text is None:
         sys.exit("Rscript is needed for the cross-check (r-base-core, r-cran-mass, r-cran-survey)")
-    with tempfile.TemporaryDirectory() as tmp:
-        csv = os.path.join(tmp, "d.csv")
-        names = ("x1", "x2", "yb", "yo", "ym", "w", "cl")
-        with open(csv, "w") as f:
-            f.write(",".join(names) + "\n")
-            for i in range(N):
-                f.write(",".join(repr(float(D[v][i])) for v in names) + "\n")
-        prog = os.path.join(tmp, "p.R")
-        with open(prog, "w") as f:
-            f.write(R_PROGRAM)
-        text = subprocess.run([rscript, prog, csv], check=True, capture_output=True, text=True).stdout
     got = {}
     for line in text.splitlines():
         tag, values = line.split(":")
