@@ -227,6 +227,7 @@ int rvce_driver(rvce_design *d, double *M, double *s, double *st, double *srs, d
         int64_t c = 0;
         double sum_w = 0;
         for (int64_t i = first; i <= last; ++i) {
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
             if (cell(marker, i) == 0.0) continue;
             if (d->weight_var) sum_w += cell(d->weight_var, i);
             dsa_put_int_as_double(dsa_sys.cur, index, static_cast<uint64_t>(++c), i);
