@@ -43,10 +43,7 @@ relative 1e-4, scaled gradient g'H^-1g 1e-5, no likelihood tolerance).
     ologit_ref.py --check    exit 1 when the kept files differ
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import warnings
 
 import mpmath
@@ -58,6 +55,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 from _keep import keep, mat, vec  # noqa: E402
+from _rscript import run_rscript  # noqa: E402
 
 DIR = os.path.join(HERE, "..", "scripts", "ologit")
 FIXTURE = os.path.join(DIR, "ologit_fixture.inc")
@@ -370,21 +368,10 @@ for (m in c("lg", "pb")) {
 
 def check_r(D, out):
     """Fails unless R's polr gives the same estimates."""
-    rscript = shutil.which("Rscript")
-    if rscript is None:
+    text = run_rscript(R_PROGRAM, {v: D[v] for v in ("y", "x1", "x2", "w", "off")})
+    if text is None:
         print("Rscript not found: scripts/setup.sh installs r-base-core and r-cran-mass")
         return 1
-    with tempfile.TemporaryDirectory() as tmp:
-        csv = os.path.join(tmp, "d.csv")
-        names = ("y", "x1", "x2", "w", "off")
-        with open(csv, "w") as fcsv:
-            fcsv.write(",".join(names) + "\n")
-            for i in range(N):
-                fcsv.write(",".join(repr(float(D[v][i])) for v in names) + "\n")
-        prog = os.path.join(tmp, "p.R")
-        with open(prog, "w") as fr:
-            fr.write(R_PROGRAM)
-        text = subprocess.run([rscript, prog, csv], check=True, capture_output=True, text=True).stdout
     bad = 0
     for line in text.splitlines():
         parts = line.split()

@@ -13,6 +13,7 @@
 #include "kernel/interp/parse/esample.h"
 #include "kernel/estimation/results/est_post_helpers.h"
 #include "kernel/data/store/est_state.h"
+#include "kernel/data/store/stored_results.h"
 #include "kernel/expr/vm/legacy_results.h"
 #include "kernel/estimation/ml/mlopt_parse.h"
 #include "kernel/estimation/rules/est_rules.h"
@@ -58,6 +59,20 @@ bool replay_kind_ok(const est_frame_model *m)
     return false;
 }
 
+// The model's fit and posting, the score variable and the e() records of
+// the rules and means.
+int fit_post_steps(const est_frame_model *m, est_frame_run_state *run)
+{
+    if (int rc = m->fit_post(run)) return rc;
+    if (m->single_score && run->user_score) {
+        if (run->vce.score_var > interp.committed_vars) interp.committed_vars = run->vce.score_var;
+        est_post_scorevars(run->vce.score_var, 1);
+    }
+    if (!m->post_rules_means) return 0;
+    if (int rc = est_rules_to_matrix(1)) return rc;
+    return m->post_means ? est_means_to_matrix(1) : 0;
+}
+
 // Sample marking, rules check and the model's fit: steps that a negative
 // code ends with 2000.
 int fit_steps(const est_frame_model *m, est_frame_run_state *run)
@@ -90,14 +105,11 @@ int fit_steps(const est_frame_model *m, est_frame_run_state *run)
     if (int rc = est_check_rules(1, ctx, nullptr, 1)) return rc < 0 ? 2000 : rc;
     est_rules_premark_end();
     if (run->robust && !ctx->crittype_set) std::snprintf(ctx->crittype, sizeof ctx->crittype, "%s", "log pseudolikelihood");
-    if (int rc = m->fit_post(run)) return rc;
-    if (m->single_score && run->user_score) {
-        if (run->vce.score_var > interp.committed_vars) interp.committed_vars = run->vce.score_var;
-        est_post_scorevars(run->vce.score_var, 1);
-    }
-    if (!m->post_rules_means) return 0;
-    if (int rc = est_rules_to_matrix(1)) return rc;
-    return m->post_means ? est_means_to_matrix(1) : 0;
+    // A fit refused after the rules check (which cleared e()) leaves no
+    // results, whatever the model had posted before the step that failed.
+    const int rc = fit_post_steps(m, run);
+    if (rc) eret_clear(0);
+    return rc;
 }
 
 }  // namespace

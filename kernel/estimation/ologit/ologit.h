@@ -118,8 +118,8 @@ int ologit_fit(est_frame_run_state *run);
 // The taker of the marking's runs that tabulates the outcome of an
 // unweighted sample piece by piece for the fit (null with weights).
 touse_run_sink *ologit_mark_sink(est_frame_run_state *run);
-// The display of the current results: the Break flag (a fit that did not
-// converge is shown with the header's note).
+// The display of the current results: 430 when the fit did not converge
+// (shown with the header's note), else the Break flag.
 int ologit_display(bool coef, bool table, bool odds_ratios);
 // The probability table of the outcome values.
 int ologit_prob_table(const mlk_context *ctx, const ologit_cat_table *tab);

@@ -4,6 +4,7 @@
 #include "kernel/estimation/commands.h"
 #include "kernel/estimation/frame/est_frame.h"
 #include "kernel/estimation/ologit/ologit.h"
+#include "kernel/interp/core/interp_state.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/interp/parse/syntax_ctx.h"
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr int32_t REPLAY_LOGIT[] = {OLOGIT_KIND_LOGIT};
 constexpr int32_t REPLAY_PROBIT[] = {OLOGIT_KIND_PROBIT};
+
+// A fit (or a group of a by run) that stopped without converging: the
+// command ends with 430 once its results are shown, and a by run after its
+// last group, so that nocoef, quietly and by still report it.
+bool nonconv_seen = false;
 
 ologit_options *opts_of(est_frame_run_state *run) { return static_cast<ologit_options *>(run->model); }
 
@@ -38,13 +44,18 @@ int display(est_frame_run_state *run)
 {
     const ologit_options *o = opts_of(run);
     est_frame_level_scope level(run->level);
-    return ologit_display(o->coef, o->table, o->odds_ratios);
+    const int rc = ologit_display(o->coef, o->table, o->odds_ratios);
+    if (rc != 430) return rc;
+    nonconv_seen = true;
+    return 0;
 }
 
 }  // namespace
 
 int cmd_ologit(int arg)
 {
+    // The first group of a by run (or a run outside by) starts afresh.
+    if (interp.by_phase != 2) nonconv_seen = false;
     est_frame_model m;
     m.weights = WEIGHT_AW | WEIGHT_FW | WEIGHT_PW | WEIGHT_IW;
     m.replay_kinds = arg ? REPLAY_LOGIT : REPLAY_PROBIT;
@@ -62,5 +73,12 @@ int cmd_ologit(int arg)
     m.display = display;
     ologit_options o;
     o.logit = arg != 0;
-    return est_frame_run(&m, &o);
+    const int rc = est_frame_run(&m, &o);
+    // The last group reports an earlier group's non-convergence even when
+    // it is skipped itself.
+    if (rc == 0 && nonconv_seen && interp.by_last_group) {
+        nonconv_seen = false;
+        return 430;
+    }
+    return rc;
 }

@@ -110,8 +110,9 @@ int ologit_display(bool coef, bool table, bool odds_ratios)
         if (ctx.est_counts[OLOGIT_DETERMINED] > 0) determined_note(ctx.est_counts[OLOGIT_DETERMINED]);
         if (table) ologit_prob_table(&ctx, &tab);
     }
-    // A fit stopped at its iteration limit (or with a ridged Hessian) is a
-    // result, told by the header's note and e(converged), not a failure:
-    // the code is that of the other maximum-likelihood estimators.
+    // A fit stopped at its iteration limit (or with a ridged Hessian) is
+    // shown with the header's note and reported as 430, with or without
+    // the output.
+    if (ctx.status == 3 || ctx.status == 4) return 430;
     return interp.break_flag;
 }

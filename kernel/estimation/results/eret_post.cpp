@@ -199,15 +199,26 @@ void save_weight_text(syntax_ctx *sc, char *weight_text)
     weight_text[n] = '\0';
 }
 
-int apply_eqvalues(const std::string &name)
+// The eqvalues() matrix: a global matrix ("matrix", the name and "not
+// found", 111), 0 with nothing to find when no name was given.
+int eqvalues_matrix(const std::string &name, matrix_handle *h, bool *given)
 {
-    if (name.empty()) return 0;
+    *given = !name.empty();
+    if (!*given) return 0;
     matst.matrix_class = MAT_CLASS_GLOBAL;
-    matrix_handle h;
-    if (!mat_lookup(name.c_str(), &h)) {
+    if (!mat_lookup(name.c_str(), h)) {
         err_print("matrix ");
         return err_not_found(name.c_str());
     }
+    return 0;
+}
+
+int apply_eqvalues(const std::string &name)
+{
+    matrix_handle h;
+    bool given = false;
+    if (int rc = eqvalues_matrix(name, &h, &given)) return rc;
+    if (!given) return 0;
     if (ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND))
         if (int rc = ms_set_eq_values(cn, &h)) return rc;
     if (ms_stripe *bn = ms_find_stripe("_bn", STRIPE_KIND))
@@ -215,22 +226,76 @@ int apply_eqvalues(const std::string &name)
     return 0;
 }
 
-// Elements of "colnames" whose coefficient and variance are both 0 become
-// omitted.
+// Elements of the stripe whose coefficient in b and variance in V are both
+// 0 become omitted (a null V: a variance of zeros).
+void mark_omitted(ms_stripe *cn, const matrix_handle &b, const matrix_handle *V)
+{
+    for (int i = 0; i < cn->nel && i < b.cols && (!V || i < V->rows); ++i) {
+        ms_element *el = cn->heap[i].h_el;
+        if (!el || el->omit) continue;
+        if (mat_el(&b, 0, i) == 0 && (!V || mat_el(V, i, i) == 0)) {
+            el->omit = 1;
+            ++cn->nomit;
+        }
+    }
+}
+
+// findomitted on the posted "colnames", "_b" and "VCE".
 void find_omitted()
 {
     matst.matrix_class = EST_KIND;
     matrix_handle b, V;
     ms_stripe *cn = ms_find_stripe("colnames", STRIPE_KIND);
     if (!cn || !mat_lookup("_b", &b) || !mat_lookup("VCE", &V)) return;
-    for (int i = 0; i < cn->nel && i < b.cols && i < V.rows; ++i) {
-        ms_element *el = cn->heap[i].h_el;
-        if (!el || el->omit) continue;
-        if (mat_el(&b, 0, i) == 0 && mat_el(&V, i, i) == 0) {
-            el->omit = 1;
-            ++cn->nomit;
-        }
+    mark_omitted(cn, b, &V);
+}
+
+// A stripe or a matrix that the last steps of post and repost will work
+// on: its name and kind (a null name for none).
+struct object_ref {
+    const char *name = nullptr;
+    int kind = 0;
+    const ms_stripe *find() const { return name ? ms_find_stripe(name, kind) : nullptr; }
+};
+
+// Where the checks copy the stripe that becomes "colnames": a global
+// column stripe under a name no matrix can have.
+constexpr const char *CHECK_STRIPE = "<eret check>";
+
+// The checks of the last steps (post_finish), made while nothing has
+// changed, so that a refused post or repost leaves b, V and the current
+// results as they were: the eqvalues() matrix exists and has one row and a
+// column per equation of each stripe that takes its values (eq_stripes);
+// and, when buildfvinfo will run (the setting and a sample "(e)" after the
+// post: sample), every name of the stripe that becomes "colnames" (cn) is
+// found as the information's build looks it up, with the elements that
+// findomitted will mark (in the matrices b and V after the post, named
+// with their class, when both are there; V_zero: V will be zeros) taken as
+// omitted.
+// apply: the build starts from the levels of the whole stripe (the class
+// of the results after the post allows it).
+int check_finish(syntax_ctx *sc, const post_options &o, const object_ref &cn, const object_ref *eq_stripes,
+                 int n_eq_stripes, const object_ref &b, const object_ref &V, bool V_zero, bool sample, bool apply)
+{
+    matrix_handle h;
+    bool given = false;
+    if (int rc = eqvalues_matrix(o.eqvalues, &h, &given)) return rc;
+    for (int i = 0; given && i < n_eq_stripes; ++i)
+        if (const ms_stripe *ms = eq_stripes[i].find())
+            if (h.rows != 1 || h.cols != ms->neq) return err_report(503);
+    if (!o.buildfvinfo || !sample || !cn.find()) return 0;
+    if (int rc = ms_copy_named(CHECK_STRIPE, 11, cn.name, cn.kind, 0)) return rc;
+    ms_stripe *copy = ms_find_stripe(CHECK_STRIPE, 11);
+    matrix_handle bh, Vh;
+    if (copy && o.findomitted && b.name && V.name) {
+        matst.matrix_class = b.kind;
+        const bool have_b = mat_lookup(b.name, &bh) != nullptr;
+        matst.matrix_class = V.kind;
+        if (have_b && mat_lookup(V.name, &Vh)) mark_omitted(copy, bh, V_zero ? nullptr : &Vh);
     }
+    const int rc = ms_fvinfo_names_check(sc, copy, apply, o.hmat != 0);
+    ms_drop(CHECK_STRIPE, 11, 0);
+    return rc;
 }
 
 // buildfvinfo: the sample as the if condition and the kept weight text as
@@ -582,6 +647,19 @@ int eret_post(char *props, char *weight_text)
 
     int ev = 0;
     if (int rc = esample_variable(o.esample, &ev)) return rc;
+    {
+        const object_ref cn = b.given ? object_ref{b.name.c_str(), 11} : object_ref{};
+        const object_ref bm = b.given ? object_ref{b.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{};
+        const object_ref Vm = V.given ? object_ref{V.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{};
+        const bool sample = ev != 0 || (!clear && varname_find_last_e() > 0);
+        if (int rc = check_finish(sc, o, cn, &cn, 1, bm, Vm, false, sample, true)) return rc;
+    }
+    // From here on the results change: a step that fails leaves them
+    // cleared, with their sample variable.
+    auto failed = [&](int rc) {
+        est_results_clear(sc, 1, 0);
+        return rc;
+    };
     // Clearing may drop "(e)", which moves the variables after it: the
     // sample variable is found again by its name.
     std::string ev_name = ev ? dsa_slot(dsa_sys.cur->nam, (uint32_t)(ev - 1)) : "";
@@ -630,24 +708,25 @@ int eret_post(char *props, char *weight_text)
             eret_drop("N");
             drop_estimates_name();
         }
-        if (int rc = eret_set_scalar("N", (double)N, RESULT_VISIBLE)) return err_report(rc);
+        if (int rc = eret_set_scalar("N", (double)N, RESULT_VISIBLE)) return failed(err_report(rc));
     }
     if (!double_is_missing(df)) {
         if (!clear) {
             eret_drop("df_r");
             drop_estimates_name();
         }
-        if (int rc = eret_set_scalar("df_r", df, RESULT_VISIBLE)) return err_report(rc);
+        if (int rc = eret_set_scalar("df_r", df, RESULT_VISIBLE)) return failed(err_report(rc));
     }
     if (dep[0]) {
         eret_drop("depvar");
         drop_estimates_name();
-        if (int rc = eret_set_macro("depvar", dep, RESULT_VISIBLE)) return err_report(rc);
+        if (int rc = eret_set_macro("depvar", dep, RESULT_VISIBLE)) return failed(err_report(rc));
     }
     eret_drop("properties");
     drop_estimates_name();
-    if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return err_report(rc);
-    return post_finish(sc, o, weight_text, b.given && V.given, b.given);
+    if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return failed(err_report(rc));
+    if (int rc = post_finish(sc, o, weight_text, b.given && V.given, b.given)) return failed(rc);
+    return 0;
 }
 
 int eret_post_cmd() { return with_buffers(eret_post); }
@@ -762,10 +841,6 @@ int eret_repost(char *props, char *weight_text)
         mat_lookup(V.name.c_str(), &V.h);
         if (!resize && (V.h.rows != cur_V.rows || V.h.cols != cur_V.cols)) return err_report(503);
         if (int rc = check_V(V, o.fatal, "estimates repost")) return rc;
-        if (state == 1 || state == 11 || state == 26) {
-            mat_lookup(V.name.c_str(), &V.h);
-            vce_unscale_regress(&V.h);
-        }
     } else if (resize && have_V) {
         return err_report(503);
     }
@@ -776,6 +851,40 @@ int eret_repost(char *props, char *weight_text)
     }
     int ev = 0;
     if (int rc = esample_variable(o.esample, &ev)) return rc;
+    // A regression's variance is given unscaled, once nothing can refuse
+    // the repost.
+    const bool unscale = V.given && (state == 1 || state == 11 || state == 26);
+    {
+        // The stripes the last steps work on: b's column stripe becomes
+        // "colnames" with rename or resize; "_bn" is made from it in the
+        // classes whose names are posted anew (and only with equations),
+        // else the current one stays.
+        const bool new_names = b.given && (rename || resize);
+        const bool names_anew = new_names && (cls == 0 || cls == 3 || cls == 4 || cls == 6 || cls == 7 || cls == 11);
+        const object_ref cn = new_names ? object_ref{b.name.c_str(), 11} : object_ref{"colnames", STRIPE_KIND};
+        const object_ref eqs[2] = {cn, names_anew ? object_ref{} : object_ref{"_bn", STRIPE_KIND}};
+        // findomitted reads the coefficients and variance after the
+        // repost, and only when one of them is given.
+        const bool design = b.given || V.given;
+        const object_ref bm = !design ? object_ref{} : b.given ? object_ref{b.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{"_b", EST_KIND};
+        const object_ref Vm = !design ? object_ref{} : V.given ? object_ref{V.name.c_str(), MAT_CLASS_GLOBAL} : object_ref{"VCE", EST_KIND};
+        const bool sample = ev != 0 || varname_find_last_e() > 0;
+        const bool apply = cls == 0 || cls == 1 || (cls >= 3 && cls <= 8);
+        double s2 = 0;
+        const bool V_zero = unscale && !(reg_residual_variance(&s2) && s2 > 0);
+        if (int rc = check_finish(sc, o, cn, eqs, 2, bm, Vm, V_zero, sample, apply)) return rc;
+    }
+    // From here on the results change: a step that fails leaves them
+    // cleared, with their sample variable.
+    auto failed = [&](int rc) {
+        est_results_clear(sc, 1, 0);
+        return rc;
+    };
+    if (unscale) {
+        matst.matrix_class = MAT_CLASS_GLOBAL;
+        mat_lookup(V.name.c_str(), &V.h);
+        vce_unscale_regress(&V.h);
+    }
     esample_set_from(ev);
 
     if (b.given) {
@@ -790,7 +899,7 @@ int eret_repost(char *props, char *weight_text)
             if (cls == 0 || cls == 3 || cls == 4 || cls == 6 || cls == 7 || cls == 11) {
                 if (int rc = eret_repost_names(b.name.c_str(), V.given)) return rc;
             } else {
-                if (int rc = ms_copy_named("colnames", STRIPE_KIND, b.name.c_str(), 11, 0)) return rc;
+                if (int rc = ms_copy_named("colnames", STRIPE_KIND, b.name.c_str(), 11, 0)) return failed(rc);
                 char dep[1024] = {};
                 if (eret_lookup("depvar") == RESULT_STRING) result_found_text(dep, sizeof dep);
                 est.est_fv_stripe_flag = fv_stripe_flag(dep);
@@ -818,10 +927,11 @@ int eret_repost(char *props, char *weight_text)
     if (o.props_given) {
         eret_drop("properties");
         drop_estimates_name();
-        if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return err_report(rc);
+        if (int rc = eret_set_macro("properties", props, RESULT_VISIBLE)) return failed(err_report(rc));
     }
     drop_estimates_name();
-    return post_finish(sc, o, weight_text, b.given || V.given, b.given);
+    if (int rc = post_finish(sc, o, weight_text, b.given || V.given, b.given)) return failed(rc);
+    return 0;
 }
 
 int eret_repost_cmd() { return with_buffers(eret_repost); }

@@ -221,11 +221,21 @@ int rvce_driver(rvce_design *d, double *M, double *s, double *st, double *srs, d
         const int64_t N = static_cast<int64_t>(dsa_nobs(dsa_sys.cur));
         const int64_t first = ctx ? std::max<int64_t>(ctx->first, 1) : 1;
         const int64_t last = ctx ? std::min<int64_t>(ctx->last, N) : N;
+        // The weights are summed on the way, as the marker kernel sums
+        // them: the analytic-weight scaling of the posting needs their
+        // total, and the frequency weights give the count.
         int64_t c = 0;
-        for (int64_t i = first; i <= last; ++i)
-            if (cell(marker, i) != 0.0) dsa_put_int_as_double(dsa_sys.cur, index, static_cast<uint64_t>(++c), i);
+        double sum_w = 0;
+        for (int64_t i = first; i <= last; ++i) {
+            if (interp_poll_break(winpoll.pollrate[0])) return 1;
+            if (cell(marker, i) == 0.0) continue;
+            if (d->weight_var) sum_w += cell(d->weight_var, i);
+            dsa_put_int_as_double(dsa_sys.cur, index, static_cast<uint64_t>(++c), i);
+        }
         d->sample_var = static_cast<uint32_t>(index);
         d->n_obs = c;
+        if (d->weight_var) d->sum_w = sum_w;
+        d->m = d->wkind == WEIGHT_FW && d->weight_var ? d->sum_w : static_cast<double>(c);
     }
     // 3. The engine marks the sample itself; without a design and an fpc
     // the index kernel runs as the sample is marked.

@@ -158,6 +158,19 @@ constant_choice choose_constant(const ms_stripe *ms, int first, int end, int add
     return c;
 }
 
+// The list of an equation of plain names holds nothing beyond plain
+// variables; it is made (and its names looked up among the variables) only
+// for an equation with factor-variable content: an omitted element or a
+// term other than a plain variable among elements first .. end - 1.
+bool block_has_content(const ms_stripe *ms, int first, int end)
+{
+    for (int i = first; i < end; ++i) {
+        const ms_element *el = ms->heap[i].h_el;
+        if (el->omit || (el->term && el->term->type != MS_TT_simple)) return true;
+    }
+    return false;
+}
+
 // The cross products of the equation's design, inverted into H L and
 // rounded, into the first rows of block (row stride matsize); its order in
 // *order.
@@ -244,14 +257,7 @@ int ms_fv_hmatrix(syntax_ctx *ctx, ms_stripe *ms, double *hfull, double *hblock,
         if (one && e != equation) continue;
         const int first = blocks[static_cast<size_t>(e - 1)].first, end = blocks[static_cast<size_t>(e - 1)].second;
         fvlist_reset_slot(ctx, 0);
-        // The list of an equation of plain names holds nothing beyond plain
-        // variables; it is made (and its names looked up among the
-        // variables) only for an equation with factor-variable content.
-        bool content = false;
-        for (int i = first; i < end && !content; ++i) {
-            const ms_element *el = ms->heap[i].h_el;
-            content = el->omit || (el->term && el->term->type != MS_TT_simple);
-        }
+        bool content = block_has_content(ms, first, end);
         fvlist *fv = nullptr;
         if (content) {
             bool has_ts = false;
@@ -285,6 +291,31 @@ int ms_fv_hmatrix(syntax_ctx *ctx, ms_stripe *ms, double *hfull, double *hblock,
         }
     }
     *k = m;
+    return 0;
+}
+
+int ms_fvinfo_names_check(syntax_ctx *ctx, const ms_stripe *ms, bool apply, bool hmat)
+{
+    if (!ms || ms->n == 0) return 0;
+    if (hmat && ms->n > ksettings.matsize) return err_report(908);
+    struct release {
+        syntax_ctx *ctx;
+        ~release() { fvlist_reset_slot(ctx, 0); }
+    } rel{ctx};
+    // The lists those steps make, each looked up and let go again.
+    auto resolve = [&](int r0, int r1) {
+        fvlist_reset_slot(ctx, 0);
+        fvlist *fv = nullptr;
+        bool has_ts = false;
+        if (int rc = fvlist_from_stripe(ms, r0, r1, false, true, &fv, &has_ts)) return rc;
+        return has_ts ? ts_load_tsset() : 0;
+    };
+    if (apply && ms->nfterms > 0)
+        if (int rc = resolve(0, -1)) return rc;
+    if (!hmat) return 0;
+    for (const auto &[first, end] : equation_blocks(ms))
+        if (block_has_content(ms, first, end))
+            if (int rc = resolve(ms_run_of_element(ms, first), ms_run_of_element(ms, end))) return rc;
     return 0;
 }
 

@@ -32,6 +32,16 @@ int ms_build_fvinfo(syntax_ctx *syntax, int addcons, int equation, ms_stripe *ms
 int ms_fv_hmatrix(syntax_ctx *syntax, ms_stripe *ms, double *hfull, double *hblock, int32_t *work1,
                   int32_t *work2, int addcons, int equation, int *k);
 
+// The lookups of those steps, made before results are posted so that a
+// stripe naming what the dataset lacks is refused while nothing has
+// changed: the factor-variable list of the whole stripe that the levels
+// of the sample start from (apply, for a stripe with factor terms) and
+// the lists of the equations that H is built from (hmat, for the
+// equations with factor-variable content, after the matsize check).
+// 0, 908 or the code of the first name that is not found (111, with its
+// message), or of a time-series operator without the data's time setting.
+int ms_fvinfo_names_check(syntax_ctx *syntax, const ms_stripe *ms, bool apply, bool hmat);
+
 // The factor-variable steps of posting results: the levels of the
 // estimation sample through H, and the copies of the value labels.
 int ms_colnames_fv_touse(syntax_ctx *syntax, int addcons, int equation);

@@ -1,5 +1,5 @@
-* The errors of _ologit and _oprobit, and the return code 0 of a fit that
-* stopped at its iteration limit.
+* The errors of _ologit and _oprobit, and the return code 430 of a fit that
+* did not converge.
 include ologit_fixture.inc
 * No results yet, or those of the other model: 301.
 capture noisily _ologit
@@ -73,18 +73,24 @@ quietly set processors 1
 set vx MIN_ORDPL 100
 set debug off
 set matsize 400
-* iterate(1): the display with its note, then 0; also with nocoef and
+* iterate(1): the display with its note, then 430; also with nocoef and
 * quietly.
 _ologit y x1 x2, iterate(1) table
 capture noisily _ologit y x1 x2, iterate(1) nocoef
 display _rc
 capture quietly _oprobit y x1 x2, iterate(1)
 display _rc
-* The replay of such results gives 0 as well.
+* The replay of such results still reports 430.
 capture noisily _oprobit, nocoef
 display _rc
-* Under by every group is fitted and shown, and the run ends with 0.
+* Under by every group is fitted and shown; 430 comes after the last one.
 capture noisily by h: _ologit y x1 x2, iterate(1) nolog
 display _rc
 capture noisily by h: _ologit y x1 x2, nolog
+display _rc
+* A last group that is skipped (a single observation) still reports the
+* non-convergence of the groups before it.
+generate byte hh = cond(_n == 40, 2, h)
+sort hh
+capture noisily by hh: _ologit y x1 x2, iterate(1) nolog
 display _rc
