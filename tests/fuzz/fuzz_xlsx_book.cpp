@@ -1,6 +1,7 @@
 // The .xlsx reader: an archive (the input as it is when it is a zip
 // archive, else an archive made around it: the bytes up to the first NUL
-// as the shared-string part and the rest as the one sheet's part) read
+// as the shared-string part, those up to the next NUL as the one sheet's
+// part and the rest as the styles part) read
 // into a workbook. A load either succeeds or fails with a reason and an
 // empty workbook; the workbook held stays within the bound of fuzz_held.h
 // for the bytes the archive's parts unpack to.
@@ -32,7 +33,9 @@ const char *const kBookRels =
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
     "Target=\"worksheets/sheet1.xml\"/>"
     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/></Relationships>";
+    "Target=\"sharedStrings.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
 
 bool put(zipFile z, const char *name, const char *bytes, size_t n)
 {
@@ -48,13 +51,18 @@ bool pack(const std::string &path, const uint8_t *data, size_t size)
     const void *nul = std::memchr(p, 0, size);
     const size_t cut = nul ? static_cast<size_t>(static_cast<const char *>(nul) - p) : 0;
     const size_t from = nul ? cut + 1 : 0;
+    const void *nul2 = std::memchr(p + from, 0, size - from);
+    const size_t sheet_end = nul2 ? static_cast<size_t>(static_cast<const char *>(nul2) - p) : size;
+    const size_t styles = nul2 ? sheet_end + 1 : size;
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!z) return false;
     bool ok = put(z, "[Content_Types].xml", kTypes, std::strlen(kTypes)) &&
               put(z, "_rels/.rels", kRootRels, std::strlen(kRootRels)) &&
               put(z, "xl/workbook.xml", kWorkbook, std::strlen(kWorkbook)) &&
               put(z, "xl/_rels/workbook.xml.rels", kBookRels, std::strlen(kBookRels)) &&
-              put(z, "xl/sharedStrings.xml", p, cut) && put(z, "xl/worksheets/sheet1.xml", p + from, size - from);
+              put(z, "xl/sharedStrings.xml", p, cut) &&
+              put(z, "xl/worksheets/sheet1.xml", p + from, sheet_end - from) &&
+              put(z, "xl/styles.xml", p + styles, size - styles);
     ok = zipClose(z, nullptr) == ZIP_OK && ok;
     return ok;
 }

@@ -31,7 +31,7 @@ def text(s, n):
 
 
 def namestr(num, name, ntype, length, pos, label='', fmt=''):
-    e = struct.pack('>hhhh', ntype, 0, length, num) + text(name.upper(), 8) + text(label, 40) + text(fmt, 8)
+    e = struct.pack('>HHHH', ntype, 0, length, num) + text(name.upper(), 8) + text(label, 40) + text(fmt, 8)
     e += struct.pack('>hhh', 0, 0, 0) + b'  ' + b' ' * 8 + struct.pack('>hh', 0, 0) + struct.pack('>i', pos)
     return e + bytes(52)
 

@@ -45,6 +45,11 @@ int64_t dta_bytes_left(dtaio *io);
 // 612 (the file ends too soon) when n bytes do not fit in what is left;
 // every count read from a file is checked so before memory is taken.
 int dta_check_room(dtaio *io, int64_t n);
+// The same for the six per-variable sections of the header's K variables
+// (types, names, sort list, formats, value-label names, variable labels),
+// from the start of the types on: a K that sizes anything must have its
+// sections in the file.
+int dta_check_sections_room(dtaio *io, const dta_header *hdr);
 // Whether a name read from the file keeps the name rules. A name holding a
 // blank, a tab or another control byte is refused too: no command line
 // could name it.

@@ -186,6 +186,14 @@ int dta_check_room(dtaio *io, int64_t n)
     return 612;
 }
 
+int dta_check_sections_room(dtaio *io, const dta_header *hdr)
+{
+    const int r = hdr->release;
+    const int64_t K = hdr->K;
+    return dta_check_room(io, dta_size_vartypes(r, K) + dta_size_varnames(r, K) + dta_size_sortlist(r, K) +
+                                  dta_size_formats(r, K) + dta_size_vlnames(r, K) + dta_size_varlabels(r, K));
+}
+
 bool dta_name_ok(const char *name)
 {
     if (name_check(name, false) != 0) return false;

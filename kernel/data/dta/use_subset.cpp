@@ -360,7 +360,9 @@ int use_subset(use_job *job)
     dataset_clear(1);
     const int64_t K = job->hdr.K;
     subset_work w;
-    rc = dta_check_room(job->io, K * dta_type_width(job->hdr.release));
+    // The file's K sizes the work buffers below (names, the chosen list,
+    // a record of all K variables): its sections must be in the file.
+    rc = dta_check_sections_room(job->io, &job->hdr);
     if (!rc) {
         try {
             w.types.assign((size_t)K + 1, 0);

@@ -123,6 +123,15 @@ int find_member(xpt_reader *r, const std::string &want, xpt_member *m)
     }
 }
 
+// The bytes of one observation: the sum of the field lengths, at most
+// 9,999 x 65,535.
+int obs_width(const std::vector<xpt_var> &vars)
+{
+    int64_t width = 0;
+    for (const xpt_var &v : vars) width += v.length;
+    return static_cast<int>(width);
+}
+
 int read_vars(xpt_reader *r, xpt_member *m, std::vector<xpt_var> *vars, bool string_check)
 {
     if (int rc = xpt_read_namestr_header(r, m)) return rc;
@@ -131,7 +140,6 @@ int read_vars(xpt_reader *r, xpt_member *m, std::vector<xpt_var> *vars, bool str
     } catch (...) {
         return err_report(909);
     }
-    uint64_t width = 0;
     for (xpt_var &v : *vars) {
         if (int rc = xpt_read_namestr(r, &v)) return rc;
         if (string_check && v.kind == 0 && v.format[0]) {
@@ -141,11 +149,10 @@ int read_vars(xpt_reader *r, xpt_member *m, std::vector<xpt_var> *vars, bool str
             return 610;
         }
         format_map(&v);
-        width += static_cast<uint64_t>(v.length);
     }
     // An observation longer than the whole file cannot be in it: the
     // lengths are refused before any buffer is sized by them.
-    if (r->size && width > r->size) {
+    if (r->size && static_cast<uint64_t>(obs_width(*vars)) > r->size) {
         err_print("invalid .xpt file or I/O error\n");
         return 459;
     }
@@ -221,8 +228,7 @@ int create_vars(const std::vector<xpt_var> &vars)
 int read_data(xpt_reader *r, const std::vector<xpt_var> &vars)
 {
     if (int rc = xpt_move_to_obs(r)) return rc;
-    int width = 0;
-    for (const xpt_var &v : vars) width += v.length;
+    const int width = obs_width(vars);
     std::vector<unsigned char> rec(static_cast<size_t>(width));
     dsa_store *s = dsa_sys.cur;
     for (;;) {
@@ -418,14 +424,10 @@ int describe_member(xpt_reader *r, xpt_member *m, const std::string &file)
 {
     std::vector<xpt_var> vars;
     if (int rc = read_vars(r, m, &vars, false)) return rc;
-    int width = 0;
     int64_t S = 0;
-    for (const xpt_var &v : vars) {
-        width += v.length;
-        S += v.kind == 0 ? std::min<int>(v.length, STRING_MAX) : 8;
-    }
+    for (const xpt_var &v : vars) S += v.kind == 0 ? std::min<int>(v.length, STRING_MAX) : 8;
     int64_t N = 0;
-    if (int rc = count_obs(r, width, &N)) return rc;
+    if (int rc = count_obs(r, obs_width(vars), &N)) return rc;
     kmcl("\n{p}\n{txt}data from\n{res}" + kmcl_escape(file) + "{txt},\nmember({res}" + kmcl_escape(m->name) +
          "{txt})\n{p_end}\n");
     kmcl("{txt}  obs: {res}" + fc(static_cast<double>(N)) + std::string(13, ' ') + kmcl_escape(m->created) + "\n");

@@ -507,7 +507,7 @@ int xpt_read_namestr(xpt_reader *r, xpt_var *v)
     const int length = (e[4] << 8) | e[5];
     if (type == 1 && (length < 2 || length > 8)) return xpt_corrupt(2);
     if (type == 2 && length < 1) return xpt_corrupt(3);
-    v->length = static_cast<int16_t>(length);
+    v->length = length;
     v->kind = type == 1 ? 1 : 0;
     field_text(v->name, e + 8, 8, true);
     field_text(v->label, e + 16, 40, false);

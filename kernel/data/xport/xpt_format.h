@@ -112,7 +112,9 @@ struct xpt_member {
 
 struct xpt_var {
     int kind = 1;              // 0 character, 1 numeric, 2 date, 3 time, 4 date-time
-    int16_t length = 0;
+    // Bytes of the field: the NAMESTR's 16-bit length read unsigned, so
+    // 2 to 8 for a number and 1 to 65,535 for a character variable.
+    int32_t length = 0;
     char name[9] = {};
     char label[41] = {};
     char vlab[9] = {};         // the value-label name (format name not in the table)

@@ -76,6 +76,22 @@ double xr_num(const xml_node *n, const char *name, double dflt)
     return v ? std::strtod(v, nullptr) : dflt;
 }
 
+// A whole-number attribute (an index, a count, a row or column number):
+// its value cut to a whole number and held within the 32-bit range, so
+// that a number the file makes huge, or no number at all ("nan"), can
+// neither overflow the arithmetic done with it nor convert to an
+// undefined integer; dflt when it is absent or not a number.
+int32_t xr_int(const xml_node *n, const char *name, int32_t dflt)
+{
+    const char *v = xr_attr(n, name);
+    if (!v) return dflt;
+    const double x = std::strtod(v, nullptr);
+    if (x != x) return dflt;
+    if (x <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (x >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(x);
+}
+
 // First child element of that local name.
 const xml_node *xr_child(const xml_node *n, const char *local)
 {
@@ -296,17 +312,17 @@ int xr_on_row(xml_doc *, xml_node *node)
 {
     xr_load &L = *xr_cur;
     xl_book *b = L.book;
-    int32_t r = L.next_row;
-    if (const char *rv = xr_attr(node, "r")) r = std::atoi(rv) - 1;
+    int64_t r = L.next_row;
+    if (xr_attr(node, "r")) r = int64_t{xr_int(node, "r", 0)} - 1;
     if (r < 0 || r >= xl_max_rows(b)) {
         L.bad = true;
         return 1;
     }
-    L.next_row = r + 1;
+    L.next_row = static_cast<int32_t>(r) + 1;
     xl_row &row = L.sheet->rows[r];
     if (xr_flag(node, "customHeight", false) || xr_attr(node, "ht")) row.height = xr_num(node, "ht", -1);
     row.hidden = xr_flag(node, "hidden", false);
-    if (xr_flag(node, "customFormat", false)) row.fmt = static_cast<int32_t>(xr_num(node, "s", -1));
+    if (xr_flag(node, "customFormat", false)) row.fmt = xr_int(node, "s", -1);
     int32_t next_col = 0;
     const int32_t nfmt = static_cast<int32_t>(b->formats.size());
     for (const xml_node *c = node->child; c; c = c->next) {
@@ -319,12 +335,12 @@ int xr_on_row(xml_doc *, xml_node *node)
             L.no_memory = true;
             return 1;
         }
-        xl_cell *cell = xl_cell_put(b, L.sheet, r, cc);
+        xl_cell *cell = xl_cell_put(b, L.sheet, static_cast<int32_t>(r), cc);
         if (!cell) {
             L.bad = true;
             return 1;
         }
-        const int32_t s = static_cast<int32_t>(xr_num(c, "s", 0));
+        const int32_t s = xr_int(c, "s", 0);
         cell->fmt = s >= 0 && s < nfmt ? s : 0;
         const char *t = xr_attr(c, "t");
         const xml_node *v = xr_child(c, "v");
@@ -429,7 +445,7 @@ void xr_styles(xl_book *b, const std::string &bytes)
         for (const xml_node *c = nf->child; c; c = c->next)
             if (xr_is(c, "numFmt")) {
                 const char *code = xr_attr(c, "formatCode");
-                const int32_t id = static_cast<int32_t>(xr_num(c, "numFmtId", -1));
+                const int32_t id = xr_int(c, "numFmtId", -1);
                 if (code && id >= 0) b->numfmts[id] = code;
             }
     if (const xml_node *fs = xr_child(root, "fonts"))
@@ -496,14 +512,14 @@ void xr_styles(xl_book *b, const std::string &bytes)
         for (const xml_node *c = xs->child; c; c = c->next) {
             if (!xr_is(c, "xf")) continue;
             xl_format f;
-            f.numfmt = static_cast<int32_t>(xr_num(c, "numFmtId", 0));
-            f.font = static_cast<int32_t>(xr_num(c, "fontId", 0));
+            f.numfmt = xr_int(c, "numFmtId", 0);
+            f.font = xr_int(c, "fontId", 0);
             if (f.font < 0 || f.font >= static_cast<int32_t>(b->fonts.size())) f.font = 0;
-            const int32_t fi = static_cast<int32_t>(xr_num(c, "fillId", 0));
+            const int32_t fi = xr_int(c, "fillId", 0);
             if (fi >= 0 && fi < static_cast<int32_t>(fills.size()))
                 f.fill_pattern = fills[fi].pattern, f.fill_fg = fills[fi].fg, f.fill_bg = fills[fi].bg;
             if (f.fill_pattern == 17 && fi == 1) f.fill_pattern = 0;   // the reserved gray fill
-            const int32_t bi = static_cast<int32_t>(xr_num(c, "borderId", 0));
+            const int32_t bi = xr_int(c, "borderId", 0);
             if (bi >= 0 && bi < static_cast<int32_t>(borders.size())) {
                 for (int s = 0; s < 4; ++s) f.border[s] = borders[bi].style[s], f.border_color[s] = borders[bi].color[s];
                 f.diag_style = borders[bi].style[4];
@@ -518,8 +534,8 @@ void xr_styles(xl_book *b, const std::string &bytes)
                 }
                 f.wrap = xr_flag(a, "wrapText", false);
                 f.shrink = xr_flag(a, "shrinkToFit", false);
-                f.rotation = static_cast<int32_t>(xr_num(a, "textRotation", 0));
-                f.indent = static_cast<int32_t>(xr_num(a, "indent", 0));
+                f.rotation = xr_int(a, "textRotation", 0);
+                f.indent = xr_int(a, "indent", 0);
             }
             if (const xml_node *p = xr_child(c, "protection")) {
                 f.locked = xr_flag(p, "locked", true);
@@ -548,13 +564,16 @@ int xr_sheet(xr_load *L, const std::string &bytes)
         if (const xml_node *cols = xr_child(root, "cols"))
             for (const xml_node *c = cols->child; c; c = c->next) {
                 if (!xr_is(c, "col")) continue;
+                // Columns from 1; a range that starts past the sheet's
+                // last column sets none.
+                const int64_t first = int64_t{xr_int(c, "min", 1)} - 1;
+                const int64_t last = xr_attr(c, "max") ? int64_t{xr_int(c, "max", 0)} - 1 : first;
+                if (first < 0 || last < first || first >= XL_MAX_COLS) continue;
                 xl_colinfo ci;
-                ci.first = static_cast<int32_t>(xr_num(c, "min", 1)) - 1;
-                ci.last = static_cast<int32_t>(xr_num(c, "max", ci.first + 1)) - 1;
-                if (ci.first < 0 || ci.last < ci.first) continue;
-                ci.last = std::min(ci.last, XL_MAX_COLS - 1);
+                ci.first = static_cast<int32_t>(first);
+                ci.last = static_cast<int32_t>(std::min<int64_t>(last, XL_MAX_COLS - 1));
                 ci.width = xr_num(c, "width", -1);
-                ci.fmt = static_cast<int32_t>(xr_num(c, "style", -1));
+                ci.fmt = xr_int(c, "style", -1);
                 ci.hidden = xr_flag(c, "hidden", false);
                 L->sheet->cols.push_back(ci);
             }
@@ -689,8 +708,9 @@ void xr_drawing(xr_member_reader *z, xl_book *b, xl_sheet *sheet, const std::str
                 if (!ext)
                     if (const xml_node *sp = xr_child(pic, "spPr"))
                         if (const xml_node *xf = xr_child(sp, "xfrm")) ext = xr_child(xf, "ext");
-                pl.width = ext ? static_cast<int32_t>(xr_num(ext, "cx", 0) / 9525) : b->pictures[id].width;
-                pl.height = ext ? static_cast<int32_t>(xr_num(ext, "cy", 0) / 9525) : b->pictures[id].height;
+                // Sizes in EMU, 9,525 to the pixel.
+                pl.width = ext ? xr_int(ext, "cx", 0) / 9525 : b->pictures[id].width;
+                pl.height = ext ? xr_int(ext, "cy", 0) / 9525 : b->pictures[id].height;
                 sheet->pictures.push_back(pl);
             }
         }
@@ -742,7 +762,7 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
         if (!xr_is(top, "workbook")) continue;
         if (const xml_node *pr = xr_child(top, "workbookPr")) b->date1904 = xr_flag(pr, "date1904", false);
         if (const xml_node *bv = xr_child(top, "bookViews"))
-            if (const xml_node *v = xr_child(bv, "workbookView")) b->active = static_cast<int32_t>(xr_num(v, "activeTab", 0));
+            if (const xml_node *v = xr_child(bv, "workbookView")) b->active = xr_int(v, "activeTab", 0);
         if (const xml_node *ss = xr_child(top, "sheets"))
             for (const xml_node *c = ss->child; c; c = c->next)
                 if (xr_is(c, "sheet")) {

@@ -3,6 +3,7 @@
 // releases), loaded with use, and damaged copies of them refused with the
 // right message, code and state of the data in memory.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -509,6 +510,43 @@ TEST_F(DtaRead, SubsetInFileOrderWithSortCut)
     EXPECT_EQ(shape(), loaded);
     EXPECT_EQ(run("use z using \"" + p + "\", clear", &out), 111);
     EXPECT_EQ(shape(), loaded);
+}
+
+// A header whose K names more variables than the file holds sections for
+// is refused before K sizes anything: here a million str2045 variables
+// whose types section is in the file and nothing after it, which would make a
+// record buffer of 2 GB. Each form of use fails at once with the data in
+// memory kept and little memory taken.
+TEST_F(DtaRead, KWithoutItsSectionsSizesNothing)
+{
+    tagged_file f;
+    f.rel = 119;
+    f.vars = {{2045, "a", "%9s", "", ""}};
+    bytes b = f.build();
+    const size_t types = b.find("<variable_types>") + std::strlen("<variable_types>");
+    b.resize(types);
+    const uint32_t K = 1000000;
+    b.replace(b.find("<K>") + 3, 4, cell<uint32_t>(K));
+    for (uint32_t i = 0; i < K; ++i) b += cell<uint16_t>(2045);
+    b += "</variable_types>";
+    const std::string p = put("k.dta", b);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (const std::string line : {"use a using \"" + p + "\", clear", "use _all using \"" + p + "\" in 1, clear",
+                                   "use \"" + p + "\", clear", "_describe using \"" + p + "\""}) {
+        SCOPED_TRACE(line);
+        dataset_clear(1);
+        keep_data();
+        std::string out;
+        const int rc = run(line, &out);
+        EXPECT_TRUE(rc == 612 || rc == 900) << rc << out;
+        EXPECT_TRUE(data_kept());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // ru_maxrss counts KiB: the peak rose by far less than the 2 GB the
+    // claim asks for.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);
 }
 
 // strL values: owned, shared with an earlier cell, empty; whole, partial
