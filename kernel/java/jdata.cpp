@@ -314,12 +314,14 @@ int jdata_set_obs(dsa_store *s, int64_t n)
 
 int data_add_variable(dsa_store *s, const char *name, uint16_t type)
 {
-    if (std::strchr(name, ' '))
+    if (name_rule_label(name) != NAME_OK)
         return dbg("invalid name", 198);
-    if (int rc = name_check(name, false))
-        return dbg("invalid name", rc);
     if (jdata_var_exists(s, name))
         return 110;
+    // A frame's variables keep the rule too: a frame can become the data in
+    // memory and be saved.
+    if (!is_current(s) && name_rule_var(name) != NAME_OK)
+        return dbg("invalid name", 198);
     int rc = is_current(s) ? varname_check_new(name, type) : dsa_add_var(s, type, name, "");
     if (rc)
         return interp.debug ? err_report(rc) : rc;

@@ -8,7 +8,6 @@
 #include "kernel/data/store/vlab.h"
 #include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
-#include "kernel/java/jni_globalbase.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jni_register.h"
 
@@ -87,10 +86,8 @@ jstring JNICALL v_label(JNIEnv *env, jclass, jstring jname, jint value)
 
 int create_set(const char *name)
 {
-    if (std::strchr(name, ' '))
+    if (name_rule_label(name) != NAME_OK)
         return 198;
-    if (int rc = name_check(name, false))
-        return rc;
     if (vlab_find(name))
         return 110;
     vlab.error = 0;
@@ -174,7 +171,7 @@ jint JNICALL v_set_var_label(JNIEnv *env, jclass, jint var, jstring jname)
     jni_text name(env, jname);
     if (!name)
         return 0;
-    if (*name.get() && !jglobal_name_ok(name.get()))
+    if (*name.get() && name_rule_label(name.get()) != NAME_OK)
         return 198;
     char *slot = dsa_slot(s->lbl, (uint32_t)var - 1);
     std::strncpy(slot, name.get(), DSA_LBL_SLOT - 1);

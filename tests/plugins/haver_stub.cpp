@@ -16,6 +16,10 @@
 // Modification stamps count minutes from 01jan2000 00:00; a negative stamp
 // cannot be converted.
 //
+// A path whose last part begins with "names" and names a file is a
+// stranger's database: one annual series (2000 and 2001, values 1 and 2)
+// for each line of the file, named by the line's bytes as they stand.
+//
 // Built with HAVER_STUB_NO_GETDATE it lacks the entry point GetDate.
 #include <cmath>
 #include <cstdio>
@@ -203,7 +207,29 @@ int database_of(const char *path)
     if (base == "haverdb") return 1;
     if (base == "emptydb") return 2;
     if (base == "filedb") return access(path, F_OK) == 0 ? 1 : 0;
+    if (base.compare(0, 5, "names") == 0 && access(path, F_OK) == 0) return 3;
     return 0;
+}
+
+// The series of the names database read last (database 3).
+std::vector<series> names_db;
+
+void read_names_db(const char *path)
+{
+    names_db.clear();
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f) return;
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        names_db.push_back({line, 10, 2000, {1, 2}, stamp_of(2020, 1, 1, 0, 0), 1, "Named by a stranger", ""});
+        line.clear();
+    }
+    std::fclose(f);
 }
 
 int open_db = 0;    // the database opened by DLXOpenDatabase
@@ -215,7 +241,7 @@ int call_db(const char *path) { return path && *path ? database_of(path) : open_
 const std::vector<series> &series_of(int db)
 {
     static const std::vector<series> none;
-    return db == 1 ? fixture() : none;
+    return db == 1 ? fixture() : db == 3 ? names_db : none;
 }
 
 void put_int(unsigned char *r, int off, int32_t x) { std::memcpy(r + off, &x, 4); }
@@ -325,6 +351,7 @@ int32_t write_values(const series &s, int32_t first, int32_t last, int freq, dou
 STUB_API int32_t DLXOpenDatabase(const char *path)
 {
     open_db = database_of(path);
+    if (open_db == 3) read_names_db(path);
     return open_db ? 0 : 1;
 }
 

@@ -121,22 +121,21 @@ int strl_refused()
     return 109;
 }
 
+// A variable of the file: a name `use` reads back, whatever the version in
+// force (the file is an ordinary dataset file).
 int check_var_name(const std::string &name)
 {
     if (name == "_all") return err_msg_arg("_all", 25, 101);
-    if (!object_name_ok(name.c_str())) return err_nothing_found_name(name.c_str());
-    if (interp.version >= 1500) {
-        static const char *const reserved[] = {"with", "using", "if",    "in",    "_pred", "_b",       "_n",
-                                               "_N",   "float", "double", "int",  "long",  "_uniform", "_coef",
-                                               "_rc",  "_pi",   "byte",  "strL",  "_cons"};
-        for (const char *r : reserved)
-            if (name == r) return err_name_msg(2, name.c_str());
-        if (is_str_word(name)) {
-            err_print(name + " invalid variable name\n");
-            return 198;
-        }
+    switch (name_rule_var(name.c_str())) {
+    case NAME_OK: return 0;
+    case NAME_INVALID: return err_nothing_found_name(name.c_str());
+    case NAME_RESERVED: break;
     }
-    return 0;
+    if (name_is_str_type_word(name.c_str())) {
+        err_print(name + " invalid variable name\n");
+        return 198;
+    }
+    return err_name_msg(2, name.c_str());
 }
 
 // Reads the list up to its end; the position is left at the token that

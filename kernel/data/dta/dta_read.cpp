@@ -93,10 +93,11 @@ int read_name_fields(dtaio *io, dta_header *hdr, char *slots, int w)
     return 0;
 }
 
-// The variable names must be valid and distinct. Names of releases below
-// 107 may hold "." (renamed after the load). The hidden estimation-sample
-// variable "(e)" is written by save with all (the copies of preserve and
-// snapshots) and is read back under its name.
+// The variable names must be names a variable may have, and distinct.
+// Names of releases below 107 may hold "." (renamed after the load), and
+// "strL" of releases below 117 is renamed below. The hidden
+// estimation-sample variable "(e)" is written by save with all (the copies
+// of preserve and snapshots) and is read back under its name.
 int check_varnames(const dta_header *hdr, const char *slots)
 {
     std::unordered_set<std::string> seen;
@@ -106,7 +107,10 @@ int check_varnames(const dta_header *hdr, const char *slots)
         if (hdr->release < 107)
             for (char &c : probe)
                 if (c == '.') c = '_';
-        if (probe != "(e)" && !dta_name_ok(probe.c_str())) return dta_bad_name("variable name", name);
+        const name_verdict verdict =
+            probe == "(e)" || (hdr->release < 117 && probe == "strL") ? NAME_OK : name_rule_var(probe.c_str());
+        if (verdict == NAME_INVALID) return dta_bad_name("variable name", name);
+        if (verdict == NAME_RESERVED) return dta_reserved_name(name);
         if (!seen.insert(name).second) {
             err_print(".dta file corrupt\n");
             err_print_kmcl(std::string("{p 4 4 2}\nThe file records the variable name ") + name +
@@ -442,7 +446,7 @@ int dta_read_vlnames(dtaio *io, dta_header *hdr)
         std::memset(slot, 0, DSA_LBL_SLOT);
         if (int rc = dta_get_bytes(io, slot, w)) return rc;
         slot[w - 1] = 0;
-        if (slot[0] && !dta_name_ok(slot)) return dta_bad_name("value-label name", slot);
+        if (slot[0] && name_rule_label(slot) != NAME_OK) return dta_bad_name("value-label name", slot);
     }
     return section_close(io, hdr, DTA_TAG_VLNAMES_END);
 }

@@ -50,12 +50,11 @@ int dta_check_room(dtaio *io, int64_t n);
 // from the start of the types on: a K that sizes anything must have its
 // sections in the file.
 int dta_check_sections_room(dtaio *io, const dta_header *hdr);
-// Whether a name read from the file keeps the name rules. A name holding a
-// blank, a tab or another control byte is refused too: no command line
-// could name it.
-bool dta_name_ok(const char *name);
-// A name read from the file that breaks the name rules; 688.
+// A name read from the file that breaks the name rules (name_rule_var,
+// name_rule_label); 688.
 int dta_bad_name(const char *what, const char *name);
+// A variable name read from the file that is a reserved word; 688.
+int dta_reserved_name(const char *name);
 // "file not Korva format" with the count of invalid type codes; 610.
 int dta_invalid_types_message(int zero, int bad);
 

@@ -194,24 +194,31 @@ int dta_check_sections_room(dtaio *io, const dta_header *hdr)
                                   dta_size_formats(r, K) + dta_size_vlnames(r, K) + dta_size_varlabels(r, K));
 }
 
-bool dta_name_ok(const char *name)
+namespace {
+// The name as the corrupt-file paragraph shows it: control bytes and braces
+// as "?".
+std::string bad_name_shown(const char *name)
 {
-    if (name_check(name, false) != 0) return false;
-    for (const unsigned char *p = (const unsigned char *)name; *p; ++p)
-        if (*p <= ' ' || *p == 0x7f) return false;
-    return true;
+    std::string shown = name_shown(name);
+    for (char &c : shown)
+        if (c == '{' || c == '}') c = '?';
+    return shown;
 }
+}  // namespace
 
 int dta_bad_name(const char *what, const char *name)
 {
     err_print(".dta file corrupt\n");
-    std::string shown;
-    for (const char *p = name; *p; ++p) {
-        const unsigned char c = (unsigned char)*p;
-        shown += (c == '{' || c == '}' || c < ' ' || c == 0x7f) ? '?' : *p;
-    }
-    err_print_kmcl(std::string("{p 4 4 2}\nThe file records the ") + what + " \"" + shown +
+    err_print_kmcl(std::string("{p 4 4 2}\nThe file records the ") + what + " \"" + bad_name_shown(name) +
                    "\", which is not a valid name.\n{p_end}\n");
+    return 688;
+}
+
+int dta_reserved_name(const char *name)
+{
+    err_print(".dta file corrupt\n");
+    err_print_kmcl(std::string("{p 4 4 2}\nThe file records the variable name \"") + bad_name_shown(name) +
+                   "\", which is a reserved word.\n{p_end}\n");
     return 688;
 }
 

@@ -283,7 +283,7 @@ int read_old_vlabs(dtaio *io, dta_header *hdr, int subset, vlab_reader &st)
             std::vector<char> texts((size_t)n * 8);
             if (dta_read_quiet(io, values.data(), 2 * (int64_t)n) != 2 * (int64_t)n) return 0;
             if (dta_read_quiet(io, texts.data(), 8 * (int64_t)n) != 8 * (int64_t)n) return 0;
-            if (!dta_name_ok(name)) return dta_bad_name("value-label name", name);
+            if (name_rule_label(name) != NAME_OK) return dta_bad_name("value-label name", name);
             if (subset && !used_by_loaded(name)) continue;
             if (n > ROOM) {
                 not_loaded_note(name);
@@ -309,7 +309,7 @@ int read_old_vlabs(dtaio *io, dta_header *hdr, int subset, vlab_reader &st)
         char name[40] = {};
         if (dta_read_quiet(io, name, namew) != namew) return 0;
         name[namew - 4] = 0;
-        if (!dta_name_ok(name)) return dta_bad_name("value-label name", name);
+        if (name_rule_label(name) != NAME_OK) return dta_bad_name("value-label name", name);
         int64_t left = dta_bytes_left(io);
         if (left >= 0 && L > left) return 0;   // the last record is cut short
         if (subset && !used_by_loaded(name)) {
@@ -351,7 +351,7 @@ int dta_read_vlabs(dtaio *io, dta_header *hdr, int subset, int skip)
         char name[DSA_NAME_SLOT + 4] = {};
         if (int rc = dta_get_bytes(io, name, namew)) return rc;
         name[namew - 4] = 0;
-        if (!dta_name_ok(name)) return dta_bad_name("value-label name", name);
+        if (name_rule_label(name) != NAME_OK) return dta_bad_name("value-label name", name);
         if (skip || (subset && !used_by_loaded(name))) {
             if (int rc = dta_check_room(io, L)) return rc;
             if (int rc = dta_skip_quiet(io, L)) return rc;

@@ -18,6 +18,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/expr/dates/fmt_parse.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/output/text/disp.h"
 
@@ -92,22 +93,47 @@ bool has_high_byte(const char *text)
     return false;
 }
 
+// A name that the reader would refuse is never written: 459 after the
+// message, and the file is not made.
+int name_write_check(const char *what, const char *name, name_verdict verdict)
+{
+    if (verdict == NAME_OK) return 0;
+    err_print_kmcl(std::string("{p 0 4 2}\n") + what + "\n\"" + kmcl_escape(name_shown(name)) + "\"\n" +
+                   (verdict == NAME_RESERVED ? "is a reserved word" : "is not a valid name") +
+                   "\nand cannot be saved.\n{p_end}\n");
+    return 459;
+}
+
+// Every release: the rule for variable names; the hidden estimation-sample
+// variable "(e)" is written as it is.
+int varname_write_check(const char *name)
+{
+    if (std::strcmp(name, "(e)") == 0) return 0;
+    return name_write_check("variable name", name, name_rule_var(name));
+}
+
+// Every release: the rule for value-label names (an empty one is none).
+int vlname_write_check(const char *name)
+{
+    if (!name[0]) return 0;
+    return name_write_check("value-label name", name, name_rule_label(name));
+}
+
 // The checks of a variable name in releases 115 to 117.
 int varname_old_check(const dta_header *hdr, const char *name)
 {
     if (std::strcmp(name, "(e)") == 0) return 0;
     if (int rc = dta_note_too_long_old(name, 32, "variable name")) return rc;
-    static const char bad[] = "\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.";
+    // An ASCII first character and none of the characters no name holds.
     unsigned char c0 = (unsigned char)name[0];
-    bool ok = (c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z') || c0 == '_';
-    for (const char *p = name; ok && *p; ++p)
-        if (std::strchr(bad, *p)) ok = false;
+    bool ok = ((c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z') || c0 == '_') && name_check(name, false) == 0;
     if (!ok) {
-        err_print_kmcl("{p 0 4 2}\nvariable name\n\"" + kmcl_escape(name) +
+        err_print_kmcl("{p 0 4 2}\nvariable name\n\"" + kmcl_escape(name_shown(name)) +
                        "\"\ndoes not meet the restrictions of\nold .dta format.\n"
                        "Probably it does not start\nwith an ASCII character.\n{p_end}\n");
         return 459;
     }
+    if (int rc = varname_write_check(name)) return rc;
     dta_note_unicode_old(hdr, name, "variable name");
     return 0;
 }
@@ -317,6 +343,8 @@ int dta_write_varnames(dtaio *io, dta_header *hdr, const char *names, int K)
     if (int rc = open_section(io, hdr, DTA_MAP_VARNAMES, DTA_TAG_VARNAMES)) return rc;
     if (hdr->release >= DTA_REL_118) {
         if (names) {
+            for (int v = 0; v < K; ++v)
+                if (int rc = varname_write_check(names + (size_t)v * DSA_NAME_SLOT)) return rc;
             if (int rc = put(io, names, (int64_t)K * DSA_NAME_SLOT)) return rc;
         } else {
             for (int v = 0; v < K; ++v)
@@ -389,6 +417,8 @@ int dta_write_vlnames(dtaio *io, dta_header *hdr, const char *vlnames, int K)
     if (int rc = open_section(io, hdr, DTA_MAP_VLNAMES, DTA_TAG_VLNAMES)) return rc;
     if (hdr->release >= DTA_REL_118) {
         if (vlnames) {
+            for (int v = 0; v < K; ++v)
+                if (int rc = vlname_write_check(vlnames + (size_t)v * DSA_LBL_SLOT)) return rc;
             if (int rc = put(io, vlnames, (int64_t)K * DSA_LBL_SLOT)) return rc;
         } else {
             for (int v = 0; v < K; ++v)
@@ -397,6 +427,7 @@ int dta_write_vlnames(dtaio *io, dta_header *hdr, const char *vlnames, int K)
     } else {
         for (int v = 0; v < K; ++v) {
             const char *name = vlnames ? vlnames + (size_t)v * DSA_LBL_SLOT : "";
+            if (int rc = vlname_write_check(name)) return rc;
             if (int rc = put_old_text(io, hdr, name, 32, "value-label name", 33)) return rc;
         }
     }
@@ -564,6 +595,7 @@ int dta_write_vlabs(dtaio *io, dta_header *hdr, int all, int none)
             if (!all && !vlab_used_by_language(name)) continue;
             const vlab_set *set = static_cast<const vlab_set *>(p);
             uint32_t L = (uint32_t)vlab_bytes(set->n, set->txtlen);
+            if (int rc = name_write_check("value-label name", name, name_rule_label(name))) return rc;
             if (rel < DTA_REL_118) {
                 if (int rc = dta_note_too_long_old(name, 32, "value label name")) return rc;
                 dta_note_unicode_old(hdr, name, "value label name");

@@ -171,7 +171,7 @@ int sections(use_job *job, subset_work &w, const std::vector<int32_t> &file_strl
 
     if (int e = dta_read_vlnames_open(io, h)) return e;
     rc = read_chosen(io, h, w, dta_name_width(rel), [&](int k, char *f) {
-        if (f[0] && !dta_name_ok(f)) return dta_bad_name("value-label name", f);
+        if (f[0] && name_rule_label(f) != NAME_OK) return dta_bad_name("value-label name", f);
         char *slot = dsa_slot(s->lbl, (uint32_t)k);
         std::memset(slot, 0, DSA_LBL_SLOT);
         std::strncpy(slot, f, DSA_LBL_SLOT - 1);

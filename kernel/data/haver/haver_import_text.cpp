@@ -246,19 +246,10 @@ haver_options_rc haver_options_accept(haver_options *o, const haver_options_form
     o->within = f.within ? 1 : 0;
     const std::string tv = haver_trim(f.tvar);
     if (!tv.empty()) {
-        int64_t invalid = 0;
-        // Invalid UTF-8 bytes count as characters.
-        const int64_t chars = ustr_count_chars(tv.c_str(), static_cast<int64_t>(tv.size()), &invalid) + invalid;
-        // Besides the characters no name holds, a backquote, a blank or a
-        // control byte: the name goes into the command line as it stands.
-        const bool breaks_line = std::any_of(tv.begin(), tv.end(), [](char c) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            return u <= 0x20 || u == 0x7f || u == '`';
-        });
-        if (chars > 32 || breaks_line ||
-            tv.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != std::string::npos)
-            return HAVER_OPT_TVAR;
-        if (name_is_reserved_word(tv.c_str()) != 0) return HAVER_OPT_TVAR_RESERVED;
+        // The name goes into the command line as it stands: a backquote
+        // would start a macro there.
+        if (name_rule_label(tv.c_str()) != NAME_OK || tv.find('`') != std::string::npos) return HAVER_OPT_TVAR;
+        if (name_rule_var(tv.c_str()) == NAME_RESERVED) return HAVER_OPT_TVAR_RESERVED;
         o->tvar = tv;
     }
     const std::string mv = haver_trim(f.missing.substr(0, 3));

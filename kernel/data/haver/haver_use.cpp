@@ -72,15 +72,10 @@ double missing_z() { return dsa_missing_k(26); }
 
 std::string fmt_int(int32_t x) { return std::to_string(x); }
 
-// True when a series name cannot be a variable name as it is: over 32
-// characters, empty, or holding one of the characters no name may hold.
-bool needs_substitute(const std::string &name)
-{
-    if (name.empty()) return true;
-    int64_t invalid = 0;
-    if (ustr_count_chars(name.c_str(), static_cast<int64_t>(name.size()), &invalid) > 32) return true;
-    return name.find_first_of("\\@\"!#$%^&*()-+=[]{}:;,'~<>?/|.") != std::string::npos;
-}
+// True when a series name cannot be a variable name as it is: the rule for
+// names refuses it (the words reserved for the language are left to the
+// variable's creation, which refuses them).
+bool needs_substitute(const std::string &name) { return name_rule_label(name.c_str()) != NAME_OK; }
 
 // A substitute name "var#" not yet taken; 0, or 900 when none is left.
 int substitute_name(haver_series_info *rec, int *counter)
@@ -93,7 +88,7 @@ int substitute_name(haver_series_info *rec, int *counter)
         hsi_set_text(rec, HSI_NAME, 12, cand.c_str());
         const int K = static_cast<int>(dsa_sys.mirror.K);
         if (varname_lookup(cand.c_str(), 0, true, dsa_sys.mirror.nam, K) == K + 1) {
-            haver_txt("\"" + old + "\" has been renamed to \"" + cand + "\"\n");
+            haver_txt("\"" + name_shown(old.c_str()) + "\" has been renamed to \"" + cand + "\"\n");
             return 0;
         }
     }

@@ -24,6 +24,7 @@
 #include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/data/store/varname.h"
 #include "kernel/interp/parse/std_syntax.h"
@@ -41,7 +42,6 @@ constexpr size_t LONG_TEXT_CHARS = 5001;
 constexpr size_t MIN_TEXT_CHARS = 64;        // a number fetched as text fits
 constexpr double BIG_LOW = -9007199254740992.0;
 constexpr double BIG_HIGH = 9007199254740966.0;
-constexpr const char *BAD_NAME_CHARS = "\\'\"@!#$%^&*()-+=[]{}:;,~<>?/|.";
 
 bool is_text_type(SQLSMALLINT t)
 {
@@ -80,19 +80,13 @@ std::string variable_name(std::string name, const odbc_load_options &o)
     return name;
 }
 
-// False after the name's message when the name cannot name a variable.
+// False after the name's message when the name cannot name a variable (the
+// words reserved for the language are left to the variable's creation).
 bool usable_name(const std::string &name)
 {
-    if (name.empty()) {
-        err_found_where_expected("", false, "name", false);
-        return false;
-    }
-    if (ustr_len(name.data(), static_cast<int64_t>(name.size())) > 32 ||
-        name.find_first_of(BAD_NAME_CHARS) != std::string::npos) {
-        err_name_msg(1, name.c_str());
-        return false;
-    }
-    return true;
+    if (name_rule_label(name.c_str()) == NAME_OK) return true;
+    err_nothing_found_name(name.c_str());
+    return false;
 }
 
 // ---- records -------------------------------------------------------------------------------
@@ -235,7 +229,7 @@ int load_varnames(odbc_conn *c, odbc_load_options *o, std::vector<odbc_record_pt
         std::string name = variable_name(read, *o);
         if (!usable_name(name)) {
             const std::string made = "var" + std::to_string(i);
-            odbc_error(" - converted " + read + " to " + made + "\n");
+            odbc_error(" - converted " + name_shown(read.c_str()) + " to " + made + "\n");
             name = made;
         }
         SQLSMALLINT c_type = 0;

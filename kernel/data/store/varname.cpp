@@ -229,27 +229,22 @@ void varname_default_format(storage_type type, char out[])
     }
 }
 
-// "str" followed by an integer literal from 1 up: a storage-type word.
-static bool is_str_type_word(const char *name)
-{
-    if (std::strncmp(name, "str", 3) != 0) return false;
-    const char *rest = name + 3;
-    return *rest >= '1' && *rest <= '9' && int_text_check(rest) == 0;
-}
-
 int varname_check_new(const char *name, storage_type type)
 {
     if (!interp.varname_internal) {
         if (!name_fits_width(name, 32)) return err_name_msg(2, name);
+        // A blank or control byte makes no name any command could refer to.
+        if (name_rule_label(name) != NAME_OK) return err_nothing_found_name(name);
         int r = varname_lookup(name, 0, false, cur_names(), cur_count());
         if (r < 0) return -r;
-        if (name_is_reserved_word(name) != 0) return err_name_msg(2, name);
-        if (is_str_type_word(name)) {
-            interp.output_level = 3;
-            disp_text((std::string(name) + " invalid variable name\n").c_str());
-            return 198;
+        if (name_rule_var(name) == NAME_RESERVED) {
+            if (name_is_str_type_word(name)) {
+                interp.output_level = 3;
+                disp_text((std::string(name) + " invalid variable name\n").c_str());
+                return 198;
+            }
+            return err_name_msg(2, name);
         }
-        if (std::strcmp(name, "_cons") == 0) return err_name_msg(2, name);
     }
     dsa_store *s = dsa_sys.cur;
     if (s == nullptr) return err_report(950);

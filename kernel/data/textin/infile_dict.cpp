@@ -208,6 +208,10 @@ int dict_var_parse(dict_reader *r, dict_layout *layout)
             return 614;
         }
         const std::string lbl = std::string(dict_token_next(r, TOK_SEP_COMMAND)).substr(0, LBLNAME_MAX);
+        if (!lbl.empty() && name_rule_label(lbl.c_str()) != NAME_OK) {
+            err_nothing_found_name(lbl.c_str());
+            return 614;
+        }
         dsa_store *s = dsa_sys.cur;
         char *slot = dsa_slot(s->lbl, static_cast<uint32_t>(e.var - 1));
         std::memcpy(slot, lbl.c_str(), lbl.size() + 1);

@@ -342,7 +342,7 @@ bool insheet_clean_name(char *text, bool keep_case)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     if (!usable) return false;
     // A reserved word or a type word cannot name a variable.
-    return name_is_reserved_word(text) == 0 && storage_type_code(text) == 0 && std::strcmp(text, "_cons") != 0;
+    return name_rule_var(text) == NAME_OK;
 }
 
 int insheet_read(syntax_ctx *sc, insheet_job *job)

@@ -17,6 +17,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_break.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/parse/opt_lookup.h"
 #include "kernel/data/store/varname.h"
@@ -165,6 +166,7 @@ int cmd_encode(int)
     if (int rc = opt_report_leftover(&tok, sc)) return rc;
     if (newname[0] == '\0') return err_report(198);
     if (int rc = check_strl_lengths(sc, source)) return rc;
+    if (label[0] && name_rule_label(label) != NAME_OK) return err_nothing_found_name(label);
 
     if (int rc = varname_check_new(newname, ST_LONG)) return rc;
     dsa_store *s = dsa_sys.cur;

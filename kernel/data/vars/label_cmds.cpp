@@ -77,11 +77,12 @@ int read_varname()
     return varname_lookup_wild(name.c_str());
 }
 
-// A set name as typed in label values and label copy.
+// A set name as typed in label values, label define and label copy: one
+// the rule for value-label names admits.
 int set_name_check(const char *name)
 {
-    if (*name == '\0') return err_nothing_found_name(name);
-    return name_check(name, true);
+    if (name_rule_label(name) != NAME_OK) return err_nothing_found_name(name);
+    return 0;
 }
 
 char *lbl_slot(int v) { return dsa_sys.mirror.lbl + static_cast<size_t>(v - 1) * DSA_LBL_SLOT; }
@@ -419,7 +420,7 @@ int define_with_block(char *block)
     pc()->position = start;
     pc()->pushed_back = 0;
     std::string name = tok_next(pc(), TOK_SEP_COMMAND);
-    if (int rc = name_check(name.c_str(), true)) return rc;
+    if (int rc = set_name_check(name.c_str())) return rc;
     vlab_set *set = vlab_find(name.c_str());
     if (set != nullptr && !add && !replace) {
         err_print("label " + name + " already defined\n");

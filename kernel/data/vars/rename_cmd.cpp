@@ -13,9 +13,9 @@
 #include "kernel/data/store/dsa_store.h"
 #include "kernel/data/store/dsa_vars.h"
 #include "kernel/data/vars/var_order_cmds.h"
-#include "kernel/output/text/utf8_text.h"
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/nobj_store.h"
 #include "kernel/interp/core/parse_ctx.h"
 #include "kernel/interp/parse/varlist_parse.h"
@@ -32,12 +32,6 @@ constexpr int TS_CHAR_BUF = 258;
 // tokens end at the tilde too.
 const char OLD_NAME_SEPS[] = " \t\"'`!#$%&()*+,-/:;<=>?@[]^{|}";
 const char NEW_NAME_SEPS[] = " \t\"'`!#$%&()*+,-/:;<=>?@[]^{|}~";
-
-bool new_name_valid(const std::string &name)
-{
-    if (ustr_len(name.c_str(), static_cast<int64_t>(name.size())) > 32) return false;
-    return name.find_first_of("\\!@#$%^&*()-+=[]{}:;,<>?/|\"'~.`") == std::string::npos;
-}
 
 }  // namespace
 
@@ -80,7 +74,7 @@ int cmd_rename(int)
 
     const std::string new_name = tok_next(pc, NEW_NAME_SEPS);
     if (new_name.empty()) return err_msg_arg("varname", MSG_REQUIRED, 100);
-    if (!new_name_valid(new_name)) return err_name_msg(1, new_name.c_str());
+    if (name_rule_label(new_name.c_str()) != NAME_OK) return err_name_msg(1, new_name.c_str());
 
     const std::string extra = tok_next(pc, NEW_NAME_SEPS);
     if (!extra.empty()) return err_msg_arg(extra.c_str(), MSG_NOT_ALLOWED, 101);

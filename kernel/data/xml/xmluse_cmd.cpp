@@ -63,14 +63,12 @@ int lookup(const std::string &name)
 
 int missing_attr(const char *attr, const char *tag) { return xmluse_error(102, attr, tag); }
 
-// A name taken from the file for the named-object store: a valid name,
-// and one the command language could type (no blanks or control bytes).
+// A name taken from the file for the named-object store: one the rule for
+// value-label names admits (a valid name the command language could type).
 int name_from_file(const std::string &name)
 {
-    bool plain = true;
-    for (unsigned char c : name) plain = plain && c > ' ';
-    if (plain && name_check(name.c_str(), true) == 0) return 0;
-    if (!plain) err_print(name + " invalid name\n");
+    if (name_rule_label(name.c_str()) == NAME_OK) return 0;
+    err_nothing_found_name(name.c_str());
     return xmluse_error(101);
 }
 
@@ -168,7 +166,7 @@ int on_varlist(xml_doc *doc, xml_node *varlist)
             err_name_msg(1, name.c_str());
             return err_name_msg(2, name.c_str());
         }
-        if (name.empty() || name.find_first_of("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.") != std::string::npos) {
+        if (name_rule_label(name.c_str()) != NAME_OK) {
             err_nothing_found_name(name.c_str());
             return err_name_msg(2, name.c_str());
         }

@@ -228,18 +228,22 @@ int make_types(xml_node *row, bool names_row, const range &r)
         if (xml_node *d = data_of(nc, false)) name = xml_node_text(d, 128);
         if (name.empty()) name = "var" + std::to_string(j);
         if (name_is_reserved_word(name.c_str())) return name_check_reserved_obj(name.c_str());
-        if (name_check(name.c_str(), false) != 0) {
+        const auto rename = [&] {
             const std::string fresh = "var" + std::to_string(j);
-            disp_kmcl_at(1, "{txt}({res}" + kmcl_escape(name) + "{txt} is invalid variable name; renaming to {res}" +
-                                fresh + "{txt})\n");
+            disp_kmcl_at(1, "{txt}({res}" + kmcl_escape(name_shown(name.c_str())) +
+                                "{txt} is invalid variable name; renaming to {res}" + fresh + "{txt})\n");
             name = fresh;
-        }
+        };
+        if (name_check(name.c_str(), false) != 0) rename();
         if (name.find(' ') != std::string::npos) {
             for (char &ch : name)
                 if (ch == ' ') ch = '_';
-            disp_kmcl_at(1, "{txt}(spaces converted to underscores for variable name: {res}" + kmcl_escape(name) +
-                                "{txt})\n");
+            disp_kmcl_at(1, "{txt}(spaces converted to underscores for variable name: {res}" +
+                                kmcl_escape(name_shown(name.c_str())) + "{txt})\n");
         }
+        // A tab or another control byte left in it: no variable could be
+        // named so.
+        if (name_rule_label(name.c_str()) != NAME_OK) rename();
         if (const int64_t k = cell_index(dc)) index = k;
         storage_type t = STRING_COLUMN;
         bool date = false, used = true;

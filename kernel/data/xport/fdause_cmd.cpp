@@ -68,17 +68,6 @@ int member_option(parse_ctx *tok, syntax_ctx *sc, std::string *out)
     return 0;
 }
 
-// A name the value-label store accepts: at most 32 characters, none of the
-// special characters, an underscore or a letter first.
-bool label_name_ok(const char *name)
-{
-    if (!name[0] || ustr_len(name, static_cast<int64_t>(std::strlen(name))) > 32) return false;
-    for (const char *p = name; *p; ++p)
-        if (std::strchr("\\!@#$%^&*()-+=[]{}:;,'\"~<>?/|.", *p)) return false;
-    const unsigned char c = static_cast<unsigned char>(name[0]);
-    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
-}
-
 // The kind and value-label name of each numeric NAMESTR entry.
 void format_map(xpt_var *v)
 {
@@ -89,7 +78,7 @@ void format_map(xpt_var *v)
     }
     const int k = xpt_format_kind(v->format);
     v->kind = k ? k : 1;
-    if (!k && label_name_ok(v->format)) std::snprintf(v->vlab, sizeof v->vlab, "%s", v->format);
+    if (!k && name_rule_label(v->format) == NAME_OK) std::snprintf(v->vlab, sizeof v->vlab, "%s", v->format);
 }
 
 // Opens the file (default extension .xpt) by its name as typed, which the
@@ -214,7 +203,7 @@ int create_vars(const std::vector<xpt_var> &vars)
         const int var = static_cast<int>(s->K);
         if (v.label[0]) var_label_set(var, v.label, nullptr);
         if (v.vlab[0]) {
-            if (int rc = name_check(v.vlab, true)) return rc;
+            if (name_rule_label(v.vlab) != NAME_OK) return err_nothing_found_name(v.vlab);
             std::snprintf(dsa_sys.mirror.lbl + static_cast<size_t>(var - 1) * DSA_LBL_SLOT, DSA_LBL_SLOT, "%s", v.vlab);
         }
         if (v.kind == 2) std::snprintf(dsa_sys.mirror.fmt + static_cast<size_t>(var - 1) * DSA_FMT_SLOT, DSA_FMT_SLOT, "%%d");
@@ -337,7 +326,10 @@ int read_label_rows(xpt_reader *r, const std::string &path, const std::vector<xp
         if (!set || fmt != current) {
             if (set) widen_for(current, longest);
             if (vlab_find(fmt.c_str()) || fmt.size() > 8) return not_label_file(path);
-            if (name_check(fmt.c_str(), true)) return not_label_file(path);
+            if (name_rule_label(fmt.c_str()) != NAME_OK) {
+                err_nothing_found_name(fmt.c_str());
+                return not_label_file(path);
+            }
             current = fmt;
             longest = 0;
             set = vlab_new_empty(fmt.c_str());

@@ -58,7 +58,7 @@ std::string cell_name(std::string t)
     buf.push_back('\0');
     if (!name_check_strict(buf.data(), true)) return std::string();
     const std::string name = buf.data();
-    if (name.empty() || name.find(' ') != std::string::npos || name_is_reserved_word(name.c_str())) return std::string();
+    if (name_rule_var(name.c_str()) != NAME_OK) return std::string();
     return name;
 }
 

@@ -14,6 +14,7 @@
 
 #include "kernel/interp/core/err_limit_hooks.h"
 #include "kernel/interp/core/interp_state.h"
+#include "kernel/interp/core/names.h"
 #include "kernel/interp/core/kernel_settings.h"
 #include "kernel/interp/core/utilities.h"
 #include "kernel/output/text/disp.h"
@@ -625,8 +626,10 @@ int err_name_msg(int kind, const char *name)
     switch (kind) {
     case 1:
     case 2:
+        // A refused name may come from a file: its control bytes are not
+        // sent to the screen.
         if (name) {
-            err_plain(name);
+            err_plain(name_shown(name).c_str());
             err_plain(" ");
         }
         rc = err_invalid(kind == 1 ? err_msg_entry(40) : "varname");

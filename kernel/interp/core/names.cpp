@@ -310,6 +310,42 @@ int name_is_reserved_word(const char *name)
     return (name && (is_syntax_word(name) || is_reserved(name))) ? 198 : 0;
 }
 
+name_verdict name_rule_label(const char *name)
+{
+    if (!name || name_check(name, false) != 0) return NAME_INVALID;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        if (*p <= ' ' || *p == 0x7f) return NAME_INVALID;
+    return NAME_OK;
+}
+
+bool name_is_str_type_word(const char *name)
+{
+    if (!name || std::strncmp(name, "str", 3) != 0 || !name[3]) return false;
+    // Leading zeros too: the storage-type reader takes str05 for str5.
+    bool nonzero = false;
+    for (const char *p = name + 3; *p; ++p) {
+        if (!is_digit(*p)) return false;
+        nonzero = nonzero || *p != '0';
+    }
+    return nonzero;
+}
+
+name_verdict name_rule_var(const char *name)
+{
+    if (name_rule_label(name) != NAME_OK) return NAME_INVALID;
+    if (name_is_reserved_word(name) != 0 || std::strcmp(name, "_cons") == 0 || name_is_str_type_word(name))
+        return NAME_RESERVED;
+    return NAME_OK;
+}
+
+std::string name_shown(const char *name)
+{
+    std::string out = name ? name : "";
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+    return out;
+}
+
 bool name_check_strict(char *text, bool keep_case)
 {
     if (!text) return false;

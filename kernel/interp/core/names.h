@@ -8,6 +8,7 @@
 // code; a quiet one only returns the code.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Longest name, in characters (an invalid UTF-8 byte sequence counts as one).
 constexpr int NAME_MAX_CHARS = 32;
@@ -40,6 +41,30 @@ int name_check_reserved(const char *name);
 int name_check_reserved_obj(const char *name);
 // 198 without a message for a syntax word or a reserved name, else 0.
 int name_is_reserved_word(const char *name);
+
+// The one rule for the names of variables and value-label sets, held by
+// every route that makes one (the commands, the readers of files,
+// databases and other programs, the Kavu and Java bridges) and by the
+// dataset writer and reader, so that a name one of them admits is one all
+// of them, and `use`, read back.
+enum name_verdict {
+    NAME_OK = 0,
+    // Not a name: name_check refuses it, or it holds a blank, another
+    // control byte or DEL, which no command line could carry as one word.
+    NAME_INVALID = 1,
+    // A valid name that no variable may have: a syntax word or reserved
+    // name (name_is_reserved_word), "_cons", or "str" followed by a
+    // number from 1 up (name_is_str_type_word).
+    NAME_RESERVED = 2,
+};
+// A value-label set's name: NAME_OK or NAME_INVALID.
+name_verdict name_rule_label(const char *name);
+// A variable's name.
+name_verdict name_rule_var(const char *name);
+// "str" followed by digits that are not all zeros (a storage-type word).
+bool name_is_str_type_word(const char *name);
+// The name as a message shows it: each control byte and DEL as "?".
+std::string name_shown(const char *name);
 
 // Turns the text in place into a candidate variable name (never longer than
 // it was) and returns true when the result is a valid name.

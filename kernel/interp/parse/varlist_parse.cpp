@@ -264,13 +264,17 @@ bool split_number(const std::string &name, std::string *stem, std::string *digit
     return true;
 }
 
-void set_value_label_name(int v, const std::string &label)
+// The value-label name of variable v: one the rule for value-label names
+// admits (198 after the name's message otherwise).
+int set_value_label_name(int v, const std::string &label)
 {
     dsa_store *s = dsa_sys.cur;
-    if (!s) return;
+    if (!s) return 0;
+    if (!label.empty() && name_rule_label(label.c_str()) != NAME_OK) return err_nothing_found_name(label.c_str());
     char *slot = dsa_slot(s->lbl, static_cast<uint32_t>(v - 1));
     std::strncpy(slot, label.c_str(), 128);
     slot[128] = '\0';
+    return 0;
 }
 
 // One new-variable word: _skip[(n)], or a name with an optional ":label"
@@ -299,7 +303,7 @@ int new_var_word(parse_ctx *pc, syntax_ctx *ctx, const std::string &tok, storage
     std::string next = tok_next(pc, VARLIST_SEP_FULL);
     if (next == ":") {
         if (!storage_type_is_numeric(type)) return err_report(181);
-        set_value_label_name(first, tok_next(pc, VARLIST_SEP_FULL));
+        if (int rc = set_value_label_name(first, tok_next(pc, VARLIST_SEP_FULL))) return rc;
         next = tok_next(pc, VARLIST_SEP_FULL);
     }
     if (next != "-") {
@@ -324,7 +328,8 @@ int new_var_word(parse_ctx *pc, syntax_ctx *ctx, const std::string &tok, storage
     }
     if (std::strcmp(tok_next(pc, VARLIST_SEP_FULL), ":") == 0) {
         const std::string label = tok_next(pc, VARLIST_SEP_FULL);
-        for (int v = first; v <= n_vars(); ++v) set_value_label_name(v, label);
+        for (int v = first; v <= n_vars(); ++v)
+            if (int rc = set_value_label_name(v, label)) return rc;
     } else {
         tok_push_back(pc);
     }

@@ -132,12 +132,8 @@ bool add_vars(int32_t n, bool quiet, KavuValue **r, int *rc)
         const kbi_text text = kbi_text_at(names, i);
         std::string name(text.p, static_cast<size_t>(text.n));
         name.resize(std::strlen(name.c_str()));
-        if (name.find(' ') != std::string::npos) {
-            err_name_msg(1, name.c_str());
-            failure = 3300;
-            break;
-        }
-        if (name_check(name.c_str(), true)) {
+        if (name_rule_label(name.c_str()) != NAME_OK) {
+            err_nothing_found_name(name.c_str());
             failure = 3300;
             break;
         }

@@ -69,26 +69,9 @@ int var_arg(const KavuValue *v, int *var)
 
 bool is_string_type(storage_type t) { return static_cast<uint16_t>(t) < 2046 || t == ST_STRL; }
 
-// Blank-free, and a valid name by the kernel's check (quietly).
-bool plain_name(const std::string &s)
-{
-    return s.find(' ') == std::string::npos && name_check(s.c_str(), false) == 0;
-}
-
-// The names no variable may have: the syntax words, the reserved names and
-// "str" followed by a whole number without a leading zero.
-bool reserved_name(const std::string &s)
-{
-    static const char *const words[] = {"with", "using", "if", "in", "_pred", "_b", "_n", "_N", "float",
-                                        "double", "int", "long", "_uniform", "_coef", "_rc", "_pi", "byte",
-                                        "strL", "_cons", "%", "=", ","};
-    for (const char *w : words)
-        if (s == w) return true;
-    if (s.size() < 4 || s.compare(0, 3, "str") != 0 || s[3] < '1' || s[3] > '9') return false;
-    for (size_t i = 4; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return true;
-}
+// A name the rule for names admits (a valid name without blanks or control
+// bytes).
+bool plain_name(const std::string &s) { return name_rule_label(s.c_str()) == NAME_OK; }
 
 void kbi_varname(int32_t n, int32_t)
 {
@@ -181,7 +164,7 @@ void kbi_isvarname(int32_t n, int32_t)
     const KavuValue *s = kv_arg(n, 1);
     if (int rc = text_checks(s)) return kbi_fail(rc);
     const std::string name = c_text(s);
-    kbi_return_real(n, plain_name(name) && name.size() <= 128 && !reserved_name(name) ? 1 : 0);
+    kbi_return_real(n, name_rule_var(name.c_str()) == NAME_OK ? 1 : 0);
 }
 
 void kbi_varformat(int32_t n, int32_t)

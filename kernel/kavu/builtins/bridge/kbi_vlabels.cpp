@@ -28,8 +28,8 @@ std::string text_at(const KavuValue *v, int64_t k)
     return s;
 }
 
-// The set-name argument: 3102, 3103, 3254, 3204, then 3300 for a name with
-// a blank or one the name check refuses.
+// The set-name argument: 3102, 3103, 3254, 3204, then 3300 for a name the
+// rule for value-label names refuses.
 int set_name_arg(const KavuValue *v, std::string *name)
 {
     if (int rc = kbi_need_value(v)) return rc;
@@ -37,7 +37,7 @@ int set_name_arg(const KavuValue *v, std::string *name)
     if (int rc = kbi_need_string(v)) return rc;
     if (int rc = kbi_need_scalar(v)) return rc;
     *name = text_at(v, 0);
-    if (name->find(' ') != std::string::npos || name_check(name->c_str(), false)) return 3300;
+    if (name_rule_label(name->c_str()) != NAME_OK) return 3300;
     return 0;
 }
 

@@ -511,6 +511,73 @@ TEST_F(DtaWrite, OldReleaseNames)
     EXPECT_EQ(out.find("note:"), std::string::npos) << out;
 }
 
+// A name in memory that use would refuse (put there past the checks of the
+// commands) is never written: every release refuses the save with its
+// message (the old releases' own where they have one; control bytes shown
+// as "?") and 459, the old file stays and no temporary is left; preserve
+// refuses too, so that no copy it could not restore is made. A value-label
+// name attached to a variable and the name of a set that is written are
+// held to the rule for value-label names; a set no variable uses is not
+// written and does not stop the save.
+TEST_F(DtaWrite, NamesUseWouldRefuseAreNotSaved)
+{
+    ASSERT_EQ(dsa_add_obs(s, 1, 1), 0);
+    const int v = add(ST_BYTE, "v", "%8.0g");
+    write_file(path("old.dta"), "old");
+    struct {
+        const char *var, *lbl, *set, *options;
+        const char *message;
+    } cases[] = {
+        {"x y", "", nullptr, "", "variable name \"x y\""},
+        {"x\ty", "", nullptr, "", "variable name \"x?y\""},
+        {"x\x1b[2J", "", nullptr, "", "variable name \"x?[2J\""},
+        {"1x", "", nullptr, "", "variable name \"1x\""},
+        {"in", "", nullptr, "", "variable name \"in\" is a reserved word and cannot be saved."},
+        {"_n", "", nullptr, "", "is a reserved word"},
+        {"_cons", "", nullptr, "", "is a reserved word"},
+        {"str5", "", nullptr, "", "is a reserved word"},
+        {"v", "a b", nullptr, "", "value-label name \"a b\" is not a valid name"},
+        {"v", "a\x01" "b", nullptr, "", "value-label name \"a?b\" is not a valid name"},
+        // A set no variable uses is written with orphans.
+        {"v", "yn", "y\tn", " orphans", "value-label name \"y?n\" is not a valid name"},
+    };
+    for (const auto &k : cases) {
+        std::snprintf(dsa_slot(s->nam, (uint32_t)v - 1), DSA_NAME_SLOT, "%s", k.var);
+        std::snprintf(dsa_slot(s->lbl, (uint32_t)v - 1), DSA_LBL_SLOT, "%s", k.lbl);
+        if (k.set) ASSERT_NE(vlab_new_empty(k.set), nullptr);
+        dsa_mirror_load(s);
+        for (const char *release : {"118", "117", "116", "115"}) {
+            std::string out;
+            EXPECT_EQ(run("save " + path("old") + ", replace dtaformat(" + release + ")" + k.options, &out), 459)
+                << release << " " << k.var << out;
+            EXPECT_NE(out.find(k.message), std::string::npos) << release << ": " << out;
+            EXPECT_TRUE(read_file(path("old.dta")) == "old") << release << " " << k.var;
+        }
+        if (!k.set) {
+            std::string out;
+            EXPECT_EQ(run("preserve", &out), 459) << k.var << out;
+        }
+        nobj_free_kind(VLAB_KIND);
+    }
+    EXPECT_EQ(strays("old.dta"), std::vector<std::string>{});
+
+    // Names use reads back are written, the unused set with a refused name
+    // left out.
+    std::snprintf(dsa_slot(s->nam, (uint32_t)v - 1), DSA_NAME_SLOT, "caf\xc3\xa9");
+    std::snprintf(dsa_slot(s->lbl, (uint32_t)v - 1), DSA_LBL_SLOT, "in");
+    ASSERT_NE(vlab_new_empty("in"), nullptr);
+    ASSERT_NE(vlab_new_empty("a b"), nullptr);
+    dsa_mirror_load(s);
+    std::string out;
+    ASSERT_EQ(run("save " + path("old") + ", replace", &out), 0) << out;
+    ASSERT_EQ(run("use " + path("old") + ", clear", &out), 0) << out;
+    s = dsa_sys.cur;
+    EXPECT_STREQ(dsa_slot(s->nam, 0), "caf\xc3\xa9");
+    EXPECT_STREQ(dsa_slot(s->lbl, 0), "in");
+    EXPECT_NE(vlab_find("in"), nullptr);
+    nobj_free_kind(VLAB_KIND);
+}
+
 // _describe using on damaged files: a header whose K no file of its size can
 // hold, and a file cut short inside its sections, fail with the reader's
 // message before any table is sized by K.

@@ -182,6 +182,8 @@ TEST(XlCells, NamesFromARow)
         {{"x", "x", "B"}, {"A", "B", "C"}, 1},
         {{"2nd value", "first name", "if"}, {"ndvalue", "firstname", "C"}, 0},
         {{std::string(40, 'v'), "", "ok"}, {std::string(32, 'v'), "B", "ok"}, 0},
+        // Names no variable may have give their letters too.
+        {{"_cons", "str5", "in", "_n", "strx"}, {"A", "B", "C", "D", "strx"}, 0},
     };
     for (const auto &c : cases) {
         sheet_book k;

@@ -143,6 +143,76 @@ TEST(NameReserved, WordsAndNames)
     }
 }
 
+
+// The one rule of variable and value-label names: what each verdict is for
+// the names a stranger's file may hold.
+TEST(NameRule, VariablesAndValueLabels)
+{
+    const std::string n32(32, 'a'), n33(33, 'a');
+    struct row {
+        std::string name;
+        name_verdict var, label;
+    };
+    const row rows[] = {
+        {"x", NAME_OK, NAME_OK},
+        {"_", NAME_OK, NAME_OK},
+        {n32, NAME_OK, NAME_OK},
+        {"caf\xc3\xa9", NAME_OK, NAME_OK},
+        {"\xc3\xa9t\xc3\xa9", NAME_OK, NAME_OK},
+        {"x\xff", NAME_OK, NAME_OK},   // an invalid byte after a letter counts as a character
+        {"str0", NAME_OK, NAME_OK},
+        {"strx", NAME_OK, NAME_OK},
+        {"str", NAME_OK, NAME_OK},
+        {"x y", NAME_INVALID, NAME_INVALID},
+        {"x ", NAME_INVALID, NAME_INVALID},
+        {"x\ty", NAME_INVALID, NAME_INVALID},
+        {"x\ny", NAME_INVALID, NAME_INVALID},
+        {"x\x01y", NAME_INVALID, NAME_INVALID},
+        {"x\x1b[31m", NAME_INVALID, NAME_INVALID},
+        {"x\x7fy", NAME_INVALID, NAME_INVALID},
+        {"", NAME_INVALID, NAME_INVALID},
+        {n33, NAME_INVALID, NAME_INVALID},
+        {"1x", NAME_INVALID, NAME_INVALID},
+        {"a.b", NAME_INVALID, NAME_INVALID},
+        {"\xe2\x82\xac" "x", NAME_INVALID, NAME_INVALID},   // a euro sign is no letter
+        {"\xffx", NAME_INVALID, NAME_INVALID},
+        {"in", NAME_RESERVED, NAME_OK},
+        {"using", NAME_RESERVED, NAME_OK},
+        {"with", NAME_RESERVED, NAME_OK},
+        {"if", NAME_RESERVED, NAME_OK},
+        {"_n", NAME_RESERVED, NAME_OK},
+        {"_N", NAME_RESERVED, NAME_OK},
+        {"_b", NAME_RESERVED, NAME_OK},
+        {"_pi", NAME_RESERVED, NAME_OK},
+        {"byte", NAME_RESERVED, NAME_OK},
+        {"strL", NAME_RESERVED, NAME_OK},
+        {"_cons", NAME_RESERVED, NAME_OK},
+        {"str5", NAME_RESERVED, NAME_OK},
+        {"str2045", NAME_RESERVED, NAME_OK},
+        {"str3000", NAME_RESERVED, NAME_OK},
+        {"str05", NAME_RESERVED, NAME_OK},   // read as str5 by the storage-type reader
+        {"str00", NAME_OK, NAME_OK},
+        {"str5x", NAME_OK, NAME_OK},
+        {"In", NAME_OK, NAME_OK},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(name_rule_var(r.name.c_str()), r.var) << name_shown(r.name.c_str());
+        EXPECT_EQ(name_rule_label(r.name.c_str()), r.label) << name_shown(r.name.c_str());
+    }
+    EXPECT_EQ(name_rule_var(nullptr), NAME_INVALID);
+    EXPECT_EQ(name_rule_label(nullptr), NAME_INVALID);
+}
+
+// A refused name from a file reaches the screen without its control bytes.
+TEST(NameRule, ShownNames)
+{
+    EXPECT_EQ(name_shown("x\ty\x01z\x7f\x1b[1m"), "x?y?z??[1m");
+    EXPECT_EQ(name_shown("caf\xc3\xa9 x"), "caf\xc3\xa9 x");
+    EXPECT_EQ(name_shown(nullptr), "");
+    err_capture cap;
+    EXPECT_EQ(err_nothing_found_name("x\x1b[2Jy"), 198);
+    EXPECT_EQ(cap.text(), "x?[2Jy invalid name\n");
+}
 TEST(NameCheckStrict, MakesCandidates)
 {
     struct S {
