@@ -15,7 +15,10 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -194,6 +197,8 @@ int run(job &j)
 {
     int64_t slice_pos = 0;
     for (;;) {
+        // An input without end (a device) gives way to Break.
+        if (win_break_now()) return 1;
         const size_t got = std::fread(j.inbuf, 1, CHUNK, j.in);
         if (std::ferror(j.in)) {
             err_print_kmcl(std::string("failed to read from file {bf:\"") + j.in_path + "\"}\n");
@@ -238,12 +243,6 @@ int run(job &j)
     }
 }
 
-bool same_file(const char *a, const char *b)
-{
-    struct stat sa {}, sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 void cannot_open(const char *path) { err_print(std::string("file \"") + path + "\" can not be opened\n"); }
 
 }  // namespace
@@ -263,8 +262,12 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         err_print("input file required\n");
         return 198;
     }
+    // A FIFO is refused rather than waited for.
     file in;
-    in.f = std::fopen(in_path, "rb");
+    const int in_fd = plat_open_no_fifo(in_path);
+    if (in_fd == -2) return file_not_regular(in_path);
+    in.f = in_fd >= 0 ? fdopen(in_fd, "rb") : nullptr;
+    if (in_fd >= 0 && !in.f) close(in_fd);
     if (!in.f) {
         cannot_open(in_path);
         return 603;
@@ -274,30 +277,23 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         return 198;
     }
     // Both converters and callbacks are checked before the output is
-    // created or truncated: a bad name leaves an existing file alone.
+    // created: a bad name leaves an existing file alone.
     converter icnv, ocnv;
     if (int rc = open_side(icnv, in_enc, in_action, true)) return rc;
     if (int rc = open_side(ocnv, out_enc, out_action, false)) return rc;
-    // Converting a file onto itself goes through a temporary in its
-    // folder, so that the input is never emptied before it is read.
-    const bool onto_itself = same_file(in_path, out_path);
-    std::string temp;
-    file out;
-    if (onto_itself) {
-        const std::string p = out_path;
-        const size_t slash = p.find_last_of('/');
-        temp = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + ".ufileconv.XXXXXX";
-        const int fd = mkstemp(temp.data());
-        // The replacement keeps the file's permissions.
-        struct stat st {};
-        if (fd >= 0 && stat(out_path, &st) == 0) fchmod(fd, st.st_mode & 07777);
-        if (fd >= 0) out.f = fdopen(fd, "wb");
-        if (fd >= 0 && !out.f) close(fd);
-        if (!out.f && fd >= 0) std::remove(temp.c_str());
-    } else {
-        out.f = std::fopen(out_path, "wb");
+    // The output is written beside its target and replaces it only when
+    // complete (with the old file's permissions), so a failed conversion,
+    // one onto the input itself included, leaves the old file whole.
+    file_out target;
+    if (int rc = file_out_open(&target, out_path, true, FOPEN_QUIET)) {
+        if (rc == 601) return file_not_regular(out_path);
+        cannot_open(out_path);
+        return 603;
     }
+    file out;
+    out.f = fdopen(target.fd, "wb");
     if (!out.f) {
+        file_out_abandon(&target);
         cannot_open(out_path);
         return 603;
     }
@@ -310,17 +306,21 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     j->bom = bom == -1 || bom == 1 ? bom : 0;
     int32_t rc = run(*j);
     delete j;
-    if (std::fclose(out.f) != 0 && rc == 0) {
+    // The stream owned the descriptor.
+    const bool closed = std::fclose(out.f) == 0;
+    out.f = nullptr;
+    target.fd = -1;
+    if (!closed && rc == 0) {
         err_print("failed to write to the output file\n");
         rc = -1;
     }
-    out.f = nullptr;
-    if (onto_itself) {
-        if (rc == 0 && std::rename(temp.c_str(), out_path) != 0) {
+    if (rc == 0 && !target.temp.empty()) {
+        if (file_rename_over(target.temp, target.path.c_str()) != 0) {
             err_print("failed to write to the output file\n");
             rc = -1;
         }
-        if (rc != 0) std::remove(temp.c_str());
+        target.temp.clear();
     }
+    if (rc != 0) file_out_abandon(&target);
     return rc;
 }
