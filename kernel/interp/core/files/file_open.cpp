@@ -571,6 +571,10 @@ void file_temp_sweep(const char *dir)
         if (!S_ISREG(st.st_mode) || st.st_uid != user) continue;
         if (now - (long long)st.st_mtime < TEMP_LEFT_AGE) continue;
         if (!plat_pid_gone_since(pid, (long long)st.st_mtime)) continue;
+        // A clock that differs from this machine's (a file server's) can
+        // date a live writer's file before its start: a process of that id
+        // that holds the file open is its writer, whatever the times say.
+        if (plat_pid_holds_file(pid, (unsigned long long)st.st_dev, (unsigned long long)st.st_ino) != 0) continue;
         ::unlinkat(dfd, e->d_name, 0);
     }
     ::closedir(d);

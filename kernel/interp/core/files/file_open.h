@@ -121,8 +121,8 @@ int file_temp_beside(const char *path, std::string *temp);
 // a writer left when it was killed: only regular files (links are never
 // followed) of this user, named exactly as that routine names them, whose
 // process is gone (no process has its id, or the one that has it started
-// later) and that have not changed for a minute. file_temp_beside calls it
-// for the folder it writes in.
+// later and does not hold the file open) and that have not changed for a
+// minute. file_temp_beside calls it for the folder it writes in.
 void file_temp_sweep(const char *dir);
 int file_rename_over(const std::string &temp, const char *path);
 
