@@ -19,6 +19,7 @@
 #include "kernel/interp/core/err_msg.h"
 #include "kernel/interp/core/files/file_open.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ struct job {
     FILE *in, *out;
     UConverter *icnv, *ocnv;
     int32_t bom;
+    bool write_failed = false;   // a short write: the disk full, say
     UChar units[CHUNK + 1];
     int32_t offsets[CHUNK + 1];
     char inbuf[CHUNK], outbuf[CHUNK];
@@ -138,6 +140,7 @@ int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
         const size_t len = static_cast<size_t>(o - j.outbuf);
         if (len && std::fwrite(j.outbuf, 1, len, j.out) != len) {
             err_print("failed to write to the output file\n");
+            j.write_failed = true;
             return -1;
         }
         if (err == U_BUFFER_OVERFLOW_ERROR) continue;
@@ -281,9 +284,11 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     converter icnv, ocnv;
     if (int rc = open_side(icnv, in_enc, in_action, true)) return rc;
     if (int rc = open_side(ocnv, out_enc, out_action, false)) return rc;
-    // The output is written beside its target and replaces it only when
-    // complete (with the old file's permissions), so a failed conversion,
-    // one onto the input itself included, leaves the old file whole.
+    // The output is written beside its target (with the old file's
+    // permissions) and replaces it once the conversion has ended, so a
+    // conversion onto the input itself reads the whole input and a write
+    // that fails leaves the old file whole.
+    const bool onto_itself = plat_same_file(in_path, out_path);
     file_out target;
     if (int rc = file_out_open(&target, out_path, true, FOPEN_QUIET)) {
         if (rc == 601) return file_not_regular(out_path);
@@ -305,22 +310,30 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     j->ocnv = ocnv.cnv;
     j->bom = bom == -1 || bom == 1 ? bom : 0;
     int32_t rc = run(*j);
+    // A conversion that stops (at a sequence the stop action refuses, or
+    // at a read error) leaves the text converted so far as the output,
+    // unless the output is the input itself; a write that failed or Break
+    // leaves the old file instead.
+    bool keep = rc == 0 || (rc != 1 && !j->write_failed && !onto_itself);
     delete j;
     // The stream owned the descriptor.
     const bool closed = std::fclose(out.f) == 0;
     out.f = nullptr;
     target.fd = -1;
-    if (!closed && rc == 0) {
-        err_print("failed to write to the output file\n");
-        rc = -1;
+    if (!closed) {
+        if (rc == 0) {
+            err_print("failed to write to the output file\n");
+            rc = -1;
+        }
+        keep = false;
     }
-    if (rc == 0 && !target.temp.empty()) {
-        if (file_rename_over(target.temp, target.path.c_str()) != 0) {
+    if (keep && !target.temp.empty()) {
+        if (file_rename_over(target.temp, target.path.c_str()) != 0 && rc == 0) {
             err_print("failed to write to the output file\n");
             rc = -1;
         }
         target.temp.clear();
     }
-    if (rc != 0) file_out_abandon(&target);
+    if (!keep) file_out_abandon(&target);
     return rc;
 }
