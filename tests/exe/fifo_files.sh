@@ -47,8 +47,9 @@ run_case() {
   echo "$status" > status
 }
 
-# The table: label | the FIFOs made | the command | what the log must show
-# (for a break case, nothing) | the return code (break: Break's r(1)).
+# The table: label | the FIFOs made (NAME=FIFO: a symbolic link NAME to
+# the FIFO) | the command | what the log must show (for a break case,
+# nothing) | the return code (break: Break's r(1)).
 cases=()
 while IFS='|' read -r label fifos cmd what rc; do
   [ -n "$label" ] && cases+=("$label|$fifos|$cmd|$what|$rc")
@@ -60,6 +61,7 @@ import excel|fx.xlsx|import excel fx.xlsx, clear|file fx.xlsx is not a regular f
 import excel, .xls|fx.xls|import excel fx.xls, clear|file fx.xls is not a regular file|601
 use|fu.dta|use fu.dta, clear|file fu.dta is not a regular file|601
 use without the ending|fu.dta|use fu, clear|file fu.dta is not a regular file|601
+use, a link to a FIFO|lu.dta=fifo|use lu, clear|file lu.dta is not a regular file|601
 _describe using|fu.dta|_describe using fu.dta|file fu.dta is not a regular file|601
 _merge using|fu.dta|_merge using fu.dta|file fu.dta is not a regular file|601
 copy|fc.txt|copy fc.txt copy_out.txt|file fc.txt is not a regular file|601
@@ -84,6 +86,7 @@ log using, replace|fl.log|log using fl.log, replace text|fl.log is not a regular
 log using|fl.log|log using fl.log, text|fl.log is not a regular file|601
 log using, append|fl.log|log using fl.log, append text|fl.log is not a regular file|601
 log using, KMCL|fl.kmcl|log using fl.kmcl, replace|fl.kmcl is not a regular file|601
+log using, a link to a FIFO|ll.log=fifo|log using ll.log, replace text|ll.log is not a regular file|601
 cmdlog using|fl.txt|cmdlog using fl.txt, replace|fl.txt is not a regular file|601
 file open, write replace|ft.txt|file open h using ft.txt, write replace|file ft.txt is not a regular file|601
 file open, write|ft.txt|file open h using ft.txt, write|file ft.txt is not a regular file|601
@@ -92,6 +95,7 @@ Kavu fopen, w|ft.txt|kavu: fopen("ft.txt", "w")|file ft.txt is not a regular fil
 Kavu fopen, a|ft.txt|kavu: fopen("ft.txt", "a")|file ft.txt is not a regular file|601
 outsheet, replace|fo.csv|outsheet using fo.csv, replace|file fo.csv is not a regular file|601
 outsheet|fo.csv|outsheet using fo.csv|file fo.csv is not a regular file|601
+outsheet, a link to a FIFO|lo.csv=fifo|outsheet using lo.csv, replace|file lo.csv is not a regular file|601
 outfile|fo.raw|outfile using fo.raw, replace|file fo.raw is not a regular file|601
 _export_delimited|fo.csv|_export_delimited using fo.csv, replace|file fo.csv is not a regular file|601
 fdasave|fo.xpt|fdasave fo.xpt, replace|file fo.xpt is not a regular file|601
@@ -120,6 +124,7 @@ PDF save|fo.pdf|kavu: h = _pdf_new(); printf("result %g\n", _pdf_save(h, "fo.pdf
 kavu kosave|kf.ko|kavu_kosave kf(), replace|file kf.ko is not a regular file|601
 kavu klib create|lk.klib|kavu_klib create lk, replace|lk.klib is not a regular file|601
 insheet|fi.csv|insheet using fi.csv, clear||break
+insheet, a link to a FIFO|li.csv=fifo|insheet using li.csv, clear||break
 infile|fi.raw|infile a b using fi.raw, clear||break
 infix|fi.raw|infix a 1-2 using fi.raw, clear||break
 infile, dictionary|fi.dct|infile using fi.dct, clear||break
@@ -139,7 +144,12 @@ for c in "${cases[@]}"; do
   IFS='|' read -r label fifos cmd what rc <<< "$c"
   n=$((n + 1))
   mkdir "case$n"
-  (cd "case$n" && for f in $fifos; do mkfifo "$f"; done)
+  (cd "case$n" && for f in $fifos; do
+    case $f in
+      *=*) mkfifo "${f#*=}" && ln -s "${f#*=}" "${f%%=*}" ;;
+      *) mkfifo "$f" ;;
+    esac
+  done)
   {
     printf 'set obs 3\ngenerate x = _n\ngenerate y = _n\ngraph7 y x\n'
     case $label in
@@ -169,7 +179,7 @@ for c in "${cases[@]}"; do
     check "$label: r($rc)" grep -qx "rc=$rc" "$d/job.log"
   fi
   check "$label: the do-file goes on" grep -qx "still here" "$d/job.log"
-  for f in $fifos; do check "$label: $f still a FIFO" test -p "$d/$f"; done
+  for f in $fifos; do check "$label: ${f%%=*} still a FIFO" test -p "$d/${f%%=*}"; done
   case $label in copy*) check "$label: no target made" test ! -e "$d/copy_out.txt" ;; esac
 done
 
