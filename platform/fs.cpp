@@ -83,6 +83,14 @@ int plat_open_regular(const char *path, bool update)
     return fd;
 }
 
+bool plat_regular_readable(const char *path)
+{
+    const int fd = plat_open_regular(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 int plat_open_no_fifo(const char *path)
 {
     if (!path) {
@@ -104,9 +112,19 @@ int plat_open_no_fifo(const char *path)
 bool plat_read_file(const std::string &path, std::string &text, bool no_follow)
 {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0));
+    // Opened without waiting; what is no regular file (a FIFO, whose open
+    // would wait for a writer, a device) cannot be read whole.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0));
     if (fd < 0)
         return errno == ENOENT;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

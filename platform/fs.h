@@ -11,6 +11,10 @@
 int plat_remove_tree(const char *path, int (*remove_file)(const char *name));
 // 1 when path names a directory (symbolic links followed), else 0.
 int plat_is_dir(const char *path);
+// True when path is a regular file that opens for reading (symbolic links
+// followed), asked without waiting. For names handed to a library that
+// opens them blocking, where a FIFO would wait for a writer.
+bool plat_regular_readable(const char *path);
 // 1 when path opens for reading, else 0. The open does not wait: a FIFO
 // without a writer counts as opening.
 int plat_file_opens(const char *path);
@@ -39,7 +43,8 @@ long plat_read_stoppable(int fd, void *buf, unsigned long n, bool (*stop)());
 int plat_open_read_stoppable(const char *path, bool (*stop)());
 
 // The whole file into text. A missing file reads as empty (true); false when
-// it exists but cannot be read. With no_follow a symbolic link is refused.
+// it exists but cannot be read, or is no regular file (it is not waited
+// for). With no_follow a symbolic link is refused.
 bool plat_read_file(const std::string &path, std::string &text, bool no_follow = false);
 // Makes dir and its missing parents with the given mode; 0, or 1 when a
 // folder cannot be made (or a non-folder is in the way).

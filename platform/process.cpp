@@ -232,3 +232,25 @@ bool plat_pid_gone_since(long pid, long long changed)
     long long start = 0;
     return process_start(pid, &start) && start > changed + 2;
 }
+
+int plat_pid_holds_file(long pid, unsigned long long dev, unsigned long long ino)
+{
+    if (pid <= 0 || pid > INT_MAX) return 0;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *d = opendir(folder.c_str());
+    if (!d) return errno == ENOENT ? 0 : -1;
+    int held = 0;
+    while (const struct dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        // stat follows the descriptor's link to what it has open, also a
+        // file that has lost its name; nothing is opened.
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, 0) == 0 && (unsigned long long)st.st_dev == dev &&
+            (unsigned long long)st.st_ino == ino) {
+            held = 1;
+            break;
+        }
+    }
+    closedir(d);
+    return held;
+}

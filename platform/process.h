@@ -39,3 +39,8 @@ int plat_count_running(const std::string &path);
 // the one that has it started after that time (the id was given again).
 // A process of another user counts as running.
 bool plat_pid_gone_since(long pid, long long changed);
+// Whether process pid has the file of that device and inode open (one of
+// the descriptors in /proc/PID/fd leads to it): 1 when it has, 0 when it
+// has not (or there is no such process), -1 when its descriptors cannot be
+// read (a process of another user).
+int plat_pid_holds_file(long pid, unsigned long long dev, unsigned long long ino);

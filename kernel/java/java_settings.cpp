@@ -18,6 +18,7 @@
 #include "kernel/java/jvm.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/path_helpers.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -97,15 +98,15 @@ int set_java_vmpath()
     if (int rc = set_rest_empty())
         return rc;
     if (!path.empty()) {
-        FILE *f = std::fopen(path.c_str(), "rb");
-        if (!f) {
+        // The library is loaded from it later: a regular file, asked
+        // without waiting.
+        if (!plat_regular_readable(path.c_str())) {
             interp.output_level = LEVEL_ERROR;
             disp_newline();
             disp_text((path + " is not a valid path.").c_str());
             disp_newline();
             return 601;
         }
-        std::fclose(f);
     }
     if (int rc = winpref_record("java", "java_vmpath_64", path.c_str()))
         return rc;

@@ -22,6 +22,7 @@
 #include "kernel/interp/core/files/folder_scans.h"
 #include "kernel/interp/core/win_prefs.h"
 #include "platform/process.h"
+#include "platform/fs.h"
 
 JavaVM *jvm_handle = nullptr;
 
@@ -350,10 +351,10 @@ int jvm_attach(JNIEnv **env)
     // 7. The library must exist.
     char path[5286];
     jvm_dll_path(path, sizeof path);
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
+    // A regular file, asked without waiting (the loader's open of a FIFO
+    // would wait for a writer).
+    if (!plat_regular_readable(path))
         return err_report(5004);
-    std::fclose(f);
     // 8. to 11. Load it; the library stays loaded for the process.
     // A bare file name is the one just found in the current folder, not a
     // name for the library search path.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Writers that replace a file, on a small file system that is full: each
-# fails with its code, the old file keeps its bytes (checksum) and no
-# temporary file is left beside it. Needs the right to mount a tmpfs; where
-# that is not permitted the test is skipped.
+# Writers that replace a file (or add to one), on a small file system that
+# is full: each fails with its code, the old file keeps its bytes
+# (checksum) and no temporary file is left beside it. Needs the right to
+# mount a tmpfs; where that is not permitted the test is skipped.
 source "$(dirname "$0")/lib/common.sh" "$1"
 full="$work/full"
 mkdir "$full"
@@ -51,6 +51,8 @@ writer_case "_asis save" "capture _asis save old, replace" "rc 699"
 writer_case "graph7, saving()" "capture graph7 y x, saving(old, replace)" "rc 699"
 writer_case "kmcl2txt" "capture translate \"$work/src.kmcl\" old.txt, replace" "rc 693"
 writer_case "kmcl2ps" "capture translate \"$work/src.kmcl\" old.tps, replace translator(kmcl2ps)" "rc 693"
+writer_case "copy" "capture copy \"$work/src.kmcl\" old.txt, replace" "rc 699"
+writer_case "copy, append" "capture copy \"$work/src.kmcl\" old.txt, append" "rc 699"
 # The Kavu writers, in one block each: the built-in's code, or the command's.
 kavu_case() {
   writer_case "$1" "$(printf '%s\n' kavu 'real scalar old(real scalar x) return(x + 1)' "$2" end)" "$3"

@@ -164,10 +164,11 @@ int dtaio_close(dtaio *io)
     if (io->fd >= 0) file_close(io->fd);
     io->fd = -1;
     if (io->delete_now) {
-        // Only a file that still opens under its given name is deleted.
+        // Only a regular file that still opens under its given name is
+        // deleted: a device written in place keeps its node.
         char given[DTAIO_NAME_ROOM];
         str_copy_n(given, io->name, DTAIO_NAME_ROOM);
-        int fd = file_open(given, FOPEN_QUIET | FOPEN_NO_URL, nullptr, 0);
+        int fd = file_open(given, FOPEN_QUIET | FOPEN_NO_URL | FOPEN_REGULAR, nullptr, 0);
         if (fd >= 0) {
             file_close(fd);
             file_unlink(given);

@@ -24,6 +24,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/break_poll.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -319,7 +320,10 @@ int cmd_filefilter(int)
     if (!local_path(new_name, &new_path)) return file_error_rc(603, new_name.c_str());
     // The input is opened first and stays open, so that the tests below and
     // the copy see the same file.
-    int in = file_open_flags(old_path.c_str(), O_RDONLY);
+    // A FIFO is refused rather than waited for (its open would wait for a
+    // writer, beyond the reach of Break).
+    int in = plat_open_no_fifo(old_path.c_str());
+    if (in == -2) return file_not_regular(old_name.c_str());
     if (in < 0) return file_error_rc(601, old_name.c_str());
     struct stat old_st {}, new_st {};
     fstat(in, &old_st);
@@ -327,6 +331,11 @@ int cmd_filefilter(int)
     if (new_exists && !replace) {
         close(in);
         return file_error_rc(602, new_name.c_str());
+    }
+    // Nor is a FIFO replaced, as no write of the file layer takes one.
+    if (new_exists && S_ISFIFO(new_st.st_mode)) {
+        close(in);
+        return file_not_regular(new_name.c_str());
     }
     // The same file under two names (./a.txt and a.txt, a link) would be
     // read while it is written.

@@ -1,6 +1,8 @@
 // The texts behind the Haver import dialog: see haver_import_text.h.
 #include "kernel/data/haver/haver_import_text.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "kernel/interp/core/names.h"
 #include "kernel/output/text/numfmt.h"
 #include "kernel/output/text/utf8_text.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -74,7 +77,10 @@ std::string haver_size_text(uint64_t bytes)
 std::string haver_dlxpar_description(const char *parfile, const std::string &name)
 {
     if (!parfile || !*parfile) return {};
-    std::FILE *f = std::fopen(parfile, "r");
+    // Opened without waiting: a FIFO among a database's files is passed over.
+    const int fd = plat_open_regular(parfile);
+    std::FILE *f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && !f) close(fd);
     if (!f) return {};
     const std::string key = "\\" + lower_ascii(name.substr(0, 80)) + "\n";
     std::string out;

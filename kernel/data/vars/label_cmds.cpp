@@ -547,10 +547,11 @@ int label_save()
     if (int rc = opt_report_leftover(&tok, &syntax_global)) return rc;
     path_default_ext(&syntax_global, "do");
     std::string path = path_typed_name(&syntax_global);
-    std::vector<char> open_name(path.begin(), path.end());
-    open_name.push_back('\0');
-    int fd = file_open(open_name.data(), FOPEN_WRITE | (replace ? FOPEN_REPLACE : 0));
-    if (fd < 0) return -fd;
+    // The do-file is written beside its target and replaces it only when
+    // complete: a failed write leaves the old file as it was.
+    file_out out;
+    if (int rc = file_out_open(&out, path.c_str(), replace)) return rc;
+    const int fd = out.fd;
     if (!path.empty() && path[0] == '"') path.erase(0, 1);
 
     int rc = 0;
@@ -563,12 +564,11 @@ int label_save()
     }
     // A close that fails may have lost buffered bytes: the file is as
     // incomplete as after a failed write.
-    if (file_close(fd) != 0 && rc == 0) rc = 691;
     if (rc != 0) {
-        file_unlink(open_name.data());
-        if (rc == 691) return err_report(rc);
-        return rc;
+        file_out_abandon(&out);
+        return rc == 691 ? err_report(rc) : rc;
     }
+    if (file_out_commit(&out) != 0) return err_report(691);
     say(LEVEL_TEXT, "file " + path + " saved\n");
     return 0;
 }

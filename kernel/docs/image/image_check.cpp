@@ -4,11 +4,14 @@
 #include "kernel/docs/image/image_check.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/fs.h"
 
 namespace {
 
@@ -90,9 +93,12 @@ bool img_png_reads_whole(const unsigned char *bytes, size_t n, std::string *why)
 
 bool img_png_file_reads_whole(const std::string &path, std::string *why)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
+    // Opened without waiting: a FIFO, a device or a folder is no picture.
+    const int fd = plat_open_regular(path.c_str());
+    FILE *f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !f) ::close(fd);
     if (!f) {
-        if (why) *why = "the file cannot be opened";
+        if (why) *why = fd == -2 ? "the file is not a regular file" : "the file cannot be opened";
         return false;
     }
     png_source src{nullptr, 0, 0, f, {0}};

@@ -654,10 +654,9 @@ HPDF_Image pdfd_load_image(PdfDocument *d, const std::string &file, double *w, d
     const size_t dot = file.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : lower(file.substr(dot));
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") return nullptr;
-    if (FILE *f = std::fopen(file.c_str(), "rb"))
-        std::fclose(f);
-    else
-        return nullptr;
+    // The library opens the file blocking: only a regular file is given to
+    // it (a FIFO would wait for a writer).
+    if (!plat_regular_readable(file.c_str())) return nullptr;
     // libharu gives a PNG to libpng with no way back from its errors: one
     // that libpng cannot decode whole is refused before it is loaded.
     if (ext == ".png" && !img_png_file_reads_whole(file)) return nullptr;

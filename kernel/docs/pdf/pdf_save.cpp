@@ -61,9 +61,10 @@ HPDF_STATUS pdf_sink_write(HPDF_Stream stream, const HPDF_BYTE *ptr, HPDF_UINT s
 
 int pdf_save_whole(HPDF_Doc doc, const std::string &path, bool breakable)
 {
-    // A folder of that name cannot be replaced by the document.
+    // A folder of that name cannot be replaced by the document, nor is a
+    // FIFO or a device, whose node the rename would swap.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 2;
     std::string temp;
     pdf_sink sink;
     sink.breakable = breakable;

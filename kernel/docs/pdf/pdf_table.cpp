@@ -14,6 +14,7 @@
 #include "kernel/expr/unicode/uni_layer.h"
 #include "kernel/interp/core/interp_state.h"
 #include "kernel/output/text/numfmt.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -115,9 +116,8 @@ int pdfd_table_set_cell_image(int32_t id, int32_t row, int32_t col, const std::s
     const size_t dot = file.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : lower(file.substr(dot));
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") return 1;
-    FILE *f = std::fopen(file.c_str(), "rb");
-    if (!f) return 1;
-    std::fclose(f);
+    // Only a regular file, opened without waiting, is taken as a picture.
+    if (!plat_regular_readable(file.c_str())) return 1;
     return pdft_cell_set_image(id, row, col, file);
 }
 

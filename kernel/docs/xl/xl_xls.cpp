@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -730,8 +732,17 @@ int xl_xls_load(xl_book *b, const char *path, std::string *err)
     xl_book_init(b, false);
     gsf_init();
     GError *gerr = nullptr;
-    GsfInput *in = gsf_input_stdio_new(path, &gerr);
-    if (gerr) g_error_free(gerr), gerr = nullptr;
+    // Opened here, without waiting, and handed over as a stream: what is no
+    // regular file (a FIFO) is refused before the library opens anything.
+    const int fd = plat_open_regular(path);
+    if (fd < 0) {
+        *err = fd == -2 ? "the file is not a regular file" : "the file cannot be opened";
+        return 1;
+    }
+    FILE *stream = ::fdopen(fd, "rb");
+    if (!stream) ::close(fd);
+    GsfInput *in = stream ? gsf_input_stdio_new_FILE(path, stream, FALSE) : nullptr;
+    if (stream && !in) std::fclose(stream);
     if (!in) {
         *err = "the file cannot be opened";
         return 1;

@@ -16,6 +16,7 @@
 #include "kernel/docs/xl/xl_book.h"
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xl_xlsx_words.h"
+#include "kernel/programs/zip/zip_archive.h"
 
 bool xl_parse_ref(const char *s, int32_t *row, int32_t *col)
 {
@@ -723,11 +724,12 @@ int xl_xlsx_load(xl_book *b, const char *path, std::string *err)
 {
     xl_book_init(b, true);
     xr_member_reader z;
-    z.uf = unzOpen64(path);
+    bool irregular = false;
+    z.uf = zip_open_regular(path, nullptr, &irregular);
     struct stat st{};
     if (z.uf && stat(path, &st) == 0) z.archive = static_cast<uint64_t>(st.st_size);
     if (!z.uf) {
-        *err = "the file is not an .xlsx workbook (no zip archive)";
+        *err = irregular ? "the file is not a regular file" : "the file is not an .xlsx workbook (no zip archive)";
         return 1;
     }
     int rc = 1;

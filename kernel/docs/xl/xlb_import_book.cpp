@@ -6,7 +6,7 @@
 
 #include "kernel/docs/xl/xlb_import_cmd.h"
 #include "kernel/docs/xl/xlb_layer.h"
-#include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -16,14 +16,15 @@ bool is_out_of_memory(const std::string &m)
     return m.find("Memory Allocation Failure") != std::string::npos || m.find(XL_NO_MEMORY) != std::string::npos;
 }
 
-// The size of a readable file that is no folder; -1 for any other name.
+// The size of a readable regular file; -1 for any other name (a FIFO is
+// not waited for).
 int64_t readable_size(const std::string &name)
 {
-    const int fd = file_open_flags(name.c_str(), O_RDONLY);
+    const int fd = plat_open_regular(name.c_str());
     if (fd < 0)
         return -1;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    const bool ok = ::fstat(fd, &st) == 0;
     ::close(fd);
     return ok ? int64_t(st.st_size) : -1;
 }

@@ -157,9 +157,13 @@ double bif_filewrite(strval f, strval s, int mode)
             if (::ftruncate(fd, before) != 0) {}
             file_close(fd);
         } else {
+            // Only a regular file goes: a device written in place keeps
+            // its node.
+            struct stat st {};
+            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
             file_close(fd);
             char path[PATH_BUF_SIZE];
-            if (local_path(opened, path)) ::unlink(path);
+            if (regular && local_path(opened, path)) ::unlink(path);
         }
         return -691;
     }

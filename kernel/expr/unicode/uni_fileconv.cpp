@@ -15,7 +15,11 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/interp/core/break_poll.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -114,6 +118,7 @@ struct job {
     FILE *in, *out;
     UConverter *icnv, *ocnv;
     int32_t bom;
+    bool write_failed = false;   // a short write: the disk full, say
     UChar units[CHUNK + 1];
     int32_t offsets[CHUNK + 1];
     char inbuf[CHUNK], outbuf[CHUNK];
@@ -135,6 +140,7 @@ int encode(job &j, int32_t n, int64_t slice_pos, bool flush)
         const size_t len = static_cast<size_t>(o - j.outbuf);
         if (len && std::fwrite(j.outbuf, 1, len, j.out) != len) {
             err_print("failed to write to the output file\n");
+            j.write_failed = true;
             return -1;
         }
         if (err == U_BUFFER_OVERFLOW_ERROR) continue;
@@ -194,6 +200,8 @@ int run(job &j)
 {
     int64_t slice_pos = 0;
     for (;;) {
+        // An input without end (a device) gives way to Break.
+        if (win_break_now()) return 1;
         const size_t got = std::fread(j.inbuf, 1, CHUNK, j.in);
         if (std::ferror(j.in)) {
             err_print_kmcl(std::string("failed to read from file {bf:\"") + j.in_path + "\"}\n");
@@ -238,12 +246,6 @@ int run(job &j)
     }
 }
 
-bool same_file(const char *a, const char *b)
-{
-    struct stat sa {}, sb {};
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 void cannot_open(const char *path) { err_print(std::string("file \"") + path + "\" can not be opened\n"); }
 
 }  // namespace
@@ -263,8 +265,12 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         err_print("input file required\n");
         return 198;
     }
+    // A FIFO is refused rather than waited for.
     file in;
-    in.f = std::fopen(in_path, "rb");
+    const int in_fd = plat_open_no_fifo(in_path);
+    if (in_fd == -2) return file_not_regular(in_path);
+    in.f = in_fd >= 0 ? fdopen(in_fd, "rb") : nullptr;
+    if (in_fd >= 0 && !in.f) close(in_fd);
     if (!in.f) {
         cannot_open(in_path);
         return 603;
@@ -274,30 +280,25 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
         return 198;
     }
     // Both converters and callbacks are checked before the output is
-    // created or truncated: a bad name leaves an existing file alone.
+    // created: a bad name leaves an existing file alone.
     converter icnv, ocnv;
     if (int rc = open_side(icnv, in_enc, in_action, true)) return rc;
     if (int rc = open_side(ocnv, out_enc, out_action, false)) return rc;
-    // Converting a file onto itself goes through a temporary in its
-    // folder, so that the input is never emptied before it is read.
-    const bool onto_itself = same_file(in_path, out_path);
-    std::string temp;
-    file out;
-    if (onto_itself) {
-        const std::string p = out_path;
-        const size_t slash = p.find_last_of('/');
-        temp = (slash == std::string::npos ? std::string() : p.substr(0, slash + 1)) + ".ufileconv.XXXXXX";
-        const int fd = mkstemp(temp.data());
-        // The replacement keeps the file's permissions.
-        struct stat st {};
-        if (fd >= 0 && stat(out_path, &st) == 0) fchmod(fd, st.st_mode & 07777);
-        if (fd >= 0) out.f = fdopen(fd, "wb");
-        if (fd >= 0 && !out.f) close(fd);
-        if (!out.f && fd >= 0) std::remove(temp.c_str());
-    } else {
-        out.f = std::fopen(out_path, "wb");
+    // The output is written beside its target (with the old file's
+    // permissions) and replaces it once the conversion has ended, so a
+    // conversion onto the input itself reads the whole input and a write
+    // that fails leaves the old file whole.
+    const bool onto_itself = plat_same_file(in_path, out_path);
+    file_out target;
+    if (int rc = file_out_open(&target, out_path, true, FOPEN_QUIET)) {
+        if (rc == 601) return file_not_regular(out_path);
+        cannot_open(out_path);
+        return 603;
     }
+    file out;
+    out.f = fdopen(target.fd, "wb");
     if (!out.f) {
+        file_out_abandon(&target);
         cannot_open(out_path);
         return 603;
     }
@@ -309,18 +310,30 @@ int32_t uni_file_convert(const char *in_path, const char *in_enc, const char *in
     j->ocnv = ocnv.cnv;
     j->bom = bom == -1 || bom == 1 ? bom : 0;
     int32_t rc = run(*j);
+    // A conversion that stops (at a sequence the stop action refuses, or
+    // at a read error) leaves the text converted so far as the output,
+    // unless the output is the input itself; a write that failed or Break
+    // leaves the old file instead.
+    bool keep = rc == 0 || (rc != 1 && !j->write_failed && !onto_itself);
     delete j;
-    if (std::fclose(out.f) != 0 && rc == 0) {
-        err_print("failed to write to the output file\n");
-        rc = -1;
-    }
+    // The stream owned the descriptor.
+    const bool closed = std::fclose(out.f) == 0;
     out.f = nullptr;
-    if (onto_itself) {
-        if (rc == 0 && std::rename(temp.c_str(), out_path) != 0) {
+    target.fd = -1;
+    if (!closed) {
+        if (rc == 0) {
             err_print("failed to write to the output file\n");
             rc = -1;
         }
-        if (rc != 0) std::remove(temp.c_str());
+        keep = false;
     }
+    if (keep && !target.temp.empty()) {
+        if (file_rename_over(target.temp, target.path.c_str()) != 0 && rc == 0) {
+            err_print("failed to write to the output file\n");
+            rc = -1;
+        }
+        target.temp.clear();
+    }
+    if (!keep) file_out_abandon(&target);
     return rc;
 }

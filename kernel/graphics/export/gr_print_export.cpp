@@ -59,6 +59,8 @@ int gr_output_check(std::string *name, int mode)
     n.resize(PATH_BUF_SIZE, '\0');
     path_expand_home(n.data(), 0);
     *name = n.c_str();
+    // A FIFO is no file to print into (its open would wait for a reader).
+    if (file_names_fifo(name->c_str())) return file_not_regular(name->c_str());
     if (gr_file_exists(*name) && (mode & FOPEN_REPLACE)) return 0;
     const bool existed = gr_file_exists(*name);
     std::string buf = *name;

@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,10 @@
 #include "kernel/graphics/screen/scr_render.h"
 #include "kernel/graphics/translators/gr_prefs.h"
 #include "kernel/interp/core/err_msg.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/utilities.h"
 #include "platform/cups_print.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -52,23 +56,39 @@ void scr_restore_renderer(scr_device *s)
     s->saved_renderer = -1;
 }
 
-bool scr_copy_file(const std::string &from, const std::string &to)
+// Moves the finished job from the temporary file to the file the user
+// named. A regular file (or none) is replaced by the rename when both lie
+// on one file system; otherwise the bytes go through the file layer's
+// writer, beside the target and renamed over it when complete (a device is
+// written in place, a FIFO refused), so the old file is never cut short.
+bool scr_deliver_file(const std::string &from, const std::string &to)
 {
-    FILE *in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    FILE *out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
+    struct stat st {};
+    const bool plain = ::stat(to.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+    if (plain && std::rename(from.c_str(), to.c_str()) == 0) return true;
+    const int in = plat_open_regular(from.c_str());
+    if (in < 0) return false;
+    file_out out;
+    if (file_out_open(&out, to.c_str(), true, FOPEN_QUIET) != 0) {
+        ::close(in);
         return false;
     }
-    char buf[4096];
+    char buf[65536];
     bool ok = true;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-        if (std::fwrite(buf, 1, n, out) != n) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    for (;;) {
+        const int n = fd_read_all(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 || fd_write_all(out.fd, buf, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (!ok) {
+        file_out_abandon(&out);
+        return false;
+    }
+    return file_out_commit(&out) == 0;
 }
 
 }  // namespace
@@ -136,9 +156,7 @@ bool gr_print_end(gr_device *dev, bool abort)
     bool aborted = s->print_aborted || abort || failed;
     if (!aborted) {
         if (!s->output_file.empty()) {
-            if (std::rename(s->print_temp.c_str(), s->output_file.c_str()) != 0 &&
-                !scr_copy_file(s->print_temp, s->output_file))
-                aborted = true;
+            if (!scr_deliver_file(s->print_temp, s->output_file)) aborted = true;
         } else if (plat_print_file(s->print_temp.c_str(), GR_PRINT_JOB_NAME, nullptr) != 0) {
             aborted = true;
         }

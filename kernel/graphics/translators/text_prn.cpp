@@ -82,20 +82,21 @@ int prn_target_check(const char *target, int open_mode)
     return fd < 0 ? -fd : 0;
 }
 
-// A file target of the host's printing: made (an existing one without
-// replace is refused) and removed again, its absolute name kept as the
-// print-to-file path. An empty target prints on the printer.
+// A file target of the host's printing: an existing one without replace
+// is refused, as are a FIFO and one that could not be replaced; an
+// existing file is left as it is for the host to replace. Its absolute
+// name is kept as the print-to-file path. An empty target prints on the
+// printer.
 int prn_file_target(const char *target, int open_mode, prn_settings *copy)
 {
     copy->to_file = 0;
     copy->print_path.clear();
     if (!target[0]) return 0;
+    file_out probe;
+    if (int rc = file_out_open(&probe, target, (open_mode & FOPEN_REPLACE) != 0, open_mode & FOPEN_QUIET)) return rc;
+    file_out_abandon(&probe);
     char name[PATH_BUF_SIZE];
     std::snprintf(name, sizeof name, "%s", target);
-    const int fd = file_open(name, open_mode);
-    if (fd < 0) return -fd;
-    file_close(fd);
-    file_unlink(name);
     path_make_absolute(name, sizeof name);
     copy->print_path = name;
     copy->to_file = 1;
@@ -137,12 +138,12 @@ int translate_text_prn(int fd, const char *target, int open_mode, const prn_sett
     if (!to_file && !plat_print_have_default()) return prn_no_printer();
     std::string path;
     int out;
+    // A file target is written beside itself and replaced only once the
+    // output is complete.
+    file_out target_out;
     if (to_file) {
-        char name[PATH_BUF_SIZE];
-        std::snprintf(name, sizeof name, "%s", target);
-        out = file_open(name, open_mode);
-        if (out < 0) return -out;
-        path = target;
+        if (int rc = file_out_open(&target_out, target, (open_mode & FOPEN_REPLACE) != 0)) return rc;
+        out = target_out.fd;
     } else {
         out = prn_temp_file(&path);
         if (out < 0) return prn_no_printer();
@@ -151,15 +152,21 @@ int translate_text_prn(int fd, const char *target, int open_mode, const prn_sett
     prn_page_settings(copy, &w.rec);
     w.rec.fd = out;
     const int rc = ps_render_source(fd, &w, kind == 9, copy.headertext, copy.user, copy.projecttext);
+    if (to_file) {
+        // Break, or a file that could not be written whole: the old file
+        // stays as it was and no partial output is left behind.
+        if (rc || w.failed) {
+            file_out_abandon(&target_out);
+            return rc ? rc : file_error_rc(693, target);
+        }
+        if (file_out_commit(&target_out) != 0) return file_error_rc(693, target);
+        return report_file_written(target, ".prn");
+    }
     const bool closed = file_close(out) == 0;
     if (rc || !closed || w.failed) {
-        // Break, or a file that could not be written whole: no partial
-        // output is left behind.
         file_unlink(path.c_str());
-        if (rc) return rc;
-        return to_file ? file_error_rc(693, target) : prn_no_printer();
+        return rc ? rc : prn_no_printer();
     }
-    if (to_file) return report_file_written(target, ".prn");
     std::string error;
     const int sent = plat_print_file(path.c_str(), "Korva output", &error);
     file_unlink(path.c_str());

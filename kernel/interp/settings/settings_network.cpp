@@ -19,6 +19,7 @@
 #include "kernel/interp/core/win_prefs.h"
 #include "kernel/interp/settings/proxy_prefs.h"
 #include "platform/secret_store.h"
+#include "platform/fs.h"
 
 settings_network_state settings_net;
 
@@ -154,8 +155,9 @@ int set_haverdll()
         return rc;
     if (int rc = set_rest_empty())
         return rc;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // The library is loaded from it later: a regular file, asked without
+    // waiting.
+    if (!plat_regular_readable(path.c_str())) {
         interp.output_level = LEVEL_ERROR;
         disp_text((path + " is not a valid path.").c_str());
         disp_newline();
@@ -164,7 +166,6 @@ int set_haverdll()
         settings_net.haverdll.clear();
         return 601;
     }
-    std::fclose(f);
     settings_net.haverdll = path;
     set_pref_recorded_msg("haverdll");
     return 0;

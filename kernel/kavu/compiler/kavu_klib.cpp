@@ -178,6 +178,8 @@ int existence_rules(const std::string &path, bool replace)
 {
     if (file_exists(path)) {
         if (!replace) return file_error_rc(602, path.c_str());
+        // A FIFO is no file to replace: the probe would wait for a reader.
+        if (file_names_fifo(path.c_str())) return file_not_regular(path.c_str());
         const int probe = file_open_flags(path.c_str(), O_WRONLY);
         if (probe < 0) return file_erase_refused(path.c_str());
         ::close(probe);

@@ -77,6 +77,12 @@ int kv_fopen(const char *name, const char *mode, bool public_flag, bool quiet)
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
     int fd;
+    if (flags == MODE_RW && file_names_fifo(name)) {
+        // A FIFO is read as a stream or written not at all.
+        if (!quiet) file_not_regular(name);
+        kv_fh_free(slot);
+        return -601;
+    }
     if (flags == MODE_RW) {
         std::vector<char> probe = buf;
         fd = file_open(probe.data(), FOPEN_QUIET | 0x400);
@@ -301,7 +307,8 @@ int64_t kv_file_size(const char *name)
     const size_t n = std::strlen(name);
     if (n == 0 || n > 5287) return -3602;
     std::vector<char> buf(name, name + n + 1);
-    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400);
+    // A FIFO has no size to give, and its open would wait for a writer.
+    const int fd = file_open(buf.data(), FOPEN_QUIET | 0x400 | FOPEN_NO_FIFO);
     if (fd < 0) return -603;
     struct stat st;
     const int rc = fstat(fd, &st);

@@ -25,6 +25,7 @@
 #include "kernel/interp/parse/std_syntax.h"
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 #include "kernel/interp/core/files/path_helpers.h"
 #include "kernel/interp/core/files/path_rules.h"
 #include "kernel/interp/core/files/temp_names.h"
@@ -129,7 +130,8 @@ int read_sum_file(const std::string &name, sum_record *out)
         }
         local = tmp;
     }
-    int fd = file_open_flags(local.c_str(), O_RDONLY);
+    // Opened without waiting: a FIFO is no checksum file.
+    int fd = plat_open_regular(local.c_str());
     int rc = 1;
     if (fd >= 0) {
         char buf[SUM_FILE_MAX];
@@ -197,6 +199,8 @@ int write_sum_file(const std::string &typed, bool replace, uint32_t crc, uint64_
     std::strcpy(path, typed.c_str());
     if (path_expand_home(path, 1, sizeof path) == 2) return file_error_rc(603, typed.c_str());
     if (access(path, F_OK) == 0 && !replace) return file_error_rc(602, typed.c_str());
+    // A FIFO is not replaced, as no write of the file layer takes one.
+    if (file_names_fifo(path)) return file_not_regular(typed.c_str());
     std::string temp;
     int fd = file_temp_beside(path, &temp);
     if (fd < 0) return file_error_rc(603, typed.c_str());

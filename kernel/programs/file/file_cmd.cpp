@@ -88,7 +88,9 @@ int open_descriptor(const char *path, const open_request &rq)
     }
     if (rq.mode == FH_READ) return file_open(name, FOPEN_UNUSED400);
     // Read and write: an existing file is opened as it stands, positioned
-    // at its start; a missing one is created.
+    // at its start; a missing one is created. A FIFO is none (it is read
+    // as a stream or not at all).
+    if (file_names_fifo(name)) return -file_not_regular(name);
     int probe = file_open(name, FOPEN_UNUSED400 | FOPEN_QUIET);
     if (probe == -603) {
         // It exists but is no file (a folder).

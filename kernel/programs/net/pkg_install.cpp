@@ -162,9 +162,10 @@ void pkg_dest_path(char *out, const char *ado, const char *other, const char *na
 
 int file_compare(const char *a, const char *b, bool skip)
 {
-    int fa = file_open_flags(a, O_RDONLY);
+    // Opened without waiting: a FIFO in the place of a file is none.
+    int fa = plat_open_regular(a);
     if (fa < 0) return file_error_rc(603, a);
-    int fb = file_open_flags(b, O_RDONLY);
+    int fb = plat_open_regular(b);
     if (fb < 0) {
         close(fa);
         return file_error_rc(603, b);

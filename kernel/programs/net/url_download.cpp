@@ -68,6 +68,11 @@ int fetch_open(fetch_target *t, const char *local, int flags)
     }
     struct stat st {};
     if (::stat(t->out.path.c_str(), &st) == 0) {
+        // The probe of a FIFO would wait for a reader.
+        if (S_ISFIFO(st.st_mode)) {
+            if (!quiet) file_not_regular(local);
+            return -601;
+        }
         const int probe = file_open_flags(t->out.path.c_str(), O_WRONLY | O_APPEND);
         if (probe < 0) {
             if (!quiet) file_error_rc(603, local);
@@ -130,7 +135,10 @@ int fetch_close(fetch_target *t, const char *local, int flags, int rc)
     if (t->direct) {
         file_close(t->fd);
         if (rc) {
-            file_unlink(local);
+            // What was written in place goes, unless it is a device's node.
+            struct stat st {};
+            if (file_local_path(local, &t->out.path) && ::stat(t->out.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                file_unlink(local);
             return rc;
         }
         // Written in place: the checksum can only be tested afterwards.
@@ -235,42 +243,42 @@ int file_copy_local(const char *source, const char *target, int flags)
 {
     constexpr int PIECE = 65536;
     const int base = flags & ~(FOPEN_WRITE | FOPEN_APPEND | FOPEN_PUBLIC);
-    char in_name[PATH_BUF_SIZE], out_name[PATH_BUF_SIZE];
+    char in_name[PATH_BUF_SIZE];
     std::snprintf(in_name, sizeof in_name, "%s", source);
-    std::snprintf(out_name, sizeof out_name, "%s", target);
     // A FIFO source is refused rather than waited for.
     int in = file_open(in_name, base | FOPEN_UNUSED400 | FOPEN_NO_FIFO);
     if (in < 0) return -in;
-    int out = file_open(out_name, base | FOPEN_WRITE | (flags & FOPEN_APPEND));
-    if (out < 0) {
+    // The copy goes where a download's body goes: beside the target, which
+    // it replaces (or is added to) only once it is complete.
+    fetch_target t;
+    if (int rc = fetch_open(&t, target, flags | FOPEN_WRITE)) {
         file_close(in);
-        return -out;
+        return -rc;
     }
-    if (flags & FOPEN_PUBLIC) fchmod(out, 0644);
+    if (flags & FOPEN_PUBLIC) fchmod(t.fd, 0644);
     std::vector<char> buf(PIECE);
+    int rc = 0;
     for (;;) {
-        int n = fd_read_all(in, buf.data(), PIECE);
-        if (n <= 0) {
-            file_close(in);
-            file_close(out);
-            if (n == 0) return 0;
+        const int n = fd_read_all(in, buf.data(), PIECE);
+        if (n == 0) break;
+        if (n < 0) {
             if (!(flags & FOPEN_QUIET)) file_error_rc(603, source);
-            return 603;
+            rc = 603;
+            break;
         }
         if (interp_poll_break(winpoll.pollrate[0])) {
-            file_close(in);
-            file_close(out);
-            file_unlink(out_name);
-            return 1;
+            rc = 1;
+            break;
         }
-        if (fd_write_all(out, buf.data(), n) != n) {
-            file_close(in);
-            file_close(out);
-            file_unlink(out_name);
+        if (fd_write_all(t.fd, buf.data(), n) != n) {
             if (!(flags & FOPEN_QUIET)) file_error_rc(699, target);
-            return 699;
+            rc = 699;
+            break;
         }
     }
+    file_close(in);
+    const int r = fetch_close(&t, target, flags, rc);
+    return r < 0 ? -r : r;
 }
 
 int url_check(const char *url, int64_t *length_out, int quiet)

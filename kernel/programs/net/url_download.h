@@ -22,8 +22,10 @@ int url_copy_checked(const char *source, const char *target, int flags);
 // Copies one local file to another through the file layer: the target is
 // opened with the write rules of flags (replace 0x010, append 0x080, the
 // quiet bit; FOPEN_PUBLIC gives it mode 0644). 0, the open's code, 603
-// for a read error, 1 on Break and 699 when the disk is full; a target
-// left by Break or a short write is deleted.
+// for a read error, 1 on Break and 699 when the disk is full. As with a
+// download, the copy is written beside the target and replaces it (or is
+// added to its end) only when complete, so a failed, interrupted or killed
+// copy leaves an existing target as it was.
 int file_copy_local(const char *source, const char *target, int flags);
 // Asks for a URL and reads only the status and headers: the announced
 // length goes to *length_out (when given). A return code, 0 when the

@@ -48,6 +48,8 @@ int copytextfile(const char *source, const char *target)
 {
     textline_reader in, out;
     if (textline_open(&in, source, TEXTLINE_READ, 0)) {
+        // A FIFO, a device or a folder is refused as such, without waiting.
+        if (in.irregular) return file_not_regular(source);
         err_print(std::string(source) + " could not be opened for read by copytextfile\n");
         return 601;
     }

@@ -17,6 +17,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/interp/core/files/adopath.h"
 #include "kernel/interp/core/files/file_open.h"
+#include "platform/fs.h"
 #include "kernel/programs/plugin/plugin_call.h"
 #include "kernel/programs/store/program_store.h"
 #include "platform/dynlib.h"
@@ -72,9 +73,7 @@ int plugin_load(const char *name, int return_class, const char *file)
     char path[PATH_BUF_SIZE];
     bool found = false;
     if (is_direct_name(filename.c_str())) {
-        int fd = file_open_flags(filename.c_str(), 0);
-        if (fd >= 0) {
-            ::close(fd);
+        if (plat_file_opens(filename.c_str())) {
             std::snprintf(path, sizeof path, "%s", filename.c_str());
             found = true;
         }
@@ -85,6 +84,8 @@ int plugin_load(const char *name, int return_class, const char *file)
         file_error_msg(filename.c_str(), "not found");
         return 601;
     }
+    // The loader's open of a FIFO would wait for a writer.
+    if (file_names_irregular(path)) return file_not_regular(path);
 
     // 4. Load it by a path the loader does not search for.
     std::string load_path = path;

@@ -33,6 +33,13 @@ int zip_job_set_text(char **slot, const char *text);
 // Releases the texts and the file list; null is ignored.
 void zip_job_free(zip_job *job);
 
+// Opens an archive for reading (an unzFile; null when it cannot be opened
+// or holds no archive). What is no regular file (a FIFO, a device, a
+// folder) is refused without waiting, with *irregular set (when given).
+// With fd_out, the descriptor of the same file for raw reads goes there
+// (the caller closes it), else -1.
+void *zip_open_regular(const char *path, int *fd_out, bool *irregular);
+
 // Extracts every member (member null) or the one member named (letter case
 // of a to z ignored) into the current folder. 0 or a return code; quiet
 // prints nothing.

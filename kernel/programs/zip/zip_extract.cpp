@@ -555,15 +555,52 @@ int zip_list_members(void *archive, std::vector<std::string> *names)
     return r == UNZ_END_OF_LIST_OF_FILE ? 0 : 691;
 }
 
+namespace {
+
+// minizip opens its file through this: a stream over a copy of the
+// descriptor the caller opened, whatever the name.
+voidpf ZCALLBACK open_given(voidpf opaque, const void *, int)
+{
+    const int fd = ::dup(*static_cast<const int *>(opaque));
+    if (fd < 0) return nullptr;
+    FILE *f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
+void *zip_open_regular(const char *path, int *fd_out, bool *irregular)
+{
+    if (fd_out) *fd_out = -1;
+    if (irregular) *irregular = false;
+    if (!path) return nullptr;
+    int fd = plat_open_regular(path);
+    if (fd == -2 && irregular) *irregular = true;
+    if (fd < 0) return nullptr;
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = open_given;
+    io.opaque = &fd;
+    unzFile uf = unzOpen2_64(path, &io);
+    if (uf && fd_out) *fd_out = fd;
+    else ::close(fd);
+    return uf;
+}
+
 int zip_extract(zip_job *job, const char *member, int quiet)
 {
     const quiet_gate q{quiet != 0};
     if (!job || !job->archive) return q.report(1000);
-    unzFile uf = unzOpen64(job->archive);
     // Raw member data is read through a descriptor of its own.
-    const int archive_fd = uf ? open(job->archive, O_RDONLY | O_CLOEXEC) : -1;
-    if (!uf || archive_fd < 0) {
-        if (uf) unzClose(uf);
+    int archive_fd = -1;
+    bool irregular = false;
+    unzFile uf = zip_open_regular(job->archive, &archive_fd, &irregular);
+    if (!uf) {
+        if (irregular) {
+            if (!quiet) file_not_regular(job->archive);
+            return 601;
+        }
         q.error("cannot open " + std::string(job->archive) + " or " + job->archive + ".zip\n");
         return 601;
     }
@@ -576,7 +613,7 @@ int zip_extract(zip_job *job, const char *member, int quiet)
 
 int zip_member_crc(const char *archive, const char *member, uint32_t *crc)
 {
-    unzFile uf = archive ? unzOpen64(archive) : nullptr;
+    unzFile uf = zip_open_regular(archive, nullptr, nullptr);
     if (!uf) return 601;
     int rc = 601;
     if (unzLocateFile(uf, member, 1) == UNZ_OK) {

@@ -90,7 +90,7 @@ void error_line(const std::string &text) { err_print(text + "\n"); }
 // The CRC-32 of a file, which the encryption header needs before the data.
 bool file_crc(const std::string &path, uLong *crc, char *buf)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = plat_open_regular(path.c_str());
     if (fd < 0) return false;
     uLong c = crc32(0L, Z_NULL, 0);
     int n;
@@ -156,8 +156,9 @@ bool add_entry(zipFile zf, const zip_job &job, const std::string &path, char *bu
     disp_text_at(LEVEL_TEXT, "    adding: " + entry + "\n");
 
     // The file is opened first, so that an unreadable one leaves no empty
-    // member behind.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // member behind; only a regular file is taken, opened without waiting
+    // (a FIFO that took the place of one is skipped).
+    int fd = plat_open_regular(path.c_str());
     uLong crc = 0;
     if (fd < 0 || (job.password && !file_crc(path, &crc, buf))) {
         if (fd >= 0) close(fd);
@@ -357,6 +358,8 @@ int cmd_zipfile(int)
         error_line("can't overwrite existing file without specifying overwrite option");
         return 602;
     }
+    // An archive replaces a regular file only: not a FIFO or a device.
+    if (file_names_irregular(job->archive)) return file_not_regular(job->archive);
     if (int rc = zip_write_archive(job)) {
         if (rc != 1) error_line("could not perform zip");
         return rc;

@@ -21,6 +21,7 @@
 #include "kernel/interp/core/files/file_open.h"
 #include "kernel/interp/core/files/maker_sites.h"
 #include "kernel/interp/settings/l10n_texts.h"
+#include "platform/fs.h"
 #include "platform/process.h"
 
 viewer_link_state viewer_links;
@@ -245,12 +246,10 @@ void viewer_open_manual(const char *file, const char *destination, int destinati
     if (sysdirs.korva.empty()) std::snprintf(folder, sizeof folder, "docs");
     else if (path_join(folder, sysdirs.korva.c_str(), "docs") != 0) folder[0] = 0;
     if (path_join(path, folder, file ? file : "") != 0) path[0] = 0;
-    const int fd = path[0] ? file_open_flags(path, O_RDONLY) : -1;
-    if (fd < 0) {
+    if (!path[0] || !plat_file_opens(path)) {
         error_line(std::string("Manual not found: ") + path);
         return;
     }
-    ::close(fd);
     std::string opener;
     if (!plat_find_program("xdg-open", opener)) {
         reader_required();

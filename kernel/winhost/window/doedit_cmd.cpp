@@ -17,6 +17,7 @@
 #include "kernel/output/text/disp.h"
 #include "kernel/winhost/commands.h"
 #include "kernel/winhost/window/doedit_windows.h"
+#include "platform/fs.h"
 #include "platform/paths.h"
 
 namespace {
@@ -45,6 +46,10 @@ int using_file(uint8_t using_setting, const char *extension, std::string *name, 
     if (path_expand_home(sc->using_name, 1, sizeof sc->using_name) == 2)
         return err_report(198);
     *name = sc->using_name;
+    // The editor and the project store read the file they are given whole:
+    // a FIFO would hold them, waiting for a writer.
+    if (file_names_irregular(name->c_str()))
+        return file_not_regular(typed->c_str());
     return 0;
 }
 
@@ -110,10 +115,7 @@ int cmd_projmanager(int)
     if (int rc = using_file(SYNTAX_REQUIRED, "krpr", &name, &typed))
         return rc;
     const std::string folder = current_folder();
-    const int fd = file_open_flags(name.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        file_close(fd);
-    } else if (java_new_project(name, folder) < 0) {
+    if (!plat_file_opens(name.c_str()) && java_new_project(name, folder) < 0) {
         err_print("Failed to create project file " + typed + "!\n");
         disp_flush();
         return 198;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs.h"
 #include "platform/paths.h"
 
 int win_read_rect(int16_t *numbers, int count, const char *name)
@@ -73,9 +74,5 @@ bool win_program_file(char *buffer)
     if (full.size() >= 5286)
         return false;
     std::memcpy(buffer, full.c_str(), full.size() + 1);
-    std::FILE *f = std::fopen(buffer, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
+    return plat_file_opens(buffer) != 0;
 }

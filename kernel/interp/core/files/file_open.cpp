@@ -69,12 +69,39 @@ bool local_name(const char *name, std::string &buf)
     return true;
 }
 
-bool exists_readable(const char *name)
+// Whether the name opens for reading, asked without waiting: the probe of
+// a FIFO without a writer must not hold the caller.
+bool exists_readable(const char *name) { return plat_file_opens(name) != 0; }
+
+// A FIFO, symbolic links followed. Writing to one waits for a reader, and
+// once it has one, for that reader to take each block: no file to write.
+bool is_fifo(const char *path)
 {
-    int fd = file_open_flags(name, O_RDONLY);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Something other than a regular file is there (a device, a FIFO, a
+// socket, a folder), symbolic links followed.
+bool is_irregular(const char *path)
+{
+    struct stat st {};
+    return ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// A character or block device, symbolic links followed.
+bool is_device(const char *path)
+{
+    struct stat st {};
+    return ::stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+// The refusal of a FIFO as the target of a write: 601 after "file NAME is
+// not a regular file" unless quiet.
+int refuse_fifo_target(const char *name, int flags)
+{
+    if (!quiet(flags)) file_not_regular(name);
+    return 601;
 }
 
 // Waits ms milliseconds in short steps, polling for Break; false when
@@ -171,13 +198,16 @@ int file_open_local(const char *name, int flags)
         device = true;
     }
     if (flags & FOPEN_WRITE) {
+        if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
         if (!device && !(flags & FOPEN_NO_EXIST_RULES)) {
             bool exists = exists_readable(path.c_str());
             if (flags & FOPEN_REPLACE) {
-                if (exists) {
+                // A device is written where it is: the replace step would
+                // remove its node.
+                if (exists && !is_device(path.c_str())) {
                     int r = file_check_replace(path.c_str(), !quiet(flags));
                     if (r) return -r;
-                } else if (!quiet(flags)) {
+                } else if (!exists && !quiet(flags)) {
                     note_not_found(name);
                 }
             } else if (exists) {
@@ -238,6 +268,12 @@ bool file_names_fifo(const char *name)
     return file_local_path(name, &path) && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+bool file_names_irregular(const char *name)
+{
+    std::string path;
+    return file_local_path(name, &path) && is_irregular(path.c_str());
+}
+
 int file_not_regular(const char *name)
 {
     level_scope lv(3);
@@ -257,6 +293,7 @@ int file_open_append(const char *name, int flags)
         path.pop_back();
         device = true;
     }
+    if (is_fifo(path.c_str())) return -refuse_fifo_target(name, flags);
     if (!device) {
         int fd = file_open_flags(path.c_str(), O_RDWR | O_APPEND);
         if (fd >= 0) return fd;
@@ -276,6 +313,11 @@ int file_open_rw(const char *name, int flags)
     std::string path;
     if (!local_name(name, path)) return -1;
     if (!path.empty() && path.back() == ':') return -1;
+    // A FIFO would hold the open (for reading) or every write after it.
+    if (is_fifo(path.c_str())) {
+        errno = EINVAL;
+        return -1;
+    }
     return file_open_flags(path.c_str(), (flags & FOPEN_WRITE) ? O_RDWR : O_RDONLY);
 }
 
@@ -384,6 +426,12 @@ int file_unlink(const char *name)
 
 int file_check_replace(const char *name, int verbose)
 {
+    // Only a regular file is made room for: a device's node or a FIFO is
+    // never removed, and the probe below would wait on a FIFO.
+    if (is_irregular(name)) {
+        if (verbose) file_error_rc(608, name);
+        return 608;
+    }
     int fd = file_open_flags(name, O_WRONLY);
     if (fd >= 0) {
         close(fd);
@@ -418,6 +466,7 @@ int file_out_open(file_out *f, const char *name, bool replace, int flags)
     }
     struct stat st {};
     const bool present = ::stat(f->path.c_str(), &st) == 0;
+    if (present && S_ISFIFO(st.st_mode)) return refuse_fifo_target(f->name.c_str(), flags);
     if (present && !replace) {
         if (!quiet(flags)) file_error_rc(602, f->name.c_str());
         return 602;
@@ -522,6 +571,10 @@ void file_temp_sweep(const char *dir)
         if (!S_ISREG(st.st_mode) || st.st_uid != user) continue;
         if (now - (long long)st.st_mtime < TEMP_LEFT_AGE) continue;
         if (!plat_pid_gone_since(pid, (long long)st.st_mtime)) continue;
+        // A clock that differs from this machine's (a file server's) can
+        // date a live writer's file before its start: a process of that id
+        // that holds the file open is its writer, whatever the times say.
+        if (plat_pid_holds_file(pid, (unsigned long long)st.st_dev, (unsigned long long)st.st_ino) != 0) continue;
         ::unlinkat(dfd, e->d_name, 0);
     }
     ::closedir(d);
@@ -560,8 +613,13 @@ int file_temp_beside(const char *path, std::string *temp)
 
 int file_rename_over(const std::string &temp, const char *path)
 {
-    if (::rename(temp.c_str(), path) == 0) return 0;
+    // Only a regular file (or a link, or nothing) is replaced: the node of
+    // a device or a FIFO is never swapped for the new file.
+    struct stat st {};
+    const bool special = ::lstat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+    if (!special && ::rename(temp.c_str(), path) == 0) return 0;
     ::unlink(temp.c_str());
+    if (special) errno = EEXIST;
     return -1;
 }
 

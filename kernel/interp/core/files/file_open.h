@@ -5,6 +5,11 @@
 //
 // Opening routines return a descriptor (0 or more) or the negated return
 // code; with the quiet bit nothing is printed but the code is the same.
+//
+// No open here waits unheeded: a FIFO read as a stream is waited for in
+// steps that notice Break, FOPEN_REGULAR and FOPEN_NO_FIFO refuse one at
+// once, and a FIFO named as the target of any write is refused (601, "is
+// not a regular file").
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +86,8 @@ int file_open_append(const char *name, int flags);
 // nothing printed). The open never waits. With update the file is opened
 // for reading and writing.
 int file_open_whole(const char *path, const char *name, bool quiet = false, bool update = false);
-// No messages: the descriptor or -1.
+// No messages: the descriptor or -1 (also for a FIFO, which is not waited
+// for).
 int file_open_rw(const char *name, int flags);
 int file_open_flags(const char *name, int oflags);
 int file_open_mode(const char *name, int oflags, int pmode);
@@ -91,7 +97,8 @@ int file_close(int fd);
 // 0 when the file was deleted, non-zero otherwise.
 int file_unlink(const char *name);
 // 0 when a new file of that name can be made (an existing one is deleted),
-// else 608 (with its message when verbose).
+// else 608 (with its message when verbose). What is no regular file (a
+// device, a FIFO, a folder) is never deleted: 608.
 int file_check_replace(const char *name, int verbose);
 // The paragraph of a file that exists but could not be deleted ("file NAME
 // cannot be modified or erased; likely cause is read-only directory or
@@ -107,14 +114,15 @@ int path_remove_tree(const char *path);
 // of a new temporary file (with the permissions of an existing target, else
 // those of a new file) and its name in *temp, or -1 with errno set;
 // file_rename_over moves the closed temporary file onto path: 0, or -1
-// after removing the temporary file.
+// after removing the temporary file (also when path is a device, a FIFO or
+// a socket, whose node is never replaced).
 int file_temp_beside(const char *path, std::string *temp);
 // Removes from the folder dir the temporary files of file_temp_beside that
 // a writer left when it was killed: only regular files (links are never
 // followed) of this user, named exactly as that routine names them, whose
 // process is gone (no process has its id, or the one that has it started
-// later) and that have not changed for a minute. file_temp_beside calls it
-// for the folder it writes in.
+// later and does not hold the file open) and that have not changed for a
+// minute. file_temp_beside calls it for the folder it writes in.
 void file_temp_sweep(const char *dir);
 int file_rename_over(const std::string &temp, const char *path);
 
@@ -125,7 +133,8 @@ int file_rename_over(const std::string &temp, const char *path);
 // to a temporary file beside the target, which file_out_commit moves onto
 // it; file_out_abandon drops it. So a writer that fails or is interrupted
 // leaves the old file, or no file, as it was. A target that exists but is
-// no regular file (a device) is written in place.
+// no regular file (a device) is written in place; a FIFO is refused (601,
+// "is not a regular file"), as it is by every write of the file layer.
 struct file_out {
     int fd = -1;
     std::string name;   // as typed, for messages
@@ -147,6 +156,11 @@ bool file_local_path(const char *name, std::string *out);
 // True when the typed name ("~" expanded, a leading double quote dropped)
 // is a FIFO; nothing is opened.
 bool file_names_fifo(const char *name);
+// True when the typed name names something that exists and is no regular
+// file (a FIFO, a device, a socket, a folder; symbolic links followed);
+// nothing is opened. For the commands that hand a file on to a library or
+// a window that would open it blocking.
+bool file_names_irregular(const char *name);
 // The file paragraph "file NAME is not a regular file" in the error style
 // (the output level kept); returns 601.
 int file_not_regular(const char *name);

@@ -94,7 +94,8 @@ bool textline_open(textline_reader *r, const char *name, int kind, int flag)
         if (r->fd < 0 && kind == TEXTLINE_READ && file_local_path(name, &local) && plat_file_opens(local.c_str()))
             r->irregular = 1;
     } else if (kind == TEXTLINE_APPEND) {
-        r->fd = file_open_flags(name, O_WRONLY | O_APPEND);
+        // The open of a FIFO would wait for a reader.
+        r->fd = file_names_fifo(name) ? -1 : file_open_flags(name, O_WRONLY | O_APPEND);
     } else {
         r->fd = 1;
     }

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "kernel/docs/image/image_check.h"
+#include "kernel/interp/core/files/file_open.h"
 #include "kernel/java/jni_natives.h"
 #include "kernel/java/jvm.h"
 #include "kernel/kavu/builtins/kbi_args.h"
@@ -241,19 +242,33 @@ int32_t docx_picture_arg(const docx_row &row)
     return 0;
 }
 
-// False when the row embeds a PNG file that libpng cannot decode whole:
-// the picture is refused here, as an unreadable file, before the document
-// sees it. Other files (a missing one, other kinds) go to the writer,
-// which answers for them.
-bool docx_picture_readable(const docx_row &row, docx_args &a, int32_t n)
+// The rows that read or write a document file and the argument naming it.
+int32_t docx_document_arg(const docx_row &row)
 {
-    const int32_t k = docx_picture_arg(row);
-    if (k == 0 || k > n) return true;
-    std::string file = a.text(k);
-    if (a.rc || !img_is_png_name(file)) return true;
-    if (file[0] != '/') file = docx_working_dir() + file;
-    if (access(file.c_str(), R_OK) != 0) return true;
-    return img_png_file_reads_whole(file);
+    if (std::strcmp(row.name, "_docx_load") == 0) return 1;
+    if (std::strcmp(row.name, "_docx_save") == 0 || std::strcmp(row.name, "_docx_append") == 0) return 2;
+    return 0;
+}
+
+// False when the row names a file that exists but is no regular file (a
+// FIFO, whose open would wait for its other end, a device, a folder), or
+// embeds a PNG file that libpng cannot
+// decode whole: the file is refused here, as an unreadable one, before the
+// document sees it. Other files (a missing one, other kinds) go to the
+// writer, which answers for them.
+bool docx_files_usable(const docx_row &row, docx_args &a, int32_t n)
+{
+    const int32_t pic = docx_picture_arg(row);
+    for (const int32_t k : {docx_document_arg(row), pic}) {
+        if (k == 0 || k > n) continue;
+        std::string file = a.text(k);
+        if (a.rc || file.empty()) return true;
+        if (file[0] != '/') file = docx_working_dir() + file;
+        if (file_names_irregular(file.c_str())) return false;
+        if (k == pic && img_is_png_name(file) && access(file.c_str(), R_OK) == 0 && !img_png_file_reads_whole(file))
+            return false;
+    }
+    return true;
 }
 
 void run_row(const docx_row &row, int32_t n)
@@ -273,7 +288,7 @@ void run_row(const docx_row &row, int32_t n)
         if (row.lenient) return docx_lenient_fail(n);
         return kbi_fail(a.rc);
     }
-    if (!docx_picture_readable(row, a, n)) return kbi_return_real(n, kDocxFileError);
+    if (!docx_files_usable(row, a, n)) return kbi_return_real(n, kDocxFileError);
     std::vector<docx_jarg> java;
     const char *p = row.order;
     while (*p) {

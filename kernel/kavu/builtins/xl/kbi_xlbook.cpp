@@ -2,20 +2,21 @@
 // handle, their sheets, formats, fonts, custom number formats, colours and
 // date serials.
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "kernel/docs/xl/xl_xlsx.h"
 #include "kernel/docs/xl/xlb_layer.h"
+#include "kernel/interp/core/files/file_open.h"
+#include "kernel/interp/core/utilities.h"
 #include "kernel/interp/settings/settings_bound.h"
 #include "kernel/kavu/builtins/xl/kbi_xl.h"
 #include "kernel/kavu/vm/kv_builtin_families.h"
 #include "kernel/kavu/vm/kv_builtins.h"
 #include "kernel/kavu/vm/kv_error.h"
 #include "kernel/kavu/vm/kv_files.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -535,11 +536,8 @@ void kbi_xlbkaddpicture(int32_t n, int32_t)
     xl_picture p;
     bool ok = s && s->kind == 1;   // the binary kind keeps no pictures in this build
     if (ok) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream buf;
-        buf << f.rdbuf();
-        p.bytes = buf.str();
-        ok = f.good() || f.eof();
+        // Read whole without waiting: a FIFO or a device is no picture.
+        ok = plat_read_file(name, p.bytes);
         ok = ok && !p.bytes.empty() && (p.type = xl_picture_kind(p.bytes, &p.width, &p.height)) >= 0;
     }
     if (!ok) return kbi_xl_set(st, 9), kbi_return_empty(n);
@@ -565,11 +563,16 @@ void kbi_xlbkgetpicture(int32_t n, int32_t)
     if (!b) return kbi_return_real(n, -1);
     if (k < 0 || k >= static_cast<int32_t>(b->pictures.size())) return kbi_return_real(n, 255);
     const xl_picture &p = b->pictures[static_cast<size_t>(k)];
-    std::ofstream f(name, std::ios::binary | std::ios::trunc);
-    if (!f) return kbi_return_real(n, -1);
-    f.write(p.bytes.data(), static_cast<std::streamsize>(p.bytes.size()));
-    f.close();
-    kbi_return_real(n, f ? p.type : -1);
+    // The picture is written beside the file it replaces and renamed over it
+    // when complete, so a failed write leaves an old file whole.
+    file_out out;
+    if (file_out_open(&out, name.c_str(), true, FOPEN_QUIET) != 0) return kbi_return_real(n, -1);
+    const int len = static_cast<int>(p.bytes.size());
+    if (fd_write_all(out.fd, p.bytes.data(), len) != len) {
+        file_out_abandon(&out);
+        return kbi_return_real(n, -1);
+    }
+    kbi_return_real(n, file_out_commit(&out) == 0 ? p.type : -1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,16 +144,25 @@ TEST(DtaStream, LargeWriteGoesStraightToTheFile)
     std::remove(p.c_str());
 }
 
+// A stream opened for writing with delete-on-failure whose descriptor is
+// then open for reading only, so that every write fails.
+dtaio *failing_stream(const std::string &p)
+{
+    int rc = -1;
+    dtaio *io = dtaio_open(p.c_str(), FOPEN_WRITE | FOPEN_REPLACE | FOPEN_QUIET, 1024, 1, &rc);
+    EXPECT_EQ(rc, 0);
+    if (!io) return nullptr;
+    io->delete_on_failure = 1;
+    close(io->fd);
+    io->fd = open(p.c_str(), O_RDONLY);
+    return io;
+}
+
 TEST(DtaStream, FailedWriteIsStickyAndDeletesOnClose)
 {
     std::string p = temp_path("fail");
-    int rc = -1;
-    dtaio *io = dtaio_open(p.c_str(), FOPEN_WRITE | FOPEN_REPLACE | FOPEN_QUIET, 1024, 1, &rc);
-    ASSERT_EQ(rc, 0);
-    io->delete_on_failure = 1;
-    // A descriptor open for reading only makes every write fail.
-    close(io->fd);
-    io->fd = open(p.c_str(), O_RDONLY);
+    dtaio *io = failing_stream(p);
+    ASSERT_NE(io, nullptr);
     std::string big(4096, 'y');
     EXPECT_EQ(dtaio_write(io, big.data(), 4096), -693);
     EXPECT_EQ(io->err, 693);
@@ -167,6 +177,23 @@ TEST(DtaStream, FailedWriteIsStickyAndDeletesOnClose)
     EXPECT_EQ(dtaio_close(io), 0);
     struct stat st;
     EXPECT_NE(stat(p.c_str(), &st), 0);
+}
+
+// The same failure on a device written in place: the node stays.
+TEST(DtaStream, FailedWriteToADeviceKeepsItsNode)
+{
+    std::string p = temp_path("device");
+    unlink(p.c_str());
+    if (mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no right to make a device node";
+    dtaio *io = failing_stream(p);
+    ASSERT_NE(io, nullptr);
+    std::string big(4096, 'y');
+    EXPECT_EQ(dtaio_write(io, big.data(), 4096), -693);
+    EXPECT_EQ(dtaio_close(io), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    unlink(p.c_str());
 }
 
 TEST(DtaStream, QuietStreamPrintsNothing)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -153,6 +154,20 @@ TEST_F(FileFuncs, FailedNewFileIsRemoved)
     }
     EXPECT_EQ(r, -691);
     EXPECT_EQ(access(p.c_str(), F_OK), -1);
+}
+
+// A device that refuses every write (a node of the full device, made
+// here): the failure is reported and the node stays, for each mode.
+TEST_F(FileFuncs, FailedWriteToADeviceKeepsItsNode)
+{
+    const std::string p = path("full");
+    if (mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "no right to make a device node";
+    for (const int mode : {FILEWRITE_NEW, FILEWRITE_REPLACE, FILEWRITE_APPEND}) {
+        EXPECT_LT(write(p, "abc", mode), 0) << mode;
+        struct stat st {};
+        ASSERT_EQ(stat(p.c_str(), &st), 0) << mode;
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << mode;
+    }
 }
 
 TEST_F(FileFuncs, LargeFilesAndShortReads)

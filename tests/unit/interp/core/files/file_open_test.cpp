@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -232,6 +233,69 @@ TEST_F(FileOpen, RemoveTreeDoesNotFollowLinks)
     EXPECT_EQ(path_remove_tree((at("tree") + "/").c_str()), 0);
     EXPECT_FALSE(exists("tree"));
     EXPECT_TRUE(exists("outside/precious.txt"));
+}
+
+// A FIFO named as the target of a write is refused at once by every entry
+// of the layer (none of them waits for a reader), and stays a FIFO.
+TEST_F(FileOpen, FifoTargetsRefused)
+{
+    const std::string fifo = at("f.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct open_case {
+        const char *what;
+        int flags;
+    };
+    const open_case opens[] = {
+        {"write", FOPEN_WRITE},
+        {"write, replace", FOPEN_WRITE | FOPEN_REPLACE},
+        {"write without the existence rules", FOPEN_WRITE | FOPEN_NO_EXIST_RULES},
+        {"append", FOPEN_APPEND},
+    };
+    for (const open_case &c : opens) EXPECT_EQ(file_open_local(fifo.c_str(), c.flags | Q), -601) << c.what;
+    for (const bool replace : {false, true}) {
+        file_out out;
+        EXPECT_EQ(file_out_open(&out, fifo.c_str(), replace, Q), 601) << "file_out_open, replace " << replace;
+        EXPECT_EQ(out.fd, -1);
+    }
+    EXPECT_EQ(file_open_rw(fifo.c_str(), FOPEN_WRITE), -1);
+    EXPECT_EQ(file_open_rw(fifo.c_str(), 0), -1);
+    EXPECT_EQ(file_check_replace(fifo.c_str(), 0), 608);
+    // A finished temporary file is not renamed over it.
+    std::string temp;
+    const int fd = file_temp_beside(fifo.c_str(), &temp);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(file_rename_over(temp, fifo.c_str()), -1);
+    EXPECT_EQ(access(temp.c_str(), F_OK), -1);
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A device named as the target of a write with replace is written where it
+// is: its node is neither removed by the replace step nor swapped for a
+// new file.
+TEST_F(FileOpen, DeviceTargetKeepsItsNode)
+{
+    const std::string dev = at("null");
+    if (mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no right to make a device node";
+    int fd = file_open_local(dev.c_str(), FOPEN_WRITE | FOPEN_REPLACE | Q);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "abc", 3), 3);
+    close(fd);
+    file_out out;
+    ASSERT_EQ(file_out_open(&out, dev.c_str(), true, Q), 0);
+    EXPECT_TRUE(out.temp.empty());
+    EXPECT_EQ(file_out_commit(&out), 0);
+    EXPECT_EQ(file_check_replace(dev.c_str(), 0), 608);
+    std::string temp;
+    fd = file_temp_beside(dev.c_str(), &temp);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(file_rename_over(temp, dev.c_str()), -1);
+    struct stat st {};
+    ASSERT_EQ(stat(dev.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 }  // namespace
