@@ -223,6 +223,10 @@ void WindowPlacementsXwmTest::opensOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT((w = k.shown()) && w->isVisible(), 20000);
     QString where;
     const bool on = QTest::qWaitFor([&] { return wholly_on_screen(w, &where); }, 20000);
+    // The picture once the window has drawn itself.
+    QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
+    w->repaint();
+    QApplication::processEvents();
     keep_screen(QStringLiteral("window_placements_%1_%2.png").arg(kind).arg(QTest::currentDataTag()));
     QVERIFY2(on, qPrintable(where));
     k.close();
