@@ -92,7 +92,7 @@ void CDoEditPrefManager::Save()
         if (auto *mw = qobject_cast<QMainWindow *>(frames.front()))
             SaveLayout(mw);
     }
-    WriteBinary(PLACEMENT, gui_placement_bytes(placement));
+    SavePlacement(PLACEMENT, placement);
     CopyLayoutsToSet();
     CopySectionToSet();
 }

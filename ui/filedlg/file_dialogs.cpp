@@ -382,8 +382,8 @@ bool win_export_dialog(gr_device *dev, bool save_as)
     // The name remembered is the one the dialog gave; the one used gains
     // the format's extension when it has none. A typed ending that names an
     // export format gives that format, as graph export decides by the
-    // ending; an ending that no format has gets the chosen type's too, so
-    // that no file is written in one format under another's name.
+    // ending; any other ending is the user's and stays as typed (the file
+    // is written in the chosen type).
     host_graph_set_last_file(dev, chosen.c_str());
     std::string file = chosen;
     const size_t slash = file.rfind('/');
@@ -401,21 +401,14 @@ bool win_export_dialog(gr_device *dev, bool save_as)
             fmt format;
         } by_ending[] = {{"png", PNG}, {"tif", TIF}, {"tiff", TIF}, {"ps", PS}, {"eps", EPS},
                          {"pdf", PDF}, {"svg", SVG}, {"emf", EMF}, {"wmf", WMF}};
-        bool known = false;
         for (const auto &e : by_ending)
             if (ending == e.ending) {
-                known = true;
                 // The EPS type with a preview keeps its preview.
                 if (!(e.format == EPS && format == EPS_PREVIEW))
                     format = e.format;
             }
-        if (ending == "gph") {
-            known = true;
-            if (format != GPH && format != ASIS)
-                format = formats.front();
-        }
-        if (!known)
-            file += std::string(".") + ext_of[format];
+        if (ending == "gph" && format != GPH && format != ASIS)
+            format = formats.front();
     }
     std::string q;
     if (!quoted(file, &q))

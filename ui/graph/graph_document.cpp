@@ -90,8 +90,10 @@ std::string graph_doc_title(const char *path, const char *graph, bool dirty)
     for (const char *p = base; *p; ++p)
         if (*p == '/' || *p == ':' || *p == '\\') base = p + 1;
     std::string t = base;
+    // A graph without a name of its own shows as "Graph", as its tab did
+    // before it was saved.
     t += " (";
-    t += graph ? graph : "";
+    t += graph && *graph ? graph : "Graph";
     t += ")";
     if (dirty) t += "*";
     return t;

@@ -111,7 +111,7 @@ void CGraphPrefManager::Save()
         placement = gui_placement_of(frame);
         placement.length = GUI_PLACEMENT_BYTES;
     }
-    WriteBinary(PLACEMENT, gui_placement_bytes(placement));
+    SavePlacement(PLACEMENT, placement);
     if (frame)
         frame->SaveCommandBars();
     CopyLayoutsToSet();

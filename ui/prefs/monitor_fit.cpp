@@ -1,7 +1,10 @@
 // Keeping windows on screen: the monitors' work areas, the screen-size
 // tests and the fitting of stored and cascaded rectangles.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -166,4 +169,55 @@ void gui_fit_rect_to_monitor(const gui_rect &ref, gui_rect *out)
         return;
     cascade_axis(&out->left, &out->right, ref.width(), work.left, work.right, d);
     cascade_axis(&out->top, &out->bottom, ref.height(), work.top, work.bottom, d);
+}
+
+namespace {
+
+QMargins frame_margins(const QWidget *w)
+{
+    if (!w || !w->isWindow() || !w->isVisible())
+        return QMargins();
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The frame the window manager gives w: its own once it is framed, else
+// that of another framed window of the program (the frames are alike).
+QMargins frame_of(const QWidget *w)
+{
+    QMargins m = frame_margins(w);
+    if (!m.isNull() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return m;
+    for (const QWidget *t : QApplication::topLevelWidgets()) {
+        if (t == w || (t->windowFlags() & Qt::Popup) == Qt::Popup)
+            continue;
+        m = frame_margins(t);
+        if (!m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0)
+            return m;
+    }
+    return QMargins();
+}
+
+}  // namespace
+
+void gui_fit_window_rect(const QWidget *w, gui_rect *r)
+{
+    if (!r)
+        return;
+    QMargins m = frame_of(w);
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        m = QMargins();
+    gui_rect outer{r->left - m.left(), r->top - m.top(), r->right + m.right(), r->bottom + m.bottom()};
+    gui_rect work;
+    if (!nearest_work_area(outer, &work))
+        return;
+    fit_axis(&outer.left, &outer.right, work.left, work.right);
+    fit_axis(&outer.top, &outer.bottom, work.top, work.bottom);
+    *r = {outer.left + m.left(), outer.top + m.top(), outer.right - m.right(), outer.bottom - m.bottom()};
+    // A work area smaller than the frame leaves no room: the window keeps
+    // the smallest rectangle that can hold one.
+    if (r->width() < GUI_PLACEMENT_MIN_SIDE)
+        r->right = r->left + GUI_PLACEMENT_MIN_SIDE;
+    if (r->height() < GUI_PLACEMENT_MIN_SIDE)
+        r->bottom = r->top + GUI_PLACEMENT_MIN_SIDE;
 }

@@ -117,12 +117,27 @@ gui_placement gui_placement_of(const QWidget *w)
     return p;
 }
 
+bool gui_placement_usable(const gui_placement &p)
+{
+    return p.normal.width() >= GUI_PLACEMENT_MIN_SIDE && p.normal.height() >= GUI_PLACEMENT_MIN_SIDE;
+}
+
 void gui_placement_apply(QWidget *w, const gui_placement &p)
 {
     if (!w)
         return;
-    if (p.normal.width() > 0 && p.normal.height() > 0)
-        w->setGeometry(p.normal.left, p.normal.top, p.normal.width(), p.normal.height());
+    // The window goes wholly onto the screen, its frame included, whatever
+    // the placement held; without a usable rectangle it keeps its own size
+    // (fitted) and the window manager places it.
+    if (gui_placement_usable(p)) {
+        gui_rect r = p.normal;
+        gui_fit_window_rect(w, &r);
+        w->setGeometry(r.left, r.top, r.width(), r.height());
+    } else {
+        gui_rect r{w->x(), w->y(), w->x() + w->width(), w->y() + w->height()};
+        gui_fit_window_rect(w, &r);
+        w->resize(r.width(), r.height());
+    }
     Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (p.show_cmd == GUI_SHOW_MAXIMIZED)
         s |= Qt::WindowMaximized;
@@ -186,7 +201,10 @@ void CPrefManager::LoadPlacement(const char *name, const gui_placement &dflt, gu
     *out = dflt;
     QByteArray bytes;
     gui_placement stored;
-    if (GetBinary(name, &bytes) && gui_placement_from_bytes(bytes, &stored) == 0)
+    // A stored rectangle too small to hold a window (an empty one written
+    // for a window that was never open, or a damaged value) gives way to
+    // the default.
+    if (GetBinary(name, &bytes) && gui_placement_from_bytes(bytes, &stored) == 0 && gui_placement_usable(stored))
         *out = stored;
     gui_fit_placement_to_monitor(out);
     if (out != &placement)
@@ -195,8 +213,21 @@ void CPrefManager::LoadPlacement(const char *name, const gui_placement &dflt, gu
 
 void CPrefManager::SavePlacement(const char *name, const gui_placement &p)
 {
-    placement = p;
-    WriteBinary(name, gui_placement_bytes(p));
+    gui_placement kept = p;
+    if (!gui_placement_usable(kept)) {
+        // No window of this kind has been open in this run (a preference
+        // set saved before it): keep what it would have opened with, the
+        // placement stored in the window's own section, else its default.
+        SetDefaults(&kept);
+        QByteArray bytes;
+        gui_placement stored;
+        if (GetBinaryRaw(name, &bytes) && gui_placement_from_bytes(bytes, &stored) == 0 &&
+            gui_placement_usable(stored))
+            kept = stored;
+    }
+    placement = kept;
+    if (gui_placement_usable(kept))
+        WriteBinary(name, gui_placement_bytes(kept));
 }
 
 void CPrefManager::SaveGeometry(const char *name, const QWidget *w)

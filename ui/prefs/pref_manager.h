@@ -60,11 +60,17 @@ struct gui_placement {
 };
 constexpr int GUI_PLACEMENT_BYTES = 44;
 
+// The smallest side of a stored rectangle that is taken as a window's.
+constexpr int GUI_PLACEMENT_MIN_SIDE = 32;
+// True when the placement's rectangle can hold a window.
+bool gui_placement_usable(const gui_placement &p);
+
 QByteArray gui_placement_bytes(const gui_placement &p);
 // 0 with the placement, or 1 when the bytes are not exactly one placement.
 int gui_placement_from_bytes(const QByteArray &bytes, gui_placement *p);
 // The placement of an open window (its normal geometry and show state),
-// and putting a placement onto a window.
+// and putting a placement onto a window, fitted so that the window with
+// its frame lies wholly on the screen.
 gui_placement gui_placement_of(const QWidget *w);
 void gui_placement_apply(QWidget *w, const gui_placement &p);
 
@@ -174,6 +180,12 @@ bool gui_is_large_screen();
 // nearest to it: pushed back from the right (bottom) edge, then, when it
 // then starts before the work area's left (top) edge, started there.
 void gui_fit_placement_to_monitor(gui_placement *p);
+// Fits a window's rectangle (without its frame) so that the window with
+// its frame lies inside the work area of the monitor nearest to it: made
+// smaller where it is larger than the work area, then moved in. The frame
+// is the window's own when the window manager has framed it, else that
+// of another framed window of the program.
+void gui_fit_window_rect(const QWidget *w, gui_rect *r);
 // A new window cascaded from ref: shifted 25 pixels (at 96 DPI) right and
 // down, wrapped back to the work area's left (top) edge plus 25 when it
 // passes the right (bottom) edge, and started at the left (top) edge when

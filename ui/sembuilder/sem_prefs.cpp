@@ -77,7 +77,7 @@ void CSEM_BuilderPrefManager::Save()
         placement = gui_placement_of(f);
         placement.length = GUI_PLACEMENT_BYTES;
     }
-    WriteBinary(PLACEMENT, gui_placement_bytes(placement));
+    SavePlacement(PLACEMENT, placement);
     if (f) {
         SaveLayout(f);
         settings_set(command_bars_section().c_str(), BARS_VALUE, f->saveState().toHex().toStdString().c_str());
