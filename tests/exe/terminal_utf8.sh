@@ -24,16 +24,22 @@ def result_lines():
         text = text.replace(esc, "")
     return text.split("\n")
 
+def ready_after(want):
+    """A line that is exactly want (the command's result; the echo of the
+    command never is), and after it the line editor's prompt, drawn once
+    the editor has the terminal: keys typed before that would meet the
+    terminal's own line discipline."""
+    lines = result_lines()
+    return want in lines and lines[-1].endswith(". . ")
+
 def step(what, keys, want):
-    """Types keys, then waits for a line that is exactly want (the
-    command's result; the echo of the command never is)."""
     session.out = b""
     session.type(keys)
-    ok = session.read_until(lambda out: want in result_lines(), 10)
+    ok = session.read_until(lambda out: ready_after(want), 20)
     if not ok:
         failures.append(what + ": wanted the line " + repr(want) + ", got " + repr(result_lines()[-8:]))
 
-session.read_until(lambda out: b". " in out, 10)
+session.read_until(lambda out: result_lines()[-1].endswith(". . ") if b". " in out else False, 20)
 step("characters of 2, 3 and 4 bytes", 'display 1000 + ustrlen("é€😀")\r'.encode(), "1003")
 step("their code points", 'display ustrtohex("é€😀")\r'.encode(), "\\u00e9\\u20ac\\U0001f600")
 step("a name", "set obs 1\rgenerate éa = 7\rdisplay 100 + éa\r".encode(), "107")
@@ -73,9 +79,11 @@ def lines():
     return text.split("\n")
 
 def wait_line(want):
-    return session.read_until(lambda out: want in lines(), 10)
+    """The line want, then the line editor's prompt (the editor has the
+    terminal again)."""
+    return session.read_until(lambda out: want in lines() and lines()[-1].endswith(". . "), 20)
 
-session.read_until(lambda out: b". " in out, 10)
+session.read_until(lambda out: lines()[-1].endswith(". . "), 20)
 session.type(b"display 111\r")
 wait_line("111")
 session.type(b"display 222\r")
