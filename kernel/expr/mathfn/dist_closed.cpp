@@ -35,8 +35,9 @@ double one_minus_exp(double u)
     return 1 - gexp(-u);
 }
 
-// ln(1 - p), by the series for p <= 0.001.
-double log1m(double p) { return p <= 0.001 ? sf_log1m_series(p) : std::log(1 - p); }
+// ln(1 - p), by the series for p <= 0.001 and by log1p above it, where
+// 1 - p would keep only the absolute accuracy of a rounding.
+double log1m(double p) { return p <= 0.001 ? sf_log1m_series(p) : std::log1p(-p); }
 
 // The Weibull scale-form power ((x - g)/b)^a.
 double weibull_u(double a, double b, double d)
@@ -65,34 +66,57 @@ double sf_log1m_series(double p)
     return -(p + p2 / 2 + p3 / 3 + p2 * p2 / 4 + p2 * p3 / 5 + p3 * p3 / 6);
 }
 
+// b/pi/(b^2 + (x - a)^2) with the distance standardised first, so that
+// neither square overflows while the density is representable.
 double bif_cauchyden(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
-    return clean(b / PI / (b * b + (x - a) * (x - a)));
+    const double d = (x - a) / b;
+    if (std::fabs(d) > 1e150) return clean(b / (x - a) / (x - a) / PI);
+    return clean(1 / (PI * b * (1 + d * d)));
 }
 
+// 1/2 + atan(z)/pi and 1/2 - atan(z)/pi lose the digits of their tails to
+// the 1/2; there the tail is atan(1/|z|)/pi, formed as atan2(b, |x - a|).
 double bif_cauchy(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
+    if (x < a) return clean(std::atan2(b, a - x) / PI);
     return clean(0.5 + std::atan((x - a) / b) / PI);
 }
 
 double bif_cauchytail(double a, double b, double x)
 {
     if (!cauchy_ok(a, b, x)) return DOT;
+    if (x > a) return clean(std::atan2(b, x - a) / PI);
     return clean(0.5 - std::atan((x - a) / b) / PI);
 }
+
+namespace {
+
+// tan(pi (p - 1/2)) for 0 < p < 1. Near 0 and 1 the angle is near a pole
+// of the tangent, where the rounding of pi (p - 1/2) is magnified; there
+// the value is -cot(pi p) or cot(pi (1 - p)), whose angles are exact to a
+// rounding relative to themselves (1 - p exact from 1/2 up).
+double tan_centred(double p)
+{
+    if (p < 0.25) return -1 / std::tan(PI * p);
+    if (p > 0.75) return 1 / std::tan(PI * (1 - p));
+    return std::tan(PI * (p - 0.5));
+}
+
+}  // namespace
 
 double bif_invcauchy(double a, double b, double p)
 {
     if (!cauchy_ok(a, b, p) || p < 1e-8 || p > 0.99999999) return DOT;
-    return clean(a + b * std::tan(PI * (p - 0.5)));
+    return clean(a + b * tan_centred(p));
 }
 
 double bif_invcauchytail(double a, double b, double q)
 {
     if (!cauchy_ok(a, b, q) || q < 1e-8 || q > 0.99999999) return DOT;
-    return clean(a + b * std::tan(PI * (0.5 - q)));
+    return clean(a - b * tan_centred(q));
 }
 
 double bif_lncauchyden(double a, double b, double x)
@@ -149,18 +173,18 @@ double bif_laplacetail(double m, double b, double x)
     return clean(F);
 }
 
+// d = 2p below 1/2 and 2 - 2p from it, both exact (1 - 2|p - 1/2| rounds
+// p - 1/2 for a small p).
 double bif_invlaplace(double m, double b, double p)
 {
     if (!all_valid(m, b, p) || b < 1e-307 || p < 1e-8 || p > 1 - 1e-8) return DOT;
-    const double d = 1 - 2 * std::fabs(p - 0.5);
-    return clean(p < 0.5 ? m + b * std::log(d) : m - b * std::log(d));
+    return clean(p < 0.5 ? m + b * std::log(2 * p) : m - b * std::log(2 - 2 * p));
 }
 
 double bif_invlaplacetail(double m, double b, double q)
 {
     if (!all_valid(m, b, q) || b < 1e-307 || q < 1e-8 || q > 1 - 1e-8) return DOT;
-    const double d = 1 - 2 * std::fabs(q - 0.5);
-    return clean(q > 0.5 ? m + b * std::log(d) : m - b * std::log(d));
+    return clean(q > 0.5 ? m + b * std::log(2 - 2 * q) : m - b * std::log(2 * q));
 }
 
 double bif_lnlaplaceden(double m, double b, double x)
@@ -370,12 +394,21 @@ double igaussian(double m, double l, double x)
     return clean(0.5 + gexp(lg));
 }
 
+// 1 - F loses the digits of an upper tail: beyond the median the tail is
+// formed directly, as Phi(-s(x/m - 1)) - e^(2 l/m) Phi(-s(x/m + 1)).
 double igaussiantail(double m, double l, double x)
 {
     if (!all_valid(m, l, x) || !(m > 0) || !(l > 0)) return DOT;
     if (x <= 0) return 1;
     const double F = igaussian(m, l, x);
     if (!valid(F)) return DOT;
+    if (F > 0.5 && x != m) {
+        const double s = std::sqrt(l / x);
+        const double first = normal_cdf(-s * (x / m - 1));
+        const double lg = lnnormal_cdf(-s * (x / m + 1)) + 2 * l / m;
+        const double t = valid(lg) ? first - gexp(lg) : first;
+        if (valid(t) && t >= 0) return t;
+    }
     const double t = 1 - F;
     return t <= 0x1p-52 ? 0 : t;
 }
