@@ -591,8 +591,9 @@ def noncentral():
     for a, b, lam, x in [(2, 3, 5, 0.4), (1.5, 5, 2, 0.3), (10, 4, 40, 0.8)]:
         a_, b_, lam_, x_ = mpf(a), mpf(b), mpf(lam), mpf(x)
         e("nibeta", [a, b, lam, x], poisson_mix(lam_, lambda j: I(a_ + j, b_, x_)))
+        # The density's Poisson mixture stops once its weights sum to 1 - 1e-10.
         e("nbetaden", [a, b, lam, x], poisson_mix(lam_, lambda j: x_ ** (a_ + j - 1) * (1 - x_) ** (b_ - 1)
-                                                   / mp.beta(a_ + j, b_)))
+                                                   / mp.beta(a_ + j, b_)), tol=1e-10)
     for a, b, lam, p in [(2, 3, 5, 0.4)]:
         a_, b_, lam_ = mpf(a), mpf(b), mpf(lam)
         add("e", call("invnibeta", [a, b, lam, p]),
@@ -607,7 +608,7 @@ def noncentral():
         den = poisson_mix(lam_, lambda j: x_ ** (a_ + j - 1) * (1 - x_) ** (b_ - 1) / mp.beta(a_ + j, b_)) * dxdf
         e("nF", [d1, d2, lam, f], cdf)
         e("nFtail", [d1, d2, lam, f], tail)
-        e("nFden", [d1, d2, lam, f], den)
+        e("nFden", [d1, d2, lam, f], den, tol=1e-10)
     for d1, d2, lam, p in [(3, 10, 2, 0.5)]:
         a_, b_, lam_ = mpf(d1) / 2, mpf(d2) / 2, mpf(lam)
 
@@ -730,9 +731,11 @@ def closed_families():
         q = mp.sqrt(lam / x)
         return Phi(q * (x / m - 1)) + mp.exp(2 * lam / m) * Phi(-q * (x / m + 1))
 
-    for m, lam, x in [(1, 1, 1), (1.5, 2, 1), (2, 50, 1.9), (1, 0.5, 1e-3), (3, 1, 30)]:
+    for m, lam, x in [(1, 1, 1), (1.5, 2, 1), (2, 50, 1.9), (1, 0.5, 1e-3), (3, 1, 30), (1, 1, 50), (2, 5, 30),
+                      (1, 1, 1000)]:
         e("igaussian", [m, lam, x], igcdf)
-        e("igaussiantail", [m, lam, x], lambda m, lam, x: 1 - igcdf(m, lam, x))
+        e("igaussiantail", [m, lam, x], lambda m, lam, x: Phi(-mp.sqrt(lam / x) * (x / m - 1))
+          - mp.exp(2 * lam / m) * Phi(-mp.sqrt(lam / x) * (x / m + 1)))
         e("igaussianden", [m, lam, x], lambda m, lam, x: mp.sqrt(lam / (2 * mp.pi * x ** 3))
           * mp.exp(-lam * (x - m) ** 2 / (2 * m * m * x)))
         e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
@@ -789,6 +792,21 @@ def large_shapes():
     for a, x in [(2, 700), (1e-3, 1e-200), (1e3, 1e4)]:
         e("gammaptail", [a, x], Q)
         e("gammap", [a, x], P)
+    for a, x in [(1e5, 1e5), (3e4, 3.05e4), (0.5, 1e-100)]:
+        e("dgammapdx", [a, x], lambda a, x: mp.exp((a - 1) * mp.log(x) - x - mp.loggamma(a)))
+    for a, x in [(1e4, 1e4 + 50)]:
+        e("dgammapda", [a, x], lambda a, x: -mp.diff(lambda s: Q(s, x), a), tol=1e-12)
+    for a, b, x in [(1.5, 1e6, 1e-6), (0.5, 2e5, 3e-6)]:
+        e("betaden", [a, b, x], lambda a, b, x: mp.exp((a - 1) * mp.log(x) + (b - 1) * mp.log1p(-x) - mp.log(mp.beta(a, b))))
+    for N, K, n in [(1000000, 1, 100), (200, 199, 150)]:
+        q = mpf(K) / N
+        s = sum(mp.binomial(n, i) * q ** i * (1 - q) ** (n - i) / i for i in range(1, n + 1))
+        e("E1overkBin", [N, K, n], s / -mp.expm1(n * mp.log1p(-q)))
+    for N, K, n in [(10000, 2, 50), (300, 5, 20)]:
+        hp = lambda i: mp.binomial(K, i) * mp.binomial(N - K, n - i) / mp.binomial(N, n)
+        s = sum(hp(i) / i for i in range(1, min(n, K) + 1))
+        e("E1overkHyp", [N, K, n], s / sum(hp(i) for i in range(1, min(n, K) + 1)))
+    e("cauchyden", [0, 1e300, 1e300], lambda a, b, x: 1 / (2 * mp.pi * b))
 
 
 def multiple_comparisons():

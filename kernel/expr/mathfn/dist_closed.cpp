@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/expr/funcs/math_gamma.h"
+#include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_normal.h"
 #include "kernel/expr/mathfn/sf_search.h"
 
@@ -460,9 +461,19 @@ double lnigammaden(double a, double b, double x)
 double bif_lngentden(double mu, double sigma, double nu, double x)
 {
     if (!all_valid(mu, sigma, nu, x) || sigma < TINY_NORMAL || nu < 1e-100) return DOT;
-    const double g1 = bif_lngamma((nu + 1) / 2), g2 = bif_lngamma(nu / 2);
-    if (missing(g1) || missing(g2)) return DOT;
-    const double c = g1 - g2 - 0.5 * std::log(nu * PI) - std::log(sigma);
+    // ln Gamma((nu + 1)/2) - ln Gamma(nu/2) - ln(nu pi)/2 as
+    // -ln(sqrt(h) Gamma(h)/Gamma(h + 1/2)) - ln(2 pi)/2 with h = nu/2: the
+    // difference of the two log-gamma values, of size h ln h, would keep
+    // only the absolute accuracy of their roundings.
+    const double h = nu / 2;
+    double ratio, c;
+    if (!sf_boost(SFB_GAMMA_RATIO, 0.5, 0, 0, h, &ratio) && ratio > 0 && is_finite(ratio)) {
+        c = -std::log(ratio * std::sqrt(h)) - 0.5 * std::log(2 * PI) - std::log(sigma);
+    } else {
+        const double g1 = bif_lngamma((nu + 1) / 2), g2 = bif_lngamma(nu / 2);
+        if (missing(g1) || missing(g2)) return DOT;
+        c = g1 - g2 - 0.5 * std::log(nu * PI) - std::log(sigma);
+    }
     if (!valid(c)) return DOT;
     const double z = (x - mu) / sigma;
     const double u = z * z / nu;
