@@ -73,11 +73,31 @@ def is_function(f):
     return callable(f) and not isinstance(f, type(mp.pi))
 
 
-def e(name, args, f, tol=TOL, scale=0, version=0):
+def conditioned(tol, f, xs, cond):
+    """The tolerance of a row far in a tail, where the value is sensitive to
+    its arguments: at least the relative change that a few roundings of
+    the arguments named by cond (their indices) make, sum |x f'(x)/f| times
+    4 half-units in the last place; otherwise tol."""
+    if not cond:
+        return tol
+    v = f(*xs)
+    kappa = 0
+    for i in cond:
+        def g(t, i=i):
+            ys = list(xs)
+            ys[i] = t
+            return f(*ys)
+        kappa += abs(xs[i] * mp.diff(g, xs[i]) / v)
+    return max(tol, float(kappa) * 2.0 ** -51)
+
+
+def e(name, args, f, tol=TOL, scale=0, version=0, cond=()):
     """An expression row: f is the value (or MISS), or a function of the
-    arguments as mpf numbers."""
-    v = f(*[mpf(float(a)) for a in args]) if is_function(f) else f
-    add("e", call(name, args), v, 0, tol, scale, 0, version)
+    arguments as mpf numbers; cond names the arguments whose roundings
+    bound the accuracy in a far tail."""
+    xs = [mpf(float(a)) for a in args]
+    v = f(*xs) if is_function(f) else f
+    add("e", call(name, args), v, 0, conditioned(tol, f, xs, cond) if is_function(f) else tol, scale, 0, version)
 
 
 def k(name, args, f, tol=TOL, scale=0):
@@ -483,11 +503,9 @@ def t_bracket(df, p):
 def discrete():
     for n, kk, p in [(10, 3, 0.3), (100, 5, 0.2), (1000, 600, 0.5), (50, 49, 0.99), (30, 1, 0.6), (1000, 5, 0.5),
                      (1e6, 5e5, 0.5), (20, 10, 1e-10)]:
-        cdf = Ic(kk + 1, n - kk, p)
-        tail = I(kk, n - kk + 1, p)
-        e("binomial", [n, kk, p], cdf)
-        e("binomialtail", [n, kk, p], tail)
-        e("binomialp", [n, kk, p], mp.binomial(n, kk) * mpf(p) ** kk * (1 - mpf(p)) ** (n - kk))
+        e("binomial", [n, kk, p], lambda n, kk, p: Ic(kk + 1, n - kk, p), cond=[2])
+        e("binomialtail", [n, kk, p], lambda n, kk, p: I(kk, n - kk + 1, p), cond=[2])
+        e("binomialp", [n, kk, p], lambda n, kk, p: mp.binomial(n, kk) * p ** kk * (1 - p) ** (n - kk), cond=[2])
     for n, kk, P_ in [(10, 3, 0.3), (100, 50, 0.9), (10, 0, 0.5), (20, 19, 1e-5)]:
         add("e", call("invbinomial", [n, kk, P_]),
             root(lambda p: Ic(kk + 1, n - kk, p) - P_, 0, 1))
@@ -733,11 +751,11 @@ def closed_families():
 
     for m, lam, x in [(1, 1, 1), (1.5, 2, 1), (2, 50, 1.9), (1, 0.5, 1e-3), (3, 1, 30), (1, 1, 50), (2, 5, 30),
                       (1, 1, 1000)]:
-        e("igaussian", [m, lam, x], igcdf)
+        e("igaussian", [m, lam, x], igcdf, cond=[0, 1, 2])
         e("igaussiantail", [m, lam, x], lambda m, lam, x: Phi(-mp.sqrt(lam / x) * (x / m - 1))
-          - mp.exp(2 * lam / m) * Phi(-mp.sqrt(lam / x) * (x / m + 1)))
+          - mp.exp(2 * lam / m) * Phi(-mp.sqrt(lam / x) * (x / m + 1)), cond=[0, 1, 2])
         e("igaussianden", [m, lam, x], lambda m, lam, x: mp.sqrt(lam / (2 * mp.pi * x ** 3))
-          * mp.exp(-lam * (x - m) ** 2 / (2 * m * m * x)))
+          * mp.exp(-lam * (x - m) ** 2 / (2 * m * m * x)), cond=[0, 1, 2])
         e("lnigaussianden", [m, lam, x], lambda m, lam, x: mp.log(mp.sqrt(lam / (2 * mp.pi * x ** 3)))
           - lam * (x - m) ** 2 / (2 * m * m * x))
     for m, lam, p in [(1, 1, 0.3), (2, 5, 0.9)]:

@@ -7,6 +7,8 @@
 #include "kernel/expr/funcs/math_gamma.h"
 #include "kernel/expr/mathfn/boost_dist.h"
 #include "kernel/expr/mathfn/dist_normal.h"
+#include "kernel/expr/mathfn/quadrature.h"
+#include "kernel/interp/core/mem_block.h"
 #include "kernel/expr/mathfn/sf_search.h"
 
 using namespace sf;
@@ -350,11 +352,17 @@ double igaussianden(double m, double l, double x)
     if (!all_valid(m, l, x)) return DOT;
     if (x <= 0) return 0;
     if (!(m > 0) || !(l > 0)) return DOT;
+    // sqrt(l/(2 pi x^3)) exp(-l o), o = (x - m)^2/(2 m^2 x) = t (t/x)/2 with
+    // t = (x - m)/m: a few roundings in the exponent rather than the
+    // roundings of five logarithms. Where a factor overflows or
+    // underflows, the logarithms stand in.
+    const double t = (x - m) / m, o = 0.5 * t * (t / x), front = std::sqrt(l / (2 * PI * x)) / x;
+    if (valid(o) && valid(front) && front > 0) return clean(front * gexp(-l * o));
     double d = 0.5 * std::log(l) - 0.5 * std::log(2 * PI) - 1.5 * std::log(x);
     if (x != m) {
-        const double o = gexp(2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x));
-        if (missing(o)) return DOT;
-        d -= o * l;
+        const double ol = gexp(2 * std::log(std::fabs(x - m)) - LN2 - 2 * std::log(m) - std::log(x));
+        if (missing(ol)) return DOT;
+        d -= ol * l;
     }
     if (!valid(d)) return DOT;
     return clean(gexp(d));
@@ -395,8 +403,39 @@ double igaussian(double m, double l, double x)
     return clean(0.5 + gexp(lg));
 }
 
+namespace {
+
+// g(t) = 1 - t R(t), R(t) = Phi(-t)/phi(t) the Mills ratio, for t >= 3,
+// from Laplace's continued fraction R = 1/(t + 1/(t + 2/(t + 3/(t + ...)))):
+// with D = t + 2/(t + 3/(t + ...)), g = 1/(t D + 1), no difference formed.
+double mills_complement(double t)
+{
+    double D = t;
+    for (int k = 300; k >= 2; --k) D = t + k / D;
+    return 1 / (t * D + 1);
+}
+
+// Phi(-A) - e^(2 l/m) Phi(-B) for B = A + 2s, A >= 3: phi(A) (R(A) - R(B)),
+// since e^(2 l/m) phi(B) = phi(A), and R(A) - R(B) is the integral of g
+// over [A, B], short beside A where the two terms are close (8-point
+// Gauss-Legendre). "." when the rule cannot be had.
+double igaussian_far_tail(double A, double B)
+{
+    double *q = quad_gauss_legendre(8);
+    if (!q) return DOT;
+    const double half = (B - A) / 2, mid = (A + B) / 2;
+    double sum = 0;
+    for (int j = 0; j < 8; ++j) sum += q[8 + j] * mills_complement(mid + half * q[j]);
+    mem_free(q);
+    return gexp(-A * A / 2) / std::sqrt(2 * PI) * half * sum;
+}
+
+}  // namespace
+
 // 1 - F loses the digits of an upper tail: beyond the median the tail is
-// formed directly, as Phi(-s(x/m - 1)) - e^(2 l/m) Phi(-s(x/m + 1)).
+// formed directly, as Phi(-A) - e^(2 l/m) Phi(-B) with A = s(x/m - 1),
+// B = s(x/m + 1), s = sqrt(l/x); where the two terms agree in their first
+// digits, as the integral of the Mills ratio's slope between A and B.
 double igaussiantail(double m, double l, double x)
 {
     if (!all_valid(m, l, x) || !(m > 0) || !(l > 0)) return DOT;
@@ -404,10 +443,11 @@ double igaussiantail(double m, double l, double x)
     const double F = igaussian(m, l, x);
     if (!valid(F)) return DOT;
     if (F > 0.5 && x != m) {
-        const double s = std::sqrt(l / x);
-        const double first = normal_cdf(-s * (x / m - 1));
-        const double lg = lnnormal_cdf(-s * (x / m + 1)) + 2 * l / m;
-        const double t = valid(lg) ? first - gexp(lg) : first;
+        const double s = std::sqrt(l / x), A = s * (x / m - 1), B = s * (x / m + 1);
+        const double first = normal_cdf(-A);
+        const double lg = lnnormal_cdf(-B) + 2 * l / m;
+        const double second = valid(lg) ? gexp(lg) : 0;
+        const double t = A >= 3 && second > first / 2 ? igaussian_far_tail(A, B) : first - second;
         if (valid(t) && t >= 0) return t;
     }
     const double t = 1 - F;
