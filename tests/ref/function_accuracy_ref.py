@@ -571,6 +571,11 @@ def noncentral():
         e("nt", [df, d, t], v)
         e("nttail", [df, d, t], 1 - v)
         e("ntden", [df, d, t], nt_den(mpf(df), mpf(d), mpf(t)))
+    # Tails.
+    for df, d, t in [(10, 1, 20), (10, 1, -20), (4, 3, 1e-3)]:
+        v = nt_cdf(mpf(df), mpf(d), mpf(t))
+        e("nt", [df, d, t], v)
+        e("nttail", [df, d, t], nt_cdf(mpf(df), -mpf(d), -mpf(t)))
     for df, d, p in [(10, 1, 0.5), (5, -2, 0.9)]:
         add("e", call("invnt", [df, d, p]), root(lambda t: nt_cdf(mpf(df), mpf(d), t) - p, *near(stats.nct.ppf(p, df, d))))
         add("e", call("invnttail", [df, d, p]), root(lambda t: 1 - nt_cdf(mpf(df), mpf(d), t) - p, *near(stats.nct.isf(p, df, d))))
@@ -584,7 +589,8 @@ def noncentral():
         return mp.nsum(lambda j: mp.exp(-h + j * mp.log(h) - mp.loggamma(j + 1)) * term(j), [0, mp.inf]) \
             if h > 0 else term(0)
 
-    for df, lam, x in [(4, 2, 3), (5, 10, 30), (1.5, 0.3, 0.2), (10, 50, 40), (3, 2, 1e-5)]:
+    for df, lam, x in [(4, 2, 3), (5, 10, 30), (1.5, 0.3, 0.2), (10, 50, 40), (3, 2, 1e-5), (4, 2, 150),
+                       (2, 5, 1e-50)]:
         df_, lam_, x_ = mpf(df), mpf(lam), mpf(x)
         cdf = poisson_mix(lam_, lambda j: P(df_ / 2 + j, x_ / 2))
         tail = poisson_mix(lam_, lambda j: Q(df_ / 2 + j, x_ / 2))
@@ -609,15 +615,14 @@ def noncentral():
     for a, b, lam, x in [(2, 3, 5, 0.4), (1.5, 5, 2, 0.3), (10, 4, 40, 0.8)]:
         a_, b_, lam_, x_ = mpf(a), mpf(b), mpf(lam), mpf(x)
         e("nibeta", [a, b, lam, x], poisson_mix(lam_, lambda j: I(a_ + j, b_, x_)))
-        # The density's Poisson mixture stops once its weights sum to 1 - 1e-10.
         e("nbetaden", [a, b, lam, x], poisson_mix(lam_, lambda j: x_ ** (a_ + j - 1) * (1 - x_) ** (b_ - 1)
-                                                   / mp.beta(a_ + j, b_)), tol=1e-10)
+                                                   / mp.beta(a_ + j, b_)))
     for a, b, lam, p in [(2, 3, 5, 0.4)]:
         a_, b_, lam_ = mpf(a), mpf(b), mpf(lam)
         add("e", call("invnibeta", [a, b, lam, p]),
             root(lambda x: poisson_mix(lam_, lambda j: I(a_ + j, b_, x)) - p,
                  *near(beta_of_f(stats.ncf.ppf(p, 2 * a, 2 * b, lam), a, b))))
-    for d1, d2, lam, f in [(3, 10, 2, 1.5), (5, 20, 8, 3), (2, 6, 0.5, 0.2)]:
+    for d1, d2, lam, f in [(3, 10, 2, 1.5), (5, 20, 8, 3), (2, 6, 0.5, 0.2), (4, 30, 3, 40)]:
         a_, b_, lam_ = mpf(d1) / 2, mpf(d2) / 2, mpf(lam)
         x_ = mpf(d1) * f / (mpf(d1) * f + d2)
         cdf = poisson_mix(lam_, lambda j: I(a_ + j, b_, x_))
@@ -626,7 +631,7 @@ def noncentral():
         den = poisson_mix(lam_, lambda j: x_ ** (a_ + j - 1) * (1 - x_) ** (b_ - 1) / mp.beta(a_ + j, b_)) * dxdf
         e("nF", [d1, d2, lam, f], cdf)
         e("nFtail", [d1, d2, lam, f], tail)
-        e("nFden", [d1, d2, lam, f], den, tol=1e-10)
+        e("nFden", [d1, d2, lam, f], den)
     for d1, d2, lam, p in [(3, 10, 2, 0.5)]:
         a_, b_, lam_ = mpf(d1) / 2, mpf(d2) / 2, mpf(lam)
 
@@ -895,6 +900,46 @@ def time_units():
         e("msofseconds", [h], lambda t: t * 1000)
 
 
+def more_tails():
+    # Tiny arguments and far tails of the probability functions and their
+    # inverses.
+    for a, x in [(0.5, 1e-300), (3, 1e-100), (1e-5, 1e-250)]:
+        e("gammap", [a, x], P)
+    for df, x in [(1, 1e-300), (4, 1e-100)]:
+        e("chi2", [df, x], lambda d, y: P(d / 2, y / 2))
+    for a, b, x in [(0.5, 0.5, 1e-300), (2, 3, 1e-150)]:
+        e("ibeta", [a, b, x], I)
+        e("ibetatail", [a, b, 1 - x], lambda a, b, x: Ic(a, b, x))
+    for df, t in [(3, -1e10), (1e10, 40), (2.5, -1e100)]:
+        e("t", [df, t], lambda df, t: t_cdf(df, t), cond=[0, 1])
+        e("ttail", [df, -t], lambda df, t: t_cdf(df, -t), cond=[0, 1])
+    for df, p in [(5, 1e-100), (30, 1e-200)]:
+        tq = root(lambda t: t_cdf(mpf(df), t) - p, -1e30, -1)
+        add("e", call("invttail", [df, p]), -tq)
+        add("e", call("invt", [df, p]), tq)
+    for d1, d2, p in [(3, 10, 1e-100), (2, 50, 1e-200)]:
+        f = root(lambda f: F_cdf(d1, d2, f, True) - p, 1, 1e120)
+        add("e", call("invFtail", [d1, d2, p]), f)
+    for a, p in [(0.5, 1e-150), (10, 1e-200), (2, 1 - 1e-10)]:
+        x = root(lambda x: P(a, x) - p, mpf(10) ** -320, 1e4)
+        add("e", call("invgammap", [a, p]), x)
+    for df, q in [(10, 1e-300), (1, 1e-250)]:
+        x = root(lambda x: Q(mpf(df) / 2, x / 2) - q, 1, 1e5)
+        add("e", call("invchi2tail", [df, q]), x)
+    for a, b, p in [(2, 3, 1e-300), (0.5, 4, 1e-100)]:
+        add("e", call("invibeta", [a, b, p]), root(lambda x: I(a, b, x) - p, mpf(10) ** -320, 0.5))
+    for m, kk in [(1000, 800), (1000, 1250), (1e-5, 3)]:
+        e("poisson", [m, kk], lambda m, kk: Q(kk + 1, m))
+        e("poissontail", [m, kk], lambda m, kk: P(kk, m))
+    for df, t in [(1e-300, 2), (1e-305, 0)]:
+        e("tden", [df, t], lambda df, t: mp.exp(mp.loggamma((df + 1) / 2) - mp.loggamma(df / 2)
+                                                 - mp.log(df * mp.pi) / 2 - (df + 1) / 2 * mp.log1p(t * t / df)))
+    for n, kk in [(1e10, 3), (1e15, 2), (80, 40)]:
+        e("comb", [n, kk], lambda n, kk: mp.binomial(n, kk))
+    for n in [1e300, 1e15 + 1]:
+        e("lnfactorial", [n], lambda n: mp.loggamma(n + 1))
+
+
 def hyp2f1_family():
     for x in [-3, -0.7, 0.5, 0.95, 0.999, 1, 1e-10]:
         e("_hyp2f1", [x], lambda x: mp.hyp2f1(mpf(2) / 3, mpf(1) / 3, mpf(5) / 3, x), tol=1e-12)
@@ -1132,7 +1177,7 @@ def kavu_complex():
 
 def main():
     for part in [elementary, links, special, normal, logistic, gamma_family, gamma_derivatives, beta_family, t_family,
-                 discrete, noncentral, multinormal, closed_families, large_shapes, multiple_comparisons,
+                 discrete, noncentral, multinormal, closed_families, large_shapes, more_tails, multiple_comparisons,
                  time_units, hyp2f1_family, old_versions, utilities, kavu_real, kavu_matrix_densities,
                  kavu_complex]:
         part()
