@@ -10,12 +10,18 @@ the arguments where a textbook formula cancels.
 Each row is the language ("e" an expression, "k" a Kavu statement with a
 real result, "c" one with a complex result), the call, the value (its real
 and imaginary parts), the relative tolerance, and for each part a scale: a
-part passes when |got - want| <= tol * max(|want|, scale). The scale is 0
-(a pure relative test) except near a zero of the function, where a relative
-test is meaningless and the scale says how large the terms are whose
-difference the value is. MISS is the system missing value, which a call
-outside the function's domain must give exactly; an interpreter version
-other than 0 runs the call under that version.
+part passes when |got - want| <= tol * max(|want|, scale). The tolerance is
+1e-13 unless the function's own definition states its accuracy (a search
+tolerance, a quadrature rule, Owen's series for binormal), and far in a
+tail, where the value is sensitive to its arguments, at least what four
+roundings of them change it by. The scale is 0 (a pure relative test)
+except near a zero of the function, where a relative test is meaningless
+and the scale says how large the terms are whose difference the value is.
+MISS is the system missing value, which a call outside the function's
+domain must give exactly; an interpreter version other than 0 runs the
+call under that version. The studentized range and Dunnett rows, checked
+to 1e-9 and looser, take their double integrals from scipy's adaptive
+quadrature in doubles instead.
 
     function_accuracy_ref.py            rewrite the kept values
     function_accuracy_ref.py --check    exit 1 when the kept values differ
